@@ -1,0 +1,62 @@
+# Shared flags, the one precompiled Qt header and the helpers every folder uses.
+
+add_library(orvex_flags INTERFACE)
+target_compile_options(orvex_flags INTERFACE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
+if(ORVEX_WERROR)
+  target_compile_options(orvex_flags INTERFACE -Werror)
+endif()
+target_compile_definitions(orvex_flags INTERFACE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER
+                           BOOST_JSON_NO_LIB)
+if(ORVEX_SANITIZE)
+  target_compile_options(orvex_flags INTERFACE -fsanitize=${ORVEX_SANITIZE} -fno-omit-frame-pointer)
+  target_link_options(orvex_flags INTERFACE -fsanitize=${ORVEX_SANITIZE})
+endif()
+
+# Precompiled Qt headers, built once and reused by every target: one without widgets for logic,
+# one with widgets for screens, tests and the host.
+add_library(orvex_pch_logic STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_stub.cpp)
+target_link_libraries(orvex_pch_logic PUBLIC orvex_flags Qt6::Core Qt6::Network)
+target_precompile_headers(orvex_pch_logic PUBLIC ${CMAKE_SOURCE_DIR}/cmake/orvex_pch_logic.h)
+
+add_library(orvex_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_stub.cpp)
+target_link_libraries(orvex_pch PUBLIC orvex_flags Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network)
+target_precompile_headers(orvex_pch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/orvex_pch.h)
+
+function(orvex_use_pch target)
+  target_precompile_headers(${target} REUSE_FROM orvex_pch)
+endfunction()
+
+function(orvex_use_logic_pch target)
+  target_precompile_headers(${target} REUSE_FROM orvex_pch_logic)
+endfunction()
+
+# The .cpp/.h files of a folder (not recursive); an empty folder gets a placeholder source so
+# that its target exists before the folder fills.
+function(orvex_folder_sources out dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/pch_stub.cpp)
+  endif()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# orvex_logic_lib(<target> DIR <folder> [DEPS ...]): a static library of the .cpp files of a logic
+# folder. Logic never links Qt Widgets, so a stray widget include fails to build.
+function(orvex_logic_lib target)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  orvex_folder_sources(srcs ${A_DIR})
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC orvex_flags Qt6::Core Qt6::Network ${A_DEPS})
+  orvex_use_logic_pch(${target})
+endfunction()
+
+# orvex_ui_lib(<target> DIR <folder> [DEPS ...]): a static library of widgets.
+function(orvex_ui_lib target)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  orvex_folder_sources(srcs ${A_DIR})
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC orvex_flags Qt6::Core Qt6::Gui Qt6::Widgets ${A_DEPS})
+  orvex_use_pch(${target})
+endfunction()
