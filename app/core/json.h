@@ -1,0 +1,52 @@
+#pragma once
+
+// The one JSON type of the application (Boost.JSON: keeps members in their own order and tells
+// whole from real numbers) and the one writer used for every body and cache.
+
+#include <boost/json/array.hpp>
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+namespace orvex {
+
+using JsonValue = boost::json::value;
+using JsonObject = boost::json::object;
+using JsonArray = boost::json::array;
+using JsonStorage = boost::json::storage_ptr;
+
+// Parses a whole text; none when it is not JSON. Large replies and caches pass an arena
+// (boost::json::monotonic_resource) as storage; the result then lives as long as the arena.
+std::optional<JsonValue> parseJson(std::string_view text, JsonStorage storage = {});
+inline std::optional<JsonValue> parseJson(const QByteArray& text, JsonStorage storage = {})
+{
+    return parseJson(std::string_view(text.constData(), size_t(text.size())), std::move(storage));
+}
+
+// Writes compact JSON; real numbers keep a fraction (7.0, 25000.5), never an exponent for
+// ordinary magnitudes, so that a value read back stays a real.
+QByteArray writeJson(const JsonValue& value);
+QString writeJsonText(const JsonValue& value);
+
+// Text form of a number as the writer prints it ("7" for a whole number, "7.0" for a real).
+QString numberText(const JsonValue& number);
+
+inline QString toQString(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline boost::json::string_view jsonKey(const QString& s, QByteArray& holder)
+{
+    holder = s.toUtf8();
+    return {holder.constData(), size_t(holder.size())};
+}
+// A JSON string value from a QString.
+JsonValue jsonString(const QString& s);
+
+} // namespace orvex
