@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors and runs every test.
+# ORVEX_SANITIZE=address,undefined builds with sanitizers (in build-sanitize/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build=build
+extra=()
+if [[ -n "${ORVEX_SANITIZE:-}" ]]; then
+  build=build-sanitize
+  extra=(-DORVEX_SANITIZE="$ORVEX_SANITIZE" -DORVEX_BUILD_BENCH=OFF)
+fi
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_WERROR=ON "${extra[@]}"
+jobs=()
+if [[ -n "${ORVEX_JOBS:-}" ]]; then
+  jobs=(-j "$ORVEX_JOBS")
+fi
+ninja -C "$build" "${jobs[@]}"
+
+# Tests run offscreen (each test sets QT_QPA_PLATFORM itself); no display is needed.
+test_jobs=${ORVEX_TEST_JOBS:-$(nproc)}
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$test_jobs"
