@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace orvex {
+
+// The per-subtree animation switch. A navigator turns it off for pages that are covered and a shell
+// for tab pages out of view; animations and pollers inside such a subtree pause until it is back on.
+void setSubtreeAnimationsEnabled(QWidget* root, bool enabled);
+
+// True while `widget` is visible and no ancestor (itself included) has its switch turned off.
+bool animationsEnabledFor(const QWidget* widget);
+
+// Emits when any subtree switch flips; AnimationActivity listens to it.
+class AnimationSwitchNotifier final : public QObject
+{
+    Q_OBJECT
+public:
+    static AnimationSwitchNotifier& instance();
+
+signals:
+    void switched(QWidget* root);
+
+private:
+    AnimationSwitchNotifier() = default;
+};
+
+// Follows whether animations may run for one widget (its visibility and the switches above it) and
+// reports each change, so that a ticker client or a poller can stop and restart.
+class AnimationActivity final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AnimationActivity(QWidget* owner);
+
+    bool isActive() const { return m_active; }
+    // Re-reads the state now; emits activeChanged when it differs.
+    void reevaluate();
+
+signals:
+    void activeChanged(bool active);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_owner;
+    bool m_active = false;
+};
+
+} // namespace orvex
