@@ -1,0 +1,335 @@
+#include "app/core/texts.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvex;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Restores the process language after a test that changes it.
+struct LanguageGuard
+{
+    QString saved = LanguageScope::current().code();
+    ~LanguageGuard() { LanguageScope::current().setCode(saved); }
+};
+
+AppTextTable smallTable()
+{
+    AppTextTable t;
+    t.keys = {QStringLiteral("both"), QStringLiteral("english_only"), QStringLiteral("arabic_only")};
+    t.en.insert(QStringLiteral("both"), QStringLiteral("Both"));
+    t.ar.insert(QStringLiteral("both"), QStringLiteral("كلاهما"));
+    t.en.insert(QStringLiteral("english_only"), QStringLiteral("English"));
+    t.ar.insert(QStringLiteral("arabic_only"), QStringLiteral("عربي"));
+    return t;
+}
+
+} // namespace
+
+class TestTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void normalizeLanguage_data();
+    void normalizeLanguage();
+    void normalizeThemeMode_data();
+    void normalizeThemeMode();
+    void lookupFallsBack_data();
+    void lookupFallsBack();
+    void languageByCode_data();
+    void languageByCode();
+    void translateFollowsScope();
+    void parseIntText_data();
+    void parseIntText();
+    void intFromTextField();
+    void parseTable_data();
+    void parseTable();
+    void builtInTableIsCompiledIn();
+    void tellingRows_data();
+    void tellingRows();
+    void defaultTemplates_data();
+    void defaultTemplates();
+};
+
+void TestTexts::normalizeLanguage_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ar") << QStringLiteral("ar") << QStringLiteral("ar");
+    QTest::newRow("upper case, trailing blank") << QStringLiteral("AR ") << QStringLiteral("ar");
+    QTest::newRow("leading blank, mixed case") << QStringLiteral(" aR") << QStringLiteral("ar");
+    QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("en");
+    QTest::newRow("fa") << QStringLiteral("fa") << QStringLiteral("en");
+    QTest::newRow("tr") << QStringLiteral("tr") << QStringLiteral("en");
+    QTest::newRow("ku") << QStringLiteral("ku") << QStringLiteral("en");
+    QTest::newRow("empty") << QString() << QStringLiteral("en");
+    QTest::newRow("regional arabic") << QStringLiteral("ar-IQ") << QStringLiteral("en");
+}
+
+void TestTexts::normalizeLanguage()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(orvex::normalizeLanguage(input), expected);
+}
+
+void TestTexts::normalizeThemeMode_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("light") << QStringLiteral("light") << QStringLiteral("light");
+    QTest::newRow("blanks, capital") << QStringLiteral(" Light ") << QStringLiteral("light");
+    QTest::newRow("system") << QStringLiteral("system") << QStringLiteral("dark");
+    QTest::newRow("empty") << QString() << QStringLiteral("dark");
+    QTest::newRow("dark") << QStringLiteral("DARK") << QStringLiteral("dark");
+}
+
+void TestTexts::normalizeThemeMode()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(orvex::normalizeThemeMode(input), expected);
+}
+
+void TestTexts::lookupFallsBack_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("arabic") << QStringLiteral("ar") << QStringLiteral("both") << QStringLiteral("كلاهما");
+    QTest::newRow("arabic spelled loosely") << QStringLiteral("AR ") << QStringLiteral("both")
+                                            << QStringLiteral("كلاهما");
+    QTest::newRow("other code reads english") << QStringLiteral("ku") << QStringLiteral("both")
+                                              << QStringLiteral("Both");
+    QTest::newRow("arabic missing, english used") << QStringLiteral("ar") << QStringLiteral("english_only")
+                                                  << QStringLiteral("English");
+    QTest::newRow("english missing, arabic used") << QStringLiteral("en") << QStringLiteral("arabic_only")
+                                                  << QStringLiteral("عربي");
+    QTest::newRow("missing everywhere gives the key") << QStringLiteral("ar") << QStringLiteral("no_such_key")
+                                                      << QStringLiteral("no_such_key");
+}
+
+void TestTexts::lookupFallsBack()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(lookupText(smallTable(), language, key), expected);
+}
+
+void TestTexts::languageByCode_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("picksArabic");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("ar") << QStringLiteral("ar") << true << Qt::RightToLeft;
+    QTest::newRow("regional arabic") << QStringLiteral("ar-IQ") << false << Qt::RightToLeft;
+    QTest::newRow("en") << QStringLiteral("en") << false << Qt::LeftToRight;
+    QTest::newRow("upper case AR") << QStringLiteral("AR") << false << Qt::LeftToRight;
+    QTest::newRow("empty") << QString() << false << Qt::LeftToRight;
+}
+
+void TestTexts::languageByCode()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, picksArabic);
+    QFETCH(Qt::LayoutDirection, direction);
+    const QString ar = QStringLiteral("نعم");
+    const QString en = QStringLiteral("yes");
+    QCOMPARE(pickByLanguage(code, ar, en), picksArabic ? ar : en);
+    QCOMPARE(textDirectionOf(code), direction);
+
+    LanguageGuard guard;
+    LanguageScope::current().setCode(code);
+    QCOMPARE(languageCodeOf(), code);
+    QCOMPARE(pickByLanguage(ar, en), picksArabic ? ar : en);
+    QCOMPARE(textDirectionOf(), direction);
+}
+
+void TestTexts::translateFollowsScope()
+{
+    LanguageGuard guard;
+    LanguageScope& scope = LanguageScope::current();
+    scope.setCode(QStringLiteral("ar"));
+    QSignalSpy spy(&scope, &LanguageScope::codeChanged);
+
+    QCOMPARE(translate("login_title"), QStringLiteral("تسجيل الدخول"));
+    scope.setCode(QStringLiteral("en"));
+    QCOMPARE(translate("login_title"), QStringLiteral("Sign in"));
+    QCOMPARE(translate(QStringLiteral("login_title")), QStringLiteral("Sign in"));
+    scope.setCode(QStringLiteral("en"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().first().toString(), QStringLiteral("en"));
+    QCOMPARE(translate("not_a_key"), QStringLiteral("not_a_key"));
+}
+
+void TestTexts::parseIntText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<std::optional<qint64>>("expected");
+    using V = std::optional<qint64>;
+    QTest::newRow("ascii") << QStringLiteral("42") << QStringLiteral("42") << V(42);
+    QTest::newRow("arabic-indic") << QStringLiteral("١٢٣") << QStringLiteral("123") << V(123);
+    QTest::newRow("extended arabic-indic") << QStringLiteral("۰۴۵۹") << QStringLiteral("0459") << V(459);
+    QTest::newRow("grouped with commas") << QStringLiteral("1,250,000") << QStringLiteral("1250000") << V(1250000);
+    QTest::newRow("arabic separators and unit") << QStringLiteral("١٬٢٥٠ د.ع") << QStringLiteral("1250") << V(1250);
+    QTest::newRow("minus sign dropped") << QStringLiteral("-5") << QStringLiteral("5") << V(5);
+    QTest::newRow("blanks around") << QStringLiteral(" 7 ") << QStringLiteral("7") << V(7);
+    QTest::newRow("letters only") << QStringLiteral("abc") << QString() << V();
+    QTest::newRow("empty") << QString() << QString() << V();
+    QTest::newRow("largest 64-bit") << QStringLiteral("9223372036854775807") << QStringLiteral("9223372036854775807")
+                                    << V(std::numeric_limits<qint64>::max());
+    QTest::newRow("one past 64-bit") << QStringLiteral("9223372036854775808")
+                                     << QStringLiteral("9223372036854775808") << V();
+    QTest::newRow("25 digits") << QStringLiteral("1234567890123456789012345")
+                               << QStringLiteral("1234567890123456789012345") << V();
+    QTest::newRow("zeros in front fit") << QStringLiteral("0000000000000000000000007")
+                                        << QStringLiteral("0000000000000000000000007") << V(7);
+}
+
+void TestTexts::parseIntText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, digits);
+    QFETCH(std::optional<qint64>, expected);
+    QCOMPARE(toAsciiDigits(text), digits);
+    QCOMPARE(orvex::parseIntText(text), expected);
+}
+
+void TestTexts::intFromTextField()
+{
+    struct Field
+    {
+        QString value;
+        QString text() const { return value; }
+    };
+    QCOMPARE(orvex::intFromTextField(Field{QStringLiteral("٢٥,٠٠٠")}), std::optional<qint64>(25000));
+    QCOMPARE(orvex::intFromTextField(Field{}), std::nullopt);
+}
+
+void TestTexts::parseTable_data()
+{
+    QTest::addColumn<QString>("tsv");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("firstEnglish");
+    QTest::addColumn<QString>("firstArabic");
+    QTest::addColumn<int>("errors");
+    const QString header = QStringLiteral("key\ten\tar\n");
+    QTest::newRow("plain") << header + QStringLiteral("a\tA\tأ\nb\tB\tب\n") << QStringList{u"a"_s, u"b"_s}
+                           << QStringLiteral("A") << QStringLiteral("أ") << 0;
+    QTest::newRow("line breaks and backslashes")
+        << header + QStringLiteral("a\tone\\ntwo\tو\\\\ن\\\\n\n") << QStringList{u"a"_s}
+        << QStringLiteral("one\ntwo") << QStringLiteral("و\\ن\\n") << 0;
+    QTest::newRow("crlf, no final newline") << QStringLiteral("key\ten\tar\r\na\tA\tأ\r\nb\tB\tب")
+                                            << QStringList{u"a"_s, u"b"_s} << QStringLiteral("A")
+                                            << QStringLiteral("أ") << 0;
+    QTest::newRow("malformed rows skipped")
+        << header + QStringLiteral("a\tA\tأ\nb\tonly english\n\tX\tY\nc\tC\tج\textra\na\tA2\tأ2\n")
+        << QStringList{u"a"_s} << QStringLiteral("A") << QStringLiteral("أ") << 4;
+    QTest::newRow("header missing") << QStringLiteral("a\tA\tأ\n") << QStringList{u"a"_s} << QStringLiteral("A")
+                                    << QStringLiteral("أ") << 1;
+}
+
+void TestTexts::parseTable()
+{
+    QFETCH(QString, tsv);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, firstEnglish);
+    QFETCH(QString, firstArabic);
+    QFETCH(int, errors);
+    const AppTextParseResult parsed = parseAppTextTable(tsv);
+    QCOMPARE(parsed.table.keys, keys);
+    QCOMPARE(parsed.table.en.value(keys.first()), firstEnglish);
+    QCOMPARE(parsed.table.ar.value(keys.first()), firstArabic);
+    QCOMPARE(parsed.errors.size(), errors);
+}
+
+void TestTexts::builtInTableIsCompiledIn()
+{
+    const AppTextTable& table = appTextTable();
+    QVERIFY(!table.keys.isEmpty());
+    QCOMPARE(table.keys.first(), QStringLiteral("app_title"));
+    QCOMPARE(&appTextTable(), &table);
+}
+
+void TestTexts::tellingRows_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("arabic");
+    QTest::newRow("app_title") << QStringLiteral("app_title") << QStringLiteral("MikroTik Velmora") << QStringLiteral("المركز الرئيسي للتحكم");
+    QTest::newRow("offline_message") << QStringLiteral("offline_message") << QStringLiteral("Your phone is offline") << QStringLiteral("هاتفك غير متصل بالإنترنت");
+    QTest::newRow("subscriber_state_changed") << QStringLiteral("subscriber_state_changed") << QStringLiteral("Subscriber state changed — list refreshed") << QStringLiteral("تغيّرت حالة المشترك — حُدّثت القائمة");
+    QTest::newRow("login_title") << QStringLiteral("login_title") << QStringLiteral("Sign in") << QStringLiteral("تسجيل الدخول");
+    QTest::newRow("login") << QStringLiteral("login") << QStringLiteral("Login") << QStringLiteral("دخول");
+    QTest::newRow("username") << QStringLiteral("username") << QStringLiteral("Username") << QStringLiteral("يوزر المستخدم");
+    QTest::newRow("password") << QStringLiteral("password") << QStringLiteral("Password") << QStringLiteral("كلمة المرور");
+    QTest::newRow("remember_me") << QStringLiteral("remember_me") << QStringLiteral("Remember me") << QStringLiteral("تذكرني");
+    QTest::newRow("logout") << QStringLiteral("logout") << QStringLiteral("Logout") << QStringLiteral("تسجيل الخروج");
+    QTest::newRow("select_router") << QStringLiteral("select_router") << QStringLiteral("Back to Routers") << QStringLiteral("العودة إلى أجهزة الراوتر");
+    QTest::newRow("no_routers") << QStringLiteral("no_routers") << QStringLiteral("You haven't added any routers yet.") << QStringLiteral("لم تقم بإضافة أي راوتر حتى الآن.");
+    QTest::newRow("debts") << QStringLiteral("debts") << QStringLiteral("Debts") << QStringLiteral("الديون");
+    QTest::newRow("reseller") << QStringLiteral("reseller") << QStringLiteral("Dashboard") << QStringLiteral("لوحة التحكم");
+    QTest::newRow("devices") << QStringLiteral("devices") << QStringLiteral("Devices") << QStringLiteral("الأجهزة");
+    QTest::newRow("menu") << QStringLiteral("menu") << QStringLiteral("Account Options") << QStringLiteral("خيارات الحساب");
+    QTest::newRow("enter_username_password") << QStringLiteral("enter_username_password") << QStringLiteral("Username and Password are required.") << QStringLiteral("اسم المستخدم وكلمة المرور مطلوبان.");
+    QTest::newRow("session_expired_login_again") << QStringLiteral("session_expired_login_again") << QStringLiteral("Session expired. Please log in again.") << QStringLiteral("انتهت صلاحية الجلسة. يرجى تسجيل الدخول مرة أخرى.");
+    QTest::newRow("welcome_prefix") << QStringLiteral("welcome_prefix") << QStringLiteral("Welcome") << QStringLiteral("أهلاً");
+    QTest::newRow("col_not_permitted") << QStringLiteral("col_not_permitted") << QStringLiteral("This option isn't enabled for your account") << QStringLiteral("هذا الخيار غير مفعّل لحسابك");
+    QTest::newRow("col_sent") << QStringLiteral("col_sent") << QStringLiteral("Sent — waiting for the manager to confirm") << QStringLiteral("تم الإرسال — بانتظار تأكيد المدير");
+    QTest::newRow("switch_pending_ops") << QStringLiteral("switch_pending_ops") << QStringLiteral("You have payments that have not been sent yet. Send them first, then switch") << QStringLiteral("لديك عمليات دفع لم تُرسل بعد. أرسلها أولاً ثم بدّل الحساب");
+    QTest::newRow("switch_switching") << QStringLiteral("switch_switching") << QStringLiteral("Signing in to %s…") << QStringLiteral("جارٍ الدخول إلى %s…");
+    QTest::newRow("switch_done") << QStringLiteral("switch_done") << QStringLiteral("Switched to %s") << QStringLiteral("تم التبديل إلى %s");
+    QTest::newRow("switch_needs_password") << QStringLiteral("switch_needs_password") << QStringLiteral("Enter this account's password once and it will be saved again") << QStringLiteral("أدخل كلمة مرور هذا الحساب مرة واحدة وسيُحفظ من جديد");
+    QTest::newRow("switch_session_expired") << QStringLiteral("switch_session_expired") << QStringLiteral("This account's session has ended. Enter its password once and it will be saved again") << QStringLiteral("انتهت جلسة هذا الحساب. أدخل كلمة المرور مرة واحدة وسيُحفظ من جديد");
+    QTest::newRow("switch_failed") << QStringLiteral("switch_failed") << QStringLiteral("Could not switch. Check the connection and try again") << QStringLiteral("تعذّر التبديل. تحقق من الاتصال وحاول مجدداً");
+    QTest::newRow("network_connect_failed") << QStringLiteral("network_connect_failed") << QStringLiteral("Could not connect to network") << QStringLiteral("تعذّر الاتصال بالشبكة");
+    QTest::newRow("unexpected_server_response") << QStringLiteral("unexpected_server_response") << QStringLiteral("Unexpected server response.") << QStringLiteral("استجابة غير متوقعة من الخادم.");
+    QTest::newRow("days_short") << QStringLiteral("days_short") << QStringLiteral("d") << QStringLiteral("يوم");
+    QTest::newRow("hours_short") << QStringLiteral("hours_short") << QStringLiteral("h") << QStringLiteral("س");
+    QTest::newRow("minutes_short") << QStringLiteral("minutes_short") << QStringLiteral("m") << QStringLiteral("د");
+    QTest::newRow("seconds_short") << QStringLiteral("seconds_short") << QStringLiteral("s") << QStringLiteral("ث");
+    QTest::newRow("comp_prog_writing") << QStringLiteral("comp_prog_writing") << QStringLiteral("Compensating: {n} of {total}") << QStringLiteral("جارٍ التعويض: {n} من {total}");
+    QTest::newRow("confirm_single_debt_payment_message") << QStringLiteral("confirm_single_debt_payment_message") << QStringLiteral("Do you want to mark %item as paid for %name?") << QStringLiteral("هل تريد تسديد %item للمشترك %name؟");
+    QTest::newRow("confirm_payment_message") << QStringLiteral("confirm_payment_message") << QStringLiteral("Do you want to pay the full amount for %s?") << QStringLiteral("هل تريد تسديد كامل المبلغ للمشترك %s؟");
+    QTest::newRow("loc_all_count") << QStringLiteral("loc_all_count") << QStringLiteral("%a subscribers on the map") << QStringLiteral("%a مشترك على الخريطة");
+    QTest::newRow("loc_debtors_count") << QStringLiteral("loc_debtors_count") << QStringLiteral("%a of %b debtors on the map") << QStringLiteral("%a على الخريطة من أصل %b مطلوب");
+    QTest::newRow("user_activated_successfully") << QStringLiteral("user_activated_successfully") << QStringLiteral("Subscriber %s activated") << QStringLiteral("تم تفعيل المشترك %s بنجاح");
+    QTest::newRow("graph_type_to_search") << QStringLiteral("graph_type_to_search") << QStringLiteral("Type to search %d interfaces") << QStringLiteral("اكتب للبحث ضمن %d انترفيس");
+    QTest::newRow("dm_offline_since") << QStringLiteral("dm_offline_since") << QStringLiteral("Offline for %s") << QStringLiteral("غير متصل منذ %s");
+}
+
+void TestTexts::tellingRows()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, english);
+    QFETCH(QString, arabic);
+    QCOMPARE(appText(u"en", key), english);
+    QCOMPARE(appText(u"ar", key), arabic);
+}
+
+void TestTexts::defaultTemplates_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("arabic");
+    QTest::newRow("default_reminder_template") << QStringLiteral("default_reminder_template") << QStringLiteral("Hello {name}\nYou have debts for {months_count} month(s).\nDebt details:\n{details}\nTotal: {total} {currency}\nPlease pay. Thank you.") << QStringLiteral("مرحباً {name}\nلديك ديون بعدد {months_count} شهر.\nتفاصيل الديون:\n{details}\nالمجموع الكلي: {total} {currency}\nيرجى التسديد وشكراً.");
+    QTest::newRow("default_partial_template") << QStringLiteral("default_partial_template") << QStringLiteral("Hello {name}\nWe received your payment of {paid} {currency} on {date}.\n\nDebt details:\n{details}\n\nTotal: {total} {currency}\nPaid: {paid_total} {currency}\nRemaining: {remaining} {currency}\n\nThank you.") << QStringLiteral("مرحباً {name}\nتم استلام دفعتك بمبلغ {paid} {currency} بتاريخ {date}.\n\nتفاصيل الدين:\n{details}\n\nالمجموع: {total} {currency}\nالمدفوع: {paid_total} {currency}\nالمتبقي: {remaining} {currency}\n\nشكراً لك.");
+    QTest::newRow("default_clear_template") << QStringLiteral("default_clear_template") << QStringLiteral("Hello {name}\nYour debts have been cleared successfully.\nThank you for your payment.") << QStringLiteral("مرحباً {name}\nتم تصفير ديونك بنجاح.\nشكراً لتسديدك.");
+}
+
+void TestTexts::defaultTemplates()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, english);
+    QFETCH(QString, arabic);
+    QCOMPARE(appText(u"en", key), english);
+    QCOMPARE(appText(u"ar", key), arabic);
+}
+
+QTEST_GUILESS_MAIN(TestTexts)
+#include "test_texts.moc"
