@@ -1,0 +1,73 @@
+#include "app/admin/announcement.h"
+
+#include "app/core/json_read.h"
+
+namespace orvex {
+
+Announcement Announcement::fromJson(const JsonObject& j)
+{
+    Announcement a;
+    a.id = intFromWholeOrText(member(j, "id"));
+    a.title = textOf(member(j, "title"));
+    a.message = textOf(member(j, "message"));
+    a.type = textOr(member(j, "type"), QStringLiteral("info"));
+    a.pinned = isTrueLike(member(j, "pinned"));
+    const JsonValue* dismissible = member(j, "dismissible");
+    a.dismissible = (!dismissible || dismissible->is_null()) ? true : isTrueLike(dismissible);
+    a.version = intFromWholeOrText(member(j, "version"));
+    if (a.version == 0)
+        a.version = 1;
+    a.startsAt = textOf(member(j, "starts_at"));
+    a.endsAt = textOf(member(j, "ends_at"));
+    a.updatedAt = textOf(member(j, "updated_at"));
+    return a;
+}
+
+JsonObject Announcement::toJson() const
+{
+    JsonObject o;
+    o.reserve(10);
+    o["id"] = id;
+    setText(o, "title", title);
+    setText(o, "message", message);
+    setText(o, "type", type);
+    o["pinned"] = pinned;
+    o["dismissible"] = dismissible;
+    o["version"] = version;
+    setText(o, "starts_at", startsAt);
+    setText(o, "ends_at", endsAt);
+    setText(o, "updated_at", updatedAt);
+    return o;
+}
+
+AnnouncementBoard AnnouncementBoard::fromJson(const JsonObject& j)
+{
+    AnnouncementBoard b;
+    for (const auto& m : j) {
+        if (!m.value().is_array())
+            continue;
+        QList<Announcement> list;
+        for (const JsonValue& e : m.value().get_array()) {
+            if (!e.is_object())
+                throw JsonFormatError(QStringLiteral("Malformed announcement"));
+            list.append(Announcement::fromJson(e.get_object()));
+        }
+        b.items.insert(toQString(m.key()), list);
+    }
+    return b;
+}
+
+JsonObject AnnouncementBoard::toJson() const
+{
+    JsonObject o;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        JsonArray list;
+        for (const Announcement& a : it.value())
+            list.emplace_back(a.toJson());
+        QByteArray key;
+        o[jsonKey(it.key(), key)] = std::move(list);
+    }
+    return o;
+}
+
+} // namespace orvex

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/core/json.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace orvex {
+
+// One announcement of the maker's staff to the managers of a system.
+struct Announcement
+{
+    qint64 id = 0;
+    QString title;
+    QString message;
+    QString type = QStringLiteral("info");
+    bool pinned = false;
+    bool dismissible = true;
+    qint64 version = 1;
+    QString startsAt;
+    QString endsAt;
+    QString updatedAt;
+
+    static Announcement fromJson(const JsonObject& json);
+    JsonObject toJson() const;
+    bool operator==(const Announcement&) const = default;
+};
+
+// The announcements of each system ("orvex", "earthlink", "sas4") with the time of their last
+// fetch; the fetch times are never stored.
+struct AnnouncementBoard
+{
+    QMap<QString, QList<Announcement>> items;
+    QMap<QString, qint64> fetchedAt;
+
+    // Keys whose value is not a list are skipped; throws JsonFormatError when an element of a
+    // list is not an object (the cache then counts as absent).
+    static AnnouncementBoard fromJson(const JsonObject& json);
+    JsonObject toJson() const;
+    bool operator==(const AnnouncementBoard&) const = default;
+};
+
+} // namespace orvex

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/core/json.h"
+
+#include <QString>
+
+namespace orvex {
+
+// One queued debt operation of the offline outbox ("debt_outbox_v1"), replayed with the same
+// op_id so that the backend can recognise a repeat.
+struct PendingOperation
+{
+    QString opId;
+    QString kind;
+    QString routerId;
+    QString username;
+    QString label;
+    JsonObject args;
+    qint64 createdAt = 0;
+    qint64 attempts = 0;
+    bool replaySafe = false;
+
+    // Never fails: texts from anything, args only from an object, numbers only from numbers.
+    static PendingOperation fromJson(const JsonObject& json);
+    JsonObject toJson() const;
+    bool operator==(const PendingOperation&) const = default;
+};
+
+} // namespace orvex

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/core/json.h"
+
+#include <QString>
+
+namespace orvex {
+
+// How the backend warns the manager about devices going offline and coming back.
+struct DeviceAlertSettings
+{
+    bool enabled = false;
+    qint64 offlineThresholdSec = 180;
+    bool notifyViaWhatsapp = true;
+    bool notifyViaApp = true;
+    bool notifyOnRecovery = true;
+    QString whatsappPhone;
+    qint64 updatedAt = 0;
+
+    // A reply's flags count only when true, so an absent flag reads false (unlike the defaults
+    // shown before anything is loaded, see defaultDeviceAlertSettings).
+    static DeviceAlertSettings fromJson(const JsonObject& json);
+    // The six settings without updated_at.
+    JsonObject toJson() const;
+    bool operator==(const DeviceAlertSettings&) const = default;
+};
+
+// Shown, and saved from, while no settings are loaded.
+inline const DeviceAlertSettings defaultDeviceAlertSettings{};
+
+} // namespace orvex

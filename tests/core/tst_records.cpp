@@ -1,0 +1,332 @@
+#include "app/admin/announcement.h"
+#include "app/core/app_settings.h"
+#include "app/core/json_read.h"
+#include "app/core/session_user.h"
+#include "app/core/settings.h"
+#include "app/data/whatsapp_templates.h"
+#include "app/debts/collection_request.h"
+#include "app/debts/debts_snapshot.h"
+#include "app/debts/pending_operation.h"
+#include "app/devices/device_alert_settings.h"
+#include "app/subscribers/reseller_dashboard.h"
+#include "app/subscribers/subscriber.h"
+
+#include <QTest>
+
+using namespace orvex;
+
+namespace {
+// Fixtures are written with single quotes for readability.
+QByteArray quoted(const char* json)
+{
+    return QByteArray(json).replace('\'', '"');
+}
+JsonObject obj(const char* json)
+{
+    auto v = parseJson(quoted(json));
+    if (!v || !v->is_object())
+        qFatal("bad fixture: %s", json);
+    return v->get_object();
+}
+bool throwsFormatError(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const JsonFormatError&) {
+        return true;
+    }
+    return false;
+}
+JsonValue val(const char* json)
+{
+    auto v = parseJson(quoted(json));
+    if (!v)
+        qFatal("bad fixture: %s", json);
+    return *v;
+}
+} // namespace
+
+// The lenient readers and the records' JSON forms: each reader rule is one table, each record its
+// odd inputs and a round trip through its cache form.
+class TestRecords : public QObject
+{
+    Q_OBJECT
+private slots:
+    void writerKeepsRealsAndOrder()
+    {
+        QCOMPARE(writeJson(val("{'b':7.0,'a':25000.5,'c':7,'d':[1e300,-0.5,'x/y'],'e':null}")),
+                 quoted("{'b':7.0,'a':25000.5,'c':7,'d':[1e+300,-0.5,'x/y'],'e':null}"));
+        QVERIFY(!parseJson(std::string_view("{bad")));
+    }
+
+    void readers_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("numberOrText");
+        QTest::addColumn<qint64>("wholeOrText");
+        QTest::addColumn<qint64>("truncated");
+        QTest::addColumn<QString>("flags"); // isJsonTrue, isTrueOrOne, ..OrTextOne, isTrueLike, flexibleBool
+        QTest::newRow("absent") << QString() << "" << 0ll << 0ll << 0ll << "00000";
+        QTest::newRow("null") << "null" << "" << 0ll << 0ll << 0ll << "00000";
+        QTest::newRow("whole") << "12" << "12" << 12ll << 12ll << 12ll << "00001";
+        QTest::newRow("one") << "1" << "1" << 1ll << 1ll << 1ll << "01111";
+        QTest::newRow("real") << "7.9" << "7.9" << 7ll << 0ll << 7ll << "00001";
+        QTest::newRow("real whole") << "12.0" << "12.0" << 12ll << 0ll << 12ll << "00001";
+        QTest::newRow("numeric text") << "\" 12 \"" << " 12 " << 12ll << 12ll << 0ll << "00000";
+        QTest::newRow("word") << "\"abc\"" << "abc" << 0ll << 0ll << 0ll << "00000";
+        QTest::newRow("text one") << "\"1\"" << "1" << 1ll << 1ll << 0ll << "00111";
+        QTest::newRow("text true") << "\"true\"" << "true" << 0ll << 0ll << 0ll << "00011";
+        QTest::newRow("text TRUE") << "\"TRUE\"" << "TRUE" << 0ll << 0ll << 0ll << "00001";
+        QTest::newRow("text yes") << "\"Yes\"" << "Yes" << 0ll << 0ll << 0ll << "00001";
+        QTest::newRow("true") << "true" << "true" << 0ll << 0ll << 0ll << "11111";
+        QTest::newRow("false") << "false" << "false" << 0ll << 0ll << 0ll << "00000";
+        QTest::newRow("list") << "[1, 2]" << "[1,2]" << 0ll << 0ll << 0ll << "00000";
+    }
+
+    void readers()
+    {
+        QFETCH(QString, json);
+        std::optional<JsonValue> v;
+        if (!json.isNull())
+            v = val(json.toUtf8().constData());
+        const JsonValue* p = v ? &*v : nullptr;
+        QTEST(textOf(p), "text");
+        QTEST(intFromNumberOrText(p), "numberOrText");
+        QTEST(intFromWholeOrText(p), "wholeOrText");
+        QTEST(truncatedNumberOr(p), "truncated");
+        const QString flags = QString::number(isJsonTrue(p)) + QString::number(isTrueOrOne(p))
+                              + QString::number(isTrueOrOneOrTextOne(p)) + QString::number(isTrueLike(p))
+                              + QString::number(flexibleBool(p));
+        QTEST(flags, "flags");
+    }
+
+    void subscriberFlagsAndTexts()
+    {
+        const Subscriber s = Subscriber::fromJson(
+            obj("{'id':5,'disabled':'1','is_online':1,'is_expired':'yes','is_manually_disabled':'TRUE',\n"
+            "                    'is_truly_expired':'true','phone':null,'caller_id':7701234567}"));
+        QVERIFY(s.disabled && s.isOnline && s.isTrulyExpired);
+        QVERIFY(!s.isExpired && !s.isManuallyDisabled);
+        QCOMPARE(s.id, QStringLiteral("5"));
+        QCOMPARE(s.phone, QString());
+        QCOMPARE(s.callerId, QStringLiteral("7701234567"));
+        QCOMPARE(Subscriber::fromJson(s.toJson()), s);
+    }
+
+    void subscriberView()
+    {
+        const SubscriberView v =
+            SubscriberView::fromJson(obj("{'view':'online','total':'37','users':[{'username':'a'},'x',null]}"));
+        QCOMPARE(v.total, 37);
+        QCOMPARE(v.users.size(), 1);
+        QCOMPARE(SubscriberView::fromJson(obj("{'total':12.0}")).total, 0);
+        QVERIFY(SubscriberView::fromJson(obj("{'users':{}}")).users.isEmpty());
+        QCOMPARE(SubscriberView::fromJson(v.toJson()), v);
+    }
+
+    void resellerDashboard()
+    {
+        const ResellerDashboard d = ResellerDashboard::fromJson(obj("{\n"
+            "            'router':{'id':12},\n"
+            "            'stats':{'total':'25','online':7,'online_ratio':'0.28','offline':null,'expired':12.0},\n"
+            "            'expiring_soon':{'a':1},\n"
+            "            'interfaces':[{'name':'e1','running':'true'},'x',null,{'name':'e2','running':1}]}"));
+        QCOMPARE(d.router.id, QStringLiteral("12"));
+        QCOMPARE(d.stats.total, 25);
+        QCOMPARE(d.stats.online, 7);
+        QCOMPARE(d.stats.offline, 0);
+        QCOMPARE(d.stats.expired, 0);
+        QCOMPARE(d.stats.onlineRatio, 0.28);
+        QVERIFY(d.expiringSoon.isEmpty());
+        QCOMPARE(d.interfaces.size(), 2);
+        QVERIFY(d.interfaces[0].running);
+        QVERIFY(!d.interfaces[1].running);
+        QCOMPARE(ResellerDashboard::fromJson(obj("{'stats':{'online_ratio':1}}")).stats.onlineRatio, 1.0);
+        QCOMPARE(ResellerDashboard::fromJson(obj("{'stats':{'online_ratio':'n/a'}}")).stats.onlineRatio, 0.0);
+        QCOMPARE(ResellerDashboard::fromJson(obj("{}")), ResellerDashboard{});
+        QVERIFY(throwsFormatError([&] { ResellerDashboard::fromJson(obj("{'router':'r1'}")); }));
+        // Reals stay reals through the cache text.
+        const auto back = parseJson(writeJson(d.toJson()));
+        QCOMPARE(ResellerDashboard::fromJson(back->get_object()), d);
+    }
+
+    void debtsSnapshot()
+    {
+        const DebtsSnapshot s = DebtsSnapshot::fromJson(obj("{\n"
+            "            'router':{'id':'el-3','name':'EL'},\n"
+            "            'summary':{'debtors_count':2,'total_debts_k':'5','total_debts_full':15000.9},\n"
+            "            'debts':[{'username':'u1','total_debt_full':'15000','total_debt_k':15.5,'partial_locked':1,\n"
+            "                      'unpaid_items':[{'type':'monthly','id':7,'row_username':'','plan':'Plus','amount_k':25.0}]},\n"
+            "                     3,\n"
+            "                     {'username':'u2','partial_locked':true}],\n"
+            "            'pending_collections':2.7,\n"
+            "            'pending_by_user':{'u1':5000,'u2':'7000'}}"));
+        QCOMPARE(s.router.id, QStringLiteral("el-3"));
+        QCOMPARE(s.summary.totalDebtsK, 0.0);
+        QCOMPARE(s.summary.totalDebtsFull, 15000);
+        QCOMPARE(s.debts.size(), 2);
+        QCOMPARE(s.debts[0].totalDebtFull, 0);
+        QVERIFY(!s.debts[0].partialLocked);
+        QVERIFY(s.debts[1].partialLocked);
+        const DebtItem& item = s.debts[0].unpaidItems.at(0);
+        QCOMPARE(item.id, std::optional<QString>(QStringLiteral("7")));
+        QCOMPARE(item.rowUsername, std::nullopt);
+        QCOMPARE(item.note, std::nullopt);
+        QCOMPARE(s.pendingCollections, 2);
+        QCOMPARE(s.pendingByUser, (QMap<QString, qint64>{{QStringLiteral("u1"), 5000}}));
+
+        // The cache form keeps everything but the pending fields.
+        const auto back = parseJson(writeJson(s.toJson()));
+        DebtsSnapshot expected = s;
+        expected.pendingCollections = 0;
+        expected.pendingByUser.clear();
+        QCOMPARE(DebtsSnapshot::fromJson(back->get_object()), expected);
+        QVERIFY(throwsFormatError([&] { DebtsSnapshot::fromJson(obj("{'debts':'x'}")); }));
+        QVERIFY(throwsFormatError([&] { DebtsSnapshot::fromJson(obj("{'debts':[{'unpaid_items':'x'}]}")); }));
+    }
+
+    void outboxAndAccounts()
+    {
+        const PendingOperation op = PendingOperation::fromJson(obj("{'op_id':'a','kind':'markMonthPaid',\n"
+            "            'args':[1],'created_at':'5','attempts':2.9,'replay_safe':1}"));
+        QCOMPARE(op.args.size(), 0u);
+        QCOMPARE(op.createdAt, 0);
+        QCOMPARE(op.attempts, 2);
+        QVERIFY(!op.replaySafe);
+        PendingOperation full = op;
+        full.args = obj("{'month_key':'2024-05','amount_full':25000}");
+        full.replaySafe = true;
+        QCOMPARE(PendingOperation::fromJson(parseJson(writeJson(full.toJson()))->get_object()), full);
+
+        QVERIFY(throwsFormatError([&] { SavedAccount::fromJson(obj("{'last_used_at':'123'}")); }));
+        QCOMPARE(SavedAccount::fromJson(obj("{'user_id':9,'last_used_at':12.5}")).userId, QStringLiteral("9"));
+        QCOMPARE(SavedAccount::fromJson(obj("{'last_used_at':12.5}")).lastUsedAt, 12);
+
+        const PendingCollections pc = PendingCollections::fromJson(
+            obj("{'collections':[{'id':12,'amount':'25000','username':'u'}],'server_time':'t'}"));
+        QCOMPARE(pc.collections.at(0).id, QStringLiteral("12"));
+        QCOMPARE(pc.collections.at(0).amount, 25000);
+        QCOMPARE(pc.collections.at(0).subscriberLabel(), QStringLiteral("u"));
+    }
+
+    void sessionUser()
+    {
+        const SessionUser u = SessionUser::fromJson(obj("{'id':15,'role':'collector','collectors_limit':7.9,\n"
+            "            'collectors_enabled':1,'permissions':{'a':'1','b':1,'c':true,'d':'true','e':0}}"));
+        QCOMPARE(u.id, QStringLiteral("15"));
+        QCOMPARE(u.collectorsLimit, 7);
+        QVERIFY(u.collectorsEnabled);
+        QCOMPARE(u.lang, QStringLiteral("ar"));
+        QCOMPARE(u.themeMode, QStringLiteral("dark"));
+        QCOMPARE(u.permissions.size(), 5);
+        QCOMPARE(u.permissions.keys(true), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(SessionUser::fromJson(parseJson(writeJson(u.toJson()))->get_object()), u);
+
+        QVERIFY(!SessionUser::fromJson(obj("{'collectors_enabled':'1'}")).collectorsEnabled);
+        QCOMPARE(SessionUser::fromJson(obj("{'collectors_limit':'12'}")).collectorsLimit, 12);
+        QCOMPARE(SessionUser::fromJson(obj("{'collectors_limit':'many'}")).collectorsLimit, 0);
+        QVERIFY(SessionUser::fromJson(obj("{'permissions':['a']}")).permissions.isEmpty());
+    }
+
+    void permissions_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("admin") << "admin" << false << true;
+        QTest::newRow("super admin") << "super_admin" << false << true;
+        QTest::newRow("collector granted") << "collector" << true << true;
+        QTest::newRow("collector without") << "collector" << false << false;
+        // A reply without a user must not grant every right.
+        QTest::newRow("empty role") << "" << true << false;
+        QTest::newRow("unknown role") << "guest" << true << false;
+    }
+
+    void permissions()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, granted);
+        SessionUser u;
+        u.role = role;
+        if (granted)
+            u.permissions.insert(QStringLiteral("view_logs"), true);
+        QTEST(hasPermission(u, QStringLiteral("view_logs")), "expected");
+    }
+
+    void accountReplies()
+    {
+        const CurrentAccount a = CurrentAccount::fromJson(obj("{'routers':[{'id':3,'name':'R'}]}"));
+        QCOMPARE(a.user.id, QString());
+        QCOMPARE(a.routers.at(0).id, QStringLiteral("3"));
+        const SignInResult s = SignInResult::fromJson(obj("{'token':'t','user':null,'routers':null,'expires_at':1}"));
+        QCOMPARE(s.token, QStringLiteral("t"));
+        QVERIFY(s.routers.isEmpty());
+        QVERIFY(throwsFormatError([&] { CurrentAccount::fromJson(obj("{'user':'x'}")); }));
+        QVERIFY(throwsFormatError([&] { CurrentAccount::fromJson(obj("{'routers':{}}")); }));
+        QVERIFY(throwsFormatError([&] { CurrentAccount::fromJson(obj("{'routers':[1]}")); }));
+    }
+
+    void appSettings_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("notify");
+        QTest::addColumn<bool>("lastTab");
+        QTest::addColumn<QString>("hero");
+        QTest::addColumn<QString>("chart");
+        QTest::newRow("empty") << "{}" << false << true << "classic" << "bars";
+        QTest::newRow("pulse") << "{'hero_style':'pulse'}" << false << true << "pulse" << "ecg";
+        QTest::newRow("orbital") << "{'hero_style':'orbital'}" << false << true << "orbital" << "capped";
+        QTest::newRow("cockpit") << "{'hero_style':'cockpit','chart_style':null}" << false << true << "cockpit" << "wave";
+        QTest::newRow("neon") << "{'hero_style':'neon'}" << false << true << "neon" << "bars";
+        QTest::newRow("own chart") << "{'hero_style':'pulse','chart_style':'matrix'}" << false << true << "pulse" << "matrix";
+        QTest::newRow("loose flags") << "{'notify_subscriber_expiry':'true','open_on_last_tab':0}" << false << true << "classic" << "bars";
+        QTest::newRow("strict flags") << "{'notify_subscriber_expiry':true,'open_on_last_tab':false}" << true << false << "classic" << "bars";
+    }
+
+    void appSettings()
+    {
+        QFETCH(QString, json);
+        const AppSettings s = AppSettings::fromJson(obj(json.toUtf8().constData()));
+        QTEST(s.notifySubscriberExpiry, "notify");
+        QTEST(s.openOnLastTab, "lastTab");
+        QTEST(s.heroStyle, "hero");
+        QTEST(s.chartStyle, "chart");
+        QCOMPARE(AppSettings::fromJson(s.toJson()), s);
+    }
+
+    void smallerRecords()
+    {
+        const DeviceAlertSettings d =
+            DeviceAlertSettings::fromJson(obj("{'enabled':1,'notify_via_app':'true','notify_on_recovery':true,\n"
+            "                                                  'whatsapp_phone':7701,'offline_threshold_sec':'60'}"));
+        QVERIFY(!d.enabled && !d.notifyViaApp && !d.notifyViaWhatsapp && d.notifyOnRecovery);
+        QCOMPARE(d.offlineThresholdSec, 180);
+        QCOMPARE(d.whatsappPhone, QStringLiteral("7701"));
+        QVERIFY(!d.toJson().contains("updated_at"));
+        QVERIFY(defaultDeviceAlertSettings.notifyViaWhatsapp);
+
+        const WhatsAppTemplates w = WhatsAppTemplates::fromJson(
+            obj("{'send_on_clear':'Yes','send_on_partial':2,'clear_template':null,'reminder_template':'r'}"));
+        QVERIFY(w.sendOnClear && w.sendOnPartial);
+        QCOMPARE(w.reminderTemplate, QStringLiteral("r"));
+        QVERIFY(!WhatsAppTemplates::fromJson(obj("{'send_on_clear':'no'}")).sendOnClear);
+
+        const Announcement a = Announcement::fromJson(obj("{'id':'12','pinned':'1','version':0}"));
+        QCOMPARE(a.id, 12);
+        QVERIFY(a.pinned && a.dismissible);
+        QCOMPARE(a.version, 1);
+        QCOMPARE(a.type, QStringLiteral("info"));
+        QVERIFY(!Announcement::fromJson(obj("{'dismissible':0}")).dismissible);
+        QVERIFY(!Announcement::fromJson(obj("{'dismissible':'false'}")).dismissible);
+        QVERIFY(Announcement::fromJson(obj("{'dismissible':null}")).dismissible);
+
+        const AnnouncementBoard b = AnnouncementBoard::fromJson(obj("{'orvex':[{'id':1}],'sas4':{},'earthlink':[]}"));
+        QCOMPARE(b.items.size(), 2);
+        QCOMPARE(AnnouncementBoard::fromJson(b.toJson()), b);
+        QVERIFY(throwsFormatError([&] { AnnouncementBoard::fromJson(obj("{'orvex':[1]}")); }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"
