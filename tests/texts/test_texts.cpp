@@ -1,5 +1,7 @@
 #include "app/core/texts.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,6 +28,36 @@ AppTextTable smallTable()
     return t;
 }
 
+QStringList fixtureKeys()
+{
+    QFile file(QStringLiteral(ORVEX_TEXT_KEYS_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The placeholders of a text, sorted: printf-like and named with "%", and named in braces.
+QStringList placeholdersOf(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("%[A-Za-z_]+|\\{[A-Za-z_]+\\}"));
+    QStringList found;
+    for (const auto& match : pattern.globalMatch(text))
+        found << match.captured();
+    found.sort();
+    return found;
+}
+
+const QStringList kKnownPlaceholders = {
+    u"%s"_s, u"%d"_s, u"%name"_s, u"%item"_s, u"%plan"_s, u"%sent"_s, u"%skipped"_s, u"%total"_s, u"%a"_s,
+    u"%b"_s, u"{n}"_s, u"{total}"_s, u"{name}"_s, u"{amount}"_s, u"{currency}"_s, u"{details}"_s,
+    u"{old_end}"_s, u"{new_end}"_s, u"{expired}"_s, u"{disabled}"_s, u"{unlimited}"_s, u"{queued}"_s,
+    u"{waiting}"_s, u"{nophone}"_s, u"{on}"_s, u"{all}"_s, u"{months_count}"_s, u"{paid}"_s, u"{date}"_s,
+    u"{paid_total}"_s, u"{remaining}"_s};
+
+// The only keys whose text is the same in both languages.
+const QStringList kSameInBothLanguages = {u"login_playstore_label"_s, u"wa_pair_phone_hint"_s,
+                                          u"mikrotik_username_placeholder"_s, u"queues"_s};
+
 } // namespace
 
 class TestTexts : public QObject
@@ -48,6 +80,9 @@ private slots:
     void parseTable_data();
     void parseTable();
     void builtInTableIsCompiledIn();
+    void tableHoldsExactlyTheKeys();
+    void everyKeyInBothLanguages_data();
+    void everyKeyInBothLanguages();
     void tellingRows_data();
     void tellingRows();
     void defaultTemplates_data();
@@ -254,6 +289,41 @@ void TestTexts::builtInTableIsCompiledIn()
     QVERIFY(!table.keys.isEmpty());
     QCOMPARE(table.keys.first(), QStringLiteral("app_title"));
     QCOMPARE(&appTextTable(), &table);
+}
+
+void TestTexts::tableHoldsExactlyTheKeys()
+{
+    const QStringList keys = fixtureKeys();
+    QCOMPARE(keys.size(), 1481);
+    const AppTextTable& table = appTextTable();
+    QCOMPARE(table.keys, keys);
+    QCOMPARE(table.ar.size(), keys.size());
+    QCOMPARE(table.en.size(), keys.size());
+}
+
+void TestTexts::everyKeyInBothLanguages_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const QString& key : fixtureKeys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+void TestTexts::everyKeyInBothLanguages()
+{
+    QFETCH(QString, key);
+    const AppTextTable& table = appTextTable();
+    QVERIFY(table.ar.contains(key));
+    QVERIFY(table.en.contains(key));
+    const QString ar = table.ar.value(key);
+    const QString en = table.en.value(key);
+    QVERIFY(!ar.trimmed().isEmpty());
+    QVERIFY(!en.trimmed().isEmpty());
+    QCOMPARE(placeholdersOf(ar), placeholdersOf(en));
+    for (const QString& placeholder : placeholdersOf(en))
+        QVERIFY2(kKnownPlaceholders.contains(placeholder), qPrintable(placeholder));
+    QCOMPARE(ar == en, kSameInBothLanguages.contains(key));
+    QCOMPARE(appText(u"ar", key), ar);
+    QCOMPARE(appText(u"en", key), en);
 }
 
 void TestTexts::tellingRows_data()
