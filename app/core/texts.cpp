@@ -1,5 +1,7 @@
 #include "app/core/texts.h"
 
+#include "app/core/session_user.h"
+
 #include <QFile>
 #include <QMutexLocker>
 #include <QtDebug>
@@ -211,6 +213,18 @@ std::optional<qint64> parseIntText(QStringView text)
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+bool isCollectorUser(const SessionUser& user)
+{
+    return user.role == u"collector";
+}
+
+bool userHasPermission(const std::optional<SessionUser>& user, const std::optional<QString>& permission)
+{
+    if (!user || !isCollectorUser(*user))
+        return true;
+    return permission && hasPermission(*user, *permission);
 }
 
 } // namespace orvex

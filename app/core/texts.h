@@ -11,6 +11,8 @@
 
 namespace orvex {
 
+struct SessionUser;
+
 // The built-in texts: every keyed text of the interface in Arabic and English, in table order.
 struct AppTextTable
 {
@@ -87,6 +89,13 @@ QString toAsciiDigits(QStringView text);
 // The digits of a text read as one integer: none without any digit or beyond 64 bits. Signs and
 // separators are ignored, so "-5" reads 5 and "1,250,000" reads 1250000.
 std::optional<qint64> parseIntText(QStringView text);
+
+// Whether the user's role is "collector".
+bool isCollectorUser(const SessionUser& user);
+
+// Whether the signed-in user (none while signed out) may run an action: everyone but a collector
+// may; a collector only with a permission key that his manager granted.
+bool userHasPermission(const std::optional<SessionUser>& user, const std::optional<QString>& permission);
 
 // `parseIntText` of a text field's current text.
 template <class TextField>

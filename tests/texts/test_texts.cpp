@@ -1,3 +1,4 @@
+#include "app/core/session_user.h"
 #include "app/core/texts.h"
 
 #include <QFile>
@@ -77,6 +78,8 @@ private slots:
     void parseIntText_data();
     void parseIntText();
     void intFromTextField();
+    void userHasPermission_data();
+    void userHasPermission();
     void parseTable_data();
     void parseTable();
     void builtInTableIsCompiledIn();
@@ -244,6 +247,39 @@ void TestTexts::intFromTextField()
     };
     QCOMPARE(orvex::intFromTextField(Field{QStringLiteral("٢٥,٠٠٠")}), std::optional<qint64>(25000));
     QCOMPARE(orvex::intFromTextField(Field{}), std::nullopt);
+}
+
+void TestTexts::userHasPermission_data()
+{
+    QTest::addColumn<std::optional<SessionUser>>("user");
+    QTest::addColumn<std::optional<QString>>("permission");
+    QTest::addColumn<bool>("allowed");
+    const auto userWithRole = [](const QString& role) {
+        SessionUser user;
+        user.role = role;
+        user.permissions.insert(u"activate"_s, true);
+        user.permissions.insert(u"send_messages"_s, false);
+        return std::optional<SessionUser>(user);
+    };
+    const std::optional<QString> none;
+    QTest::newRow("signed out") << std::optional<SessionUser>() << none << true;
+    QTest::newRow("manager without a key") << userWithRole(u"admin"_s) << none << true;
+    QTest::newRow("manager, key he lacks") << userWithRole(u"admin"_s) << std::optional(u"send_messages"_s) << true;
+    QTest::newRow("super admin") << userWithRole(u"super_admin"_s) << none << true;
+    QTest::newRow("collector without a key") << userWithRole(u"collector"_s) << none << false;
+    QTest::newRow("collector, granted") << userWithRole(u"collector"_s) << std::optional(u"activate"_s) << true;
+    QTest::newRow("collector, refused") << userWithRole(u"collector"_s) << std::optional(u"send_messages"_s)
+                                        << false;
+    QTest::newRow("collector, unknown key") << userWithRole(u"collector"_s) << std::optional(u"delete_all"_s)
+                                            << false;
+}
+
+void TestTexts::userHasPermission()
+{
+    QFETCH(std::optional<SessionUser>, user);
+    QFETCH(std::optional<QString>, permission);
+    QFETCH(bool, allowed);
+    QCOMPARE(orvex::userHasPermission(user, permission), allowed);
 }
 
 void TestTexts::parseTable_data()
