@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace orvex {
+
+// The preferences store: one key-value table in SQLite, held in memory for synchronous reads and
+// written by one writer thread, every batch in a transaction (WAL), so that a crash never leaves
+// a half-written value. Safe to use from any thread.
+class PrefsStore
+{
+public:
+    // Opens (creating when needed) the database file and reads it whole; nullptr on failure.
+    static std::shared_ptr<PrefsStore> open(const QString& path, QString* error = nullptr);
+    // Writes what is still pending before it goes.
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    std::optional<QString> value(const QString& key) const;
+    bool contains(const QString& key) const { return value(key).has_value(); }
+    void set(const QString& key, const QString& value);
+    void remove(const QString& key);
+
+    // What a read-modify-write does with the value it was given.
+    struct Change
+    {
+        enum class Kind { Keep, Set, Remove } kind = Kind::Keep;
+        QString value;
+        static Change keep() { return {}; }
+        static Change set(QString v) { return {Kind::Set, std::move(v)}; }
+        static Change remove() { return {Kind::Remove, {}}; }
+    };
+    // Read-modify-write of one key that never loses a concurrent write: `mutate` sees the current
+    // value and runs again on the newer one whenever the key changed meanwhile. `mutate` may run
+    // long (it runs outside the lock) and more than once.
+    void update(const QString& key, const std::function<Change(const std::optional<QString>&)>& mutate);
+
+    // Blocks until everything written so far is on disk (tests, shutdown).
+    void flush();
+    QString path() const { return m_path; }
+
+private:
+    explicit PrefsStore(QString path, QHash<QString, QString> values);
+    void queueWrite(const QString& key, const std::optional<QString>& value);
+    void writerLoop();
+
+    const QString m_path;
+    mutable QMutex m_mutex;
+    QHash<QString, QString> m_values;
+    QHash<QString, quint64> m_versions;
+
+    QMutex m_queueMutex;
+    QWaitCondition m_queueChanged;
+    QHash<QString, std::optional<QString>> m_pending; // latest value per key; none = remove
+    bool m_writing = false;
+    bool m_stop = false;
+    std::thread m_writer;
+};
+
+} // namespace orvex

@@ -1,0 +1,326 @@
+#include "app/core/json_read.h"
+#include "app/core/local_store.h"
+#include "app/core/prefs_store.h"
+#include "tests/support/memory_vault.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+// Stored JSON written with single quotes for readability.
+QString json(const char* text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char('\''), QLatin1Char('"'));
+}
+} // namespace
+
+// The store on a real SQLite file in a temporary folder: stored forms, the read defaults that
+// matter, where secrets go, and that concurrent read-modify-writes of one key lose nothing.
+class TestLocalStore : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    MemoryVault m_vault;
+
+    std::shared_ptr<LocalStore> open(SecretVault* vault)
+    {
+        auto store = QCoro::waitFor(LocalStore::open(m_path, vault));
+        if (!store)
+            qFatal("store did not open");
+        return store;
+    }
+    std::shared_ptr<LocalStore> open() { return open(&m_vault); }
+
+    static QByteArray fileBytes(const QString& path)
+    {
+        QByteArray all;
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile f(path + suffix);
+            if (f.open(QIODevice::ReadOnly))
+                all += f.readAll();
+        }
+        return all;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("%1-%2/prefs.sqlite")
+                                   .arg(QLatin1String(QTest::currentTestFunction()), QLatin1String(QTest::currentDataTag())));
+        m_vault.m_values.clear();
+    }
+
+    void settingsDefaults()
+    {
+        auto store = open();
+        Settings first = store->loadSettings();
+        QCOMPARE(first, defaultSettings());
+        store->setText(QStringLiteral("language"), QStringLiteral("   "));
+        store->setText(QStringLiteral("theme_mode"), QStringLiteral("light"));
+        store->saveToken(QStringLiteral("   "));
+        store->setText(QStringLiteral("router_id"), QString());
+        const Settings s = store->loadSettings();
+        QCOMPARE(s.language, QStringLiteral("ar"));
+        QCOMPARE(s.themeMode, QStringLiteral("light"));
+        QCOMPARE(s.token, QStringLiteral("   "));
+        QCOMPARE(s.sortMode, QStringLiteral("DebtDesc"));
+        QCOMPARE(s.lastTab, QStringLiteral("reseller"));
+    }
+
+    void wholeKeyReads_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("count");
+        QTest::newRow("outbox skips empty op_id")
+            << "debt_outbox_v1" << json("[{'op_id':''},{'op_id':'b','kind':'markMonthPaid'},5]") << 1;
+        QTest::newRow("outbox object") << "debt_outbox_v1" << "{}" << 0;
+        QTest::newRow("outbox not json") << "debt_outbox_v1" << "[{" << 0;
+        QTest::newRow("accounts one bad element")
+            << "saved_accounts_v1" << json("[{'user_id':'1'},{'user_id':'2','last_used_at':'123'}]") << 0;
+        QTest::newRow("accounts skip empty id") << "saved_accounts_v1" << json("[{'user_id':'1'},{'user_id':''}]") << 1;
+    }
+
+    void wholeKeyReads()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        auto store = open();
+        store->setText(key, stored);
+        const int n = key == QLatin1String("debt_outbox_v1") ? int(store->readOutbox().size())
+                                                              : int(store->readSavedAccounts().size());
+        QTEST(n, "count");
+        if (key == QLatin1String("debt_outbox_v1") && n == 1) {
+            const PendingOperation op = store->readOutbox().first();
+            QCOMPARE(op.opId, QStringLiteral("b"));
+            QCOMPARE(op.args.size(), 0u);
+            QCOMPARE(op.createdAt, 0);
+            QVERIFY(!op.replaySafe);
+        }
+    }
+
+    void userSettingsAndAnnouncements()
+    {
+        auto store = open();
+        QVERIFY(!store->readUser());
+        store->setText(QStringLiteral("user_cache_v1"), QStringLiteral("[]"));
+        QVERIFY(!store->readUser());
+        SessionUser u;
+        u.id = QStringLiteral("4");
+        u.role = QStringLiteral("collector");
+        u.permissions.insert(QStringLiteral("view_logs"), true);
+        store->saveUser(u);
+        QCOMPARE(store->readUser(), std::optional<SessionUser>(u));
+        store->setText(QStringLiteral("app_settings_v1"), QStringLiteral("   "));
+        QCOMPARE(store->readAppSettings(), AppSettings{});
+        store->setText(QStringLiteral("announcement_cache_v2"), json("{'orvex':[7]}"));
+        QVERIFY(!store->readAnnouncements());
+    }
+
+    void perRouterCaches()
+    {
+        auto store = open();
+        DebtsSnapshot r1;
+        r1.router = {QStringLiteral("r1"), QStringLiteral("One")};
+        r1.summary.totalDebtsK = 25.0;
+        r1.pendingCollections = 3;
+        r1.pendingByUser.insert(QStringLiteral("u"), 5000);
+        store->saveDebtsCache(QStringLiteral("r1"), r1);
+        DebtsSnapshot r2;
+        r2.router.id = QStringLiteral("r2");
+        store->saveDebtsCache(QStringLiteral("r2"), r2);
+        store->saveDebtsCache(QString(), r2); // an empty router id writes nothing
+
+        const auto back = store->readDebtsCache(QStringLiteral("r1"));
+        QVERIFY(back);
+        QCOMPARE(back->router.name, QStringLiteral("One"));
+        QCOMPARE(back->summary.totalDebtsK, 25.0);
+        QCOMPARE(back->pendingCollections, 0);
+        QVERIFY(back->pendingByUser.isEmpty());
+        QVERIFY(store->readDebtsCache(QStringLiteral("r2")));
+        QVERIFY(!store->readDebtsCache(QString()));
+        QCOMPARE(store->readJsonMap(QStringLiteral("debts_cache_v1")).size(), 2u);
+
+        store->setText(QStringLiteral("located_cache_v1"), json("{'r1':[12,'ali'],'r2':'x'}"));
+        QCOMPARE(store->readLocated(QStringLiteral("r1")), std::optional<QSet<QString>>({QStringLiteral("12"), QStringLiteral("ali")}));
+        QVERIFY(!store->readLocated(QStringLiteral("r2")));
+        QVERIFY(!store->readLocated(QStringLiteral("r3")));
+        store->saveLocatedCache(QStringLiteral("r3"), {});
+        QCOMPARE(store->readLocated(QStringLiteral("r3")), std::optional<QSet<QString>>(QSet<QString>{}));
+        QVERIFY(store->readLocated(QStringLiteral("r1")));
+    }
+
+    void pppCacheMergesViews()
+    {
+        auto store = open();
+        store->setText(QStringLiteral("ppp_cache_v1"),
+                       json("{'7':{'users':{'view':'users','total':2,'users':[{'username':'a'}]},'online':5}}"));
+        auto views = store->readPppCache(QStringLiteral("7"));
+        QCOMPARE(views.keys(), QStringList{QStringLiteral("users")});
+        QCOMPARE(views.value(QStringLiteral("users")).users.size(), 1);
+
+        SubscriberView expired{QStringLiteral("expired"), 1, {}};
+        SubscriberView users{QStringLiteral("users"), 9, {}};
+        QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("expired"), expired},
+                                                                  {QStringLiteral("users"), users}}));
+        QCoro::waitFor(store->savePppCache(QStringLiteral("8"), {{QStringLiteral("users"), users}}));
+        views = store->readPppCache(QStringLiteral("7"));
+        QCOMPARE(views.value(QStringLiteral("users")).total, 9);
+        QCOMPARE(views.value(QStringLiteral("expired")), expired);
+        QVERIFY(store->readJsonMap(QStringLiteral("ppp_cache_v1")).at("7").get_object().contains("online"));
+        QCOMPARE(store->readPppCache(QStringLiteral("8")).size(), 1);
+    }
+
+    void savedAccountsAndRememberMe()
+    {
+        auto store = open();
+        SavedAccount a{QStringLiteral("1"), QStringLiteral("ali"), {}, {}, QStringLiteral("t1"), {}, {}, 10};
+        SavedAccount b{QStringLiteral("2"), QStringLiteral("bob"), {}, {}, QStringLiteral("t2"), {}, {}, 20};
+        store->upsertSavedAccount(a);
+        store->upsertSavedAccount(b);
+        a.token.clear();
+        store->upsertSavedAccount(a);
+        QCOMPARE(store->readSavedAccounts(), (QList<SavedAccount>{a, b}));
+        store->removeSavedAccount(QStringLiteral("1"));
+        QCOMPARE(store->readSavedAccounts(), QList<SavedAccount>{b});
+
+        QVERIFY(!store->readRememberMe());
+        store->saveRememberMe(QStringLiteral("ali"), QStringLiteral("pw"));
+        QCOMPARE(store->readRememberMe(), (std::optional<std::pair<QString, QString>>({QStringLiteral("ali"), QStringLiteral("pw")})));
+        store->clearRememberMe();
+        QVERIFY(!store->readRememberMe());
+        QVERIFY(!store->text(QStringLiteral("remember_me_password")));
+    }
+
+    void secretsNeverReachTheFile_data()
+    {
+        QTest::addColumn<bool>("keychain");
+        QTest::newRow("keychain") << true;
+        QTest::newRow("no keychain") << false;
+    }
+
+    void secretsNeverReachTheFile()
+    {
+        QFETCH(bool, keychain);
+        MemoryVault vault(keychain);
+        {
+            auto store = open(&vault);
+            store->saveToken(QStringLiteral("TOKEN-SECRET-1"));
+            store->saveRememberMe(QStringLiteral("ali"), QStringLiteral("PASSWORD-SECRET-2"));
+            store->upsertSavedAccount({QStringLiteral("1"), {}, {}, {}, QStringLiteral("ACCOUNT-SECRET-3"), {}, {}, 0});
+            store->saveLanguage(QStringLiteral("en"));
+            QCOMPARE(store->loadSettings().token, QStringLiteral("TOKEN-SECRET-1"));
+            QCoro::waitFor(store->settle());
+            const QByteArray bytes = fileBytes(m_path);
+            QVERIFY(bytes.contains("theme_mode") || bytes.contains("language"));
+            QVERIFY(!bytes.contains("TOKEN-SECRET-1"));
+            QVERIFY(!bytes.contains("PASSWORD-SECRET-2"));
+            QVERIFY(!bytes.contains("ACCOUNT-SECRET-3"));
+        }
+        auto reopened = open(&vault);
+        QCOMPARE(reopened->loadSettings().language, QStringLiteral("en"));
+        // Without a keychain the secrets lived for that run only.
+        QCOMPARE(reopened->loadSettings().token, keychain ? QStringLiteral("TOKEN-SECRET-1") : QString());
+        QCOMPARE(reopened->readSavedAccounts().size(), keychain ? 1 : 0);
+    }
+
+    void legacySecretsMoveOutOfTheFile()
+    {
+        {
+            auto prefs = PrefsStore::open(m_path);
+            prefs->set(QStringLiteral("token"), QStringLiteral("OLD-TOKEN"));
+            prefs->set(QStringLiteral("language"), QStringLiteral("en"));
+        }
+        auto store = open();
+        QCOMPARE(store->loadSettings().token, QStringLiteral("OLD-TOKEN"));
+        QCOMPARE(m_vault.m_values.value(QStringLiteral("token")), QStringLiteral("OLD-TOKEN"));
+        QVERIFY(!store->prefs()->contains(QStringLiteral("token")));
+        QCoro::waitFor(store->settle());
+        store.reset();
+        auto prefs = PrefsStore::open(m_path);
+        QVERIFY(!prefs->contains(QStringLiteral("token")));
+        QCOMPARE(prefs->value(QStringLiteral("language")), std::optional<QString>(QStringLiteral("en")));
+    }
+
+    void concurrentReadModifyWritesLoseNothing()
+    {
+        auto prefs = PrefsStore::open(m_path);
+        constexpr int kThreads = 4;
+        constexpr int kEach = 300;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&prefs, t] {
+                for (int i = 0; i < kEach; ++i) {
+                    prefs->update(QStringLiteral("counter"), [](const std::optional<QString>& v) {
+                        return PrefsStore::Change::set(QString::number(v.value_or(QStringLiteral("0")).toInt() + 1));
+                    });
+                    // A plain write of another key in between, as the UI thread does.
+                    prefs->set(QStringLiteral("other%1").arg(t), QString::number(i));
+                }
+            });
+        for (auto& th : threads)
+            th.join();
+        QCOMPARE(prefs->value(QStringLiteral("counter")), std::optional<QString>(QString::number(kThreads * kEach)));
+        prefs->flush();
+        prefs.reset();
+        QCOMPARE(PrefsStore::open(m_path)->value(QStringLiteral("counter")),
+                 std::optional<QString>(QString::number(kThreads * kEach)));
+    }
+
+    void workerMergeAndUiWriteBothSurvive()
+    {
+        auto store = open();
+        // A large view, so that the worker's merge overlaps the writes below.
+        SubscriberView big{QStringLiteral("users"), 0, {}};
+        for (int i = 0; i < 4000; ++i)
+        {
+            Subscriber sub;
+            sub.id = QString::number(i);
+            sub.username = QStringLiteral("user%1").arg(i);
+            big.users.append(sub);
+        }
+        auto first = store->savePppCache(QStringLiteral("r1"), {{QStringLiteral("users"), big}});
+        auto second = store->savePppCache(QStringLiteral("r2"), {{QStringLiteral("online"), SubscriberView{}}});
+        // A UI-thread read-modify-write of the same key while the merges run.
+        store->prefs()->update(QStringLiteral("ppp_cache_v1"), [](const std::optional<QString>& v) {
+            return PrefsStore::Change::set(mergePppCache(v, QStringLiteral("r3"), JsonObject{{"expired", JsonObject{}}}));
+        });
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(second));
+        QCOMPARE(store->readPppCache(QStringLiteral("r1")).value(QStringLiteral("users")).users.size(), 4000);
+        QCOMPARE(store->readPppCache(QStringLiteral("r2")).size(), 1);
+        QCOMPARE(store->readPppCache(QStringLiteral("r3")).size(), 1);
+    }
+
+    void clearSessionKeepsSettings()
+    {
+        auto store = open();
+        store->saveToken(QStringLiteral("t"));
+        store->saveRouter(QStringLiteral("7"), QStringLiteral("R"));
+        store->saveLanguage(QStringLiteral("en"));
+        store->saveDebtsCache(QStringLiteral("7"), DebtsSnapshot{});
+        PendingOperation op;
+        op.opId = QStringLiteral("x");
+        store->saveOutbox({op});
+        store->clearSession();
+        const Settings s = store->loadSettings();
+        QCOMPARE(s.token, QString());
+        QCOMPARE(s.routerId, QString());
+        QCOMPARE(s.language, QStringLiteral("en"));
+        QVERIFY(!store->readDebtsCache(QStringLiteral("7")));
+        QCOMPARE(store->readOutbox().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalStore)
+#include "tst_local_store.moc"
