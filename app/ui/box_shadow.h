@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+class QPainter;
+
+namespace orvex {
+
+// One soft shadow under a rounded box: colour, offset, blur radius (the visual extent of the
+// blur, as the design gives it) and spread (grows or shrinks the box before blurring).
+struct BoxShadow
+{
+    QColor color;
+    QPointF offset;
+    qreal blurRadius = 0;
+    qreal spread = 0;
+    bool operator==(const BoxShadow&) const = default;
+};
+
+// Paints `shadows` for a rounded box at `box` (the box itself is not filled). Blurred masks are
+// cached, so repainting an unchanged shadow costs one image draw.
+void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows);
+
+// How far the shadows reach outside their box on each side.
+QMarginsF shadowExtent(const QList<BoxShadow>& shadows);
+
+// Draws a widget's shadows outside its bounds, the way a design's box shadow does, without
+// changing the widget's layout size: a transparent sibling right under the widget in the parent's
+// stacking order, following its geometry and visibility.
+class ShadowCaster final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ShadowCaster(QWidget* target);
+    ~ShadowCaster() override;
+
+    void setShadows(const QList<BoxShadow>& shadows, qreal radius);
+    // Scale of the drawn box around its centre (press feedback of buttons).
+    void setBoxScale(qreal scale);
+    const QList<BoxShadow>& shadows() const { return m_shadows; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow();
+
+    QPointer<QWidget> m_target;
+    QList<BoxShadow> m_shadows;
+    qreal m_radius = 0;
+    qreal m_scale = 1;
+};
+
+} // namespace orvex
