@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/platform/host_api.h"
+
+#include <QStringList>
+
+class QWidget;
+
+namespace orvex {
+
+// The application's side of the host API: what the entry received, for the parts of start-up that
+// run later. Without a host (tests) every call is a no-op.
+void setHostApi(const OrvexHostApi* api);
+
+// The program's arguments as the host handed them over (UTF-8 decoded).
+QStringList hostArguments();
+
+// Hands the root widget to the host as the window's content.
+void setHostContent(QWidget* root);
+
+// Releases the splash: the host shows the window. Only the first call counts.
+void removeSplash();
+
+} // namespace orvex

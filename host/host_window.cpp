@@ -1,0 +1,61 @@
+#include "host/host_window.h"
+
+#include "plugins/registration.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace orvex {
+
+void registerPlugins(PluginRegistry& engine)
+{
+    using Entry = void (*)(PluginRegistrar&);
+    static constexpr Entry kEntries[] = {
+        registerFileSelectionPlugin, registerFirebaseAuthPlugin, registerFirebaseCorePlugin,
+        registerSecureStoragePlugin, registerTimeZonePlugin,     registerGeolocationPlugin,
+        registerPrintingPlugin,      registerSharingPlugin,      registerUrlLauncherPlugin,
+    };
+    static_assert(std::size(kEntries) == std::size(kPluginOrder));
+    for (size_t i = 0; i < std::size(kEntries); ++i) {
+        PluginRegistrar registrar = engine.registrarFor(kPluginOrder[i]);
+        kEntries[i](registrar);
+    }
+}
+
+HostWindow::HostWindow(const EngineProject& project) : m_project(project) {}
+
+HostWindow::~HostWindow()
+{
+    m_viewController.reset();
+}
+
+bool HostWindow::onCreate()
+{
+    if (!Win32Window::onCreate())
+        return false;
+    const QRect client = clientRect();
+    const qreal dpr = windowHandle() ? windowHandle()->devicePixelRatioF() : 1.0;
+    m_viewController = std::make_unique<ViewController>((QSizeF(client.size()) * dpr).toSize(), m_project);
+    Engine* engine = m_viewController->engine();
+    if (!engine || !m_viewController->view())
+        return false;
+
+    registerPlugins(engine->registry());
+    attachContent(m_viewController->view());
+    engine->setNextFrameCallback([this] {
+        show();
+        if (m_closeAfterFirstFrame)
+            QTimer::singleShot(0, windowHandle(), [window = windowHandle()] { window->close(); });
+    });
+    m_viewController->forceRedraw();
+    return true;
+}
+
+void HostWindow::onDestroy()
+{
+    if (auto controller = std::move(m_viewController))
+        controller.reset();
+    Win32Window::onDestroy();
+}
+
+} // namespace orvex

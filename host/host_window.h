@@ -1,0 +1,44 @@
+#pragma once
+
+#include "host/engine.h"
+#include "host/engine_project.h"
+#include "host/win32_window.h"
+
+#include <memory>
+
+namespace orvex {
+
+class PluginRegistry;
+
+// The nine platform plug-ins in the order the host registers them.
+inline constexpr const char* kPluginOrder[] = {
+    "file_selection", "firebase_auth", "firebase_core", "secure_storage", "time_zone",
+    "geolocation",    "printing",      "sharing",       "url_launching",
+};
+
+// Registers the desktop plug-ins with the engine's registry, in kPluginOrder.
+void registerPlugins(PluginRegistry& engine);
+
+// The host window bound to the engine: creates the view for the project, registers the plug-ins,
+// shows the application's view as its content and shows itself after the first frame.
+class HostWindow final : public Win32Window
+{
+public:
+    explicit HostWindow(const EngineProject& project);
+    ~HostWindow() override;
+
+    const EngineProject& project() const { return m_project; }
+    // Closes the window right after its first frame (a smoke test of the whole start-up).
+    void setCloseAfterFirstFrame(bool close) { m_closeAfterFirstFrame = close; }
+
+protected:
+    bool onCreate() override;
+    void onDestroy() override;
+
+private:
+    EngineProject m_project;
+    std::unique_ptr<ViewController> m_viewController;
+    bool m_closeAfterFirstFrame = false;
+};
+
+} // namespace orvex
