@@ -175,8 +175,9 @@ QCoro::Task<> LocalStore::settle()
         tick.start(1);
         co_await tick;
     }
-    auto prefs = m_prefs;
-    co_await QtConcurrent::run([prefs] { prefs->flush(); });
+    // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<void> flushed = QtConcurrent::run([prefs = m_prefs] { prefs->flush(); });
+    co_await flushed;
 }
 
 Settings LocalStore::loadSettings() const
@@ -443,7 +444,8 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
     };
     bool done = false;
     try {
-        co_await QtConcurrent::run(merge);
+        QFuture<void> merged = QtConcurrent::run(merge);
+        co_await merged;
         done = true;
     } catch (...) {
     }

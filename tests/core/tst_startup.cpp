@@ -1,0 +1,123 @@
+#include "app/core/local_store.h"
+#include "app/core/startup_state.h"
+#include "tests/support/memory_vault.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvex;
+
+namespace {
+std::optional<QString> json(const char* text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char('\''), QLatin1Char('"'));
+}
+} // namespace
+
+// Start-up restores the last run from the caches: only the stored router's entries, each cache on
+// its own, defaults for whatever is missing or broken.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstRun()
+    {
+        const StartupState s = parseStartupState(StartupCacheStrings{QString(), defaultSettings(), {}, {}, {}, {}, {}, {}});
+        QCOMPARE(s.settings, defaultSettings());
+        QVERIFY(!s.debts && !s.resellerDashboard && !s.user && !s.announcements);
+        QVERIFY(s.subscriberViews.isEmpty());
+        QCOMPARE(s.appSettings, AppSettings{});
+        QCOMPARE(defaultStartupState().get(), defaultStartupState().get());
+    }
+
+    void caches()
+    {
+        StartupCacheStrings in;
+        in.routerId = QStringLiteral("7");
+        in.debts = json("{'7':{'router':{'id':'7','name':'Seven'},'debts':[{'username':'a'}]},'9':{'router':{'id':'9'}}}");
+        in.reseller = json("{'7':{'router':{'name':'R7'}}}");
+        in.ppp = json("{'7':{'users':{'view':'users','total':3},'online':5,'expired':{'users':'bad'}}}");
+        in.user = json("{'id':3,'role':'admin'}");
+        in.announcements = json("{'orvex':[{'id':1}]}");
+        in.appSettings = json("{'hero_style':'pulse'}");
+        const StartupState s = parseStartupState(in);
+        QCOMPARE(s.debts->router.name, QStringLiteral("Seven"));
+        QCOMPARE(s.debts->debts.size(), 1);
+        QCOMPARE(s.resellerDashboard->router.name, QStringLiteral("R7"));
+        QCOMPARE(s.subscriberViews.keys(), (QStringList{QStringLiteral("expired"), QStringLiteral("users")}));
+        QCOMPARE(s.subscriberViews.value(QStringLiteral("users")).total, 3);
+        QCOMPARE(s.user->id, QStringLiteral("3"));
+        QCOMPARE(s.announcements->items.value(QStringLiteral("orvex")).size(), 1);
+        QCOMPARE(s.appSettings.chartStyle, QStringLiteral("ecg"));
+
+        // One corrupt cache leaves the others.
+        in.debts = json("{'7':{'debts':'not a list'}}");
+        in.user = json("[]");
+        in.announcements = json("{'orvex':[1]}");
+        in.appSettings = json("   ");
+        const StartupState broken = parseStartupState(in);
+        QVERIFY(!broken.debts);
+        QVERIFY(broken.resellerDashboard);
+        QCOMPARE(broken.subscriberViews.size(), 2);
+        QVERIFY(!broken.user);
+        QVERIFY(!broken.announcements);
+        QCOMPARE(broken.appSettings, AppSettings{});
+
+        in.routerId.clear();
+        const StartupState noRouter = parseStartupState(in);
+        QVERIFY(!noRouter.debts && !noRouter.resellerDashboard);
+        QVERIFY(noRouter.subscriberViews.isEmpty());
+    }
+
+    void decodeCacheMapFallbacks_data()
+    {
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<int>("size");
+        QTest::newRow("none") << std::optional<QString>() << 0;
+        QTest::newRow("blank") << json(" \n ") << 0;
+        QTest::newRow("not json") << json("{'a':") << 0;
+        QTest::newRow("list") << json("[1]") << 0;
+        QTest::newRow("object") << json("{'a':1,'b':[]}") << 2;
+    }
+
+    void decodeCacheMapFallbacks()
+    {
+        QFETCH(std::optional<QString>, text);
+        QTEST(int(decodeCacheMap(text).size()), "size");
+    }
+
+    void loadsFromTheStore()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+        test::MemoryVault vault;
+        {
+            auto store = QCoro::waitFor(LocalStore::open(path, &vault));
+            store->saveToken(QStringLiteral("tok"));
+            store->saveRouter(QStringLiteral("7"), QStringLiteral("Seven"));
+            DebtsSnapshot d;
+            d.router.id = QStringLiteral("7");
+            store->saveDebtsCache(QStringLiteral("7"), d);
+            SubscriberView v;
+            v.view = QStringLiteral("online");
+            QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("online"), v}}));
+            QCoro::waitFor(store->settle());
+        }
+        const StartupBundle b = QCoro::waitFor(loadStartup(path, &vault));
+        QVERIFY(b.store);
+        QVERIFY(b.state.get() != defaultStartupState().get());
+        QCOMPARE(b.state->settings.token, QStringLiteral("tok"));
+        QCOMPARE(b.state->settings.routerName, QStringLiteral("Seven"));
+        QVERIFY(b.state->debts);
+        QCOMPARE(b.state->subscriberViews.size(), 1);
+
+        // A folder that cannot be created gives no store.
+        QFile blocker(dir.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(!QCoro::waitFor(loadStartup(dir.filePath(QStringLiteral("file/sub/prefs.sqlite")), &vault)).store);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
