@@ -1,4 +1,5 @@
 #include "app/core/local_store.h"
+#include "app/core/startup_providers.h"
 #include "app/core/startup_state.h"
 #include "tests/support/memory_vault.h"
 
@@ -67,6 +68,27 @@ private slots:
         const StartupState noRouter = parseStartupState(in);
         QVERIFY(!noRouter.debts && !noRouter.resellerDashboard);
         QVERIFY(noRouter.subscriberViews.isEmpty());
+    }
+
+    void providers()
+    {
+        ProviderScope bare;
+        QCOMPARE(&bare.read(startupStateProvider), defaultStartupState().get());
+        bool failed = false;
+        try {
+            bare.read(localStoreProvider);
+        } catch (const ProviderError& e) {
+            failed = QString::fromUtf8(e.what()).endsWith(QLatin1String("Override in main()"));
+        }
+        QVERIFY(failed);
+
+        QTemporaryDir dir;
+        test::MemoryVault vault;
+        const StartupBundle b = QCoro::waitFor(restoreLastRun(dir.filePath(QStringLiteral("p.sqlite")), &vault));
+        ProviderScope scope;
+        overrideStartupProviders(scope, b);
+        QCOMPARE(&scope.read(localStoreProvider), b.store.get());
+        QCOMPARE(&scope.read(startupStateProvider), b.state.get());
     }
 
     void decodeCacheMapFallbacks_data()
