@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/ui/value_animation.h"
+#include "app/ui/velocity_tracker.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <QWidget>
+
+namespace orvex {
+
+// The root of a modal bottom sheet: its background with rounded top corners, and a pull down on the
+// whole sheet that closes it. The pull takes over only while the content is scrolled to its top,
+// and while the sheet is pulled the content does not scroll.
+class BottomSheetFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kDragStartDistance = 18;
+    static constexpr qreal kCloseVelocity = 700;
+    static constexpr std::chrono::milliseconds kSettleDuration{200};
+
+    // An invalid colour means the theme's surface colour.
+    explicit BottomSheetFrame(QColor background = {}, qreal cornerRadius = 22, QWidget* parent = nullptr);
+    ~BottomSheetFrame() override;
+
+    // Puts `content` in the sheet; `scrollArea` (inside the content, or the content itself) is the
+    // scroll view whose top position lets the pull take over.
+    void setContent(QWidget* content, QAbstractScrollArea* scrollArea = nullptr);
+    QWidget* content() const { return m_content; }
+
+    qreal offset() const { return m_offset; }
+    bool isDragging() const { return m_dragging; }
+    bool isClosing() const { return m_closing; }
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+signals:
+    // The sheet decided to close; the route that holds it (if any) is asked to close too.
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool contentAtTop() const;
+    bool concerns(QObject* watched) const;
+    void setOffset(qreal offset);
+    void pointerDown(qint64 t, QPointF pos);
+    bool pointerMove(qint64 t, QPointF pos);
+    bool pointerUp(qint64 t, QPointF pos, bool cancelled);
+    void layoutBody();
+
+    QColor m_background;
+    qreal m_radius;
+    QWidget* m_body;
+    QPointer<QWidget> m_content;
+    QPointer<QAbstractScrollArea> m_scroll;
+    qreal m_offset = 0;
+    qreal m_settleStart = 0;
+    bool m_tracking = false;
+    qreal m_startY = 0;
+    qreal m_lastY = 0;
+    bool m_dragging = false;
+    bool m_closing = false;
+    VelocityTracker m_tracker;
+    struct SeenEvent
+    {
+        int type = 0;
+        quint64 timestamp = 0;
+        QPointF global;
+        bool operator==(const SeenEvent&) const = default;
+    };
+    SeenEvent m_lastEvent;
+    ValueAnimation m_settle;
+};
+
+} // namespace orvex

@@ -1,0 +1,186 @@
+#include "app/ui/modal_route.h"
+
+#include "app/ui/app_navigator.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/ui_style.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace orvex {
+
+using namespace std::chrono_literals;
+
+ModalRoute::ModalRoute(QWidget* content, Kind kind, bool barrierDismissible)
+    : m_kind(kind), m_dismissible(barrierDismissible), m_content(content), m_result(new RouteResult),
+      m_enter(this, 0)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (content)
+        content->setParent(this);
+    connect(&m_enter, &ValueAnimation::valueChanged, this, [this] { layoutContent(); });
+    connect(&m_enter, &ValueAnimation::finished, this, [this] {
+        if (m_closing && m_enter.value() <= 0)
+            finish();
+    });
+}
+
+ModalRoute::~ModalRoute()
+{
+    // Torn down without closing (the window went away): the awaiting caller gets none.
+    m_result->complete(std::nullopt);
+}
+
+ModalRoute* ModalRoute::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* route = qobject_cast<ModalRoute*>(const_cast<QWidget*>(w)))
+            return route;
+    }
+    return nullptr;
+}
+
+void ModalRoute::showEvent(QShowEvent*)
+{
+    if (m_entered)
+        return;
+    m_entered = true;
+    layoutContent();
+    if (m_content)
+        m_content->setFocus();
+    else
+        setFocus();
+    m_enter.animateTo(1, m_kind == Kind::sheet ? std::chrono::milliseconds(style::kSheetEnterMs)
+                                               : std::chrono::milliseconds(style::kDialogEnterMs),
+                      easingCurve(Curve::easeOutCubic));
+}
+
+void ModalRoute::close(std::optional<QVariant> result)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_pending = std::move(result);
+    setAttribute(Qt::WA_TransparentForMouseEvents); // the window below is usable while this leaves
+    m_enter.animateTo(0, m_kind == Kind::sheet ? std::chrono::milliseconds(style::kSheetExitMs)
+                                               : std::chrono::milliseconds(style::kDialogExitMs),
+                      easingCurve(Curve::easeInCubic));
+}
+
+bool ModalRoute::maybeClose(std::optional<QVariant> result)
+{
+    if (m_closing || (m_guard && !m_guard()))
+        return false;
+    close(std::move(result));
+    return true;
+}
+
+void ModalRoute::finish()
+{
+    m_result->complete(m_pending);
+    if (auto* host = OverlayHost::of(this); host && host->contains(this))
+        host->remove(this);
+    else
+        deleteLater();
+}
+
+void ModalRoute::layoutContent()
+{
+    update();
+    if (!m_content)
+        return;
+    const qreal v = m_enter.value();
+    if (m_kind == Kind::sheet) {
+        const int w = qMin(width(), 720);
+        const int maxH = int(height() * 0.92);
+        int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+        h = qBound(qMin(120, maxH), h, maxH);
+        const int x = (width() - w) / 2;
+        const int y = height() - int(std::round(h * v));
+        m_content->setGeometry(x, y, w, h);
+    } else {
+        const int w = qMin(width() - 2 * 24, 420);
+        int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+        h = qMin(h, height() - 2 * 24);
+        const int x = (width() - w) / 2;
+        const int y = (height() - h) / 2 + int(std::round((1 - v) * 24));
+        m_content->setGeometry(x, y, w, h);
+    }
+}
+
+void ModalRoute::resizeEvent(QResizeEvent*)
+{
+    layoutContent();
+}
+
+void ModalRoute::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int alpha = appColors().light ? style::kScrimAlphaLight : style::kScrimAlphaDark;
+    painter.fillRect(rect(), QColor(0, 0, 0, int(alpha * qBound<qreal>(0, m_enter.value(), 1))));
+}
+
+void ModalRoute::mousePressEvent(QMouseEvent* event)
+{
+    // A press that the content did not take propagates here; only the scrim outside it closes.
+    const bool onContent = m_content && m_content->geometry().contains(event->position().toPoint());
+    if (m_dismissible && !onContent)
+        maybeClose();
+    event->accept();
+}
+
+void ModalRoute::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        // The back action closes a sheet or dialog even when a tap outside would not.
+        maybeClose();
+        event->accept();
+        return;
+    }
+    OverlayEntry::keyPressEvent(event);
+}
+
+namespace {
+
+QCoro::Task<std::optional<QVariant>> showModal(QWidget* context, QWidget* content, ModalRoute::Kind kind,
+                                               bool dismissible)
+{
+    OverlayHost* host = OverlayHost::of(context);
+    if (!host) {
+        delete content;
+        co_return std::nullopt;
+    }
+    auto* route = new ModalRoute(content, kind, dismissible);
+    route->setLayoutDirection(context ? context->layoutDirection() : host->root()->layoutDirection());
+    RouteResult* result = route->result();
+    host->insert(route, OverlayLayer::modal);
+    co_return co_await awaitRoute(result);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QVariant>> showModalBottomSheet(QWidget* context, QWidget* content, bool dismissible)
+{
+    return showModal(context, content, ModalRoute::Kind::sheet, dismissible);
+}
+
+QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content, bool barrierDismissible)
+{
+    return showModal(context, content, ModalRoute::Kind::dialog, barrierDismissible);
+}
+
+bool closeRoute(const QWidget* inside, std::optional<QVariant> result)
+{
+    if (auto* route = ModalRoute::of(inside)) {
+        route->close(std::move(result));
+        return true;
+    }
+    if (auto* nav = AppNavigator::of(inside)) {
+        if (QWidget* page = nav->pageOf(inside))
+            return nav->popPage(page, std::move(result));
+    }
+    return false;
+}
+
+} // namespace orvex

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace orvex {
+
+// Stacking order of overlay entries: banners under modal sheets and dialogs, toasts above all.
+enum class OverlayLayer { banner = 10, modal = 20, toast = 30 };
+
+// A widget shown over the root content by an OverlayHost. By default it covers the whole root; an
+// entry that covers only a part (a toast, a banner) places itself.
+class OverlayEntry : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OverlayEntry(QWidget* parent = nullptr) : QWidget(parent) {}
+
+    // The entry's geometry inside a root of the given rectangle.
+    virtual QRect placementIn(const QRect& rootRect) const { return rootRect; }
+    // Re-places the entry (after its size wish changed).
+    void relayout();
+};
+
+// The one layer over the main window's content that stacks toasts, banners, sheets and dialogs.
+// Entries are children of the root widget, kept above the content and in layer order.
+class OverlayHost final : public QObject
+{
+    Q_OBJECT
+public:
+    // Installs a host over `root` (the widget that holds the application's content); the host lives
+    // as long as the root. The last installed host that is still alive is the application's.
+    static OverlayHost* install(QWidget* root);
+    // The application's host, or nullptr before one is installed.
+    static OverlayHost* current();
+    // The host over the window that holds `widget`, else the application's.
+    static OverlayHost* of(const QWidget* widget);
+
+    QWidget* root() const { return m_root; }
+
+    // Shows `entry` in `layer`, above the entries already in that layer; the host takes ownership.
+    void insert(OverlayEntry* entry, OverlayLayer layer);
+    // Takes `entry` off and deletes it later; nothing when it is not inserted.
+    void remove(OverlayEntry* entry);
+    bool contains(const OverlayEntry* entry) const;
+    QList<OverlayEntry*> entries(OverlayLayer layer) const;
+    QList<OverlayEntry*> entries() const;
+
+signals:
+    void entriesChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit OverlayHost(QWidget* root);
+    void restack();
+
+    struct Item
+    {
+        QPointer<OverlayEntry> entry;
+        OverlayLayer layer;
+    };
+    QWidget* m_root;
+    QList<Item> m_items;
+};
+
+} // namespace orvex

@@ -1,0 +1,301 @@
+#include "app/ui/animation_switch.h"
+#include "app/ui/app_navigator.h"
+#include "app/ui/bottom_sheet_frame.h"
+#include "app/ui/modal_route.h"
+#include "app/ui/overlay_host.h"
+#include "tests/support/scaled_clock.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace orvex;
+
+namespace {
+
+struct Outcome
+{
+    bool done = false;
+    std::optional<QVariant> value;
+};
+
+QCoro::Task<> collect(QCoro::Task<std::optional<QVariant>> task, std::shared_ptr<Outcome> out)
+{
+    out->value = co_await std::move(task);
+    out->done = true;
+}
+
+std::shared_ptr<Outcome> track(QCoro::Task<std::optional<QVariant>> task)
+{
+    auto out = std::make_shared<Outcome>();
+    collect(std::move(task), out);
+    return out;
+}
+
+// A window with a navigator over the whole content and an overlay host, shown offscreen.
+struct Window
+{
+    QWidget root;
+    AppNavigator* nav = new AppNavigator(&root);
+    Window()
+    {
+        root.resize(420, 700);
+        auto* layout = new QVBoxLayout(&root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(nav);
+        OverlayHost::install(&root);
+        nav->setHome(new QLabel(QStringLiteral("home")));
+        root.show();
+    }
+};
+
+// Sends a mouse event with a chosen timestamp to `target`, positioned in `frame`'s coordinates.
+void sendMouse(QWidget* target, QWidget* frame, QEvent::Type type, QPointF pos, quint64 t)
+{
+    const QPointF global = frame->mapToGlobal(pos);
+    const QPointF local = target->mapFromGlobal(global);
+    const bool release = type == QEvent::MouseButtonRelease;
+    QMouseEvent ev(type, local, local, global, Qt::LeftButton, release ? Qt::NoButton : Qt::LeftButton,
+                   Qt::NoModifier);
+    ev.setTimestamp(t);
+    QApplication::sendEvent(target, &ev);
+}
+
+} // namespace
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pushResolvesWithThePopResult()
+    {
+        test::ScaledClock clock(50);
+        Window w;
+        auto* page = new QLabel(QStringLiteral("form"));
+        auto answer = track(w.nav->push(page, QStringLiteral("/form")));
+        QVERIFY(w.nav->isCurrent(page));
+        QCOMPARE(w.nav->depth(), 2);
+        QVERIFY(!answer->done);
+
+        QVERIFY(w.nav->pop(QVariant(true)));
+        QTRY_VERIFY(answer->done);
+        QCOMPARE(answer->value, std::optional<QVariant>(QVariant(true)));
+        QVERIFY(!w.nav->isShown(page));
+        QTRY_VERIFY(!w.nav->pop()); // the first page never pops
+        QCOMPARE(w.nav->depth(), 1);
+    }
+
+    void typedResultsAndPopsWithoutResult()
+    {
+        Window w;
+        auto typed = std::make_shared<std::optional<int>>();
+        auto typedDone = std::make_shared<bool>(false);
+        [](AppNavigator* nav, std::shared_ptr<std::optional<int>> out, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            *out = co_await nav->pushFor<int>(new QLabel);
+            *done = true;
+        }(w.nav, typed, typedDone);
+        w.nav->pop(QVariant(7));
+        QTRY_VERIFY(*typedDone);
+        QCOMPARE(*typed, std::optional<int>(7));
+
+        auto plain = track(w.nav->push(new QLabel));
+        w.nav->pop();
+        QTRY_VERIFY(plain->done);
+        QVERIFY(!plain->value.has_value());
+
+        auto unknown = track(w.nav->pushNamed(QStringLiteral("/nowhere")));
+        QTRY_VERIFY(unknown->done);
+        QVERIFY(!unknown->value.has_value());
+        QCOMPARE(w.nav->depth(), 1);
+    }
+
+    void namedRoutesAndGuards()
+    {
+        Window w;
+        int built = 0;
+        w.nav->addRoute(QStringLiteral("/routers"), [&built] {
+            ++built;
+            return new QLabel(QStringLiteral("routers"));
+        });
+        auto r = track(w.nav->pushNamed(QStringLiteral("/routers")));
+        QCOMPARE(built, 1);
+        bool allow = false;
+        AppNavigator::setPopGuard(w.nav->currentPage(), [&allow] { return allow; });
+        QVERIFY(!w.nav->maybePop());
+        QCOMPARE(w.nav->depth(), 2);
+        allow = true;
+        QVERIFY(w.nav->maybePop(QVariant(1)));
+        QTRY_VERIFY(r->done);
+    }
+
+    void popToFirstCompletesEveryPageAndClosesModals()
+    {
+        test::ScaledClock clock(50);
+        Window w;
+        QList<std::shared_ptr<Outcome>> outs;
+        QList<QPointer<QWidget>> pages;
+        for (int i = 0; i < 3; ++i) {
+            auto* p = new QLabel(QString::number(i));
+            pages.append(p);
+            outs.append(track(w.nav->push(p)));
+        }
+        auto sheet = track(showModalBottomSheet(w.nav->currentPage(), new QLabel(QStringLiteral("sheet"))));
+        QCOMPARE(OverlayHost::of(&w.root)->entries(OverlayLayer::modal).size(), 1);
+
+        w.nav->popToFirst();
+        QCOMPARE(w.nav->depth(), 1);
+        for (const auto& p : pages)
+            QVERIFY(!w.nav->isShown(p));
+        QTRY_VERIFY(std::all_of(outs.cbegin(), outs.cend(), [](const auto& o) { return o->done; }));
+        for (const auto& o : outs)
+            QVERIFY(!o->value.has_value());
+        QTRY_VERIFY(sheet->done);
+        QTRY_VERIFY(OverlayHost::of(&w.root)->entries(OverlayLayer::modal).isEmpty());
+        QTRY_VERIFY(std::all_of(pages.cbegin(), pages.cend(), [](const auto& p) { return p.isNull(); }));
+    }
+
+    void coveredPagesStopAnimating()
+    {
+        test::ScaledClock clock(50);
+        Window w;
+        QWidget* home = w.nav->currentPage();
+        QVERIFY(animationsEnabledFor(home));
+        auto* top = new QLabel(QStringLiteral("top"));
+        auto r = track(w.nav->push(top));
+        QTRY_VERIFY(!home->isVisible());
+        QVERIFY(!animationsEnabledFor(home));
+        QVERIFY(animationsEnabledFor(top));
+        w.nav->pop();
+        QTRY_VERIFY(animationsEnabledFor(home));
+    }
+
+    void destroyedNavigatorResolvesToNone()
+    {
+        auto w = std::make_unique<Window>();
+        auto r = track(w->nav->push(new QLabel));
+        w.reset();
+        QTRY_VERIFY(r->done);
+        QVERIFY(!r->value.has_value());
+    }
+
+    void dialogTapOutsideAnswersNone()
+    {
+        Window w;
+        auto* content = new QLabel(QStringLiteral("dialog"));
+        content->setMinimumSize(200, 100);
+        auto r = track(showAppDialog(w.nav, content));
+        auto* route = ModalRoute::of(content);
+        QVERIFY(route);
+        QTRY_COMPARE(route->geometry(), w.root.rect());
+        QTest::mouseClick(content, Qt::LeftButton); // on the content: stays
+        QVERIFY(!route->isClosing());
+        QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(r->done);
+        QVERIFY(!r->value.has_value());
+
+        auto r2 = track(showAppDialog(w.nav, new QLabel(QStringLiteral("again"))));
+        QTRY_VERIFY(OverlayHost::of(&w.root)->entries(OverlayLayer::modal).size() == 1);
+        auto* label = qobject_cast<QLabel*>(
+            OverlayHost::of(&w.root)->entries(OverlayLayer::modal).first()->findChild<QLabel*>());
+        QVERIFY(closeRoute(label, QVariant(QStringLiteral("ok"))));
+        QTRY_VERIFY(r2->done);
+        QCOMPARE(r2->value, std::optional<QVariant>(QVariant(QStringLiteral("ok"))));
+    }
+
+    // Pull-to-close: offset at release, release speed (px/s), whether the sheet closes.
+    void sheetDragThreshold_data()
+    {
+        QTest::addColumn<qreal>("lastY");     // position of the sample 100 ms before release
+        QTest::addColumn<qreal>("releaseY");  // offset = releaseY - 100
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("beyond a third, no speed") << qreal(301) << qreal(301) << true;
+        QTest::newRow("short but fast") << qreal(228.9) << qreal(299) << true;
+        QTest::newRow("short and at the speed limit") << qreal(229) << qreal(299) << false;
+        QTest::newRow("short and slow") << qreal(289) << qreal(299) << false;
+    }
+
+    void sheetDragThreshold()
+    {
+        QFETCH(qreal, lastY);
+        QFETCH(qreal, releaseY);
+        QFETCH(bool, closes);
+        test::ScaledClock clock(50);
+        BottomSheetFrame frame;
+        auto* body = new QLabel(QStringLiteral("content"));
+        frame.setContent(body);
+        frame.resize(400, 600);
+        frame.show();
+        QSignalSpy closing(&frame, &BottomSheetFrame::closeRequested);
+
+        sendMouse(body, &frame, QEvent::MouseButtonPress, {50, 100}, 0);
+        sendMouse(body, &frame, QEvent::MouseMove, {50, 119}, 10);
+        QCOMPARE(frame.offset(), 19.0);
+        sendMouse(body, &frame, QEvent::MouseMove, {50, lastY}, 900);
+        sendMouse(body, &frame, QEvent::MouseMove, {50, releaseY}, 1000);
+        QCOMPARE(frame.offset(), releaseY - 100);
+        sendMouse(body, &frame, QEvent::MouseButtonRelease, {50, releaseY}, 1000);
+        QCOMPARE(closing.size(), closes ? 1 : 0);
+        QCOMPARE(frame.isClosing(), closes);
+        if (!closes)
+            QTRY_COMPARE(frame.offset(), 0.0); // springs back
+    }
+
+    void sheetDragStartsOnlyBeyondSlopAndAtTheTop()
+    {
+        BottomSheetFrame frame;
+        auto* scroll = new QScrollArea;
+        auto* tall = new QWidget;
+        tall->setMinimumHeight(2000);
+        scroll->setWidget(tall);
+        frame.setContent(scroll, scroll);
+        frame.resize(400, 600);
+        frame.show();
+        QWidget* target = scroll->viewport();
+
+        // 18 or less moves nothing.
+        sendMouse(target, &frame, QEvent::MouseButtonPress, {50, 100}, 0);
+        sendMouse(target, &frame, QEvent::MouseMove, {50, 118}, 10);
+        QCOMPARE(frame.offset(), 0.0);
+        // Up past the start keeps the sheet at 0.
+        sendMouse(target, &frame, QEvent::MouseMove, {50, 160}, 20);
+        QCOMPARE(frame.offset(), 42.0);
+        sendMouse(target, &frame, QEvent::MouseMove, {50, 40}, 30);
+        QCOMPARE(frame.offset(), 0.0);
+        sendMouse(target, &frame, QEvent::MouseButtonRelease, {50, 40}, 30);
+        QVERIFY(!frame.isClosing());
+
+        // Scrolled down, a downward drag belongs to the content.
+        scroll->verticalScrollBar()->setValue(300);
+        sendMouse(target, &frame, QEvent::MouseButtonPress, {50, 100}, 100);
+        sendMouse(target, &frame, QEvent::MouseMove, {50, 400}, 110);
+        QCOMPARE(frame.offset(), 0.0);
+        sendMouse(target, &frame, QEvent::MouseButtonRelease, {50, 400}, 120);
+        QVERIFY(!frame.isClosing());
+    }
+
+    void sheetPulledDownClosesItsRoute()
+    {
+        test::ScaledClock clock(50);
+        Window w;
+        auto* frame = new BottomSheetFrame;
+        auto* body = new QLabel(QStringLiteral("sheet"));
+        body->setMinimumHeight(300);
+        frame->setContent(body);
+        auto r = track(showModalBottomSheet(w.nav, frame));
+        QTRY_VERIFY(frame->isVisible() && frame->geometry().bottom() == w.root.height() - 1);
+        const int h = frame->height();
+        sendMouse(body, frame, QEvent::MouseButtonPress, {50, 20}, 0);
+        sendMouse(body, frame, QEvent::MouseMove, {50, 40}, 10);
+        sendMouse(body, frame, QEvent::MouseMove, {50, 20 + h / 3.0 + 2}, 500);
+        sendMouse(body, frame, QEvent::MouseMove, {50, 20 + h / 3.0 + 2}, 900);
+        sendMouse(body, frame, QEvent::MouseButtonRelease, {50, 20 + h / 3.0 + 2}, 900);
+        QTRY_VERIFY(r->done);
+        QVERIFY(!r->value.has_value());
+    }
+};
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"
