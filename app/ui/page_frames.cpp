@@ -5,6 +5,7 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/easing.h"
 #include "app/ui/elided_label.h"
+#include "app/ui/icon_button.h"
 #include "app/ui/ui_style.h"
 #include "app/ui/value_animation.h"
 
@@ -24,41 +25,6 @@ namespace orvex {
 namespace {
 
 constexpr int kAppBarHeight = 56;
-
-// A round icon button for app bars, mirrored for right-to-left where the icon points somewhere.
-class BarIconButton final : public QAbstractButton
-{
-public:
-    BarIconButton(Icon icon, bool mirrorInRtl, QWidget* parent)
-        : QAbstractButton(parent), m_icon(icon), m_mirror(mirrorInRtl)
-    {
-        setFixedSize(44, 44);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppColors& c = appColors();
-        if (underMouse() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(style::withAlpha(c.text, isDown() ? 0.12 : 0.06));
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
-        if (m_mirror && layoutDirection() == Qt::RightToLeft) {
-            p.translate(width(), 0);
-            p.scale(-1, 1);
-        }
-        paintIcon(p, rect(), m_icon, c.text, style::kIconSize);
-    }
-
-private:
-    Icon m_icon;
-    bool m_mirror;
-};
 
 void fillBackground(QWidget* w)
 {
@@ -119,7 +85,9 @@ PageAppBar::PageAppBar(const QString& title, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 0, 8, 0);
     row->setSpacing(4);
-    auto* back = new BarIconButton(Icon::arrowBack, true, this);
+    auto* back = new IconButton(Icon::arrowBack, style::kIconSize, this);
+    back->setMirroredInRtl(true);
+    back->setDiameter(44);
     m_back = back;
     connect(back, &QAbstractButton::clicked, this, &PageAppBar::backRequested);
     row->addWidget(back);
