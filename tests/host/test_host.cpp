@@ -181,6 +181,27 @@ private slots:
         QCOMPARE(registry.names(), expected);
     }
 
+    // In-process with the real app.so: hidden until the application's first frame, then shown with
+    // the application's root as its content.
+    void showsAfterTheFirstFrame()
+    {
+        HostWindow window(EngineProject(QStringLiteral(ORVEX_DATA_DIR)));
+        QVERIFY(window.create(u"Orvex Pro"_s));
+        QWidget* top = window.windowHandle();
+        QVERIFY(!top->isVisible());
+        QTRY_VERIFY(top->isVisible());
+        QWidget* root = top->findChild<QWidget*>(u"appShell"_s);
+        QVERIFY(root);
+        QTRY_COMPARE(root->size(), window.clientRect().size());
+    }
+
+    void noWindowWithoutTheLibrary()
+    {
+        QTemporaryDir empty;
+        HostWindow window(EngineProject(empty.path()));
+        QVERIFY(!window.create(u"Orvex Pro"_s));
+    }
+
     void exitCode_data()
     {
         QTest::addColumn<bool>("withApp");
