@@ -2,6 +2,7 @@
 #include "host/windows_only.h"
 
 #include <QApplication>
+#include <QIcon>
 
 using namespace orvex;
 
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvex Pro"));
     QApplication::setOrganizationName(QStringLiteral("Orvex"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
+    application.setProperty("orvexBuild", QStringLiteral(ORVEX_BUILD_NUMBER));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/clean_logo.png")));
     // The window's destruction ends the loop, not the last window closing (dialogs come and go).
     QApplication::setQuitOnLastWindowClosed(false);
 
