@@ -30,6 +30,14 @@ function(orvex_use_logic_pch target)
   target_precompile_headers(${target} REUSE_FROM orvex_pch_logic)
 endfunction()
 
+# With Ninja, CMake 3.25 runs a target's moc step again only when a file it scanned before
+# changes, so a header newly picked up by a folder's glob stayed without its moc (and the link
+# failed) until the build folder was configured afresh. Every configure, which a new file triggers,
+# drops the step's stamp so that the step runs again; it rewrites only the mocs that changed.
+function(orvex_autogen_follows_sources target)
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+endfunction()
+
 # The .cpp/.h files of a folder (not recursive); an empty folder gets a placeholder source so
 # that its target exists before the folder fills.
 function(orvex_folder_sources out dir)
@@ -49,6 +57,7 @@ function(orvex_logic_lib target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC orvex_flags Qt6::Core Qt6::Network ${A_DEPS})
   orvex_use_logic_pch(${target})
+  orvex_autogen_follows_sources(${target})
 endfunction()
 
 # orvex_ui_lib(<target> DIR <folder> [DEPS ...]): a static library of widgets.
@@ -59,4 +68,5 @@ function(orvex_ui_lib target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC orvex_flags Qt6::Core Qt6::Gui Qt6::Widgets ${A_DEPS})
   orvex_use_pch(${target})
+  orvex_autogen_follows_sources(${target})
 endfunction()
