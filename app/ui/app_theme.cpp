@@ -1,5 +1,7 @@
 #include "app/ui/app_theme.h"
 
+#include "app/ui/formatting.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
@@ -47,6 +49,8 @@ AppColors AppColors::make(bool light, bool offline)
 AppTheme::AppTheme()
     : m_colors(AppColors::make(true, false))
 {
+    AppPalette::light = true;
+    AppPalette::offline = false;
 }
 
 AppTheme& AppTheme::instance()
@@ -70,6 +74,9 @@ void AppTheme::setOffline(bool offline)
 void AppTheme::rebuild(bool light, bool offline)
 {
     m_colors = AppColors::make(light, offline);
+    // The painters' flags follow the theme, so the two never disagree.
+    AppPalette::light = light;
+    AppPalette::offline = offline;
     ++m_revision;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         applyToApplication();
