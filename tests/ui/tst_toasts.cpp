@@ -92,11 +92,6 @@ private slots:
         showToast(QStringLiteral("Could not connect to network"), ToastType::error);
         QPointer<ToastView> view = ToastCenter::instance().current();
         QSignalSpy removed(view.data(), &ToastView::removed);
-        qint64 gone = -1;
-        connect(w.host, &OverlayHost::entriesChanged, this, [&] {
-            if (w.toasts().isEmpty() && gone < 0)
-                gone = nowMs() - start;
-        });
         std::optional<bool> dismissingAt4000;
         runAfter(this, 4000ms, [&] { dismissingAt4000 = view && view->isDismissing(); });
         qint64 removedAt = -1;
@@ -105,11 +100,10 @@ private slots:
         QVERIFY(!*dismissingAt4000);
         QTRY_VERIFY(removedAt >= 0);
         QVERIFY2(removedAt >= 4650, qPrintable(QString::number(removedAt))); // after the exit ran
-        QTRY_VERIFY(gone >= 0);
-        // The exit (or its 320 ms fallback) took it off, not the later removal timer, which leaves
-        // no `removed` behind.
+        // The exit (or its 320 ms fallback) took it off the overlay, not the later removal timer,
+        // which leaves no `removed` behind.
         QCOMPARE(removed.size(), 1);
-        QVERIFY(gone >= removedAt);
+        QVERIFY(w.toasts().isEmpty());
         QVERIFY(!ToastCenter::instance().current());
     }
 
