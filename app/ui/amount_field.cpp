@@ -1,16 +1,57 @@
 #include "app/ui/amount_field.h"
 
 #include "app/core/texts.h"
+#include "app/ui/app_fonts.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/form_fields.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace orvex {
 
 AppTextField::AppTextField(const QString& label, std::optional<Icon> icon, QWidget* parent)
-    : DecoratedTextField(fieldDecoration(label, icon), parent)
+    : BoxedTextField(label, icon, 1, parent)
 {
-    lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    installInputFormatter(lineEdit(), std::make_shared<ThousandsInputFormatter>(12));
-    connect(lineEdit(), &QLineEdit::textChanged, this, &AppTextField::changed);
-    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, &AppTextField::changed);
+    QLineEdit* edit = lineEdit();
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Amounts read left to right in both languages.
+    edit->setLayoutDirection(Qt::LeftToRight);
+    installInputFormatter(edit, std::make_shared<ThousandsInputFormatter>(12));
+    m_currency = new QLabel(this);
+    m_currency->setTextFormat(Qt::PlainText);
+    m_currency->setFont(appFont(13, 700));
+    setTrailing(m_currency);
+    m_messageLabel = new QLabel(this);
+    m_messageLabel->setTextFormat(Qt::PlainText);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setFont(appFont(11.5, 600));
+    m_messageLabel->setContentsMargins(4, 0, 4, 0);
+    m_messageLabel->hide();
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_messageLabel);
+    auto recolour = [this] {
+        QPalette p = m_currency->palette();
+        p.setColor(QPalette::WindowText, appColors().secondaryText);
+        m_currency->setPalette(p);
+        p.setColor(QPalette::WindowText, appColors().error);
+        m_messageLabel->setPalette(p);
+        m_currency->setText(translate("currency_symbol"));
+    };
+    recolour();
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, recolour);
+    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this, recolour] {
+        recolour();
+        changed();
+    });
+    connect(edit, &QLineEdit::textChanged, this, &AppTextField::changed);
+    setCompact(true);
+    changed();
+}
+
+void AppTextField::setCompact(bool compact)
+{
+    lineEdit()->setFont(compact ? appFont(15, 700) : appFont(22, 800));
+    lineEdit()->setAlignment(Qt::AlignVCenter | (compact ? Qt::AlignLeft : Qt::AlignHCenter));
 }
 
 void AppTextField::setRules(const AmountRules& rules)
@@ -46,11 +87,12 @@ void AppTextField::changed()
             return; // setText comes back here with the grouped text
         }
     }
-    const QString message = amountFieldMessage(languageCodeOf());
-    if (m_showsMessage && message != errorText())
-        setErrorText(message);
+    m_message = amountFieldMessage(languageCodeOf());
+    setErrorState(!m_message.isEmpty());
+    m_messageLabel->setText(m_message);
+    m_messageLabel->setVisible(m_showsMessage && !m_message.isEmpty());
     if (m_onChanged)
-        m_onChanged(amount(), message);
+        m_onChanged(amount(), m_message);
 }
 
 } // namespace orvex

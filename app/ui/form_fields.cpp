@@ -357,28 +357,4 @@ void PasswordField::setRevealed(bool visible)
                                : pickByLanguage(QStringLiteral("إظهار"), QStringLiteral("Show")));
 }
 
-// ---------------------------------------------------------------------------------------------
-
-LabeledTextField::LabeledTextField(const QString& label, const QString& hint, std::optional<Icon> icon,
-                                   QWidget* parent)
-    : DecoratedTextField(fieldDecoration(label, icon), parent)
-{
-    setHint(hint);
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_onChanged)
-            m_onChanged(text);
-    });
-    connect(lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (m_action == Action::done)
-            emit submitted(text());
-        else
-            focusNextChild();
-    });
-}
-
-void LabeledTextField::setObscured(bool obscured)
-{
-    lineEdit()->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
-}
-
 } // namespace orvex

@@ -111,28 +111,4 @@ private:
     bool m_visible = false;
 };
 
-// The labelled form field of the sign-up, setup and settings forms.
-class LabeledTextField final : public DecoratedTextField
-{
-    Q_OBJECT
-public:
-    enum class Action { next, done };
-
-    LabeledTextField(const QString& label, const QString& hint = {}, std::optional<Icon> icon = std::nullopt,
-                     QWidget* parent = nullptr);
-
-    void setObscured(bool obscured);
-    void setAction(Action action) { m_action = action; }
-    void setInputHints(Qt::InputMethodHints hints) { lineEdit()->setInputMethodHints(hints); }
-    void setOnChanged(std::function<void(const QString&)> onChanged) { m_onChanged = std::move(onChanged); }
-
-signals:
-    // The keyboard action "done" was pressed.
-    void submitted(const QString& text);
-
-private:
-    Action m_action = Action::next;
-    std::function<void(const QString&)> m_onChanged;
-};
-
 } // namespace orvex

@@ -299,6 +299,10 @@ void MonitoredDeviceRow::paintEvent(QPaintEvent*)
     if (m_busy || !underMouse())
         return;
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Inside a grouped frame the highlight keeps to the frame's rounded corners.
+    if (auto* frame = qobject_cast<GroupedRowFrame*>(parentWidget()))
+        p.setClipPath(frame->shape().translated(-QPointF(pos())));
     p.fillRect(rect(), style::withAlpha(appColors().text, 0.03));
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/texts.h"
 #include "app/ui/amount_field.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/boxed_field.h"
 #include "app/ui/form_fields.h"
 #include "app/ui/login_controls.h"
 #include "tests/support/scaled_clock.h"
@@ -87,7 +88,9 @@ void TestFormFields::amountFieldReportsAmountAndMessage()
     QVERIFY(!reports.isEmpty());
     QCOMPARE(reports.last().first, std::optional<qint64>(25500));
     QCOMPARE(reports.last().second, QStringLiteral("Whole thousands only: 25,000 or 26,000, say"));
-    QCOMPARE(field.errorText(), reports.last().second);
+    QCOMPARE(field.message(), reports.last().second);
+    QVERIFY(field.hasErrorState());
+    QCOMPARE(field.borderPen().color().rgb(), QColor(0xEF4444).rgb());
 
     LanguageScope::current().setCode(QStringLiteral("ar"));
     QCOMPARE(reports.last().second, QStringLiteral("المبلغ يكون بالآلاف: 25,000 أو 26,000 مثلاً"));
@@ -95,7 +98,9 @@ void TestFormFields::amountFieldReportsAmountAndMessage()
     field.lineEdit()->clear();
     QCOMPARE(reports.last().first, std::nullopt);
     QCOMPARE(reports.last().second, QString());
-    QCOMPARE(field.errorText(), QString());
+    QCOMPARE(field.message(), QString());
+    QVERIFY(!field.hasErrorState());
+    QCOMPARE(field.borderPen().color().rgb(), QColor(0x8B5CF6).rgb()); // focused, accent again
 }
 
 void TestFormFields::amountFieldGroupsATextPutIn()
@@ -131,7 +136,7 @@ void TestFormFields::borders()
     AppTheme::instance().setLight(light);
     QWidget host;
     auto* layout = new QVBoxLayout(&host);
-    auto* field = new LabeledTextField(QStringLiteral("Name"));
+    auto* field = new PasswordField(QStringLiteral("Password"));
     auto* other = new QLineEdit;
     layout->addWidget(field);
     layout->addWidget(other);
@@ -299,6 +304,8 @@ void TestFormFields::labeledFieldKeyboardAction()
     QSignalSpy submitted(second, &LabeledTextField::submitted);
     first->lineEdit()->setFocus();
     QTRY_VERIFY(first->isFocused());
+    QCOMPARE(first->borderPen().widthF(), 1.5);
+    QCOMPARE(second->borderPen().widthF(), 1.0);
     QTest::keyClick(first->lineEdit(), Qt::Key_Return);
     QTRY_VERIFY(second->isFocused());
     QTest::keyClicks(second->lineEdit(), QStringLiteral("a@b.iq"));
