@@ -220,6 +220,10 @@ void FakeBackend::setAccepting(bool accepting)
 void FakeBackend::stopListening()
 {
     m_server.close();
+    // Kept-alive connections go too, so that every later attempt is refused.
+    const auto sockets = m_buffers.keys();
+    for (QTcpSocket* socket : sockets)
+        socket->abort();
 }
 
 void FakeBackend::onNewConnection()

@@ -1,0 +1,455 @@
+#include "app/core/backend_client.h"
+#include "app/core/deployment.h"
+#include "app/core/request_runner.h"
+#include "app/core/session_user.h"
+#include "app/subscribers/subscriber.h"
+#include "tests/support/counting_network.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/scaled_clock.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(orvex::test::FakeReply)
+Q_DECLARE_METATYPE(orvex::ApiError)
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace std::chrono_literals;
+
+namespace {
+JsonObject obj(const char* json)
+{
+    return parseJson(QByteArray(json).replace('\'', '"'))->get_object();
+}
+
+QList<std::chrono::milliseconds> seconds(std::initializer_list<int> s)
+{
+    QList<std::chrono::milliseconds> out;
+    for (int v : s)
+        out.append(std::chrono::seconds(v));
+    return out;
+}
+
+const TransportError* failureOf(const HttpResult& r)
+{
+    return std::get_if<TransportError>(&r);
+}
+
+int statusOf(const HttpResult& r)
+{
+    const auto* resp = std::get_if<HttpResponse>(&r);
+    return resp ? resp->status : -1;
+}
+} // namespace
+
+// The backend client against a scripted server on 127.0.0.1 with a scaled clock: headers,
+// base URL, the retry policy with its waits, the not-bound callbacks and the runners' texts.
+class TestBackendClient : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScaledClock> m_clock;
+    std::unique_ptr<FakeBackend> m_fake;
+    CountingNetwork* m_network = nullptr;
+
+    std::shared_ptr<BackendClient> client(const QString& token = {}, std::optional<QString> base = {})
+    {
+        return BackendClient::configure(base ? base : m_fake->baseUrl(), [token] { return token; }, m_network);
+    }
+    HttpResult send(const std::shared_ptr<BackendClient>& c, ApiRequest r)
+    {
+        return QCoro::waitFor(c->send(std::move(r)));
+    }
+
+private slots:
+    void init()
+    {
+        m_clock = std::make_unique<ScaledClock>(1000.0);
+        m_fake = std::make_unique<FakeBackend>();
+        m_network = new CountingNetwork;
+        inBackgroundTask = false;
+        currentSystemName = QStringLiteral("orvex");
+        onEarthlinkNotBound = nullptr;
+        onSas4NotBound = nullptr;
+    }
+    void cleanup()
+    {
+        delete m_network;
+        m_fake.reset();
+        m_clock.reset();
+    }
+
+    void headers_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("routerId");
+        QTest::addColumn<QByteArray>("auth");
+        QTest::addColumn<QByteArray>("fg");
+        QTest::addColumn<QByteArray>("sysHeader");
+        QTest::newRow("no token") << "" << false << "orvex" << "orvex-api/auth/me.php" << "" << QByteArray() << QByteArray("1") << QByteArray();
+        QTest::newRow("token, background") << "abc" << true << "orvex" << "orvex-api/auth/me.php" << "" << QByteArray("Bearer abc") << QByteArray("0") << QByteArray();
+        QTest::newRow("panel debts") << "t" << false << "orvex" << "orvex-api/debts/mark_month_paid.php" << "el-7" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("earthlink");
+        QTest::newRow("own debts") << "t" << false << "earthlink" << "orvex-api/debts/mark_month_paid.php" << "12" << QByteArray("Bearer t") << QByteArray("1") << QByteArray();
+        QTest::newRow("sas4 locations") << "t" << false << "orvex" << "orvex-api/locations/save.php" << "s4-2" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("sas4");
+        QTest::newRow("earthlink path") << "t" << false << "sas4" << "orvex-api/earthlink/proxy.php" << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("earthlink");
+        QTest::newRow("devices follow system") << "t" << false << "sas4" << "orvex-api/devices/list.php" << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("sas4");
+        QTest::newRow("devices own system") << "t" << false << "orvex" << "orvex-api/devices/list.php" << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray();
+    }
+
+    void headers()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, background);
+        QFETCH(QString, system);
+        QFETCH(QString, path);
+        QFETCH(QString, routerId);
+        inBackgroundTask = background;
+        currentSystemName = system;
+        m_fake->setDefault(path, FakeReply::success());
+        JsonObject body;
+        if (!routerId.isEmpty())
+            setText(body, "router_id", routerId);
+        QCOMPARE(statusOf(send(client(token), ApiRequest::post(path, body))), 200);
+        const RecordedRequest r = m_fake->last();
+        QTEST(r.header("Authorization"), "auth");
+        QTEST(r.header("X-Orvex-Fg"), "fg");
+        QTEST(r.header("X-Orvex-System"), "sysHeader");
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(r.header("Accept"), QByteArray("application/json"));
+    }
+
+    void routerIdFromQueryAndForm()
+    {
+        m_fake->setDefault(QStringLiteral("orvex-api/inventory/list.php"), FakeReply::success());
+        send(client(), ApiRequest::get(QStringLiteral("orvex-api/inventory/list.php"), {{QStringLiteral("router_id"), QStringLiteral("s4-1")}}));
+        QCOMPARE(m_fake->last().header("X-Orvex-System"), QByteArray("sas4"));
+        QCOMPARE(m_fake->last().queryValue(QStringLiteral("router_id")), QStringLiteral("s4-1"));
+        MultipartForm form;
+        form.addField(QStringLiteral("router_id"), QStringLiteral("el-9"));
+        send(client(), ApiRequest::postForm(QStringLiteral("orvex-api/inventory/list.php"), form));
+        QCOMPARE(m_fake->last().header("X-Orvex-System"), QByteArray("earthlink"));
+    }
+
+    void baseUrlSlash()
+    {
+        m_fake->setDefault(QStringLiteral("orvex-api/auth/me.php"), FakeReply::success());
+        QString bare = m_fake->baseUrl();
+        bare.chop(1);
+        const auto a = client({}, bare);
+        QCOMPARE(a->baseUrl(), m_fake->baseUrl());
+        QCOMPARE(statusOf(send(a, ApiRequest::get(QStringLiteral("orvex-api/auth/me.php")))), 200);
+        QCOMPARE(client({}, m_fake->baseUrl())->baseUrl(), m_fake->baseUrl());
+        QCOMPARE(m_fake->last().path, QStringLiteral("orvex-api/auth/me.php"));
+
+        DeploymentSettings d;
+        d.backendBaseUrl = QStringLiteral("https://backend.example/api");
+        overrideDeploymentSettingsForTests(d);
+        QCOMPARE(BackendClient::forToken(QString())->baseUrl(), QStringLiteral("https://backend.example/api/"));
+    }
+
+    void getRetriesConnectTimeouts()
+    {
+        // A slower clock: the held handshake must outlast a 15 s (150 ms) connect time-out.
+        m_clock.reset(); // its destructor restores the system clock
+        m_clock = std::make_unique<ScaledClock>(100.0);
+        m_fake->setDefault(QStringLiteral("r.php"), FakeReply::success());
+        m_fake->setAccepting(false);
+        auto c = client();
+        auto task = c->send(ApiRequest::get(QStringLiteral("r.php")));
+        const bool reached = QTest::qWaitFor([&] { return m_clock->waits().size() >= 4; }, 10000);
+        if (!reached)
+            QVERIFY(reached);
+        m_fake->setAccepting(true);
+        const HttpResult r = QCoro::waitFor(std::move(task));
+        QCOMPARE(statusOf(r), 200);
+        QCOMPARE(m_clock->waits(), seconds({1, 2, 4, 8}));
+        QCOMPARE(m_network->sent, 5);
+        QCOMPARE(m_fake->count(QStringLiteral("r.php")), 1);
+    }
+
+    void getRetries503SixTimesInAll()
+    {
+        m_fake->setDefault(QStringLiteral("r.php"), FakeReply::failure(QStringLiteral("busy"), 503));
+        const HttpResult r = send(client(), ApiRequest::get(QStringLiteral("r.php")));
+        QCOMPARE(statusOf(r), 503);
+        QCOMPARE(m_fake->count(QStringLiteral("r.php")), 6);
+        QCOMPARE(m_clock->waits(), seconds({1, 2, 4, 8, 15}));
+    }
+
+    void getRetriesOneReceiveTimeout()
+    {
+        m_fake->enqueue(QStringLiteral("r.php"), FakeReply::stall());
+        m_fake->enqueue(QStringLiteral("r.php"), FakeReply::success());
+        QCOMPARE(statusOf(send(client(), ApiRequest::get(QStringLiteral("r.php")))), 200);
+        QCOMPARE(m_clock->waits(), seconds({1}));
+
+        m_clock->clearWaits();
+        m_fake->enqueue(QStringLiteral("s.php"), FakeReply::stall());
+        m_fake->enqueue(QStringLiteral("s.php"), FakeReply::stall());
+        const HttpResult r = send(client(), ApiRequest::get(QStringLiteral("s.php")));
+        QVERIFY(failureOf(r));
+        QCOMPARE(failureOf(r)->kind, TransportError::Kind::receiveTimeout);
+        QCOMPARE(m_fake->count(QStringLiteral("s.php")), 2);
+        QCOMPARE(m_clock->waits(), seconds({1}));
+    }
+
+    void postRetriedOnlyWhenOffline()
+    {
+        // Refused: offline, so sent four times in all.
+        m_fake->stopListening();
+        const HttpResult refused = send(client(), ApiRequest::post(QStringLiteral("p.php"), {}));
+        QVERIFY(failureOf(refused));
+        QVERIFY(isOfflineError(*failureOf(refused)));
+        QCOMPARE(m_network->sent, 4);
+        QCOMPARE(m_clock->waits(), seconds({1, 2, 4}));
+    }
+
+    void postReceiveTimeoutNeverResent()
+    {
+        m_fake->setDefault(QStringLiteral("p.php"), FakeReply::stall());
+        const HttpResult r = send(client(), ApiRequest::post(QStringLiteral("p.php"), {}).idempotent());
+        QCOMPARE(failureOf(r)->kind, TransportError::Kind::receiveTimeout);
+        QCOMPARE(m_fake->count(QStringLiteral("p.php")), 1);
+        QVERIFY(m_clock->waits().isEmpty());
+    }
+
+    void postCutReplyRetriedOnlyWhenIdempotent()
+    {
+        m_fake->setDefault(QStringLiteral("p.php"), FakeReply::truncate());
+        const HttpResult plain = send(client(), ApiRequest::post(QStringLiteral("p.php"), {}));
+        QVERIFY(failureOf(plain));
+        QCOMPARE(m_fake->count(QStringLiteral("p.php")), 1);
+
+        m_fake->clearRequests();
+        const HttpResult again = send(client(), ApiRequest::post(QStringLiteral("p.php"), {}).idempotent());
+        QVERIFY(failureOf(again));
+        QCOMPARE(m_fake->count(QStringLiteral("p.php")), 4);
+    }
+
+    void multipartRetrySendsTheSameForm()
+    {
+        m_fake->enqueue(QStringLiteral("u.php"), FakeReply::truncate());
+        m_fake->enqueue(QStringLiteral("u.php"), FakeReply::success());
+        MultipartForm form;
+        form.addField(QStringLiteral("router_id"), QStringLiteral("7"));
+        form.addField(QStringLiteral("note"), QStringLiteral("ملاحظة"));
+        form.addFile(QStringLiteral("file"), QStringLiteral("b.bin"), "application/octet-stream", QByteArray("\0\1\2--x", 7));
+        const HttpResult r = send(client(), ApiRequest::postForm(QStringLiteral("u.php"), form).idempotent());
+        QCOMPARE(statusOf(r), 200);
+        const auto sent = m_fake->requestsTo(QStringLiteral("u.php"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0].body, sent[1].body);
+        QCOMPARE(sent[1].parts.size(), 3);
+        QCOMPARE(sent[1].field(QStringLiteral("note")), QStringLiteral("ملاحظة"));
+        QCOMPARE(sent[1].parts[2].fileName, QStringLiteral("b.bin"));
+        QCOMPARE(sent[1].parts[2].data, QByteArray("\0\1\2--x", 7));
+    }
+
+    void notBoundCallbacks()
+    {
+        int el = 0, s4 = 0;
+        onEarthlinkNotBound = [&] { ++el; };
+        onSas4NotBound = [&] { ++s4; };
+        m_fake->enqueue(QStringLiteral("a.php"), FakeReply::failure(QStringLiteral("Not linked"), 403, obj("{'blocked':'el_not_bound','account':'x1'}")));
+        m_fake->enqueue(QStringLiteral("a.php"), FakeReply::failure(QStringLiteral("Not linked"), 403, obj("{'blocked':'s4_not_bound'}")));
+        m_fake->enqueue(QStringLiteral("a.php"), FakeReply::failure(QStringLiteral("No"), 403));
+        auto c = client();
+        const auto r = QCoro::waitFor(runCommand([c] { return c->send(ApiRequest::get(QStringLiteral("a.php"))); }));
+        QCOMPARE(r.error(), (ApiError{403, QStringLiteral("Not linked"), false, QStringLiteral("el_not_bound"), QStringLiteral("x1")}));
+        send(c, ApiRequest::get(QStringLiteral("a.php")));
+        send(c, ApiRequest::get(QStringLiteral("a.php")));
+        QCOMPARE(el, 1);
+        QCOMPARE(s4, 1);
+    }
+
+    void runnerTexts_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("requestOk");
+        QTest::addColumn<ApiError>("requestError");
+        QTest::addColumn<bool>("commandOk");
+        QTest::addColumn<ApiError>("commandError");
+        const auto err = [](int code, const QString& m, bool offline = false, const QString& blocked = {}) {
+            return ApiError{code, m, offline, blocked, {}};
+        };
+        QTest::newRow("success with data") << FakeReply::success(obj("{'id':1}")) << true << ApiError{} << true << ApiError{};
+        QTest::newRow("success without data")
+            << FakeReply::envelope(QStringLiteral("success"), QStringLiteral("Saved")) << false << err(200, QStringLiteral("Saved")) << true << ApiError{};
+        QTest::newRow("failure without message")
+            << FakeReply::envelope(QStringLiteral("error"), QString(), std::nullopt, 422) << false
+            << err(422, QStringLiteral("Request failed (HTTP 422).")) << false << err(422, QStringLiteral("Request failed (HTTP 422)."));
+        QTest::newRow("blank message")
+            << FakeReply::envelope(QStringLiteral("error"), QStringLiteral("  "), std::nullopt, 422) << false
+            << err(422, QStringLiteral("  ")) << false << err(422, QStringLiteral("Request failed (HTTP 422)."));
+        QTest::newRow("server error message")
+            << FakeReply::failure(QStringLiteral(" Down "), 500) << false << err(500, QStringLiteral(" Down ")) << false << err(500, QStringLiteral("Down"), true);
+        QTest::newRow("blocked")
+            << FakeReply::failure(QStringLiteral("x"), 200, obj("{'blocked':'el_not_bound'}")) << false
+            << err(200, QStringLiteral("x"), false, QStringLiteral("el_not_bound")) << false << err(200, QStringLiteral("x"), false, QStringLiteral("el_not_bound"));
+        QTest::newRow("html 502")
+            << FakeReply::html(502, "<html><body><h1>Bad</h1>\n  <p>Gateway</p></body></html>") << false
+            << err(502, QStringLiteral("Unexpected server response (HTTP 502): Bad Gateway")) << false
+            << err(502, QStringLiteral("Unexpected server response."), true);
+        QTest::newRow("empty body") << FakeReply::raw(200, QByteArray(), "text/plain") << false
+                                    << err(200, QStringLiteral("Unexpected server response (HTTP 200).")) << false
+                                    << err(200, QStringLiteral("Unexpected server response."));
+        QTest::newRow("json array") << FakeReply::raw(200, "[1,\n   2]", "application/json") << false
+                                    << err(200, QStringLiteral("Unexpected server response (HTTP 200): [1, 2]")) << false
+                                    << err(200, QStringLiteral("Unexpected server response."));
+        QTest::newRow("page of 80") << FakeReply::html(404, QByteArray(80, 'a')) << false
+                                    << err(404, QStringLiteral("Unexpected server response (HTTP 404): ") + QString(80, QLatin1Char('a')))
+                                    << false << err(404, QStringLiteral("Unexpected server response."));
+        QTest::newRow("page of 81") << FakeReply::html(404, QByteArray(81, 'a')) << false
+                                    << err(404, QStringLiteral("Unexpected server response (HTTP 404): ") + QString(80, QLatin1Char('a')) + QChar(0x2026))
+                                    << false << err(404, QStringLiteral("Unexpected server response."));
+    }
+
+    void runnerTexts()
+    {
+        QFETCH(FakeReply, reply);
+        m_fake->setDefault(QStringLiteral("x.php"), reply);
+        auto c = client();
+        const RequestCall call = [c] { return c->send(ApiRequest::post(QStringLiteral("x.php"), {})); };
+        const auto request = QCoro::waitFor(runRequest<JsonObject>(call, [](const JsonObject& o) { return o; }));
+        QTEST(request.isSuccess(), "requestOk");
+        if (request.isFailure())
+            QTEST(request.error(), "requestError");
+        const auto command = QCoro::waitFor(runCommand(call));
+        QTEST(command.isSuccess(), "commandOk");
+        if (command.isFailure())
+            QTEST(command.error(), "commandError");
+    }
+
+    void runnerTransportAndParseFailures()
+    {
+        auto c = client();
+        m_fake->setDefault(QStringLiteral("me.php"), FakeReply::success(obj("{'user':'x'}")));
+        const auto parsed = QCoro::waitFor(runRequest<CurrentAccount>(
+            [c] { return c->send(ApiRequest::get(QStringLiteral("me.php"))); }, CurrentAccount::fromJson));
+        QCOMPARE(parsed.error().code, 0);
+        QVERIFY(parsed.error().message.contains(QLatin1String("\"user\"")));
+        QVERIFY(!parsed.error().offline);
+
+        m_fake->stopListening();
+        const auto refused = QCoro::waitFor(runRequest<JsonObject>(
+            [c] { return c->send(ApiRequest::post(QStringLiteral("me.php"), {})); }, [](const JsonObject& o) { return o; }));
+        QCOMPARE(refused.error(), ApiError::transportFailure());
+        QCOMPARE(refused.error().message, QStringLiteral("Could not connect to network"));
+    }
+
+    void commandParsedKeepsData()
+    {
+        m_fake->setDefault(QStringLiteral("pay.php"), FakeReply::envelope(QStringLiteral("success"), {}, obj("{'wa':'sent'}")));
+        m_fake->enqueue(QStringLiteral("pay.php"), FakeReply::envelope(QStringLiteral("success"), QStringLiteral("ok")));
+        auto c = client();
+        const RequestCall call = [c] { return c->send(ApiRequest::post(QStringLiteral("pay.php"), {})); };
+        const auto wa = [](const JsonObject& o) { return textOf(member(o, "wa")); };
+        QCOMPARE(QCoro::waitFor(runCommandParsed<QString>(call, wa)).value(), QString());
+        QCOMPARE(QCoro::waitFor(runCommandParsed<QString>(call, wa)).value(), QStringLiteral("sent"));
+    }
+
+    void isolatedParsesInAWorkerAboveFiftyUsers()
+    {
+        for (int n : {50, 51}) {
+            JsonArray users;
+            for (int i = 0; i < n; ++i)
+                users.emplace_back(JsonObject{{"username", std::to_string(i)}});
+            m_fake->enqueue(QStringLiteral("users.php"), FakeReply::success(JsonObject{{"total", n}, {"users", users}}));
+            auto c = client();
+            const QThread* mainThread = QThread::currentThread();
+            auto parsedOn = std::make_shared<const QThread*>(nullptr);
+            const auto parse = [parsedOn](const JsonObject& o) {
+                *parsedOn = QThread::currentThread();
+                return SubscriberView::fromJson(o);
+            };
+            const auto r = QCoro::waitFor(runRequestIsolated<SubscriberView>(
+                [c] { return c->send(ApiRequest::get(QStringLiteral("users.php"))); },
+                [](const JsonObject& d) {
+                    const JsonArray* u = arrayIfAny(d, "users");
+                    return u && u->size() > 50;
+                },
+                parse, parse));
+            QCOMPARE(r.value().users.size(), n);
+            QCOMPARE(*parsedOn == mainThread, n == 50);
+        }
+        m_fake->enqueue(QStringLiteral("users.php"), FakeReply::failure(QStringLiteral("no"), 200, obj("{'blocked':'el_not_bound'}")));
+        auto c = client();
+        const auto failed = QCoro::waitFor(runRequestIsolated<JsonObject>(
+            [c] { return c->send(ApiRequest::get(QStringLiteral("users.php"))); }, [](const JsonObject&) { return false; },
+            [](const JsonObject& o) { return o; }, [](const JsonObject& o) { return o; }));
+        QCOMPARE(failed.error(), (ApiError{200, QStringLiteral("no"), false, {}, {}}));
+    }
+
+    void errorTexts()
+    {
+        QCOMPARE(exceptionText(std::nullopt), QStringLiteral("Unexpected error"));
+        QCOMPARE(exceptionText(QStringLiteral("   ")), QStringLiteral("Unexpected error"));
+        QCOMPARE(exceptionText(QString(200, QLatin1Char('x'))), QString(160, QLatin1Char('x')) + QChar(0x2026));
+        QCOMPARE(htmlErrorText(std::nullopt), QString());
+
+        TransportError unclassified;
+        unclassified.osMessage = QString(200, QLatin1Char('y'));
+        QCOMPARE(toApiError(unclassified), (ApiError{0, QString(160, QLatin1Char('y')) + QChar(0x2026), false, {}, {}}));
+        TransportError withReply;
+        withReply.kind = TransportError::Kind::badResponse;
+        withReply.response = HttpResponse{418, {}, {}, JsonValue(obj("{'message':' teapot '}"))};
+        QCOMPARE(toApiError(withReply), (ApiError{418, QStringLiteral("teapot"), false, {}, {}}));
+        withReply.response->json.reset();
+        QCOMPARE(toApiError(withReply).message, QStringLiteral("HTTP 418"));
+        TransportError timeout;
+        timeout.kind = TransportError::Kind::sendTimeout;
+        QCOMPARE(toApiError(timeout), ApiError::transportFailure());
+    }
+
+    void offlineAndRetryableClassification()
+    {
+        using K = TransportError::Kind;
+        const auto socket = [](int code, const QString& msg) {
+            return TransportError{K::connectionError, true, false, code, msg, {}, {}};
+        };
+        QVERIFY(isOfflineError(TransportError{K::connectionTimeout, false, false, 0, {}, {}, {}}));
+        QVERIFY(isOfflineError(socket(111, {})));
+        QVERIFY(isOfflineError(socket(0, QStringLiteral("Failed host lookup"))));
+        QVERIFY(!isOfflineError(socket(104, QStringLiteral("Connection closed"))));
+        QVERIFY(!isOfflineError(TransportError{K::receiveTimeout, false, false, 0, {}, {}, {}}));
+        QVERIFY(isRetryableError(socket(104, {})));
+        QVERIFY(isRetryableError(TransportError{K::unknown, false, true, 0, {}, {}, {}}));
+        QVERIFY(!isRetryableError(TransportError{K::unknown, false, false, 0, {}, {}, {}}));
+        QVERIFY(!isRetryableError(TransportError{K::receiveTimeout, false, false, 0, {}, {}, {}}));
+    }
+
+    void currentUser()
+    {
+        m_fake->setDefault(QStringLiteral("orvex-api/auth/me.php"),
+                           FakeReply::success(obj("{'user':{'id':15,'role':'collector','permissions':{'view_logs':1}},"
+                                                  "'routers':[{'id':3,'name':'R3','ip_address':'10.0.0.1'}]}")));
+        auto c = client(QStringLiteral("tok"));
+        const RequestCall me = [c] { return c->send(ApiRequest::get(QStringLiteral("orvex-api/auth/me.php"))); };
+        const auto r = QCoro::waitFor(runRequest<CurrentAccount>(me, CurrentAccount::fromJson));
+        QCOMPARE(r.value().user.id, QStringLiteral("15"));
+        QVERIFY(hasPermission(r.value().user, QStringLiteral("view_logs")));
+        QVERIFY(!hasPermission(r.value().user, QStringLiteral("view_devices")));
+        QCOMPARE(r.value().routers.at(0).ipAddress, QStringLiteral("10.0.0.1"));
+        QCOMPARE(m_fake->last().method, QByteArray("GET"));
+        QCOMPARE(m_fake->last().header("Authorization"), QByteArray("Bearer tok"));
+
+        m_fake->setDefault(QStringLiteral("orvex-api/auth/me.php"), FakeReply::failure(QStringLiteral("Session expired"), 401));
+        QCOMPARE(QCoro::waitFor(runRequest<CurrentAccount>(me, CurrentAccount::fromJson)).error(),
+                 (ApiError{401, QStringLiteral("Session expired"), false, {}, {}}));
+    }
+
+    void probe()
+    {
+        setProbeHost(QStringLiteral("localhost"));
+        QVERIFY(QCoro::waitFor(probeInternet()));
+        setProbeHost(QString());
+        QVERIFY(!QCoro::waitFor(probeInternet()));
+    }
+};
+
+
+QTEST_GUILESS_MAIN(TestBackendClient)
+#include "tst_backend_client.moc"
