@@ -1,0 +1,231 @@
+#include "app/core/texts.h"
+#include "app/ui/animation_switch.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/formatting.h"
+#include "app/ui/haptics.h"
+#include "app/ui/shell_nav_controls.h"
+#include "app/ui/shell_page_stack.h"
+#include "tests/support/scaled_clock.h"
+
+#include <QHBoxLayout>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvex;
+
+namespace {
+
+enum Tab { debts = 0, dashboard = 1, devices = 2, admin = 3 };
+
+// A shown stack with the own system's strip: debts 0, dashboard 1, devices 2, admin -1.
+struct Stack
+{
+    ShellPageStack stack;
+    QWidget* pages[4];
+    explicit Stack(Tab first)
+    {
+        const qreal positions[4] = {0, 1, 2, -1};
+        for (int tab : {int(first), 0, 1, 2, 3}) {
+            if (stack.page(tab))
+                continue;
+            pages[tab] = new QWidget;
+            stack.addPage(tab, positions[tab], pages[tab]);
+        }
+        stack.resize(400, 600);
+        stack.show();
+    }
+};
+
+} // namespace
+
+class TestShellControls : public QObject
+{
+    Q_OBJECT
+private slots:
+    void slideThroughTheMiddlePage()
+    {
+        test::ScaledClock clock(5);
+        Stack s(debts);
+        QVERIFY(s.pages[debts]->isVisible());
+        QVERIFY(!s.pages[dashboard]->isVisible());
+        QVERIFY(!animationsEnabledFor(s.pages[devices]));
+
+        bool dashboardSeen = false;
+        QList<qreal> positions;
+        connect(&s.stack, &ShellPageStack::positionChanged, this, [&](qreal p) {
+            positions.append(p);
+            dashboardSeen = dashboardSeen || s.pages[dashboard]->isVisible();
+        });
+        s.stack.setCurrent(devices);
+        QTRY_COMPARE(s.stack.position(), 2.0);
+        QVERIFY(dashboardSeen);
+        QVERIFY(std::is_sorted(positions.cbegin(), positions.cend()));
+        QVERIFY(s.pages[devices]->isVisible() && animationsEnabledFor(s.pages[devices]));
+        QVERIFY(!s.pages[debts]->isVisible() && !s.pages[dashboard]->isVisible());
+        QCOMPARE(s.pages[devices]->geometry(), s.stack.rect());
+    }
+
+    void adminLiesLeftOfDebts()
+    {
+        test::ScaledClock clock(5);
+        Stack s(dashboard);
+        bool debtsSeen = false;
+        qreal lastX = -1e9;
+        bool adminMovesRight = true;
+        connect(&s.stack, &ShellPageStack::positionChanged, this, [&] {
+            debtsSeen = debtsSeen || s.pages[debts]->isVisible();
+            if (s.pages[admin]->isVisible()) {
+                adminMovesRight = adminMovesRight && s.pages[admin]->x() >= lastX;
+                lastX = s.pages[admin]->x();
+            }
+        });
+        s.stack.setCurrent(admin);
+        QTRY_COMPARE(s.stack.position(), -1.0);
+        QVERIFY(debtsSeen);
+        QVERIFY(adminMovesRight); // the strip slides to the right
+        QCOMPARE(s.pages[admin]->x(), 0);
+    }
+
+    void aNewTabMidSlideContinuesWithoutAJump()
+    {
+        test::ScaledClock clock(2);
+        Stack s(debts);
+        s.stack.setCurrent(devices);
+        QTRY_VERIFY(s.stack.position() > 0.3 && s.stack.position() < 1.7);
+        const qreal before = s.stack.position();
+        QList<qreal> after;
+        connect(&s.stack, &ShellPageStack::positionChanged, this, [&](qreal p) { after.append(p); });
+        s.stack.setCurrent(debts);
+        QTRY_COMPARE(s.stack.position(), 0.0);
+        QVERIFY(!after.isEmpty());
+        QCOMPARE(after.first(), before); // it starts from where the strip was
+
+        s.stack.setCurrent(debts); // the same tab changes nothing
+        QVERIFY(!s.stack.isSliding());
+    }
+
+    void badgeTexts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1 << QStringLiteral("1");
+        QTest::newRow("99") << 99 << QStringLiteral("99");
+        QTest::newRow("100") << 100 << QStringLiteral("99+");
+        QTest::newRow("4321") << 4321 << QStringLiteral("99+");
+    }
+
+    void badgeTexts()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(navBadgeText(count), text);
+    }
+
+    void tabOpensItsLabelOnlyWhenSelected()
+    {
+        test::ScaledClock clock(5);
+        QWidget bar;
+        auto* layout = new QHBoxLayout(&bar);
+        auto* a = new BottomTabItem(Icon::router, Icon::router, QStringLiteral("Devices"), true, &bar);
+        auto* b = new BottomTabItem(Icon::dashboard, Icon::spaceDashboard, QStringLiteral("Dashboard"), true, &bar);
+        layout->addWidget(a);
+        layout->addWidget(b);
+        bar.show();
+        a->setSelected(true);
+        QTRY_COMPARE(a->labelFactor(), 1.0);
+        QCOMPARE(b->labelFactor(), 0.0);
+        const int closedWidth = b->sizeHint().width();
+        QCOMPARE(closedWidth, 13 * 2 + 22);
+
+        a->setSelected(false);
+        b->setSelected(true);
+        QTRY_COMPARE(b->labelFactor(), 1.0);
+        QCOMPARE(a->labelFactor(), 0.0);
+        QVERIFY(b->sizeHint().width() > closedWidth + 40);
+
+        Haptics::instance().resetCounts();
+        QSignalSpy taps(a, &QAbstractButton::clicked);
+        QTest::mouseClick(a, Qt::LeftButton);
+        QCOMPARE(taps.size(), 1);
+        QCOMPARE(Haptics::instance().count(HapticKind::selectionClick), 1);
+        QCOMPARE(Haptics::instance().count(HapticKind::lightImpact), 0);
+    }
+
+    void menuDotSitsAtTheTopEndCorner_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void menuDotSitsAtTheTopEndCorner()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget bar;
+        bar.setLayoutDirection(direction);
+        bar.resize(200, 80);
+        auto* button = new ShellIconButton(Icon::menu, QStringLiteral("Menu"), &bar);
+        button->setGeometry(80, 20, 38, 40);
+        const QList<QWidget*> before = bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        button->setShowDot(true);
+        bar.show();
+        QWidget* dot = nullptr;
+        for (QWidget* w : bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!before.contains(w))
+                dot = w;
+        }
+        QVERIFY(dot && dot->isVisible());
+        QVERIFY(dot->geometry().top() < button->geometry().top());
+        if (direction == Qt::RightToLeft)
+            QVERIFY(dot->geometry().left() < button->geometry().left());
+        else
+            QVERIFY(dot->geometry().right() > button->geometry().right());
+        button->setShowDot(false);
+        QTRY_VERIFY(bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() == before.size());
+    }
+
+    void themeToggleNamesTheModeATapSwitchesTo()
+    {
+        LanguageScope::current().setCode(QStringLiteral("en"));
+        AppTheme::instance().setLight(true);
+        ThemeModeButton panel(true, ThemeModeButton::Variant::panelShell);
+        QCOMPARE(panel.currentIcon(), Icon::lightMode);
+        QCOMPARE(panel.tint(), QColor(0xF59E0B));
+        QCOMPARE(panel.toolTip(), QStringLiteral("Dark mode"));
+        panel.setLightTheme(false);
+        QCOMPARE(panel.currentIcon(), Icon::darkMode);
+        QCOMPARE(panel.toolTip(), QStringLiteral("Light mode"));
+        QCOMPARE(panel.tint(), appColors().accent);
+
+        ThemeModeButton own(true, ThemeModeButton::Variant::ownShell);
+        QCOMPARE(own.toolTip(), QStringLiteral("Switch to dark mode"));
+        LanguageScope::current().setCode(QStringLiteral("ar"));
+        QCOMPARE(own.toolTip(), QStringLiteral("تفعيل الوضع الليلي"));
+        QCOMPARE(panel.toolTip(), QStringLiteral("الوضع الساطع"));
+    }
+
+    void themeRevisionRisesOnRealChangesOnly()
+    {
+        auto& theme = AppTheme::instance();
+        theme.setLight(true);
+        theme.setOffline(false);
+        QSignalSpy changed(&theme, &AppTheme::themeChanged);
+        const int start = theme.themeRevision();
+        theme.setLight(true);
+        QCOMPARE(changed.size(), 0);
+        theme.setOffline(true);
+        QCOMPARE(theme.themeRevision(), start + 1);
+        QCOMPARE(theme.colors().accent, QColor(0xDC2626));
+        QCOMPARE(accentColor(), QColor(0xDC2626)); // the painters' flags follow
+        theme.setLight(false);
+        QCOMPARE(theme.colors().accent, QColor(0xFF6B6B));
+        QCOMPARE(accentColor(), QColor(0xFF6B6B));
+        theme.setOffline(false);
+        QCOMPARE(theme.colors().accent, QColor(0x3D9EFF));
+        QCOMPARE(changed.size(), 3);
+        theme.setLight(true);
+    }
+};
+
+QTEST_MAIN(TestShellControls)
+#include "tst_shell_controls.moc"
