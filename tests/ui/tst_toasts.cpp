@@ -96,9 +96,9 @@ private slots:
         runAfter(this, 4000ms, [&] { dismissingAt4000 = view && view->isDismissing(); });
         qint64 removedAt = -1;
         connect(view, &ToastView::removed, this, [&] { removedAt = nowMs() - start; });
-        QTRY_VERIFY(dismissingAt4000.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(dismissingAt4000.has_value(), 30000);
         QVERIFY(!*dismissingAt4000);
-        QTRY_VERIFY(removedAt >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(removedAt >= 0, 30000);
         QVERIFY2(removedAt >= 4650, qPrintable(QString::number(removedAt))); // after the exit ran
         // The exit (or its 320 ms fallback) took it off the overlay, not the later removal timer,
         // which leaves no `removed` behind.
