@@ -107,8 +107,13 @@ QCoro::Task<PositionFix> DesktopGeolocation::currentPosition(std::chrono::millis
     QObject::connect(raw, &QGeoPositionInfoSource::errorOccurred, &relay, [&relay](QGeoPositionInfoSource::Error e) {
         relay.finish(PositionFix{std::nullopt, toError(e)});
     });
-    // The source answers a request that runs out of time with a time-out error.
     QTimer::singleShot(0, raw, [raw, timeLimit] { raw->requestUpdate(int(timeLimit.count())); });
+    // A source is meant to answer a late request with a time-out error; one that stays silent
+    // (a position service that is not running) must not keep the caller waiting for ever.
+    QTimer::singleShot(timeLimit + std::chrono::seconds(1), &relay, [&relay] {
+        relay.finish(PositionFix{std::nullopt, PositionError{PositionErrorKind::Timeout,
+                                                             QStringLiteral("no position arrived in time")}});
+    });
     co_await qCoro(&relay, &FixRelay::finished);
     std::optional<PositionFix> fix = relay.fix;
     if (fix->position)

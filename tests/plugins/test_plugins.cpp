@@ -1,3 +1,4 @@
+#include "plugins/desktop_geolocation.h"
 #include "plugins/desktop_sharing.h"
 #include "plugins/desktop_time_zone.h"
 #include "plugins/desktop_url_launcher.h"
@@ -231,6 +232,17 @@ private slots:
         QVERIFY(!signIn.ok());
         QCOMPARE(signIn.error().message, u"not available on this platform"_s);
         QVERIFY(QCoro::waitFor(auth.signOut()).ok());
+    }
+
+    // Whatever position service this machine has (often none), a request ends within its limit.
+    void positionRequestAlwaysEnds()
+    {
+        DesktopGeolocation geolocation;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const PositionFix fix = QCoro::waitFor(geolocation.currentPosition(std::chrono::milliseconds(300)));
+        QVERIFY(fix.position.has_value() != fix.error.has_value());
+        QVERIFY(elapsed.elapsed() < 5000);
     }
 
     void localTimeZoneFollowsTheSystem()
