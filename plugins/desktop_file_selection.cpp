@@ -1,5 +1,7 @@
 #include "plugins/desktop_file_selection.h"
 
+#include "plugins/dialog_runner.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include <QCoro/QCoroSignal>
+#include <QPointer>
 
 namespace orvex {
 
@@ -33,20 +35,22 @@ QImage fitWithin(const QImage& image, int maxWidth, int maxHeight)
 namespace {
 
 // Runs a file dialog without blocking and gives the chosen path, or none when cancelled.
-QCoro::Task<std::optional<QString>> runDialog(QString title, QString nameFilters, QFileDialog::AcceptMode mode,
-                                              QString suggestedPath)
+QCoro::Task<std::optional<QString>> runFileDialog(QString title, QString nameFilters, QFileDialog::AcceptMode mode,
+                                                  QString suggestedPath)
 {
-    QFileDialog dialog(QApplication::activeWindow(), title);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(nameFilters);
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilter(nameFilters);
     if (!suggestedPath.isEmpty())
-        dialog.selectFile(suggestedPath);
-    dialog.open();
-    const auto result = co_await qCoro(&dialog, &QDialog::finished);
-    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        dialog->selectFile(suggestedPath);
+    const int result = co_await runDialog(dialog);
+    if (!dialog)
         co_return std::nullopt;
-    co_return dialog.selectedFiles().constFirst();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return dialog->selectedFiles().constFirst();
 }
 
 } // namespace
@@ -55,7 +59,7 @@ QCoro::Task<PlatformResult<std::optional<PickedFile>>>
 DesktopFileSelection::pickFile(QString title, QList<FileTypeFilter> filters, bool readBytes)
 {
     using Result = PlatformResult<std::optional<PickedFile>>;
-    const auto path = co_await runDialog(title, dialogNameFilters(filters), QFileDialog::AcceptOpen, {});
+    const auto path = co_await runFileDialog(title, dialogNameFilters(filters), QFileDialog::AcceptOpen, {});
     if (!path)
         co_return Result::success(std::nullopt);
     PickedFile file{QFileInfo(*path).fileName(), *path, {}};
@@ -74,7 +78,7 @@ DesktopFileSelection::saveFile(QString title, QString suggestedName, QList<FileT
     using Result = PlatformResult<std::optional<QString>>;
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested = QDir(documents).filePath(QFileInfo(suggestedName).fileName());
-    const auto path = co_await runDialog(title, dialogNameFilters(filters), QFileDialog::AcceptSave, suggested);
+    const auto path = co_await runFileDialog(title, dialogNameFilters(filters), QFileDialog::AcceptSave, suggested);
     if (!path)
         co_return Result::success(std::nullopt);
     QSaveFile out(*path);
@@ -90,7 +94,7 @@ QCoro::Task<PlatformResult<std::optional<QString>>> DesktopFileSelection::pickIm
     if (source == ImageSource::Camera)
         co_return Result::failure(PlatformError::unavailable());
     const QString filter = QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)");
-    const auto path = co_await runDialog(QString(), filter, QFileDialog::AcceptOpen, {});
+    const auto path = co_await runFileDialog(QString(), filter, QFileDialog::AcceptOpen, {});
     if (!path)
         co_return Result::success(std::nullopt);
 

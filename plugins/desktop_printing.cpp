@@ -1,11 +1,14 @@
 #include "plugins/desktop_printing.h"
 
+#include "plugins/dialog_runner.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 
 #include <QCoro/QCoroSignal>
@@ -23,16 +26,20 @@ QCoro::Task<PlatformResult<bool>> DesktopPrinting::printPdf(QByteArray pdf, QStr
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0)
         co_return PlatformResult<bool>::failure({QStringLiteral("failed"), QStringLiteral("the document cannot be read")});
 
-    QPrinter printer(QPrinter::HighResolution);
+    // The dialog refers to the printer until it is gone, which may be after this function returns.
+    auto printerOwner = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = *printerOwner;
     printer.setDocName(documentName);
     printer.setPageLayout(QPageLayout(QPageSize(QSizeF(format.widthPt, format.heightPt), QPageSize::Point),
                                       QPageLayout::Portrait,
                                       QMarginsF(format.marginPt, format.marginPt, format.marginPt, format.marginPt),
                                       QPageLayout::Point));
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setWindowTitle(documentName);
-    dialog.open();
-    const auto result = co_await qCoro(&dialog, &QDialog::finished);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, QApplication::activeWindow());
+    dialog->setWindowTitle(documentName);
+    QObject::connect(dialog, &QObject::destroyed, [printerOwner] {});
+    const int result = co_await runDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
     if (result != QDialog::Accepted)
         co_return PlatformResult<bool>::success(false);
 

@@ -1,4 +1,5 @@
 #include "plugins/desktop_geolocation.h"
+#include "plugins/dialog_runner.h"
 #include "plugins/desktop_sharing.h"
 #include "plugins/desktop_time_zone.h"
 #include "plugins/desktop_url_launcher.h"
@@ -6,6 +7,7 @@
 #include "plugins/keychain_secure_storage.h"
 
 #include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +168,37 @@ private slots:
         QCOMPARE(readValue(storage, key), std::optional(QString::fromLatin1(secret)));
         QVERIFY(QCoro::waitFor(storage.remove(key)).ok());
         QVERIFY(!treeContains(home.path(), secret));
+    }
+
+    // A dialog answers, or its window goes first (the user closed the main window meanwhile):
+    // either way the waiting caller resumes, and nothing is deleted twice.
+    void dialogEndsWithItsAnswerOrItsWindow_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("accepted") << false << int(QDialog::Accepted);
+        QTest::newRow("window closed first") << true << int(QDialog::Rejected);
+    }
+
+    void dialogEndsWithItsAnswerOrItsWindow()
+    {
+        QFETCH(bool, closeWindow);
+        QFETCH(int, expected);
+        auto* window = new QWidget;
+        QPointer<QDialog> dialog = new QDialog(window);
+        std::optional<int> result;
+        auto run = [](QDialog* d, std::optional<int>* out) -> QCoro::Task<void> { *out = co_await runDialog(d); };
+        auto task = run(dialog, &result);
+        QVERIFY(!result);
+        if (closeWindow)
+            delete window;
+        else
+            dialog->accept();
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, expected);
+        if (!closeWindow)
+            delete window;
+        QVERIFY(!dialog);
     }
 
     void shareFileNames_data()
