@@ -82,7 +82,16 @@ bool AppNavigator::isShown(const QWidget* page) const
 
 bool AppNavigator::isCurrent(const QWidget* page) const
 {
-    return page && page == currentPage();
+    if (!page || page != currentPage())
+        return false;
+    // A sheet or dialog over the window takes the user's attention from the page below it.
+    if (OverlayHost* host = OverlayHost::of(this)) {
+        for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
+            if (auto* route = qobject_cast<ModalRoute*>(entry); route && !route->isClosing())
+                return false;
+        }
+    }
+    return true;
 }
 
 void AppNavigator::setHome(QWidget* page)

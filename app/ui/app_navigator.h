@@ -66,7 +66,7 @@ public:
     QWidget* pageOf(const QWidget* widget) const;
     // Whether `page` is still on the stack.
     bool isShown(const QWidget* page) const;
-    // Whether `page` is the top page (the one the user sees and works in).
+    // Whether `page` is the top page and no sheet or dialog is open over it.
     bool isCurrent(const QWidget* page) const;
 
     // The nearest navigator above `widget`, or nullptr.

@@ -276,3 +276,20 @@ GalleryRegistrar shellOwn{{QStringLiteral("shell-own"), [] { return makeShellPag
 GalleryRegistrar shellPanel{{QStringLiteral("shell-panel"), [] { return makeShellPage(true); }, {420, 560}, 120}};
 
 } // namespace
+
+namespace {
+
+// A toast shown the way screens show it, over a screen.
+QWidget* makeToastOnScreenPage()
+{
+    QWidget* root = makeScreenRoot(pickByLanguage(QStringLiteral("المشتركون"), QStringLiteral("Subscribers")));
+    QTimer::singleShot(0, root, [] {
+        showToast(pickByLanguage(QStringLiteral("تمت إضافة الراوتر \"برج الشمال\" بنجاح."),
+                                 QStringLiteral("Router \"North tower\" added successfully.")));
+    });
+    return root;
+}
+
+GalleryRegistrar toastOnScreen{{QStringLiteral("toast-on-screen"), makeToastOnScreenPage, {420, 300}, 120}};
+
+} // namespace

@@ -142,8 +142,10 @@ private slots:
             pages.append(p);
             outs.append(track(w.nav->push(p)));
         }
+        QVERIFY(w.nav->isCurrent(pages.last()));
         auto sheet = track(showModalBottomSheet(w.nav->currentPage(), new QLabel(QStringLiteral("sheet"))));
         QCOMPARE(OverlayHost::of(&w.root)->entries(OverlayLayer::modal).size(), 1);
+        QVERIFY(!w.nav->isCurrent(pages.last())); // covered by the sheet
 
         w.nav->popToFirst();
         QCOMPARE(w.nav->depth(), 1);
