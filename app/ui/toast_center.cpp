@@ -399,3 +399,16 @@ void showNoticeToast(const QString& text, bool quiet)
 }
 
 } // namespace orvex
+
+namespace orvex {
+
+void presentNotice(const Notice& notice)
+{
+    if (notice.haptic)
+        playHaptic(HapticKind::lightImpact);
+    if (!notice.shown())
+        return;
+    showToast(*notice.text, notice.kind == NoticeKind::warning ? ToastType::warning : ToastType::success);
+}
+
+} // namespace orvex

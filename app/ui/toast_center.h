@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/enums.h"
+#include "app/core/notice.h"
 #include "app/ui/overlay_host.h"
 #include "app/ui/value_animation.h"
 #include "app/ui/velocity_tracker.h"
@@ -20,6 +21,10 @@ void showToast(const QString& text, ToastType type = ToastType::success);
 
 // Shows a non-quiet, non-blank text as a success toast; otherwise nothing.
 void showNoticeToast(const QString& text, bool quiet = false);
+
+// What the listener of the controller's notice stream does with one notice: the light impact when
+// it asks for one, then its text as a toast unless it is quiet or blank.
+void presentNotice(const Notice& notice);
 
 // One toast on screen: the card sliding in from above, then leaving by itself, on a tap or on an
 // upward flick.

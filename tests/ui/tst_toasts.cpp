@@ -84,6 +84,20 @@ private slots:
         QCOMPARE(ToastCenter::instance().current()->type(), ToastType::success);
     }
 
+    void noticesFromTheController()
+    {
+        Window w;
+        presentNotice(Notice{std::nullopt, false, true}); // a haptic pulse: the impact, no toast
+        QCOMPARE(Haptics::instance().count(HapticKind::lightImpact), 1);
+        QVERIFY(w.toasts().isEmpty());
+        presentNotice(Notice{QStringLiteral("Router list failed"), true, false}); // quiet
+        QVERIFY(w.toasts().isEmpty());
+        presentNotice(Notice{QStringLiteral("Pending operation deleted"), false, false});
+        QCOMPARE(w.toasts().size(), 1);
+        QCOMPARE(ToastCenter::instance().current()->type(), ToastType::success);
+        QCOMPARE(Haptics::instance().count(HapticKind::lightImpact), 2); // the success toast's own
+    }
+
     void errorToastStaysItsTimeThenLeaves()
     {
         test::ScaledClock clock(10);
