@@ -1,0 +1,386 @@
+#include "app/core/ui/app_shell_pieces.h"
+
+#include "app/core/texts.h"
+#include "app/ui/app_fonts.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/easing.h"
+#include "app/ui/ui_style.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace orvex {
+
+namespace {
+
+QColor onlineGreen()
+{
+    return appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99);
+}
+
+Icon tabIcon(AppTab tab)
+{
+    switch (tab) {
+    case AppTab::devices:
+        return Icon::router;
+    case AppTab::reseller:
+        return Icon::spaceDashboard;
+    case AppTab::debts:
+        return Icon::accountBalanceWallet;
+    case AppTab::admin:
+        return Icon::adminPanelSettings;
+    }
+    return Icon::info;
+}
+
+bool tapped(const QWidget* w, QMouseEvent* e)
+{
+    return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
+}
+
+} // namespace
+
+ShellViewTile::ShellViewTile(QString label, Icon icon, QColor color, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), m_label(std::move(label)), m_icon(icon), m_color(std::move(color)), m_onTap(std::move(onTap))
+{
+    setFixedHeight(54);
+    setCursor(Qt::PointingHandCursor);
+    repaintOnThemeChange(this);
+}
+
+void ShellViewTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QRectF square(rtl ? width() - 30 : 0, (height() - 30) / 2.0, 30, 30);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::withAlpha(m_color, 0.16));
+    p.drawRoundedRect(square, 9, 9);
+    paintIcon(p, square, m_icon, m_color, 16);
+    p.setPen(appColors().text);
+    p.setFont(appFont(12, 700));
+    const QRectF text = rtl ? QRectF(0, 0, width() - 38, height()) : QRectF(38, 0, width() - 38, height());
+    // Two lines at most, the second elided.
+    const QFontMetricsF fm(p.font());
+    QString shown = m_label;
+    if (fm.horizontalAdvance(shown) > text.width() * 2)
+        shown = fm.elidedText(shown, Qt::ElideRight, text.width() * 2 - 4);
+    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextWordWrap, shown);
+}
+
+void ShellViewTile::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (tapped(this, e) && m_onTap)
+        m_onTap();
+}
+
+ShellBottomNav::ShellBottomNav(std::function<void(AppTab)> onTabChange, QWidget* parent)
+    : QWidget(parent), m_onTabChange(std::move(onTabChange)), m_move(this, 1)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+    repaintOnThemeChange(this);
+}
+
+QSize ShellBottomNav::sizeHint() const
+{
+    return {430, 70 + m_inset + 16};
+}
+
+void ShellBottomNav::setBottomInset(int inset)
+{
+    m_inset = inset;
+    setFixedHeight(sizeHint().height());
+    update();
+}
+
+QList<AppTab> ShellBottomNav::tabs() const
+{
+    QList<AppTab> list{AppTab::devices, AppTab::reseller, AppTab::debts};
+    if (m_labels.admin)
+        list.append(AppTab::admin);
+    return list;
+}
+
+void ShellBottomNav::setTab(AppTab tab)
+{
+    if (tab == m_tab)
+        return;
+    m_fromIndex = int(tabs().indexOf(m_tab));
+    m_tab = tab;
+    m_move.setValue(0);
+    m_move.animateTo(1, 260ms, easingCurve(Curve::easeOutCubic));
+}
+
+void ShellBottomNav::setDebtsBadge(int count)
+{
+    m_badge = count;
+    update();
+}
+
+void ShellBottomNav::setLabels(const Labels& labels)
+{
+    m_labels = labels;
+    update();
+}
+
+QString ShellBottomNav::badgeText(int count)
+{
+    if (count <= 0)
+        return {};
+    return count >= 100 ? u"99+"_s : QString::number(count);
+}
+
+QRectF ShellBottomNav::barRect() const
+{
+    const qreal w = qMin<qreal>(390, width() - 40);
+    return QRectF((width() - w) / 2, height() - m_inset - 10 - 70, w, 70);
+}
+
+QRectF ShellBottomNav::itemRect(AppTab tab) const
+{
+    const QList<AppTab> list = tabs();
+    const int index = int(list.indexOf(tab));
+    if (index < 0)
+        return {};
+    const QRectF bar = barRect().adjusted(8, 8, -8, -8);
+    const qreal w = bar.width() / list.size();
+    // Laid out from the leading edge: the right one in a right-to-left page.
+    const qreal x = layoutDirection() == Qt::RightToLeft ? bar.right() - (index + 1) * w : bar.left() + index * w;
+    return QRectF(x, bar.top(), w, bar.height());
+}
+
+void ShellBottomNav::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar = barRect();
+    // Floating frame: soft shadow, then a vertical gradient that follows the palette.
+    for (int i = 6; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, (c.light ? 6 : 16)));
+        p.drawRoundedRect(bar.adjusted(-i, -i + 4, i, i + 4), 26 + i, 26 + i);
+    }
+    QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+    g.setColorAt(0, c.light ? QColor(255, 255, 255) : QColor(0x22, 0x26, 0x31));
+    g.setColorAt(1, c.light ? QColor(0xF4, 0xF2, 0xFB) : QColor(0x17, 0x1A, 0x22));
+    p.setBrush(g);
+    p.setPen(QPen(c.border, 1));
+    p.drawRoundedRect(bar, 26, 26);
+
+    const QList<AppTab> list = tabs();
+    // The selection pill glides from the previous tab.
+    const QRectF to = itemRect(m_tab);
+    const QRectF from = m_fromIndex >= 0 && m_fromIndex < list.size() ? itemRect(list[m_fromIndex]) : to;
+    const qreal t = m_move.value();
+    QRectF pill(from.left() + (to.left() - from.left()) * t, to.top(), to.width(), to.height());
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::withAlpha(c.accent, c.light ? 0.12 : 0.18));
+    p.drawRoundedRect(pill.adjusted(4, 0, -4, 0), 18, 18);
+
+    for (AppTab tab : list) {
+        const QRectF item = itemRect(tab);
+        const bool selected = tab == m_tab;
+        const QColor color = selected ? c.accent : c.secondaryText;
+        paintIcon(p, QRectF(item.left(), item.top() + 4, item.width(), 26), tabIcon(tab), color, 22);
+        QString label;
+        switch (tab) {
+        case AppTab::devices:
+            label = m_labels.devices;
+            break;
+        case AppTab::reseller:
+            label = m_labels.reseller;
+            break;
+        case AppTab::debts:
+            label = m_labels.debts;
+            break;
+        case AppTab::admin:
+            label = m_labels.admin.value_or(QString());
+            break;
+        }
+        p.setPen(color);
+        p.setFont(appFont(10.5, selected ? 800 : 600));
+        const QRectF labelRect(item.left() + 2, item.top() + 30, item.width() - 4, 20);
+        p.drawText(labelRect, Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(label, Qt::ElideRight, labelRect.width()));
+        if (tab == AppTab::debts && m_badge > 0) {
+            const QString text = badgeText(m_badge);
+            p.setFont(appFont(9.5, 800));
+            const qreal bw = qMax<qreal>(18, QFontMetricsF(p.font()).horizontalAdvance(text) + 10);
+            QRectF badge(item.center().x() + 6, item.top() + 1, bw, 18);
+            p.setPen(QPen(c.light ? Qt::white : QColor(0x1B, 0x1E, 0x27), 2));
+            p.setBrush(c.error);
+            p.drawRoundedRect(badge, 9, 9);
+            p.setPen(Qt::white);
+            p.drawText(badge, Qt::AlignCenter, text);
+        }
+    }
+}
+
+void ShellBottomNav::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    for (AppTab tab : tabs()) {
+        if (itemRect(tab).contains(e->position())) {
+            if (m_onTabChange)
+                m_onTabChange(tab);
+            return;
+        }
+    }
+}
+
+OnlineCountRing::OnlineCountRing(std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap)), m_value(this, 0)
+{
+    if (m_onTap)
+        setCursor(Qt::PointingHandCursor);
+    repaintOnThemeChange(this);
+    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] { update(); });
+}
+
+qreal OnlineCountRing::ratio(int online, int total)
+{
+    return total > 0 ? qBound(0.0, qreal(online) / total, 1.0) : 0.0;
+}
+
+QString OnlineCountRing::countsLine() const
+{
+    return QString::number(m_online) + u" / "_s + QString::number(m_total);
+}
+
+void OnlineCountRing::setCounts(int online, int total)
+{
+    m_online = online;
+    m_total = total;
+    m_value.animateTo(ratio(online, total), 700ms, easingCurve(Curve::easeOutCubic));
+    update();
+}
+
+void OnlineCountRing::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    const QColor green = onlineGreen();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(width(), height()) - 12;
+    QRectF ring(0, 0, side, side);
+    ring.moveCenter(QRectF(rect()).center());
+    const qreal stroke = 11;
+    p.setPen(QPen(style::withAlpha(green, 0.14), stroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(ring);
+    const qreal v = m_value.value();
+    if (v > 0) {
+        p.setPen(QPen(green, stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(ring, 90 * 16, -int(std::round(v * 360 * 16)));
+    }
+    const QPointF centre = ring.center();
+    p.setLayoutDirection(Qt::LeftToRight);
+    p.setPen(green);
+    p.setFont(appFont(29, 900));
+    p.drawText(QRectF(centre.x() - side / 2, centre.y() - 34, side, 38), Qt::AlignCenter, QString::number(m_online));
+    p.setPen(c.text);
+    p.setFont(appFont(12, 700));
+    p.drawText(QRectF(centre.x() - side / 2, centre.y() + 2, side, 18), Qt::AlignCenter,
+               pickByLanguage(u"متصل"_s, u"Online"_s));
+    p.setPen(c.secondaryText);
+    p.setFont(appFont(11, 600));
+    p.drawText(QRectF(centre.x() - side / 2, centre.y() + 20, side, 16), Qt::AlignCenter, countsLine());
+}
+
+void OnlineCountRing::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (tapped(this, e) && m_onTap)
+        m_onTap();
+}
+
+ProfileSectionLabel::ProfileSectionLabel(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    repaintOnThemeChange(this);
+}
+
+QSize ProfileSectionLabel::sizeHint() const
+{
+    return {qCeil(QFontMetricsF(appFont(12.5 * 96 / 72, 800)).horizontalAdvance(m_text)) + 4, 18 + 20 + 8};
+}
+
+void ProfileSectionLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(appColors().light ? QColor(0x52, 0x52, 0x5B) : QColor(0xA1, 0xA1, 0xAA));
+    p.setFont(appFont(12.5 * 96 / 72, 800));
+    const Qt::Alignment align = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    p.drawText(QRectF(0, 18, width(), height() - 26), align | Qt::AlignVCenter, m_text);
+}
+
+PanelLanguagePicker::PanelLanguagePicker(std::function<void(const QString&)> onChoose, QWidget* parent)
+    : QWidget(parent), m_onChoose(std::move(onChoose)), m_selection(this, selectedFor(languageCodeOf()) == u"ar" ? 0 : 1)
+{
+    setFixedHeight(48);
+    setCursor(Qt::PointingHandCursor);
+    repaintOnThemeChange(this);
+    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this](const QString& code) {
+        m_selection.animateTo(selectedFor(code) == u"ar" ? 0 : 1, 200ms, easingCurve(Curve::easeOutCubic));
+    });
+}
+
+QString PanelLanguagePicker::selectedFor(const QString& languageCode)
+{
+    return languageCode == u"ar" ? u"ar"_s : u"en"_s;
+}
+
+QRectF PanelLanguagePicker::choiceRect(const QString& code) const
+{
+    const qreal w = (width() - 10) / 2.0;
+    // Arabic first on the reading side.
+    const bool arabicFirst = layoutDirection() == Qt::RightToLeft;
+    const bool left = (code == u"ar") != arabicFirst;
+    return QRectF(left ? 0 : w + 10, 0, w, height()).adjusted(0.6, 0.6, -0.6, -0.6);
+}
+
+void PanelLanguagePicker::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal t = m_selection.value();
+    for (const QString& code : {u"ar"_s, u"en"_s}) {
+        const qreal s = code == u"ar" ? 1 - t : t; // how selected this choice is
+        const QRectF box = choiceRect(code);
+        p.setBrush(style::withAlpha(c.accent, 0.18 * s));
+        p.setPen(QPen(s > 0.5 ? c.accent : c.border, s > 0.5 ? 1.2 : 0.8));
+        p.drawRoundedRect(box, 14, 14);
+        const QString label = code == u"ar" ? u"العربية"_s : u"English"_s;
+        p.setFont(appFont(13.5, 800));
+        const qreal textWidth = QFontMetricsF(p.font()).horizontalAdvance(label);
+        const qreal iconWidth = s > 0.01 ? 22 : 0;
+        const qreal start = box.left() + (box.width() - textWidth - iconWidth) / 2;
+        if (iconWidth > 0) {
+            p.setOpacity(s);
+            paintIcon(p, QRectF(start, box.top(), 16, box.height()), Icon::checkCircle, alertColor(), 16);
+            p.setOpacity(1);
+        }
+        p.setPen(s > 0.5 ? alertColor() : c.text);
+        p.drawText(QRectF(start + iconWidth, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    }
+}
+
+void PanelLanguagePicker::mouseReleaseEvent(QMouseEvent* e)
+{
+    for (const QString& code : {u"ar"_s, u"en"_s}) {
+        if (choiceRect(code).contains(e->position()) && m_onChoose) {
+            m_onChoose(code); // the selected one is stored again too
+            return;
+        }
+    }
+}
+
+} // namespace orvex

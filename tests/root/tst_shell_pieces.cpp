@@ -1,0 +1,109 @@
+#include "app/core/ui/app_shell_pieces.h"
+#include "app/core/ui/product_title_label.h"
+
+#include "app/core/texts.h"
+#include "app/ui/app_fonts.h"
+#include "app/ui/app_theme.h"
+
+#include <QTest>
+
+using namespace orvex;
+using namespace Qt::StringLiterals;
+
+class TestShellPieces : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installAppFonts(); }
+
+    void productTitle()
+    {
+        QWidget arabic;
+        arabic.setLayoutDirection(Qt::RightToLeft);
+        auto* label = new ProductTitleLabel({}, &arabic);
+        QCOMPARE(label->text(), u"Orvex Pro"_s);
+        label->setSuffix(u"v2.0.7"_s);
+        QCOMPARE(label->text(), u"Orvex Pro · v2.0.7"_s);
+        // The version stays left to right inside an Arabic page.
+        QCOMPARE(label->layoutDirection(), Qt::LeftToRight);
+    }
+
+    void badge_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("some") << 7 << u"7"_s;
+        QTest::newRow("99") << 99 << u"99"_s;
+        QTest::newRow("100") << 100 << u"99+"_s;
+    }
+    void badge()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(ShellBottomNav::badgeText(count), text);
+    }
+
+    void bottomNavOrderAndTaps()
+    {
+        QList<AppTab> asked;
+        ShellBottomNav nav([&](AppTab t) { asked << t; });
+        nav.setLabels({u"Debts"_s, u"Dashboard"_s, u"Devices"_s, std::nullopt});
+        nav.resize(430, nav.sizeHint().height());
+        QCOMPARE(nav.tabs(), (QList<AppTab>{AppTab::devices, AppTab::reseller, AppTab::debts}));
+        nav.setLayoutDirection(Qt::RightToLeft);
+        // Devices leads: on the right in a right-to-left page.
+        QVERIFY(nav.itemRect(AppTab::devices).left() > nav.itemRect(AppTab::debts).left());
+        QTest::mouseClick(&nav, Qt::LeftButton, {}, nav.itemRect(AppTab::reseller).center().toPoint());
+        QCOMPARE(asked, QList<AppTab>{AppTab::reseller});
+        nav.setLabels({u"Debts"_s, u"Dashboard"_s, u"Devices"_s, u"Super admin"_s});
+        QCOMPARE(nav.tabs().last(), AppTab::admin);
+    }
+
+    void ringValue_data()
+    {
+        QTest::addColumn<int>("online");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("half") << 10 << 20 << 0.5;
+        QTest::newRow("more online than total") << 30 << 20 << 1.0;
+        QTest::newRow("no total") << 5 << 0 << 0.0;
+    }
+    void ringValue()
+    {
+        QFETCH(int, online);
+        QFETCH(int, total);
+        QFETCH(qreal, ratio);
+        QCOMPARE(OnlineCountRing::ratio(online, total), ratio);
+        OnlineCountRing ring;
+        ring.setCounts(online, total); // hidden: lands at once
+        QCOMPARE(ring.shownValue(), ratio);
+        QCOMPARE(ring.countsLine(), QString::number(online) + u" / "_s + QString::number(total));
+    }
+
+    void languagePicker()
+    {
+        QCOMPARE(PanelLanguagePicker::selectedFor(u"ar"_s), u"ar"_s);
+        QCOMPARE(PanelLanguagePicker::selectedFor(u"en"_s), u"en"_s);
+        QCOMPARE(PanelLanguagePicker::selectedFor(u"tr"_s), u"en"_s);
+        QStringList chosen;
+        PanelLanguagePicker picker([&](const QString& code) { chosen << code; });
+        picker.resize(320, 48);
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.choiceRect(u"en"_s).center().toPoint());
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.choiceRect(u"ar"_s).center().toPoint());
+        QCOMPARE(chosen, (QStringList{u"en"_s, u"ar"_s}));
+    }
+
+    void viewTileRunsItsAction()
+    {
+        int taps = 0;
+        ShellViewTile tile(u"Expired"_s, Icon::eventBusy, QColor(0xEF, 0x44, 0x44), [&] { ++taps; });
+        tile.resize(200, 54);
+        QTest::mouseClick(&tile, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+    }
+};
+
+QTEST_MAIN(TestShellPieces)
+#include "tst_shell_pieces.moc"
