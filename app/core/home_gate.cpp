@@ -67,3 +67,28 @@ QString systemNameOf(std::optional<ManagementSystem> system)
 }
 
 } // namespace orvex
+
+namespace orvex {
+
+QString homePageName(HomePage page)
+{
+    switch (page) {
+    case HomePage::splash:
+        return u"splash"_s;
+    case HomePage::login:
+        return u"login"_s;
+    case HomePage::earthlinkGate:
+        return u"earthlinkGate"_s;
+    case HomePage::sas4Gate:
+        return u"sas4Gate"_s;
+    case HomePage::systemChoice:
+        return u"systemChoice"_s;
+    case HomePage::ownSystemShell:
+        return u"ownSystemShell"_s;
+    case HomePage::routerChoice:
+        return u"routerChoice"_s;
+    }
+    return {};
+}
+
+} // namespace orvex

@@ -69,3 +69,10 @@ QString frameLanguage(const QString& appLanguage, std::optional<ManagementSystem
 QString systemNameOf(std::optional<ManagementSystem> system);
 
 } // namespace orvex
+
+namespace orvex {
+
+// "splash", "login", "earthlinkGate", "sas4Gate", "systemChoice", "ownSystemShell", "routerChoice".
+QString homePageName(HomePage page);
+
+} // namespace orvex

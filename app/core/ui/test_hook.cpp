@@ -1,0 +1,159 @@
+#include "app/core/ui/test_hook.h"
+
+#include "app/core/home_gate.h"
+#include "app/core/ui/app_root.h"
+#include "app/core/ui/sign_in_screen.h"
+#include "app/platform/plugin_registry.h"
+#include "app/platform/secure_storage.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocalSocket>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <QCoro/QCoroLocalSocket>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace orvex {
+
+namespace {
+
+QWidget* findVisible(const QString& name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* w : top->findChildren<QWidget*>(name)) {
+            if (w->isVisible())
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+AppRoot* findRoot()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* root = top->findChild<AppRoot*>())
+            return root;
+    }
+    return nullptr;
+}
+
+void click(QWidget* w)
+{
+    const QPointF local = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(w, &release);
+}
+
+QString run(const QString& line)
+{
+    const QString command = line.section(u' ', 0, 0);
+    const QString target = line.section(u' ', 1, 1);
+    if (command == u"page") {
+        AppRoot* root = findRoot();
+        if (!root || !root->homeChooser()->page())
+            return u"none"_s;
+        QString answer = homePageName(*root->homeChooser()->page());
+        if (root->depth() > 1)
+            answer += u' ' + root->currentPage()->property("orvexRoute").toString();
+        return answer;
+    }
+    if (command == u"error") {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* login = top->findChild<LoginScreen*>())
+                return login->shownError();
+        }
+        return u"none"_s;
+    }
+    QWidget* w = findVisible(target);
+    if (!w)
+        return u"missing"_s;
+    if (command == u"set") {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit)
+            return u"not an edit"_s;
+        edit->setText(line.section(u' ', 2));
+        return u"ok"_s;
+    }
+    if (command == u"click") {
+        click(w);
+        return u"ok"_s;
+    }
+    return u"unknown"_s;
+}
+
+// Secrets kept by the test process, one short connection per operation.
+class TestHookSecureStorage final : public SecureStorage
+{
+public:
+    explicit TestHookSecureStorage(QString server) : m_server(std::move(server)) {}
+
+    bool isPersistent() const override { return true; }
+
+    QCoro::Task<PlatformResult<std::optional<QString>>> read(QString key) override
+    {
+        const std::optional<QString> answer = co_await ask(u"get "_s + key);
+        if (!answer)
+            co_return PlatformResult<std::optional<QString>>::failure(PlatformError::unavailable());
+        if (*answer == u"-")
+            co_return PlatformResult<std::optional<QString>>::success(std::nullopt);
+        co_return PlatformResult<std::optional<QString>>::success(
+            QString::fromUtf8(QByteArray::fromBase64(answer->toLatin1())));
+    }
+    QCoro::Task<PlatformStatus> write(QString key, QString value) override
+    {
+        const auto answer = co_await ask(u"put "_s + key + u' ' + QString::fromLatin1(value.toUtf8().toBase64()));
+        co_return answer ? PlatformStatus::success() : PlatformStatus::failure(PlatformError::unavailable());
+    }
+    QCoro::Task<PlatformStatus> remove(QString key) override
+    {
+        const auto answer = co_await ask(u"del "_s + key);
+        co_return answer ? PlatformStatus::success() : PlatformStatus::failure(PlatformError::unavailable());
+    }
+
+private:
+    QCoro::Task<std::optional<QString>> ask(QString request)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(m_server);
+        if (!co_await qCoro(socket).waitForConnected(5s))
+            co_return std::nullopt;
+        socket.write(request.toUtf8() + '\n');
+        QByteArray reply;
+        while (!reply.contains('\n')) {
+            if (!co_await qCoro(socket).waitForReadyRead(5s))
+                co_return std::nullopt;
+            reply += socket.readAll();
+        }
+        co_return QString::fromUtf8(reply.left(reply.indexOf('\n')));
+    }
+
+    QString m_server;
+};
+
+} // namespace
+
+void installTestHookFromEnvironment()
+{
+    const QString name = qEnvironmentVariable("ORVEX_TEST_HOOK");
+    if (name.isEmpty())
+        return;
+    pluginRegistry().add<SecureStorage>(std::make_unique<TestHookSecureStorage>(name + u"-secrets"_s));
+
+    auto* socket = new QLocalSocket(qApp);
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+        while (socket->canReadLine()) {
+            const QString line = QString::fromUtf8(socket->readLine()).trimmed();
+            socket->write(run(line).toUtf8() + '\n');
+        }
+    });
+    socket->connectToServer(name);
+}
+
+} // namespace orvex

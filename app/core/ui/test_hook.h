@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace orvex {
+
+// The end-to-end tests' window into a running program. Started only when the environment names a
+// local socket in ORVEX_TEST_HOOK; without it nothing here runs.
+//
+// Over that socket the test sends one command a line and reads one answer a line:
+//   page                  the home page and the route on top ("login", "routerChoice /routers")
+//   set <object> <text>   puts text into the line edit of that object name
+//   click <object>        clicks the middle of the widget of that object name
+//   error                 the error line of the sign-in screen
+// The program's secrets go to the test process over "<name>-secrets" instead of the desktop's
+// keychain, so that a restarted program finds them again without a keychain on the test machine
+// and without a secret ever touching the disk.
+void installTestHookFromEnvironment();
+
+} // namespace orvex
