@@ -203,6 +203,7 @@ private slots:
         for (const bool light : {true, false}) {
             for (const QString& lang : {u"ar"_s, u"en"_s}) {
                 AppTheme::instance().setLight(light);
+                LanguageScope::current().setCode(lang);
                 FakePort port;
                 port.saved = 2;
                 port.state = {.error = lang == u"ar"_s ? u"اسم المستخدم أو كلمة المرور غير صحيحة"_s

@@ -8,6 +8,7 @@
 #include "app/ui/easing.h"
 #include "app/ui/floating_logo.h"
 #include "app/ui/icons.h"
+#include "app/ui/login_controls.h"
 #include "app/ui/ui_style.h"
 #include "app/ui/value_animation.h"
 
@@ -54,15 +55,6 @@ QColor mixed(const QColor& a, const QColor& b, qreal t)
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t),
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-// The deeper end of the accent's gradient.
-QColor deepAccent()
-{
-    const AppColors& c = appColors();
-    if (c.offline)
-        return c.light ? QColor(0xB9, 0x1C, 0x1C) : QColor(0xE6, 0x45, 0x45);
-    return c.light ? QColor(0x6D, 0x28, 0xD9) : QColor(0x19, 0x76, 0xD2);
 }
 
 // A soft drop shadow under a rounded rectangle, drawn as stacked translucent outlines.
@@ -269,134 +261,6 @@ private:
     QString m_text;
     QSvgRenderer m_mark;
     ValueAnimation m_hover;
-};
-
-// A line edit that reports focus changes to the box that draws around it.
-class FieldEdit final : public QLineEdit
-{
-public:
-    using QLineEdit::QLineEdit;
-    std::function<void(bool)> onFocus;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QLineEdit::focusInEvent(e);
-        if (onFocus)
-            onFocus(true);
-    }
-    void focusOutEvent(QFocusEvent* e) override
-    {
-        QLineEdit::focusOutEvent(e);
-        if (onFocus)
-            onFocus(false);
-    }
-};
-
-// One input of the sign-in form: a caption over a rounded box that lights up while focused, with
-// a leading icon and an optional trailing button.
-class SignInField final : public QWidget
-{
-public:
-    SignInField(Icon icon, QWidget* parent = nullptr)
-        : QWidget(parent), m_icon(icon), m_focus(this), m_edit(new FieldEdit(this)), m_caption(new QLabel(this))
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        m_caption->setFont(appFont(12, 700));
-        column->addWidget(m_caption);
-        m_box = new QWidget(this);
-        m_box->setFixedHeight(52);
-        column->addWidget(m_box);
-        auto* row = new QHBoxLayout(m_box);
-        row->setContentsMargins(8, 0, 8, 0);
-        row->setSpacing(4);
-        row->addSpacing(38); // the leading icon is painted here, on the reading side
-        m_edit->setFrame(false);
-        m_edit->setStyleSheet(u"QLineEdit { background: transparent; border: none; }"_s);
-        m_edit->setFont(appFont(15, 600));
-        m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-        row->addWidget(m_edit, 1);
-        m_edit->onFocus = [this](bool focused) {
-            m_focus.animateTo(focused ? 1 : 0, 220ms, easingCurve(Curve::easeOutCubic));
-        };
-        connect(&m_focus, &ValueAnimation::valueChanged, this, [this] {
-            restyle();
-            m_box->update();
-        });
-        m_box->installEventFilter(this);
-        connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyle(); });
-        restyle();
-    }
-
-    FieldEdit* edit() const { return m_edit; }
-    void setCaption(const QString& caption) { m_caption->setText(caption); }
-    void setHint(const QString& hint) { m_edit->setPlaceholderText(hint); }
-
-    void setTrailing(QWidget* trailing)
-    {
-        static_cast<QHBoxLayout*>(m_box->layout())->addWidget(trailing);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_box && event->type() == QEvent::Paint) {
-            paintBox();
-            return true;
-        }
-        if (watched == m_box && event->type() == QEvent::MouseButtonPress)
-            m_edit->setFocus(Qt::MouseFocusReason);
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    void restyle()
-    {
-        const AppColors& c = appColors();
-        const qreal f = m_focus.value();
-        QPalette pal = m_edit->palette();
-        pal.setColor(QPalette::Base, Qt::transparent);
-        pal.setColor(QPalette::Text, c.text);
-        pal.setColor(QPalette::PlaceholderText, style::withAlpha(c.secondaryText, 0.8));
-        pal.setColor(QPalette::Highlight, style::withAlpha(c.accent, 0.35));
-        pal.setColor(QPalette::HighlightedText, c.text);
-        m_edit->setPalette(pal);
-        QPalette cap = m_caption->palette();
-        cap.setColor(QPalette::WindowText, mixed(c.secondaryText, c.accent, f));
-        m_caption->setPalette(cap);
-    }
-
-    void paintBox()
-    {
-        const AppColors& c = appColors();
-        const qreal f = m_focus.value();
-        QPainter p(m_box);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(m_box->rect()).adjusted(1, 1, -1, -1);
-        if (f > 0)
-            paintSoftShadow(p, box, 15, style::withAlpha(c.accent, 0.22 * f), 14, QPointF(0, 5));
-        const QColor rest = c.light ? style::withAlpha(Qt::white, 0.6) : style::withAlpha(QColor(0x1E, 0x21, 0x29), 0.6);
-        const QColor base = c.light ? QColor(255, 255, 255) : QColor(0x1E, 0x21, 0x29);
-        const QColor focused = mixed(base, c.accent, c.light ? 0.04 : 0.08);
-        p.setBrush(mixed(rest, focused, f));
-        const QColor restBorder = c.light ? style::withAlpha(QColor(0xC9, 0xCC, 0xD3), 0.55)
-                                          : style::withAlpha(Qt::white, 0.16);
-        p.setPen(QPen(mixed(restBorder, c.accent, f), 1.0 + 0.5 * f));
-        p.drawRoundedRect(box, 15, 15);
-        // The leading icon grows slightly and takes the accent while focused.
-        const bool rtl = m_box->layoutDirection() == Qt::RightToLeft;
-        const qreal iconBox = 40;
-        QRectF iconRect(rtl ? box.right() - iconBox - 4 : box.left() + 4, box.top(), iconBox, box.height());
-        paintIcon(p, iconRect, m_icon, mixed(c.secondaryText, c.accent, f), 20 * (1 + 0.08 * f));
-    }
-
-    Icon m_icon;
-    ValueAnimation m_focus;
-    FieldEdit* m_edit;
-    QLabel* m_caption;
-    QWidget* m_box = nullptr;
 };
 
 // The eye button of the password field; its icon cross-fades between the open and crossed eye.
@@ -607,118 +471,6 @@ private:
     ValueAnimation m_shake;
 };
 
-// The gradient sign-in button: arrow and label, or a white busy ring while busy (220 ms switch).
-class SubmitButton final : public QWidget
-{
-public:
-    explicit SubmitButton(QWidget* parent = nullptr) : QWidget(parent), m_busyFade(this), m_press(this, 1)
-    {
-        setFixedHeight(52 + 16);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        repaintOnThemeChange(this);
-        m_spin.setStartValue(0.0);
-        m_spin.setEndValue(360.0);
-        m_spin.setLoopCount(-1);
-        m_spin.setDuration(900);
-        connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-    std::function<void()> onTap;
-
-    void setText(const QString& text)
-    {
-        m_text = text;
-        update();
-    }
-    void setBusy(bool busy)
-    {
-        if (busy == m_busy)
-            return;
-        m_busy = busy;
-        m_busyFade.animateTo(busy ? 1 : 0, 220ms, easingCurve(busy ? Curve::easeOutCubic : Curve::easeInCubic));
-        if (busy)
-            m_spin.start();
-        else
-            m_spin.stop();
-        setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    }
-    bool isBusy() const { return m_busy; }
-
-protected:
-    void mousePressEvent(QMouseEvent*) override
-    {
-        if (!m_busy)
-            m_press.animateTo(0.97, 140ms, easingCurve(Curve::easeOut));
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        m_press.animateTo(1, 140ms, easingCurve(Curve::easeOut));
-        if (!m_busy && rect().contains(e->position().toPoint()) && onTap)
-            onTap();
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !m_busy && onTap)
-            onTap();
-        else
-            QWidget::keyPressEvent(e);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppColors& c = appColors();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal busy = m_busyFade.value();
-        QRectF button(0, 2, width(), 52);
-        const QPointF centre = button.center();
-        p.translate(centre);
-        p.scale(m_press.value(), m_press.value());
-        p.translate(-centre);
-        const qreal enabled = 1 - busy;
-        if (enabled > 0)
-            paintSoftShadow(p, button.adjusted(6, 4, -6, 0), 17,
-                            style::withAlpha(c.accent, (c.light ? 0.22 : 0.34) * enabled), 22, QPointF(0, 8));
-        QLinearGradient g(button.topLeft(), button.bottomRight());
-        const qreal alpha = 1 - 0.45 * busy;
-        g.setColorAt(0, style::withAlpha(c.accent, alpha));
-        g.setColorAt(1, style::withAlpha(deepAccent(), alpha));
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawRoundedRect(button, 17, 17);
-
-        if (busy < 1) {
-            p.setOpacity(1 - busy);
-            const QFont font = appFont(16, 800);
-            const qreal textWidth = QFontMetricsF(font).horizontalAdvance(m_text);
-            const qreal total = 20 + 10 + textWidth;
-            const bool rtl = layoutDirection() == Qt::RightToLeft;
-            const qreal start = button.left() + (button.width() - total) / 2;
-            QRectF arrow(rtl ? start + textWidth + 10 : start, button.top(), 20, button.height());
-            QRectF text(rtl ? start : start + 30, button.top(), textWidth + 2, button.height());
-            p.setFont(font);
-            p.setPen(Qt::white);
-            p.drawText(text, Qt::AlignCenter, m_text);
-            paintIcon(p, arrow, rtl ? Icon::arrowBack : Icon::arrowForward, Qt::white, 20);
-        }
-        if (busy > 0) {
-            p.setOpacity(busy);
-            QRectF ring(0, 0, 24, 24);
-            ring.moveCenter(button.center());
-            p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
-            p.setBrush(Qt::NoBrush);
-            const int start = int(-m_spin.currentValue().toReal() * 16);
-            p.drawArc(ring, start, 270 * 16);
-        }
-    }
-
-private:
-    QString m_text;
-    bool m_busy = false;
-    ValueAnimation m_busyFade;
-    ValueAnimation m_press;
-    QVariantAnimation m_spin;
-};
-
 // "Saved accounts (n)": a text button with the accounts icon.
 class SavedAccountsButton final : public QWidget
 {
@@ -867,13 +619,13 @@ LoginScreen::LoginScreen(SignInPort* port, QWidget* parent) : QWidget(parent), m
     form->addWidget(divider);
     form->addSpacing(14);
 
-    m_username = new SignInField(Icon::person);
-    m_username->edit()->setObjectName(u"usernameEdit"_s);
+    m_username = new LoginInputField(appText(u"ar", "manager_user"), appText(u"en", "manager_user"), Icon::person);
+    m_username->lineEdit()->setObjectName(u"usernameEdit"_s);
     form->addWidget(m_username);
     form->addSpacing(14);
-    m_password = new SignInField(Icon::lock);
-    m_password->edit()->setObjectName(u"passwordEdit"_s);
-    m_password->edit()->setEchoMode(QLineEdit::Password);
+    m_password = new LoginInputField(appText(u"ar", "password"), appText(u"en", "password"), Icon::lock);
+    m_password->lineEdit()->setObjectName(u"passwordEdit"_s);
+    m_password->setObscured(true);
     m_eye = new EyeButton;
     m_eye->setObjectName(u"eyeButton"_s);
     m_eye->onTap = [this] { setPasswordHidden(!m_passwordHidden); };
@@ -895,9 +647,8 @@ LoginScreen::LoginScreen(SignInPort* port, QWidget* parent) : QWidget(parent), m
     form->addWidget(m_errorLine);
     form->addSpacing(10);
 
-    m_submit = new SubmitButton;
+    m_submit = new LoginSubmitButton;
     m_submit->setObjectName(u"submitButton"_s);
-    m_submit->onTap = [this] { submit(); };
     form->addWidget(m_submit);
 
     m_cardSlot = new EntranceSlot(card, 0.32, 0.92, 20);
@@ -926,8 +677,8 @@ LoginScreen::LoginScreen(SignInPort* port, QWidget* parent) : QWidget(parent), m
     col->addStretch(1);
 
     // Keyboard: "next" on the user name, "done" on the password.
-    connect(m_username->edit(), &QLineEdit::returnPressed, this, [this] { m_password->edit()->setFocus(); });
-    connect(m_password->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
+    m_username->setNextFocus(m_password->lineEdit());
+    m_password->setOnSubmit([this](const QString&) { submit(); });
 
     m_entrance = new ValueAnimation(this, 0);
     connect(m_entrance, &ValueAnimation::valueChanged, this, [this](qreal t) {
@@ -947,11 +698,11 @@ LoginScreen::LoginScreen(SignInPort* port, QWidget* parent) : QWidget(parent), m
         const QString pending = m_port->takePendingSignInUsername();
         if (!pending.isEmpty()) {
             m_pendingUsername = true;
-            m_username->edit()->setText(pending);
-            m_password->edit()->clear();
+            m_username->lineEdit()->setText(pending);
+            m_password->lineEdit()->clear();
             QTimer::singleShot(0, this, [this] {
                 if (isVisible())
-                    m_password->edit()->setFocus();
+                    m_password->lineEdit()->setFocus();
             });
         }
         m_savedAccountsCount = m_port->savedAccountsCount();
@@ -976,12 +727,12 @@ LoginScreen::~LoginScreen() = default;
 
 QLineEdit* LoginScreen::usernameEdit() const
 {
-    return m_username->edit();
+    return m_username->lineEdit();
 }
 
 QLineEdit* LoginScreen::passwordEdit() const
 {
-    return m_password->edit();
+    return m_password->lineEdit();
 }
 
 QString LoginScreen::shownError() const
@@ -999,8 +750,8 @@ QCoro::Task<> LoginScreen::loadRememberMe()
     // A name left by the account switcher wins over the remembered pair.
     if (m_pendingUsername)
         co_return;
-    m_username->edit()->setText(remembered->first);
-    m_password->edit()->setText(remembered->second);
+    m_username->lineEdit()->setText(remembered->first);
+    m_password->lineEdit()->setText(remembered->second);
     m_rememberMe = true;
     m_remember->setChecked(true);
 }
@@ -1020,6 +771,8 @@ void LoginScreen::applyView(const SignInView& view)
     }
     m_google->setEnabled(!view.busy);
     m_submit->setBusy(view.busy);
+    // While busy the button gets no action at all, so it looks disabled and ignores taps.
+    m_submit->setOnPress(view.busy ? std::function<void()>() : std::function<void()>([this] { submit(); }));
     m_savedAccounts->setEnabled(!view.busy);
     if (languageChanged)
         retranslate();
@@ -1046,17 +799,15 @@ void LoginScreen::retranslate()
         pal.setColor(QPalette::Window, c.border);
         line->setPalette(pal);
     }
-    m_username->setCaption(appText(lang, "manager_user"));
-    m_password->setCaption(appText(lang, "password"));
     m_remember->setText(appText(lang, "remember_me"));
     m_submit->setText(appText(lang, "login"));
     m_savedAccounts->setText(appText(lang, "switch_saved_accounts").replace(u"%s"_s, QString::number(m_savedAccountsCount)));
     m_savedAccounts->setVisible(m_savedAccountsCount > 0);
     // User names and passwords are Latin: typed left to right whatever the interface language.
-    m_username->edit()->setLayoutDirection(Qt::LeftToRight);
-    m_password->edit()->setLayoutDirection(Qt::LeftToRight);
-    m_username->edit()->setAlignment(textDirectionOf(lang) == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    m_password->edit()->setAlignment(textDirectionOf(lang) == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    m_username->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    m_password->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    m_username->lineEdit()->setAlignment(textDirectionOf(lang) == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    m_password->lineEdit()->setAlignment(textDirectionOf(lang) == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     update();
 }
 
@@ -1066,7 +817,7 @@ void LoginScreen::submit()
         return;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    m_port->signIn(m_username->edit()->text(), m_password->edit()->text(), m_rememberMe);
+    m_port->signIn(m_username->lineEdit()->text(), m_password->lineEdit()->text(), m_rememberMe);
 }
 
 void LoginScreen::googleTapped()
@@ -1081,7 +832,7 @@ void LoginScreen::googleTapped()
 void LoginScreen::setPasswordHidden(bool hidden)
 {
     m_passwordHidden = hidden;
-    m_password->edit()->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    m_password->setObscured(hidden);
     m_eye->setHidden(hidden);
 }
 

@@ -22,8 +22,8 @@ class EntranceSlot;
 class GoogleButton;
 class ProductTitleLabel;
 class RememberRow;
-class SignInField;
-class SubmitButton;
+class LoginInputField;
+class LoginSubmitButton;
 class SavedAccountsButton;
 class ValueAnimation;
 
@@ -117,12 +117,12 @@ private:
     QLabel* m_subtitle = nullptr;
     QLabel* m_dividerText = nullptr;
     GoogleButton* m_google = nullptr;
-    SignInField* m_username = nullptr;
-    SignInField* m_password = nullptr;
+    LoginInputField* m_username = nullptr;
+    LoginInputField* m_password = nullptr;
     EyeButton* m_eye = nullptr;
     RememberRow* m_remember = nullptr;
     ErrorLine* m_errorLine = nullptr;
-    SubmitButton* m_submit = nullptr;
+    LoginSubmitButton* m_submit = nullptr;
     SavedAccountsButton* m_savedAccounts = nullptr;
     ProductTitleLabel* m_version = nullptr;
     ValueAnimation* m_entrance = nullptr;
