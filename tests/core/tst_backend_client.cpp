@@ -64,7 +64,8 @@ class TestBackendClient : public QObject
 private slots:
     void init()
     {
-        m_clock = std::make_unique<ScaledClock>(1000.0);
+        // 100x: the 15 s connect time-out is 150 ms, ample for a loaded machine.
+        m_clock = std::make_unique<ScaledClock>(100.0);
         m_fake = std::make_unique<FakeBackend>();
         m_network = new CountingNetwork;
         inBackgroundTask = false;
@@ -152,16 +153,12 @@ private slots:
 
     void getRetriesConnectTimeouts()
     {
-        // A slower clock: the held handshake must outlast a 15 s (150 ms) connect time-out.
-        m_clock.reset(); // its destructor restores the system clock
-        m_clock = std::make_unique<ScaledClock>(100.0);
         m_fake->setDefault(QStringLiteral("r.php"), FakeReply::success());
         m_fake->setAccepting(false);
         auto c = client();
         auto task = c->send(ApiRequest::get(QStringLiteral("r.php")));
-        const bool reached = QTest::qWaitFor([&] { return m_clock->waits().size() >= 4; }, 10000);
-        if (!reached)
-            QVERIFY(reached);
+        // Let the fifth attempt through once the fourth wait has begun.
+        QVERIFY(QTest::qWaitFor([&] { return m_clock->waits().size() >= 4; }, 10000));
         m_fake->setAccepting(true);
         const HttpResult r = QCoro::waitFor(std::move(task));
         QCOMPARE(statusOf(r), 200);
