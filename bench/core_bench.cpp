@@ -1,0 +1,145 @@
+#include "app/core/local_store.h"
+#include "app/core/prefs_store.h"
+#include "app/core/startup_state.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+using namespace orvex;
+
+namespace {
+
+// Nine views holding 20,000 subscribers in all, as a large reseller's cache holds them.
+QMap<QString, SubscriberView> makeViews()
+{
+    const std::pair<const char*, int> sizes[] = {{"users", 6000},         {"all_except_expired", 4000},
+                                                 {"total_active", 3000},  {"online", 2500},
+                                                 {"offline", 1500},       {"expiring_soon", 800},
+                                                 {"recently_expired", 700}, {"expired", 1000},
+                                                 {"disabled_active_subscription", 500}};
+    QMap<QString, SubscriberView> views;
+    int n = 0;
+    for (const auto& [name, count] : sizes) {
+        SubscriberView v;
+        v.view = QString::fromLatin1(name);
+        v.total = count;
+        for (int i = 0; i < count; ++i, ++n) {
+            Subscriber s;
+            s.id = QStringLiteral("*%1").arg(n, 0, 16);
+            s.username = QStringLiteral("user%1").arg(n);
+            s.subscriberName = QStringLiteral("مشترك رقم %1").arg(n);
+            s.phone = QStringLiteral("0770%1").arg(1000000 + n);
+            s.profile = QStringLiteral("Plus");
+            s.comment = QStringLiteral("tower 3 sector %1").arg(n % 12);
+            s.expirationDate = QStringLiteral("2026-12-%1 12:00:00").arg(1 + n % 28, 2, 10, QLatin1Char('0'));
+            s.service = QStringLiteral("pppoe");
+            s.callerId = QStringLiteral("AA:BB:CC:%1").arg(n % 256, 2, 16, QLatin1Char('0'));
+            s.status = QStringLiteral("active");
+            s.isOnline = n % 3 == 0;
+            s.activeAddress = QStringLiteral("10.0.%1.%2").arg(n / 256 % 256).arg(n % 256);
+            s.activeUptime = QStringLiteral("3d4h");
+            v.users.append(s);
+        }
+        views.insert(v.view, v);
+    }
+    return views;
+}
+
+DebtsSnapshot makeDebts()
+{
+    DebtsSnapshot d;
+    d.router = {QStringLiteral("7"), QStringLiteral("Main")};
+    for (int i = 0; i < 5000; ++i) {
+        Debtor debtor;
+        debtor.username = QStringLiteral("user%1").arg(i);
+        debtor.displayName = QStringLiteral("مشترك رقم %1").arg(i);
+        debtor.phoneNumber = QStringLiteral("0770%1").arg(1000000 + i);
+        debtor.profileName = QStringLiteral("Plus");
+        debtor.totalDebtK = 50.0;
+        debtor.totalDebtFull = 50000;
+        debtor.monthlyDebtCount = 2;
+        for (int m = 0; m < 2; ++m) {
+            DebtItem item;
+            item.type = QStringLiteral("monthly");
+            item.monthKey = QStringLiteral("2026-%1").arg(10 + m);
+            item.amountK = 25.0;
+            item.amountFull = 25000;
+            item.activationDate = QStringLiteral("2026-%1-05 10:00:00").arg(10 + m);
+            item.plan = QStringLiteral("Plus");
+            debtor.unpaidItems.append(item);
+        }
+        d.debts.append(debtor);
+    }
+    d.summary = {5000, 250000.0, 250000000};
+    return d;
+}
+
+QString cacheOf(const QString& routerId, const JsonValue& entry)
+{
+    JsonObject map;
+    QByteArray k;
+    map[jsonKey(routerId, k)] = entry;
+    return writeJsonText(map);
+}
+
+StartupCacheStrings makeStrings()
+{
+    StartupCacheStrings s;
+    s.routerId = QStringLiteral("7");
+    s.settings = defaultSettings();
+    s.settings.routerId = s.routerId;
+    JsonObject views;
+    const auto viewMap = makeViews();
+    for (auto it = viewMap.cbegin(); it != viewMap.cend(); ++it) {
+        QByteArray k;
+        views[jsonKey(it.key(), k)] = it.value().toJson();
+    }
+    s.ppp = cacheOf(s.routerId, views);
+    s.debts = cacheOf(s.routerId, makeDebts().toJson());
+    s.user = QStringLiteral(R"({"id":"3","username":"ali","role":"admin"})");
+    s.appSettings = QStringLiteral(R"({"hero_style":"pulse"})");
+    return s;
+}
+
+void BM_ParseStartupState(benchmark::State& state)
+{
+    const StartupCacheStrings strings = makeStrings();
+    state.counters["ppp_MB"] = double(strings.ppp->toUtf8().size()) / 1e6;
+    state.counters["debts_MB"] = double(strings.debts->toUtf8().size()) / 1e6;
+    for (auto _ : state) {
+        StartupState parsed = parseStartupState(strings);
+        benchmark::DoNotOptimize(parsed);
+        if (parsed.subscriberViews.size() != 9 || !parsed.debts || parsed.debts->debts.size() != 5000)
+            state.SkipWithError("parse lost data");
+    }
+}
+BENCHMARK(BM_ParseStartupState)->Unit(benchmark::kMillisecond);
+
+// The PPP cache save: encode the views, merge them into the stored text in a worker, and write
+// the result to SQLite.
+void BM_SavePppCache(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    auto store = QCoro::waitFor(LocalStore::open(dir.filePath(QStringLiteral("prefs.sqlite")), nullptr));
+    const auto views = makeViews();
+    for (auto _ : state) {
+        QCoro::waitFor(store->savePppCache(QStringLiteral("7"), views));
+        store->prefs()->flush();
+    }
+}
+BENCHMARK(BM_SavePppCache)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
