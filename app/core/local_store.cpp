@@ -5,6 +5,8 @@
 #include "app/core/secret_vault.h"
 
 #include <QStandardPaths>
+
+#include <boost/json/monotonic_resource.hpp>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -410,14 +412,17 @@ void LocalStore::saveLocatedCache(const QString& routerId, const QSet<QString>& 
 
 QString mergePppCache(const std::optional<QString>& stored, const QString& routerId, const JsonObject& views)
 {
-    JsonObject map;
-    if (auto v = decodeStored(stored); v && v->is_object())
-        map = std::move(v->get_object());
+    // The stored text can be megabytes: decode it into an arena freed at once.
+    const auto arena = boost::json::make_shared_resource<boost::json::monotonic_resource>();
+    JsonObject map(arena);
+    if (stored && !stored->trimmed().isEmpty())
+        if (auto v = parseJson(stored->toUtf8(), arena); v && v->is_object())
+            map = std::move(v->get_object());
     QByteArray k;
     const auto key = keyOf(routerId, k);
     JsonValue* entry = map.if_contains(key);
     if (!entry || !entry->is_object()) {
-        map[key] = JsonObject{};
+        map[key] = JsonObject(arena);
         entry = map.if_contains(key);
     }
     JsonObject& router = entry->get_object();
@@ -430,27 +435,28 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
 {
     if (routerId.isEmpty() || views.isEmpty())
         co_return;
-    JsonObject encoded;
-    for (auto it = views.cbegin(); it != views.cend(); ++it) {
-        QByteArray k;
-        encoded[keyOf(it.key(), k)] = it.value().toJson();
-    }
     const QString key(storekeys::pppCache);
     std::shared_ptr<PrefsStore> prefs = m_prefs;
-    const auto merge = [prefs, key, routerId, encoded] {
+    // Encoding, merging and writing all run in the worker: the views are plain data shared in.
+    const auto save = [prefs, key, routerId, views] {
+        JsonObject encoded;
+        for (auto it = views.cbegin(); it != views.cend(); ++it) {
+            QByteArray k;
+            encoded[keyOf(it.key(), k)] = it.value().toJson();
+        }
         prefs->update(key, [&](const std::optional<QString>& stored) {
             return PrefsStore::Change::set(mergePppCache(stored, routerId, encoded));
         });
     };
     bool done = false;
     try {
-        QFuture<void> merged = QtConcurrent::run(merge);
-        co_await merged;
+        QFuture<void> saved = QtConcurrent::run(save);
+        co_await saved;
         done = true;
     } catch (...) {
     }
     if (!done)
-        merge();
+        save();
 }
 
 void LocalStore::saveAnnouncements(const AnnouncementBoard& board)
