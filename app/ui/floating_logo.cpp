@@ -71,7 +71,6 @@ SplashFadeOverlay::SplashFadeOverlay(QWidget* parent)
     : QWidget(parent), m_icon(u":/assets/images/splash_icon.png"_s)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
     setGeometry(parent->rect());
     parent->installEventFilter(this);
     raise();
@@ -94,7 +93,7 @@ void SplashFadeOverlay::start()
         return;
     m_started = true;
     raise();
-    // Waits for the frame under the overlay to be drawn before it starts to uncover it.
+    // Starts after the frame in progress, so the first frame shows the splash picture whole.
     QTimer::singleShot(0, this, [this] {
         const auto real = appClock().realDuration(kSplashFade);
         if (real.count() <= 0) {
@@ -119,6 +118,9 @@ bool SplashFadeOverlay::eventFilter(QObject* watched, QEvent* event)
 
 void SplashFadeOverlay::paintEvent(QPaintEvent*)
 {
+    // The overlay is drawn last in a frame: once it has been, the first frame is on screen.
+    if (!m_started)
+        start();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

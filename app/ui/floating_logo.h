@@ -43,7 +43,7 @@ class SplashFadeOverlay final : public QWidget
 public:
     explicit SplashFadeOverlay(QWidget* parent);
 
-    // Starts the fade (after the first frame); called once by the root. Later calls do nothing.
+    // Starts the fade; the overlay does so itself after its first frame. Later calls do nothing.
     void start();
     bool isFading() const { return m_fade.state() == QAbstractAnimation::Running; }
 

@@ -221,6 +221,19 @@ private slots:
         QCOMPARE(model.toasts.size(), 1);
     }
 
+    void splashFadesAfterTheFirstFrame()
+    {
+        FakeRootModel model;
+        AppRoot root(&model);
+        root.resize(400, 700);
+        root.coverWithSplash();
+        QVERIFY(root.splashShowing());
+        root.show();
+        QTRY_VERIFY(!root.splashShowing());
+        root.update(); // later frames never bring it back
+        QVERIFY(!root.splashShowing());
+    }
+
     void routes()
     {
         FakeRootModel model;

@@ -209,9 +209,6 @@ void AppRoot::coverWithSplash()
         return;
     m_splash = new SplashFadeOverlay(this);
     m_splash->show();
-    connect(this, &AppRoot::firstFrameDrawn, m_splash, &SplashFadeOverlay::start);
-    if (m_firstFrameSeen)
-        m_splash->start();
 }
 
 void AppRoot::rebuild()
@@ -277,16 +274,6 @@ void AppRoot::rebuild()
 void AppRoot::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), appColors().pageBackground);
-}
-
-bool AppRoot::event(QEvent* event)
-{
-    const bool result = QWidget::event(event);
-    if (event->type() == QEvent::Paint && !m_firstFrameSeen) {
-        m_firstFrameSeen = true;
-        QTimer::singleShot(0, this, [this] { emit firstFrameDrawn(); });
-    }
-    return result;
 }
 
 } // namespace orvex

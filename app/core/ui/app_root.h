@@ -98,12 +98,9 @@ public:
 
 signals:
     void titleChanged(const QString& title);
-    // The first frame of the root has been drawn.
-    void firstFrameDrawn();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void rebuild();
@@ -119,7 +116,6 @@ private:
     bool m_hadSystemValue = false;
     bool m_lastEarthlink = false;
     bool m_lastSas4 = false;
-    bool m_firstFrameSeen = false;
 };
 
 } // namespace orvex

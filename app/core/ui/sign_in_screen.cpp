@@ -556,6 +556,7 @@ LoginScreen::LoginScreen(SignInPort* port, QWidget* parent) : QWidget(parent), m
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     m_scroll->setWidget(page);
+    page->setAutoFillBackground(false); // setWidget turns it on; the screen paints its own background
     auto* pageRow = new QHBoxLayout(page);
     pageRow->setContentsMargins(18, 28, 18, 20);
     auto* column = new QWidget(page);
