@@ -1,0 +1,225 @@
+// The real program, end to end: build/bin/orvex_app loading data/app.so, against the fake backend
+// on 127.0.0.1, driven through the test hook's local socket (see docs/testing.md).
+
+#include "tests/support/fake_backend.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The test's side of the hook: one command socket from the program, and a secret store that
+// outlives the program, so a restart finds the session token again.
+class Hook final : public QObject
+{
+public:
+    explicit Hook(const QString& name)
+    {
+        QLocalServer::removeServer(name);
+        QLocalServer::removeServer(name + u"-secrets"_s);
+        m_commands.listen(name);
+        m_secrets.listen(name + u"-secrets"_s);
+        connect(&m_commands, &QLocalServer::newConnection, this, [this] { m_program = m_commands.nextPendingConnection(); });
+        connect(&m_secrets, &QLocalServer::newConnection, this, [this] {
+            QLocalSocket* s = m_secrets.nextPendingConnection();
+            connect(s, &QLocalSocket::readyRead, s, [this, s] {
+                while (s->canReadLine())
+                    s->write(answerSecret(QString::fromUtf8(s->readLine()).trimmed()).toUtf8() + '\n');
+            });
+        });
+    }
+
+    bool connected() const { return m_program && m_program->state() == QLocalSocket::ConnectedState; }
+    void forgetProgram() { m_program = nullptr; }
+
+    QString ask(const QString& command)
+    {
+        if (!m_program)
+            return {};
+        m_program->write(command.toUtf8() + '\n');
+        QByteArray reply;
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                reply += m_program->readAll();
+                return reply.contains('\n');
+            },
+            10000);
+        if (!answered)
+            return u"no answer"_s;
+        return QString::fromUtf8(reply).trimmed();
+    }
+
+    QHash<QString, QString> secrets;
+
+private:
+    QString answerSecret(const QString& line)
+    {
+        const QString op = line.section(u' ', 0, 0);
+        const QString key = line.section(u' ', 1, 1);
+        if (op == u"get")
+            return secrets.contains(key) ? secrets.value(key) : u"-"_s;
+        if (op == u"put")
+            secrets.insert(key, line.section(u' ', 2, 2));
+        else if (op == u"del")
+            secrets.remove(key);
+        return u"ok"_s;
+    }
+
+    QLocalServer m_commands;
+    QLocalServer m_secrets;
+    QPointer<QLocalSocket> m_program;
+};
+
+JsonObject signInData()
+{
+    JsonObject user;
+    user["id"] = 15;
+    user["username"] = "ali";
+    user["display_name"] = "Ali";
+    user["role"] = "admin";
+    user["lang"] = "en";
+    user["theme_mode"] = "dark";
+    JsonArray routers;
+    for (int id : {7, 9}) {
+        JsonObject r;
+        r["id"] = id;
+        r["name"] = id == 7 ? "Tower A" : "Tower B";
+        routers.push_back(r);
+    }
+    JsonObject data;
+    data["token"] = "tok-123";
+    data["user"] = user;
+    data["routers"] = routers;
+    return data;
+}
+
+} // namespace
+
+class TestRunningApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // First run without preferences: the host shows the window and the entry lands on the
+    // sign-in screen, whose fields take input; a restart comes back to it from the same folder.
+    void startsOnTheSignInScreenAndRestarts()
+    {
+        QTemporaryDir home;
+        FakeBackend backend;
+        backend.setFallback(FakeReply::success());
+        const QString hookName = u"orvex-e2e-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+        for (int run = 0; run < 2; ++run) {
+            QProcess app;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+            env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
+            env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
+            env.insert(u"ORVEX_BASE_URL"_s, backend.baseUrl());
+            env.insert(u"ORVEX_TEST_HOOK"_s, hookName);
+            app.setProcessEnvironment(env);
+            app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            app.start(QStringLiteral(ORVEX_APP_BINARY), {});
+            QVERIFY(app.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(hook.connected(), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+            QCOMPARE(hook.ask(u"set usernameEdit ali"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"click rememberRow"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"error"_s), QString());
+            QCOMPARE(hook.ask(u"click nowhere"_s), u"missing"_s);
+            app.terminate();
+            QVERIFY(app.waitForFinished(10000));
+            hook.forgetProgram();
+        }
+        // Nothing of this is sent before anyone signs in.
+        QCOMPARE(backend.count(u"orvex-api/auth/login.php"_s), 0);
+    }
+
+    // The whole road: sign in with the exact request, the system choice, the own system, the router
+    // list; then a restart lands there again from the caches and the kept token.
+    void signInChooseSystemAndRestart()
+    {
+        QSKIP("Runs once the session controller drives the root (sign-in, system choice)");
+        QTemporaryDir home;
+        FakeBackend backend;
+        backend.setDefault(u"orvex-api/auth/login.php"_s, FakeReply::success(signInData()));
+        JsonObject me;
+        me["user"] = signInData()["user"];
+        me["routers"] = signInData()["routers"];
+        backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::success(me));
+        JsonObject systems;
+        systems["orvex"] = JsonObject{};
+        backend.setDefault(u"orvex-api/systems/status.php"_s, FakeReply::success(systems));
+        backend.setFallback(FakeReply::success());
+
+        const QString hookName = u"orvex-e2e-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+
+        const auto launch = [&](QProcess& app) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+            env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
+            env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
+            env.insert(u"ORVEX_BASE_URL"_s, backend.baseUrl());
+            env.insert(u"ORVEX_TEST_HOOK"_s, hookName);
+            app.setProcessEnvironment(env);
+            app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            app.start(QStringLiteral(ORVEX_APP_BINARY), {});
+            QVERIFY(app.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(hook.connected(), 20000);
+        };
+        const auto stop = [&](QProcess& app) {
+            app.terminate();
+            QVERIFY(app.waitForFinished(10000));
+            hook.forgetProgram();
+        };
+
+        // First run: nobody signed in.
+        {
+            QProcess app;
+            launch(app);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+            QCOMPARE(hook.ask(u"set usernameEdit  ali "_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"set passwordEdit pw 1"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
+
+            // The sign-in request as the backend sees it.
+            const QList<RecordedRequest> logins = backend.requestsTo(u"orvex-api/auth/login.php"_s);
+            QCOMPARE(logins.size(), 1);
+            const RecordedRequest& login = logins.first();
+            QCOMPARE(login.method, QByteArray("POST"));
+            QVERIFY(login.header("Content-Type").startsWith("application/json"));
+            QVERIFY(!login.hasHeader("Authorization"));
+            QCOMPARE(login.jsonMember("username"), u"\"ali\""_s); // trimmed
+            QCOMPARE(login.jsonMember("password"), u"\"pw 1\""_s); // as typed
+            QVERIFY(!login.jsonMember("device_name").isEmpty());
+
+            QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
+            QVERIFY(hook.secrets.contains(u"token"_s));
+            stop(app);
+        }
+
+        // Second run: the same page from the caches, without signing in again.
+        {
+            const int loginsBefore = backend.count(u"orvex-api/auth/login.php"_s);
+            QProcess app;
+            launch(app);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
+            QCOMPARE(backend.count(u"orvex-api/auth/login.php"_s), loginsBefore);
+            stop(app);
+        }
+    }
+};
+
+QTEST_MAIN(TestRunningApp)
+#include "tst_running_app.moc"
