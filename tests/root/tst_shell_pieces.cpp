@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(orvex::AppTab)
+
 using namespace orvex;
 using namespace Qt::StringLiterals;
 
@@ -93,6 +95,38 @@ private slots:
         QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.choiceRect(u"en"_s).center().toPoint());
         QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.choiceRect(u"ar"_s).center().toPoint());
         QCOMPARE(chosen, (QStringList{u"en"_s, u"ar"_s}));
+    }
+
+    void appBarActions_data()
+    {
+        QTest::addColumn<AppTab>("tab");
+        QTest::addColumn<bool>("addAllowed");
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("dashboard, may add") << AppTab::reseller << true << QStringList{u"shell.add"_s, u"shell.views"_s};
+        QTest::newRow("dashboard, may not add") << AppTab::reseller << false << QStringList{u"shell.views"_s};
+        QTest::newRow("devices") << AppTab::devices << true << QStringList{};
+    }
+    void appBarActions()
+    {
+        QFETCH(AppTab, tab);
+        QFETCH(bool, addAllowed);
+        QFETCH(QStringList, actions);
+        QStringList ran;
+        ShellAppBar::Actions a;
+        a.openMenu = [&] { ran << u"menu"_s; };
+        a.toggleTheme = [&] { ran << u"theme"_s; };
+        a.addUser = [&] { ran << u"add"_s; };
+        a.viewOptions = [&] { ran << u"views"_s; };
+        ShellAppBar bar(tab, false, addAllowed, a, nullptr);
+        QStringList present;
+        for (const QString& name : {u"shell.add"_s, u"shell.views"_s})
+            if (bar.findChild<QWidget*>(name))
+                present << name;
+        QCOMPARE(present, actions);
+        QTest::mouseClick(bar.findChild<QWidget*>(u"shell.menu"_s), Qt::LeftButton);
+        QTest::mouseClick(bar.findChild<QWidget*>(u"shell.theme"_s), Qt::LeftButton);
+        QCOMPARE(ran, (QStringList{u"menu"_s, u"theme"_s}));
+        QVERIFY(ShellAppBar::shownOn(AppTab::devices) && !ShellAppBar::shownOn(AppTab::debts));
     }
 
     void viewTileRunsItsAction()

@@ -384,3 +384,79 @@ void PanelLanguagePicker::mouseReleaseEvent(QMouseEvent* e)
 }
 
 } // namespace orvex
+
+#include "app/ui/shell_nav_controls.h"
+
+#include <QHBoxLayout>
+
+namespace orvex {
+
+ShellAppBar::ShellAppBar(AppTab tab, bool lightTheme, bool addAllowed, Actions actions, QWidget* title,
+                         QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(56);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(0);
+
+    auto* leading = new QWidget(this);
+    leading->setFixedWidth(104);
+    auto* lead = new QHBoxLayout(leading);
+    lead->setContentsMargins(0, 0, 0, 0);
+    lead->setSpacing(6);
+    auto* menu = new ShellIconButton(Icon::menu, translate("menu"), leading);
+    menu->setObjectName(u"shell.menu"_s);
+    menu->setIconColor(appColors().accent);
+    connect(menu, &QAbstractButton::clicked, this, [open = actions.openMenu] {
+        if (open)
+            open();
+    });
+    auto* theme = new ThemeModeButton(lightTheme, ThemeModeButton::Variant::ownShell, leading);
+    theme->setObjectName(u"shell.theme"_s);
+    connect(theme, &QAbstractButton::clicked, this, [toggle = actions.toggleTheme] {
+        if (toggle)
+            toggle();
+    });
+    lead->addWidget(menu);
+    lead->addWidget(theme);
+    lead->addStretch();
+    row->addWidget(leading);
+
+    if (title) {
+        title->setParent(this);
+        row->addWidget(title, 1, Qt::AlignCenter);
+    } else {
+        row->addStretch(1);
+    }
+
+    auto* trailing = new QWidget(this);
+    trailing->setFixedWidth(104); // keeps the title centred
+    auto* trail = new QHBoxLayout(trailing);
+    trail->setContentsMargins(0, 0, 0, 0);
+    trail->setSpacing(6);
+    trail->addStretch();
+    if (tab == AppTab::reseller) {
+        if (addAllowed) {
+            auto* add = new ShellIconButton(Icon::personAdd, translate("add_user"), trailing);
+            add->setObjectName(u"shell.add"_s);
+            add->setIconColor(appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99));
+            connect(add, &QAbstractButton::clicked, this, [run = actions.addUser] {
+                if (run)
+                    run();
+            });
+            trail->addWidget(add);
+        }
+        auto* views = new ShellIconButton(Icon::tune, translate("view_options"), trailing);
+        views->setObjectName(u"shell.views"_s);
+        views->setIconColor(appColors().accent);
+        connect(views, &QAbstractButton::clicked, this, [run = actions.viewOptions] {
+            if (run)
+                run();
+        });
+        trail->addWidget(views);
+    }
+    row->addWidget(trailing);
+}
+
+} // namespace orvex

@@ -144,3 +144,29 @@ private:
 };
 
 } // namespace orvex
+
+namespace orvex {
+
+// The app bar of the own system's shell on the dashboard and device tabs: the menu button and the
+// theme switch in a 104 wide leading area, the tab's title, and on the dashboard the add-user (when
+// allowed) and view-options actions. The debts and admin tabs have no app bar.
+class ShellAppBar final : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> openMenu;
+        std::function<void()> toggleTheme;
+        std::function<void()> addUser;
+        std::function<void()> viewOptions;
+    };
+
+    ShellAppBar(AppTab tab, bool lightTheme, bool addAllowed, Actions actions, QWidget* title,
+                QWidget* parent = nullptr);
+
+    static bool shownOn(AppTab tab) { return tab == AppTab::reseller || tab == AppTab::devices; }
+    QSize sizeHint() const override { return {430, 56}; }
+};
+
+} // namespace orvex
