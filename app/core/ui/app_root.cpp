@@ -132,14 +132,16 @@ void HomeChooser::update(const HomeGateInputs& inputs)
 }
 
 AppRoot::AppRoot(RootModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_stack(new QStackedWidget(this)),
+    : QWidget(parent), m_model(model), m_navigator(new AppNavigator(this)),
       m_home(new HomeChooser([this](HomePage page) { return createHomePage(page); }))
 {
     setObjectName(u"AppRoot"_s);
     installAppFonts();
-    m_stack->addWidget(m_home);
+    m_navigator->setHome(m_home);
+    for (const QString& route : appRouteNames())
+        m_navigator->addRoute(route, [this, route] { return buildRoute(route); });
     auto* layout = new QStackedLayout(this);
-    layout->addWidget(m_stack);
+    layout->addWidget(m_navigator);
     connect(model, &RootModel::changed, this, &AppRoot::rebuild);
     rebuild();
 }
@@ -181,26 +183,18 @@ QWidget* AppRoot::pushNamed(const QString& route)
     if (!page)
         return nullptr;
     page->setProperty("orvexRoute", route);
-    m_stack->addWidget(page);
-    m_stack->setCurrentWidget(page);
+    m_navigator->push(page, route); // the result of these pages is not read
     return page;
 }
 
 bool AppRoot::pop()
 {
-    if (m_stack->count() <= 1)
-        return false;
-    QWidget* top = m_stack->widget(m_stack->count() - 1);
-    m_stack->removeWidget(top);
-    top->deleteLater();
-    m_stack->setCurrentIndex(m_stack->count() - 1);
-    return true;
+    return m_navigator->pop();
 }
 
 void AppRoot::popToFirst()
 {
-    while (pop()) {
-    }
+    m_navigator->popToFirst();
 }
 
 void AppRoot::coverWithSplash()

@@ -2,6 +2,7 @@
 
 #include "app/core/home_gate.h"
 #include "app/core/ui/root_model.h"
+#include "app/ui/app_navigator.h"
 #include "app/ui/floating_logo.h"
 
 #include <QHash>
@@ -86,8 +87,9 @@ public:
     QWidget* pushNamed(const QString& route);
     bool pop();
     void popToFirst();
-    int depth() const { return m_stack->count(); }
-    QWidget* currentPage() const { return m_stack->currentWidget(); }
+    int depth() const { return m_navigator->depth(); }
+    QWidget* currentPage() const { return m_navigator->currentPage(); }
+    AppNavigator* navigator() const { return m_navigator; }
 
     // Puts the splash hand-over over the frame; it fades once the first frame is drawn.
     void coverWithSplash();
@@ -107,7 +109,7 @@ private:
     QWidget* createHomePage(HomePage page);
 
     QPointer<RootModel> m_model;
-    QStackedWidget* m_stack;
+    AppNavigator* m_navigator;
     HomeChooser* m_home;
     QPointer<SplashFadeOverlay> m_splash;
     QString m_language;
