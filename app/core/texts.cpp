@@ -222,9 +222,12 @@ bool isCollectorUser(const SessionUser& user)
 
 bool userHasPermission(const std::optional<SessionUser>& user, const std::optional<QString>& permission)
 {
-    if (!user || !isCollectorUser(*user))
+    if (!user)
         return true;
-    return permission && hasPermission(*user, *permission);
+    if (isCollectorUser(*user))
+        return permission && hasPermission(*user, *permission);
+    // Managers pass; a user whose role is empty or unknown is granted nothing.
+    return hasPermission(*user, permission.value_or(QString()));
 }
 
 } // namespace orvex

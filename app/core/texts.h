@@ -93,8 +93,9 @@ std::optional<qint64> parseIntText(QStringView text);
 // Whether the user's role is "collector".
 bool isCollectorUser(const SessionUser& user);
 
-// Whether the signed-in user (none while signed out) may run an action: everyone but a collector
-// may; a collector only with a permission key that his manager granted.
+// Whether the signed-in user (none while signed out) may run an action: a manager or super admin
+// may; a collector only with a permission key that his manager granted; an empty or unknown role
+// may not.
 bool userHasPermission(const std::optional<SessionUser>& user, const std::optional<QString>& permission);
 
 // `parseIntText` of a text field's current text.

@@ -270,6 +270,8 @@ void TestTexts::userHasPermission_data()
     QTest::newRow("collector, granted") << userWithRole(u"collector"_s) << std::optional(u"activate"_s) << true;
     QTest::newRow("collector, refused") << userWithRole(u"collector"_s) << std::optional(u"send_messages"_s)
                                         << false;
+    QTest::newRow("empty role") << userWithRole(QString()) << std::optional(u"activate"_s) << false;
+    QTest::newRow("unknown role") << userWithRole(u"guest"_s) << none << false;
     QTest::newRow("collector, unknown key") << userWithRole(u"collector"_s) << std::optional(u"delete_all"_s)
                                             << false;
 }
