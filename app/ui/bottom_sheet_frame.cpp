@@ -147,9 +147,11 @@ bool BottomSheetFrame::pointerUp(qint64, QPointF, bool cancelled)
     if (m_offset > h / 3 || speed > kCloseVelocity) {
         m_closing = true;
         emit closeRequested();
-        if (auto* route = ModalRoute::of(this))
-            route->maybeClose();
-        return true;
+        auto* route = ModalRoute::of(this);
+        if (!route || route->maybeClose())
+            return true;
+        // The route refused to close: a sheet left pulled down and deaf to input would be stuck.
+        m_closing = false;
     }
     m_settleStart = m_offset;
     m_settle.setValue(0);

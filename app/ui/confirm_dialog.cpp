@@ -86,9 +86,13 @@ ConfirmDialog::ConfirmDialog(QColor color, Icon icon, const QString& message, co
     : QWidget(parent), m_color(color)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(22, 22, 16, 12);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 12);
+    outer->setSpacing(18);
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(24, 24, 24, 0);
     layout->setSpacing(14);
+    outer->addLayout(layout);
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
@@ -111,9 +115,9 @@ ConfirmDialog::ConfirmDialog(QColor color, Icon icon, const QString& message, co
     m_message->setAlignment(Qt::AlignTop | (textDirection == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     m_message->setContentsMargins(0, 0, 6, 0);
     layout->addWidget(m_message);
-    layout->addSpacing(4);
 
     auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(16, 0, 16, 0);
     actions->setSpacing(8);
     actions->addStretch(1);
     m_cancel = new TextButton(cancelLabel, this);
@@ -123,7 +127,7 @@ ConfirmDialog::ConfirmDialog(QColor color, Icon icon, const QString& message, co
     m_confirm->setButtonHeight(50);
     m_confirm->setFixedSize(130, 50);
     actions->addWidget(m_confirm);
-    layout->addLayout(actions);
+    outer->addLayout(actions);
 
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { emit answered(false); });
     connect(m_confirm, &QAbstractButton::clicked, this, [this] { emit answered(true); });

@@ -4,6 +4,7 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/ui_style.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -46,6 +47,7 @@ void ModalRoute::showEvent(QShowEvent*)
     if (m_entered)
         return;
     m_entered = true;
+    m_previousFocus = QApplication::focusWidget();
     layoutContent();
     if (m_content)
         m_content->setFocus();
@@ -79,6 +81,8 @@ bool ModalRoute::maybeClose(std::optional<QVariant> result)
 void ModalRoute::finish()
 {
     m_result->complete(m_pending);
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason); // back to where the user was
     if (auto* host = OverlayHost::of(this); host && host->contains(this))
         host->remove(this);
     else

@@ -56,6 +56,7 @@ private:
     bool m_entered = false;
     std::optional<QVariant> m_pending;
     std::function<bool()> m_guard;
+    QPointer<QWidget> m_previousFocus;
 };
 
 // Shows `content` as a modal bottom sheet over the window of `context` and resolves with the result

@@ -160,10 +160,14 @@ qreal ToastView::scale() const
 
 qreal ToastView::cardHeightFor(qreal cardWidth) const
 {
-    const qreal textWidth = qMax<qreal>(40, cardWidth - kPadStart - kIconTile - kGapAfterIcon - kPadEnd);
-    const MessageLines lines = layoutMessage(m_text, textWidth, layoutDirection());
-    const qreal textHeight = lines.lines.size() * lines.lineHeight;
-    return qMax(kIconTile, textHeight) + 2 * kPadVertical;
+    // Every frame of the entrance asks for it; the text only needs laying out again for a new width.
+    if (cardWidth != m_measuredWidth) {
+        const qreal textWidth = qMax<qreal>(40, cardWidth - kPadStart - kIconTile - kGapAfterIcon - kPadEnd);
+        const MessageLines lines = layoutMessage(m_text, textWidth, layoutDirection());
+        m_measuredWidth = cardWidth;
+        m_measuredHeight = qMax(kIconTile, lines.lines.size() * lines.lineHeight) + 2 * kPadVertical;
+    }
+    return m_measuredHeight;
 }
 
 QRect ToastView::placementIn(const QRect& rootRect) const

@@ -85,6 +85,8 @@ private:
     bool m_dragged = false;
     bool m_pressed = false;
     VelocityTracker m_tracker;
+    mutable qreal m_measuredWidth = -1;
+    mutable qreal m_measuredHeight = 0;
 };
 
 // The single owner of the toast on screen and of its two timers.

@@ -297,6 +297,34 @@ private slots:
         QTRY_VERIFY(r->done);
         QVERIFY(!r->value.has_value());
     }
+
+    void sheetWhoseRouteRefusesSpringsBack()
+    {
+        test::ScaledClock clock(50);
+        Window w;
+        auto* frame = new BottomSheetFrame;
+        auto* body = new QLabel(QStringLiteral("unsaved form"));
+        body->setMinimumHeight(300);
+        frame->setContent(body);
+        auto r = track(showModalBottomSheet(w.nav, frame));
+        ModalRoute* route = ModalRoute::of(frame);
+        route->setCloseGuard([] { return false; });
+        QTRY_VERIFY(frame->isVisible() && frame->geometry().bottom() == w.root.height() - 1);
+        sendMouse(body, frame, QEvent::MouseButtonPress, {50, 20}, 0);
+        sendMouse(body, frame, QEvent::MouseMove, {50, 40}, 10);
+        sendMouse(body, frame, QEvent::MouseMove, {50, 280}, 500);
+        sendMouse(body, frame, QEvent::MouseMove, {50, 280}, 900);
+        sendMouse(body, frame, QEvent::MouseButtonRelease, {50, 280}, 900);
+        QVERIFY(!frame->isClosing());
+        QTRY_COMPARE(frame->offset(), 0.0);
+        QVERIFY(!route->isClosing());
+        // Still answers to the finger.
+        sendMouse(body, frame, QEvent::MouseButtonPress, {50, 20}, 2000);
+        sendMouse(body, frame, QEvent::MouseMove, {50, 60}, 2010);
+        QVERIFY(frame->offset() > 0);
+        sendMouse(body, frame, QEvent::MouseButtonRelease, {50, 60}, 2400);
+        QVERIFY(!r->done);
+    }
 };
 
 QTEST_MAIN(TestNavigation)
