@@ -5,18 +5,20 @@
 #include <QList>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 namespace orvex {
 
 // The local-notification side of the own system's subscriber expiry reminders. The controller
-// decides when reminders are planned (its 90 s throttle, the app setting) and hands the held
-// subscribers over; the notifications area fills these hooks with its `LocalNotifier` work.
-// Until it does, nothing is scheduled or cancelled.
+// checks the app setting and hands over the subscribers of its held views, view after view; the
+// notifications area fills these hooks with its `LocalNotifier` work (merging by user name,
+// withdrawing stale reminders, its 90 s throttle unless forced). Until it does, nothing is
+// scheduled or cancelled.
 struct ExpiryReminderHooks
 {
-    // Plans reminders for the subscribers (merged by user name) in the given language.
-    std::function<void(const QList<Subscriber>& subscribers, const QString& language)> schedule;
+    std::function<QCoro::Task<>(QList<Subscriber> subscribers, QString language, bool force)> schedule;
     // Cancels the reminders of block 1,000,000 (`LocalNotifier.cancelExpiryReminders`).
     std::function<void()> cancel;
 };

@@ -1,0 +1,221 @@
+#include "controller_fixture.h"
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+SessionUser manager()
+{
+    return SessionUser::fromJson(userJson(u"15"_s, u"admin"_s).get_object());
+}
+
+JsonValue dashboardJson(const QString& routerName)
+{
+    JsonObject router;
+    router["name"] = jsonString(routerName);
+    JsonObject data;
+    data["router"] = router;
+    return data;
+}
+
+JsonValue viewJson(const QString& view, const QString& username)
+{
+    JsonObject user;
+    user["username"] = jsonString(username);
+    JsonObject data;
+    data["view"] = jsonString(view);
+    data["total"] = 1;
+    data["users"] = JsonArray{user};
+    return data;
+}
+
+const QString kPrefs = u"orvex-api/auth/ui_prefs.php"_s;
+const QString kDebts = u"orvex-api/debts/list.php"_s;
+
+// A started session whose bootstrap never answers, so the test drives every
+// load itself.
+AppController& quietSession(ControllerFixture& f, const QString& routerId = u"r1"_s)
+{
+    f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+    return f.start(u"tok"_s, routerId, manager());
+}
+
+} // namespace
+
+// Router-bound data and UI preferences: late replies for another router are
+// dropped, and a preference change is never lost between the device and the
+// server.
+class TestControllerData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lateDashboardAndViewOfPreviousRouterAreDropped()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"r2"_s, {})));
+        f.backend.enqueue(u"orvex-api/reseller/dashboard.php"_s, FakeReply::success(dashboardJson(u"Old"_s)).after(30s));
+        f.backend.enqueue(u"orvex-api/reseller/users.php"_s,
+                          FakeReply::success(viewJson(u"online"_s, u"old-user"_s)).after(30s));
+        f.backend.setDefault(u"orvex-api/reseller/dashboard.php"_s, FakeReply::success(dashboardJson(u"New"_s)));
+        f.backend.setDefault(u"orvex-api/reseller/users.php"_s,
+                             FakeReply::success(viewJson(u"online"_s, u"new-user"_s)));
+        auto& c = quietSession(f);
+
+        auto dashboard = c.refreshResellerDashboard();
+        auto view = c.loadSubscriberView(u"online"_s);
+        QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s), 1);
+        QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/dashboard.php"_s), 1);
+        await(c.selectRouter(RouterEntry{u"r2"_s, u"Second"_s, {}}));
+        await(std::move(dashboard));
+        QCOMPARE(await(std::move(view)), std::optional<SubscriberView>());
+
+        QTRY_COMPARE(c.state().resellerDashboard ? c.state().resellerDashboard->router.name : QString(), u"New"_s);
+        QTRY_VERIFY(!f.store->readPppCache(u"r2"_s).isEmpty());
+        // Nothing of r1's late replies reached r2's state or caches.
+        QCOMPARE(f.store->readResellerCache(u"r2"_s)->router.name, u"New"_s);
+        QVERIFY(!f.store->readResellerCache(u"r1"_s));
+        for (const SubscriberView& v : c.state().subscriberViews)
+            for (const Subscriber& s : v.users)
+                QVERIFY(s.username != u"old-user");
+        QVERIFY(!f.store->readPppCache(u"r1"_s).contains(u"online"_s));
+    }
+
+    void latePrefetchIsNotCachedUnderEitherRouter()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"r2"_s, {})));
+        f.backend.setDefault(u"orvex-api/reseller/dashboard.php"_s, FakeReply::success(dashboardJson(u"x"_s)));
+        for (int i = 0; i < 3; ++i)
+            f.backend.enqueue(u"orvex-api/reseller/users.php"_s,
+                              FakeReply::success(viewJson(u"users"_s, u"old-user"_s)).after(30s));
+        f.backend.setDefault(u"orvex-api/reseller/users.php"_s,
+                             FakeReply::success(viewJson(u"users"_s, u"new-user"_s)));
+        auto& c = quietSession(f);
+        auto prefetch = c.prefetchSubscriberViews();
+        QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s), 3);
+        auto switched = c.selectRouter(RouterEntry{u"r2"_s, u"Second"_s, {}});
+        await(std::move(prefetch));
+        await(std::move(switched));
+        QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s),
+                     12); // r2's own nine
+        QTRY_COMPARE(f.store->readPppCache(u"r2"_s).size(), 9);
+        QVERIFY(f.store->readPppCache(u"r1"_s).isEmpty());
+        for (const auto& cache : {f.store->readPppCache(u"r2"_s), c.state().subscriberViews})
+            for (const SubscriberView& v : cache)
+                QCOMPARE(v.users.value(0).username, u"new-user"_s);
+    }
+
+    void uiPrefsFailingThenSucceedingLoseNothing()
+    {
+        ControllerFixture f;
+        auto& c = quietSession(f);
+        f.backend.enqueue(kPrefs, FakeReply::failure(u"down"_s, 500));
+        await(c.syncUiPrefs(JsonObject{{"traffic_iface|r1", "ether1"}}));
+        QCOMPARE(f.store->text(u"ui_prefs_pending_v1:15"_s),
+                 std::make_optional(u"{\"traffic_iface|r1\":\"ether1\"}"_s));
+
+        f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")));
+        await(c.syncUiPrefs(JsonObject{{"hero_style", "neon"}}));
+        const RecordedRequest sent = f.backend.requestsTo(kPrefs).last();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.jsonMember("prefs"), u"{\"traffic_iface|r1\":\"ether1\",\"hero_style\":\"neon\"}"_s);
+        QVERIFY(!f.store->text(u"ui_prefs_pending_v1:15"_s));
+    }
+
+    void overlappingUiPrefSyncsKeepAFailedChange()
+    {
+        ControllerFixture f;
+        auto& c = quietSession(f);
+        // The first post succeeds late; the second, started meanwhile, fails. Its
+        // change must stay pending rather than be wiped by the first call's
+        // success.
+        f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")).after(5s));
+        f.backend.enqueue(kPrefs, FakeReply::failure(u"down"_s, 500));
+        auto first = c.syncUiPrefs(JsonObject{{"chart_style", "wave"}});
+        auto second = c.syncUiPrefs(JsonObject{{"hero_style", "neon"}});
+        await(std::move(first));
+        await(std::move(second));
+        QCOMPARE(f.backend.count(kPrefs), 2);
+        QCOMPARE(f.backend.requestsTo(kPrefs).first().jsonMember("prefs"), u"{\"chart_style\":\"wave\"}"_s);
+        QCOMPARE(f.store->text(u"ui_prefs_pending_v1:15"_s), std::make_optional(u"{\"hero_style\":\"neon\"}"_s));
+    }
+
+    void signedOutChangeIsNeitherSentNorKept()
+    {
+        ControllerFixture f;
+        auto& c = f.start();
+        await(c.syncUiPrefs(JsonObject{{"hero_style", "neon"}}));
+        QCOMPARE(f.backend.count(kPrefs), 0);
+    }
+
+    void loadUiPrefsServerWinsAndLocalFillsGaps()
+    {
+        ControllerFixture f;
+        f.store->setText(u"live_traffic_iface:r1"_s, u"ether9"_s);
+        f.store->setText(u"el_hero_device_id_v1:15"_s, u"dev-1"_s);
+        auto& c = quietSession(f);
+        AppSettings look = c.state().appSettings;
+        look.chartStyle = u"wave"_s;
+        c.setAppSettings(look);
+        f.backend.enqueue(kPrefs,
+                          FakeReply::success(js("{'prefs':{'hero_style':'neon','traffic_iface|r1':'"
+                                                "ether2','hero_device|15':{'id':'','name':'x'}}}")));
+        f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")));
+        const int revision = AppController::uiPrefsRevision();
+        await(c.loadUiPrefs());
+        QCOMPARE(c.state().appSettings.heroStyle, u"neon"_s);
+        QCOMPARE(f.store->text(u"live_traffic_iface:r1"_s), std::make_optional(u"ether2"_s));
+        QCOMPARE(AppController::uiPrefsRevision(), revision + 1);
+        // Only the chart style is uploaded: the server holds the other keys.
+        QCOMPARE(f.backend.requestsTo(kPrefs).last().jsonMember("prefs"), u"{\"chart_style\":\"wave\"}"_s);
+    }
+
+    void failingPanelSyncStillLoadsTheDebts()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"el-9"_s, {u"ali"_s})));
+        auto& c = quietSession(f);
+        c.setPanelDebtsSync([](bool) -> QCoro::Task<> {
+            throw std::runtime_error("panel unreachable");
+            co_return;
+        });
+        await(c.setActiveRouterId(u"el-9"_s));
+        QVERIFY(!c.state().debtsLoading);
+        QCOMPARE(c.state().debts.size(), 1);
+        QCOMPARE(f.backend.requestsTo(kDebts).last().jsonMember("router_id"), u"\"el-9\""_s);
+        QCOMPARE(f.backend.requestsTo(kDebts).last().header("X-Orvex-System"), QByteArray("earthlink"));
+    }
+
+    void debtsOfPreviousRouterAreNotShown()
+    {
+        ControllerFixture f;
+        f.backend.enqueue(kDebts, FakeReply::success(debtsJson(u"r1"_s, {u"old"_s})).after(5s));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"el-9"_s, {u"new"_s})));
+        auto& c = quietSession(f);
+        auto first = c.refreshDebts(true);
+        QTRY_COMPARE(f.backend.count(kDebts), 1);
+        await(c.setActiveRouterId(u"el-9"_s));
+        await(std::move(first));
+        QCOMPARE(c.state().debts.value(0).username, u"new"_s);
+        QVERIFY(!f.store->readDebtsCache(u"r1"_s));
+    }
+
+    void announcementsAreThrottledPerSystem()
+    {
+        ControllerFixture f(1.0);
+        auto& c = quietSession(f);
+        const QString path = u"orvex-api/admin/announcements.php"_s;
+        await(c.refreshAnnouncements(false, u"orvex"_s));
+        await(c.refreshAnnouncements(false, u"orvex"_s));
+        await(c.refreshAnnouncements(false, u"earthlink"_s));
+        QCOMPARE(f.backend.count(path), 2);
+        await(c.refreshAnnouncements(true, u"orvex"_s));
+        QCOMPARE(f.backend.count(path), 3);
+        QCOMPARE(f.backend.requestsTo(path).last().queryValue(u"system"_s), u"orvex"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestControllerData)
+#include "tst_controller_data.moc"

@@ -1,0 +1,229 @@
+#include "controller_fixture.h"
+
+#include "app/core/app_foreground.h"
+#include "app/core/app_lifecycle.h"
+#include "app/core/in_app_banner.h"
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+SessionUser manager()
+{
+    return SessionUser::fromJson(userJson(u"15"_s, u"admin"_s).get_object());
+}
+
+const QString kMarkPaid = u"orvex-api/debts/mark_month_paid.php"_s;
+const QString kDebts = u"orvex-api/debts/list.php"_s;
+
+} // namespace
+
+// Connectivity and the offline outbox: when the application counts as offline,
+// and what a replay keeps, drops and reports.
+class TestControllerOutbox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void offlineAfterThreeFailedCyclesOnlineAfterOneGood()
+    {
+        ControllerFixture f;
+        f.probe.answer = false;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.store->saveOutbox({operation(u"op-1"_s)});
+        f.backend.enqueue(kMarkPaid, FakeReply::failure(u"down"_s, 503));
+        auto& c = f.start(u"tok"_s, u"7"_s, manager());
+        // A probe at once, then one every 6 s; each failed cycle is two look-ups 250 ms apart.
+        QTRY_VERIFY(f.probe.calls >= 2);
+        QVERIFY(f.clock.waits().contains(std::chrono::milliseconds(6000)));
+        QVERIFY(f.clock.waits().contains(std::chrono::milliseconds(250)));
+        QTRY_COMPARE(f.backend.count(kMarkPaid), 1); // the start-up replay: 503 keeps it
+        QTRY_VERIFY(!c.replayRunning());
+
+        // The cycles are driven by hand from here on, once the last timed one has ended.
+        c.onPaused();
+        QTest::qWait(20);
+        f.probe.answer = true;
+        await(c.checkConnectivity());
+        QVERIFY(c.state().online);
+        QCOMPARE(c.failedProbes(), 0);
+
+        f.probe.answer = false;
+        f.probe.calls = 0;
+        for (int cycle = 1; cycle <= 2; ++cycle) {
+            await(c.checkConnectivity());
+            QCOMPARE(c.failedProbes(), cycle);
+            QVERIFY(c.state().online);
+        }
+        QCOMPARE(f.probe.calls, 4); // each failed cycle looks up twice
+        await(c.checkConnectivity());
+        QVERIFY(!c.state().online);
+
+        f.backend.enqueue(kMarkPaid, FakeReply::success());
+        f.probe.answer = true;
+        await(c.checkConnectivity());
+        QVERIFY(c.state().online);
+        QCOMPARE(c.failedProbes(), 0);
+        QTRY_VERIFY(c.state().outbox.isEmpty()); // going online replayed it
+        QCOMPARE(f.backend.count(kMarkPaid), 2);
+        const RecordedRequest sent = f.backend.requestsTo(kMarkPaid).last();
+        QCOMPARE(sent.jsonMember("client_op_id"), u"\"op-1\""_s);
+        QCOMPARE(sent.jsonMember("router_id"), u"\"7\""_s);
+        QCOMPARE(sent.jsonMember("month_key"), u"\"2026-11\""_s);
+        QVERIFY(f.store->readOutbox().isEmpty());
+        QTRY_VERIFY(f.backend.count(kDebts) >= 1); // reloaded after the success
+    }
+
+    void replayClassification_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("attemptsBefore");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("409 kept, attempts 10") << 409 << qint64(10) << true;
+        QTest::newRow("409 dropped at the twelfth") << 409 << qint64(11) << false;
+        QTest::newRow("500 kept") << 500 << qint64(0) << true;
+        QTest::newRow("423 kept") << 423 << qint64(3) << true;
+        QTest::newRow("400 dropped at once") << 400 << qint64(0) << false;
+        QTest::newRow("422 dropped at once") << 422 << qint64(0) << false;
+    }
+    void replayClassification()
+    {
+        QFETCH(int, status);
+        QFETCH(qint64, attemptsBefore);
+        QFETCH(bool, kept);
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setDefault(kMarkPaid, FakeReply::failure(u"Month already paid"_s, status));
+        f.store->saveOutbox({operation(u"op-1"_s, attemptsBefore, true, u"Ali Hasan"_s)});
+        auto& c = f.start(u"tok"_s, u"7"_s, manager());
+        QTRY_COMPARE(f.backend.count(kMarkPaid), 1);
+        QTRY_VERIFY(!c.replayRunning());
+
+        if (kept) {
+            QCOMPARE(c.state().outbox.size(), 1);
+            QCOMPARE(c.state().outbox.first().attempts, attemptsBefore + 1);
+            QCOMPARE(f.store->readOutbox().value(0).attempts, attemptsBefore + 1);
+            QVERIFY(f.postedNotices().isEmpty());
+            QTest::qWait(30);
+            QCOMPARE(f.backend.count(kDebts), 0);
+            return;
+        }
+        QVERIFY(c.state().outbox.isEmpty());
+        QVERIFY(f.store->readOutbox().isEmpty());
+        // The user sees that the payment did not go through, and the debts show the
+        // truth again.
+        const QList<Notice> posted = f.postedNotices();
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.first().text, std::make_optional(u"Ali Hasan: Month already paid"_s));
+        QCOMPARE(posted.first().kind, NoticeKind::warning);
+        QVERIFY(posted.first().shown());
+        QTRY_COMPARE(f.backend.count(kDebts), 1);
+    }
+
+    void unsafeOperationsOnlyOnForcedReplay()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setDefault(kMarkPaid, FakeReply::success());
+        f.store->saveOutbox({operation(u"unsafe"_s, 0, false)});
+        auto& c = f.start(u"tok"_s, u"7"_s, manager());
+        await(c.replayOutbox(false));
+        c.setOnline(false);
+        c.setOnline(true);
+        QTest::qWait(30);
+        QCOMPARE(f.backend.count(kMarkPaid), 0);
+        QCOMPARE(c.state().outbox.size(), 1);
+
+        await(c.replayOutbox(true));
+        QCOMPARE(f.backend.count(kMarkPaid), 1);
+        QVERIFY(c.state().outbox.isEmpty());
+    }
+
+    void replaySkipsOperationsInFlightAndNeverOverlaps()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setDefault(kMarkPaid, FakeReply::success().after(std::chrono::seconds(2)));
+        auto& c = f.start(u"tok"_s, u"7"_s, manager());
+        c.enqueueOperation(operation(u"live"_s));
+        c.enqueueOperation(operation(u"queued"_s));
+        c.inFlightOperationIds().insert(u"live"_s);
+        auto first = c.replayOutbox(true);
+        await(c.replayOutbox(true)); // a second round while one runs does nothing
+        await(std::move(first));
+        QCOMPARE(f.backend.count(kMarkPaid), 1);
+        QCOMPARE(f.backend.requestsTo(kMarkPaid).first().jsonMember("client_op_id"), u"\"queued\""_s);
+        QCOMPARE(c.state().outbox.size(), 1);
+        QCOMPARE(c.state().outbox.first().opId, u"live"_s);
+    }
+
+    void operationIdIsVersionFour()
+    {
+        ControllerFixture f;
+        auto& c = f.start();
+        const QRegularExpression uuid(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+        QSet<QString> seen;
+        for (int i = 0; i < 50; ++i) {
+            const QString id = c.newOperationId();
+            QVERIFY2(uuid.match(id).hasMatch(), qPrintable(id));
+            seen.insert(id);
+        }
+        QCOMPARE(seen.size(), 50);
+    }
+
+    void lifecyclePausesAndResumesTheTimers()
+    {
+        ControllerFixture f;
+        auto& c = f.start();
+        QPointer<AppController> controller(&c);
+        QVERIFY(c.connectivityTimerActive());
+
+        onAppLifecycleChanged(controller, AppLifecycleState::inactive);
+        QVERIFY(AppForeground::instance().value());
+        QVERIFY(c.connectivityTimerActive());
+
+        // Leaving the screen removes the banner (its callback runs once) and stops
+        // both timers.
+        int dismissed = 0;
+        struct Entry final : InAppBannerEntry
+        {
+            bool isInserted() const override { return inserted; }
+            void remove() override { inserted = false; }
+            bool inserted = true;
+        } entry;
+        InAppBanner::instance().show(
+            u"k"_s, [&] { return &entry; }, nullptr, [&] { ++dismissed; });
+        onAppLifecycleChanged(controller, AppLifecycleState::hidden);
+        onAppLifecycleChanged(controller, AppLifecycleState::paused);
+        QCOMPARE(dismissed, 1);
+        QVERIFY(!entry.inserted);
+        QVERIFY(!AppForeground::instance().value());
+        QVERIFY(!c.connectivityTimerActive());
+        QVERIFY(!c.refreshTimerActive());
+
+        const int before = f.probe.calls;
+        onAppLifecycleChanged(controller, AppLifecycleState::resumed);
+        QVERIFY(AppForeground::instance().value());
+        QVERIFY(c.connectivityTimerActive());
+        QVERIFY(c.refreshTimerActive());
+        QTRY_VERIFY(f.probe.calls > before); // a probe at once
+    }
+
+    void delayedWorkIsSkippedAfterDisposal()
+    {
+        ControllerFixture f;
+        auto& c = f.start();
+        int ran = 0;
+        c.runLater([&] { ++ran; }, std::chrono::milliseconds(400));
+        c.dispose();
+        QTest::qWait(20);
+        QCOMPARE(ran, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestControllerOutbox)
+#include "tst_controller_outbox.moc"

@@ -1,0 +1,230 @@
+#include "controller_fixture.h"
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+SessionUser user(const QString& id, const QString& role)
+{
+    return SessionUser::fromJson(userJson(id, role).get_object());
+}
+
+SavedAccount savedAccount(const QString& userId, const QString& token)
+{
+    SavedAccount a;
+    a.userId = userId;
+    a.username = u"user"_s + userId;
+    a.token = token;
+    a.lastUsedAt = 5;
+    return a;
+}
+
+} // namespace
+
+// Opening, keeping and ending a session: what is sent, what the state and the
+// store end with.
+class TestControllerSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void blankFieldsAreRefusedWithoutRequest_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("spaces for a name") << u"   "_s << u"secret"_s;
+        QTest::newRow("empty password") << u"ali"_s << QString();
+    }
+    void blankFieldsAreRefusedWithoutRequest()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        ControllerFixture f;
+        auto& c = f.start();
+        await(c.signIn(username, password, false));
+        QCOMPARE(c.state().error, u"Username and Password are required."_s);
+        QVERIFY(!c.state().busy);
+        QCOMPARE(f.backend.count(u"orvex-api/auth/login.php"_s), 0);
+    }
+
+    void signInSendsTheRequestAndSelectsTheOnlyRouter()
+    {
+        ControllerFixture f;
+        f.store->setText(u"router_id"_s, u"old"_s);
+        auto& c = f.start();
+        JsonObject data;
+        data["token"] = "tok-1";
+        data["user"] = userJson(u"15"_s, u"admin"_s);
+        data["routers"] = JsonArray{routerJson(u"7"_s, u"Tower"_s)};
+        f.backend.enqueue(u"orvex-api/auth/login.php"_s, FakeReply::success(data));
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {u"ali"_s})));
+
+        await(c.signIn(u"  manager  "_s, u" pass "_s, true));
+
+        const RecordedRequest login = f.backend.requestsTo(u"orvex-api/auth/login.php"_s).value(0);
+        QCOMPARE(login.method, QByteArray("POST"));
+        QVERIFY(login.header("Content-Type").startsWith("application/json"));
+        QVERIFY(!login.hasHeader("Authorization"));
+        QCOMPARE(login.jsonMember("username"), u"\"manager\""_s);
+        QCOMPARE(login.jsonMember("password"), u"\" pass \""_s); // as typed
+        QVERIFY(!login.jsonMember("device_name").isEmpty());
+
+        QCOMPARE(c.state().token, u"tok-1"_s);
+        QCOMPARE(c.state().user->id, u"15"_s);
+        QVERIFY(!c.state().busy);
+        QCOMPARE(c.state().welcome, u"Welcome Name 15"_s);
+        QCOMPARE(c.state().routerId,
+                 u"7"_s); // the only router wins over the stored one
+        QCOMPARE(f.store->loadSettings().routerId, u"7"_s);
+        QCOMPARE(f.store->loadSettings().token, u"tok-1"_s);
+        QCOMPARE(f.store->readRememberMe(), std::make_optional(std::pair{u"manager"_s, u" pass "_s}));
+        QCOMPARE(f.store->readSavedAccounts().value(0).token, u"tok-1"_s);
+        // Later calls carry the new session's token.
+        QTRY_VERIFY(f.backend.count(u"orvex-api/debts/list.php"_s) > 0);
+        QCOMPARE(f.backend.requestsTo(u"orvex-api/debts/list.php"_s).last().header("Authorization"),
+                 QByteArray("Bearer tok-1"));
+    }
+
+    void signInFailureKeepsSignedOut()
+    {
+        ControllerFixture f;
+        auto& c = f.start();
+        f.backend.enqueue(u"orvex-api/auth/login.php"_s, FakeReply::failure(u"Wrong password"_s, 401));
+        await(c.signIn(u"ali"_s, u"x"_s, false));
+        QCOMPARE(c.state().error, u"Wrong password"_s);
+        QVERIFY(!c.state().busy);
+        QVERIFY(c.state().token.isEmpty());
+    }
+
+    void googleSignInUnavailableOnDesktop()
+    {
+        ControllerFixture f;
+        auto& c = f.start();
+        await(c.signInWithGoogle());
+        QVERIFY(!c.state().busy);
+        QCOMPARE(c.state().error, u"Google sign-in failed (not available on this platform)."_s);
+        QCOMPARE(f.backend.count(u"orvex-api/auth/google.php"_s), 0);
+    }
+
+    void signOutForgetsTheAccountAndKeepsLanguageAndRememberMe()
+    {
+        ControllerFixture f;
+        f.store->upsertSavedAccount(savedAccount(u"15"_s, u"tok"_s));
+        f.store->upsertSavedAccount(savedAccount(u"16"_s, u"other"_s));
+        f.store->saveRememberMe(u"manager"_s, u"pw"_s);
+        f.store->saveDebtsCache(u"7"_s, DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(u"orvex-api/auth/logout.php"_s, FakeReply::failure(u"down"_s, 500));
+        auto& c = f.start(u"tok"_s, u"7"_s, user(u"15"_s, u"admin"_s));
+        AppSettings look = c.state().appSettings;
+        look.heroStyle = u"neon"_s;
+        c.setAppSettings(look);
+
+        await(c.signOut());
+
+        // The logout goes out with the old token, whatever it answers.
+        QCOMPARE(f.backend.requestsTo(u"orvex-api/auth/logout.php"_s).value(0).header("Authorization"),
+                 QByteArray("Bearer tok"));
+        QCOMPARE(f.backend.count(u"orvex-api/devices/register_fcm.php"_s),
+                 0); // no push token here
+        QVERIFY(c.state().token.isEmpty());
+        QVERIFY(!c.state().user);
+        QVERIFY(c.state().error.isEmpty());
+        QCOMPARE(c.state().language, u"en"_s);
+        QCOMPARE(c.state().themeMode, u"light"_s);
+        QCOMPARE(c.state().appSettings,
+                 AppSettings()); // the look goes back to its defaults
+        QCOMPARE(f.store->readSavedAccounts().size(), 1);
+        QCOMPARE(f.store->readSavedAccounts().value(0).userId, u"16"_s);
+        QVERIFY(f.store->loadSettings().token.isEmpty());
+        QVERIFY(f.store->loadSettings().routerId.isEmpty());
+        QVERIFY(!f.store->readDebtsCache(u"7"_s));
+        QCOMPARE(f.store->loadSettings().language, u"en"_s);
+        QVERIFY(f.store->readRememberMe()); // remember-me stays
+        QVERIFY(c.sessionToken().isEmpty());
+    }
+
+    void bootstrap401EndsTheSession_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("serverMessage");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("manager") << u"admin"_s << u"Account stopped"_s << u"Session expired. Please log in again."_s;
+        QTest::newRow("collector with a reason")
+            << u"collector"_s << u"  Account stopped by manager "_s << u"Account stopped by manager"_s;
+        QTest::newRow("collector, token error")
+            << u"collector"_s << u"Invalid API token"_s << u"Session expired. Please log in again."_s;
+    }
+    void bootstrap401EndsTheSession()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, serverMessage);
+        QFETCH(QString, shown);
+        ControllerFixture f;
+        f.store->upsertSavedAccount(savedAccount(u"15"_s, u"tok"_s));
+        f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::failure(serverMessage, 401));
+        auto& c = f.start(u"tok"_s, u"7"_s, user(u"15"_s, role));
+
+        QTRY_VERIFY(c.state().token.isEmpty());
+        QCOMPARE(c.state().error, shown);
+        QCOMPARE(c.state().language, u"en"_s);
+        QCOMPARE(c.state().themeMode, u"light"_s);
+        QVERIFY(!c.state().user);
+        QVERIFY(f.store->loadSettings().token.isEmpty());
+        // The saved account stays, without its token.
+        QCOMPARE(f.store->readSavedAccounts().value(0).userId, u"15"_s);
+        QVERIFY(f.store->readSavedAccounts().value(0).token.isEmpty());
+        QCOMPARE(f.backend.count(u"orvex-api/auth/logout.php"_s), 0);
+    }
+
+    void bootstrapOfflineKeepsTheCachedSession()
+    {
+        ControllerFixture f;
+        f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 503));
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 503));
+        auto& c = f.start(u"tok"_s, u"7"_s, user(u"15"_s, u"admin"_s));
+        QTRY_VERIFY(f.backend.count(u"orvex-api/auth/me.php"_s) >= 1);
+        QTest::qWait(50);
+        QCOMPARE(c.state().token, u"tok"_s);
+        QCOMPARE(c.state().user->id, u"15"_s);
+    }
+
+    // A manager whose token the backend refuses on a user reload is signed out
+    // like at start-up, instead of staying in a session that fails every call.
+    void managerUserReload401ExpiresTheSession()
+    {
+        ControllerFixture f;
+        JsonObject me;
+        me["user"] = userJson(u"15"_s, u"admin"_s);
+        me["routers"] = JsonArray{routerJson(u"7"_s, u"Tower"_s)};
+        f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(me));
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
+        auto& c = f.start(u"tok"_s, u"7"_s, user(u"15"_s, u"admin"_s));
+        QTRY_COMPARE(f.backend.count(u"orvex-api/auth/me.php"_s), 1);
+        QTRY_VERIFY(c.state().language == u"en"_s);
+
+        f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"API token expired"_s, 401));
+        await(c.refreshCurrentUser(true));
+        QTRY_VERIFY(c.state().token.isEmpty());
+        QCOMPARE(c.state().error, u"Session expired. Please log in again."_s);
+    }
+
+    void userReloadIsThrottled()
+    {
+        ControllerFixture f(1.0);
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        auto& c = f.start(u"tok"_s, {}, user(u"15"_s, u"collector"_s));
+        QTRY_COMPARE(f.backend.count(u"orvex-api/auth/me.php"_s),
+                     1); // the bootstrap
+        await(c.refreshCurrentUser(false));
+        const int first = f.backend.count(u"orvex-api/auth/me.php"_s);
+        f.clock.advance(std::chrono::seconds(10));
+        await(c.refreshCurrentUser(false));
+        QCOMPARE(f.backend.count(u"orvex-api/auth/me.php"_s), first);
+        await(c.refreshCurrentUser(true));
+        QCOMPARE(f.backend.count(u"orvex-api/auth/me.php"_s), first + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestControllerSession)
+#include "tst_controller_session.moc"
