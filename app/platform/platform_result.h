@@ -41,8 +41,8 @@ class PlatformResult
 public:
     // A result that was never set (QCoro needs the default); it reads as a failure.
     PlatformResult() : m_error(PlatformError{QStringLiteral("unset"), QString()}) {}
-    static PlatformResult success(T value) { return PlatformResult(std::move(value), std::nullopt); }
-    static PlatformResult failure(PlatformError error) { return PlatformResult(std::nullopt, std::move(error)); }
+    static PlatformResult success(T value) { return PlatformResult(Success{}, std::move(value)); }
+    static PlatformResult failure(PlatformError error) { return PlatformResult(Failure{}, std::move(error)); }
 
     bool ok() const { return !m_error; }
     // Only valid when ok().
@@ -51,10 +51,10 @@ public:
     const PlatformError& error() const { return *m_error; }
 
 private:
-    PlatformResult(std::optional<T> value, std::optional<PlatformError> error)
-        : m_value(std::move(value)), m_error(std::move(error))
-    {
-    }
+    struct Success {};
+    struct Failure {};
+    PlatformResult(Success, T value) : m_value(std::move(value)) {}
+    PlatformResult(Failure, PlatformError error) : m_error(std::move(error)) {}
     std::optional<T> m_value;
     std::optional<PlatformError> m_error;
 };
