@@ -8,7 +8,9 @@ endif()
 target_compile_definitions(orvex_flags INTERFACE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER
                            BOOST_JSON_NO_LIB)
 if(ORVEX_SANITIZE)
-  target_compile_options(orvex_flags INTERFACE -fsanitize=${ORVEX_SANITIZE} -fno-omit-frame-pointer)
+  # GCC's flow analysis under the sanitizers reports moved-from optionals as uninitialised.
+  target_compile_options(orvex_flags INTERFACE -fsanitize=${ORVEX_SANITIZE} -fno-omit-frame-pointer
+                         -Wno-maybe-uninitialized)
   target_link_options(orvex_flags INTERFACE -fsanitize=${ORVEX_SANITIZE})
 endif()
 
