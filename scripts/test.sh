@@ -21,5 +21,6 @@ fi
 ninja -C "$build" "${jobs[@]}"
 
 # Tests run offscreen (each test sets QT_QPA_PLATFORM itself); no display is needed.
-test_jobs=${ORVEX_TEST_JOBS:-$(nproc)}
+# Two at a time: timing tests stay steady on a loaded or small machine, and the suite is short.
+test_jobs=${ORVEX_TEST_JOBS:-2}
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$test_jobs"
