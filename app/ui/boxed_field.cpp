@@ -91,6 +91,7 @@ BoxedTextField::BoxedTextField(const QString& label, std::optional<Icon> icon, i
     }
     column->addWidget(m_box);
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { refresh(); });
+    alignEditor();
     refresh();
 }
 
@@ -204,13 +205,19 @@ bool BoxedTextField::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void BoxedTextField::changeEvent(QEvent* event)
+void BoxedTextField::alignEditor()
 {
     // Start-aligned in the reading direction, also for digits and addresses in an Arabic form;
     // an editor given its own direction (amounts) keeps its own alignment.
-    if (event->type() == QEvent::LayoutDirectionChange && m_line && !m_line->testAttribute(Qt::WA_SetLayoutDirection))
+    if (m_line && !m_line->testAttribute(Qt::WA_SetLayoutDirection))
         m_line->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
                              | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+void BoxedTextField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignEditor();
     QWidget::changeEvent(event);
 }
 

@@ -59,6 +59,7 @@ protected:
 
 private:
     void paintBox();
+    void alignEditor();
 
     QLabel* m_label;
     QWidget* m_box;

@@ -238,7 +238,7 @@ MonitoredDeviceRow::MonitoredDeviceRow(QWidget* parent)
     m_address->setFont(mono);
     // An address reads left to right in both languages, still placed at the start of the row.
     m_address->setLayoutDirection(Qt::LeftToRight);
-    m_address->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
+    alignAddress();
     texts->addWidget(m_name);
     texts->addWidget(m_address);
     row->addLayout(texts, 1);
@@ -271,11 +271,16 @@ void MonitoredDeviceRow::setDevice(const QString& name, const QString& ipAddress
     m_switch->setChecked(alertMonitored);
 }
 
+void MonitoredDeviceRow::alignAddress()
+{
+    m_address->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                            | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
 void MonitoredDeviceRow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LayoutDirectionChange)
-        m_address->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
-                                | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        alignAddress();
     QWidget::changeEvent(event);
 }
 

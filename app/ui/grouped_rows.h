@@ -79,6 +79,7 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void alignAddress();
     void paintEvent(QPaintEvent* event) override;
 
 private:

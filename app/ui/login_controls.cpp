@@ -74,6 +74,7 @@ LoginInputField::LoginInputField(const QString& captionArabic, const QString& ca
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, &LoginInputField::refresh);
     connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, &LoginInputField::refresh);
     m_box->installEventFilter(this);
+    applyDirection();
     refresh();
 }
 
@@ -180,12 +181,18 @@ bool LoginInputField::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void LoginInputField::applyDirection()
+{
+    // The icon is painted at the start; the text follows it and starts where reading starts.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_box->layout()->setContentsMargins(rtl ? 10 : 48, 0, rtl ? 48 : 10, 0);
+    m_edit->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+}
+
 void LoginInputField::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LayoutDirectionChange) {
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        m_box->layout()->setContentsMargins(rtl ? 10 : 48, 0, rtl ? 48 : 10, 0);
-    }
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyDirection();
     QWidget::changeEvent(event);
 }
 

@@ -48,6 +48,7 @@ protected:
 private:
     void submit();
     void refresh();
+    void applyDirection();
     QRectF boxRect() const;
 
     QLabel* m_caption;
