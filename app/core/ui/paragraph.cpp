@@ -73,7 +73,8 @@ void ParagraphLayout::paint(QPainter& painter, const QPointF& topLeft, const QCo
 
     QTextOption option;
     option.setTextDirection(m_options.direction);
-    option.setAlignment(Qt::Alignment(align) | Qt::AlignVCenter);
+    // Absolute: the side was already chosen from the direction above.
+    option.setAlignment(Qt::Alignment(align) | Qt::AlignVCenter | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     qreal y = topLeft.y();
     for (const Line& line : m_lines) {
@@ -87,7 +88,8 @@ void ParagraphLayout::paint(QPainter& painter, const QPointF& topLeft, const QCo
 Paragraph::Paragraph(QWidget* parent)
     : QWidget(parent)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // As tall as its lines, never stretched by a layout.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,0 +1,326 @@
+#include "app/core/local_store.h"
+#include "app/core/management_system.h"
+#include "app/core/texts.h"
+#include "app/core/ui/account_pieces.h"
+#include "app/core/ui/system_cards.h"
+#include "app/core/ui/system_choice_screen.h"
+#include "app/ui/app_fonts.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/overlay_host.h"
+#include "tests/support/memory_vault.h"
+#include "tests/support/scaled_clock.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+class FetchGate final : public QObject
+{
+    Q_OBJECT
+public:
+    int calls = 0;
+    int resolved = 0;
+    // Answers every fetch waiting now and lets them finish before anything else is asked.
+    void answer(std::optional<AccountSystemsStatus> status)
+    {
+        emit answered(status);
+        const int target = calls;
+        if (!QTest::qWaitFor([&] { return resolved == target; }))
+            qWarning("a fetch was not resolved");
+    }
+signals:
+    void answered(std::optional<orvex::AccountSystemsStatus> status);
+};
+
+QCoro::Task<std::optional<AccountSystemsStatus>> waitForAnswer(FetchGate* gate)
+{
+    ++gate->calls;
+    auto result = co_await qCoro(gate, &FetchGate::answered);
+    ++gate->resolved;
+    co_return result;
+}
+
+SessionUser userWithRole(const QString& role)
+{
+    SessionUser u;
+    u.id = u"u1"_s;
+    u.username = u"ahmed"_s;
+    u.displayName = u"Ahmed Karim"_s;
+    u.role = role;
+    return u;
+}
+
+AccountSystemsStatus status(std::initializer_list<std::pair<ManagementSystem, bool>> entries)
+{
+    AccountSystemsStatus s;
+    for (const auto& [system, access] : entries)
+        s.systems.insert(system, SystemMembership{{}, access, {}});
+    return s;
+}
+
+QList<ManagementSystem> systemsOf(const QList<SystemCard*>& cards)
+{
+    QList<ManagementSystem> out;
+    for (SystemCard* c : cards)
+        out.append(c->entry().system);
+    return out;
+}
+
+// The store, the notifiers and a screen over them, signed in as one user.
+struct Fixture
+{
+    std::shared_ptr<LocalStore> store;
+    FetchGate gate;
+    DefaultSystemNotifier defaultSystem;
+    SystemChoiceLoadedNotifier loaded;
+    std::unique_ptr<ManagementSystemNotifier> systems;
+    std::unique_ptr<AccountSystemsNotifier> accountSystems;
+    std::unique_ptr<QWidget> window;
+    SystemChoiceScreen* screen = nullptr;
+
+    Fixture(const QString& path, SecretVault* vault, const SessionUser& user)
+    {
+        store = QCoro::waitFor(LocalStore::open(path, vault));
+        systems = std::make_unique<ManagementSystemNotifier>(store, defaultSystem, loaded);
+        accountSystems = std::make_unique<AccountSystemsNotifier>(store, [this] { return waitForAnswer(&gate); });
+        systems->followUserId(user.id);
+        accountSystems->followUserId(user.id);
+        window = std::make_unique<QWidget>();
+        window->resize(480, 900);
+        window->setLayoutDirection(textDirectionOf());
+        OverlayHost::install(window.get());
+        screen = new SystemChoiceScreen(*systems, defaultSystem, *accountSystems, window.get());
+        screen->setGeometry(0, 0, 480, 900);
+        screen->setUser(user);
+    }
+    ~Fixture()
+    {
+        window.reset();
+        accountSystems.reset();
+        systems.reset();
+    }
+};
+
+} // namespace
+
+// Which cards the choice screen offers, what their taps do, and how it looks.
+class TestSystemChoiceScreen : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    MemoryVault m_vault;
+    int m_run = 0;
+    std::unique_ptr<ScaledClock> m_clock;
+
+    QString nextPath() { return m_dir.filePath(QString::number(++m_run) + u"/prefs.sqlite"_s); }
+
+private slots:
+    void initTestCase()
+    {
+        installAppFonts();
+        m_clock = std::make_unique<ScaledClock>(40.0);
+    }
+    void init()
+    {
+        LanguageScope::current().setCode(u"en"_s);
+        AppTheme::instance().setLight(true);
+    }
+
+    void cardsFollowRoleAndAccess_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<std::optional<AccountSystemsStatus>>("record");
+        QTest::addColumn<QList<ManagementSystem>>("expected");
+        const QList<ManagementSystem> all{ManagementSystem::orvex, ManagementSystem::earthlink, ManagementSystem::sas4};
+        QTest::newRow("admin, record unknown") << u"admin"_s << std::optional<AccountSystemsStatus>() << all;
+        QTest::newRow("admin, empty record") << u"admin"_s << std::optional(AccountSystemsStatus{}) << all;
+        QTest::newRow("collector, record unknown")
+            << u"collector"_s << std::optional<AccountSystemsStatus>() << QList<ManagementSystem>{};
+        QTest::newRow("collector, own entry and earthlink opened")
+            << u"collector"_s
+            << std::optional(status({{ManagementSystem::orvex, false}, {ManagementSystem::earthlink, true},
+                                     {ManagementSystem::sas4, false}}))
+            << QList<ManagementSystem>{ManagementSystem::orvex, ManagementSystem::earthlink};
+        QTest::newRow("collector, nothing opened")
+            << u"collector"_s << std::optional(status({{ManagementSystem::sas4, false}}))
+            << QList<ManagementSystem>{};
+    }
+    void cardsFollowRoleAndAccess()
+    {
+        QFETCH(QString, role);
+        QFETCH(std::optional<AccountSystemsStatus>, record);
+        QFETCH(QList<ManagementSystem>, expected);
+        Fixture f(nextPath(), &m_vault, userWithRole(role));
+        if (record)
+            f.gate.answer(*record);
+        QTRY_COMPARE(f.accountSystems->state(), record);
+        QCOMPARE(systemsOf(f.screen->visibleCards()), expected);
+        QCOMPARE(f.screen->isEmptyMessageShown(), expected.isEmpty());
+    }
+
+    void collectorSeesCardsOnceRefreshBringsAccess()
+    {
+        Fixture f(nextPath(), &m_vault, userWithRole(u"collector"_s));
+        f.window->show();
+        f.gate.answer(status({}));
+        QTRY_VERIFY(f.screen->isEmptyMessageShown());
+        // Opening the screen refreshes once after its first frame; pulling refreshes again.
+        QTRY_COMPARE(f.gate.calls, 2);
+        f.gate.answer(status({}));
+        f.screen->pullToRefresh();
+        QVERIFY(f.screen->isRefreshing());
+        QCOMPARE(f.gate.calls, 3);
+        f.gate.answer(status({{ManagementSystem::sas4, true}}));
+        QTRY_VERIFY(!f.screen->isRefreshing());
+        QCOMPARE(systemsOf(f.screen->visibleCards()), QList<ManagementSystem>{ManagementSystem::sas4});
+        QVERIFY(!f.screen->isEmptyMessageShown());
+
+        // A failed refresh stops the indicator and keeps the cards.
+        f.screen->pullToRefresh();
+        f.gate.answer(std::nullopt);
+        QTRY_VERIFY(!f.screen->isRefreshing());
+        QCOMPARE(systemsOf(f.screen->visibleCards()), QList<ManagementSystem>{ManagementSystem::sas4});
+    }
+
+    void tapsChooseAndToggleDefault()
+    {
+        Fixture f(nextPath(), &m_vault, userWithRole(u"admin"_s));
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTRY_VERIFY(f.screen->isEntranceDone());
+        for (SystemCard* c : f.screen->visibleCards())
+            QVERIFY(!c->isDefault());
+
+        SystemCard* earthlink = f.screen->cardFor(ManagementSystem::earthlink);
+        QTest::mouseClick(earthlink->defaultButton(), Qt::LeftButton, {}, earthlink->defaultButton()->rect().center());
+        QCOMPARE(f.defaultSystem.state(), std::optional(ManagementSystem::earthlink));
+        QVERIFY(earthlink->isDefault());
+        QCOMPARE(f.systems->state(), std::nullopt); // the default does not open anything
+        QCOMPARE(f.store->text(u"management_system_default_v3_u1"_s), std::optional<QString>(u"earthlink"_s));
+
+        SystemCard* sas4 = f.screen->cardFor(ManagementSystem::sas4);
+        QTest::mouseClick(sas4->defaultButton(), Qt::LeftButton, {}, sas4->defaultButton()->rect().center());
+        QVERIFY(sas4->isDefault());
+        QVERIFY(!earthlink->isDefault());
+        QTest::mouseClick(sas4->defaultButton(), Qt::LeftButton, {}, sas4->defaultButton()->rect().center());
+        QCOMPARE(f.defaultSystem.state(), std::nullopt);
+        QCOMPARE(f.store->text(u"management_system_default_v3_u1"_s), std::nullopt);
+
+        // Pressing a card shrinks it; releasing restores it and opens the system.
+        SystemCard* own = f.screen->cardFor(ManagementSystem::orvex);
+        const QPoint inside(own->width() / 2, own->height() - 20);
+        QTest::mousePress(own, Qt::LeftButton, {}, inside);
+        QVERIFY(own->pressed());
+        QTRY_COMPARE(own->scale(), 0.975);
+        QCOMPARE(f.systems->state(), std::nullopt);
+        QTest::mouseRelease(own, Qt::LeftButton, {}, inside);
+        QTRY_COMPARE(own->scale(), 1.0);
+        QCOMPARE(f.systems->state(), std::optional(ManagementSystem::orvex));
+        QCOMPARE(f.store->text(u"management_system_last_v3_u1"_s), std::optional<QString>(u"orvex"_s));
+    }
+
+    void helpOpensExplanation()
+    {
+        Fixture f(nextPath(), &m_vault, userWithRole(u"admin"_s));
+        f.window->show();
+        SystemCard* sas4 = f.screen->cardFor(ManagementSystem::sas4);
+        QTest::mouseClick(sas4->helpButton(), Qt::LeftButton, {}, sas4->helpButton()->rect().center());
+        QTRY_VERIFY(f.window->findChild<SystemExplanationDialog*>());
+        QCOMPARE(f.systems->state(), std::nullopt);
+    }
+
+    void explanationsAndSiteLink()
+    {
+        QCOMPARE(systemExplanations(ManagementSystem::earthlink)->features.size(), 7);
+        QCOMPARE(systemExplanations(ManagementSystem::sas4)->features.size(), 6);
+        QCOMPARE(systemExplanations(ManagementSystem::sas4)->features[1].titleEn,
+                 systemExplanations(ManagementSystem::earthlink)->features[0].titleEn);
+        QVERIFY(systemExplanations(ManagementSystem::earthlink)->siteAddress.isEmpty());
+        QVERIFY(systemExplanations(ManagementSystem::sas4)->siteAddress.isEmpty());
+        QCOMPARE(displaySiteAddress(u"https://orvex.example/"_s), u"orvex.example"_s);
+        QCOMPARE(displaySiteAddress(u"https://orvex.example/a/"_s), u"orvex.example/a"_s);
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("latin") << u" ahmed "_s << u"A"_s;
+        QTest::newRow("blank") << u"   "_s << u"?"_s;
+        QTest::newRow("arabic") << u"علي"_s << u"ع"_s;
+    }
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        QCOMPARE(nameInitial(name), initial);
+    }
+
+    void savedAccountRows()
+    {
+        SavedAccount ended{u"2"_s, u"sara"_s, u""_s, u"collector"_s, u""_s, {}, {}, 0};
+        SavedAccountRow row(ended, false, [] {});
+        QVERIFY(row.roleChip());
+        QCOMPARE(row.roleChip()->label(), translate("col_role"));
+        QCOMPARE(row.subtitle(), translate("switch_needs_password_row"));
+        QVERIFY(!row.trailing()); // no remove action, not current
+
+        SavedAccount admin{u"3"_s, u"ali"_s, u"Ali"_s, u"admin"_s, u"tok"_s, {}, {}, 0};
+        SavedAccountRow current(admin, true, [] {}, [] {});
+        QVERIFY(!current.roleChip());
+        QCOMPARE(current.subtitle(), u"@ali"_s);
+        QVERIFY(qobject_cast<QAbstractButton*>(current.trailing()) == nullptr); // the chip, no remove button
+    }
+
+    // Pictures of the screen and of an explanation, in both languages and both themes.
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("light");
+        QTest::newRow("ar-light") << u"ar"_s << true;
+        QTest::newRow("ar-dark") << u"ar"_s << false;
+        QTest::newRow("en-light") << u"en"_s << true;
+        QTest::newRow("en-dark") << u"en"_s << false;
+    }
+    void pictures()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, light);
+        LanguageScope::current().setCode(language);
+        AppTheme::instance().setLight(light);
+        AppTheme::instance().applyToApplication();
+        const QString path = nextPath();
+        {
+            auto store = QCoro::waitFor(LocalStore::open(path, &m_vault));
+            store->setText(u"management_system_default_v3_u1"_s, u"earthlink"_s);
+        }
+        Fixture f(path, &m_vault, userWithRole(u"admin"_s));
+        f.screen->setPendingCollections(2);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTRY_VERIFY(f.screen->isEntranceDone());
+        QDir().mkpath(QStringLiteral(ORVEX_PICTURES_DIR));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(f.window->grab().save(QStringLiteral(ORVEX_PICTURES_DIR) + u"/system_choice-"_s + tag + u".png"_s));
+
+        SystemCard* own = f.screen->cardFor(ManagementSystem::orvex);
+        QTest::mouseClick(own->helpButton(), Qt::LeftButton, {}, own->helpButton()->rect().center());
+        QTRY_VERIFY(f.window->findChild<SystemExplanationDialog*>());
+        auto* dialog = f.window->findChild<SystemExplanationDialog*>();
+        // Its entrance has landed once it sits in the middle.
+        QTRY_VERIFY(std::abs(dialog->y() - (dialog->parentWidget()->height() - dialog->height()) / 2) <= 1);
+        QVERIFY(f.window->grab().save(QStringLiteral(ORVEX_PICTURES_DIR) + u"/system_explanation-"_s + tag + u".png"_s));
+    }
+};
+
+QTEST_MAIN(TestSystemChoiceScreen)
+#include "tst_system_choice_screen.moc"
