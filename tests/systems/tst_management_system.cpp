@@ -1,6 +1,10 @@
+#include "app/core/backend_client.h"
 #include "app/core/local_store.h"
 #include "app/core/management_system.h"
+#include "app/core/request_runner.h"
+#include "tests/support/fake_backend.h"
 #include "tests/support/memory_vault.h"
+#include "tests/support/scaled_clock.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -29,6 +33,17 @@ QCoro::Task<std::optional<AccountSystemsStatus>> waitForAnswer(FetchGate* gate)
 {
     ++gate->calls;
     co_return co_await qCoro(gate, &FetchGate::answered);
+}
+
+// The fetch the session makes: GET "orvex-api/systems/status.php" through the runner.
+QCoro::Task<std::optional<AccountSystemsStatus>> fetchFrom(std::shared_ptr<BackendClient> client)
+{
+    RequestCall call = [client] { return client->send(ApiRequest::get(u"orvex-api/systems/status.php"_s)); };
+    const ApiResult<AccountSystemsStatus> result =
+        co_await runRequest<AccountSystemsStatus>(call, &AccountSystemsStatus::fromJson);
+    if (!result.isSuccess())
+        co_return std::nullopt;
+    co_return result.value();
 }
 
 AccountSystemsStatus statusWith(ManagementSystem system, bool collectorAccess = false)
@@ -255,6 +270,46 @@ private slots:
         n.followUserId(QString());
         QCOMPARE(n.state(), std::nullopt);
         QCOMPARE(gate.calls, 2);
+    }
+
+    void statusOverTheBackend()
+    {
+        ScaledClock clock(1000.0);
+        FakeBackend backend;
+        auto client = BackendClient::configure(backend.baseUrl(), [] { return u"tok"_s; });
+        auto store = freshStore();
+        const QString path = u"orvex-api/systems/status.php"_s;
+        JsonObject systems;
+        JsonObject earthlink;
+        earthlink["account"] = "el-77";
+        earthlink["collector_access"] = true;
+        systems["earthlink"] = earthlink;
+        systems["sas4"] = JsonObject{{"panel_url", "https://panel.example/"}};
+        backend.enqueue(path, FakeReply::success(JsonObject{{"systems", systems}}));
+
+        AccountSystemsNotifier n(store, [client] { return fetchFrom(client); });
+        n.followUserId(u"u9"_s);
+        QTRY_VERIFY(n.state().has_value());
+        const RecordedRequest request = backend.last();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.path, path);
+        QVERIFY(request.query.isEmpty());
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok"));
+        QVERIFY(collectorMayUse(n.state(), ManagementSystem::earthlink));
+        QVERIFY(!collectorMayUse(n.state(), ManagementSystem::orvex));
+        QCOMPARE(systemRecordFor(*n.state(), ManagementSystem::earthlink).account, u"el-77"_s);
+        QCOMPARE(systemRecordFor(*n.state(), ManagementSystem::sas4).panelUrl, u"https://panel.example/"_s);
+        QVERIFY(store->text(u"account_systems_v1_u9"_s));
+
+        // A refused or broken reply keeps what is known.
+        const auto known = n.state();
+        backend.enqueue(path, FakeReply::failure(u"No"_s));
+        QCoro::waitFor(n.refresh());
+        QCOMPARE(n.state(), known);
+        backend.enqueue(path, FakeReply::html(200, "<html>maintenance</html>"));
+        QCoro::waitFor(n.refresh());
+        QCOMPARE(n.state(), known);
+        QCOMPARE(backend.count(path), 3);
     }
 
     void notifierGoneBeforeReply()
