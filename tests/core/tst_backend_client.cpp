@@ -440,6 +440,9 @@ private slots:
 
     void probe()
     {
+        // A real name lookup: its 4 s limit must not be scaled down to a few milliseconds.
+        m_clock.reset();
+        m_clock = std::make_unique<ScaledClock>(1.0);
         setProbeHost(QStringLiteral("localhost"));
         QVERIFY(QCoro::waitFor(probeInternet()));
         setProbeHost(QString());
