@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -30,5 +31,11 @@ struct GalleryRegistrar
 // A window-like root for overlay pieces: page background, an overlay host over it and a stand-in
 // screen below (a title and a few cards), so sheets, dialogs and toasts are seen over real content.
 QWidget* makeScreenRoot(const QString& title);
+
+// The Arabic or English text of a pair, by the gallery's current language.
+QString tr2(const char* ar, const char* en);
+
+// A page in the theme's background with a padded column; `layout` receives the column.
+QWidget* canvas(QVBoxLayout*& layout, int spacing);
 
 } // namespace orvex::gallery

@@ -21,24 +21,6 @@ using namespace orvex::gallery;
 
 namespace {
 
-QString tr2(const char* ar, const char* en)
-{
-    return pickByLanguage(QString::fromUtf8(ar), QString::fromUtf8(en));
-}
-
-QWidget* canvas(QVBoxLayout*& layout)
-{
-    auto* page = new QWidget;
-    page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, appColors().pageBackground);
-    page->setPalette(pal);
-    layout = new QVBoxLayout(page);
-    layout->setContentsMargins(18, 18, 18, 18);
-    layout->setSpacing(14);
-    return page;
-}
-
 QLabel* caption(const QString& text)
 {
     auto* l = new QLabel(text);
@@ -53,7 +35,7 @@ QLabel* caption(const QString& text)
 QWidget* amountPage()
 {
     QVBoxLayout* l = nullptr;
-    QWidget* page = canvas(l);
+    QWidget* page = canvas(l, 14);
     auto* card = new AppCard;
     card->setPadding(16);
     card->contentLayout()->setSpacing(16);
@@ -102,7 +84,7 @@ QWidget* amountPage()
 QWidget* fieldsPage()
 {
     QVBoxLayout* l = nullptr;
-    QWidget* page = canvas(l);
+    QWidget* page = canvas(l, 14);
     auto* editor = new AppCard;
     editor->setPadding(16);
     editor->contentLayout()->setSpacing(12);
@@ -154,7 +136,7 @@ QWidget* fieldsPage()
 QWidget* signInPage()
 {
     QVBoxLayout* l = nullptr;
-    QWidget* page = canvas(l);
+    QWidget* page = canvas(l, 14);
     l->setContentsMargins(24, 28, 24, 28);
     l->setSpacing(18);
     auto* user = new LoginInputField(QStringLiteral("اسم المستخدم"), QStringLiteral("Username"), Icon::person);

@@ -17,24 +17,6 @@ using namespace orvex::gallery;
 
 namespace {
 
-QString tr2(const char* ar, const char* en)
-{
-    return pickByLanguage(QString::fromUtf8(ar), QString::fromUtf8(en));
-}
-
-QWidget* canvas(QVBoxLayout*& layout)
-{
-    auto* page = new QWidget;
-    page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, appColors().pageBackground);
-    page->setPalette(pal);
-    layout = new QVBoxLayout(page);
-    layout->setContentsMargins(18, 18, 18, 18);
-    layout->setSpacing(16);
-    return page;
-}
-
 QLabel* text(const QString& s, qreal size, int weight, const QColor& color)
 {
     auto* l = new QLabel(s);
@@ -63,7 +45,7 @@ AppCard* sampleCard(const QString& title, const QString& body, qreal glow, bool 
 QWidget* cardsPage()
 {
     QVBoxLayout* l = nullptr;
-    QWidget* page = canvas(l);
+    QWidget* page = canvas(l, 16);
     l->addWidget(sampleCard(tr2("المشتركون الفعّالون", "Active subscribers"),
                             tr2("بطاقة بتوهج افتراضي (6)", "Card with the default glow (6)"), 6));
     l->addWidget(sampleCard(tr2("الديون هذا الشهر", "Debts this month"),
@@ -85,7 +67,7 @@ QWidget* cardsPage()
 QWidget* buttonsPage()
 {
     QVBoxLayout* l = nullptr;
-    QWidget* page = canvas(l);
+    QWidget* page = canvas(l, 16);
     l->setSpacing(18);
     auto* save = new GradientButton(tr2("حفظ التغييرات", "Save changes"));
     save->setIconGlyph(Icon::check);
@@ -117,7 +99,7 @@ QWidget* buttonsPage()
 QWidget* indicatorsPage()
 {
     QVBoxLayout* l = nullptr;
-    QWidget* page = canvas(l);
+    QWidget* page = canvas(l, 16);
     auto* dots = new AppCard;
     dots->setPadding(16);
     dots->contentLayout()->setSpacing(14);

@@ -21,11 +21,6 @@ using namespace orvex::gallery;
 
 namespace {
 
-QString tr2(const char* ar, const char* en)
-{
-    return pickByLanguage(QString::fromUtf8(ar), QString::fromUtf8(en));
-}
-
 QLabel* text(const QString& s, qreal size, int weight, const QColor& color)
 {
     auto* l = new QLabel(s);

@@ -18,6 +18,24 @@
 
 namespace orvex::gallery {
 
+QString tr2(const char* ar, const char* en)
+{
+    return pickByLanguage(QString::fromUtf8(ar), QString::fromUtf8(en));
+}
+
+QWidget* canvas(QVBoxLayout*& layout, int spacing)
+{
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, appColors().pageBackground);
+    page->setPalette(pal);
+    layout = new QVBoxLayout(page);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(spacing);
+    return page;
+}
+
 QList<GalleryPage>& galleryPages()
 {
     static QList<GalleryPage> pages;
