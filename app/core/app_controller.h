@@ -156,6 +156,8 @@ public:
     QCoro::Task<> loadDeviceAlertSettings();
     QCoro::Task<> saveDeviceAlertSettings(JsonObject changes);
     QCoro::Task<> scheduleExpiryReminders(bool force = false);
+    // The one way to change the own system's shell tab.
+    void setTab(AppTab tab);
     void setHeroStyle(const QString& id);
     void setChartStyle(const QString& id);
     void setOpenOnLastTab(bool value);
@@ -191,7 +193,6 @@ private:
         setState(std::move(next));
     }
     AppState freshState(const QString& language, const QString& themeMode) const;
-    QCoro::Task<> runDetached(QCoro::Task<> task);
     QCoro::Task<> runUiPrefsSync(JsonObject changes);
     QCoro::Task<> replayRound(bool force);
     void onOutboxRetryTimer();

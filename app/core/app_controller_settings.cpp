@@ -3,6 +3,7 @@
 // hand-over.
 
 #include "app/core/app_controller.h"
+#include "app/core/tab_rules.h"
 
 #include "app/core/app_controller_p.h"
 #include "app/core/clock.h"
@@ -10,6 +11,7 @@
 #include "app/core/json_read.h"
 #include "app/core/local_store.h"
 #include "app/core/repository.h"
+#include "app/core/tab_rules.h"
 #include "app/core/texts.h"
 #include "app/data/push_service.h"
 
@@ -590,6 +592,23 @@ QCoro::Task<> AppController::scheduleExpiryReminders(bool force)
     const QString language = m_state.user ? m_state.user->lang : m_state.language;
     auto awaited17 = expiryReminderHooks().schedule(std::move(subscribers), language, force);
     co_await awaited17;
+}
+
+void AppController::setTab(AppTab tab)
+{
+    switch (decideTabChange(m_state.user, tab)) {
+    case TabChange::notPermitted:
+        postNotice(appText(m_state.language, "col_not_permitted"), true);
+        return;
+    case TabChange::ignored:
+        return;
+    case TabChange::apply:
+        break;
+    }
+    update([tab](AppState& s) { s.currentTab = tab; });
+    m_store->saveLastTab(enumName(tab));
+    if (tabChangeLoadsDashboard(tab, m_state.resellerDashboard.has_value(), m_state.dashboardLoading))
+        refreshResellerDashboard();
 }
 
 } // namespace orvex

@@ -32,25 +32,24 @@ AccountSystemsFetch accountSystemsFetchFor(AppController& controller)
     return [guard]() { return fetchAccountSystems(guard); };
 }
 
+void followSignedInUserId(AppController& controller, QObject* context, std::function<void(const QString&)> follow)
+{
+    follow(userIdOf(controller.state()));
+    QObject::connect(&controller, &AppController::changed, context,
+                     [follow = std::move(follow)](const AppState& previous, const AppState& next) {
+                         const QString id = userIdOf(next);
+                         if (id != userIdOf(previous))
+                             follow(id);
+                     });
+}
+
 void followSignedInUser(AppController& controller, ManagementSystemNotifier& systems,
                         AccountSystemsNotifier& accountSystems)
 {
-    const QString id = userIdOf(controller.state());
-    systems.followUserId(id);
-    accountSystems.followUserId(id);
-    QPointer<ManagementSystemNotifier> systemsGuard(&systems);
-    QPointer<AccountSystemsNotifier> accountGuard(&accountSystems);
-    QObject::connect(&controller, &AppController::changed, &systems,
-                     [systemsGuard, accountGuard](const AppState& previous, const AppState& next) {
-                         const QString id = userIdOf(next);
-                         if (id == userIdOf(previous))
-                             return;
-                         // The notifiers keep the ids they saw and load only on a real change.
-                         if (systemsGuard)
-                             systemsGuard->followUserId(id);
-                         if (accountGuard)
-                             accountGuard->followUserId(id);
-                     });
+    // The notifiers keep the ids they saw and load only on a real change.
+    followSignedInUserId(controller, &systems, [&systems](const QString& id) { systems.followUserId(id); });
+    followSignedInUserId(controller, &accountSystems,
+                         [&accountSystems](const QString& id) { accountSystems.followUserId(id); });
 }
 
 } // namespace orvex

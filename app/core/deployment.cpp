@@ -24,6 +24,7 @@ struct Field
 const Field kTextFields[] = {
     {"backend_base_url", "ORVEX_BASE_URL", &DeploymentSettings::backendBaseUrl},
     {"site_address", "ORVEX_SITE_URL", &DeploymentSettings::siteAddress},
+    {"probe_host", "ORVEX_PROBE_HOST", &DeploymentSettings::probeHost},
     {"earthlink_api_base", "ORVEX_EARTHLINK_API_BASE", &DeploymentSettings::earthlinkApiBase},
     {"earthlink_tickets_portal_url", "ORVEX_EARTHLINK_PORTAL_URL", &DeploymentSettings::earthlinkTicketsPortalUrl},
     {"help_centre_url", "ORVEX_HELP_CENTRE_URL", &DeploymentSettings::helpCentreUrl},

@@ -14,6 +14,9 @@ struct DeploymentSettings
     QString backendBaseUrl;
     // The maker's public site, shown as a link where the app advertises itself (ORVEX_SITE_URL).
     QString siteAddress;
+    // The host name whose look-up tells the connectivity check that the Internet answers
+    // (ORVEX_PROBE_HOST); empty keeps the client's own.
+    QString probeHost;
     // EarthLink's reseller API, ending in "api/reseller/" (ORVEX_EARTHLINK_API_BASE).
     QString earthlinkApiBase;
     // EarthLink's admin portal; "Support/Tickets.aspx" is appended to it (ORVEX_EARTHLINK_PORTAL_URL).

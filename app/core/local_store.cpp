@@ -365,6 +365,11 @@ void LocalStore::saveThemeMode(const QString& themeMode)
     setText(QString(storekeys::themeMode), themeMode);
 }
 
+void LocalStore::saveLastTab(const QString& tabName)
+{
+    setText(QString(storekeys::lastTab), tabName);
+}
+
 void LocalStore::saveRouter(const QString& routerId, const QString& routerName)
 {
     setText(QString(storekeys::routerId), routerId);

@@ -91,6 +91,7 @@ public:
     void saveToken(const QString& token);
     void saveLanguage(const QString& language);
     void saveThemeMode(const QString& themeMode);
+    void saveLastTab(const QString& tabName);
     void saveRouter(const QString& routerId, const QString& routerName);
     void saveUser(const SessionUser& user);
     void saveDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot);

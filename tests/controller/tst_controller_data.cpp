@@ -215,6 +215,52 @@ private slots:
         QCOMPARE(f.backend.count(path), 3);
         QCOMPARE(f.backend.requestsTo(path).last().queryValue(u"system"_s), u"orvex"_s);
     }
+
+    // The shell's one way to change tabs: who may open which tab, what is remembered, and the
+    // dashboard load that the reseller tab starts.
+    void setTabFollowsTheRoleRules_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("viewDevices");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("expectedTab");
+        QTest::addColumn<bool>("quietNotice");
+        QTest::newRow("manager to devices") << u"admin"_s << false << u"devices"_s << u"devices"_s << false;
+        QTest::newRow("collector without the right") << u"collector"_s << false << u"devices"_s << u"debts"_s << true;
+        QTest::newRow("collector with the right") << u"collector"_s << true << u"devices"_s << u"devices"_s << false;
+        QTest::newRow("manager to admin") << u"admin"_s << false << u"admin"_s << u"debts"_s << false;
+        QTest::newRow("super admin to admin") << u"super_admin"_s << false << u"admin"_s << u"admin"_s << false;
+        QTest::newRow("manager to reseller") << u"admin"_s << false << u"reseller"_s << u"reseller"_s << false;
+    }
+    void setTabFollowsTheRoleRules()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, viewDevices);
+        QFETCH(QString, tab);
+        QFETCH(QString, expectedTab);
+        QFETCH(bool, quietNotice);
+        ControllerFixture f(1.0);
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(u"orvex-api/reseller/dashboard.php"_s, FakeReply::success(dashboardJson(u"R1"_s)));
+        SessionUser user = SessionUser::fromJson(userJson(u"15"_s, role).get_object());
+        user.permissions.insert(u"view_devices"_s, viewDevices);
+        auto& c = f.start(u"tok"_s, u"r1"_s, user);
+        c.setTab(AppTab::debts);
+        const int dashboardsBefore = f.backend.count(u"orvex-api/reseller/dashboard.php"_s);
+        f.notices->clear();
+
+        c.setTab(enumFromName<AppTab>(tab).value());
+        QCOMPARE(enumName(c.state().currentTab), expectedTab);
+        QCOMPARE(f.store->text(u"last_tab"_s).value_or(QString()), expectedTab);
+        const QList<Notice> notices = f.postedNotices();
+        QCOMPARE(notices.size(), quietNotice ? 1 : 0);
+        if (quietNotice) {
+            QVERIFY(notices.first().quiet);
+            QCOMPARE(notices.first().text.value_or(QString()), u"This option isn't enabled for your account"_s);
+        }
+        if (expectedTab == u"reseller" && tab == u"reseller")
+            QTRY_VERIFY(f.backend.count(u"orvex-api/reseller/dashboard.php"_s) > dashboardsBefore);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestControllerData)

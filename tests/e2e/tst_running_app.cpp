@@ -78,6 +78,8 @@ private:
     QPointer<QLocalSocket> m_program;
 };
 
+// A manager who has not added a router yet: after choosing the own system he meets the router list
+// (a reply with routers would make the first one current and open the shell instead).
 JsonObject signInData()
 {
     JsonObject user;
@@ -88,12 +90,6 @@ JsonObject signInData()
     user["lang"] = "en";
     user["theme_mode"] = "dark";
     JsonArray routers;
-    for (int id : {7, 9}) {
-        JsonObject r;
-        r["id"] = id;
-        r["name"] = id == 7 ? "Tower A" : "Tower B";
-        routers.push_back(r);
-    }
     JsonObject data;
     data["token"] = "tok-123";
     data["user"] = user;
@@ -147,7 +143,6 @@ private slots:
     // list; then a restart lands there again from the caches and the kept token.
     void signInChooseSystemAndRestart()
     {
-        QSKIP("Runs once the session controller drives the root (sign-in, system choice)");
         QTemporaryDir home;
         FakeBackend backend;
         backend.setDefault(u"orvex-api/auth/login.php"_s, FakeReply::success(signInData()));

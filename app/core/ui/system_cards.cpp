@@ -296,6 +296,7 @@ SystemCard::SystemCard(const SystemEntry& entry, bool isDefault, std::function<v
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(entry.name());
+    setObjectName(u"systemCard_"_s + enumName(entry.system));
 
     m_help = new SystemHelpButton(entry.accent, pickByLanguage(u"ما هذا النظام؟"_s, u"What is this?"_s), this);
     m_help->setEmbedded(true);
