@@ -3,6 +3,7 @@
 
 #include "tests/support/fake_backend.h"
 
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -80,15 +81,15 @@ private:
 
 // A manager who has not added a router yet: after choosing the own system he meets the router list
 // (a reply with routers would make the first one current and open the shell instead).
-JsonObject signInData()
+JsonObject signInData(const QString& lang = u"en"_s, const QString& theme = u"dark"_s)
 {
     JsonObject user;
     user["id"] = 15;
     user["username"] = "ali";
     user["display_name"] = "Ali";
     user["role"] = "admin";
-    user["lang"] = "en";
-    user["theme_mode"] = "dark";
+    user["lang"] = jsonString(lang);
+    user["theme_mode"] = jsonString(theme);
     JsonArray routers;
     JsonObject data;
     data["token"] = "tok-123";
@@ -98,6 +99,14 @@ JsonObject signInData()
 }
 
 } // namespace
+
+// Waits for the screen to settle, then saves the window as <name>.png in the screenshots folder.
+void shoot(Hook& hook, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(ORVEX_SCREENSHOT_DIR));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+    QCOMPARE(hook.ask(u"shot "_s + QStringLiteral(ORVEX_SCREENSHOT_DIR) + u'/' + name + u".png"_s), u"ok"_s);
+}
 
 class TestRunningApp : public QObject
 {
@@ -140,15 +149,26 @@ private slots:
     }
 
     // The whole road: sign in with the exact request, the system choice, the own system, the router
-    // list; then a restart lands there again from the caches and the kept token.
+    // list; then a restart lands there again from the caches and the kept token. Pictures of each
+    // screen go to the build folder's "screenshots".
+    void signInChooseSystemAndRestart_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("en-light") << u"en"_s << u"light"_s;
+        QTest::newRow("ar-dark") << u"ar"_s << u"dark"_s;
+    }
     void signInChooseSystemAndRestart()
     {
+        QFETCH(QString, lang);
+        QFETCH(QString, theme);
         QTemporaryDir home;
         FakeBackend backend;
-        backend.setDefault(u"orvex-api/auth/login.php"_s, FakeReply::success(signInData()));
+        const JsonObject reply = signInData(lang, theme);
+        backend.setDefault(u"orvex-api/auth/login.php"_s, FakeReply::success(reply));
         JsonObject me;
-        me["user"] = signInData()["user"];
-        me["routers"] = signInData()["routers"];
+        me["user"] = reply.at("user");
+        me["routers"] = reply.at("routers");
         backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::success(me));
         JsonObject systems;
         systems["orvex"] = JsonObject{};
@@ -182,10 +202,13 @@ private slots:
             QProcess app;
             launch(app);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+            shoot(hook, u"login-first-run"_s);
             QCOMPARE(hook.ask(u"set usernameEdit  ali "_s), u"ok"_s);
             QCOMPARE(hook.ask(u"set passwordEdit pw 1"_s), u"ok"_s);
             QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
+            // The welcome of the sign-in, once, as a toast over the choice screen.
+            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"toast"_s).endsWith(u"Ali"_s), 20000);
 
             // The sign-in request as the backend sees it.
             const QList<RecordedRequest> logins = backend.requestsTo(u"orvex-api/auth/login.php"_s);
@@ -198,8 +221,10 @@ private slots:
             QCOMPARE(login.jsonMember("password"), u"\"pw 1\""_s); // as typed
             QVERIFY(!login.jsonMember("device_name").isEmpty());
 
+            shoot(hook, u"system-choice-"_s + lang + u'-' + theme);
             QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
+            shoot(hook, u"router-list-"_s + lang + u'-' + theme);
             QVERIFY(hook.secrets.contains(u"token"_s));
             stop(app);
         }

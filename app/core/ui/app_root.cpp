@@ -6,6 +6,7 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/floating_logo.h"
 #include "app/ui/icons.h"
+#include "app/ui/overlay_host.h"
 #include "app/ui/ui_style.h"
 
 #include <QLocale>
@@ -142,6 +143,8 @@ AppRoot::AppRoot(RootModel* model, QWidget* parent)
         m_navigator->addRoute(route, [this, route] { return buildRoute(route); });
     auto* layout = new QStackedLayout(this);
     layout->addWidget(m_navigator);
+    // Toasts, banners, sheets and dialogs of every screen stack over the root.
+    OverlayHost::install(this);
     connect(model, &RootModel::changed, this, &AppRoot::rebuild);
     rebuild();
 }

@@ -837,6 +837,11 @@ void LoginScreen::setPasswordHidden(bool hidden)
     m_eye->setHidden(hidden);
 }
 
+bool LoginScreen::isEntranceDone() const
+{
+    return m_entranceStarted && !m_entrance->isRunning() && m_entrance->value() >= 1;
+}
+
 void LoginScreen::finishEntrance()
 {
     m_entranceStarted = true;

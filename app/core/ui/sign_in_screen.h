@@ -85,6 +85,7 @@ public:
 
     // Runs the entrance to its end at once (screenshots).
     void finishEntrance();
+    bool isEntranceDone() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

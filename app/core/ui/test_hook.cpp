@@ -3,7 +3,9 @@
 #include "app/core/home_gate.h"
 #include "app/core/ui/app_root.h"
 #include "app/core/ui/sign_in_screen.h"
+#include "app/core/ui/system_choice_screen.h"
 #include "app/platform/plugin_registry.h"
+#include "app/ui/toast_center.h"
 #include "app/platform/secure_storage.h"
 
 #include <QApplication>
@@ -63,6 +65,33 @@ QString run(const QString& line)
         if (root->depth() > 1)
             answer += u' ' + root->currentPage()->property("orvexRoute").toString();
         return answer;
+    }
+    if (command == u"settled") {
+        // The splash has gone and the screen on show has finished its entrance.
+        AppRoot* root = findRoot();
+        if (!root || root->splashShowing())
+            return u"no"_s;
+        QWidget* page = root->depth() > 1 ? root->currentPage() : root->homeChooser()->pageWidget();
+        if (auto* login = qobject_cast<LoginScreen*>(page); login && !login->isEntranceDone())
+            return u"no"_s;
+        if (auto* choice = qobject_cast<SystemChoiceScreen*>(page); choice && !choice->isEntranceDone())
+            return u"no"_s;
+        return u"yes"_s;
+    }
+    if (command == u"toast") {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (ToastView* toast : top->findChildren<ToastView*>()) {
+                if (toast->isVisible())
+                    return toast->text();
+            }
+        }
+        return u"none"_s;
+    }
+    if (command == u"shot") {
+        AppRoot* root = findRoot();
+        if (!root)
+            return u"missing"_s;
+        return root->window()->grab().save(line.section(u' ', 1)) ? u"ok"_s : u"failed"_s;
     }
     if (command == u"error") {
         for (QWidget* top : QApplication::topLevelWidgets()) {

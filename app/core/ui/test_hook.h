@@ -12,6 +12,9 @@ namespace orvex {
 //   set <object> <text>   puts text into the line edit of that object name
 //   click <object>        clicks the middle of the widget of that object name
 //   error                 the error line of the sign-in screen
+//   settled               "yes" once the splash has gone and the screen's entrance has ended
+//   toast                 the text of the toast on show ("none" without one)
+//   shot <file>           saves a picture of the window as PNG
 // The program's secrets go to the test process over "<name>-secrets" instead of the desktop's
 // keychain, so that a restarted program finds them again without a keychain on the test machine
 // and without a secret ever touching the disk.
