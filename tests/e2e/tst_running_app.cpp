@@ -139,6 +139,9 @@ private slots:
             QCOMPARE(hook.ask(u"set usernameEdit ali"_s), u"ok"_s);
             QCOMPARE(hook.ask(u"click rememberRow"_s), u"ok"_s);
             QCOMPARE(hook.ask(u"error"_s), QString());
+            // Google sign-in without a client on this desktop says so on the error line.
+            QCOMPARE(hook.ask(u"click googleButton"_s), u"ok"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"error"_s).contains(u"not available on this platform"_s), 20000);
             QCOMPARE(hook.ask(u"click nowhere"_s), u"missing"_s);
             app.terminate();
             QVERIFY(app.waitForFinished(10000));
@@ -157,6 +160,8 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::newRow("en-light") << u"en"_s << u"light"_s;
         QTest::newRow("ar-dark") << u"ar"_s << u"dark"_s;
+        QTest::newRow("en-dark") << u"en"_s << u"dark"_s;
+        QTest::newRow("ar-light") << u"ar"_s << u"light"_s;
     }
     void signInChooseSystemAndRestart()
     {
