@@ -70,4 +70,12 @@ JsonObject AnnouncementBoard::toJson() const
     return o;
 }
 
+AnnouncementBoard AnnouncementBoard::without(qint64 id) const
+{
+    AnnouncementBoard board = *this;
+    for (QList<Announcement>& list : board.items)
+        list.removeIf([id](const Announcement& a) { return a.id == id; });
+    return board;
+}
+
 } // namespace orvex

@@ -38,6 +38,8 @@ struct AnnouncementBoard
     // list is not an object (the cache then counts as absent).
     static AnnouncementBoard fromJson(const JsonObject& json);
     JsonObject toJson() const;
+    // Every system's list without the announcements of that id; the fetch times stay.
+    AnnouncementBoard without(qint64 id) const;
     bool operator==(const AnnouncementBoard&) const = default;
 };
 

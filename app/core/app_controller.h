@@ -94,6 +94,22 @@ public:
     std::optional<QString> takePendingSignInUsername() { return std::exchange(m_pendingSignInUsername, std::nullopt); }
     void setPendingSignInUsername(const QString& username) { m_pendingSignInUsername = username; }
 
+    // --- account switching and saved accounts
+    // The id of the state's user; empty without one.
+    QString currentUserId() const;
+    // Moves the application to a saved account without a password once the backend accepted its
+    // token. None: switched, or nothing to do; otherwise a key of the app table or the server's
+    // message.
+    QCoro::Task<std::optional<QString>> switchAccount(SavedAccount account);
+    // Ends the session on this device only (the saved accounts stay) and leaves the sign-in screen
+    // with `prefillUsername`. None: done; "switch_pending_ops" while debt operations wait.
+    QCoro::Task<std::optional<QString>> leaveForSignIn(std::optional<QString> prefillUsername);
+    QCoro::Task<> tearDownSession();
+    // Removes a saved account, never the current user's.
+    QCoro::Task<> forgetSavedAccount(QString userId);
+    QCoro::Task<> dismissAnnouncement(qint64 id);
+    std::optional<QString> pendingSignInUsername() const { return m_pendingSignInUsername; }
+
     // --- connectivity, timers, outbox
     void startConnectivityTimer();
     QCoro::Task<> checkConnectivity();

@@ -542,4 +542,10 @@ void LocalStore::clearCaches()
         remove(QString(key));
 }
 
+void LocalStore::clearAccountCaches()
+{
+    remove(QString(storekeys::userCache));
+    remove(QString(storekeys::announcementCache));
+}
+
 } // namespace orvex

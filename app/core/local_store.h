@@ -109,6 +109,8 @@ public:
     void clearRememberMe();
     void clearSession();
     void clearCaches();
+    // The caches that belong to the signed-in account; the per-router caches stay.
+    void clearAccountCaches();
 
     // The preferences underneath (workers, tests).
     std::shared_ptr<PrefsStore> prefs() const { return m_prefs; }

@@ -59,6 +59,7 @@ public:
 
     // --- announcements, collections, locations
     QCoro::Task<ApiResult<QList<Announcement>>> announcements(QString system);
+    QCoro::Task<CommandResult> dismissAnnouncement(qint64 id);
     QCoro::Task<ApiResult<PendingCollections>> fetchPendingCollections(bool all = false);
     // The user names that have a saved location on the router.
     QCoro::Task<ApiResult<QStringList>> listLocations(QString routerId);

@@ -106,6 +106,15 @@ QCoro::Task<ApiResult<QList<Announcement>>> Repository::announcements(QString sy
     co_return co_await awaited6;
 }
 
+QCoro::Task<CommandResult> Repository::dismissAnnouncement(qint64 id)
+{
+    MultipartForm form;
+    form.addField(u"action"_s, u"dismiss"_s);
+    form.addField(u"id"_s, QString::number(id));
+    auto awaited = runCommand(call(ApiRequest::postForm(u"orvex-api/admin/announcements.php"_s, std::move(form))));
+    co_return co_await awaited;
+}
+
 QCoro::Task<ApiResult<PendingCollections>> Repository::fetchPendingCollections(bool all)
 {
     QList<std::pair<QString, QString>> query;

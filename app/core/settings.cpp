@@ -44,4 +44,9 @@ JsonObject SavedAccount::toJson() const
     return o;
 }
 
+QString savedAccountLabel(const SavedAccount& account)
+{
+    return account.displayName.isEmpty() ? account.username : account.displayName;
+}
+
 } // namespace orvex

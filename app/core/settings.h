@@ -42,4 +42,7 @@ struct SavedAccount
     bool operator==(const SavedAccount&) const = default;
 };
 
+// The name shown for a saved account: its display name, else its user name.
+QString savedAccountLabel(const SavedAccount& account);
+
 } // namespace orvex

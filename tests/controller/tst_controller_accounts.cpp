@@ -1,0 +1,373 @@
+#include "controller_fixture.h"
+
+#include "app/core/expiry_reminder_hooks.h"
+#include "app/core/repository.h"
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+SessionUser user(const QString& id, const QString& role)
+{
+    return SessionUser::fromJson(userJson(id, role).get_object());
+}
+
+SavedAccount saved(const QString& userId, const QString& token, qint64 lastUsedAt, const QString& role = u"admin"_s,
+                   const QString& routerId = {})
+{
+    SavedAccount a;
+    a.userId = userId;
+    a.username = u"user"_s + userId;
+    a.displayName = u"Name "_s + userId;
+    a.role = role;
+    a.token = token;
+    a.routerId = routerId;
+    a.routerName = routerId.isEmpty() ? QString() : u"Router "_s + routerId;
+    a.lastUsedAt = lastUsedAt;
+    return a;
+}
+
+JsonValue meReply(const QString& id, const QString& role, const QStringList& routerIds,
+                  const QString& lang = u"ar"_s, const QString& theme = u"weird"_s)
+{
+    JsonObject me;
+    me["user"] = userJson(id, role, lang, theme);
+    JsonArray routers;
+    for (const QString& r : routerIds)
+        routers.push_back(routerJson(r, u"Router "_s + r));
+    me["routers"] = routers;
+    return me;
+}
+
+AnnouncementBoard board()
+{
+    Announcement a;
+    a.id = 4;
+    a.title = u"Maintenance"_s;
+    Announcement b;
+    b.id = 5;
+    b.title = u"New prices"_s;
+    AnnouncementBoard board;
+    board.items.insert(u"orvex"_s, {a, b});
+    board.items.insert(u"earthlink"_s, {a});
+    board.fetchedAt.insert(u"orvex"_s, 77);
+    return board;
+}
+
+// Manager 15 signed in on router 7 with its debts and announcements; saved accounts 15 (current)
+// and 16. The start-up user reload answers 500, so the cached session stays as it is.
+struct SignedIn
+{
+    ControllerFixture f;
+    AppController* c = nullptr;
+
+    explicit SignedIn(QList<PendingOperation> outbox = {}, SavedAccount other = saved(u"16"_s, u"tok-b"_s, 3))
+    {
+        f.store->upsertSavedAccount(saved(u"15"_s, u"tok-a"_s, 5, u"admin"_s, u"7"_s));
+        f.store->upsertSavedAccount(other);
+        f.store->saveOutbox(outbox);
+        f.store->saveRouter(u"7"_s, u"Router 7"_s);
+        f.store->saveUser(user(u"15"_s, u"admin"_s));
+        f.store->saveAnnouncements(board());
+        f.store->saveDebtsCache(u"7"_s, DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::failure(u"later"_s, 500));
+        auto startup = std::make_shared<StartupState>();
+        startup->settings = defaultSettings();
+        startup->settings.token = u"tok-a"_s;
+        startup->settings.routerId = u"7"_s;
+        startup->settings.routerName = u"Router 7"_s;
+        startup->settings.language = u"en"_s;
+        startup->user = user(u"15"_s, u"admin"_s);
+        startup->debts = DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object());
+        startup->announcements = board();
+        f.store->saveToken(u"tok-a"_s);
+        AppController::Options options;
+        options.probe = f.probe.probe();
+        f.controller = std::make_unique<AppController>(f.store, startup, options);
+        c = f.controller.get();
+        // The start-up user reload has taken its answer before the test scripts the next one.
+        if (!QTest::qWaitFor([&] { return f.backend.count(u"orvex-api/auth/me.php"_s) == 1; }))
+            qFatal("no start-up user reload");
+    }
+
+    // Nothing of the running session has moved.
+    void verifyUntouched(const std::shared_ptr<Repository>& repository) const
+    {
+        QCOMPARE(c->state().token, u"tok-a"_s);
+        QCOMPARE(c->currentUserId(), u"15"_s);
+        QCOMPARE(c->state().routerId, u"7"_s);
+        QCOMPARE(c->state().debts.size(), 1);
+        QCOMPARE(c->state().announcements, board());
+        QVERIFY(c->repositoryPtr() == repository);
+        QCOMPARE(c->sessionToken(), u"tok-a"_s);
+        QCOMPARE(f.store->loadSettings().token, u"tok-a"_s);
+        QCOMPARE(f.store->loadSettings().routerId, u"7"_s);
+        QCOMPARE(f.store->readSavedAccounts().size(), 2);
+        QCOMPARE(f.store->readSavedAccounts().value(1).token, u"tok-b"_s);
+        QVERIFY(!c->pendingSignInUsername());
+    }
+};
+
+} // namespace
+
+// Moving between the accounts saved on the device: the token check before anything is torn
+// down, the refusals that leave the session whole, and leaving for the sign-in screen.
+class TestControllerAccounts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { expiryReminderHooks().cancel = {}; }
+
+    void switchChecksTheTokenThenTearsDownThenInstalls()
+    {
+        SignedIn s;
+        auto& c = *s.c;
+        auto& f = s.f;
+        AppSettings look = c.state().appSettings;
+        look.heroStyle = u"neon"_s;
+        c.setAppSettings(look);
+        f.probe.answer = false;
+        c.setOnline(false);
+        f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, u"admin"_s, {u"8"_s, u"9"_s})));
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"9"_s, {u"omar"_s})));
+        f.store->saveDebtsCache(u"9"_s, DebtsSnapshot::fromJson(debtsJson(u"9"_s, {u"omar"_s}).get_object()));
+
+        // What the teardown sees: the new token already checked, the old session still in place.
+        struct Seen
+        {
+            int checks = 0;
+            QString stateToken, storedToken;
+        };
+        std::optional<Seen> seen;
+        expiryReminderHooks().cancel = [&] {
+            seen = Seen{int(f.backend.requestsTo(u"orvex-api/auth/me.php"_s).size()), c.state().token,
+                        f.store->loadSettings().token};
+        };
+
+        SavedAccount target = saved(u"16"_s, u"tok-b"_s, 3, u"admin"_s, u"9"_s);
+        f.store->upsertSavedAccount(target);
+        const auto result = await(c.switchAccount(target));
+
+        QCOMPARE(result, std::nullopt);
+        const RecordedRequest check = f.backend.requestsTo(u"orvex-api/auth/me.php"_s).value(1);
+        QCOMPARE(check.header("Authorization"), QByteArray("Bearer tok-b"));
+        QVERIFY(seen);
+        QCOMPARE(seen->checks, 2);
+        QCOMPARE(seen->stateToken, u"tok-a"_s);
+        QCOMPARE(seen->storedToken, u"tok-a"_s);
+
+        // The new session, with only the look and the connectivity carried over.
+        QCOMPARE(c.state().token, u"tok-b"_s);
+        QCOMPARE(c.sessionToken(), u"tok-b"_s);
+        QCOMPARE(c.currentUserId(), u"16"_s);
+        QCOMPARE(c.state().language, u"ar"_s);
+        QCOMPARE(c.state().themeMode, u"dark"_s);
+        QCOMPARE(c.state().routers.size(), 2);
+        QCOMPARE(c.state().routerId, u"9"_s); // the saved router, not the first
+        QCOMPARE(c.state().currentTab, AppTab::debts);
+        QCOMPARE(c.state().appSettings.heroStyle, u"neon"_s);
+        QVERIFY(!c.state().online);
+        QVERIFY(c.state().welcome.isEmpty());
+        for (const Debtor& d : c.state().debts)
+            QVERIFY(d.username != u"ali"_s);
+        QVERIFY(c.state().announcements.items.value(u"earthlink"_s).isEmpty());
+
+        QCOMPARE(f.store->loadSettings().token, u"tok-b"_s);
+        QCOMPARE(f.store->loadSettings().language, u"ar"_s);
+        QCOMPARE(f.store->loadSettings().themeMode, u"dark"_s);
+        QCOMPARE(f.store->loadSettings().routerId, u"9"_s);
+        QCOMPARE(f.store->readUser()->id, u"16"_s);
+        QVERIFY(f.store->readDebtsCache(u"7"_s)); // per-router caches stay
+
+        // The new account is the newest saved one and keeps its router; the old one keeps its token.
+        const QList<SavedAccount> accounts = c.savedAccountsByRecency();
+        QCOMPARE(accounts.value(0).userId, u"16"_s);
+        QCOMPARE(accounts.value(0).routerId, u"9"_s);
+        QCOMPARE(accounts.value(0).routerName, u"Router 9"_s);
+        QCOMPARE(accounts.value(1).token, u"tok-a"_s);
+
+        // Later calls go out on the new session; notices are fetched again at once.
+        QTRY_VERIFY(f.backend.count(u"orvex-api/admin/announcements.php"_s) > 0);
+        QCOMPARE(f.backend.requestsTo(u"orvex-api/admin/announcements.php"_s).last().header("Authorization"),
+                 QByteArray("Bearer tok-b"));
+        QCOMPARE(f.backend.requestsTo(u"orvex-api/debts/list.php"_s).last().header("Authorization"),
+                 QByteArray("Bearer tok-b"));
+        QTRY_VERIFY(f.backend.count(u"orvex-api/devices/alert_settings.php"_s) > 0);
+        QCOMPARE(f.backend.count(u"orvex-api/auth/logout.php"_s), 0);
+    }
+
+    void routerChoiceAfterASwitch_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("routers");
+        QTest::addColumn<QString>("savedRouter");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("manager, saved router present") << u"admin"_s << QStringList{u"8"_s, u"9"_s} << u"9"_s << u"9"_s;
+        QTest::newRow("manager, saved router gone") << u"admin"_s << QStringList{u"8"_s, u"9"_s} << u"3"_s << u"8"_s;
+        QTest::newRow("manager without routers") << u"admin"_s << QStringList{} << u"9"_s << QString();
+        QTest::newRow("collector, saved router") << u"collector"_s << QStringList{u"8"_s, u"9"_s} << u"9"_s << u"9"_s;
+    }
+    void routerChoiceAfterASwitch()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, routers);
+        QFETCH(QString, savedRouter);
+        QFETCH(QString, chosen);
+        SignedIn s;
+        s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, role, routers)));
+        const int noticesBefore = s.f.backend.count(u"orvex-api/admin/announcements.php"_s);
+
+        QCOMPARE(await(s.c->switchAccount(saved(u"16"_s, u"tok-b"_s, 3, role, savedRouter))), std::nullopt);
+
+        QCOMPARE(s.c->state().routerId, chosen);
+        QCOMPARE(s.c->state().routers.size(), routers.size());
+        QCOMPARE(s.f.store->loadSettings().routerId, chosen);
+        if (role != u"collector")
+            QTRY_VERIFY(s.f.backend.count(u"orvex-api/admin/announcements.php"_s) > noticesBefore);
+    }
+
+    void refusalsLeaveTheRunningSessionWhole_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the current account") << u"15"_s << false << 0 << QString();
+        QTest::newRow("payments waiting") << u"16"_s << true << 0 << u"switch_pending_ops"_s;
+        QTest::newRow("server failure") << u"16"_s << false << 500 << u"Maintenance"_s;
+        QTest::newRow("forbidden") << u"16"_s << false << 403 << u"Maintenance"_s;
+    }
+    void refusalsLeaveTheRunningSessionWhole()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, queued);
+        QFETCH(int, httpStatus);
+        QFETCH(QString, expected);
+        SignedIn s(queued ? QList<PendingOperation>{operation(u"op1"_s, 0, false)} : QList<PendingOperation>{});
+        if (httpStatus)
+            s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"Maintenance"_s, httpStatus));
+        const auto repository = s.c->repositoryPtr();
+        bool cancelled = false;
+        expiryReminderHooks().cancel = [&] { cancelled = true; };
+
+        const auto result = await(s.c->switchAccount(saved(target, u"tok-"_s + target, 3)));
+
+        QCOMPARE(result.value_or(QString()), expected);
+        QCOMPARE(s.f.backend.count(u"orvex-api/auth/me.php"_s), httpStatus ? 2 : 1);
+        QVERIFY(!cancelled);
+        s.verifyUntouched(repository);
+        QCOMPARE(s.c->state().outbox.size(), queued ? 1 : 0);
+    }
+
+    void pendingPaymentsAlsoRefuseAddingAnAccount()
+    {
+        SignedIn s({operation(u"op1"_s, 0, false)});
+        const auto repository = s.c->repositoryPtr();
+        QCOMPARE(await(s.c->leaveForSignIn(std::nullopt)), std::optional<QString>(u"switch_pending_ops"_s));
+        s.verifyUntouched(repository);
+    }
+
+    void refusedTokenAsksForThePasswordOnce()
+    {
+        SignedIn s;
+        s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"API token expired"_s, 401));
+        bool cancelled = false;
+        expiryReminderHooks().cancel = [&] { cancelled = true; };
+
+        QCOMPARE(await(s.c->switchAccount(saved(u"16"_s, u"tok-b"_s, 3))),
+                 std::optional<QString>(u"switch_session_expired"_s));
+
+        // The dead token is forgotten; the session that ran is ended here only.
+        const QList<SavedAccount> accounts = s.f.store->readSavedAccounts();
+        QCOMPARE(accounts.size(), 2);
+        QCOMPARE(accounts.value(0).token, u"tok-a"_s);
+        QCOMPARE(accounts.value(1).userId, u"16"_s);
+        QVERIFY(accounts.value(1).token.isEmpty());
+        QVERIFY(cancelled);
+        QVERIFY(s.c->state().token.isEmpty());
+        QVERIFY(!s.c->state().user);
+        QCOMPARE(s.c->state().language, u"en"_s);
+        QCOMPARE(s.c->pendingSignInUsername(), std::optional<QString>(u"user16"_s));
+        QVERIFY(s.f.store->loadSettings().token.isEmpty());
+        QVERIFY(s.f.store->loadSettings().routerId.isEmpty());
+        QVERIFY(!s.f.store->readUser());
+        QCOMPARE(s.f.backend.count(u"orvex-api/auth/logout.php"_s), 0);
+    }
+
+    void savedAccountWithoutTokenGoesToSignInWithoutRequest()
+    {
+        SignedIn s({}, saved(u"16"_s, QString(), 3));
+        QCOMPARE(await(s.c->switchAccount(saved(u"16"_s, QString(), 3))),
+                 std::optional<QString>(u"switch_needs_password"_s));
+        QCOMPARE(s.f.backend.count(u"orvex-api/auth/me.php"_s), 1); // the start-up reload only
+        QVERIFY(s.c->state().token.isEmpty());
+        QCOMPARE(s.c->takePendingSignInUsername(), std::optional<QString>(u"user16"_s));
+        QCOMPARE(s.c->takePendingSignInUsername(), std::nullopt);
+    }
+
+    void addAccountThenSwitchBackWithoutPassword()
+    {
+        SignedIn s;
+        auto& c = *s.c;
+        QCOMPARE(await(c.leaveForSignIn(std::nullopt)), std::nullopt);
+
+        QVERIFY(c.state().token.isEmpty());
+        QVERIFY(!c.state().user);
+        QVERIFY(c.currentUserId().isEmpty());
+        QCOMPARE(c.pendingSignInUsername(), std::nullopt);
+        QCOMPARE(c.state().language, u"en"_s);
+        QCOMPARE(c.state().themeMode, u"light"_s);
+        QVERIFY(c.state().debts.isEmpty());
+        QCOMPARE(c.state().announcements, AnnouncementBoard());
+        QVERIFY(s.f.store->loadSettings().token.isEmpty());
+        QVERIFY(!s.f.store->readAnnouncements());
+        QCOMPARE(s.f.store->readSavedAccounts().value(0).token, u"tok-a"_s); // saved accounts untouched
+
+        s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"15"_s, u"admin"_s, {u"7"_s})));
+        QCOMPARE(await(c.switchAccount(c.savedAccountsByRecency().value(0))), std::nullopt);
+        QCOMPARE(s.f.backend.requestsTo(u"orvex-api/auth/me.php"_s).last().header("Authorization"),
+                 QByteArray("Bearer tok-a"));
+        QCOMPARE(c.state().token, u"tok-a"_s);
+        QCOMPARE(c.state().routerId, u"7"_s);
+    }
+
+    void forgettingNeverRemovesTheCurrentAccount()
+    {
+        SignedIn s;
+        await(s.c->forgetSavedAccount(u"15"_s));
+        await(s.c->forgetSavedAccount(QString()));
+        QCOMPARE(s.f.store->readSavedAccounts().size(), 2);
+        await(s.c->forgetSavedAccount(u"16"_s));
+        QCOMPARE(s.f.store->readSavedAccounts().size(), 1);
+        QCOMPARE(s.f.store->readSavedAccounts().value(0).userId, u"15"_s);
+
+        // Signed out there is no current account to keep.
+        await(s.c->leaveForSignIn(std::nullopt));
+        await(s.c->forgetSavedAccount(u"15"_s));
+        QVERIFY(s.f.store->readSavedAccounts().isEmpty());
+    }
+
+    void dismissedAnnouncementGoesAtOnceAndStaysGoneOnFailure()
+    {
+        SignedIn s;
+        s.f.backend.enqueue(u"orvex-api/admin/announcements.php"_s, FakeReply::failure(u"nope"_s, 500));
+        await(s.c->dismissAnnouncement(4));
+
+        const RecordedRequest sent = s.f.backend.requestsTo(u"orvex-api/admin/announcements.php"_s).last();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.field(u"action"_s), u"dismiss"_s);
+        QCOMPARE(sent.field(u"id"_s), u"4"_s);
+        QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok-a"));
+        const AnnouncementBoard left = s.c->state().announcements;
+        QCOMPARE(left.items.value(u"orvex"_s).size(), 1);
+        QCOMPARE(left.items.value(u"orvex"_s).value(0).id, qint64(5));
+        QVERIFY(left.items.value(u"earthlink"_s).isEmpty());
+        QCOMPARE(left.fetchedAt.value(u"orvex"_s), qint64(77));
+        QCOMPARE(s.f.store->readAnnouncements()->items.value(u"orvex"_s).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestControllerAccounts)
+#include "tst_controller_accounts.moc"
