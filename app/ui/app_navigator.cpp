@@ -14,6 +14,12 @@ namespace {
 
 constexpr qreal kParallax = 0.3;
 
+QPointer<AppNavigator>& rootNavigatorSlot()
+{
+    static QPointer<AppNavigator> slot;
+    return slot;
+}
+
 // Holds a page's pop guard as a child of the page, so that it goes with the page.
 class PopGuard final : public QObject
 {
@@ -277,6 +283,22 @@ void AppNavigator::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), appColors().pageBackground);
+}
+
+void setRootNavigator(AppNavigator* navigator)
+{
+    rootNavigatorSlot() = navigator;
+}
+
+AppNavigator* rootNavigator()
+{
+    return rootNavigatorSlot().data();
+}
+
+void resetToHome()
+{
+    if (AppNavigator* navigator = rootNavigator())
+        navigator->popToFirst();
 }
 
 } // namespace orvex

@@ -99,4 +99,14 @@ private:
     bool m_forward = true;
 };
 
+// The application's root navigator, the one whose first page is the home chooser. The app root
+// registers it; nullptr while there is none (or after it is gone).
+void setRootNavigator(AppNavigator* navigator);
+AppNavigator* rootNavigator();
+
+// Brings the application back to its home: every page above the root navigator's first one and
+// every sheet and dialog over the window are closed, so the home shows what the state now calls
+// for. Nothing when there is no root navigator.
+void resetToHome();
+
 } // namespace orvex

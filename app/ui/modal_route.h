@@ -32,6 +32,8 @@ public:
     // Closes unless the guard refuses; answers whether it closes.
     bool maybeClose(std::optional<QVariant> result = std::nullopt);
     void setCloseGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
+    // Places the content again, after the height it asks for has changed.
+    void relayoutContent() { layoutContent(); }
 
     // The route that holds `widget`, or nullptr.
     static ModalRoute* of(const QWidget* widget);
