@@ -437,7 +437,8 @@ SavedAccountRow::SavedAccountRow(const SavedAccount& account, bool current, std:
     m_subtitle = new Paragraph(this);
     m_subtitle->setFont(appFont(11.5, 400));
     m_subtitle->setMaxLines(2);
-    m_subtitle->setText(subtitle());
+    // The mark keeps "@" before a Latin user name in a right-to-left row.
+    m_subtitle->setText(account.token.isEmpty() ? subtitle() : u"\u200E"_s + subtitle());
     const bool light = appColors().light;
     m_subtitle->setColor(account.token.isEmpty() ? (light ? QColor(0xF59E0B) : QColor(0xFBBF24))
                                                  : appColors().secondaryText);

@@ -17,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -137,6 +136,15 @@ private:
     Icon m_icon;
 };
 
+// The rows' column. Its height is asked for the width it gets: the minimum that the rows report
+// depends on the width they last had and would keep a scroll bar after the list fits.
+class RowsHost final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
 QString withLabel(const QString& language, const char* key, const QString& label)
 {
     QString text = appText(language, key);
@@ -226,12 +234,11 @@ SavedAccountsSheet::SavedAccountsSheet(AppController& controller, QWidget* paren
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(12);
     header->addWidget(new TintedIconSquare(Icon::manageAccounts, m_header));
-    auto* title = new QLabel(appText(language, "switch_account"), m_header);
+    auto* title = new Paragraph(m_header);
     title->setFont(appFont(17, style::kWeightHeadline));
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, appColors().text);
-    title->setPalette(titlePalette);
-    header->addWidget(title, 1);
+    title->setMaxLines(1);
+    title->setText(appText(language, "switch_account"));
+    header->addWidget(title, 1, Qt::AlignVCenter);
     column->addWidget(m_header);
     column->addSpacing(kHeaderGap);
 
@@ -250,12 +257,14 @@ SavedAccountsSheet::SavedAccountsSheet(AppController& controller, QWidget* paren
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_rowsHost = new QWidget;
+    m_rowsHost = new RowsHost;
     m_rowsHost->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(m_rowsHost);
+    m_rowsLayout->setSizeConstraint(QLayout::SetNoConstraint);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
     m_scroll->setWidget(m_rowsHost);
+    m_rowsHost->setAutoFillBackground(false); // setWidget turned it on; the sheet shows through
     column->addWidget(m_scroll, 1);
     column->addSpacing(kListGap);
 
