@@ -73,7 +73,8 @@ QCoro::Task<> AppController::signInWithGoogle()
         s.error.clear();
     });
     QPointer<AppController> guard(this);
-    const GoogleIdTokenResult google = co_await obtainGoogleIdToken();
+    auto obtaining = obtainGoogleIdToken();
+    const GoogleIdTokenResult google = co_await obtaining;
     if (!guard || !m_alive)
         co_return;
     if (const auto* failure = std::get_if<GoogleSignInError>(&google)) {
@@ -167,7 +168,8 @@ QCoro::Task<> AppController::refreshCurrentUser(bool force)
     const QString userId = m_state.user->id;
     QPointer<AppController> guard(this);
     auto repository = m_repository;
-    const auto result = co_await repository->fetchCurrentUser();
+    auto fetching = repository->fetchCurrentUser();
+    const auto result = co_await fetching;
     if (!guard || !m_alive || m_state.token != token)
         co_return;
 
@@ -264,7 +266,8 @@ QCoro::Task<> AppController::signOut()
         auto awaited12 = repository->unregisterPushToken(*pushToken);
         co_await awaited12;
     }
-    co_await repository->signOut();
+    auto signingOut = repository->signOut();
+    co_await signingOut;
     if (!guard || !m_alive)
         co_return;
 

@@ -139,6 +139,7 @@ AppRoot::AppRoot(RootModel* model, QWidget* parent)
     setObjectName(u"AppRoot"_s);
     installAppFonts();
     m_navigator->setHome(m_home);
+    setRootNavigator(m_navigator);
     for (const QString& route : appRouteNames())
         m_navigator->addRoute(route, [this, route] { return buildRoute(route); });
     auto* layout = new QStackedLayout(this);

@@ -5,6 +5,7 @@
 #include "app/core/backend_client.h"
 #include "app/core/local_store.h"
 #include "app/core/system_providers.h"
+#include "app/core/ui/saved_accounts_sheet.h"
 #include "app/core/ui/system_choice_screen.h"
 #include "app/ui/haptics.h"
 #include "app/ui/toast_center.h"
@@ -86,8 +87,10 @@ int ControllerSignInPort::savedAccountsCount() const
     return m_controller ? int(m_controller->savedAccountsByRecency().size()) : 0;
 }
 
-void ControllerSignInPort::showSavedAccounts(QWidget*)
+void ControllerSignInPort::showSavedAccounts(QWidget* context)
 {
+    if (m_controller)
+        showSavedAccountsSheet(context, *m_controller);
 }
 
 ControllerRootModel::ControllerRootModel(ProviderScope& scope, QObject* parent)

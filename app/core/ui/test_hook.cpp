@@ -127,7 +127,8 @@ public:
 
     QCoro::Task<PlatformResult<std::optional<QString>>> read(QString key) override
     {
-        const std::optional<QString> answer = co_await ask(u"get "_s + key);
+        auto asking = ask(u"get "_s + key);
+        const std::optional<QString> answer = co_await asking;
         if (!answer)
             co_return PlatformResult<std::optional<QString>>::failure(PlatformError::unavailable());
         if (*answer == u"-")
@@ -137,12 +138,14 @@ public:
     }
     QCoro::Task<PlatformStatus> write(QString key, QString value) override
     {
-        const auto answer = co_await ask(u"put "_s + key + u' ' + QString::fromLatin1(value.toUtf8().toBase64()));
+        auto asking = ask(u"put "_s + key + u' ' + QString::fromLatin1(value.toUtf8().toBase64()));
+        const auto answer = co_await asking;
         co_return answer ? PlatformStatus::success() : PlatformStatus::failure(PlatformError::unavailable());
     }
     QCoro::Task<PlatformStatus> remove(QString key) override
     {
-        const auto answer = co_await ask(u"del "_s + key);
+        auto asking = ask(u"del "_s + key);
+        const auto answer = co_await asking;
         co_return answer ? PlatformStatus::success() : PlatformStatus::failure(PlatformError::unavailable());
     }
 
