@@ -118,6 +118,22 @@ inline JsonValue debtsJson(const QString& routerId, const QStringList& usernames
     return data;
 }
 
+// A saved account of the switcher; `routerId` also names its router "Router <id>".
+inline SavedAccount savedAccount(const QString& userId, const QString& token, qint64 lastUsedAt,
+                                 const QString& role = u"admin"_s, const QString& routerId = {})
+{
+    SavedAccount a;
+    a.userId = userId;
+    a.username = u"user"_s + userId;
+    a.displayName = u"Name "_s + userId;
+    a.role = role;
+    a.token = token;
+    a.routerId = routerId;
+    a.routerName = routerId.isEmpty() ? QString() : u"Router "_s + routerId;
+    a.lastUsedAt = lastUsedAt;
+    return a;
+}
+
 inline PendingOperation operation(const QString& id, qint64 attempts = 0, bool replaySafe = true,
                                   const QString& label = u"Ali"_s)
 {

@@ -13,21 +13,6 @@ SessionUser user(const QString& id, const QString& role)
     return SessionUser::fromJson(userJson(id, role).get_object());
 }
 
-SavedAccount saved(const QString& userId, const QString& token, qint64 lastUsedAt, const QString& role = u"admin"_s,
-                   const QString& routerId = {})
-{
-    SavedAccount a;
-    a.userId = userId;
-    a.username = u"user"_s + userId;
-    a.displayName = u"Name "_s + userId;
-    a.role = role;
-    a.token = token;
-    a.routerId = routerId;
-    a.routerName = routerId.isEmpty() ? QString() : u"Router "_s + routerId;
-    a.lastUsedAt = lastUsedAt;
-    return a;
-}
-
 JsonValue meReply(const QString& id, const QString& role, const QStringList& routerIds,
                   const QString& lang = u"ar"_s, const QString& theme = u"weird"_s)
 {
@@ -62,9 +47,9 @@ struct SignedIn
     ControllerFixture f;
     AppController* c = nullptr;
 
-    explicit SignedIn(QList<PendingOperation> outbox = {}, SavedAccount other = saved(u"16"_s, u"tok-b"_s, 3))
+    explicit SignedIn(QList<PendingOperation> outbox = {}, SavedAccount other = savedAccount(u"16"_s, u"tok-b"_s, 3))
     {
-        f.store->upsertSavedAccount(saved(u"15"_s, u"tok-a"_s, 5, u"admin"_s, u"7"_s));
+        f.store->upsertSavedAccount(savedAccount(u"15"_s, u"tok-a"_s, 5, u"admin"_s, u"7"_s));
         f.store->upsertSavedAccount(other);
         f.store->saveOutbox(outbox);
         f.store->saveRouter(u"7"_s, u"Router 7"_s);
@@ -146,7 +131,7 @@ private slots:
                         f.store->loadSettings().token};
         };
 
-        SavedAccount target = saved(u"16"_s, u"tok-b"_s, 3, u"admin"_s, u"9"_s);
+        SavedAccount target = savedAccount(u"16"_s, u"tok-b"_s, 3, u"admin"_s, u"9"_s);
         f.store->upsertSavedAccount(target);
         const auto result = await(c.switchAccount(target));
 
@@ -219,7 +204,7 @@ private slots:
         s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, role, routers)));
         const int noticesBefore = s.f.backend.count(u"orvex-api/admin/announcements.php"_s);
 
-        QCOMPARE(await(s.c->switchAccount(saved(u"16"_s, u"tok-b"_s, 3, role, savedRouter))), std::nullopt);
+        QCOMPARE(await(s.c->switchAccount(savedAccount(u"16"_s, u"tok-b"_s, 3, role, savedRouter))), std::nullopt);
 
         QCOMPARE(s.c->state().routerId, chosen);
         QCOMPARE(s.c->state().routers.size(), routers.size());
@@ -252,7 +237,7 @@ private slots:
         bool cancelled = false;
         expiryReminderHooks().cancel = [&] { cancelled = true; };
 
-        const auto result = await(s.c->switchAccount(saved(target, u"tok-"_s + target, 3)));
+        const auto result = await(s.c->switchAccount(savedAccount(target, u"tok-"_s + target, 3)));
 
         QCOMPARE(result.value_or(QString()), expected);
         QCOMPARE(s.f.backend.count(u"orvex-api/auth/me.php"_s), httpStatus ? 2 : 1);
@@ -276,7 +261,7 @@ private slots:
         bool cancelled = false;
         expiryReminderHooks().cancel = [&] { cancelled = true; };
 
-        QCOMPARE(await(s.c->switchAccount(saved(u"16"_s, u"tok-b"_s, 3))),
+        QCOMPARE(await(s.c->switchAccount(savedAccount(u"16"_s, u"tok-b"_s, 3))),
                  std::optional<QString>(u"switch_session_expired"_s));
 
         // The dead token is forgotten; the session that ran is ended here only.
@@ -298,8 +283,8 @@ private slots:
 
     void savedAccountWithoutTokenGoesToSignInWithoutRequest()
     {
-        SignedIn s({}, saved(u"16"_s, QString(), 3));
-        QCOMPARE(await(s.c->switchAccount(saved(u"16"_s, QString(), 3))),
+        SignedIn s({}, savedAccount(u"16"_s, QString(), 3));
+        QCOMPARE(await(s.c->switchAccount(savedAccount(u"16"_s, QString(), 3))),
                  std::optional<QString>(u"switch_needs_password"_s));
         QCOMPARE(s.f.backend.count(u"orvex-api/auth/me.php"_s), 1); // the start-up reload only
         QVERIFY(s.c->state().token.isEmpty());

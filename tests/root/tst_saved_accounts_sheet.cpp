@@ -18,18 +18,6 @@ using namespace orvex::test;
 
 namespace {
 
-SavedAccount saved(const QString& userId, const QString& token, qint64 lastUsedAt, const QString& role = u"admin"_s)
-{
-    SavedAccount a;
-    a.userId = userId;
-    a.username = u"user"_s + userId;
-    a.displayName = u"Name "_s + userId;
-    a.role = role;
-    a.token = token;
-    a.lastUsedAt = lastUsedAt;
-    return a;
-}
-
 JsonValue meReply(const QString& id)
 {
     JsonObject me;
@@ -50,9 +38,9 @@ struct Window
 
     explicit Window(QList<PendingOperation> outbox = {})
     {
-        f.store->upsertSavedAccount(saved(u"15"_s, u"tok-a"_s, 5));
-        f.store->upsertSavedAccount(saved(u"16"_s, u"tok-b"_s, 9));
-        f.store->upsertSavedAccount(saved(u"17"_s, QString(), 1, u"collector"_s));
+        f.store->upsertSavedAccount(savedAccount(u"15"_s, u"tok-a"_s, 5));
+        f.store->upsertSavedAccount(savedAccount(u"16"_s, u"tok-b"_s, 9));
+        f.store->upsertSavedAccount(savedAccount(u"17"_s, QString(), 1, u"collector"_s));
         f.store->saveOutbox(outbox);
         f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         c = &f.start(u"tok-a"_s, {}, SessionUser::fromJson(userJson(u"15"_s, u"admin"_s).get_object()));
