@@ -1,5 +1,6 @@
 #include "app/ui/bottom_sheet_frame.h"
 
+#include "app/core/clock.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/modal_route.h"
 
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTouchEvent>
 #include <QVBoxLayout>
 
 namespace orvex {
@@ -19,6 +21,8 @@ BottomSheetFrame::BottomSheetFrame(QColor background, qreal cornerRadius, QWidge
     auto* layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // A touch target; the pull itself watches the window's touch events (see eventFilter).
+    setAttribute(Qt::WA_AcceptTouchEvents);
     repaintOnThemeChange(this);
     connect(&m_settle, &ValueAnimation::valueChanged, this, [this](qreal v) {
         setOffset(m_settleStart * (1 - easingCurve(Curve::easeOut).valueForProgress(v)));
@@ -105,11 +109,9 @@ void BottomSheetFrame::paintEvent(QPaintEvent*)
 
 void BottomSheetFrame::pointerDown(qint64 t, QPointF pos)
 {
-    if (m_tracking || m_closing)
-        return;
-    m_tracking = true;
     m_startY = m_lastY = pos.y();
     m_dragging = false;
+    m_tookOver = false;
     m_settle.stop();
     m_tracker.reset();
     m_tracker.addPosition(t, pos);
@@ -117,7 +119,7 @@ void BottomSheetFrame::pointerDown(qint64 t, QPointF pos)
 
 bool BottomSheetFrame::pointerMove(qint64 t, QPointF pos)
 {
-    if (!m_tracking || m_closing)
+    if (m_closing)
         return false;
     m_tracker.addPosition(t, pos);
     const qreal delta = pos.y() - m_lastY;
@@ -130,19 +132,20 @@ bool BottomSheetFrame::pointerMove(qint64 t, QPointF pos)
     if (m_offset <= 0 && !(delta > 0 && contentAtTop()))
         return false; // the content scrolls instead
     setOffset(m_offset + delta);
+    m_tookOver = true;
     return true;
 }
 
-bool BottomSheetFrame::pointerUp(qint64, QPointF, bool cancelled)
+bool BottomSheetFrame::pointerUp(bool cancelled)
 {
-    if (!m_tracking)
-        return false;
-    m_tracking = false;
+    m_pointer = Pointer::none;
+    m_touchId = -1;
     const qreal speed = cancelled ? 0 : m_tracker.velocity().y();
     m_tracker.reset();
     m_dragging = false;
+    const bool tookOver = std::exchange(m_tookOver, false);
     if (m_offset <= 0 || m_closing)
-        return false;
+        return tookOver;
     const qreal h = height() > 0 ? height() : 600;
     if (m_offset > h / 3 || speed > kCloseVelocity) {
         m_closing = true;
@@ -159,39 +162,133 @@ bool BottomSheetFrame::pointerUp(qint64, QPointF, bool cancelled)
     return true;
 }
 
+bool BottomSheetFrame::touchStartsHere(QPointF globalPos) const
+{
+    if (!isVisible())
+        return false;
+    QWidget* top = window();
+    QWidget* hit = top->childAt(top->mapFromGlobal(globalPos.toPoint()));
+    // Whatever lies over the sheet at that point (a dialog above it) takes the finger instead.
+    return hit && (hit == this || isAncestorOf(hit));
+}
+
+bool BottomSheetFrame::mouseEvent(QObject* watched, QMouseEvent* me)
+{
+    if (m_releasingAway || !concerns(watched))
+        return false;
+    // An event that a child ignores reaches the filter again on its way up to the parents.
+    const SeenEvent seen{int(me->type()), me->timestamp(), me->globalPosition()};
+    if (seen == m_lastEvent)
+        return false;
+    m_lastEvent = seen;
+
+    if (me->deviceType() == QInputDevice::DeviceType::TouchScreen) {
+        // Made by Qt from a finger that the touch events already drive.
+        if (me->type() == QEvent::MouseMove)
+            return m_touchTookMove;
+        if (me->type() == QEvent::MouseButtonRelease && std::exchange(m_touchTookRelease, false))
+            return releaseAway(watched, me);
+        return false;
+    }
+
+    const QPointF pos = mapFromGlobal(me->globalPosition());
+    const auto t = qint64(me->timestamp());
+    switch (me->type()) {
+    case QEvent::MouseButtonPress:
+        if (me->button() == Qt::LeftButton && m_pointer == Pointer::none && !m_closing) {
+            m_pointer = Pointer::mouse;
+            pointerDown(t, pos);
+        }
+        return false;
+    case QEvent::MouseMove:
+        return m_pointer == Pointer::mouse && (me->buttons() & Qt::LeftButton) && pointerMove(t, pos);
+    default:
+        if (me->button() == Qt::LeftButton && m_pointer == Pointer::mouse && pointerUp(false))
+            return releaseAway(watched, me);
+        return false;
+    }
+}
+
+bool BottomSheetFrame::releaseAway(QObject* watched, QMouseEvent* release)
+{
+    // The sheet took this press over. The content still holds it (a button shows itself pressed),
+    // so it gets its release far outside itself: it lets go without acting on it.
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target)
+        return true;
+    const QPointF away(-100000, -100000);
+    QMouseEvent lost(QEvent::MouseButtonRelease, away, target->mapToGlobal(away), release->button(),
+                     release->buttons(), release->modifiers(), release->pointingDevice());
+    m_releasingAway = true;
+    QApplication::sendEvent(target, &lost);
+    m_releasingAway = false;
+    return true;
+}
+
+void BottomSheetFrame::touchEvent(QTouchEvent* te)
+{
+    if (te->type() == QEvent::TouchCancel) {
+        if (m_pointer == Pointer::touch)
+            pointerUp(true);
+        m_touchTookMove = m_touchTookRelease = false;
+        return;
+    }
+    // A touch pad's points are not places on the screen.
+    if (te->deviceType() != QInputDevice::DeviceType::TouchScreen)
+        return;
+    // Touch samples are timed on the app clock, so that a test's clock sets the release speed.
+    const qint64 t = nowMs();
+    for (const QEventPoint& point : te->points()) {
+        const QPointF pos = mapFromGlobal(point.globalPosition());
+        switch (point.state()) {
+        case QEventPoint::State::Pressed:
+            // A second finger is ignored while the first is tracked.
+            if (m_pointer == Pointer::none && !m_closing && touchStartsHere(point.globalPosition())) {
+                m_pointer = Pointer::touch;
+                m_touchId = point.id();
+                m_touchTookMove = m_touchTookRelease = false;
+                pointerDown(t, pos);
+            }
+            break;
+        case QEventPoint::State::Updated:
+            if (m_pointer == Pointer::touch && point.id() == m_touchId)
+                m_touchTookMove = pointerMove(t, pos);
+            break;
+        case QEventPoint::State::Released:
+            if (m_pointer == Pointer::touch && point.id() == m_touchId) {
+                m_touchTookMove = false;
+                m_touchTookRelease = pointerUp(false);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 bool BottomSheetFrame::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: {
-        if (!concerns(watched))
-            return false;
-        auto* me = static_cast<QMouseEvent*>(event);
-        // An event that a child ignores reaches the filter again on its way up to the parents.
-        const SeenEvent seen{int(event->type()), me->timestamp(), me->globalPosition()};
-        if (seen == m_lastEvent)
-            return false;
-        m_lastEvent = seen;
-        const QPointF pos = mapFromGlobal(me->globalPosition());
-        const auto t = qint64(me->timestamp());
-        if (event->type() == QEvent::MouseButtonPress) {
-            if (me->button() == Qt::LeftButton)
-                pointerDown(t, pos);
-            return false;
-        }
-        if (event->type() == QEvent::MouseMove)
-            return (me->buttons() & Qt::LeftButton) && pointerMove(t, pos);
-        if (me->button() != Qt::LeftButton)
-            return false;
-        return pointerUp(t, pos, false);
-    }
+    case QEvent::MouseButtonRelease:
+        return mouseEvent(watched, static_cast<QMouseEvent*>(event));
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        // Watched where the window receives them, before any widget does, and never taken: the
+        // content still gets its taps (as Qt's mouse events made from the finger) and its own
+        // touch handling, as with the mouse.
+        if (isVisible() && watched == window()->windowHandle())
+            touchEvent(static_cast<QTouchEvent*>(event));
+        return false;
     case QEvent::Wheel:
         // While the sheet is pulled the content must not scroll.
         return m_offset > 0 && concerns(watched);
     case QEvent::Hide:
-        if (watched == this && m_tracking)
-            pointerUp(0, {}, true);
+        if (watched == this && m_pointer != Pointer::none)
+            pointerUp(true);
         return false;
     default:
         return false;

@@ -7,11 +7,14 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMouseEvent;
+class QTouchEvent;
+
 namespace orvex {
 
 // The root of a modal bottom sheet: its background with rounded top corners, and a pull down on the
-// whole sheet that closes it. The pull takes over only while the content is scrolled to its top,
-// and while the sheet is pulled the content does not scroll.
+// whole sheet that closes it, by mouse or finger. The pull takes over only while the content is
+// scrolled to its top, and while the sheet is pulled the content does not scroll.
 class BottomSheetFrame : public QWidget
 {
     Q_OBJECT
@@ -31,6 +34,7 @@ public:
 
     qreal offset() const { return m_offset; }
     bool isDragging() const { return m_dragging; }
+    bool isTracking() const { return m_pointer != Pointer::none; }
     bool isClosing() const { return m_closing; }
 
     bool hasHeightForWidth() const override;
@@ -47,12 +51,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Pointer { none, mouse, touch };
+
     bool contentAtTop() const;
     bool concerns(QObject* watched) const;
+    bool touchStartsHere(QPointF globalPos) const;
+    bool mouseEvent(QObject* watched, QMouseEvent* event);
+    void touchEvent(QTouchEvent* event);
+    bool releaseAway(QObject* watched, QMouseEvent* release);
     void setOffset(qreal offset);
     void pointerDown(qint64 t, QPointF pos);
+    // Both answer whether the sheet took the event from the content.
     bool pointerMove(qint64 t, QPointF pos);
-    bool pointerUp(qint64 t, QPointF pos, bool cancelled);
+    bool pointerUp(bool cancelled);
     void layoutBody();
 
     QColor m_background;
@@ -62,10 +73,17 @@ private:
     QPointer<QAbstractScrollArea> m_scroll;
     qreal m_offset = 0;
     qreal m_settleStart = 0;
-    bool m_tracking = false;
+    Pointer m_pointer = Pointer::none;
+    int m_touchId = -1;
+    // What the finger's last move and release did: Qt's mouse events made from them follow and
+    // must not reach the content when the sheet took them.
+    bool m_touchTookMove = false;
+    bool m_touchTookRelease = false;
+    bool m_releasingAway = false;
     qreal m_startY = 0;
     qreal m_lastY = 0;
     bool m_dragging = false;
+    bool m_tookOver = false; // this pointer moved the sheet
     bool m_closing = false;
     VelocityTracker m_tracker;
     struct SeenEvent

@@ -6,6 +6,7 @@
 #include "tests/support/scaled_clock.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -64,12 +65,36 @@ void sendMouse(QWidget* target, QWidget* frame, QEvent::Type type, QPointF pos, 
     QApplication::sendEvent(target, &ev);
 }
 
+// A sheet of 400 x 600 shown on its own, with a button in its content, and a touch screen.
+struct TouchSheet
+{
+    BottomSheetFrame frame;
+    QPushButton* button = new QPushButton(QStringLiteral("Renew"));
+    QTest::QTouchEventWidgetSequence finger;
+    explicit TouchSheet(QPointingDevice* screen) : finger(QTest::touchEvent(&frame, screen, false))
+    {
+        auto* body = new QWidget;
+        auto* layout = new QVBoxLayout(body);
+        layout->addWidget(button);
+        layout->addStretch(1);
+        button->setMinimumHeight(200);
+        frame.setContent(body);
+        frame.resize(400, 600);
+        frame.show();
+    }
+    QPoint onButton(int dy = 0) const { return button->mapTo(&frame, button->rect().center()) + QPoint(0, dy); }
+};
+
 } // namespace
 
 class TestNavigation : public QObject
 {
     Q_OBJECT
+    QPointingDevice* m_screen = nullptr;
+
 private slots:
+    void initTestCase() { m_screen = QTest::createTouchDevice(); }
+
     void pushResolvesWithThePopResult()
     {
         test::ScaledClock clock(50);
@@ -243,6 +268,82 @@ private slots:
         QCOMPARE(frame.isClosing(), closes);
         if (!closes)
             QTRY_COMPARE(frame.offset(), 0.0); // springs back
+    }
+
+    // A finger pulls the sheet like the mouse does; Qt's mouse events made from the finger add
+    // nothing, and a second finger is ignored while the first is tracked.
+    void sheetFollowsTheFirstFinger()
+    {
+        test::ScaledClock clock(0.5);
+        TouchSheet s(m_screen);
+        QSignalSpy clicks(s.button, &QAbstractButton::clicked);
+        const QPoint start = s.onButton(-60);
+        s.finger.press(0, start, &s.frame).commit();
+        QVERIFY(s.frame.isTracking());
+        s.finger.move(0, start + QPoint(0, 18), &s.frame).commit();
+        QCOMPARE(s.frame.offset(), 0.0);
+        s.finger.move(0, start + QPoint(0, 60), &s.frame).commit();
+        QCOMPARE(s.frame.offset(), 42.0);
+
+        s.finger.stationary(0).press(1, QPoint(300, 400), &s.frame).commit();
+        s.finger.stationary(0).move(1, QPoint(300, 580), &s.frame).commit();
+        QCOMPARE(s.frame.offset(), 42.0);
+        s.finger.move(0, start + QPoint(0, 80), &s.frame).stationary(1).commit();
+        QCOMPARE(s.frame.offset(), 62.0);
+        s.finger.stationary(0).release(1, QPoint(300, 580), &s.frame).commit();
+        QVERIFY(s.frame.isTracking());
+
+        // Up past the starting point keeps the sheet at 0.
+        s.finger.move(0, start + QPoint(0, -40), &s.frame).commit();
+        QCOMPARE(s.frame.offset(), 0.0);
+        s.finger.release(0, start + QPoint(0, -40), &s.frame).commit();
+        QVERIFY(!s.frame.isTracking());
+        QVERIFY(!s.frame.isClosing());
+        // The button under the finger let go without firing.
+        QVERIFY(!s.button->isDown());
+        QCOMPARE(clicks.size(), 0);
+
+        // A tap still reaches the content.
+        s.finger.press(0, s.onButton(), &s.frame).commit();
+        s.finger.release(0, s.onButton(), &s.frame).commit();
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(s.frame.offset(), 0.0);
+    }
+
+    // Release by finger on a 600 high sheet: beyond a third closes, so does a fast flick; a short,
+    // slow pull springs back.
+    void sheetTouchRelease_data()
+    {
+        QTest::addColumn<int>("pulled");   // offset before the last, timed move
+        QTest::addColumn<int>("flickMs");  // time of the last move (clock), 0: held still before it
+        QTest::addColumn<int>("release");  // offset at release
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("201, held still") << 200 << 0 << 201 << true;
+        QTest::newRow("199, held still") << 198 << 0 << 199 << false;
+        QTest::newRow("199, flicked") << 40 << 20 << 199 << true;
+    }
+
+    void sheetTouchRelease()
+    {
+        QFETCH(int, pulled);
+        QFETCH(int, flickMs);
+        QFETCH(int, release);
+        QFETCH(bool, closes);
+        test::ScaledClock clock(0.5);
+        TouchSheet s(m_screen);
+        QSignalSpy closing(&s.frame, &BottomSheetFrame::closeRequested);
+        const QPoint start(200, 100);
+        s.finger.press(0, start, &s.frame).commit();
+        s.finger.move(0, start + QPoint(0, 19), &s.frame).commit();
+        s.finger.move(0, start + QPoint(0, pulled), &s.frame).commit();
+        clock.advance(std::chrono::milliseconds(flickMs > 0 ? flickMs : 300));
+        s.finger.move(0, start + QPoint(0, release), &s.frame).commit();
+        QCOMPARE(s.frame.offset(), qreal(release));
+        s.finger.release(0, start + QPoint(0, release), &s.frame).commit();
+        QCOMPARE(closing.size(), closes ? 1 : 0);
+        QCOMPARE(s.frame.isClosing(), closes);
+        if (!closes)
+            QTRY_COMPARE(s.frame.offset(), 0.0);
     }
 
     void sheetDragStartsOnlyBeyondSlopAndAtTheTop()
