@@ -8,6 +8,7 @@
 #include "app/ui/ui_style.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -171,7 +172,7 @@ void NavCountBadge::paintEvent(QPaintEvent*)
 
 BottomTabItem::BottomTabItem(Icon icon, Icon selectedIcon, const QString& label, bool ownShell, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_selectedIcon(selectedIcon), m_label(label), m_ownShell(ownShell),
-      m_selection(this, 0)
+      m_selection(this, 0), m_inkSpread(this, 0), m_inkOpacity(this, 0)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -179,16 +180,25 @@ BottomTabItem::BottomTabItem(Icon icon, Icon selectedIcon, const QString& label,
     setText(label);
     // The tap's own feedback plays before the shell's handler runs.
     connect(this, &QAbstractButton::clicked, this, [] { playHaptic(HapticKind::selectionClick); });
+    connect(this, &QAbstractButton::pressed, this, [this] { startInk(); });
+    connect(this, &QAbstractButton::released, this, [this] {
+        m_inkOpacity.animateTo(0, kInkFade, easingCurve(Curve::easeOut));
+    });
     connect(&m_selection, &ValueAnimation::valueChanged, this, [this] {
         updateGeometry();
         refreshShadow();
+        placeBadge();
     });
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
         refreshShadow();
         update();
     });
-    if (m_ownShell)
+    if (m_ownShell) {
         m_shadow = new ShadowCaster(this);
+        m_badge = new NavCountBadge(0, this);
+        m_badge->setAttribute(Qt::WA_TransparentForMouseEvents); // a tap on it is a tap on the tab
+        m_badge->hide();
+    }
     refreshShadow();
 }
 
@@ -206,6 +216,11 @@ void BottomTabItem::setCount(int count)
     if (count == m_count)
         return;
     m_count = count;
+    if (m_badge) {
+        m_badge->setCount(count);
+        m_badge->setVisible(count > 0);
+        placeBadge();
+    }
     update();
 }
 
@@ -244,6 +259,62 @@ void BottomTabItem::refreshShadow()
                          kTabRadius);
 }
 
+QRectF BottomTabItem::iconRect() const
+{
+    // Logical layout: the icon at the start, then the label opening towards the end.
+    const qreal inset = 13 + 2 * m_selection.value();
+    QRectF r(inset, (height() - kTabIcon) / 2.0, kTabIcon, kTabIcon);
+    if (layoutDirection() == Qt::RightToLeft)
+        r.moveLeft(width() - inset - kTabIcon);
+    return r;
+}
+
+void BottomTabItem::placeBadge()
+{
+    if (!m_badge || m_count <= 0)
+        return;
+    // Over the icon's top-end corner: 5 above its top and 7 beyond its end edge; the widget keeps
+    // 4 around the pill for its glow.
+    const QRectF icon = iconRect();
+    const QSizeF pill = countBadgeSize(m_count);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const qreal pillLeft = rtl ? icon.left() - 7 : icon.right() + 7 - pill.width();
+    const QSize size = m_badge->sizeHint();
+    m_badge->setGeometry(qRound(pillLeft - (size.width() - pill.width()) / 2), qRound(icon.top() - 5 - 4),
+                         size.width(), size.height());
+    m_badge->raise();
+}
+
+void BottomTabItem::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    placeBadge();
+}
+
+void BottomTabItem::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeBadge();
+    QAbstractButton::changeEvent(event);
+}
+
+void BottomTabItem::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressPoint = event->position();
+    QAbstractButton::mousePressEvent(event);
+    m_pressPoint.reset();
+}
+
+void BottomTabItem::startInk()
+{
+    // From the press point; a press by keyboard spreads from the middle.
+    m_inkOrigin = m_pressPoint.value_or(QRectF(rect()).center());
+    m_inkSpread.setValue(0);
+    m_inkOpacity.setValue(1);
+    m_inkSpread.animateTo(1, kInkGrow, easingCurve(Curve::easeOut));
+}
+
 void BottomTabItem::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -253,37 +324,42 @@ void BottomTabItem::paintEvent(QPaintEvent*)
     const qreal s = m_selection.value();
     const QRectF capsule(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4));
     const qreal radius = qMin(kTabRadius, capsule.height() / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(capsule, radius, radius);
 
     if (s > 0.001) {
         QLinearGradient fill(capsule.topLeft(), capsule.bottomLeft());
         fill.setColorAt(0, style::withAlpha(c.accent, (c.light ? 0.20 : 0.28) * s));
         fill.setColorAt(1, style::withAlpha(c.accent, (c.light ? 0.12 : 0.16) * s));
-        QPainterPath path;
-        path.addRoundedRect(capsule, radius, radius);
-        p.fillPath(path, fill);
+        p.fillPath(shape, fill);
         p.setPen(QPen(style::withAlpha(c.accent, 0.45 * s), 0.8));
-        p.drawPath(path);
+        p.drawPath(shape);
     }
-    if (isDown()) {
-        QPainterPath path;
-        path.addRoundedRect(capsule, radius, radius);
-        p.fillPath(path, style::withAlpha(c.accent, 0.10));
+    if (const qreal ink = m_inkOpacity.value(); ink > 0.001) {
+        // The ink reaches the capsule's farthest corner from where it started.
+        const QPointF o = m_inkOrigin;
+        const qreal full = std::max({QLineF(o, rect().topLeft()).length(), QLineF(o, rect().topRight()).length(),
+                                     QLineF(o, rect().bottomLeft()).length(),
+                                     QLineF(o, rect().bottomRight()).length()});
+        const qreal r = full * (0.15 + 0.85 * m_inkSpread.value());
+        p.save();
+        p.setClipPath(shape);
+        p.setPen(Qt::NoPen);
+        p.setBrush(style::withAlpha(c.accent, (c.light ? 0.16 : 0.22) * ink));
+        p.drawEllipse(o, r, r);
+        p.restore();
     }
 
     const QColor inactive = c.light ? style::withAlpha(QColor(0x52525B), 0.90) : style::withAlpha(QColor(0xA1A1AA), 0.95);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const qreal inset = 13 + 2 * s;
-    // Logical layout: icon at the start, then the label opening towards the end.
-    const qreal iconStart = inset;
-    QRectF iconRect(iconStart, (height() - kTabIcon) / 2.0, kTabIcon, kTabIcon);
-    if (rtl)
-        iconRect.moveLeft(width() - iconStart - kTabIcon);
-    paintIcon(p, iconRect, m_selected ? m_selectedIcon : m_icon, m_selected ? c.accent : inactive, kTabIcon);
+    const QRectF icon = iconRect();
+    paintIcon(p, icon, m_selected ? m_selectedIcon : m_icon, m_selected ? c.accent : inactive, kTabIcon);
 
     if (s > 0.001) {
         const qreal full = labelWidth();
         const qreal visible = full * s;
-        QRectF clip(iconStart + kTabIcon + kLabelGap * s, 0, visible, height());
+        const qreal inset = 13 + 2 * s;
+        QRectF clip(inset + kTabIcon + kLabelGap * s, 0, visible, height());
         if (rtl)
             clip.moveLeft(width() - clip.left() - clip.width());
         p.save();
@@ -297,11 +373,10 @@ void BottomTabItem::paintEvent(QPaintEvent*)
         p.restore();
     }
 
-    if (m_count > 0) {
+    if (m_count > 0 && !m_badge) {
         // Over the icon's top-end corner: 5 above its top and 7 beyond its end edge.
-        const QPointF topEnd = rtl ? QPointF(iconRect.left() - 7, iconRect.top() - 5)
-                                   : QPointF(iconRect.right() + 7, iconRect.top() - 5);
-        paintCountBadge(p, topEnd, m_count, m_ownShell, layoutDirection());
+        const QPointF topEnd = rtl ? QPointF(icon.left() - 7, icon.top() - 5) : QPointF(icon.right() + 7, icon.top() - 5);
+        paintCountBadge(p, topEnd, m_count, false, layoutDirection());
     }
 }
 

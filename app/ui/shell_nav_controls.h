@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QPointer>
 
+#include <optional>
+
 namespace orvex {
 
 class ShadowCaster;
@@ -37,12 +39,15 @@ private:
 };
 
 // One tab of a shell's bottom bar: a capsule that shows only the icon, and opens to show its label
-// when it becomes the current tab.
+// when it becomes the current tab. A press spreads an ink ripple from the press point inside the
+// capsule, which fades once the press ends.
 class BottomTabItem final : public QAbstractButton
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kAnimation{280};
+    static constexpr std::chrono::milliseconds kInkGrow{300};
+    static constexpr std::chrono::milliseconds kInkFade{250};
     static constexpr int kHeight = 44;
 
     // `ownShell`: the own system's look (glow under the selected capsule, glowing badge).
@@ -60,15 +65,28 @@ public:
     // The visible share of the label's width (0 closed, 1 open).
     qreal labelFactor() const { return m_selection.value(); }
 
+    // The ink: where it started, its share of the full radius (0..1) and its opacity (0 gone).
+    QPointF inkOrigin() const { return m_inkOrigin; }
+    qreal inkSpread() const { return m_inkSpread.value(); }
+    qreal inkOpacity() const { return m_inkOpacity.value(); }
+    // The own shell's badge widget (nullptr in the panel shells, which paint theirs inline).
+    NavCountBadge* badge() const { return m_badge; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refreshShadow();
+    void placeBadge();
+    void startInk();
     qreal labelWidth() const;
+    QRectF iconRect() const;
 
     Icon m_icon;
     Icon m_selectedIcon;
@@ -78,6 +96,11 @@ private:
     int m_count = 0;
     ValueAnimation m_selection;
     QPointer<ShadowCaster> m_shadow;
+    NavCountBadge* m_badge = nullptr;
+    std::optional<QPointF> m_pressPoint;
+    QPointF m_inkOrigin;
+    ValueAnimation m_inkSpread;
+    ValueAnimation m_inkOpacity;
 };
 
 // The light/dark switch of the shells' app bars. Its tooltip names the mode a tap switches to.

@@ -151,6 +151,82 @@ private slots:
         QCOMPARE(Haptics::instance().count(HapticKind::lightImpact), 0);
     }
 
+    // A press spreads ink from the press point, clipped to the capsule; it stays while held, fades
+    // after the release, and leaves nothing behind where animations are off.
+    void tabInkFollowsThePress()
+    {
+        test::ScaledClock clock(2);
+        AppTheme::instance().setLight(true);
+        QWidget bar;
+        bar.resize(120, 60);
+        auto* tab = new BottomTabItem(Icon::router, Icon::router, QStringLiteral("Devices"), true, &bar);
+        tab->setGeometry(10, 8, 48, 44);
+        bar.show();
+        const auto inkAlpha = [tab](QPoint at) {
+            QImage image(tab->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            tab->render(&image, {}, {}, QWidget::DrawChildren);
+            return qAlpha(image.pixel(at));
+        };
+        const QPoint top(24, 3);
+        QCOMPARE(inkAlpha(top), 0);
+
+        const QPoint at(12, 30);
+        QTest::mousePress(tab, Qt::LeftButton, {}, at);
+        QCOMPARE(tab->inkOrigin(), QPointF(at));
+        QCOMPARE(tab->inkOpacity(), 1.0);
+        QVERIFY(tab->inkSpread() < 1);
+        QTRY_COMPARE(tab->inkSpread(), 1.0);
+        QCOMPARE(tab->inkOpacity(), 1.0);
+        QVERIFY(inkAlpha(top) > 20);
+        QCOMPARE(inkAlpha(QPoint(1, 1)), 0); // outside the rounded corner
+        QTest::mouseRelease(tab, Qt::LeftButton, {}, at);
+        QVERIFY(tab->inkOpacity() > 0.5);
+        QTRY_COMPARE(tab->inkOpacity(), 0.0);
+        QCOMPARE(inkAlpha(top), 0);
+
+        setSubtreeAnimationsEnabled(&bar, false);
+        QTest::mouseClick(tab, Qt::LeftButton, {}, at);
+        QCOMPARE(tab->inkOpacity(), 0.0);
+    }
+
+    // The own shell's tab carries the count badge widget over the icon's top-end corner; the
+    // panel shells' tab paints it inline.
+    void tabBadgeSitsAtTheIconsTopEnd_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void tabBadgeSitsAtTheIconsTopEnd()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget bar;
+        bar.setLayoutDirection(direction);
+        bar.resize(120, 60);
+        auto* tab = new BottomTabItem(Icon::accountBalanceWallet, Icon::accountBalanceWallet, QStringLiteral("Debts"),
+                                      true, &bar);
+        tab->setGeometry(10, 8, 48, 44);
+        bar.show();
+        QVERIFY(!tab->badge()->isVisible());
+        tab->setCount(120);
+        QVERIFY(tab->badge()->isVisible());
+        QCOMPARE(tab->badge()->count(), 120);
+        const QRect badge = tab->badge()->geometry();
+        const int iconCentre = 24;
+        if (direction == Qt::RightToLeft)
+            QVERIFY(badge.center().x() < iconCentre);
+        else
+            QVERIFY(badge.center().x() > iconCentre);
+        QVERIFY(badge.center().y() < tab->height() / 2);
+        tab->setCount(0);
+        QVERIFY(!tab->badge()->isVisible());
+
+        BottomTabItem panel(Icon::accountBalanceWallet, Icon::accountBalanceWallet, QStringLiteral("Debts"));
+        QVERIFY(!panel.badge());
+    }
+
     void menuDotSitsAtTheTopEndCorner_data()
     {
         QTest::addColumn<Qt::LayoutDirection>("direction");
