@@ -195,7 +195,7 @@ QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, Q
         dialog->setLayoutDirection(context->layoutDirection()); // the dialog keeps its opener's direction
     QObject::connect(dialog, &ConfirmDialog::answered, dialog,
                      [dialog](bool confirmed) { closeRoute(dialog, QVariant(confirmed)); });
-    auto answer = co_await showAppDialog(context, dialog);
+    auto answer = co_await showAppDialog(context, dialog, true, style::kConfirmDialogRadius);
     co_return answer.has_value() && answer->toBool();
 }
 

@@ -20,6 +20,11 @@ ModalRoute::ModalRoute(QWidget* content, Kind kind, bool barrierDismissible)
     setAttribute(Qt::WA_NoSystemBackground);
     if (content)
         content->setParent(this);
+    if (content && kind == Kind::dialog) {
+        m_shadow = new ShadowCaster(content);
+        connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { refreshShadow(); });
+        refreshShadow();
+    }
     connect(&m_enter, &ValueAnimation::valueChanged, this, [this] { layoutContent(); });
     connect(&m_enter, &ValueAnimation::finished, this, [this] {
         if (m_closing && m_enter.value() <= 0)
@@ -31,6 +36,27 @@ ModalRoute::~ModalRoute()
 {
     // Torn down without closing (the window went away): the awaiting caller gets none.
     m_result->complete(std::nullopt);
+}
+
+QList<BoxShadow> ModalRoute::dialogShadows()
+{
+    // A wide soft shade and a tight one at the edge. Over the darker scrim of the dark theme the
+    // same shade would read as a black halo, so it is lighter there.
+    if (appColors().light)
+        return {BoxShadow{QColor(0, 0, 0, 46), QPointF(0, 14), 36, -4}, BoxShadow{QColor(0, 0, 0, 20), QPointF(0, 2), 8, 0}};
+    return {BoxShadow{QColor(0, 0, 0, 30), QPointF(0, 14), 36, -4}, BoxShadow{QColor(0, 0, 0, 14), QPointF(0, 2), 8, 0}};
+}
+
+void ModalRoute::setCardRadius(qreal radius)
+{
+    m_cardRadius = radius;
+    refreshShadow();
+}
+
+void ModalRoute::refreshShadow()
+{
+    if (m_shadow)
+        m_shadow->setShadows(dialogShadows(), m_cardRadius);
 }
 
 ModalRoute* ModalRoute::of(const QWidget* widget)
@@ -148,7 +174,7 @@ void ModalRoute::keyPressEvent(QKeyEvent* event)
 namespace {
 
 QCoro::Task<std::optional<QVariant>> showModal(QWidget* context, QWidget* content, ModalRoute::Kind kind,
-                                               bool dismissible)
+                                               bool dismissible, qreal cardRadius = style::kDialogRadius)
 {
     OverlayHost* host = OverlayHost::of(context);
     if (!host) {
@@ -156,6 +182,7 @@ QCoro::Task<std::optional<QVariant>> showModal(QWidget* context, QWidget* conten
         co_return std::nullopt;
     }
     auto* route = new ModalRoute(content, kind, dismissible);
+    route->setCardRadius(cardRadius);
     route->setLayoutDirection(context ? context->layoutDirection() : host->root()->layoutDirection());
     RouteResult* result = route->result();
     host->insert(route, OverlayLayer::modal);
@@ -169,9 +196,10 @@ QCoro::Task<std::optional<QVariant>> showModalBottomSheet(QWidget* context, QWid
     return showModal(context, content, ModalRoute::Kind::sheet, dismissible);
 }
 
-QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content, bool barrierDismissible)
+QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content, bool barrierDismissible,
+                                                   qreal cardRadius)
 {
-    return showModal(context, content, ModalRoute::Kind::dialog, barrierDismissible);
+    return showModal(context, content, ModalRoute::Kind::dialog, barrierDismissible, cardRadius);
 }
 
 bool closeRoute(const QWidget* inside, std::optional<QVariant> result)

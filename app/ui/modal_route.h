@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/ui/box_shadow.h"
 #include "app/ui/overlay_host.h"
 #include "app/ui/route_result.h"
+#include "app/ui/ui_style.h"
 #include "app/ui/value_animation.h"
 
 #include <QPointer>
@@ -11,8 +13,8 @@
 namespace orvex {
 
 // A modal sheet or dialog over the whole window: a scrim that fades in, the content sliding up from
-// the bottom (sheet) or rising into the centre (dialog). A tap on the scrim or the back action
-// (Escape) closes it without a result when it is dismissible.
+// the bottom (sheet) or rising into the centre (dialog) with its card's shadow under it. A tap on
+// the scrim or the back action (Escape) closes it without a result when it is dismissible.
 class ModalRoute final : public OverlayEntry
 {
     Q_OBJECT
@@ -34,6 +36,10 @@ public:
     void setCloseGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
     // Places the content again, after the height it asks for has changed.
     void relayoutContent() { layoutContent(); }
+    // The corner radius of a dialog's card, which its shadow follows.
+    void setCardRadius(qreal radius);
+    // The shadows under a dialog's card in the current theme.
+    static QList<BoxShadow> dialogShadows();
 
     // The route that holds `widget`, or nullptr.
     static ModalRoute* of(const QWidget* widget);
@@ -48,6 +54,7 @@ protected:
 private:
     void layoutContent();
     void finish();
+    void refreshShadow();
 
     Kind m_kind;
     bool m_dismissible;
@@ -59,6 +66,8 @@ private:
     std::optional<QVariant> m_pending;
     std::function<bool()> m_guard;
     QPointer<QWidget> m_previousFocus;
+    QPointer<ShadowCaster> m_shadow;
+    qreal m_cardRadius = style::kDialogRadius;
 };
 
 // Shows `content` as a modal bottom sheet over the window of `context` and resolves with the result
@@ -67,9 +76,11 @@ private:
 QCoro::Task<std::optional<QVariant>> showModalBottomSheet(QWidget* context, QWidget* content,
                                                           bool dismissible = true);
 
-// Shows `content` as a modal dialog, centred.
+// Shows `content` as a modal dialog, centred, over a shadow that follows a card with corners of
+// `cardRadius` (the content paints its card).
 QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content,
-                                                   bool barrierDismissible = true);
+                                                   bool barrierDismissible = true,
+                                                   qreal cardRadius = style::kDialogRadius);
 
 // Closes the nearest sheet, dialog or navigator page that holds `inside`, with `result`.
 bool closeRoute(const QWidget* inside, std::optional<QVariant> result = std::nullopt);

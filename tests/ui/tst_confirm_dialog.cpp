@@ -1,8 +1,10 @@
 #include "app/core/texts.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/confirm_dialog.h"
 #include "app/ui/modal_route.h"
 #include "app/ui/overlay_host.h"
+#include "tests/support/scaled_clock.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -108,6 +110,32 @@ private slots:
         QCOMPARE(dialog->layoutDirection(), Qt::LeftToRight); // the dialog keeps its opener's direction
         QCOMPARE(dialog->messageLabel()->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(dialog->messageLabel()->textFormat(), Qt::PlainText);
+    }
+
+    // The card rises over a soft shadow that follows it, lighter in the dark theme.
+    void cardCastsItsShadow()
+    {
+        test::ScaledClock clock(20);
+        AppTheme::instance().setLight(true);
+        Window w;
+        ask(&w.root, std::make_shared<Answer>(), std::nullopt);
+        ConfirmDialog* dialog = w.dialog();
+        auto* route = ModalRoute::of(dialog);
+        QTRY_COMPARE(dialog->y(), (route->height() - dialog->height()) / 2);
+        const QImage shot = w.root.grab().toImage();
+        const int y = dialog->geometry().bottom() + 12;
+        const int under = shot.pixelColor(dialog->geometry().center().x(), y).lightness();
+        const int aside = shot.pixelColor(2, y).lightness();
+        QVERIFY2(under + 8 < aside, qPrintable(QStringLiteral("%1 / %2").arg(under).arg(aside)));
+
+        auto* caster = route->findChild<ShadowCaster*>();
+        QVERIFY(caster && caster->isVisible());
+        QCOMPARE(caster->shadows(), ModalRoute::dialogShadows());
+        const int lightAlpha = caster->shadows().first().color.alpha();
+        AppTheme::instance().setLight(false);
+        QCOMPARE(caster->shadows(), ModalRoute::dialogShadows());
+        QVERIFY(caster->shadows().first().color.alpha() < lightAlpha);
+        AppTheme::instance().setLight(true);
     }
 
     void alertColourByPalette_data()
