@@ -13,6 +13,54 @@ namespace orvex {
 namespace {
 
 constexpr qreal kParallax = 0.3;
+constexpr qreal kEdgeShadow = 18;
+
+// Lies between the sliding page and the page below it while a slide runs. It dims the page below
+// as the other covers it, gives the sliding page the page background (pages draw only their
+// content over the navigator's background) and a soft shadow along its leading edge.
+class TransitionShade final : public QWidget
+{
+public:
+    explicit TransitionShade(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    void follow(QWidget* moving, qreal cover)
+    {
+        m_moving = moving ? moving->geometry() : QRect();
+        m_cover = qBound<qreal>(0, cover, 1);
+        setGeometry(parentWidget()->rect());
+        if (moving)
+            stackUnder(moving);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_moving.isEmpty())
+            return;
+        QPainter p(this);
+        const AppColors& c = appColors();
+        const QColor shade(0, 0, 0);
+        p.fillRect(rect(), style::withAlpha(shade, (c.light ? 0.12 : 0.30) * m_cover));
+        p.fillRect(m_moving, c.pageBackground);
+        // The leading edge faces the page below: the left one when pages enter from the right.
+        const bool fromRight = layoutDirection() == Qt::LeftToRight;
+        const qreal edge = fromRight ? m_moving.left() : m_moving.right() + 1;
+        const qreal outer = fromRight ? edge - kEdgeShadow : edge + kEdgeShadow;
+        QLinearGradient g(edge, 0, outer, 0);
+        g.setColorAt(0, style::withAlpha(shade, c.light ? 0.10 : 0.28));
+        g.setColorAt(1, style::withAlpha(shade, 0));
+        p.fillRect(QRectF(std::min(edge, outer), 0, kEdgeShadow, height()), g);
+    }
+
+private:
+    QRect m_moving;
+    qreal m_cover = 0;
+};
 
 QPointer<AppNavigator>& rootNavigatorSlot()
 {
@@ -31,7 +79,7 @@ public:
 } // namespace
 
 AppNavigator::AppNavigator(QWidget* parent)
-    : QWidget(parent), m_transition(this, 1)
+    : QWidget(parent), m_transition(this, 1), m_shade(new TransitionShade(this))
 {
     repaintOnThemeChange(this);
     connect(&m_transition, &ValueAnimation::valueChanged, this, [this] { layoutPages(); });
@@ -103,6 +151,8 @@ bool AppNavigator::isCurrent(const QWidget* page) const
 void AppNavigator::setHome(QWidget* page)
 {
     m_transition.stop();
+    m_sliding = false;
+    m_shade->hide();
     const QList<Page> old = m_pages;
     m_pages.clear();
     for (const Page& p : old) {
@@ -229,6 +279,7 @@ void AppNavigator::startTransition(bool forward)
         settle();
     }
     m_forward = forward;
+    m_sliding = true;
     m_transition.setValue(forward ? 0 : 1);
     layoutPages();
     m_transition.animateTo(forward ? 1 : 0, std::chrono::milliseconds(style::kPageTransitionMs),
@@ -247,11 +298,17 @@ void AppNavigator::layoutPages()
         moving->setGeometry(QRect(qRound((1 - v) * w * s), 0, width(), height()));
     if (under && under != moving)
         under->setGeometry(QRect(qRound(-v * kParallax * w * s), 0, width(), height()));
+    if (m_sliding) {
+        static_cast<TransitionShade*>(m_shade)->follow(moving, v);
+        m_shade->show();
+    }
     update();
 }
 
 void AppNavigator::settle()
 {
+    m_sliding = false;
+    m_shade->hide();
     if (m_leaving) {
         m_leaving->hide();
         m_leaving->deleteLater();

@@ -13,8 +13,9 @@
 namespace orvex {
 
 // The application's stack of pages: named routes, push with an awaitable result, pop with a
-// result, pop to the first page. Covered pages are hidden once the transition ends and their
-// animations are switched off.
+// result, pop to the first page. A pushed page slides in from the end side (from the left in a
+// right-to-left layout) over the page below it, which drifts a little the other way and dims.
+// Covered pages are hidden once the transition ends and their animations are switched off.
 class AppNavigator : public QWidget
 {
     Q_OBJECT
@@ -72,6 +73,11 @@ public:
     // The nearest navigator above `widget`, or nullptr.
     static AppNavigator* of(const QWidget* widget);
 
+    // Whether a page is sliding in or out.
+    bool isSliding() const { return m_sliding; }
+    // Holds a running slide at `progress` (0..1) of its time, as a still frame (previews).
+    void holdTransition(qreal progress) { m_transition.holdAt(progress); }
+
 signals:
     void stackChanged();
 
@@ -97,6 +103,8 @@ private:
     QPointer<QWidget> m_leaving; // the page sliding out during a pop
     ValueAnimation m_transition;
     bool m_forward = true;
+    bool m_sliding = false;
+    QWidget* m_shade;
 };
 
 // The application's root navigator, the one whose first page is the home chooser. The app root

@@ -18,7 +18,7 @@ ValueAnimation::ValueAnimation(QWidget* owner, qreal initial)
 
 bool ValueAnimation::isRunning() const
 {
-    return m_animation.state() == QAbstractAnimation::Running;
+    return m_animation.state() != QAbstractAnimation::Stopped; // a held frame is still under way
 }
 
 void ValueAnimation::setValue(qreal value)
@@ -48,6 +48,14 @@ void ValueAnimation::animateTo(qreal target, std::chrono::milliseconds duration,
 void ValueAnimation::stop()
 {
     m_animation.stop();
+}
+
+void ValueAnimation::holdAt(qreal progress)
+{
+    if (m_animation.state() == QAbstractAnimation::Stopped)
+        return;
+    m_animation.pause();
+    m_animation.setCurrentTime(int(qBound<qreal>(0, progress, 1) * m_animation.duration()));
 }
 
 void ValueAnimation::apply(qreal value)

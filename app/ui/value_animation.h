@@ -31,6 +31,8 @@ public:
     void animateTo(qreal target, std::chrono::milliseconds duration,
                    const QEasingCurve& curve = QEasingCurve(QEasingCurve::Linear));
     void stop();
+    // Holds a running animation at `progress` (0..1) of its course, as a still frame (previews).
+    void holdAt(qreal progress);
 
 signals:
     void valueChanged(qreal value);

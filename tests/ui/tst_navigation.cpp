@@ -1,4 +1,5 @@
 #include "app/ui/animation_switch.h"
+#include "app/ui/app_theme.h"
 #include "app/ui/app_navigator.h"
 #include "app/ui/bottom_sheet_frame.h"
 #include "app/ui/modal_route.h"
@@ -52,6 +53,16 @@ struct Window
         root.show();
     }
 };
+
+// The navigator's own widget between the sliding page and the one below it.
+QWidget* shadeOf(const AppNavigator* nav)
+{
+    for (QWidget* child : nav->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!nav->isShown(child))
+            return child;
+    }
+    return nullptr;
+}
 
 // Sends a mouse event with a chosen timestamp to `target`, positioned in `frame`'s coordinates.
 void sendMouse(QWidget* target, QWidget* frame, QEvent::Type type, QPointF pos, quint64 t)
@@ -197,6 +208,50 @@ private slots:
         QVERIFY(animationsEnabledFor(top));
         w.nav->pop();
         QTRY_VERIFY(animationsEnabledFor(home));
+    }
+
+    // A pushed page slides in from the end side (from the left in right-to-left) while the page
+    // below drifts the other way under a shade; the sliding page has the page background.
+    void pushSlidesInFromTheEndSide_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void pushSlidesInFromTheEndSide()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        test::ScaledClock clock(50);
+        Window w;
+        w.root.setLayoutDirection(direction);
+        QWidget* home = w.nav->currentPage();
+        auto* page = new QLabel(QStringLiteral("form"));
+        auto r = track(w.nav->push(page));
+        QVERIFY(w.nav->isSliding());
+        w.nav->holdTransition(0.2);
+        const int width = w.nav->width();
+        const bool rtl = direction == Qt::RightToLeft;
+        QVERIFY(rtl ? page->x() < 0 && page->x() > -width : page->x() > 0 && page->x() < width);
+        QVERIFY(rtl ? home->x() > 0 : home->x() < 0);
+
+        QWidget* shade = shadeOf(w.nav);
+        QVERIFY(shade && shade->isVisible());
+        const auto stack = w.nav->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(stack.indexOf(shade) + 1, stack.indexOf(page)); // right under the sliding page
+        const QImage shot = w.nav->grab().toImage();
+        const int y = w.nav->height() - 4;
+        const QRect onPage = page->geometry().intersected(w.nav->rect());
+        const QRect onHome = rtl ? QRect(onPage.right() + 1, 0, width - onPage.right() - 1, 1)
+                                 : QRect(0, 0, onPage.left(), 1);
+        const QColor background = appColors().pageBackground;
+        QCOMPARE(shot.pixelColor(onPage.center().x(), y), background);
+        QVERIFY(shot.pixelColor(onHome.center().x(), y).lightness() < background.lightness());
+
+        w.nav->pop();
+        QTRY_VERIFY(!w.nav->isSliding());
+        QVERIFY(!shade->isVisible());
+        QCOMPARE(home->geometry(), w.nav->rect());
     }
 
     void destroyedNavigatorResolvesToNone()
