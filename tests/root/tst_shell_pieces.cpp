@@ -4,6 +4,7 @@
 #include "app/core/texts.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/shell_nav_controls.h"
 
 #include <QTest>
 
@@ -61,6 +62,40 @@ private slots:
         QCOMPARE(asked, QList<AppTab>{AppTab::reseller});
         nav.setLabels({u"Debts"_s, u"Dashboard"_s, u"Devices"_s, u"Super admin"_s});
         QCOMPARE(nav.tabs().last(), AppTab::admin);
+    }
+
+    // The bar is made of the kit's tabs: the current one open, the debts count on its badge, the
+    // items spaced from the leading edge, and a tap on an item asks for its tab.
+    void bottomNavIsMadeOfTabItems()
+    {
+        QList<AppTab> asked;
+        QWidget page;
+        page.setLayoutDirection(Qt::RightToLeft);
+        page.resize(430, 200);
+        auto* nav = new ShellBottomNav([&](AppTab t) { asked << t; }, &page);
+        nav->setLabels({u"الديون"_s, u"لوحة التحكم"_s, u"مراقب الأجهزة"_s, std::nullopt});
+        nav->setGeometry(0, 200 - nav->height(), 430, nav->height());
+        nav->setTab(AppTab::admin); // a stored admin tab without the admin item
+        nav->setDebtsBadge(120);
+        page.show();
+        QVERIFY(nav->item(AppTab::reseller)->isSelected());
+        QVERIFY(!nav->item(AppTab::admin)->isVisible());
+        QCOMPARE(nav->item(AppTab::debts)->badge()->count(), 120);
+        QVERIFY(nav->item(AppTab::debts)->badge()->isVisible());
+        QVERIFY(!nav->item(AppTab::devices)->badge()->isVisible());
+
+        nav->setTab(AppTab::devices);
+        QVERIFY(nav->item(AppTab::devices)->isSelected());
+        QVERIFY(!nav->item(AppTab::reseller)->isSelected());
+        QTRY_COMPARE(nav->item(AppTab::devices)->labelFactor(), 1.0);
+        QTRY_COMPARE(nav->item(AppTab::devices)->geometry(), nav->itemRect(AppTab::devices).toRect());
+        // Devices leads: the rightmost item in a right-to-left page.
+        const QRect devices = nav->item(AppTab::devices)->geometry();
+        QVERIFY(devices.left() > nav->item(AppTab::reseller)->geometry().right());
+        QVERIFY(nav->item(AppTab::reseller)->geometry().left() > nav->item(AppTab::debts)->geometry().right());
+
+        QTest::mouseClick(nav->item(AppTab::debts), Qt::LeftButton);
+        QCOMPARE(asked, QList<AppTab>{AppTab::debts});
     }
 
     void ringValue_data()

@@ -3,7 +3,9 @@
 #include "app/core/texts.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/easing.h"
+#include "app/ui/shell_nav_controls.h"
 #include "app/ui/ui_style.h"
 
 #include <QMouseEvent>
@@ -24,6 +26,8 @@ QColor onlineGreen()
     return appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99);
 }
 
+// The icon font has no outlined set, so a tab shows one glyph in both states and its colour
+// tells them apart.
 Icon tabIcon(AppTab tab)
 {
     switch (tab) {
@@ -82,10 +86,21 @@ void ShellViewTile::mouseReleaseEvent(QMouseEvent* e)
 }
 
 ShellBottomNav::ShellBottomNav(std::function<void(AppTab)> onTabChange, QWidget* parent)
-    : QWidget(parent), m_onTabChange(std::move(onTabChange)), m_move(this, 1)
+    : QWidget(parent), m_onTabChange(std::move(onTabChange))
 {
+    setObjectName(u"shell.nav"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
+    for (AppTab tab : {AppTab::debts, AppTab::reseller, AppTab::devices, AppTab::admin}) {
+        auto* item = new BottomTabItem(tabIcon(tab), tabIcon(tab), {}, true, this);
+        connect(item, &QAbstractButton::clicked, this, [this, tab] {
+            if (m_onTabChange)
+                m_onTabChange(tab);
+        });
+        m_items[size_t(tab)] = item;
+    }
+    m_items[size_t(AppTab::admin)]->hide();
+    showSelection();
     repaintOnThemeChange(this);
 }
 
@@ -98,6 +113,7 @@ void ShellBottomNav::setBottomInset(int inset)
 {
     m_inset = inset;
     setFixedHeight(sizeHint().height());
+    layoutItems();
     update();
 }
 
@@ -113,29 +129,38 @@ void ShellBottomNav::setTab(AppTab tab)
 {
     if (tab == m_tab)
         return;
-    m_fromIndex = int(tabs().indexOf(m_tab));
     m_tab = tab;
-    m_move.setValue(0);
-    m_move.animateTo(1, 260ms, easingCurve(Curve::easeOutCubic));
+    showSelection();
+}
+
+void ShellBottomNav::showSelection()
+{
+    // A stored admin tab of a user without the admin item shows as the dashboard.
+    const AppTab shown = tabs().contains(m_tab) ? m_tab : AppTab::reseller;
+    for (AppTab tab : {AppTab::debts, AppTab::reseller, AppTab::devices, AppTab::admin})
+        item(tab)->setSelected(tab == shown);
 }
 
 void ShellBottomNav::setDebtsBadge(int count)
 {
-    m_badge = count;
-    update();
+    item(AppTab::debts)->setCount(count);
 }
 
 void ShellBottomNav::setLabels(const Labels& labels)
 {
     m_labels = labels;
-    update();
+    item(AppTab::debts)->setLabel(labels.debts);
+    item(AppTab::reseller)->setLabel(labels.reseller);
+    item(AppTab::devices)->setLabel(labels.devices);
+    item(AppTab::admin)->setLabel(labels.admin.value_or(QString()));
+    item(AppTab::admin)->setVisible(labels.admin.has_value());
+    showSelection();
+    layoutItems();
 }
 
 QString ShellBottomNav::badgeText(int count)
 {
-    if (count <= 0)
-        return {};
-    return count >= 100 ? u"99+"_s : QString::number(count);
+    return count > 0 ? navBadgeText(count) : QString();
 }
 
 QRectF ShellBottomNav::barRect() const
@@ -147,14 +172,45 @@ QRectF ShellBottomNav::barRect() const
 QRectF ShellBottomNav::itemRect(AppTab tab) const
 {
     const QList<AppTab> list = tabs();
-    const int index = int(list.indexOf(tab));
-    if (index < 0)
+    if (!list.contains(tab))
         return {};
-    const QRectF bar = barRect().adjusted(8, 8, -8, -8);
-    const qreal w = bar.width() / list.size();
-    // Laid out from the leading edge: the right one in a right-to-left page.
-    const qreal x = layoutDirection() == Qt::RightToLeft ? bar.right() - (index + 1) * w : bar.left() + index * w;
-    return QRectF(x, bar.top(), w, bar.height());
+    // Spaced evenly: the same gap before, between and after the items, from the leading edge (the
+    // right one in a right-to-left page).
+    const QRectF bar = barRect().adjusted(6, 0, -6, 0);
+    qreal used = 0;
+    for (AppTab t : list)
+        used += item(t)->sizeHint().width();
+    const qreal gap = qMax<qreal>(0, (bar.width() - used) / (list.size() + 1));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    qreal start = gap;
+    for (AppTab t : list) {
+        const qreal w = item(t)->sizeHint().width();
+        if (t == tab) {
+            const qreal x = rtl ? bar.right() - start - w : bar.left() + start;
+            return QRectF(x, bar.center().y() - BottomTabItem::kHeight / 2.0, w, BottomTabItem::kHeight);
+        }
+        start += w + gap;
+    }
+    return {};
+}
+
+void ShellBottomNav::layoutItems()
+{
+    for (AppTab tab : tabs())
+        item(tab)->setGeometry(itemRect(tab).toRect());
+}
+
+bool ShellBottomNav::event(QEvent* e)
+{
+    // An item's width changes while its label opens or closes.
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::LayoutDirectionChange)
+        layoutItems();
+    return QWidget::event(e);
+}
+
+void ShellBottomNav::resizeEvent(QResizeEvent*)
+{
+    layoutItems();
 }
 
 void ShellBottomNav::paintEvent(QPaintEvent*)
@@ -163,75 +219,24 @@ void ShellBottomNav::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = barRect();
-    // Floating frame: soft shadow, then a vertical gradient that follows the palette.
-    for (int i = 6; i >= 1; --i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, (c.light ? 6 : 16)));
-        p.drawRoundedRect(bar.adjusted(-i, -i + 4, i, i + 4), 26 + i, 26 + i);
-    }
+    // Floating frame: a soft shadow under a vertical gradient that follows the palette.
+    paintBoxShadows(p, bar, 26, {BoxShadow{QColor(0, 0, 0, c.light ? 22 : 90), QPointF(0, 6), 14, -4}});
     QLinearGradient g(bar.topLeft(), bar.bottomLeft());
     g.setColorAt(0, c.light ? QColor(255, 255, 255) : QColor(0x22, 0x26, 0x31));
     g.setColorAt(1, c.light ? QColor(0xF4, 0xF2, 0xFB) : QColor(0x17, 0x1A, 0x22));
     p.setBrush(g);
     p.setPen(QPen(c.border, 1));
-    p.drawRoundedRect(bar, 26, 26);
-
-    const QList<AppTab> list = tabs();
-    // The selection pill glides from the previous tab.
-    const QRectF to = itemRect(m_tab);
-    const QRectF from = m_fromIndex >= 0 && m_fromIndex < list.size() ? itemRect(list[m_fromIndex]) : to;
-    const qreal t = m_move.value();
-    QRectF pill(from.left() + (to.left() - from.left()) * t, to.top(), to.width(), to.height());
-    p.setPen(Qt::NoPen);
-    p.setBrush(style::withAlpha(c.accent, c.light ? 0.12 : 0.18));
-    p.drawRoundedRect(pill.adjusted(4, 0, -4, 0), 18, 18);
-
-    for (AppTab tab : list) {
-        const QRectF item = itemRect(tab);
-        const bool selected = tab == m_tab;
-        const QColor color = selected ? c.accent : c.secondaryText;
-        paintIcon(p, QRectF(item.left(), item.top() + 4, item.width(), 26), tabIcon(tab), color, 22);
-        QString label;
-        switch (tab) {
-        case AppTab::devices:
-            label = m_labels.devices;
-            break;
-        case AppTab::reseller:
-            label = m_labels.reseller;
-            break;
-        case AppTab::debts:
-            label = m_labels.debts;
-            break;
-        case AppTab::admin:
-            label = m_labels.admin.value_or(QString());
-            break;
-        }
-        p.setPen(color);
-        p.setFont(appFont(10.5, selected ? 800 : 600));
-        const QRectF labelRect(item.left() + 2, item.top() + 30, item.width() - 4, 20);
-        p.drawText(labelRect, Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(label, Qt::ElideRight, labelRect.width()));
-        if (tab == AppTab::debts && m_badge > 0) {
-            const QString text = badgeText(m_badge);
-            p.setFont(appFont(9.5, 800));
-            const qreal bw = qMax<qreal>(18, QFontMetricsF(p.font()).horizontalAdvance(text) + 10);
-            QRectF badge(item.center().x() + 6, item.top() + 1, bw, 18);
-            p.setPen(QPen(c.light ? Qt::white : QColor(0x1B, 0x1E, 0x27), 2));
-            p.setBrush(c.error);
-            p.drawRoundedRect(badge, 9, 9);
-            p.setPen(Qt::white);
-            p.drawText(badge, Qt::AlignCenter, text);
-        }
-    }
+    p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
 }
 
 void ShellBottomNav::mouseReleaseEvent(QMouseEvent* e)
 {
+    // Taps that land on the bar rather than on an item (events sent to the bar itself).
     if (e->button() != Qt::LeftButton)
         return;
     for (AppTab tab : tabs()) {
         if (itemRect(tab).contains(e->position())) {
-            if (m_onTabChange)
-                m_onTabChange(tab);
+            item(tab)->click();
             return;
         }
     }

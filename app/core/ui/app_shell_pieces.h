@@ -7,10 +7,13 @@
 #include <QColor>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 namespace orvex {
+
+class BottomTabItem;
 
 // One tile of the shell's subscriber-view sheet: a tinted rounded square with the view's icon and
 // its label (two lines at most). A tap runs the action.
@@ -34,7 +37,8 @@ private:
 };
 
 // The floating bottom navigation of the own system's shell: devices, dashboard, debts and, for a
-// super admin, the admin tab, from the leading edge. A tap asks for the tab through the action.
+// super admin, the admin tab, from the leading edge, each a `BottomTabItem` of the widget kit, spaced
+// evenly on a rounded bar. A tap asks for the tab through the action; the shell answers with setTab.
 class ShellBottomNav final : public QWidget
 {
     Q_OBJECT
@@ -57,25 +61,28 @@ public:
     QList<AppTab> tabs() const;
     // The badge text of a count: none for 0, "99+" from 100.
     static QString badgeText(int count);
-    // Where a tab's item sits (tests and guides).
+    // Where a tab's item sits (tests and guides); empty for a tab not on the bar.
     QRectF itemRect(AppTab tab) const;
+    BottomTabItem* item(AppTab tab) const { return m_items[size_t(tab)]; }
 
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QRectF barRect() const;
+    void layoutItems();
+    void showSelection();
 
     std::function<void(AppTab)> m_onTabChange;
     AppTab m_tab = AppTab::debts;
-    int m_badge = 0;
     Labels m_labels;
     int m_inset = 0;
-    ValueAnimation m_move;
-    int m_fromIndex = 0;
+    std::array<BottomTabItem*, 4> m_items{};
 };
 
 // The ring of online subscribers on the panel dashboards: online over total, animated over 700 ms
