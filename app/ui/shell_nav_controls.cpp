@@ -136,6 +136,7 @@ void paintCountBadge(QPainter& painter, QPointF topEnd, int count, bool glow, Qt
     painter.drawRoundedRect(pill.adjusted(0.7, 0.7, -0.7, -0.7), radius, radius);
     painter.setPen(Qt::white);
     painter.setFont(badgeFont());
+    painter.setLayoutDirection(Qt::LeftToRight); // "99+", not "+99", in Arabic too
     painter.drawText(pill, Qt::AlignCenter, navBadgeText(count));
     painter.restore();
 }

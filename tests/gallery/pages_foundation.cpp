@@ -15,7 +15,9 @@
 #include "tests/gallery/gallery.h"
 
 #include <QGridLayout>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -262,12 +264,45 @@ QWidget* makeShellPage(bool panel)
     return root;
 }
 
+// A bar of the own shell's tabs with a finger held on the debts tab: its ink has spread over the
+// capsule from the press point.
+QWidget* makeTabInkPage()
+{
+    QVBoxLayout* v = nullptr;
+    QWidget* root = canvas(v, 12);
+    v->addWidget(text(tr2("الضغط على تبويب", "A tab under the finger"), 14, 700, appColors().secondaryText));
+    auto* bar = new QWidget(root);
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(0, 6, 0, 6);
+    auto* devices = new BottomTabItem(Icon::router, Icon::router, tr2("مراقب الأجهزة", "Devices"), true, bar);
+    auto* dash = new BottomTabItem(Icon::spaceDashboard, Icon::spaceDashboard, tr2("لوحة التحكم", "Dashboard"), true, bar);
+    auto* debts = new BottomTabItem(Icon::accountBalanceWallet, Icon::accountBalanceWallet, tr2("الديون", "Debts"),
+                                    true, bar);
+    dash->setSelected(true);
+    debts->setCount(7);
+    for (BottomTabItem* t : {devices, dash, debts}) {
+        h->addStretch(1);
+        h->addWidget(t);
+    }
+    h->addStretch(1);
+    v->addWidget(bar);
+    v->addStretch(1);
+    QTimer::singleShot(0, debts, [debts] {
+        const QPointF at(debts->width() * 0.3, debts->height() * 0.7);
+        QMouseEvent press(QEvent::MouseButtonPress, at, debts->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(debts, &press);
+    });
+    return root;
+}
+
 GalleryRegistrar palette{{QStringLiteral("foundation-palette"), makePalettePage, {420, 520}}};
 GalleryRegistrar toasts{{QStringLiteral("toasts"), makeToastsPage, {420, 430}, 120}};
 GalleryRegistrar confirm{{QStringLiteral("confirm-dialog"), makeConfirmPage, {420, 640}, 120}};
 GalleryRegistrar confirmGreen{{QStringLiteral("confirm-dialog-green"), makeConfirmGreenPage, {420, 640}, 120}};
 GalleryRegistrar sheet{{QStringLiteral("bottom-sheet"), makeSheetPage, {420, 640}, 120}};
 GalleryRegistrar shellOwn{{QStringLiteral("shell-own"), [] { return makeShellPage(false); }, {420, 560}, 120}};
+GalleryRegistrar tabInk{{QStringLiteral("shell-tab-ink"), makeTabInkPage, {420, 120}, 120}};
 GalleryRegistrar shellPanel{{QStringLiteral("shell-panel"), [] { return makeShellPage(true); }, {420, 560}, 120}};
 
 } // namespace
