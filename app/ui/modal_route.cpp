@@ -5,12 +5,62 @@
 #include "app/ui/ui_style.h"
 
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QPainter>
 
 namespace orvex {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Draws the dialog faded and scaled about its centre while it comes and goes.
+class ScaleFadeEffect final : public QGraphicsEffect
+{
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    void set(qreal opacity, qreal scale)
+    {
+        if (opacity == m_opacity && scale == m_scale)
+            return;
+        m_opacity = opacity;
+        m_scale = scale;
+        updateBoundingRect();
+        update();
+    }
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        // Room for an overshoot past full size.
+        const qreal grow = std::max<qreal>(0, m_scale - 1) * std::max(rect.width(), rect.height());
+        return rect.adjusted(-grow, -grow, grow, grow);
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (pixmap.isNull())
+            return;
+        const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
+        painter->save();
+        painter->setOpacity(painter->opacity() * m_opacity);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(box.center());
+        painter->scale(m_scale, m_scale);
+        painter->translate(-box.center());
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    qreal m_opacity = 1;
+    qreal m_scale = 1;
+};
+
+} // namespace
 
 ModalRoute::ModalRoute(QWidget* content, Kind kind, bool barrierDismissible)
     : m_kind(kind), m_dismissible(barrierDismissible), m_content(content), m_result(new RouteResult),
@@ -79,6 +129,11 @@ void ModalRoute::showEvent(QShowEvent*)
         m_content->setFocus();
     else
         setFocus();
+    if (m_look.duration.count() > 0) {
+        m_enter.animateTo(1, m_look.duration,
+                          m_look.scale ? QEasingCurve(QEasingCurve::Linear) : easingCurve(Curve::easeOutCubic));
+        return;
+    }
     m_enter.animateTo(1, m_kind == Kind::sheet ? std::chrono::milliseconds(style::kSheetEnterMs)
                                                : std::chrono::milliseconds(style::kDialogEnterMs),
                       easingCurve(Curve::easeOutCubic));
@@ -91,6 +146,11 @@ void ModalRoute::close(std::optional<QVariant> result)
     m_closing = true;
     m_pending = std::move(result);
     setAttribute(Qt::WA_TransparentForMouseEvents); // the window below is usable while this leaves
+    if (m_look.duration.count() > 0) {
+        m_enter.animateTo(0, m_look.duration,
+                          m_look.scale ? QEasingCurve(QEasingCurve::Linear) : easingCurve(Curve::easeInCubic));
+        return;
+    }
     m_enter.animateTo(0, m_kind == Kind::sheet ? std::chrono::milliseconds(style::kSheetExitMs)
                                                : std::chrono::milliseconds(style::kDialogExitMs),
                       easingCurve(Curve::easeInCubic));
@@ -130,12 +190,27 @@ void ModalRoute::layoutContent()
         const int y = height() - int(std::round(h * v));
         m_content->setGeometry(x, y, w, h);
     } else {
-        const int w = qMin(width() - 2 * 24, 420);
+        const int margin = m_look.margin;
+        const int w = qMin(width() - 2 * margin, m_look.maxWidth);
         int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
-        h = qMin(h, height() - 2 * 24);
+        h = qMin(h, height() - 2 * margin);
         const int x = (width() - w) / 2;
-        const int y = (height() - h) / 2 + int(std::round((1 - v) * 24));
-        m_content->setGeometry(x, y, w, h);
+        const int rise = m_look.scale ? 0 : int(std::round((1 - v) * 24));
+        m_content->setGeometry(x, (height() - h) / 2 + rise, w, h);
+        if (m_look.scale) {
+            // Crisp once fully in: the effect only runs while the dialog comes and goes.
+            auto* effect = dynamic_cast<ScaleFadeEffect*>(m_content->graphicsEffect());
+            if (v < 1 && !effect) {
+                effect = new ScaleFadeEffect(m_content);
+                m_content->setGraphicsEffect(effect);
+            } else if (v >= 1 && effect) {
+                m_content->setGraphicsEffect(nullptr);
+                effect = nullptr;
+            }
+            if (effect)
+                effect->set(qBound<qreal>(0, v, 1),
+                            m_look.scaleFrom + (1 - m_look.scaleFrom) * m_look.scaleCurve.valueForProgress(qBound<qreal>(0, v, 1)));
+        }
     }
 }
 
@@ -147,7 +222,9 @@ void ModalRoute::resizeEvent(QResizeEvent*)
 void ModalRoute::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const int alpha = appColors().light ? style::kScrimAlphaLight : style::kScrimAlphaDark;
+    const int alpha = m_look.scrimOpacity >= 0 ? qRound(255 * m_look.scrimOpacity)
+                      : appColors().light      ? style::kScrimAlphaLight
+                                               : style::kScrimAlphaDark;
     painter.fillRect(rect(), QColor(0, 0, 0, int(alpha * qBound<qreal>(0, m_enter.value(), 1))));
 }
 
@@ -174,7 +251,8 @@ void ModalRoute::keyPressEvent(QKeyEvent* event)
 namespace {
 
 QCoro::Task<std::optional<QVariant>> showModal(QWidget* context, QWidget* content, ModalRoute::Kind kind,
-                                               bool dismissible, qreal cardRadius = style::kDialogRadius)
+                                               bool dismissible, qreal cardRadius = style::kDialogRadius,
+                                               std::optional<ModalLook> look = std::nullopt)
 {
     OverlayHost* host = OverlayHost::of(context);
     if (!host) {
@@ -183,6 +261,8 @@ QCoro::Task<std::optional<QVariant>> showModal(QWidget* context, QWidget* conten
     }
     auto* route = new ModalRoute(content, kind, dismissible);
     route->setCardRadius(cardRadius);
+    if (look)
+        route->setLook(*look);
     route->setLayoutDirection(context ? context->layoutDirection() : host->root()->layoutDirection());
     RouteResult* result = route->result();
     host->insert(route, OverlayLayer::modal);
@@ -200,6 +280,12 @@ QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* co
                                                    qreal cardRadius)
 {
     return showModal(context, content, ModalRoute::Kind::dialog, barrierDismissible, cardRadius);
+}
+
+QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content, bool barrierDismissible,
+                                                   ModalLook look)
+{
+    return showModal(context, content, ModalRoute::Kind::dialog, barrierDismissible, style::kDialogRadius, std::move(look));
 }
 
 bool closeRoute(const QWidget* inside, std::optional<QVariant> result)

@@ -6,11 +6,26 @@
 #include "app/ui/ui_style.h"
 #include "app/ui/value_animation.h"
 
+#include <QEasingCurve>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 
 namespace orvex {
+
+// A dialog's own look where it differs from the kit's: a darker scrim, its own timing, a fade and
+// scale about the centre in place of the rise, and its own width.
+struct ModalLook
+{
+    qreal scrimOpacity = -1;                 // black at this opacity; < 0: the theme's scrim
+    std::chrono::milliseconds duration{0};   // entrance and exit; 0: the kind's defaults
+    bool scale = false;                      // fades with the route while scaling from `scaleFrom`
+    qreal scaleFrom = 0.9;
+    QEasingCurve scaleCurve = QEasingCurve(QEasingCurve::OutCubic);
+    int maxWidth = 420;
+    int margin = 24;                         // from the window's edges
+};
 
 // A modal sheet or dialog over the whole window: a scrim that fades in, the content sliding up from
 // the bottom (sheet) or rising into the centre (dialog) with its card's shadow under it. A tap on
@@ -40,6 +55,11 @@ public:
     void setCardRadius(qreal radius);
     // The shadows under a dialog's card in the current theme.
     static QList<BoxShadow> dialogShadows();
+    // Set before the route is shown.
+    void setLook(const ModalLook& look) { m_look = look; }
+    const ModalLook& look() const { return m_look; }
+    // 0..1 of the entrance (1 once in, back to 0 while leaving).
+    qreal entrance() const { return m_enter.value(); }
 
     // The route that holds `widget`, or nullptr.
     static ModalRoute* of(const QWidget* widget);
@@ -68,6 +88,7 @@ private:
     QPointer<QWidget> m_previousFocus;
     QPointer<ShadowCaster> m_shadow;
     qreal m_cardRadius = style::kDialogRadius;
+    ModalLook m_look;
 };
 
 // Shows `content` as a modal bottom sheet over the window of `context` and resolves with the result
@@ -81,6 +102,9 @@ QCoro::Task<std::optional<QVariant>> showModalBottomSheet(QWidget* context, QWid
 QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content,
                                                    bool barrierDismissible = true,
                                                    qreal cardRadius = style::kDialogRadius);
+// The same with a look of its own.
+QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content, bool barrierDismissible,
+                                                   ModalLook look);
 
 // Closes the nearest sheet, dialog or navigator page that holds `inside`, with `result`.
 bool closeRoute(const QWidget* inside, std::optional<QVariant> result = std::nullopt);
