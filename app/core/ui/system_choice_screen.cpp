@@ -1,5 +1,6 @@
 #include "app/core/ui/system_choice_screen.h"
 
+#include "app/core/guide_seen_store.h"
 #include "app/core/texts.h"
 #include "app/core/ui/account_pieces.h"
 #include "app/core/ui/paragraph.h"
@@ -10,6 +11,8 @@
 #include "app/ui/easing.h"
 #include "app/ui/formatting.h"
 #include "app/ui/gradient_button.h"
+#include "app/ui/guide_pointer.h"
+#include "app/ui/guide_tour_runner.h"
 #include "app/ui/modal_route.h"
 #include "app/ui/ui_style.h"
 
@@ -111,7 +114,63 @@ Paragraph* emptyMessage(QWidget* parent)
     return p;
 }
 
+QString guideKeyOf(ManagementSystem system)
+{
+    switch (system) {
+    case ManagementSystem::orvex:
+        return u"choose.orvex"_s;
+    case ManagementSystem::earthlink:
+        return u"choose.earthlink"_s;
+    case ManagementSystem::sas4:
+        return u"choose.sas4"_s;
+    }
+    return {};
+}
+
 } // namespace
+
+GuideTour systemChooserTour()
+{
+    GuideTour tour;
+    tour.id = u"chooser"_s;
+    tour.anchorKeys = {u"choose.account"_s};
+    tour.buildSteps = [](QWidget*) {
+        const auto step = [](ManagementSystem system, Icon icon, QString titleAr, QString titleEn, QString bodyAr,
+                             QString bodyEn) {
+            return GuideStep{guideKeyOf(system), icon, systemEntryFor(system).accent, pickByLanguage(titleAr, titleEn),
+                             pickByLanguage(bodyAr, bodyEn)};
+        };
+        return QList<GuideStep>{
+            step(ManagementSystem::orvex, Icon::router, u"إدارة Orvex · لأصحاب سيرفرات المايكروتك"_s,
+                 u"Orvex management · for MikroTik server owners"_s,
+                 u"نظام إدارة يعمل من داخل سيرفر المايكروتك نفسه، بلا راديوس ولا سيرفر وسيط: مشتركوك وباقاتهم "
+                 u"وسرعاتهم، والديون، ومراقب الأجهزة — من أي مكان وبدون VPN."_s,
+                 u"Runs inside your own MikroTik server, with no RADIUS and no server in between: your subscribers, "
+                 u"their plans and speeds, debts and the devices monitor — from anywhere, without a VPN."_s),
+            step(ManagementSystem::earthlink, Icon::globe, u"إدارة إيرثلنك · لوكلاء إيرثلنك"_s,
+                 u"Earthlink management · for Earthlink resellers"_s,
+                 u"ادخل بحساب الوكيل نفسه الذي تستخدمه في لوحة إيرثلنك: تفعيل المشتركين وتجديدهم بلمسة، كشف الحساب "
+                 u"والتقارير، دفتر ديون يُبنى تلقائياً، رسائل واتساب، ومراقب أجهزة عبر الـVPN."_s,
+                 u"Sign in with the reseller account you use on Earthlink's panel: activate and renew subscribers in "
+                 u"a tap, your statement and reports, a debts book that builds itself, WhatsApp messages and a "
+                 u"devices monitor over the VPN."_s),
+            step(ManagementSystem::sas4, Icon::hub, u"إدارة SAS4 · لوكلاء لوحات ساس"_s,
+                 u"SAS4 management · for SAS panel resellers"_s,
+                 u"اختر شركتك من القائمة وادخل بحساب الوكيل في لوحتها: إضافة المشتركين وتفعيلهم من رصيدك أو ببطاقة، "
+                 u"الديون والمحصّلون، رسائل واتساب، ومراقب أجهزة عبر VPN شركتك."_s,
+                 u"Pick your company and sign in with your reseller account on its panel: add subscribers and "
+                 u"activate them from your balance or with a card, debts and collectors, WhatsApp messages, and a "
+                 u"devices monitor over your company's VPN."_s),
+            GuideStep{u"choose.account"_s, Icon::manageAccounts, accentColor(),
+                      pickByLanguage(u"حساب Orvex PRO"_s, u"Your Orvex PRO account"_s),
+                      pickByLanguage(u"ملفك الشخصي، وإعدادات التطبيق، وتبديل الحساب أو الخروج — وكل ما يخص حسابك، "
+                                     u"لكل الأنظمة."_s,
+                                     u"Your profile, the app's settings, switching account or signing out — "
+                                     u"everything about your account, for every system."_s)},
+        };
+    };
+    return tour;
+}
 
 QList<SystemEntry> systemEntriesFor(const std::optional<SessionUser>& user,
                                     const std::optional<AccountSystemsStatus>& status)
@@ -173,6 +232,7 @@ SystemChoiceScreen::SystemChoiceScreen(ManagementSystemNotifier& systems, Defaul
     headerGrid->addWidget(m_logo, 0, 0, Qt::AlignCenter);
     headerGrid->addWidget(m_accountButton, 0, 0, Qt::AlignTrailing | Qt::AlignVCenter);
     connect(m_accountButton, &AccountButton::clicked, this, &SystemChoiceScreen::accountRequested);
+    new GuideAnchor(u"choose.account"_s, m_accountButton);
     auto* headerItem = new EntranceItem(header, 0.0, 0.5, m_column);
     col->addWidget(headerItem);
     col->addSpacing(26);
@@ -198,6 +258,7 @@ SystemChoiceScreen::SystemChoiceScreen(ManagementSystemNotifier& systems, Defaul
 
     m_spinner = new CircularSpinner(24, 2.5, this);
     m_spinner->hide();
+    m_pointer = new GuidePointer(page, m_logo, kOwnAccent, {});
 
     connect(&m_entrance, &ValueAnimation::valueChanged, this, [this](qreal t) {
         for (QWidget* item : std::as_const(m_entranceItems))
@@ -220,6 +281,8 @@ SystemChoiceScreen::~SystemChoiceScreen() = default;
 void SystemChoiceScreen::setUser(const std::optional<SessionUser>& user)
 {
     m_user = user;
+    if (m_launcher)
+        m_launcher->setViewer(GuideViewer{m_user ? m_user->id : QString(), m_launcher->viewer().store});
     const QString name = displayName();
     m_welcome->setName(name);
     m_accountButton->setDisplayName(name);
@@ -229,6 +292,13 @@ void SystemChoiceScreen::setUser(const std::optional<SessionUser>& user)
 void SystemChoiceScreen::setPendingCollections(int count)
 {
     m_accountButton->setPendingDot(count > 0);
+}
+
+void SystemChoiceScreen::setGuideStore(const LocalStore& store)
+{
+    if (!m_launcher)
+        m_launcher = new GuideTourLauncher(systemChooserTour(), this);
+    m_launcher->setViewer(GuideViewer{m_user ? m_user->id : QString(), std::make_shared<GuideSeenStore>(store)});
 }
 
 QString SystemChoiceScreen::displayName() const
@@ -266,6 +336,7 @@ void SystemChoiceScreen::rebuild()
     const QList<QWidget*> cardItems = m_cardItems.values();
     m_entranceItems.removeIf([&cardItems](QWidget* w) { return cardItems.contains(w); });
     int k = 0;
+    QList<GuidePointer::Target> pointerTargets;
     for (const SystemEntry& entry : entries) {
         const ManagementSystem system = entry.system;
         if (!m_cards.contains(system)) {
@@ -284,6 +355,7 @@ void SystemChoiceScreen::rebuild()
             auto* l = new QVBoxLayout(holder);
             l->setContentsMargins(0, 0, 0, 14);
             l->addWidget(card);
+            new GuideAnchor(guideKeyOf(system), card);
             m_cards.insert(system, card);
             m_cardItems.insert(system, new EntranceItem(holder, 0, 1, m_column));
         }
@@ -295,8 +367,10 @@ void SystemChoiceScreen::rebuild()
         m_cardsLayout->addWidget(item);
         item->show();
         m_entranceItems.append(item);
+        pointerTargets.append({card, entry.accent});
         ++k;
     }
+    m_pointer->setTargets(pointerTargets);
     for (QWidget* item : std::as_const(m_entranceItems))
         static_cast<EntranceItem*>(item)->apply(m_entrance.value());
 }

@@ -3,6 +3,7 @@
 #include "app/core/management_system.h"
 #include "app/core/session_user.h"
 #include "app/core/ui/system_entries.h"
+#include "app/ui/guide_tour.h"
 #include "app/ui/value_animation.h"
 
 #include <QMap>
@@ -22,6 +23,9 @@ class AccountButton;
 class BackgroundGlow;
 class ChoiceScreenLogo;
 class CircularSpinner;
+class GuidePointer;
+class GuideTourLauncher;
+class LocalStore;
 class Paragraph;
 class SystemCard;
 class WelcomeHeader;
@@ -30,6 +34,9 @@ class WelcomeHeader;
 // manager opened to him (none while the record is unknown).
 QList<SystemEntry> systemEntriesFor(const std::optional<SessionUser>& user,
                                     const std::optional<AccountSystemsStatus>& status);
+
+// The tour of the choice screen: each system's card, then the account button.
+GuideTour systemChooserTour();
 
 // The screen on which a signed-in user picks his management system, marks his default, reads what
 // each system is and pulls to refresh his account's systems record.
@@ -45,6 +52,10 @@ public:
     void setUser(const std::optional<SessionUser>& user);
     // Collection requests waiting for the manager: a red dot on the account button.
     void setPendingCollections(int count);
+    // Where the tours the user has seen are kept; from then on the screen offers its tour once.
+    void setGuideStore(const LocalStore& store);
+    GuideTourLauncher* tourLauncher() const { return m_launcher; }
+    GuidePointer* guidePointer() const { return m_pointer; }
 
     // The cards shown, in order, and the card of a system (kept once built, shown or not).
     QList<SystemCard*> visibleCards() const;
@@ -89,6 +100,8 @@ private:
     BackgroundGlow* m_ownGlow = nullptr;
     BackgroundGlow* m_accentGlow = nullptr;
     CircularSpinner* m_spinner = nullptr;
+    GuidePointer* m_pointer = nullptr;
+    GuideTourLauncher* m_launcher = nullptr;
     QMap<ManagementSystem, SystemCard*> m_cards;
     QMap<ManagementSystem, QWidget*> m_cardItems; // each card inside its entrance wrapper
     QList<QWidget*> m_entranceItems;
