@@ -1,0 +1,102 @@
+// Gallery pages of the guided tours over the system choice screen: the intro notice counting
+// down and ready, and tour steps with the card below and above its anchor.
+
+#include "app/core/local_store.h"
+#include "app/core/management_system.h"
+#include "app/core/texts.h"
+#include "app/core/ui/system_choice_screen.h"
+#include "app/ui/guide_intro_notice.h"
+#include "app/ui/guide_tour_overlay.h"
+#include "app/ui/overlay_host.h"
+#include "tests/gallery/gallery.h"
+#include "tests/support/memory_vault.h"
+
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace orvex;
+using namespace orvex::gallery;
+
+namespace {
+
+// The store and notifiers behind one choice screen; goes after the screen.
+class ChooserModel final : public QObject {
+public:
+    explicit ChooserModel(QObject* parent) : QObject(parent)
+    {
+        store = QCoro::waitFor(LocalStore::open(dir.filePath(u"prefs.sqlite"_s), &vault));
+        systems = std::make_unique<ManagementSystemNotifier>(store, defaultSystem, loaded);
+        accountSystems = std::make_unique<AccountSystemsNotifier>(
+            store, []() -> QCoro::Task<std::optional<AccountSystemsStatus>> { co_return std::nullopt; });
+        systems->followUserId(u"g1"_s);
+        accountSystems->followUserId(u"g1"_s);
+    }
+
+    QTemporaryDir dir;
+    test::MemoryVault vault;
+    std::shared_ptr<LocalStore> store;
+    DefaultSystemNotifier defaultSystem;
+    SystemChoiceLoadedNotifier loaded;
+    std::unique_ptr<ManagementSystemNotifier> systems;
+    std::unique_ptr<AccountSystemsNotifier> accountSystems;
+};
+
+// A window-like root with the choice screen of a signed-in manager; `then` runs once it is shown.
+QWidget* chooserRoot(std::function<void(QWidget* root, SystemChoiceScreen* screen)> then)
+{
+    auto* root = new QWidget;
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* holder = new QWidget(root); // the screen is made once the model exists
+    layout->addWidget(holder);
+    auto* model = new ChooserModel(root);
+    auto* screen = new SystemChoiceScreen(*model->systems, model->defaultSystem, *model->accountSystems);
+    layout->replaceWidget(holder, screen);
+    delete holder;
+    model->setParent(nullptr);
+    QObject::connect(root, &QObject::destroyed, model, [model] { delete model; });
+    SessionUser user;
+    user.id = u"g1"_s;
+    user.username = u"ahmed"_s;
+    user.displayName = tr2("أحمد كريم", "Ahmed Karim");
+    user.role = u"admin"_s;
+    screen->setUser(user);
+    OverlayHost::install(root);
+    // After the entrance has landed.
+    QTimer::singleShot(60, root, [root, screen, then] { then(root, screen); });
+    return root;
+}
+
+QWidget* makeIntroPage(bool ready)
+{
+    return chooserRoot([ready](QWidget*, SystemChoiceScreen* screen) {
+        [](QWidget* c) -> QCoro::Task<> {
+            auto intro = showGuideIntro(c);
+            co_await std::move(intro);
+        }(screen);
+        Q_UNUSED(ready);
+    });
+}
+
+QWidget* makeTourPage(int step)
+{
+    return chooserRoot([step](QWidget* root, SystemChoiceScreen* screen) {
+        LanguageScope::current();
+        auto* route = new GuideTourRoute(systemChooserTour().buildSteps(screen), root);
+        OverlayHost::of(root)->insert(route, OverlayLayer::modal);
+        QTimer::singleShot(20, route, [route, step] { route->overlay()->goToStep(step); });
+    });
+}
+
+// The pointer on its own, a few seconds into its run over the cards.
+GalleryRegistrar pointer{
+    {u"guide-pointer-chooser"_s, [] { return chooserRoot([](QWidget*, SystemChoiceScreen*) {}); }, {480, 900}, 1300}};
+GalleryRegistrar introCounting{{u"guide-intro"_s, [] { return makeIntroPage(false); }, {480, 900}, 200}};
+GalleryRegistrar introReady{{u"guide-intro-ready"_s, [] { return makeIntroPage(true); }, {480, 900}, 600}};
+GalleryRegistrar tourCard{{u"guide-tour-card"_s, [] { return makeTourPage(1); }, {480, 900}, 260}};
+GalleryRegistrar tourAccount{{u"guide-tour-account"_s, [] { return makeTourPage(3); }, {480, 900}, 260}};
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "app/core/guide_seen_store.h"
+#include "app/core/local_store.h"
+#include "app/core/management_system.h"
+#include "app/core/texts.h"
+#include "app/core/ui/account_pieces.h"
+#include "app/core/ui/system_cards.h"
+#include "app/core/ui/system_choice_screen.h"
+#include "app/ui/app_fonts.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/guide_intro_notice.h"
+#include "app/ui/guide_pointer.h"
+#include "app/ui/guide_tour_overlay.h"
+#include "app/ui/guide_tour_runner.h"
+#include "app/ui/overlay_host.h"
+#include "tests/support/memory_vault.h"
+#include "tests/support/scaled_clock.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+AccountSystemsStatus earthlinkOnly()
+{
+    AccountSystemsStatus s;
+    s.systems.insert(ManagementSystem::earthlink, SystemMembership{{}, true, {}});
+    return s;
+}
+
+struct Fixture {
+    std::shared_ptr<LocalStore> store;
+    DefaultSystemNotifier defaultSystem;
+    SystemChoiceLoadedNotifier loaded;
+    std::unique_ptr<ManagementSystemNotifier> systems;
+    std::unique_ptr<AccountSystemsNotifier> accountSystems;
+    std::unique_ptr<QWidget> window;
+    SystemChoiceScreen* screen = nullptr;
+
+    Fixture(const QString& path, SecretVault* vault, const SessionUser& user,
+        std::optional<AccountSystemsStatus> record = std::nullopt)
+    {
+        store = QCoro::waitFor(LocalStore::open(path, vault));
+        systems = std::make_unique<ManagementSystemNotifier>(store, defaultSystem, loaded);
+        accountSystems = std::make_unique<AccountSystemsNotifier>(
+            store, [record]() -> QCoro::Task<std::optional<AccountSystemsStatus>> { co_return record; });
+        systems->followUserId(user.id);
+        accountSystems->followUserId(user.id);
+        window = std::make_unique<QWidget>();
+        window->resize(480, 900);
+        window->setLayoutDirection(textDirectionOf());
+        OverlayHost::install(window.get());
+        screen = new SystemChoiceScreen(*systems, defaultSystem, *accountSystems, window.get());
+        screen->setGeometry(0, 0, 480, 900);
+        screen->setUser(user);
+    }
+    ~Fixture()
+    {
+        window.reset();
+        accountSystems.reset();
+        systems.reset();
+    }
+
+    GuideTourRoute* route() const
+    {
+        for (auto* r : window->findChildren<GuideTourRoute*>())
+            if (!r->isClosing())
+                return r;
+        return nullptr;
+    }
+};
+
+SessionUser user(const QString& id, const QString& role)
+{
+    SessionUser u;
+    u.id = id;
+    u.username = u"ahmed"_s;
+    u.role = role;
+    return u;
+}
+
+} // namespace
+
+// The choice screen's tour: its anchors, its steps and that it is offered once per user.
+class TestChooserTour : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    MemoryVault m_vault;
+    std::unique_ptr<ScaledClock> m_clock;
+    int m_run = 0;
+
+    QString nextPath() { return m_dir.filePath(QString::number(++m_run) + u"/prefs.sqlite"_s); }
+
+    QStringList walkTour(Fixture& f)
+    {
+        QStringList keys;
+        [&] {
+            QTRY_VERIFY(f.route());
+            GuideTourOverlay* overlay = f.route()->overlay();
+            QTRY_VERIFY(overlay->card());
+            for (;;) {
+                keys.append(overlay->card()->step().key);
+                if (overlay->card()->isLast())
+                    break;
+                const int at = overlay->index();
+                QTest::mouseClick(overlay->card()->nextButton(), Qt::LeftButton);
+                QTRY_COMPARE(overlay->index(), at + 1);
+            }
+            QTest::mouseClick(overlay->card()->nextButton(), Qt::LeftButton);
+            QTRY_VERIFY(!f.route());
+        }();
+        return keys;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        installAppFonts();
+        m_clock = std::make_unique<ScaledClock>(100.0);
+    }
+    void init()
+    {
+        LanguageScope::current().setCode(u"en"_s);
+        AppTheme::instance().setLight(true);
+    }
+
+    void screenMarksItsControls()
+    {
+        Fixture f(nextPath(), &m_vault, user(u"c1"_s, u"admin"_s));
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(GuideAnchor::of(f.screen->accountButton())->guideKey(), u"choose.account"_s);
+        QCOMPARE(GuideAnchor::of(f.screen->cardFor(ManagementSystem::orvex))->guideKey(), u"choose.orvex"_s);
+        QCOMPARE(GuideAnchor::of(f.screen->cardFor(ManagementSystem::earthlink))->guideKey(), u"choose.earthlink"_s);
+        QCOMPARE(GuideAnchor::of(f.screen->cardFor(ManagementSystem::sas4))->guideKey(), u"choose.sas4"_s);
+        // Without a store to keep seen tours the screen offers none.
+        QVERIFY(!f.screen->tourLauncher());
+        // The pointer runs over the cards, from the logo.
+        QTRY_VERIFY(f.screen->guidePointer()->isTicking());
+        QCOMPARE(f.screen->guidePointer()->measure()->targets.size(), 3);
+
+        const GuideTour tour = systemChooserTour();
+        QCOMPARE(tour.id, u"chooser"_s);
+        QCOMPARE(tour.anchorKeys, QStringList{u"choose.account"_s});
+        LanguageScope::current().setCode(u"ar"_s);
+        const QList<GuideStep> steps = tour.buildSteps(f.screen);
+        QCOMPARE(steps.first().title, u"إدارة Orvex · لأصحاب سيرفرات المايكروتك"_s);
+        QCOMPARE(steps.first().color, QColor(0x43B649));
+        QCOMPARE(steps.last().title, u"حساب Orvex PRO"_s);
+    }
+
+    void tourRunsOncePerUser()
+    {
+        const QString path = nextPath();
+        {
+            Fixture f(path, &m_vault, user(u"c2"_s, u"admin"_s));
+            f.screen->setGuideStore(*f.store);
+            f.window->show();
+            QTRY_VERIFY(f.window->findChild<GuideIntroNotice*>());
+            auto* notice = f.window->findChild<GuideIntroNotice*>();
+            QTRY_VERIFY(notice->isReady());
+            QTest::mouseClick(notice->button(), Qt::LeftButton);
+            QCOMPARE(walkTour(f),
+                (QStringList{u"choose.orvex"_s, u"choose.earthlink"_s, u"choose.sas4"_s, u"choose.account"_s}));
+            QTRY_VERIFY(f.screen->tourLauncher()->isDone());
+            QCOMPARE(GuideSeenStore(*f.store).storedTours(u"c2"_s), (QStringList{u"_intro"_s, u"chooser"_s}));
+            QCOMPARE(f.store->text(u"guides_seen_v1:c2"_s), std::optional<QString>(u"[\"_intro\",\"chooser\"]"_s));
+        }
+        // The screen built again for the same user does not offer it again.
+        Fixture again(path, &m_vault, user(u"c2"_s, u"admin"_s));
+        again.screen->setGuideStore(*again.store);
+        again.window->show();
+        QTRY_VERIFY(again.screen->tourLauncher()->isDone());
+        QVERIFY(!again.route());
+        QVERIFY(!again.window->findChild<GuideIntroNotice*>());
+    }
+
+    void collectorTourSkipsCardsHeCannotSee()
+    {
+        Fixture f(nextPath(), &m_vault, user(u"c3"_s, u"collector"_s), earthlinkOnly());
+        GuideSeenStore(*f.store).markGuideSeen(u"c3"_s, u"_intro"_s);
+        f.screen->setGuideStore(*f.store);
+        f.window->show();
+        QTRY_COMPARE(f.screen->visibleCards().size(), 1);
+        QCOMPARE(walkTour(f), (QStringList{u"choose.earthlink"_s, u"choose.account"_s}));
+    }
+
+    void signedOutScreenWaits()
+    {
+        Fixture f(nextPath(), &m_vault, user(u"c4"_s, u"admin"_s));
+        f.screen->setUser(std::nullopt);
+        f.screen->setGuideStore(*f.store);
+        f.window->show();
+        QTRY_VERIFY(m_clock->waits().contains(GuideTourLauncher::kRetry));
+        QVERIFY(!f.screen->tourLauncher()->isDone());
+        QVERIFY(!f.window->findChild<GuideIntroNotice*>());
+        // Signing in: the next attempt starts the tour.
+        f.screen->setUser(user(u"c4"_s, u"admin"_s));
+        QTRY_VERIFY(f.window->findChild<GuideIntroNotice*>());
+    }
+};
+
+QTEST_MAIN(TestChooserTour)
+#include "tst_chooser_tour.moc"
