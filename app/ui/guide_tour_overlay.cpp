@@ -1,6 +1,7 @@
 #include "app/ui/guide_tour_overlay.h"
 
 #include "app/core/texts.h"
+#include "app/ui/animation_switch.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_navigator.h"
 #include "app/ui/app_theme.h"
@@ -637,7 +638,22 @@ GuideTourRoute::GuideTourRoute(const QList<GuideStep>& steps, QWidget* screenRou
 
 GuideTourRoute::~GuideTourRoute()
 {
+    delete m_screenWatch;
     m_result->complete(std::nullopt);
+}
+
+void GuideTourRoute::followScreen(QWidget* screen)
+{
+    if (!screen)
+        return;
+    delete m_screenWatch;
+    auto* activity = new AnimationActivity(screen);
+    m_screenWatch = activity;
+    connect(activity, &AnimationActivity::activeChanged, this, [this](bool active) {
+        if (!active)
+            close(false);
+    });
+    connect(screen, &QObject::destroyed, this, [this] { close(false); });
 }
 
 void GuideTourRoute::followFade(qreal value)
@@ -663,6 +679,7 @@ void GuideTourRoute::close(bool finished)
         return;
     m_closing = true;
     m_finished = finished;
+    delete m_screenWatch;
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_fade.animateTo(0, kRouteFadeTime, easingCurve(Curve::easeOutCubic));
 }
@@ -708,6 +725,7 @@ QCoro::Task<bool> pushGuideTourRoute(QWidget* context, QList<GuideStep> steps, Q
     if (!host)
         co_return false;
     auto* route = new GuideTourRoute(steps, screenRoute);
+    route->followScreen(context);
     RouteResult* result = route->result();
     host->insert(route, OverlayLayer::modal);
     auto done = awaitRoute(result);

@@ -149,6 +149,9 @@ public:
     RouteResult* result() const { return m_result; }
     bool isClosing() const { return m_closing; }
     void close(bool finished);
+    // The tour also ends unfinished when `screen` goes away or leaves the screen (another page
+    // covers it, or its home shows another screen).
+    void followScreen(QWidget* screen);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -165,6 +168,7 @@ private:
     QGraphicsOpacityEffect* m_effect;
     ValueAnimation m_fade;
     QPointer<QWidget> m_screenRoute;
+    QPointer<QObject> m_screenWatch;
     bool m_closing = false;
     bool m_entered = false;
     bool m_finished = false;

@@ -584,6 +584,17 @@ private slots:
         auto store = std::make_shared<GuideSeenStore>(openPrefs(m_dir, u"left.sqlite"_s));
         const QString user = nextUser();
         store->markGuideSeen(user, QString(kGuideIntroId));
+        // Another page pushed over the toured one ends the tour.
+        Run covered;
+        covered.start(s.page, GuideViewer{user, store}, s.tour(u"r.left"_s, {u"t.a"_s, u"t.b"_s}));
+        QTRY_VERIFY(s.route());
+        s.nav->push(new QWidget);
+        QTRY_VERIFY(!s.route());
+        QTRY_COMPARE(covered.answer, std::optional(true));
+        QVERIFY(!store->isGuideSeen(user, u"r.left"_s));
+        s.nav->pop();
+        QTRY_VERIFY(isGuideRouteCurrent(s.page));
+
         Run run;
         run.start(s.page, GuideViewer{user, store}, s.tour(u"r.left"_s, {u"t.a"_s, u"t.b"_s}));
         QTRY_VERIFY(s.route());
