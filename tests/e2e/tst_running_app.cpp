@@ -227,8 +227,13 @@ private slots:
             QVERIFY(!login.jsonMember("device_name").isEmpty());
 
             shoot(hook, u"system-choice-"_s + lang + u'-' + theme);
+            // Once the screen has settled, the first guided tour opens with its intro notice.
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"guide"_s), u"intro"_s, 20000);
+            shoot(hook, u"system-choice-intro-"_s + lang + u'-' + theme);
             QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
+            // Leaving the screen ends the tour unseen: nothing of it stays over the next page.
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"guide"_s), u"none"_s, 20000);
             shoot(hook, u"router-list-"_s + lang + u'-' + theme);
             QVERIFY(hook.secrets.contains(u"token"_s));
             stop(app);

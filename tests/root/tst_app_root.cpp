@@ -3,6 +3,7 @@
 #include "app/core/texts.h"
 #include "app/core/ui/sign_in_screen.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/modal_route.h"
 
 #include <QTest>
 
@@ -168,11 +169,18 @@ private slots:
         QVERIFY(model.log.isEmpty()); // listeners never fire for the first values
         root.pushNamed(u"/routers"_s);
         QCOMPARE(root.depth(), 2);
+        root.resize(400, 700);
+        root.show();
+        QPointer<QWidget> sheet = new QWidget;
+        sheet->setMinimumHeight(200);
+        auto shown = showModalBottomSheet(&root, sheet, false);
+        QVERIFY(sheet->isVisible());
         model.system = ManagementSystem::orvex;
         emit model.changed();
         QCOMPARE(model.log, QStringList({u"activeRouter:"_s, u"systemChosen"_s}));
         QCOMPARE(model.systemName, u"orvex"_s);
         QTRY_COMPARE(root.depth(), 1);
+        QTRY_VERIFY(!sheet); // even a sheet that the user may not dismiss
         // A collector's change of system loads nothing of the manager's.
         model.log.clear();
         model.state.nonCollectorUser = false;

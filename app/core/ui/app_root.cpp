@@ -6,6 +6,7 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/floating_logo.h"
 #include "app/ui/icons.h"
+#include "app/ui/modal_route.h"
 #include "app/ui/overlay_host.h"
 #include "app/ui/ui_style.h"
 
@@ -198,6 +199,14 @@ bool AppRoot::pop()
 
 void AppRoot::popToFirst()
 {
+    // Sheets and dialogs stand above the pages as routes do: going back to the first route closes
+    // them too, so none is left over a system it no longer belongs to.
+    if (OverlayHost* host = OverlayHost::of(this)) {
+        for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
+            if (auto* route = qobject_cast<ModalRoute*>(entry); route && !route->isClosing())
+                route->close();
+        }
+    }
     m_navigator->popToFirst();
 }
 

@@ -146,6 +146,7 @@ QWidget* ControllerRootModel::createPage(HomePage page)
     if (page != HomePage::systemChoice)
         return nullptr;
     auto* screen = new SystemChoiceScreen(m_systems, m_default, m_accountSystems);
+    screen->setGuideStore(m_controller.store());
     const auto follow = [screen](const AppState& state) {
         screen->setUser(state.user);
         screen->setPendingCollections(int(qMin<qint64>(state.pendingCollections, std::numeric_limits<int>::max())));

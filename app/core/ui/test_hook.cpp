@@ -5,6 +5,9 @@
 #include "app/core/ui/sign_in_screen.h"
 #include "app/core/ui/system_choice_screen.h"
 #include "app/platform/plugin_registry.h"
+#include "app/ui/guide_intro_notice.h"
+#include "app/ui/modal_route.h"
+#include "app/ui/guide_tour_overlay.h"
 #include "app/ui/toast_center.h"
 #include "app/platform/secure_storage.h"
 
@@ -76,7 +79,27 @@ QString run(const QString& line)
             return u"no"_s;
         if (auto* choice = qobject_cast<SystemChoiceScreen*>(page); choice && !choice->isEntranceDone())
             return u"no"_s;
+        if (OverlayHost* host = OverlayHost::of(root)) {
+            for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
+                if (auto* route = qobject_cast<ModalRoute*>(entry); route && route->entrance() < 1)
+                    return u"no"_s;
+            }
+        }
         return u"yes"_s;
+    }
+    if (command == u"guide") {
+        // The guided tour on show: its intro notice, a tour step, or nothing.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (auto* intro : top->findChildren<GuideIntroNotice*>()) {
+                if (intro->isVisible())
+                    return u"intro"_s;
+            }
+            for (auto* overlay : top->findChildren<GuideTourOverlay*>()) {
+                if (overlay->isVisible())
+                    return u"tour"_s;
+            }
+        }
+        return u"none"_s;
     }
     if (command == u"toast") {
         for (QWidget* top : QApplication::topLevelWidgets()) {

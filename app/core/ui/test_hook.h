@@ -12,7 +12,8 @@ namespace orvex {
 //   set <object> <text>   puts text into the line edit of that object name
 //   click <object>        clicks the middle of the widget of that object name
 //   error                 the error line of the sign-in screen
-//   settled               "yes" once the splash has gone and the screen's entrance has ended
+//   settled               "yes" once the splash has gone and the screen's and dialogs' entrances have ended
+//   guide                 "intro", "tour" or "none": the guided tour on show
 //   toast                 the text of the toast on show ("none" without one)
 //   shot <file>           saves a picture of the window as PNG
 // The program's secrets go to the test process over "<name>-secrets" instead of the desktop's
