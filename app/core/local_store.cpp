@@ -59,7 +59,7 @@ QString LocalStore::defaultPath()
 }
 
 LocalStore::LocalStore(std::shared_ptr<PrefsStore> prefs, SecretVault* vault)
-    : m_prefs(std::move(prefs)), m_vault(vault)
+    : m_prefs(std::move(prefs)), m_vault(vault), m_openedWith(vault)
 {
 }
 
@@ -67,6 +67,16 @@ LocalStore::~LocalStore()
 {
     *m_alive = false;
 }
+
+namespace {
+// The stores open on the UI thread, so that a second open of one file through the same keychain
+// gets the same store: two copies of the secrets would overwrite each other.
+QList<std::weak_ptr<LocalStore>>& openStores()
+{
+    static QList<std::weak_ptr<LocalStore>> stores;
+    return stores;
+}
+} // namespace
 
 QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVault* vault)
 {
@@ -76,13 +86,23 @@ QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVa
         qWarning("preferences: cannot open: %s", qPrintable(error));
         co_return std::shared_ptr<LocalStore>();
     }
+    auto& stores = openStores();
+    stores.removeIf([](const std::weak_ptr<LocalStore>& s) { return s.expired(); });
+    for (const auto& weak : std::as_const(stores)) {
+        auto live = weak.lock();
+        if (live && live->m_prefs == prefs && live->m_openedWith == vault)
+            co_return live;
+    }
     std::shared_ptr<LocalStore> store(new LocalStore(prefs, vault));
     bool vaultAnswered = false;
     for (const auto& keyName : kSecretKeys) {
         const QString key(keyName);
         SecretVault::Read read;
-        if (vault)
-            read = co_await vault->read(key);
+        if (vault) {
+            // Awaited through locals: GCC 12 destroys temporaries of a co_await expression twice.
+            auto reading = vault->read(key);
+            read = co_await std::move(reading);
+        }
         vaultAnswered = vaultAnswered || read.ok;
         if (read.ok && read.value)
             store->m_secrets.insert(key, *read.value);
@@ -93,14 +113,17 @@ QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVa
         // memory for this run) and out of the file either way.
         if (!store->m_secrets.contains(key)) {
             store->m_secrets.insert(key, *legacy);
-            if (vault && read.ok)
-                co_await vault->write(key, *legacy);
+            if (vault && read.ok) {
+                auto writing = vault->write(key, *legacy);
+                co_await std::move(writing);
+            }
         }
         prefs->remove(key);
     }
     // No keychain answers: the secrets live in memory for this run.
     if (!vaultAnswered)
         store->m_vault = nullptr;
+    stores.append(store);
     co_return store;
 }
 
@@ -162,7 +185,15 @@ QCoro::Task<> LocalStore::drainSecretWrites()
     SecretVault* vault = m_vault;
     while (*alive && !m_secretQueue.isEmpty()) {
         const auto [key, value] = m_secretQueue.takeFirst();
-        const bool ok = value ? co_await vault->write(key, *value) : co_await vault->remove(key);
+        bool ok = false;
+        // Awaited through locals: GCC 12 destroys temporaries of a co_await expression twice.
+        if (value) {
+            auto writing = vault->write(key, *value);
+            ok = co_await std::move(writing);
+        } else {
+            auto removing = vault->remove(key);
+            ok = co_await std::move(removing);
+        }
         if (!ok)
             qWarning("secure storage: could not store \"%s\"; it is kept for this run only", qPrintable(key));
     }
@@ -172,13 +203,16 @@ QCoro::Task<> LocalStore::drainSecretWrites()
 
 QCoro::Task<> LocalStore::settle()
 {
-    while (m_secretWriterRunning) {
+    // The store may be closed while this waits: nothing of it is touched once it is gone.
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<PrefsStore> prefs = m_prefs;
+    while (*alive && m_secretWriterRunning) {
         QTimer tick;
         tick.start(1);
         co_await tick;
     }
     // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<void> flushed = QtConcurrent::run([prefs = m_prefs] { prefs->flush(); });
+    QFuture<void> flushed = QtConcurrent::run([prefs] { prefs->flush(); });
     co_await flushed;
 }
 

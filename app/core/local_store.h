@@ -61,6 +61,8 @@ public:
     // Opens the preferences at `path` and reads the secrets from `vault` (none: no keychain, the
     // secrets live in memory for this run). Secrets left in the preferences by an earlier version
     // move into the vault and out of the file. nullptr when the preferences cannot be opened.
+    // While a store on the same file is open, opening it through the same vault gives that store;
+    // through another vault, a store with its own secrets over the same preferences.
     static QCoro::Task<std::shared_ptr<LocalStore>> open(QString path, SecretVault* vault);
     // The preferences file in the user's application-data folder.
     static QString defaultPath();
@@ -114,7 +116,8 @@ public:
 
     // The preferences underneath (workers, tests).
     std::shared_ptr<PrefsStore> prefs() const { return m_prefs; }
-    // Waits until every write so far has reached the disk and the vault (tests).
+    // Waits until every write so far has reached the disk and the vault (tests); safe to await
+    // past the store's end.
     QCoro::Task<> settle();
 
 private:
@@ -125,6 +128,7 @@ private:
 
     std::shared_ptr<PrefsStore> m_prefs;
     SecretVault* m_vault = nullptr;
+    SecretVault* m_openedWith = nullptr; // the vault asked for, even when it did not answer
     QHash<QString, QString> m_secrets;
     // Secret writes go out one at a time, in order, so the vault ends with the latest value.
     QList<std::pair<QString, std::optional<QString>>> m_secretQueue;

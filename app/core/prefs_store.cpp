@@ -32,6 +32,31 @@ QString connectionName()
     return QStringLiteral("orvex-prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// The files open in this process. Two instances on one file would each keep their own copy and
+// write over each other's values, so a file has one instance while anyone holds it.
+struct OpenFiles
+{
+    QMutex mutex;
+    QWaitCondition closed;
+    QHash<QString, std::weak_ptr<PrefsStore>> stores;
+};
+
+OpenFiles& openFiles()
+{
+    static OpenFiles* files = new OpenFiles; // lives for the whole run
+    return *files;
+}
+
+// One name per file, whatever spelling of its path reaches it.
+QString fileKey(const QString& path)
+{
+    const QFileInfo info(path);
+    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + u'/' + info.fileName();
+}
+
 } // namespace
 
 std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error)
@@ -42,6 +67,19 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error
             *error = QStringLiteral("cannot create the folder of the preferences");
         return nullptr;
     }
+    const QString key = fileKey(path);
+    OpenFiles& files = openFiles();
+    QMutexLocker filesLock(&files.mutex);
+    for (;;) {
+        const auto it = files.stores.constFind(key);
+        if (it == files.stores.cend())
+            break;
+        if (auto live = it->lock())
+            return live;
+        // Let go by its last holder and still writing its last batch: read the file after that.
+        files.closed.wait(&files.mutex);
+    }
+
     QHash<QString, QString> values;
     const QString name = connectionName();
     bool ok = false;
@@ -61,7 +99,15 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error
     QSqlDatabase::removeDatabase(name);
     if (!ok)
         return nullptr;
-    return std::shared_ptr<PrefsStore>(new PrefsStore(path, std::move(values)));
+    std::shared_ptr<PrefsStore> store(new PrefsStore(path, std::move(values)), [key](PrefsStore* prefs) {
+        delete prefs; // writes what is pending first
+        OpenFiles& files = openFiles();
+        QMutexLocker lock(&files.mutex);
+        files.stores.remove(key);
+        files.closed.wakeAll();
+    });
+    files.stores.insert(key, store);
+    return store;
 }
 
 PrefsStore::PrefsStore(QString path, QHash<QString, QString> values)

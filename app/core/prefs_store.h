@@ -18,7 +18,8 @@ namespace orvex {
 class PrefsStore
 {
 public:
-    // Opens (creating when needed) the database file and reads it whole; nullptr on failure.
+    // Opens (creating when needed) the database file and reads it whole; nullptr on failure. A file
+    // that is open already in this process gives the same instance.
     static std::shared_ptr<PrefsStore> open(const QString& path, QString* error = nullptr);
     // Writes what is still pending before it goes.
     ~PrefsStore();

@@ -4,6 +4,7 @@
 #include "tests/support/memory_vault.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,37 @@ QString json(const char* text)
 {
     return QString::fromUtf8(text).replace(QLatin1Char('\''), QLatin1Char('"'));
 }
+
+// A keychain that answers a moment later, like the desktop's.
+class SlowVault final : public SecretVault
+{
+public:
+    QCoro::Task<Read> read(QString key) override
+    {
+        QTimer t;
+        t.start(1);
+        co_await t;
+        const auto it = m_values.constFind(key);
+        co_return Read{true, it == m_values.cend() ? std::nullopt : std::optional<QString>(*it)};
+    }
+    QCoro::Task<bool> write(QString key, QString value) override
+    {
+        QTimer t;
+        t.start(1);
+        co_await t;
+        m_values.insert(key, value);
+        co_return true;
+    }
+    QCoro::Task<bool> remove(QString key) override
+    {
+        QTimer t;
+        t.start(1);
+        co_await t;
+        m_values.remove(key);
+        co_return true;
+    }
+    QHash<QString, QString> m_values;
+};
 } // namespace
 
 // The store on a real SQLite file in a temporary folder: stored forms, the read defaults that
@@ -300,6 +332,57 @@ private slots:
         QCOMPARE(store->readPppCache(QStringLiteral("r1")).value(QStringLiteral("users")).users.size(), 4000);
         QCOMPARE(store->readPppCache(QStringLiteral("r2")).size(), 1);
         QCOMPARE(store->readPppCache(QStringLiteral("r3")).size(), 1);
+    }
+
+    // A second open of a file that is still open: one copy of the preferences, so neither store's
+    // writes are lost whichever settles or closes first; another keychain keeps its own secrets.
+    void secondStoreOnTheSameFile()
+    {
+        SlowVault slow;
+        DebtsSnapshot debts;
+        auto first = open(&slow);
+        first->saveToken(QStringLiteral("T1"));
+        first->saveDebtsCache(QStringLiteral("r1"), debts);
+        auto second = open(&slow);
+        second->saveDebtsCache(QStringLiteral("r2"), debts);
+        second->saveLanguage(QStringLiteral("en"));
+        QVERIFY(first->readDebtsCache(QStringLiteral("r2")));
+        QCOMPARE(second->loadSettings().token, QStringLiteral("T1"));
+
+        auto other = open(&m_vault);
+        QCOMPARE(other->prefs(), first->prefs());
+        QCOMPARE(other->loadSettings().token, QString());
+        other->saveThemeMode(QStringLiteral("light"));
+        QCOMPARE(first->loadSettings().themeMode, QStringLiteral("light"));
+
+        // Closed while its settle still waits for the keychain.
+        auto settling = first->settle();
+        first.reset();
+        second.reset();
+        QCoro::waitFor(std::move(settling));
+        QCoro::waitFor(other->settle());
+        other.reset();
+
+        auto reopened = open(&slow);
+        QVERIFY(reopened->readDebtsCache(QStringLiteral("r1")));
+        QVERIFY(reopened->readDebtsCache(QStringLiteral("r2")));
+        const Settings s = reopened->loadSettings();
+        QCOMPARE(s.token, QStringLiteral("T1"));
+        QCOMPARE(s.language, QStringLiteral("en"));
+        QCOMPARE(s.themeMode, QStringLiteral("light"));
+    }
+
+    // The same file reached by another spelling of its path is still the same file.
+    void samePreferencesThroughAnotherPath()
+    {
+        auto prefs = PrefsStore::open(m_path);
+        const QFileInfo info(m_path);
+        const QString detour = info.absolutePath() + QStringLiteral("/../") + info.dir().dirName() + u'/' + info.fileName();
+        auto again = PrefsStore::open(detour);
+        QCOMPARE(again.get(), prefs.get());
+        prefs.reset();
+        again.reset();
+        QVERIFY(PrefsStore::open(m_path));
     }
 
     void clearSessionKeepsSettings()
