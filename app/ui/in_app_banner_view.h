@@ -84,7 +84,7 @@ public:
     void dropCallbacks();
 
     QRect placementIn(const QRect& rootRect) const override;
-    // Where the pieces sit when fully shown, in this widget's coordinates.
+    // Where the box, ring, texts and button sit when fully shown, in this widget's coordinates.
     QRectF boxRect() const;
     QRectF ringRect() const;
     QRectF textRect() const;
