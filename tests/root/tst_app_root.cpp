@@ -3,6 +3,7 @@
 #include "app/core/texts.h"
 #include "app/core/ui/sign_in_screen.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/in_app_banner_view.h"
 #include "app/ui/modal_route.h"
 
 #include <QTest>
@@ -227,6 +228,19 @@ private slots:
         QVERIFY(model.state.welcome.isEmpty());
         emit model.changed();
         QCOMPARE(model.toasts.size(), 1);
+    }
+
+    // The undo banner of the debt screens shows over the root the moment the root exists.
+    void bannersShowOverTheRoot()
+    {
+        FakeRootModel model;
+        AppRoot root(&model);
+        root.resize(400, 700);
+        root.show();
+        bool dismissed = false;
+        showUndoBanner(u"Payment recorded"_s, u"pay-1"_s, u"Ali"_s, [&] { dismissed = true; }, [] {});
+        QVERIFY(!dismissed);
+        QTRY_VERIFY(root.findChild<InAppBannerView*>() && root.findChild<InAppBannerView*>()->isVisible());
     }
 
     void splashFadesAfterTheFirstFrame()

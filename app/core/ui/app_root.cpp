@@ -1,11 +1,13 @@
 #include "app/core/ui/app_root.h"
 
+#include "app/core/in_app_banner.h"
 #include "app/core/texts.h"
 #include "app/core/ui/sign_in_screen.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/floating_logo.h"
 #include "app/ui/icons.h"
+#include "app/ui/in_app_banner_view.h"
 #include "app/ui/modal_route.h"
 #include "app/ui/overlay_host.h"
 #include "app/ui/ui_style.h"
@@ -146,7 +148,8 @@ AppRoot::AppRoot(RootModel* model, QWidget* parent)
     auto* layout = new QStackedLayout(this);
     layout->addWidget(m_navigator);
     // Toasts, banners, sheets and dialogs of every screen stack over the root.
-    OverlayHost::install(this);
+    OverlayHost* overlay = OverlayHost::install(this);
+    installInAppBannerHost(overlay, InAppBanner::instance());
     connect(model, &RootModel::changed, this, &AppRoot::rebuild);
     rebuild();
 }
