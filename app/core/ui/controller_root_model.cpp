@@ -5,6 +5,7 @@
 #include "app/core/backend_client.h"
 #include "app/core/local_store.h"
 #include "app/core/system_providers.h"
+#include "app/core/ui/account_sheet.h"
 #include "app/core/ui/saved_accounts_sheet.h"
 #include "app/core/ui/system_choice_screen.h"
 #include "app/ui/haptics.h"
@@ -147,6 +148,8 @@ QWidget* ControllerRootModel::createPage(HomePage page)
         return nullptr;
     auto* screen = new SystemChoiceScreen(m_systems, m_default, m_accountSystems);
     screen->setGuideStore(m_controller.store());
+    connect(screen, &SystemChoiceScreen::accountRequested, screen,
+            [this, screen] { openAccountSheet(screen, m_controller); });
     const auto follow = [screen](const AppState& state) {
         screen->setUser(state.user);
         screen->setPendingCollections(int(qMin<qint64>(state.pendingCollections, std::numeric_limits<int>::max())));
