@@ -56,9 +56,10 @@ QRectF mirrored(const QWidget* widget, const QRectF& r)
     return QRectF(widget->width() - r.right(), r.top(), r.width(), r.height());
 }
 
+// Absolute, since the rectangles are already mirrored and the painter would mirror a bare side again.
 Qt::Alignment startAlignment(const QWidget* widget)
 {
-    return widget->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    return Qt::AlignAbsolute | (widget->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 class DragHandle final : public QWidget
