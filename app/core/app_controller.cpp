@@ -206,8 +206,23 @@ QCoro::Task<> AppController::sessionBootstrap()
     const ApiError& error = errorOf(result);
     if (error.code == 401) {
         qCInfo(lcController) << "session bootstrap: token refused";
-        auto awaited3 = expireSession(error);
-        co_await awaited3;
+        // Unlike a collector's expiry mid-session, the stored token is refused before
+        // anything ran: the dashboard look returns to its defaults, the stored
+        // language and theme stay.
+        const QString language = m_state.language;
+        const QString theme = m_state.themeMode;
+        const QString message
+            = collectorSessionExpiredText(error).value_or(appText(language, "session_expired_login_again"));
+        auto forgetting = forgetTokenInSavedAccounts(token, false);
+        co_await forgetting;
+        if (!guard || !m_alive || m_state.token != token)
+            co_return;
+        m_store->clearSession();
+        m_sessionToken.clear();
+        useSession(QString());
+        AppState fresh = freshState(language, theme);
+        fresh.error = message;
+        setState(std::move(fresh));
     } else if (error.code == 403) {
         auto awaited4 = refreshNotices(true);
         co_await awaited4;

@@ -163,13 +163,23 @@ private slots:
         ControllerFixture f;
         f.store->upsertSavedAccount(savedAccount(u"15"_s, u"tok"_s));
         f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::failure(serverMessage, 401));
-        auto& c = f.start(u"tok"_s, u"7"_s, user(u"15"_s, role));
+        // The cached user's language and theme differ from the stored ones: the
+        // stored ones are kept.
+        const SessionUser cached = SessionUser::fromJson(userJson(u"15"_s, role, u"ar"_s, u"light"_s).get_object());
+        auto& c = f.start(u"tok"_s, u"7"_s, cached);
+        AppSettings look = c.state().appSettings;
+        look.heroStyle = u"neon"_s;
+        c.setAppSettings(look);
 
         QTRY_VERIFY(c.state().token.isEmpty());
         QCOMPARE(c.state().error, shown);
         QCOMPARE(c.state().language, u"en"_s);
-        QCOMPARE(c.state().themeMode, u"light"_s);
+        QCOMPARE(c.state().themeMode, u"dark"_s);
         QVERIFY(!c.state().user);
+        // The look returns to its defaults in the state; the stored record stays.
+        QCOMPARE(c.state().appSettings, AppSettings());
+        QCOMPARE(f.store->readAppSettings().heroStyle, u"neon"_s);
+        QVERIFY(c.sessionToken().isEmpty());
         QVERIFY(f.store->loadSettings().token.isEmpty());
         // The saved account stays, without its token.
         QCOMPARE(f.store->readSavedAccounts().value(0).userId, u"15"_s);
