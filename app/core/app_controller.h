@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -194,8 +195,6 @@ signals:
     // Ask for a light haptic feedback at once (the widget side plays it).
     void hapticRequested();
     void uiPrefsRevisionChanged(int revision);
-    // Internal: the running UI-preference sync finished.
-    void uiPrefsSyncIdle();
 
 private:
     friend class AppControllerTest;
@@ -210,6 +209,9 @@ private:
     }
     AppState freshState(const QString& language, const QString& themeMode) const;
     QCoro::Task<> runUiPrefsSync(JsonObject changes);
+    // Waits for the running UI-preference sync to hand over its turn.
+    struct UiPrefsTurn;
+    void passUiPrefsTurn();
     QCoro::Task<> replayRound(bool force);
     void onOutboxRetryTimer();
     JsonObject readPendingUiPrefs(const QString& userId) const;
@@ -244,6 +246,8 @@ private:
     // Overlapping UI-preference syncs run one after another, so no pending change
     // is lost.
     bool m_uiPrefsSyncRunning = false;
+    // Syncs waiting for their turn, first come first served.
+    QList<std::coroutine_handle<>> m_uiPrefsWaiters;
     // Per view name: the latest load, so that only it clears the view's in-flight
     // mark.
     QHash<QString, int> m_viewLoadGeneration;

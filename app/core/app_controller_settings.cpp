@@ -16,7 +16,6 @@
 #include "app/data/push_service.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -128,24 +127,43 @@ void AppController::saveUiPref(const QString& key, const JsonValue& value)
     detach(syncUiPrefs(std::move(changes)));
 }
 
+struct AppController::UiPrefsTurn
+{
+    AppController* self;
+    bool await_ready() const noexcept { return !self->m_uiPrefsSyncRunning; }
+    void await_suspend(std::coroutine_handle<> waiter) { self->m_uiPrefsWaiters.append(waiter); }
+    void await_resume() const noexcept { }
+};
+
 QCoro::Task<> AppController::syncUiPrefs(JsonObject changes)
 {
-    // One sync at a time: each reads the pending set after the previous one wrote
-    // it, so a change that the server never accepted is never overwritten by
-    // another call's success.
+    // One sync at a time, in call order: each reads the pending set after the
+    // previous one wrote it, so another call's success never drops a change the
+    // server did not accept. Our own awaiter, not a signal wait, which a second
+    // emit could resume twice.
     QPointer<AppController> guard(this);
-    while (m_uiPrefsSyncRunning) {
-        co_await qCoro(this, &AppController::uiPrefsSyncIdle);
-        if (!guard)
-            co_return;
+    if (m_uiPrefsSyncRunning) {
+        UiPrefsTurn turn{this};
+        co_await turn;
     }
     m_uiPrefsSyncRunning = true;
     auto awaited1 = runUiPrefsSync(std::move(changes));
     co_await awaited1;
     if (!guard)
         co_return;
-    m_uiPrefsSyncRunning = false;
-    emit uiPrefsSyncIdle();
+    passUiPrefsTurn();
+}
+
+void AppController::passUiPrefsTurn()
+{
+    if (m_uiPrefsWaiters.isEmpty()) {
+        m_uiPrefsSyncRunning = false;
+        return;
+    }
+    // Resumed from the event loop, so a chain of waiters never nests; a controller
+    // gone by then resumes nobody.
+    const std::coroutine_handle<> next = m_uiPrefsWaiters.takeFirst();
+    QTimer::singleShot(0, this, [next] { next.resume(); });
 }
 
 QCoro::Task<> AppController::runUiPrefsSync(JsonObject changes)
@@ -419,7 +437,8 @@ QCoro::Task<> AppController::loadWhatsAppTemplates()
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
     std::optional<WhatsAppTemplates> loaded;
-    const bool allowed = !m_state.user || hasPermission(*m_state.user, u"send_messages"_s);
+    const bool allowed
+        = !m_state.user || !m_state.user->isCollector() || hasPermission(*m_state.user, u"send_messages"_s);
     QPointer<AppController> guard(this);
     if (allowed) {
         auto repository = m_repository;
@@ -524,7 +543,11 @@ QCoro::Task<> AppController::registerPushToken()
     if (!token || token->isEmpty())
         co_return;
     const QString version = QCoreApplication::applicationVersion().trimmed();
-    auto awaited15 = repository->registerPushToken(version, QString(), *token);
+    // The host names the build number in this application property.
+    const QString build = QCoreApplication::instance()
+        ? QCoreApplication::instance()->property("orvexBuild").toString().trimmed()
+        : QString();
+    auto awaited15 = repository->registerPushToken(version, build, *token);
     co_await awaited15;
 }
 

@@ -1,5 +1,7 @@
 #include "controller_fixture.h"
 
+#include "app/core/texts.h"
+
 using namespace orvex;
 using namespace orvex::test;
 using namespace std::chrono_literals;
@@ -140,6 +142,25 @@ private slots:
         QCOMPARE(f.backend.count(kPrefs), 2);
         QCOMPARE(f.backend.requestsTo(kPrefs).first().jsonMember("prefs"), u"{\"chart_style\":\"wave\"}"_s);
         QCOMPARE(f.store->text(u"ui_prefs_pending_v1:15"_s), std::make_optional(u"{\"hero_style\":\"neon\"}"_s));
+
+        // Three at once go out in call order: the empty one flushes what the
+        // failed one kept, the last sends only its own change.
+        f.backend.enqueue(kPrefs, FakeReply::failure(u"down"_s, 500).after(5s));
+        f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")));
+        f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")));
+        auto third = c.syncUiPrefs(JsonObject{{"traffic_iface|r1", "ether1"}});
+        auto fourth = c.syncUiPrefs(JsonObject());
+        auto fifth = c.syncUiPrefs(JsonObject{{"chart_style", "ecg"}});
+        await(std::move(third));
+        await(std::move(fourth));
+        await(std::move(fifth));
+        const auto sent = f.backend.requestsTo(kPrefs);
+        QCOMPARE(sent.size(), 5);
+        const QString kept = u"{\"hero_style\":\"neon\",\"traffic_iface|r1\":\"ether1\"}"_s;
+        QCOMPARE(sent.value(2).jsonMember("prefs"), kept);
+        QCOMPARE(sent.value(3).jsonMember("prefs"), kept);
+        QCOMPARE(sent.value(4).jsonMember("prefs"), u"{\"chart_style\":\"ecg\"}"_s);
+        QVERIFY(!f.store->text(u"ui_prefs_pending_v1:15"_s));
     }
 
     void signedOutChangeIsNeitherSentNorKept()
@@ -170,6 +191,44 @@ private slots:
         QCOMPARE(AppController::uiPrefsRevision(), revision + 1);
         // Only the chart style is uploaded: the server holds the other keys.
         QCOMPARE(f.backend.requestsTo(kPrefs).last().jsonMember("prefs"), u"{\"chart_style\":\"wave\"}"_s);
+    }
+
+    void whatsAppTemplatesFallBackToDefaults_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("serverAnswers");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("sendOnClear");
+        QTest::addColumn<QString>("clear");
+        QTest::newRow("collector without send_messages") << u"collector"_s << true << 0 << false << QString();
+        QTest::newRow("manager, server keeps its text") << u"admin"_s << true << 1 << true << u"Paid, thanks"_s;
+        QTest::newRow("manager, request fails") << u"admin"_s << false << 1 << false << QString();
+        QTest::newRow("role the app does not know") << QString() << true << 1 << true << u"Paid, thanks"_s;
+    }
+    void whatsAppTemplatesFallBackToDefaults()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, serverAnswers);
+        QFETCH(int, requests);
+        QFETCH(bool, sendOnClear);
+        QFETCH(QString, clear);
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        const QString path = u"orvex-api/whatsapp/get_settings.php"_s;
+        f.backend.enqueue(path, serverAnswers ? FakeReply::success(js("{'send_on_clear':true,'clear_template':'Paid, "
+                                                                      "thanks','partial_template':''}"))
+                                              : FakeReply::failure(u"down"_s, 500));
+        auto& c = f.start(u"tok"_s, u"r1"_s, SessionUser::fromJson(userJson(u"15"_s, role).get_object()));
+
+        await(c.loadWhatsAppTemplates());
+
+        QCOMPARE(f.backend.count(path), requests);
+        const WhatsAppTemplates& t = c.state().whatsAppTemplates;
+        QVERIFY(c.state().whatsAppTemplatesLoaded);
+        QCOMPARE(t.sendOnClear, sendOnClear);
+        QCOMPARE(t.clearTemplate, clear.isEmpty() ? appText(u"en"_s, "default_clear_template") : clear);
+        QCOMPARE(t.partialTemplate, appText(u"en"_s, "default_partial_template"));
+        QCOMPARE(t.reminderTemplate, appText(u"en"_s, "default_reminder_template"));
     }
 
     void failingPanelSyncStillLoadsTheDebts()
