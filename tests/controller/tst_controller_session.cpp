@@ -28,6 +28,57 @@ class TestControllerSession : public QObject
 {
     Q_OBJECT
 private slots:
+    void startSeedsTheStoredState_data()
+    {
+        QTest::addColumn<QString>("lastTab");
+        QTest::addColumn<bool>("openOnLastTab");
+        QTest::addColumn<QString>("sortMode");
+        QTest::addColumn<AppTab>("tab");
+        QTest::addColumn<SortMode>("sort");
+        QTest::newRow("admin tab, default sort") << u"admin"_s << true << u"DebtDesc"_s << AppTab::reseller
+                                                << SortMode::debtDesc;
+        QTest::newRow("devices, last tab off") << u"devices"_s << false << u"NameAsc"_s << AppTab::reseller
+                                              << SortMode::nameAsc;
+        QTest::newRow("devices reopened") << u"devices"_s << true << u"notesAsc"_s << AppTab::devices
+                                         << SortMode::notesAsc;
+        QTest::newRow("unknown texts") << u"Devices"_s << true << u"debtasc"_s << AppTab::reseller
+                                      << SortMode::debtDesc;
+    }
+    void startSeedsTheStoredState()
+    {
+        QFETCH(QString, lastTab);
+        QFETCH(bool, openOnLastTab);
+        QFETCH(QString, sortMode);
+        ControllerFixture f;
+        auto startup = std::make_shared<StartupState>();
+        startup->settings = defaultSettings();
+        startup->settings.routerId = u"7"_s;
+        startup->settings.routerName = u"Stored name"_s;
+        startup->settings.lastTab = lastTab;
+        startup->settings.sortMode = sortMode;
+        startup->appSettings.openOnLastTab = openOnLastTab;
+        startup->debts = DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object());
+        f.store->setText(u"base_url"_s, u"http://127.0.0.1:1/old/"_s);
+        AppController::Options options;
+        options.probe = f.probe.probe();
+        AppController c(f.store, startup, options);
+
+        QTEST(c.state().currentTab, "tab");
+        QTEST(c.state().sortMode, "sort");
+        // The cached debts' router name wins over the stored one.
+        QCOMPARE(c.state().routerName, u"Router 7"_s);
+        QCOMPARE(c.state().routers.size(), 1);
+        QCOMPARE(c.state().routers.value(0).name, u"Router 7"_s);
+        QCOMPARE(c.state().debts.size(), 1);
+        // Signed out: no bootstrap, no replay, but both timers and the default base URL.
+        QVERIFY(c.sessionToken().isEmpty());
+        QVERIFY(c.connectivityTimerActive());
+        QVERIFY(c.refreshTimerActive());
+        QCOMPARE(f.store->text(u"base_url"_s), std::make_optional(defaultSettings().baseUrl));
+        QTest::qWait(20);
+        QCOMPARE(f.backend.count(u"orvex-api/auth/me.php"_s), 0);
+    }
+
     void blankFieldsAreRefusedWithoutRequest_data()
     {
         QTest::addColumn<QString>("username");
