@@ -282,6 +282,49 @@ private slots:
     }
 
     // Pictures of the screen and of an explanation, in both languages and both themes.
+    void shadowsReachPastTheirItems_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("ar") << u"ar"_s;
+    }
+    // The welcome circle's green shadow shows beside the circle on the start side, where the
+    // header's own edge used to cut it off; every shown card's shadow is drawn whole, past the
+    // gap below it.
+    void shadowsReachPastTheirItems()
+    {
+        QFETCH(QString, language);
+        LanguageScope::current().setCode(language);
+        Fixture f(nextPath(), &m_vault, userWithRole(u"admin"_s));
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTRY_VERIFY(f.screen->isEntranceDone());
+        const QImage image = f.window->grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        const auto greenLead = [&](QPointF at) {
+            const QColor c = image.pixelColor((at * dpr).toPoint());
+            return c.green() - c.red();
+        };
+
+        WelcomeHeader* welcome = f.screen->welcomeHeader();
+        const QRectF circle = welcome->circle().translated(welcome->mapTo(f.window.get(), QPointF(0, 0)));
+        const bool rtl = language == u"ar"_s;
+        const QPointF beside(rtl ? circle.right() + 2 : circle.left() - 2, circle.center().y() + 6);
+        const QPointF clear(rtl ? beside.x() + 16 : beside.x() - 16, beside.y()); // where the shadow has faded
+        QVERIFY2(greenLead(beside) > greenLead(clear) + 6,
+                 qPrintable(u"%1 vs %2"_s.arg(greenLead(beside)).arg(greenLead(clear))));
+
+        const QList<std::pair<QRectF, qreal>> painted = f.screen->paintedShadows();
+        QCOMPARE(painted.size(), 1 + f.screen->visibleCards().size());
+        for (SystemCard* card : f.screen->visibleCards()) {
+            const QRectF box(card->mapTo(f.screen->page(), QPointF(0, 0)), card->size());
+            const auto it = std::find_if(painted.begin(), painted.end(), [&](const auto& s) { return s.first == box; });
+            QVERIFY(it != painted.end());
+            QCOMPARE(it->second, 1.0);
+            QVERIFY(!card->parentWidget()->findChild<ShadowCaster*>());
+        }
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("language");

@@ -81,7 +81,7 @@ WelcomeHeader::WelcomeHeader(const QString& name, QWidget* parent)
     : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(52 + 14, 0, 0, 12);
+    row->setContentsMargins(52 + 14, 0, 0, 0);
     row->setSpacing(0);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
@@ -123,17 +123,33 @@ void WelcomeHeader::placeColumn()
     // mirror their margins, so the side is chosen here.
     const int clear = 52 + 14;
     if (layoutDirection() == Qt::RightToLeft)
-        layout()->setContentsMargins(0, 0, clear, 12);
+        layout()->setContentsMargins(0, 0, clear, 0);
     else
-        layout()->setContentsMargins(clear, 0, 0, 12);
+        layout()->setContentsMargins(clear, 0, 0, 0);
 }
 
 int WelcomeHeader::heightForWidth(int width) const
 {
     const int text = std::max(1, width - 52 - 14);
     const int column = m_greeting->heightForWidth(text) + 2 + m_nameText->heightForWidth(text);
-    // Room under the circle for its shadow.
-    return std::max(52, column) + 12;
+    return std::max(52, column);
+}
+
+QRectF WelcomeHeader::circle() const
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    return QRectF(rtl ? width() - 52 : 0, (height() - 52) / 2.0, 52, 52);
+}
+
+QList<BoxShadow> WelcomeHeader::circleShadows()
+{
+    return {BoxShadow{style::withAlpha(kOwnAccent, 0.28), QPointF(0, 6), 16, 0}};
+}
+
+void WelcomeHeader::setCastsShadow(bool casts)
+{
+    m_castsShadow = casts;
+    update();
 }
 
 void WelcomeHeader::changeEvent(QEvent* event)
@@ -147,10 +163,9 @@ void WelcomeHeader::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const qreal y = (height() - 12 - 52) / 2.0;
-    const QRectF circle(rtl ? width() - 52 : 0, y, 52, 52);
-    paintBoxShadows(p, circle, 26, {BoxShadow{style::withAlpha(kOwnAccent, 0.28), QPointF(0, 6), 16, 0}});
+    const QRectF circle = this->circle();
+    if (m_castsShadow)
+        paintBoxShadows(p, circle, 26, circleShadows());
     paintInitialCircle(p, circle, m_name, 21);
 }
 

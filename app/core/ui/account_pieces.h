@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/settings.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/icons.h"
 
 #include <QColor>
@@ -26,6 +27,11 @@ public:
     explicit WelcomeHeader(const QString& name, QWidget* parent = nullptr);
     void setName(const QString& name);
     QString name() const { return m_name; }
+    // The initial's circle and its shadow. The shadow reaches past the header's edges, so the
+    // header draws it only when told to; the choice screen paints it under its column instead.
+    QRectF circle() const;
+    static QList<BoxShadow> circleShadows();
+    void setCastsShadow(bool casts);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -40,6 +46,7 @@ private:
     void placeColumn();
 
     QString m_name;
+    bool m_castsShadow = true;
     Paragraph* m_greeting;
     Paragraph* m_nameText;
 };

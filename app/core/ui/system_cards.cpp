@@ -31,7 +31,7 @@ namespace orvex {
 
 namespace {
 
-constexpr qreal kCardRadius = 24;
+constexpr qreal kCardRadius = SystemCard::cornerRadius;
 constexpr qreal kCardPadding = 16;
 constexpr qreal kBadgeSize = 62;
 constexpr qreal kBadgeGap = 14;
@@ -319,6 +319,7 @@ SystemCard::SystemCard(const SystemEntry& entry, bool isDefault, std::function<v
     connect(&m_scale, &ValueAnimation::valueChanged, this, [this](qreal v) {
         if (m_shadow)
             m_shadow->setBoxScale(v);
+        emit shadowChanged();
     });
 }
 
@@ -344,8 +345,28 @@ void SystemCard::refreshLook()
         m_toggle->setLook(Icon::starOutline, light ? QColor(0xA1A1AA) : QColor(0x52525B),
                           pickByLanguage(u"اجعله افتراضياً"_s, u"Set as default"_s));
     if (m_shadow)
-        m_shadow->setShadows({BoxShadow{QColor(0, 0, 0, light ? 15 : 71), QPointF(0, 10), 22, -6}}, kCardRadius);
+        m_shadow->setShadows(shadows(), kCardRadius);
     update();
+    emit shadowChanged();
+}
+
+QList<BoxShadow> SystemCard::shadows() const
+{
+    const bool light = appColors().light;
+    return {BoxShadow{QColor(0, 0, 0, light ? 15 : 71), QPointF(0, 10), 22, -6}};
+}
+
+void SystemCard::setCastsShadow(bool casts)
+{
+    if (casts == bool(m_shadow))
+        return;
+    if (casts) {
+        m_shadow = new ShadowCaster(this);
+        m_shadow->setShadows(shadows(), kCardRadius);
+        m_shadow->setBoxScale(m_scale.value());
+    } else {
+        delete m_shadow;
+    }
 }
 
 SystemCard::Geometry SystemCard::geometryFor(int width) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/ui/system_entries.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/icons.h"
 #include "app/ui/value_animation.h"
 
@@ -100,6 +101,11 @@ public:
     bool pressed() const { return m_pressed; }
     qreal scale() const { return m_scale.value(); }
     SystemHelpButton* helpButton() const { return m_help; }
+    // The card's shadow, and whether the card draws it itself; a screen whose layout would clip
+    // it (items packed closer than the shadow reaches) turns that off and paints it underneath.
+    QList<BoxShadow> shadows() const;
+    static constexpr qreal cornerRadius = 24;
+    void setCastsShadow(bool casts);
     DefaultToggleButton* defaultButton() const { return m_toggle; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -118,6 +124,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // The shadow's look or the pressed scale changed.
+    void shadowChanged();
 
 private:
     struct Geometry;

@@ -7,6 +7,7 @@
 #include "app/core/ui/system_cards.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/circular_spinner.h"
 #include "app/ui/easing.h"
 #include "app/ui/formatting.h"
@@ -31,6 +32,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +103,96 @@ private:
     qreal m_end;
     qreal m_progress = 0;
 };
+
+} // namespace
+
+// Paints the shadows of the column's items under the column. Each item is clipped to its own
+// bounds and the cards sit closer together than their shadows reach, so a shadow drawn by its
+// item would be cut off at the item's edges.
+class ShadowLayer final : public QWidget
+{
+public:
+    struct Caster
+    {
+        QPointer<QWidget> target;
+        std::function<QRectF()> box;       // in the target's coordinates
+        std::function<QList<BoxShadow>()> shadows;
+        qreal radius = 0;
+    };
+
+    explicit ShadowLayer(QWidget* page)
+        : QWidget(page), m_page(page)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        page->installEventFilter(this);
+        setGeometry(page->rect());
+        lower();
+    }
+
+    void add(Caster caster)
+    {
+        // A move of the target or of any wrapper between it and the page moves its shadow.
+        for (QWidget* w = caster.target; w && w != m_page; w = w->parentWidget())
+            w->installEventFilter(this);
+        m_casters.append(std::move(caster));
+        update();
+    }
+
+    const QList<Caster>& casters() const { return m_casters; }
+
+    // Where a caster's box lies on the page and how opaque its shadow is now (its entrance fade).
+    std::optional<std::pair<QRectF, qreal>> placed(const Caster& c) const
+    {
+        if (!c.target || !c.target->isVisibleTo(m_page))
+            return std::nullopt;
+        qreal opacity = 1;
+        for (QWidget* w = c.target; w && w != m_page; w = w->parentWidget())
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect()); effect && effect->isEnabled())
+                opacity *= effect->opacity();
+        const QPointF origin = c.target->mapTo(m_page, QPointF(0, 0));
+        return std::pair{c.box().translated(origin), opacity};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (watched == m_page)
+                setGeometry(m_page->rect());
+            update();
+            break;
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+            update();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        for (const Caster& c : std::as_const(m_casters)) {
+            const auto at = placed(c);
+            if (!at || at->second <= 0)
+                continue;
+            p.setOpacity(at->second);
+            paintBoxShadows(p, at->first, c.radius, c.shadows());
+        }
+    }
+
+private:
+    QWidget* m_page;
+    QList<Caster> m_casters;
+};
+
+namespace {
 
 // The centred message for a collector to whom no system is open.
 Paragraph* emptyMessage(QWidget* parent)
@@ -237,7 +329,10 @@ SystemChoiceScreen::SystemChoiceScreen(ManagementSystemNotifier& systems, Defaul
     col->addWidget(headerItem);
     col->addSpacing(26);
 
+    m_shadows = new ShadowLayer(page);
     m_welcome = new WelcomeHeader(QString());
+    m_welcome->setCastsShadow(false);
+    m_shadows->add({m_welcome, [w = m_welcome] { return w->circle(); }, &WelcomeHeader::circleShadows, 26});
     auto* welcomeItem = new EntranceItem(m_welcome, 0.08, 0.58, m_column);
     col->addWidget(welcomeItem);
     col->addSpacing(22);
@@ -263,10 +358,12 @@ SystemChoiceScreen::SystemChoiceScreen(ManagementSystemNotifier& systems, Defaul
     connect(&m_entrance, &ValueAnimation::valueChanged, this, [this](qreal t) {
         for (QWidget* item : std::as_const(m_entranceItems))
             static_cast<EntranceItem*>(item)->apply(t);
+        m_shadows->update();
     });
     connect(&m_default, &DefaultSystemNotifier::changed, this, [this] { rebuild(); });
     connect(&m_accountSystems, &AccountSystemsNotifier::changed, this, [this] { rebuild(); });
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
+        m_shadows->update();
         m_accentGlow->setColor(accentColor());
         m_spinner->setColor(accentColor());
         update();
@@ -317,6 +414,20 @@ QList<SystemCard*> SystemChoiceScreen::visibleCards() const
     return out;
 }
 
+QList<std::pair<QRectF, qreal>> SystemChoiceScreen::paintedShadows() const
+{
+    QList<std::pair<QRectF, qreal>> out;
+    for (const ShadowLayer::Caster& c : m_shadows->casters())
+        if (const auto at = m_shadows->placed(c))
+            out.append(*at);
+    return out;
+}
+
+QWidget* SystemChoiceScreen::page() const
+{
+    return m_scroll->widget();
+}
+
 bool SystemChoiceScreen::isEmptyMessageShown() const
 {
     return !m_message->isHidden();
@@ -351,6 +462,16 @@ void SystemChoiceScreen::rebuild()
                     const bool isDefault = m_default.state() == system;
                     m_systems.setDefault(isDefault ? std::nullopt : std::optional(system));
                 });
+            card->setCastsShadow(false);
+            m_shadows->add({card,
+                            [card] {
+                                const QRectF r(card->rect());
+                                const qreal k = card->scale();
+                                return QRectF(r.center() - QPointF(r.width() * k, r.height() * k) / 2,
+                                              r.size() * k);
+                            },
+                            [card] { return card->shadows(); }, SystemCard::cornerRadius});
+            connect(card, &SystemCard::shadowChanged, m_shadows, qOverload<>(&QWidget::update));
             auto* holder = new QWidget;
             auto* l = new QVBoxLayout(holder);
             l->setContentsMargins(0, 0, 0, 14);

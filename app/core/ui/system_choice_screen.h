@@ -27,6 +27,7 @@ class GuidePointer;
 class GuideTourLauncher;
 class LocalStore;
 class Paragraph;
+class ShadowLayer;
 class SystemCard;
 class WelcomeHeader;
 
@@ -65,6 +66,11 @@ public:
     bool isEntranceDone() const { return !m_firstShow && !m_entrance.isRunning(); }
     AccountButton* accountButton() const { return m_accountButton; }
     ChoiceScreenLogo* logo() const { return m_logo; }
+    WelcomeHeader* welcomeHeader() const { return m_welcome; }
+    // Where the shadows of the welcome circle and the shown cards fall on the scrolled page, with
+    // their opacity; they are painted under the column so no item's edge cuts them off.
+    QList<std::pair<QRectF, qreal>> paintedShadows() const;
+    QWidget* page() const;
 
     // Pull to refresh: fetches the systems record again; the indicator spins until it is done.
     QCoro::Task<> pullToRefresh();
@@ -96,6 +102,7 @@ private:
     AccountButton* m_accountButton = nullptr;
     ChoiceScreenLogo* m_logo = nullptr;
     WelcomeHeader* m_welcome = nullptr;
+    ShadowLayer* m_shadows = nullptr;
     QWidget* m_message = nullptr;
     BackgroundGlow* m_ownGlow = nullptr;
     BackgroundGlow* m_accentGlow = nullptr;
