@@ -18,11 +18,13 @@ namespace {
 
 QCoro::Task<> startApplication()
 {
-    co_await runApplication(
+    // Awaited from a local: GCC 12 destroys temporaries of a co_await expression twice.
+    auto running = runApplication(
         LocalStore::defaultPath(), [](QWidget* frame) { setHostContent(frame); }, [] { removeSplash(); },
         [](ProviderScope& scope, QObject* parent) -> RootModel* {
             return new ControllerRootModel(scope, parent);
         });
+    co_await std::move(running);
 }
 
 } // namespace

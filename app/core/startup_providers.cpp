@@ -4,10 +4,12 @@ namespace orvex {
 
 QCoro::Task<StartupBundle> restoreLastRun(QString path, SecretVault* vault)
 {
-    StartupBundle bundle = co_await loadStartup(path, vault);
+    auto loading = loadStartup(path, vault);
+    StartupBundle bundle = co_await std::move(loading);
     if (bundle.store)
         co_return bundle;
-    bundle.store = co_await openLocalStore(path, vault);
+    auto opening = openLocalStore(path, vault);
+    bundle.store = co_await std::move(opening);
     bundle.state = defaultStartupState();
     co_return bundle;
 }

@@ -106,13 +106,15 @@ StartupCacheStrings readStartupCacheStrings(const LocalStore& store)
 
 QCoro::Task<std::shared_ptr<LocalStore>> openLocalStore(QString path, SecretVault* vault)
 {
-    co_return co_await LocalStore::open(path, vault);
+    auto opening = LocalStore::open(path, vault);
+    co_return co_await std::move(opening);
 }
 
 QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault)
 {
     StartupBundle bundle;
-    bundle.store = co_await LocalStore::open(path, vault);
+    auto opening = LocalStore::open(path, vault);
+    bundle.store = co_await std::move(opening);
     if (!bundle.store)
         co_return bundle;
     const StartupCacheStrings strings = readStartupCacheStrings(*bundle.store);

@@ -41,7 +41,8 @@ QCoro::Task<> precacheLogos()
             QPixmapCache::insert(asset, QPixmap::fromImage(image));
         else
             qDebug("logo not decoded: %s", qPrintable(asset));
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // lets the event loop breathe
+        auto breathe = QCoro::sleepFor(std::chrono::milliseconds(0)); // lets the event loop breathe
+        co_await std::move(breathe);
     }
 }
 
@@ -72,13 +73,17 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
     // Local notifications; any failure is swallowed and start-up goes on.
     if (auto& init = localNotifierInit()) {
         try {
-            co_await init();
+            // Tasks are awaited from locals: GCC 12 destroys temporaries of a co_await twice.
+            auto initialising = init();
+            co_await std::move(initialising);
         } catch (...) {
             qDebug("local notifications unavailable");
         }
     }
 
-    const StartupBundle bundle = co_await restoreLastRun(preferencesPath, applicationVault());
+    SecretVault* vault = applicationVault();
+    auto restoring = restoreLastRun(preferencesPath, vault);
+    const StartupBundle bundle = co_await std::move(restoring);
     if (!bundle.store) {
         qWarning("start-up failed: the preferences could not be opened");
         releaseSplash();
@@ -98,7 +103,8 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
         co_return false;
     }
 
-    co_await precacheLogos();
+    auto precaching = precacheLogos();
+    co_await std::move(precaching);
     releaseSplash();
     co_return true;
 }

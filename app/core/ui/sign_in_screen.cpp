@@ -745,7 +745,8 @@ QCoro::Task<> LoginScreen::loadRememberMe()
 {
     QPointer<LoginScreen> guard(this);
     QPointer<SignInPort> port = m_port;
-    auto remembered = co_await port->readRememberMe();
+    auto reading = port->readRememberMe();
+    auto remembered = co_await std::move(reading);
     if (!guard || !remembered)
         co_return;
     // A name left by the account switcher wins over the remembered pair.

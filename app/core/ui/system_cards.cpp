@@ -730,8 +730,10 @@ private:
 
 QCoro::Task<> launchSite(QUrl url)
 {
-    if (UrlLauncher* launcher = pluginRegistry().find<UrlLauncher>())
-        co_await launcher->open(url, LaunchMode::ExternalApplication);
+    if (UrlLauncher* launcher = pluginRegistry().find<UrlLauncher>()) {
+        auto opening = launcher->open(url, LaunchMode::ExternalApplication);
+        co_await std::move(opening);
+    }
 }
 
 } // namespace

@@ -523,7 +523,8 @@ QCoro::Task<> SystemChoiceScreen::pullToRefresh()
     placeBackground();
     QPointer<SystemChoiceScreen> guard(this);
     AccountSystemsNotifier* notifier = &m_accountSystems;
-    co_await notifier->refresh();
+    auto refreshing = notifier->refresh();
+    co_await std::move(refreshing);
     if (!guard)
         co_return;
     m_refreshing = false;
@@ -702,7 +703,8 @@ QCoro::Task<> showSystemExplanation(QWidget* context, SystemEntry entry)
     if (!context)
         co_return;
     auto* dialog = new SystemExplanationDialog(entry);
-    co_await showAppDialog(context, dialog, true);
+    auto showing = showAppDialog(context, dialog, true);
+    co_await std::move(showing);
 }
 
 } // namespace orvex
