@@ -6,6 +6,7 @@
 #include "app/core/ui/system_choice_screen.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/modal_route.h"
 #include "app/ui/overlay_host.h"
 #include "tests/support/memory_vault.h"
 #include "tests/support/scaled_clock.h"
@@ -236,6 +237,13 @@ private slots:
         QTest::mouseClick(sas4->helpButton(), Qt::LeftButton, {}, sas4->helpButton()->rect().center());
         QTRY_VERIFY(f.window->findChild<SystemExplanationDialog*>());
         QCOMPARE(f.systems->state(), std::nullopt);
+        // Over a black barrier at 55 %, growing from 0.94 as it fades in over 220 ms.
+        const ModalRoute* route = ModalRoute::of(f.window->findChild<SystemExplanationDialog*>());
+        QVERIFY(route);
+        QCOMPARE(route->look().scrimOpacity, 0.55);
+        QVERIFY(route->look().scale);
+        QCOMPARE(route->look().scaleFrom, 0.94);
+        QCOMPARE(route->look().duration, std::chrono::milliseconds(220));
     }
 
     void explanationsAndSiteLink()

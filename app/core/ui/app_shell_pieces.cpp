@@ -314,14 +314,14 @@ ProfileSectionLabel::ProfileSectionLabel(QString text, QWidget* parent) : QWidge
 
 QSize ProfileSectionLabel::sizeHint() const
 {
-    return {qCeil(QFontMetricsF(appFont(12.5 * 96 / 72, 800)).horizontalAdvance(m_text)) + 4, 18 + 20 + 8};
+    return {qCeil(QFontMetricsF(appFont(12.5, 800)).horizontalAdvance(m_text)) + 4, 18 + 20 + 8};
 }
 
 void ProfileSectionLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setPen(appColors().light ? QColor(0x52, 0x52, 0x5B) : QColor(0xA1, 0xA1, 0xAA));
-    p.setFont(appFont(12.5 * 96 / 72, 800));
+    p.setFont(appFont(12.5, 800));
     const Qt::Alignment align = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
     p.drawText(QRectF(0, 18, width(), height() - 26), align | Qt::AlignVCenter, m_text);
 }

@@ -13,7 +13,7 @@ namespace {
 
 QFont titleFont()
 {
-    return appFont(10.5 * 96.0 / 72.0, 700); // 10.5 points
+    return appFont(10.5, 700); // the same unit as every other size of the app
 }
 
 } // namespace

@@ -703,7 +703,16 @@ QCoro::Task<> showSystemExplanation(QWidget* context, SystemEntry entry)
     if (!context)
         co_return;
     auto* dialog = new SystemExplanationDialog(entry);
-    auto showing = showAppDialog(context, dialog, true);
+    // Black barrier at 55 %, and the dialog fades in while it grows from 0.94 over 220 ms.
+    ModalLook look;
+    look.scrimOpacity = 0.55;
+    look.duration = std::chrono::milliseconds(220);
+    look.scale = true;
+    look.scaleFrom = 0.94;
+    look.scaleCurve = easingCurve(Curve::easeOutCubic);
+    look.maxWidth = 420;
+    look.margin = 24;
+    auto showing = showAppDialog(context, dialog, true, look);
     co_await std::move(showing);
 }
 
