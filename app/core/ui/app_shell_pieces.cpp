@@ -76,7 +76,10 @@ void ShellViewTile::paintEvent(QPaintEvent*)
     QString shown = m_label;
     if (fm.horizontalAdvance(shown) > text.width() * 2)
         shown = fm.elidedText(shown, Qt::ElideRight, text.width() * 2 - 4);
-    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextWordWrap, shown);
+    // Labels may mix Arabic and Latin: laid out in the tile's direction, aligned to its start.
+    p.setLayoutDirection(layoutDirection());
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextWordWrap,
+               shown);
 }
 
 void ShellViewTile::mouseReleaseEvent(QMouseEvent* e)
@@ -323,7 +326,8 @@ void ProfileSectionLabel::paintEvent(QPaintEvent*)
     p.setPen(appColors().light ? QColor(0x52, 0x52, 0x5B) : QColor(0xA1, 0xA1, 0xAA));
     p.setFont(appFont(12.5, 800));
     const Qt::Alignment align = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    p.drawText(QRectF(0, 18, width(), height() - 26), align | Qt::AlignVCenter, m_text);
+    p.setLayoutDirection(layoutDirection());
+    p.drawText(QRectF(0, 18, width(), height() - 26), align | Qt::AlignAbsolute | Qt::AlignVCenter, m_text);
 }
 
 PanelLanguagePicker::PanelLanguagePicker(std::function<void(const QString&)> onChoose, QWidget* parent)

@@ -252,6 +252,9 @@ protected:
         QRectF mark(rtl ? start + textWidth + gap : start, (height() - markSize) / 2, markSize, markSize);
         QRectF text(rtl ? start : start + markSize + gap, 0, textWidth + 2, height());
         m_mark.render(&p, mark);
+        // The painter reads in the application's direction; mixed Arabic and Latin text needs the
+        // button's own, or "Google" lands first in the Arabic label.
+        p.setLayoutDirection(layoutDirection());
         p.setFont(font);
         p.setPen(c.text);
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, m_text);
@@ -528,6 +531,7 @@ protected:
         QRectF icon(rtl ? start + textWidth + 8 : start, 0, 20, height());
         QRectF text(rtl ? start : start + 28, 0, textWidth + 2, height());
         paintIcon(p, icon, Icon::manageAccounts, c.accent, 20);
+        p.setLayoutDirection(layoutDirection()); // the count's brackets face the right way in Arabic
         p.setFont(font);
         p.setPen(c.accent);
         p.drawText(text, Qt::AlignCenter, m_text);
