@@ -367,8 +367,8 @@ private slots:
         QTest::mouseClick(own->helpButton(), Qt::LeftButton, {}, own->helpButton()->rect().center());
         QTRY_VERIFY(f.window->findChild<SystemExplanationDialog*>());
         auto* dialog = f.window->findChild<SystemExplanationDialog*>();
-        // Its entrance has landed once it sits in the middle.
-        QTRY_VERIFY(std::abs(dialog->y() - (dialog->parentWidget()->height() - dialog->height()) / 2) <= 1);
+        // Its entrance has landed: faded in and grown to full size.
+        QTRY_VERIFY(ModalRoute::of(dialog) && ModalRoute::of(dialog)->entrance() >= 1.0);
         QVERIFY(f.window->grab().save(QStringLiteral(ORVEX_PICTURES_DIR) + u"/system_explanation-"_s + tag + u".png"_s));
     }
 };
