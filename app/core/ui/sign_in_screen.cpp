@@ -452,7 +452,8 @@ private:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int textWidth = qMax(40, width() - 36 - 2 * kPad);
         m_label->setGeometry(int(box.left()) + (rtl ? kPad : 36), kPad, textWidth, m_label->heightForWidth(textWidth));
-        m_label->setAlignment(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        // Leading: a label mirrors its alignment in a right-to-left row, so the text sits by the icon.
+        m_label->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
         const int h = qRound(fullHeight() * m_reveal.value());
         if (h != height())
             setFixedHeight(h);
