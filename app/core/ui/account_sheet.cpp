@@ -265,19 +265,6 @@ QString accountSheetLabel(AccountSheetAction action, QStringView language)
     return {};
 }
 
-QString currentAppVersionLabel()
-{
-    QString version = QCoreApplication::applicationVersion();
-#ifdef ORVEX_APP_VERSION
-    if (version.isEmpty())
-        version = QStringLiteral(ORVEX_APP_VERSION);
-#endif
-    if (version.isEmpty())
-        return {};
-    const QCoreApplication* app = QCoreApplication::instance();
-    return appVersionLabel(version, app ? app->property("orvexBuild").toString() : QString());
-}
-
 // ---- AccountSheetEntry -----------------------------------------------------------------------
 
 AccountSheetEntry::AccountSheetEntry(AccountSheetAction action, const QString& label, QWidget* parent)

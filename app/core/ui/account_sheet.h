@@ -28,8 +28,6 @@ QString accountRoleLine(const SessionUser& user, QStringView language);
 // The label of an entry in a language.
 QString accountSheetLabel(AccountSheetAction action, QStringView language);
 
-// "v" + the program's version and its build number; "" when the version cannot be read.
-QString currentAppVersionLabel();
 
 // One row of the account sheet: the entry's icon in a small tinted box and its label in bold.
 class AccountSheetEntry final : public QAbstractButton

@@ -82,6 +82,19 @@ QString appVersionLabel(const QString& version, const QString& build)
     return u"v"_s + version + u" ("_s + b + u")"_s;
 }
 
+QString currentAppVersionLabel()
+{
+    QString version = QCoreApplication::applicationVersion();
+#ifdef ORVEX_APP_VERSION
+    if (version.isEmpty())
+        version = QStringLiteral(ORVEX_APP_VERSION);
+#endif
+    if (version.isEmpty())
+        return {};
+    const QCoreApplication* app = QCoreApplication::instance();
+    return appVersionLabel(version, app ? app->property("orvexBuild").toString() : QString());
+}
+
 // Shows its one child faded in and risen from below by the entrance progress of its interval.
 // The slot keeps the child's size in the layout; the rise only moves the child inside it.
 class EntranceSlot final : public QWidget
@@ -714,15 +727,7 @@ LoginScreen::LoginScreen(SignInPort* port, QWidget* parent) : QWidget(parent), m
         m_savedAccountsCount = m_port->savedAccountsCount();
         loadRememberMe();
     }
-    const QString build = QCoreApplication::instance() ? QCoreApplication::instance()->property("orvexBuild").toString()
-                                                       : QString();
-    QString version = QCoreApplication::applicationVersion();
-#ifdef ORVEX_APP_VERSION
-    if (version.isEmpty())
-        version = QStringLiteral(ORVEX_APP_VERSION);
-#endif
-    if (!version.isEmpty())
-        m_versionText = appVersionLabel(version, build);
+    m_versionText = currentAppVersionLabel();
     m_version->setSuffix(m_versionText);
 
     applyView(m_port ? m_port->view() : SignInView{});

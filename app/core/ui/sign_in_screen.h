@@ -62,6 +62,8 @@ signals:
 
 // "v" + version, with " (" + build + ")" when the trimmed build number is not empty.
 QString appVersionLabel(const QString& version, const QString& build);
+// That label for the running program; empty when its version is unknown.
+QString currentAppVersionLabel();
 
 // The home of the application while nobody is signed in: user name and password or Google,
 // remember-me, the error line with its shake, and the way to the saved accounts.

@@ -177,12 +177,14 @@ private:
     {
         QLocalSocket socket;
         socket.connectToServer(m_server);
-        if (!co_await qCoro(socket).waitForConnected(5s))
+        auto connecting = qCoro(socket).waitForConnected(5s);
+        if (!co_await connecting)
             co_return std::nullopt;
         socket.write(request.toUtf8() + '\n');
         QByteArray reply;
         while (!reply.contains('\n')) {
-            if (!co_await qCoro(socket).waitForReadyRead(5s))
+            auto reading = qCoro(socket).waitForReadyRead(5s);
+            if (!co_await reading)
                 co_return std::nullopt;
             reply += socket.readAll();
         }
