@@ -9,6 +9,7 @@
 #include "app/ui/icons.h"
 #include "app/ui/ui_style.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -266,6 +267,16 @@ void ToastView::remove()
 
 void ToastView::mousePressEvent(QMouseEvent* event)
 {
+    if (m_forwardTo) {
+        forwardMouse(m_forwardTo, event);
+        return;
+    }
+    // Only the card is the toast: the margins and the shadow under it belong to the screen below.
+    if (!cardRect().contains(event->position())) {
+        m_forwardTo = widgetBelow(event->position());
+        forwardMouse(m_forwardTo, event);
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     m_pressed = true;
@@ -278,6 +289,10 @@ void ToastView::mousePressEvent(QMouseEvent* event)
 
 void ToastView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_forwardTo) {
+        forwardMouse(m_forwardTo, event);
+        return;
+    }
     if (!m_pressed)
         return;
     m_tracker.addPosition(qint64(event->timestamp()), event->position());
@@ -287,6 +302,13 @@ void ToastView::mouseMoveEvent(QMouseEvent* event)
 
 void ToastView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_forwardTo) {
+        QPointer<QWidget> target = m_forwardTo;
+        if (event->buttons() == Qt::NoButton)
+            m_forwardTo = nullptr;
+        forwardMouse(target, event);
+        return;
+    }
     if (!m_pressed || event->button() != Qt::LeftButton)
         return;
     m_pressed = false;
@@ -298,6 +320,45 @@ void ToastView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (m_tracker.velocity().y() < kFlickVelocity)
         dismiss();
+}
+
+void ToastView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
+
+void ToastView::wheelEvent(QWheelEvent* event)
+{
+    QWidget* target = widgetBelow(event->position());
+    if (!target)
+        return;
+    QWheelEvent forwarded(target->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                          event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(),
+                          event->phase(), event->inverted(), event->source(), event->pointingDevice());
+    QApplication::sendEvent(target, &forwarded);
+}
+
+QWidget* ToastView::widgetBelow(QPointF pos)
+{
+    QWidget* root = parentWidget();
+    if (!root)
+        return nullptr;
+    const bool transparent = testAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QWidget* below = root->childAt(mapToParent(pos).toPoint());
+    setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+    return below ? below : root;
+}
+
+void ToastView::forwardMouse(QWidget* target, QMouseEvent* event)
+{
+    if (!target)
+        return;
+    QMouseEvent forwarded(event->type(), target->mapFromGlobal(event->globalPosition()), event->scenePosition(),
+                          event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                          event->pointingDevice());
+    forwarded.setTimestamp(event->timestamp());
+    QApplication::sendEvent(target, &forwarded);
 }
 
 // ---- ToastCenter ----

@@ -68,9 +68,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void remove();
+    // The widget of the screen under `pos` (this view's coordinates), as if the toast were not there.
+    QWidget* widgetBelow(QPointF pos);
+    void forwardMouse(QWidget* target, QMouseEvent* event);
     qreal cardHeightFor(qreal cardWidth) const;
     void paintCard(QPainter& painter, const QRectF& card) const;
 
@@ -85,6 +90,8 @@ private:
     bool m_dragged = false;
     bool m_pressed = false;
     VelocityTracker m_tracker;
+    // Receives the press that began outside the card, and the moves and release that follow it.
+    QPointer<QWidget> m_forwardTo;
     mutable qreal m_measuredWidth = -1;
     mutable qreal m_measuredHeight = 0;
 };

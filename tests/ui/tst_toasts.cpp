@@ -3,6 +3,7 @@
 #include "app/ui/toast_center.h"
 #include "tests/support/scaled_clock.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -174,6 +175,37 @@ private slots:
             sendMouse(view, QEvent::MouseMove, path[i], t += 20);
         sendMouse(view, QEvent::MouseButtonRelease, path.last(), t += 20);
         QCOMPARE(view->isDismissing(), dismisses);
+    }
+
+    void onlyTheCardTakesPresses_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("reachesScreen");
+        QTest::newRow("side margin") << QStringLiteral("side") << true;
+        QTest::newRow("shadow under the card") << QStringLiteral("below") << true;
+        QTest::newRow("card") << QStringLiteral("card") << false;
+    }
+
+    void onlyTheCardTakesPresses()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, reachesScreen);
+        Window w;
+        auto* screen = new QPushButton(&w.root);
+        screen->setGeometry(w.root.rect());
+        screen->show();
+        QSignalSpy clicked(screen, &QPushButton::clicked);
+        showToast(QStringLiteral("Saved"));
+        ToastView* view = ToastCenter::instance().current();
+        const QRectF card = view->cardRect();
+        const QPointF at = where == u"side" ? QPointF(5, card.center().y())
+                           : where == u"below" ? QPointF(card.center().x(), card.bottom() + 8)
+                                               : card.center();
+        QCOMPARE(w.root.childAt(view->mapToParent(at).toPoint()), view); // the toast lies on top there
+        sendMouse(view, QEvent::MouseButtonPress, at, 1000);
+        sendMouse(view, QEvent::MouseButtonRelease, at, 1040);
+        QCOMPARE(clicked.size(), reachesScreen ? 1 : 0);
+        QCOMPARE(view->isDismissing(), !reachesScreen);
     }
 
     void twoTapsGiveOneExitAndOneRemoval()
