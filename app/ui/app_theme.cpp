@@ -51,6 +51,9 @@ AppTheme::AppTheme()
 {
     AppPalette::light = true;
     AppPalette::offline = false;
+    // Stock widgets take the palette from the start, not only after the first theme change.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        applyToApplication();
 }
 
 AppTheme& AppTheme::instance()
