@@ -342,6 +342,8 @@ PasswordField::PasswordField(const QString& label, QWidget* parent)
         if (m_onChanged)
             m_onChanged(text);
     });
+    // The keyboard action is "next": Enter moves on to the following field.
+    connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     connect(&AppTheme::instance(), &AppTheme::themeChanged, toggle, [toggle] { toggle->setColor(mutedColor()); });
     connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] { setRevealed(m_visible); });
     setRevealed(false);

@@ -161,9 +161,12 @@ void TestFormFields::passwordFieldStaysLeftToRight()
     auto* field = new PasswordField(QStringLiteral("كلمة المرور"));
     QStringList changes;
     field->setOnChanged([&changes](const QString& text) { changes.append(text); });
+    auto* next = new QLineEdit;
     layout->addWidget(field);
+    layout->addWidget(next);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
     QCOMPARE(field->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Password);
     QCOMPARE(field->revealButton()->toolTip(), QStringLiteral("إظهار"));
@@ -173,6 +176,9 @@ void TestFormFields::passwordFieldStaysLeftToRight()
     field->lineEdit()->setFocus();
     QTest::keyClicks(field->lineEdit(), QStringLiteral("ab"));
     QCOMPARE(changes, (QStringList{QStringLiteral("a"), QStringLiteral("ab")}));
+    // Its keyboard action is "next".
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(next->hasFocus());
 }
 
 void TestFormFields::loginFieldSubmit_data()
