@@ -52,7 +52,7 @@ public:
     TextButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setFont(appFont(style::kTextButtonTextSize + 1, 700));
+        setFont(appFont(style::kTextButtonTextSize, 700));
         setMinimumHeight(50);
         setFlat(true);
     }
@@ -100,7 +100,7 @@ ConfirmDialog::ConfirmDialog(QColor color, Icon icon, const QString& message, co
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText); // titles may carry names from the backend
     m_title->setWordWrap(true);
-    m_title->setFont(appFont(style::kDialogTitleSize + 1, 700));
+    m_title->setFont(appFont(style::kDialogTitleSize, 700));
     m_title->setMinimumHeight(kIconDisc);
     titleRow->addWidget(m_title, 1);
     layout->addLayout(titleRow);
@@ -108,7 +108,7 @@ ConfirmDialog::ConfirmDialog(QColor color, Icon icon, const QString& message, co
     m_message = new QLabel(message, this);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
-    m_message->setFont(appFont(style::kBodySize + 1));
+    m_message->setFont(appFont(style::kBodySize));
     // The message follows the user's language even where the opening screen runs left to right.
     const Qt::LayoutDirection textDirection = textDirectionOf();
     m_message->setLayoutDirection(textDirection);

@@ -32,7 +32,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetrics fm(appFont(style::kTextButtonTextSize + 1, m_weight));
+        const QFontMetrics fm(appFont(style::kTextButtonTextSize, m_weight));
         return {fm.horizontalAdvance(text()) + 28, 40};
     }
 
@@ -49,7 +49,7 @@ protected:
             p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), style::kTextButtonRadius,
                               style::kTextButtonRadius);
         }
-        p.setFont(appFont(style::kTextButtonTextSize + 1, m_weight));
+        p.setFont(appFont(style::kTextButtonTextSize, m_weight));
         p.setPen(color);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
