@@ -1,6 +1,7 @@
 #include "app/ui/app_theme.h"
 
 #include "app/ui/formatting.h"
+#include "app/ui/ui_style.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -108,6 +109,25 @@ void AppTheme::applyToApplication() const
     p.setColor(QPalette::Disabled, QPalette::WindowText, c.secondaryText);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, c.secondaryText);
     QApplication::setPalette(p);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyleSheet(scrollBarStyleSheet(c));
+}
+
+QString scrollBarStyleSheet(const AppColors& c)
+{
+    const auto rgba = [](const QColor& color) { return color.name(QColor::HexArgb); };
+    // Thickness 10; the thumb's radius is capped at half its thickness.
+    return QStringLiteral(
+               "QScrollBar:vertical { background: transparent; width: 10px; margin: 0px; }"
+               "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px; }"
+               "QScrollBar::handle { background: %1; border-radius: 5px; }"
+               "QScrollBar::handle:vertical { min-height: 42px; }"
+               "QScrollBar::handle:horizontal { min-width: 42px; }"
+               "QScrollBar::handle:hover { background: %2; }"
+               "QScrollBar::handle:pressed { background: %3; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        .arg(rgba(style::withAlpha(c.secondaryText, 0.55)), rgba(style::withAlpha(c.accent, 0.85)), rgba(c.accent));
 }
 
 QColor alertColor()

@@ -1,6 +1,7 @@
 #include "app/ui/app_theme.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace orvex;
@@ -44,6 +45,11 @@ private slots:
         QCOMPARE(p.color(QPalette::Highlight), accent);
         QCOMPARE(p.color(QPalette::Window), page);
         QCOMPARE(p.color(QPalette::Text), text);
+        // Stock scroll bars: 10 thick, the thumb in the accent while dragged.
+        QScrollBar bar(Qt::Vertical);
+        bar.ensurePolished();
+        QCOMPARE(bar.sizeHint().width(), 10);
+        QVERIFY(qApp->styleSheet().contains(accent.name(QColor::HexArgb)));
         AppTheme::instance().setLight(true);
         AppTheme::instance().setOffline(false);
     }
