@@ -1,5 +1,7 @@
 #include "app/ui/elided_label.h"
 
+#include <QFontMetricsF>
+
 #include "app/ui/app_theme.h"
 
 #include <QEvent>
@@ -10,6 +12,29 @@
 #include <cmath>
 
 namespace orvex {
+
+QStringList wrapElided(const QString& text, const QFont& font, qreal width, int maxLines,
+                       Qt::LayoutDirection direction)
+{
+    QStringList lines;
+    const QFontMetricsF fm(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines.append(fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : QWidget(parent), m_text(text), m_maxLines(std::max(1, maxLines))
@@ -63,30 +88,9 @@ qreal ElidedLabel::lineStep() const
 
 QStringList ElidedLabel::shownLines(int width) const
 {
-    QStringList lines;
     if (m_text.isEmpty() || width <= 0)
-        return lines;
-    QTextLayout layout(m_text, font());
-    QTextOption option;
-    option.setTextDirection(layoutDirection());
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == m_maxLines - 1) {
-            // The last allowed line takes the rest of the text, cut to fit.
-            const QString rest = m_text.mid(line.textStart()).simplified();
-            lines.append(QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+        return {};
+    return wrapElided(m_text, font(), width, m_maxLines, layoutDirection());
 }
 
 int ElidedLabel::heightForWidth(int width) const

@@ -7,6 +7,7 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/box_shadow.h"
 #include "app/ui/easing.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/haptics.h"
 #include "app/ui/ui_style.h"
 
@@ -74,32 +75,6 @@ QList<BoxShadow> boxShadows(const QColor& color)
 {
     return {BoxShadow{style::withAlpha(color, 0.26), QPointF(0, -4), 26, -4},
             BoxShadow{style::withAlpha(Qt::black, 0.26), QPointF(0, 8), 18, -6}};
-}
-
-// Up to `maxLines` lines of `width`, the last one elided when the text goes on.
-QStringList wrapLines(const QString& text, const QFont& font, qreal width, int maxLines, Qt::LayoutDirection direction)
-{
-    QStringList out;
-    const QFontMetricsF fm(font);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (out.size() == maxLines - 1) {
-            out.append(fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
-            break;
-        }
-        out.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return out;
 }
 
 void drawLine(QPainter& painter, const QRectF& rect, const QString& text, Qt::LayoutDirection direction)
@@ -284,7 +259,7 @@ QStringList InAppBannerView::bodyLinesFor(qreal boxWidth) const
     if (body.isEmpty())
         return {};
     if (boxWidth != m_wrappedWidth || layoutDirection() != m_wrappedDirection) {
-        m_wrapped = wrapLines(body, bodyFont(), qMax<qreal>(40, textWidthFor(boxWidth)), kBodyMaxLines,
+        m_wrapped = wrapElided(body, bodyFont(), qMax<qreal>(40, textWidthFor(boxWidth)), kBodyMaxLines,
                               layoutDirection());
         m_wrappedWidth = boxWidth;
         m_wrappedDirection = layoutDirection();

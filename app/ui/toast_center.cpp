@@ -5,6 +5,7 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/box_shadow.h"
 #include "app/ui/easing.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/haptics.h"
 #include "app/ui/icons.h"
 #include "app/ui/ui_style.h"
@@ -84,25 +85,7 @@ MessageLines layoutMessage(const QString& text, qreal width, Qt::LayoutDirection
     const QFont font = messageFont();
     const QFontMetricsF fm(font);
     out.lineHeight = qMax(fm.height(), font.pixelSize() * kLineHeight);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (out.lines.size() == kMaxLines - 1) {
-            const QString rest = text.mid(line.textStart()).simplified();
-            out.lines.append(fm.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        out.lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
+    out.lines = wrapElided(text, font, width, kMaxLines, direction);
     if (out.lines.isEmpty())
         out.lines.append(QString());
     return out;
