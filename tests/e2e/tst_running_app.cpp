@@ -236,6 +236,12 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"guide"_s), u"none"_s, 20000);
             shoot(hook, u"router-list-"_s + lang + u'-' + theme);
             QVERIFY(hook.secrets.contains(u"token"_s));
+            // The way back to the choice stays open from the system's page, and the own system
+            // is chosen again for the restart.
+            QCOMPARE(hook.ask(u"click changeSystemButton"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
+            QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
             stop(app);
         }
 

@@ -69,6 +69,37 @@ QString PlaceholderPage::screenName() const
     return pickByLanguage(m_arabic, m_english);
 }
 
+void PlaceholderPage::setActions(QWidget* actions)
+{
+    m_actions = actions;
+    if (actions) {
+        actions->setParent(this);
+        actions->show();
+        placeActions();
+    }
+}
+
+QRectF PlaceholderPage::cardRect() const
+{
+    const qreal cardWidth = qMin<qreal>(width() - 48, 360);
+    return {(width() - cardWidth) / 2, height() * 0.5 - 120, cardWidth, 240};
+}
+
+void PlaceholderPage::placeActions()
+{
+    if (!m_actions)
+        return;
+    const QSize hint = m_actions->sizeHint();
+    const QRectF card = cardRect();
+    m_actions->setGeometry(int(card.center().x() - hint.width() / 2.0), int(card.bottom() - hint.height() - 18),
+                           hint.width(), hint.height());
+}
+
+void PlaceholderPage::resizeEvent(QResizeEvent*)
+{
+    placeActions();
+}
+
 void PlaceholderPage::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
@@ -80,8 +111,7 @@ void PlaceholderPage::paintEvent(QPaintEvent*)
     glow.setColorAt(1, style::withAlpha(c.accent, 0));
     p.fillRect(rect(), glow);
 
-    const qreal cardWidth = qMin<qreal>(width() - 48, 360);
-    QRectF card((width() - cardWidth) / 2, height() * 0.5 - 120, cardWidth, 240);
+    const QRectF card = cardRect();
     p.setPen(QPen(c.border, 1));
     p.setBrush(c.card.isValid() ? c.card : c.surface);
     p.drawRoundedRect(card, style::kCardRadius, style::kCardRadius);
@@ -167,7 +197,10 @@ QWidget* AppRoot::createHomePage(HomePage page)
             return real;
     }
     const ScreenName name = screenNameOf(page);
-    return new PlaceholderPage(QString::fromUtf16(name.arabic), QString::fromUtf16(name.english));
+    auto* placeholder = new PlaceholderPage(QString::fromUtf16(name.arabic), QString::fromUtf16(name.english));
+    if (m_model)
+        placeholder->setActions(m_model->createPlaceholderActions(page));
+    return placeholder;
 }
 
 QWidget* AppRoot::buildRoute(const QString& route)

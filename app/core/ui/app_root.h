@@ -27,13 +27,20 @@ public:
     PlaceholderPage(QString arabicName, QString englishName, QWidget* parent = nullptr);
 
     QString screenName() const;
+    // A widget shown centred under the card; the page takes it.
+    void setActions(QWidget* actions);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QRectF cardRect() const;
+    void placeActions();
+
     QString m_arabic;
     QString m_english;
+    QPointer<QWidget> m_actions;
 };
 
 // The plain page in the theme's background colour that stands until the system choice is read.

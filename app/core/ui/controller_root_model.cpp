@@ -160,6 +160,23 @@ QWidget* ControllerRootModel::createPage(HomePage page)
     return screen;
 }
 
+QWidget* ControllerRootModel::createPlaceholderActions(HomePage page)
+{
+    // Until a system's own pages stand, its placeholder keeps the way back to the choice.
+    switch (page) {
+    case HomePage::routerChoice:
+    case HomePage::ownSystemShell:
+    case HomePage::earthlinkGate:
+    case HomePage::sas4Gate:
+        return new ChangeSystemButton(m_systems);
+    case HomePage::splash:
+    case HomePage::login:
+    case HomePage::systemChoice:
+        break;
+    }
+    return nullptr;
+}
+
 void ControllerRootModel::setActiveRouterId(const QString& id)
 {
     m_controller.setActiveRouterId(id);

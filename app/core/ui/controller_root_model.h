@@ -59,6 +59,7 @@ public:
     bool sas4SignedIn() const override { return false; }
     SignInPort* signInPort() override { return m_signIn; }
     QWidget* createPage(HomePage page) override;
+    QWidget* createPlaceholderActions(HomePage page) override;
 
     void setActiveRouterId(const QString& id) override;
     void onSystemChosen() override;

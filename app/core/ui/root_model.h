@@ -50,6 +50,9 @@ public:
     // The page of a screen that other areas own (system choice, router list, shells); nullptr
     // when that area has not provided one, and the root shows its placeholder instead.
     virtual QWidget* createPage(HomePage page) = 0;
+    // What a placeholder home page offers under its card (the way back to the system choice);
+    // nullptr: nothing.
+    virtual QWidget* createPlaceholderActions(HomePage) { return nullptr; }
 
     // Reactions of the root's listeners.
     virtual void setActiveRouterId(const QString& id) = 0;
