@@ -208,6 +208,8 @@ private:
         setState(std::move(next));
     }
     AppState freshState(const QString& language, const QString& themeMode) const;
+    // A sign-in attempt ended without a session: the screen's buttons come back with `message`.
+    void failSignIn(const QString& message);
     QCoro::Task<> runUiPrefsSync(JsonObject changes);
     // Waits for the running UI-preference sync to hand over its turn.
     struct UiPrefsTurn;

@@ -49,11 +49,7 @@ QCoro::Task<> AppController::signIn(QString username, QString password, bool rem
     if (!guard || !m_alive)
         co_return;
     if (!isOk(result)) {
-        const QString message = errorOf(result).message;
-        update([&](AppState& s) {
-            s.busy = false;
-            s.error = message;
-        });
+        failSignIn(errorOf(result).message);
         co_return;
     }
     if (remember)
@@ -79,11 +75,8 @@ QCoro::Task<> AppController::signInWithGoogle()
         co_return;
     if (const auto* failure = std::get_if<GoogleSignInError>(&google)) {
         const QString code = failure->code;
-        update([&](AppState& s) {
-            s.busy = false;
-            s.error = s.language == u"ar" ? u"تعذّر تسجيل الدخول بحساب Google ("_s + code + u")."_s
-                                          : u"Google sign-in failed ("_s + code + u")."_s;
-        });
+        failSignIn(m_state.language == u"ar" ? u"تعذّر تسجيل الدخول بحساب Google ("_s + code + u")."_s
+                                             : u"Google sign-in failed ("_s + code + u")."_s);
         co_return;
     }
     const std::optional<QString> idToken = std::get<std::optional<QString>>(google);
@@ -97,16 +90,20 @@ QCoro::Task<> AppController::signInWithGoogle()
     if (!guard || !m_alive)
         co_return;
     if (!isOk(result)) {
-        const QString message = errorOf(result).message;
-        update([&](AppState& s) {
-            s.busy = false;
-            s.error = message;
-        });
+        failSignIn(errorOf(result).message);
         co_return;
     }
     m_store->clearRememberMe();
     auto awaited4 = applySignIn(valueOf(result));
     co_await awaited4;
+}
+
+void AppController::failSignIn(const QString& message)
+{
+    update([&](AppState& s) {
+        s.busy = false;
+        s.error = message;
+    });
 }
 
 QCoro::Task<> AppController::applySignIn(SignInResult result)

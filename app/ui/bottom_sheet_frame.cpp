@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/modal_route.h"
+#include "app/ui/ui_style.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -293,6 +294,22 @@ bool BottomSheetFrame::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+SheetDragHandle::SheetDragHandle(QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(kHeight);
+    repaintOnThemeChange(this);
+}
+
+void SheetDragHandle::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::withAlpha(appColors().secondaryText, appColors().light ? 0.3 : 0.4));
+    const QRectF bar((width() - 42) / 2.0, 0, 42, height());
+    p.drawRoundedRect(bar, height() / 2.0, height() / 2.0);
 }
 
 } // namespace orvex

@@ -97,4 +97,16 @@ private:
     ValueAnimation m_settle;
 };
 
+// The short bar at the top of a sheet that shows it can be pulled down.
+class SheetDragHandle final : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 5;
+    explicit SheetDragHandle(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 } // namespace orvex

@@ -2,72 +2,33 @@
 // the change-system button.
 
 #include "app/core/app_controller.h"
-#include "app/core/deployment.h"
 #include "app/core/local_store.h"
 #include "app/core/management_system.h"
-#include "app/core/startup_state.h"
 #include "app/core/texts.h"
 #include "app/core/ui/account_sheet.h"
 #include "tests/gallery/gallery.h"
-#include "tests/support/fake_backend.h"
+#include "tests/gallery/gallery_session.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
-
-#include <QCoro/QCoroTask>
 
 using namespace orvex;
 using namespace orvex::gallery;
 
 namespace {
 
-QCoro::Task<> openStore(QString path, std::shared_ptr<LocalStore>* out)
-{
-    *out = co_await LocalStore::open(path, nullptr);
-}
-
-std::shared_ptr<LocalStore> freshStore()
-{
-    static QTemporaryDir dir;
-    static int n = 0;
-    std::shared_ptr<LocalStore> store;
-    auto opening = openStore(dir.filePath(QStringLiteral("account-%1.sqlite").arg(++n)), &store);
-    QElapsedTimer t;
-    t.start();
-    while (!store && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return store;
-}
-
 QWidget* accountSheetPage(const QString& role, const QString& name, const QString& owner)
 {
     QWidget* root = makeScreenRoot(tr2("اختر نظام الإدارة", "Choose a management system"));
-    // Nothing leaves the machine: the session's start-up requests go to a local fake.
-    auto* backend = new test::FakeBackend(root);
-    DeploymentSettings deployment;
-    deployment.backendBaseUrl = backend->baseUrl();
-    overrideDeploymentSettingsForTests(deployment);
-
-    std::shared_ptr<LocalStore> store = freshStore();
+    std::shared_ptr<LocalStore> store = freshGalleryStore();
     if (!store)
         return root;
-    auto startup = std::make_shared<StartupState>();
-    startup->settings = defaultSettings();
-    startup->settings.token = QStringLiteral("tok-a");
-    startup->settings.language = languageCodeOf();
     SessionUser user;
     user.id = QStringLiteral("15");
     user.username = role == u"collector" ? QStringLiteral("sara.collector") : QStringLiteral("ahmed.k");
     user.displayName = name;
     user.role = role;
     user.ownerName = owner;
-    user.lang = languageCodeOf();
-    startup->user = user;
-    AppController::Options options;
-    options.probe = []() -> QCoro::Task<bool> { co_return true; };
-    auto* controller = new AppController(store, startup, options, root);
+    auto* controller = galleryController(root, store, user);
     QTimer::singleShot(0, root, [root, controller] { openAccountSheet(root, *controller); });
     return root;
 }
@@ -80,7 +41,7 @@ QWidget* changeSystemPage()
     auto* loaded = new SystemChoiceLoadedNotifier;
     defaultSystem->setParent(page);
     loaded->setParent(page);
-    auto* systems = new ManagementSystemNotifier(freshStore(), *defaultSystem, *loaded, page);
+    auto* systems = new ManagementSystemNotifier(freshGalleryStore(), *defaultSystem, *loaded, page);
     layout->addWidget(new ChangeSystemButton(*systems, page), 0, Qt::AlignHCenter);
     return page;
 }

@@ -2,43 +2,18 @@
 // marked, a collector and a staff account whose session ended.
 
 #include "app/core/app_controller.h"
-#include "app/core/deployment.h"
 #include "app/core/local_store.h"
-#include "app/core/startup_state.h"
 #include "app/core/texts.h"
 #include "app/core/ui/saved_accounts_sheet.h"
 #include "tests/gallery/gallery.h"
-#include "tests/support/fake_backend.h"
+#include "tests/gallery/gallery_session.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
-
-#include <QCoro/QCoroTask>
 
 using namespace orvex;
 using namespace orvex::gallery;
 
 namespace {
-
-QCoro::Task<> openStore(QString path, std::shared_ptr<LocalStore>* out)
-{
-    *out = co_await LocalStore::open(path, nullptr);
-}
-
-std::shared_ptr<LocalStore> freshStore()
-{
-    static QTemporaryDir dir;
-    static int n = 0;
-    std::shared_ptr<LocalStore> store;
-    auto opening = openStore(dir.filePath(QStringLiteral("prefs-%1.sqlite").arg(++n)), &store);
-    QElapsedTimer t;
-    t.start();
-    while (!store && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return store;
-}
 
 SavedAccount account(const QString& id, const QString& username, const QString& name, const QString& role,
                      const QString& token, qint64 lastUsedAt)
@@ -56,13 +31,7 @@ SavedAccount account(const QString& id, const QString& username, const QString& 
 QWidget* savedAccountsPage()
 {
     QWidget* root = makeScreenRoot(tr2("الديون", "Debts"));
-    // Nothing leaves the machine: the session's start-up request goes to a local fake.
-    auto* backend = new test::FakeBackend(root);
-    DeploymentSettings deployment;
-    deployment.backendBaseUrl = backend->baseUrl();
-    overrideDeploymentSettingsForTests(deployment);
-
-    std::shared_ptr<LocalStore> store = freshStore();
+    std::shared_ptr<LocalStore> store = freshGalleryStore();
     if (!store)
         return root;
     store->upsertSavedAccount(account(QStringLiteral("15"), QStringLiteral("ahmed.k"), tr2("أحمد كريم", "Ahmed Karim"),
@@ -74,19 +43,11 @@ QWidget* savedAccountsPage()
                                       tr2("فريق دعم شبكة النور للإنترنت", "Al-Noor Internet support team"),
                                       QStringLiteral("super_admin"), QString(), 10));
 
-    auto startup = std::make_shared<StartupState>();
-    startup->settings = defaultSettings();
-    startup->settings.token = QStringLiteral("tok-a");
-    startup->settings.language = languageCodeOf();
     SessionUser user;
     user.id = QStringLiteral("15");
     user.username = QStringLiteral("ahmed.k");
     user.role = QStringLiteral("admin");
-    user.lang = languageCodeOf();
-    startup->user = user;
-    AppController::Options options;
-    options.probe = []() -> QCoro::Task<bool> { co_return true; };
-    auto* controller = new AppController(store, startup, options, root);
+    auto* controller = galleryController(root, store, user);
     QTimer::singleShot(0, root, [root, controller] { showSavedAccountsSheet(root, *controller); });
     return root;
 }

@@ -13,6 +13,7 @@
 #include "app/ui/guide_tour_runner.h"
 #include "app/ui/overlay_host.h"
 #include "tests/support/memory_vault.h"
+#include "tests/systems/choice_screen_fixture.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QTemporaryDir>
@@ -31,37 +32,13 @@ AccountSystemsStatus earthlinkOnly()
     return s;
 }
 
-struct Fixture {
-    std::shared_ptr<LocalStore> store;
-    DefaultSystemNotifier defaultSystem;
-    SystemChoiceLoadedNotifier loaded;
-    std::unique_ptr<ManagementSystemNotifier> systems;
-    std::unique_ptr<AccountSystemsNotifier> accountSystems;
-    std::unique_ptr<QWidget> window;
-    SystemChoiceScreen* screen = nullptr;
-
+struct Fixture : ChoiceScreenFixture
+{
     Fixture(const QString& path, SecretVault* vault, const SessionUser& user,
-        std::optional<AccountSystemsStatus> record = std::nullopt)
+            std::optional<AccountSystemsStatus> record = std::nullopt)
+        : ChoiceScreenFixture(path, vault, user,
+                              [record]() -> QCoro::Task<std::optional<AccountSystemsStatus>> { co_return record; })
     {
-        store = QCoro::waitFor(LocalStore::open(path, vault));
-        systems = std::make_unique<ManagementSystemNotifier>(store, defaultSystem, loaded);
-        accountSystems = std::make_unique<AccountSystemsNotifier>(
-            store, [record]() -> QCoro::Task<std::optional<AccountSystemsStatus>> { co_return record; });
-        systems->followUserId(user.id);
-        accountSystems->followUserId(user.id);
-        window = std::make_unique<QWidget>();
-        window->resize(480, 900);
-        window->setLayoutDirection(textDirectionOf());
-        OverlayHost::install(window.get());
-        screen = new SystemChoiceScreen(*systems, defaultSystem, *accountSystems, window.get());
-        screen->setGeometry(0, 0, 480, 900);
-        screen->setUser(user);
-    }
-    ~Fixture()
-    {
-        window.reset();
-        accountSystems.reset();
-        systems.reset();
     }
 
     GuideTourRoute* route() const

@@ -9,6 +9,7 @@
 #include "app/ui/modal_route.h"
 #include "app/ui/overlay_host.h"
 #include "tests/support/memory_vault.h"
+#include "tests/systems/choice_screen_fixture.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QCoro/QCoroSignal>
@@ -75,38 +76,18 @@ QList<ManagementSystem> systemsOf(const QList<SystemCard*>& cards)
     return out;
 }
 
-// The store, the notifiers and a screen over them, signed in as one user.
-struct Fixture
+// The gate is a base so that it exists before the screen's first fetch asks it.
+struct GateHolder
 {
-    std::shared_ptr<LocalStore> store;
     FetchGate gate;
-    DefaultSystemNotifier defaultSystem;
-    SystemChoiceLoadedNotifier loaded;
-    std::unique_ptr<ManagementSystemNotifier> systems;
-    std::unique_ptr<AccountSystemsNotifier> accountSystems;
-    std::unique_ptr<QWidget> window;
-    SystemChoiceScreen* screen = nullptr;
+};
 
+// The choice screen whose systems record arrives when the test answers the gate.
+struct Fixture : GateHolder, ChoiceScreenFixture
+{
     Fixture(const QString& path, SecretVault* vault, const SessionUser& user)
+        : ChoiceScreenFixture(path, vault, user, [this] { return waitForAnswer(&gate); })
     {
-        store = QCoro::waitFor(LocalStore::open(path, vault));
-        systems = std::make_unique<ManagementSystemNotifier>(store, defaultSystem, loaded);
-        accountSystems = std::make_unique<AccountSystemsNotifier>(store, [this] { return waitForAnswer(&gate); });
-        systems->followUserId(user.id);
-        accountSystems->followUserId(user.id);
-        window = std::make_unique<QWidget>();
-        window->resize(480, 900);
-        window->setLayoutDirection(textDirectionOf());
-        OverlayHost::install(window.get());
-        screen = new SystemChoiceScreen(*systems, defaultSystem, *accountSystems, window.get());
-        screen->setGeometry(0, 0, 480, 900);
-        screen->setUser(user);
-    }
-    ~Fixture()
-    {
-        window.reset();
-        accountSystems.reset();
-        systems.reset();
     }
 };
 

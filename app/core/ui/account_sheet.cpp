@@ -32,7 +32,6 @@ namespace {
 constexpr int kSideMargin = 16;
 constexpr int kTopMargin = 10;
 constexpr int kBottomMargin = 14;
-constexpr int kHandleHeight = 5;
 constexpr int kHandleGap = 14;
 constexpr int kHeaderHeight = 74;
 constexpr int kHeaderGap = 12;
@@ -61,27 +60,6 @@ Qt::Alignment startAlignment(const QWidget* widget)
 {
     return Qt::AlignAbsolute | (widget->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 }
-
-class DragHandle final : public QWidget
-{
-public:
-    explicit DragHandle(QWidget* parent = nullptr) : QWidget(parent)
-    {
-        setFixedHeight(kHandleHeight);
-        repaintOnThemeChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(style::withAlpha(appColors().secondaryText, appColors().light ? 0.3 : 0.4));
-        const QRectF bar((width() - 42) / 2.0, 0, 42, height());
-        p.drawRoundedRect(bar, height() / 2.0, height() / 2.0);
-    }
-};
 
 // The user's card at the top: avatar, name over the role line, and the user name at the row's end.
 class AccountHeaderCard final : public QWidget
@@ -363,7 +341,7 @@ AccountSheet::AccountSheet(const SessionUser& user, const QString& versionLabel,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kBottomMargin);
     column->setSpacing(0);
-    column->addWidget(new DragHandle(this));
+    column->addWidget(new SheetDragHandle(this));
     column->addSpacing(kHandleGap);
     column->addWidget(new AccountHeaderCard(m_shownName, m_roleLine, user.username, this));
     column->addSpacing(kHeaderGap);
@@ -404,7 +382,7 @@ AccountSheetEntry* AccountSheet::entry(AccountSheetAction action) const
 
 int AccountSheet::heightForWidth(int) const
 {
-    return kTopMargin + kHandleHeight + kHandleGap + kHeaderHeight + kHeaderGap + int(m_entries.size()) * kEntryHeight
+    return kTopMargin + SheetDragHandle::kHeight + kHandleGap + kHeaderHeight + kHeaderGap + int(m_entries.size()) * kEntryHeight
            + kDividerHeight + (m_version.isEmpty() ? 0 : kVersionHeight) + kBottomMargin;
 }
 

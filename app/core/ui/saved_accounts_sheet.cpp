@@ -38,28 +38,6 @@ constexpr int kHintGap = 16;
 constexpr int kListGap = 8;
 constexpr int kButtonHeight = 50;
 
-// The short bar at the top that shows the sheet can be pulled down.
-class DragHandle final : public QWidget
-{
-public:
-    explicit DragHandle(QWidget* parent = nullptr) : QWidget(parent)
-    {
-        setFixedHeight(5);
-        repaintOnThemeChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(style::withAlpha(appColors().secondaryText, appColors().light ? 0.3 : 0.4));
-        const QRectF bar((width() - 42) / 2.0, 0, 42, height());
-        p.drawRoundedRect(bar, height() / 2.0, height() / 2.0);
-    }
-};
-
 // The icon of the header on a small square tinted with the accent.
 class TintedIconSquare final : public QWidget
 {
@@ -225,7 +203,7 @@ SavedAccountsSheet::SavedAccountsSheet(AppController& controller, QWidget* paren
     column->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kBottomMargin);
     column->setSpacing(0);
 
-    m_handle = new DragHandle(this);
+    m_handle = new SheetDragHandle(this);
     column->addWidget(m_handle);
     column->addSpacing(kHandleGap);
 

@@ -206,17 +206,10 @@ Paragraph* emptyMessage(QWidget* parent)
     return p;
 }
 
+// "choose." + the system's name: "choose.orvex", "choose.earthlink", "choose.sas4".
 QString guideKeyOf(ManagementSystem system)
 {
-    switch (system) {
-    case ManagementSystem::orvex:
-        return u"choose.orvex"_s;
-    case ManagementSystem::earthlink:
-        return u"choose.earthlink"_s;
-    case ManagementSystem::sas4:
-        return u"choose.sas4"_s;
-    }
-    return {};
+    return u"choose."_s + enumName(system);
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#include "tests/gallery/gallery_session.h"
+
+#include "app/core/app_controller.h"
+#include "app/core/deployment.h"
+#include "app/core/local_store.h"
+#include "app/core/startup_state.h"
+#include "app/core/texts.h"
+#include "tests/support/fake_backend.h"
+
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
+
+namespace orvex::gallery {
+
+std::shared_ptr<LocalStore> freshGalleryStore()
+{
+    static QTemporaryDir dir;
+    static int n = 0;
+    auto opening = LocalStore::open(dir.filePath(QStringLiteral("prefs-%1.sqlite").arg(++n)), nullptr);
+    return QCoro::waitFor(std::move(opening));
+}
+
+AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> store, SessionUser user)
+{
+    auto* backend = new test::FakeBackend(owner);
+    DeploymentSettings deployment;
+    deployment.backendBaseUrl = backend->baseUrl();
+    overrideDeploymentSettingsForTests(deployment);
+
+    auto startup = std::make_shared<StartupState>();
+    startup->settings = defaultSettings();
+    startup->settings.token = QStringLiteral("tok-a");
+    startup->settings.language = languageCodeOf();
+    user.lang = languageCodeOf();
+    startup->user = user;
+    AppController::Options options;
+    options.probe = []() -> QCoro::Task<bool> { co_return true; };
+    return new AppController(std::move(store), startup, options, owner);
+}
+
+} // namespace orvex::gallery

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/core/session_user.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace orvex {
+class AppController;
+class LocalStore;
+} // namespace orvex
+
+namespace orvex::gallery {
+
+// A store of its own in a temporary folder of the gallery run; nullptr when it did not open.
+std::shared_ptr<LocalStore> freshGalleryStore();
+
+// A controller signed in as `user` over `store`, living with `owner`. Nothing leaves the machine:
+// the session's start-up requests go to a local fake backend owned by `owner` too.
+AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> store, SessionUser user);
+
+} // namespace orvex::gallery
