@@ -2,10 +2,10 @@
 // subscribers) until the first state is emitted: what the first frame waits
 // for.
 
-#include "app/core/app_controller.h"
-#include "app/core/deployment.h"
-#include "app/core/local_store.h"
-#include "app/core/startup_state.h"
+#include "app/session/app_controller.h"
+#include "app/base/deployment.h"
+#include "app/session/local_store.h"
+#include "app/session/startup_state.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

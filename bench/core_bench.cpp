@@ -1,6 +1,6 @@
-#include "app/core/local_store.h"
-#include "app/core/prefs_store.h"
-#include "app/core/startup_state.h"
+#include "app/session/local_store.h"
+#include "app/store/prefs_store.h"
+#include "app/session/startup_state.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -72,3 +72,21 @@ function(orvex_ui_lib target)
   orvex_use_pch(${target})
   orvex_autogen_follows_sources(${target})
 endfunction()
+
+# orvex_area(<name>): the logic of app/<name>/ as orvex_<name>, over the base, net and store layers
+# and the areas declared before it. Appends to ORVEX_AREA_LIBS in the caller's scope.
+macro(orvex_area name)
+  orvex_logic_lib(orvex_${name} DIR ${CMAKE_CURRENT_SOURCE_DIR}/${name}
+    DEPS orvex_base orvex_net orvex_store ${ORVEX_AREA_LIBS})
+  list(APPEND ORVEX_AREA_LIBS orvex_${name})
+endmacro()
+
+# orvex_area_ui(<name>): the screens of app/<name>/ui/ as orvex_<name>_ui, over the area, the session
+# and the kit (only when the folder exists). Appends to ORVEX_AREA_UI_LIBS.
+macro(orvex_area_ui name)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/ui)
+    orvex_ui_lib(orvex_${name}_ui DIR ${CMAKE_CURRENT_SOURCE_DIR}/${name}/ui
+      DEPS orvex_${name} orvex_session orvex_kit ${ORVEX_AREA_UI_LIBS})
+    list(APPEND ORVEX_AREA_UI_LIBS orvex_${name}_ui)
+  endif()
+endmacro()

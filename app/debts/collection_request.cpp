@@ -1,6 +1,6 @@
 #include "app/debts/collection_request.h"
 
-#include "app/core/json_read.h"
+#include "app/base/json_read.h"
 
 namespace orvex {
 

@@ -1,6 +1,6 @@
 #include "app/debts/debt_subscriber.h"
 
-#include "app/core/json_read.h"
+#include "app/base/json_read.h"
 
 namespace orvex {
 

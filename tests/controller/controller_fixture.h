@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/app_controller.h"
-#include "app/core/deployment.h"
-#include "app/core/local_store.h"
-#include "app/core/startup_state.h"
+#include "app/session/app_controller.h"
+#include "app/base/deployment.h"
+#include "app/session/local_store.h"
+#include "app/session/startup_state.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
 

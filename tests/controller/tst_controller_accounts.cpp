@@ -1,7 +1,7 @@
 #include "controller_fixture.h"
 
-#include "app/core/expiry_reminder_hooks.h"
-#include "app/core/repository.h"
+#include "app/session/expiry_reminder_hooks.h"
+#include "app/session/repository.h"
 
 using namespace orvex;
 using namespace orvex::test;

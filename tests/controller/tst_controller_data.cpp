@@ -1,6 +1,6 @@
 #include "controller_fixture.h"
 
-#include "app/core/texts.h"
+#include "app/base/texts.h"
 
 using namespace orvex;
 using namespace orvex::test;

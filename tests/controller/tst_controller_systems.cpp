@@ -1,6 +1,6 @@
 #include "controller_fixture.h"
 
-#include "app/core/controller_systems.h"
+#include "app/session/controller_systems.h"
 
 using namespace orvex;
 using namespace orvex::test;

@@ -1,5 +1,5 @@
-#include "app/core/google_sign_in.h"
-#include "app/core/in_app_banner.h"
+#include "app/session/google_sign_in.h"
+#include "app/base/in_app_banner.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QSignalSpy>

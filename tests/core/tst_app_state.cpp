@@ -1,4 +1,4 @@
-#include "app/core/app_state.h"
+#include "app/session/app_state.h"
 
 #include <QTest>
 

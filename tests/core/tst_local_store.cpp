@@ -1,6 +1,6 @@
-#include "app/core/json_read.h"
-#include "app/core/local_store.h"
-#include "app/core/prefs_store.h"
+#include "app/base/json_read.h"
+#include "app/session/local_store.h"
+#include "app/store/prefs_store.h"
 #include "tests/support/memory_vault.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
-#include "app/core/local_store.h"
-#include "app/core/startup_providers.h"
-#include "app/core/startup_state.h"
+#include "app/session/local_store.h"
+#include "app/session/startup_providers.h"
+#include "app/session/startup_state.h"
 #include "tests/support/memory_vault.h"
 
 #include <QTemporaryDir>

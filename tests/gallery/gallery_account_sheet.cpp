@@ -1,11 +1,11 @@
 // Gallery pages of the account sheet over a screen: a manager's entries and a collector's, and
 // the change-system button.
 
-#include "app/core/app_controller.h"
-#include "app/core/local_store.h"
-#include "app/core/management_system.h"
-#include "app/core/texts.h"
-#include "app/core/ui/account_sheet.h"
+#include "app/session/app_controller.h"
+#include "app/session/local_store.h"
+#include "app/session/management_system.h"
+#include "app/base/texts.h"
+#include "app/shell/account_sheet.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
 

@@ -1,15 +1,15 @@
 // Gallery pages of the amount entry and the form fields: the amount field with its messages,
 // the outlined device-editor fields, the labelled form fields and the sign-in controls.
 
-#include "app/core/texts.h"
-#include "app/ui/amount_field.h"
-#include "app/ui/app_card.h"
-#include "app/ui/app_fonts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/boxed_field.h"
-#include "app/ui/form_fields.h"
-#include "app/ui/icon_button.h"
-#include "app/ui/login_controls.h"
+#include "app/base/texts.h"
+#include "app/kit/amount_field.h"
+#include "app/kit/app_card.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/boxed_field.h"
+#include "app/kit/form_fields.h"
+#include "app/kit/icon_button.h"
+#include "app/kit/login_controls.h"
 #include "tests/gallery/gallery.h"
 
 #include <QLabel>

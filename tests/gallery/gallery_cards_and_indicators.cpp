@@ -1,11 +1,11 @@
 // Gallery pages of the shared card, the gradient button and the small animated indicators.
 
-#include "app/core/texts.h"
-#include "app/ui/app_card.h"
-#include "app/ui/app_fonts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/gradient_button.h"
-#include "app/ui/status_indicators.h"
+#include "app/base/texts.h"
+#include "app/kit/app_card.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/gradient_button.h"
+#include "app/kit/status_indicators.h"
 #include "tests/gallery/gallery.h"
 
 #include <QHBoxLayout>

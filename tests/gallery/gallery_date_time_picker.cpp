@@ -1,7 +1,7 @@
 // Gallery pages of the date and time wheel picker, opened as a sheet over a screen.
 
-#include "app/core/texts.h"
-#include "app/ui/date_time_wheel_picker.h"
+#include "app/base/texts.h"
+#include "app/kit/date_time_wheel_picker.h"
 #include "tests/gallery/gallery.h"
 
 #include <QTimer>

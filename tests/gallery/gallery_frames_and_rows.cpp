@@ -1,15 +1,15 @@
 // Gallery pages of the page frames, the collapsible section card, the error retry view and the
 // grouped rows of the monitored devices.
 
-#include "app/core/texts.h"
-#include "app/ui/app_fonts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/boxed_field.h"
-#include "app/ui/error_retry_view.h"
-#include "app/ui/gradient_button.h"
-#include "app/ui/grouped_rows.h"
-#include "app/ui/icon_button.h"
-#include "app/ui/page_frames.h"
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/boxed_field.h"
+#include "app/kit/error_retry_view.h"
+#include "app/kit/gradient_button.h"
+#include "app/kit/grouped_rows.h"
+#include "app/kit/icon_button.h"
+#include "app/kit/page_frames.h"
 #include "tests/gallery/gallery.h"
 
 #include <QLabel>

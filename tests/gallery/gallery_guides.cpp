@@ -1,13 +1,13 @@
 // Gallery pages of the guided tours over the system choice screen: the intro notice counting
 // down and ready, and tour steps with the card below and above its anchor.
 
-#include "app/core/local_store.h"
-#include "app/core/management_system.h"
-#include "app/core/texts.h"
-#include "app/core/ui/system_choice_screen.h"
-#include "app/ui/guide_intro_notice.h"
-#include "app/ui/guide_tour_overlay.h"
-#include "app/ui/overlay_host.h"
+#include "app/session/local_store.h"
+#include "app/session/management_system.h"
+#include "app/base/texts.h"
+#include "app/shell/system_choice_screen.h"
+#include "app/kit/guide_intro_notice.h"
+#include "app/kit/guide_tour_overlay.h"
+#include "app/kit/overlay_host.h"
 #include "tests/gallery/gallery.h"
 #include "tests/support/memory_vault.h"
 

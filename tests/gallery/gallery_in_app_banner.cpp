@@ -1,11 +1,11 @@
 // Gallery pages of the in-app banner: on a screen as the debt screens show it, its variants, and
 // its countdown ring and undo button at fixed points.
 
-#include "app/core/in_app_banner.h"
-#include "app/core/texts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/in_app_banner_view.h"
-#include "app/ui/overlay_host.h"
+#include "app/base/in_app_banner.h"
+#include "app/base/texts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/in_app_banner_view.h"
+#include "app/kit/overlay_host.h"
 #include "tests/gallery/gallery.h"
 
 #include <QPainter>

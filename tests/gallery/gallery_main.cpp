@@ -1,11 +1,11 @@
 // Renders every registered page in Arabic and English, light and dark, into PNG files, plus one
 // contact sheet per page with the four variants side by side.
 
-#include "app/core/texts.h"
-#include "app/ui/app_fonts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/overlay_host.h"
-#include "app/ui/toast_center.h"
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/overlay_host.h"
+#include "app/kit/toast_center.h"
 #include "tests/gallery/gallery.h"
 #include "tests/support/scaled_clock.h"
 

@@ -1,13 +1,13 @@
 // Gallery page of the navigator caught in the middle of a push: the new page sliding in from the end
 // side (from the left in Arabic) over the list it was opened from.
 
-#include "app/ui/app_card.h"
-#include "app/ui/app_fonts.h"
-#include "app/ui/app_navigator.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/icons.h"
-#include "app/ui/overlay_host.h"
-#include "app/ui/page_frames.h"
+#include "app/kit/app_card.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/icons.h"
+#include "app/kit/overlay_host.h"
+#include "app/kit/page_frames.h"
 #include "tests/gallery/gallery.h"
 
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // Gallery page of the account switcher: three saved accounts over a screen, the current one
 // marked, a collector and a staff account whose session ended.
 
-#include "app/core/app_controller.h"
-#include "app/core/local_store.h"
-#include "app/core/texts.h"
-#include "app/core/ui/saved_accounts_sheet.h"
+#include "app/session/app_controller.h"
+#include "app/session/local_store.h"
+#include "app/base/texts.h"
+#include "app/shell/saved_accounts_sheet.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/session_user.h"
+#include "app/session/session_user.h"
 
 #include <QWidget>
 

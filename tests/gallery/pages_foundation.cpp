@@ -1,17 +1,17 @@
 // Gallery pages of the widget kit's foundation: palette, type and icons, toasts, the confirmation
 // dialog, a bottom sheet and the shell's navigation controls.
 
-#include "app/core/texts.h"
-#include "app/ui/app_fonts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/bottom_sheet_frame.h"
-#include "app/ui/confirm_dialog.h"
-#include "app/ui/icons.h"
-#include "app/ui/modal_route.h"
-#include "app/ui/shell_nav_controls.h"
-#include "app/ui/shell_page_stack.h"
-#include "app/ui/toast_center.h"
-#include "app/ui/ui_style.h"
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/confirm_dialog.h"
+#include "app/kit/icons.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/shell_nav_controls.h"
+#include "app/kit/shell_page_stack.h"
+#include "app/kit/toast_center.h"
+#include "app/kit/ui_style.h"
 #include "tests/gallery/gallery.h"
 
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "app/core/deployment.h"
+#include "app/base/deployment.h"
 
 #include <QTemporaryDir>
 #include <QTest>

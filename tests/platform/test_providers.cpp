@@ -1,4 +1,4 @@
-#include "app/core/providers.h"
+#include "app/base/providers.h"
 #include "app/platform/host_bridge.h"
 #include "app/platform/plugin_registry.h"
 

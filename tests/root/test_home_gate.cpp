@@ -1,4 +1,4 @@
-#include "app/core/home_gate.h"
+#include "app/session/home_gate.h"
 
 #include <QTest>
 

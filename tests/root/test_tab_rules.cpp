@@ -1,4 +1,4 @@
-#include "app/core/tab_rules.h"
+#include "app/session/tab_rules.h"
 
 #include <QTest>
 

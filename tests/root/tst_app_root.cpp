@@ -1,10 +1,10 @@
-#include "app/core/ui/app_root.h"
+#include "app/shell/app_root.h"
 
-#include "app/core/texts.h"
-#include "app/core/ui/sign_in_screen.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/in_app_banner_view.h"
-#include "app/ui/modal_route.h"
+#include "app/base/texts.h"
+#include "app/shell/sign_in_screen.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/in_app_banner_view.h"
+#include "app/kit/modal_route.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "app/core/ui/sign_in_screen.h"
+#include "app/shell/sign_in_screen.h"
 
-#include "app/core/texts.h"
-#include "app/ui/app_fonts.h"
-#include "app/ui/app_theme.h"
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "app/core/ui/app_shell_pieces.h"
-#include "app/core/ui/product_title_label.h"
+#include "app/shell/app_shell_pieces.h"
+#include "app/shell/product_title_label.h"
 
-#include "app/core/texts.h"
-#include "app/ui/app_fonts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/shell_nav_controls.h"
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/shell_nav_controls.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "tests/support/fake_backend.h"
 
-#include "app/core/clock.h"
+#include "app/base/clock.h"
 
 #include <QTcpSocket>
 #include <QTest>

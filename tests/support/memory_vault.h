@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/secret_vault.h"
+#include "app/store/secret_vault.h"
 
 #include <QHash>
 

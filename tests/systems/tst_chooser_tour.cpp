@@ -1,17 +1,17 @@
-#include "app/core/guide_seen_store.h"
-#include "app/core/local_store.h"
-#include "app/core/management_system.h"
-#include "app/core/texts.h"
-#include "app/core/ui/account_pieces.h"
-#include "app/core/ui/system_cards.h"
-#include "app/core/ui/system_choice_screen.h"
-#include "app/ui/app_fonts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/guide_intro_notice.h"
-#include "app/ui/guide_pointer.h"
-#include "app/ui/guide_tour_overlay.h"
-#include "app/ui/guide_tour_runner.h"
-#include "app/ui/overlay_host.h"
+#include "app/store/guide_seen_store.h"
+#include "app/session/local_store.h"
+#include "app/session/management_system.h"
+#include "app/base/texts.h"
+#include "app/shell/account_pieces.h"
+#include "app/shell/system_cards.h"
+#include "app/shell/system_choice_screen.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/guide_intro_notice.h"
+#include "app/kit/guide_pointer.h"
+#include "app/kit/guide_tour_overlay.h"
+#include "app/kit/guide_tour_runner.h"
+#include "app/kit/overlay_host.h"
 #include "tests/support/memory_vault.h"
 #include "tests/systems/choice_screen_fixture.h"
 #include "tests/support/scaled_clock.h"
@@ -144,7 +144,7 @@ private slots:
             QCOMPARE(walkTour(f),
                 (QStringList{u"choose.orvex"_s, u"choose.earthlink"_s, u"choose.sas4"_s, u"choose.account"_s}));
             QTRY_VERIFY(f.screen->tourLauncher()->isDone());
-            QCOMPARE(GuideSeenStore(*f.store).storedTours(u"c2"_s), (QStringList{u"_intro"_s, u"chooser"_s}));
+            QCOMPARE(GuideSeenStore(f.store->prefs()).storedTours(u"c2"_s), (QStringList{u"_intro"_s, u"chooser"_s}));
             QCOMPARE(f.store->text(u"guides_seen_v1:c2"_s), std::optional<QString>(u"[\"_intro\",\"chooser\"]"_s));
         }
         // The screen built again for the same user does not offer it again.
@@ -159,7 +159,7 @@ private slots:
     void collectorTourSkipsCardsHeCannotSee()
     {
         Fixture f(nextPath(), &m_vault, user(u"c3"_s, u"collector"_s), earthlinkOnly());
-        GuideSeenStore(*f.store).markGuideSeen(u"c3"_s, u"_intro"_s);
+        GuideSeenStore(f.store->prefs()).markGuideSeen(u"c3"_s, u"_intro"_s);
         f.screen->setGuideStore(*f.store);
         f.window->show();
         QTRY_COMPARE(f.screen->visibleCards().size(), 1);

@@ -1,4 +1,4 @@
-#include "app/core/system_membership.h"
+#include "app/session/system_membership.h"
 
 #include <QTest>
 

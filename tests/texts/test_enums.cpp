@@ -1,4 +1,4 @@
-#include "app/core/enums.h"
+#include "app/base/enums.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "app/ui/formatting.h"
+#include "app/kit/formatting.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "app/core/session_user.h"
-#include "app/core/texts.h"
+#include "app/session/session_user.h"
+#include "app/base/texts.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "app/core/texts.h"
-#include "app/ui/amount_input.h"
+#include "app/base/texts.h"
+#include "app/kit/amount_input.h"
 
 #include <QTest>
 

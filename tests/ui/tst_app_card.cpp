@@ -1,6 +1,6 @@
-#include "app/ui/app_card.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/gradient_button.h"
+#include "app/kit/app_card.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/gradient_button.h"
 
 #include <QSignalSpy>
 #include <QTest>

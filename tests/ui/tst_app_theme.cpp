@@ -1,4 +1,4 @@
-#include "app/ui/app_theme.h"
+#include "app/kit/app_theme.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,9 +1,9 @@
-#include "app/core/texts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/box_shadow.h"
-#include "app/ui/confirm_dialog.h"
-#include "app/ui/modal_route.h"
-#include "app/ui/overlay_host.h"
+#include "app/base/texts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/box_shadow.h"
+#include "app/kit/confirm_dialog.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/overlay_host.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QKeyEvent>

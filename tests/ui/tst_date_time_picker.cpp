@@ -1,8 +1,8 @@
-#include "app/core/texts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/date_time_wheel_picker.h"
-#include "app/ui/overlay_host.h"
-#include "app/ui/wheel_column.h"
+#include "app/base/texts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/date_time_wheel_picker.h"
+#include "app/kit/overlay_host.h"
+#include "app/kit/wheel_column.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "app/ui/date_time_wheel_model.h"
+#include "app/kit/date_time_wheel_model.h"
 
 #include <QTest>
 

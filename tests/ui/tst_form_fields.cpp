@@ -1,9 +1,9 @@
-#include "app/core/texts.h"
-#include "app/ui/amount_field.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/boxed_field.h"
-#include "app/ui/form_fields.h"
-#include "app/ui/login_controls.h"
+#include "app/base/texts.h"
+#include "app/kit/amount_field.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/boxed_field.h"
+#include "app/kit/form_fields.h"
+#include "app/kit/login_controls.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "app/ui/app_theme.h"
-#include "app/ui/guide_pointer.h"
-#include "app/ui/reduced_motion.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/guide_pointer.h"
+#include "app/kit/reduced_motion.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QPainter>

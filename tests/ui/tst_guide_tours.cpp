@@ -1,17 +1,17 @@
-#include "app/core/guide_seen_store.h"
-#include "app/core/prefs_store.h"
-#include "app/core/texts.h"
-#include "app/ui/animation_switch.h"
-#include "app/ui/app_fonts.h"
-#include "app/ui/app_navigator.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/guide_intro_notice.h"
-#include "app/ui/guide_tour.h"
-#include "app/ui/guide_tour_overlay.h"
-#include "app/ui/guide_tour_runner.h"
-#include "app/ui/haptics.h"
-#include "app/ui/modal_route.h"
-#include "app/ui/overlay_host.h"
+#include "app/store/guide_seen_store.h"
+#include "app/store/prefs_store.h"
+#include "app/base/texts.h"
+#include "app/kit/animation_switch.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/guide_intro_notice.h"
+#include "app/kit/guide_tour.h"
+#include "app/kit/guide_tour_overlay.h"
+#include "app/kit/guide_tour_runner.h"
+#include "app/kit/haptics.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/overlay_host.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QScrollArea>
@@ -185,12 +185,12 @@ private slots:
         prefs->set(guidesSeenKey(user), u"[\"devices\"]"_s);
         GuideSeenStore store(prefs);
         QVERIFY(store.isGuideSeen(user, u"devices"_s));
-        QVERIFY(!GuideSeenStore::isSeenInMemory(user, u"devices"_s));
+        QVERIFY(!isTourSeenThisRun(user, u"devices"_s));
 
         // A mark lands in the run's set before the list, so a store without preferences sees it
         // too, and so does a store whose list was lost meanwhile.
         store.markGuideSeen(user, u"debts"_s);
-        QVERIFY(GuideSeenStore::isSeenInMemory(user, u"debts"_s));
+        QVERIFY(isTourSeenThisRun(user, u"debts"_s));
         QVERIFY(GuideSeenStore(std::shared_ptr<PrefsStore>()).isGuideSeen(user, u"debts"_s));
         prefs->remove(guidesSeenKey(user));
         QVERIFY(store.isGuideSeen(user, u"debts"_s));

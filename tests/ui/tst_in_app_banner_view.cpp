@@ -1,9 +1,9 @@
-#include "app/core/app_controller.h"
-#include "app/core/app_lifecycle.h"
-#include "app/core/in_app_banner.h"
-#include "app/ui/haptics.h"
-#include "app/ui/in_app_banner_view.h"
-#include "app/ui/overlay_host.h"
+#include "app/session/app_controller.h"
+#include "app/session/app_lifecycle.h"
+#include "app/base/in_app_banner.h"
+#include "app/kit/haptics.h"
+#include "app/kit/in_app_banner_view.h"
+#include "app/kit/overlay_host.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
-#include "app/ui/animation_switch.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/app_navigator.h"
-#include "app/ui/bottom_sheet_frame.h"
-#include "app/ui/modal_route.h"
-#include "app/ui/overlay_host.h"
+#include "app/kit/animation_switch.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/overlay_host.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "app/core/texts.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/error_retry_view.h"
-#include "app/ui/grouped_rows.h"
-#include "app/ui/page_frames.h"
+#include "app/base/texts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/error_retry_view.h"
+#include "app/kit/grouped_rows.h"
+#include "app/kit/page_frames.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "app/core/app_foreground.h"
-#include "app/ui/shared_ticker.h"
+#include "app/base/app_foreground.h"
+#include "app/kit/shared_ticker.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "app/core/texts.h"
-#include "app/ui/animation_switch.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/formatting.h"
-#include "app/ui/haptics.h"
-#include "app/ui/shell_nav_controls.h"
-#include "app/ui/shell_page_stack.h"
+#include "app/base/texts.h"
+#include "app/kit/animation_switch.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/formatting.h"
+#include "app/kit/haptics.h"
+#include "app/kit/shell_nav_controls.h"
+#include "app/kit/shell_page_stack.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "app/ui/animation_switch.h"
-#include "app/ui/app_theme.h"
-#include "app/ui/shared_ticker.h"
-#include "app/ui/status_indicators.h"
+#include "app/kit/animation_switch.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/shared_ticker.h"
+#include "app/kit/status_indicators.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QTest>

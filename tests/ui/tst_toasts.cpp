@@ -1,6 +1,6 @@
-#include "app/ui/haptics.h"
-#include "app/ui/overlay_host.h"
-#include "app/ui/toast_center.h"
+#include "app/kit/haptics.h"
+#include "app/kit/overlay_host.h"
+#include "app/kit/toast_center.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QPushButton>

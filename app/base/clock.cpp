@@ -1,0 +1,47 @@
+#include "app/base/clock.h"
+
+#include <QCoro/QCoroTimer>
+
+namespace orvex {
+
+namespace {
+SystemClock g_systemClock;
+Clock* g_clock = &g_systemClock;
+} // namespace
+
+Clock& appClock()
+{
+    return *g_clock;
+}
+
+void setAppClock(Clock* clock)
+{
+    g_clock = clock ? clock : &g_systemClock;
+}
+
+qint64 nowMs()
+{
+    return appClock().now().toMSecsSinceEpoch();
+}
+
+QCoro::Task<> delay(std::chrono::milliseconds logical)
+{
+    appClock().noteWait(logical);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(appClock().realDuration(logical));
+    co_await timer;
+}
+
+void runAfter(QObject* context, std::chrono::milliseconds logical, std::function<void()> fn)
+{
+    appClock().noteWait(logical);
+    QTimer::singleShot(appClock().realDuration(logical), context, std::move(fn));
+}
+
+void setTimerInterval(QTimer& timer, std::chrono::milliseconds logical)
+{
+    timer.setInterval(appClock().realDuration(logical));
+}
+
+} // namespace orvex

@@ -1,0 +1,225 @@
+#include "app/kit/box_shadow.h"
+
+#include <QCache>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace orvex {
+
+namespace {
+
+// The design's blur radius as a Gaussian sigma (the usual conversion of UI toolkits).
+qreal sigmaOf(qreal blurRadius)
+{
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
+
+int padOf(qreal sigma)
+{
+    return int(std::ceil(sigma * 3));
+}
+
+// One pass of a box blur of radius r over every row (or, transposed, column) of an 8-bit mask.
+void boxBlurPass(uchar* data, int width, int height, int step, int lineStep, int r)
+{
+    if (r <= 0)
+        return;
+    const int length = step == 1 ? width : height;
+    const int lines = step == 1 ? height : width;
+    QVarLengthArray<uchar, 1024> line(length);
+    const int window = 2 * r + 1;
+    for (int l = 0; l < lines; ++l) {
+        uchar* base = data + qsizetype(l) * lineStep;
+        for (int i = 0; i < length; ++i)
+            line[i] = base[qsizetype(i) * step];
+        int sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += (i >= 0 && i < length) ? line[i] : 0;
+        for (int i = 0; i < length; ++i) {
+            base[qsizetype(i) * step] = uchar(sum / window);
+            const int add = i + r + 1;
+            const int drop = i - r;
+            sum += (add < length ? line[add] : 0) - (drop >= 0 ? line[drop] : 0);
+        }
+    }
+}
+
+// Three box blurs approximate a Gaussian of the given sigma.
+void gaussianBlur(QImage& mask, qreal sigma)
+{
+    if (sigma <= 0)
+        return;
+    const qreal ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const qreal m = std::round((12 * sigma * sigma - 3 * lower * lower - 4 * lower - 3) / (-4 * lower - 4));
+    const int w = mask.width();
+    const int h = mask.height();
+    const qsizetype stride = mask.bytesPerLine();
+    for (int pass = 0; pass < 3; ++pass) {
+        const int size = pass < m ? lower : upper;
+        const int r = (size - 1) / 2;
+        boxBlurPass(mask.bits(), w, h, 1, int(stride), r);
+        boxBlurPass(mask.bits(), w, h, int(stride), 1, r);
+    }
+}
+
+QImage shadowImage(const QSizeF& size, qreal radius, const BoxShadow& shadow)
+{
+    const qreal sigma = sigmaOf(shadow.blurRadius);
+    const int pad = padOf(sigma);
+    const qreal w = std::max<qreal>(0, size.width() + 2 * shadow.spread);
+    const qreal h = std::max<qreal>(0, size.height() + 2 * shadow.spread);
+    const QString key = QStringLiteral("%1x%2:%3:%4:%5").arg(w).arg(h).arg(radius + shadow.spread).arg(sigma)
+                        .arg(shadow.color.rgba(), 0, 16);
+
+    static QCache<QString, QImage> cache(16 * 1024 * 1024);
+    if (QImage* hit = cache.object(key))
+        return *hit;
+
+    QImage mask(int(std::ceil(w)) + 2 * pad, int(std::ceil(h)) + 2 * pad, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        const qreal r = std::clamp<qreal>(radius + shadow.spread, 0, std::min(w, h) / 2);
+        p.drawRoundedRect(QRectF(pad, pad, w, h), r, r);
+    }
+    gaussianBlur(mask, sigma);
+
+    QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(shadow.color);
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, mask);
+    }
+    cache.insert(key, new QImage(image), int(image.sizeInBytes()));
+    return image;
+}
+
+} // namespace
+
+void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows)
+{
+    for (const BoxShadow& s : shadows) {
+        if (s.color.alpha() == 0)
+            continue;
+        const QImage image = shadowImage(box.size(), radius, s);
+        const int pad = padOf(sigmaOf(s.blurRadius));
+        const QPointF origin = box.topLeft() + s.offset - QPointF(s.spread + pad, s.spread + pad);
+        painter.drawImage(origin, image);
+    }
+}
+
+QMarginsF shadowExtent(const QList<BoxShadow>& shadows)
+{
+    QMarginsF m;
+    for (const BoxShadow& s : shadows) {
+        const qreal reach = padOf(sigmaOf(s.blurRadius)) + s.spread;
+        m.setLeft(std::max(m.left(), reach - s.offset.x()));
+        m.setRight(std::max(m.right(), reach + s.offset.x()));
+        m.setTop(std::max(m.top(), reach - s.offset.y()));
+        m.setBottom(std::max(m.bottom(), reach + s.offset.y()));
+    }
+    return m;
+}
+
+ShadowCaster::ShadowCaster(QWidget* target)
+    : QWidget(target->parentWidget()), m_target(target)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    target->installEventFilter(this);
+    connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+    follow();
+}
+
+ShadowCaster::~ShadowCaster()
+{
+    if (m_target)
+        m_target->removeEventFilter(this);
+}
+
+void ShadowCaster::setShadows(const QList<BoxShadow>& shadows, qreal radius)
+{
+    if (shadows == m_shadows && radius == m_radius)
+        return;
+    m_shadows = shadows;
+    m_radius = radius;
+    follow();
+    update();
+}
+
+void ShadowCaster::setBoxScale(qreal scale)
+{
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    update();
+}
+
+bool ShadowCaster::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_target) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+        case QEvent::ZOrderChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void ShadowCaster::follow()
+{
+    if (!m_target)
+        return;
+    QWidget* parent = m_target->parentWidget();
+    if (parent != parentWidget())
+        setParent(parent);
+    if (!parent || m_shadows.isEmpty() || !m_target->isVisibleTo(parent)) {
+        hide();
+        return;
+    }
+    const QMarginsF extent = shadowExtent(m_shadows);
+    const QMargins margins(int(std::ceil(extent.left())) + 1, int(std::ceil(extent.top())) + 1,
+                           int(std::ceil(extent.right())) + 1, int(std::ceil(extent.bottom())) + 1);
+    const QRect area = m_target->geometry().marginsAdded(margins);
+    if (geometry() != area)
+        setGeometry(area);
+    stackUnder(m_target);
+    if (!isVisible())
+        show();
+}
+
+void ShadowCaster::paintEvent(QPaintEvent*)
+{
+    if (!m_target)
+        return;
+    QPainter painter(this);
+    QRectF box = QRectF(m_target->geometry()).translated(-pos());
+    if (m_scale != 1) {
+        const QPointF c = box.center();
+        box = QRectF(c.x() - box.width() * m_scale / 2, c.y() - box.height() * m_scale / 2, box.width() * m_scale,
+                     box.height() * m_scale);
+    }
+    paintBoxShadows(painter, box, m_radius * m_scale, m_shadows);
+}
+
+} // namespace orvex

@@ -1,0 +1,144 @@
+#include "app/kit/floating_logo.h"
+
+#include "app/base/clock.h"
+#include "app/kit/animation_switch.h"
+#include "app/kit/easing.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace orvex {
+
+namespace {
+
+constexpr auto kFloatHalfPeriod = 2900ms;
+constexpr auto kSplashFade = 380ms;
+
+} // namespace
+
+FloatingLogo::FloatingLogo(qreal size, QWidget* parent)
+    : QWidget(parent), m_size(size), m_logo(u":/assets/images/clean_logo.png"_s), m_activity(new AnimationActivity(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const int box = qCeil(size * 1.05) + 8; // room for the breath and the lift
+    setFixedSize(box, box);
+    // Runs 0..2 and back to 0 forever: the first half rises, the second falls.
+    m_motion.setStartValue(0.0);
+    m_motion.setEndValue(2.0);
+    m_motion.setLoopCount(-1);
+    m_motion.setDuration(int(appClock().realDuration(kFloatHalfPeriod * 2).count()));
+    connect(&m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const qreal t = v.toReal();
+        m_phase = easingCurve(Curve::easeInOut).valueForProgress(t <= 1 ? t : 2 - t);
+        update();
+    });
+    connect(m_activity, &AnimationActivity::activeChanged, this, &FloatingLogo::updateRunning);
+}
+
+QSize FloatingLogo::sizeHint() const
+{
+    return size();
+}
+
+void FloatingLogo::updateRunning(bool active)
+{
+    if (active && m_motion.state() != QAbstractAnimation::Running)
+        m_motion.start();
+    else if (!active)
+        m_motion.pause();
+}
+
+void FloatingLogo::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal scale = 1.0 + 0.05 * m_phase;
+    const qreal lift = 2.0 + (-3.0 - 2.0) * m_phase; // positive is down
+    const QPointF centre = QRectF(rect()).center();
+    p.translate(centre.x(), centre.y() + lift);
+    p.scale(scale, scale);
+    const QRectF target(-m_size / 2, -m_size / 2, m_size, m_size);
+    if (!m_logo.isNull())
+        p.drawPixmap(target, m_logo, QRectF(m_logo.rect()));
+}
+
+SplashFadeOverlay::SplashFadeOverlay(QWidget* parent)
+    : QWidget(parent), m_icon(u":/assets/images/splash_icon.png"_s)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(parent->rect());
+    parent->installEventFilter(this);
+    raise();
+    m_fade.setStartValue(0.0);
+    m_fade.setEndValue(1.0);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_t = v.toReal();
+        update();
+    });
+    connect(&m_fade, &QVariantAnimation::finished, this, [this] {
+        hide();
+        emit done();
+        deleteLater();
+    });
+}
+
+void SplashFadeOverlay::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    raise();
+    // Starts after the frame in progress, so the first frame shows the splash picture whole.
+    QTimer::singleShot(0, this, [this] {
+        const auto real = appClock().realDuration(kSplashFade);
+        if (real.count() <= 0) {
+            m_fade.setDuration(1);
+        } else {
+            m_fade.setDuration(int(real.count()));
+        }
+        m_fade.start();
+    });
+}
+
+bool SplashFadeOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        else if (event->type() == QEvent::ChildAdded)
+            QTimer::singleShot(0, this, [this] { raise(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SplashFadeOverlay::paintEvent(QPaintEvent*)
+{
+    // The overlay is drawn last in a frame: once it has been, the first frame is on screen.
+    if (!m_started)
+        start();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal opacity = 1.0 - easingCurve(Curve::easeInOut).valueForProgress(m_t);
+    const qreal scale = 1.0 + 0.06 * easingCurve(Curve::easeOut).valueForProgress(m_t);
+    p.setOpacity(opacity);
+    const QPointF centre = QRectF(rect()).center();
+    p.translate(centre);
+    p.scale(scale, scale);
+    p.translate(-centre);
+    p.fillRect(rect(), fieldColor());
+    if (!m_icon.isNull()) {
+        QSizeF box(220, 220);
+        QSizeF fitted = QSizeF(m_icon.size()).scaled(box, Qt::KeepAspectRatio);
+        QRectF target(QPointF(), fitted);
+        target.moveCenter(centre);
+        p.drawPixmap(target, m_icon, QRectF(m_icon.rect()));
+    }
+}
+
+} // namespace orvex

@@ -1,0 +1,140 @@
+#include "app/kit/overlay_host.h"
+
+#include <QChildEvent>
+#include <QEvent>
+
+namespace orvex {
+
+namespace {
+QList<QPointer<OverlayHost>>& hosts()
+{
+    static QList<QPointer<OverlayHost>> list;
+    return list;
+}
+} // namespace
+
+void OverlayEntry::relayout()
+{
+    if (auto* p = parentWidget())
+        setGeometry(placementIn(p->rect()));
+}
+
+OverlayHost::OverlayHost(QWidget* root)
+    : QObject(root), m_root(root)
+{
+    root->installEventFilter(this);
+}
+
+OverlayHost* OverlayHost::install(QWidget* root)
+{
+    if (!root)
+        return nullptr;
+    if (auto* existing = root->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    auto* host = new OverlayHost(root);
+    hosts().append(host);
+    return host;
+}
+
+OverlayHost* OverlayHost::current()
+{
+    auto& list = hosts();
+    list.removeAll(nullptr);
+    return list.isEmpty() ? nullptr : list.last().data();
+}
+
+OverlayHost* OverlayHost::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* host = w->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly))
+            return host;
+    }
+    return current();
+}
+
+void OverlayHost::insert(OverlayEntry* entry, OverlayLayer layer)
+{
+    if (!entry || contains(entry))
+        return;
+    int at = int(m_items.size());
+    while (at > 0 && int(m_items[at - 1].layer) > int(layer))
+        --at;
+    m_items.insert(at, Item{entry, layer});
+    entry->setParent(m_root);
+    entry->setGeometry(entry->placementIn(m_root->rect()));
+    restack();
+    entry->show();
+    emit entriesChanged();
+}
+
+void OverlayHost::remove(OverlayEntry* entry)
+{
+    const auto before = m_items.size();
+    m_items.removeIf([entry](const Item& i) { return i.entry == entry || !i.entry; });
+    if (m_items.size() == before || !entry)
+        return;
+    entry->hide();
+    entry->deleteLater();
+    emit entriesChanged();
+}
+
+bool OverlayHost::contains(const OverlayEntry* entry) const
+{
+    return entry && std::any_of(m_items.cbegin(), m_items.cend(),
+                                [entry](const Item& i) { return i.entry == entry; });
+}
+
+QList<OverlayEntry*> OverlayHost::entries(OverlayLayer layer) const
+{
+    QList<OverlayEntry*> out;
+    for (const Item& i : m_items) {
+        if (i.entry && i.layer == layer)
+            out.append(i.entry);
+    }
+    return out;
+}
+
+QList<OverlayEntry*> OverlayHost::entries() const
+{
+    QList<OverlayEntry*> out;
+    for (const Item& i : m_items) {
+        if (i.entry)
+            out.append(i.entry);
+    }
+    return out;
+}
+
+void OverlayHost::restack()
+{
+    for (const Item& i : m_items) {
+        if (i.entry)
+            i.entry->raise();
+    }
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_root)
+        return false;
+    switch (event->type()) {
+    case QEvent::Resize:
+        for (const Item& i : m_items) {
+            if (i.entry)
+                i.entry->setGeometry(i.entry->placementIn(m_root->rect()));
+        }
+        break;
+    case QEvent::ChildAdded:
+        // New content added to the root later must stay under the overlay.
+        if (!m_items.isEmpty()) {
+            auto* child = static_cast<QChildEvent*>(event)->child();
+            if (!qobject_cast<OverlayEntry*>(child))
+                restack();
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace orvex

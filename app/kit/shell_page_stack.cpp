@@ -1,0 +1,81 @@
+#include "app/kit/shell_page_stack.h"
+
+#include "app/kit/animation_switch.h"
+
+namespace orvex {
+
+ShellPageStack::ShellPageStack(QWidget* parent)
+    : QWidget(parent), m_slide(this, 1)
+{
+    // Pages are moved, not clipped by a scroll view: children outside the stack are cut at its edge.
+    connect(&m_slide, &ValueAnimation::valueChanged, this, [this](qreal t) {
+        m_position = m_from + (m_to - m_from) * easingCurve(Curve::shellSlide).valueForProgress(t);
+        layoutPages();
+        emit positionChanged(m_position);
+    });
+}
+
+const ShellPageStack::Entry* ShellPageStack::entryOf(int tab) const
+{
+    for (const Entry& e : m_entries) {
+        if (e.tab == tab)
+            return &e;
+    }
+    return nullptr;
+}
+
+QWidget* ShellPageStack::page(int tab) const
+{
+    const Entry* e = entryOf(tab);
+    return e ? e->page.data() : nullptr;
+}
+
+void ShellPageStack::addPage(int tab, qreal position, QWidget* page)
+{
+    if (!page || entryOf(tab))
+        return;
+    page->setParent(this);
+    m_entries.append(Entry{tab, position, page});
+    if (m_entries.size() == 1) {
+        m_current = tab;
+        m_position = m_from = m_to = position;
+    }
+    layoutPages();
+}
+
+void ShellPageStack::setCurrent(int tab)
+{
+    const Entry* e = entryOf(tab);
+    if (!e)
+        return;
+    m_current = tab;
+    if (e->position == m_to)
+        return;
+    m_from = m_position;
+    m_to = e->position;
+    m_slide.setValue(0);
+    m_slide.animateTo(1, kSlideDuration);
+}
+
+void ShellPageStack::layoutPages()
+{
+    const qreal w = width();
+    for (const Entry& e : std::as_const(m_entries)) {
+        if (!e.page)
+            continue;
+        const qreal dx = (e.position - m_position) * w;
+        const bool visible = w > 0 ? std::abs(dx) < w : e.tab == m_current;
+        if (visible)
+            e.page->setGeometry(QRect(qRound(dx), 0, width(), height()));
+        // A page out of view is neither drawn nor hit, and its animations and pollers pause.
+        setSubtreeAnimationsEnabled(e.page, visible);
+        e.page->setVisible(visible);
+    }
+}
+
+void ShellPageStack::resizeEvent(QResizeEvent*)
+{
+    layoutPages();
+}
+
+} // namespace orvex

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/net/api_request.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace orvex {
+
+// Process-wide values the request hook reads when a request starts (each has one writer).
+// True inside the background task: requests then carry "X-Orvex-Fg" "0".
+inline std::atomic<bool> inBackgroundTask{false};
+// The current management system: "orvex", "earthlink" or "sas4". UI thread.
+inline QString currentSystemName = QStringLiteral("orvex");
+// The demo mode answers requests locally. UI thread.
+inline bool demoModeActive = false;
+// Set by the panel shells while shown: a 403 "el_not_bound" / "s4_not_bound" reply calls them.
+inline std::function<void()> onEarthlinkNotBound;
+inline std::function<void()> onSas4NotBound;
+
+// The one connection pool of the process, shared by every client (UI thread).
+QNetworkAccessManager& sharedHttpClient();
+
+// Answers requests from sample data while the demo mode is on; the demo subsystem provides it.
+class DemoHook
+{
+public:
+    virtual ~DemoHook() = default;
+    // Whether this request is answered locally.
+    virtual bool handles(const ApiRequest& request) const = 0;
+    virtual QCoro::Task<HttpResult> answer(ApiRequest request) = 0;
+};
+
+// The HTTP client of the maker's backend for one session token: base URL, time-outs, the
+// request hook (token, foreground flag, system header), and the error and response hooks that
+// retry failed requests by a fixed policy.
+class BackendClient : public std::enable_shared_from_this<BackendClient>
+{
+public:
+    using TokenGetter = std::function<QString()>;
+
+    struct Timeouts
+    {
+        std::chrono::milliseconds connect{15'000};
+        std::chrono::milliseconds send{40'000};
+        std::chrono::milliseconds receive{40'000};
+    };
+
+    // A client of the default backend for a fixed token.
+    static std::shared_ptr<BackendClient> forToken(const QString& token);
+    // A client of `baseUrl` (none: the default backend) reading its token from `token`.
+    static std::shared_ptr<BackendClient> configure(const std::optional<QString>& baseUrl, TokenGetter token,
+                                                    QNetworkAccessManager* network = nullptr);
+
+    // The base URL, always ending in "/".
+    QString baseUrl() const { return m_baseUrl; }
+    void setDemoHook(std::shared_ptr<DemoHook> hook) { m_demo = std::move(hook); }
+
+    // Sends a request through the hooks; the result is a response of any status or a transport
+    // failure that the hooks did not retry away.
+    QCoro::Task<HttpResult> send(ApiRequest request);
+
+    // The policy's waits in seconds, by retry count.
+    static const QList<int>& getRetryWaits();
+    static const QList<int>& otherRetryWaits();
+
+private:
+    BackendClient(QString baseUrl, TokenGetter token, QNetworkAccessManager* network);
+    void applyRequestHook(ApiRequest& request) const;
+    bool errorHookRetries(const ApiRequest& request, const TransportError& error) const;
+    QCoro::Task<HttpResult> transport(ApiRequest request);
+
+    QString m_baseUrl;
+    TokenGetter m_token;
+    QNetworkAccessManager* m_network;
+    std::shared_ptr<DemoHook> m_demo;
+    Timeouts m_timeouts;
+};
+
+// The backend's default address (the deployment's), ending in "/".
+QString backendDefaultBaseUrl();
+
+// One name lookup of a public host, at most 4 s: true when it yields an address.
+QCoro::Task<bool> probeInternet();
+// The host that probeInternet looks up (tests point it at a local name).
+void setProbeHost(const QString& host);
+
+} // namespace orvex

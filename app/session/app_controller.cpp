@@ -1,0 +1,306 @@
+// Construction, start, the session bootstrap and the announcements refresh.
+
+#include "app/session/app_controller.h"
+
+#include "app/session/app_controller_p.h"
+#include "app/base/clock.h"
+#include "app/base/deployment.h"
+#include "app/base/enums.h"
+#include "app/session/local_store.h"
+#include "app/session/repository.h"
+#include "app/session/startup_state.h"
+#include "app/base/texts.h"
+#include "app/data/push_service.h"
+
+#include <QLoggingCategory>
+
+using namespace std::chrono_literals;
+
+namespace orvex {
+
+Q_LOGGING_CATEGORY(lcController, "orvex.controller")
+
+AppController::AppController(std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup,
+                             Options options, QObject* parent)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_options(std::move(options))
+    , m_random(std::random_device{}())
+{
+    // The shared default start-up state means "nothing was parsed": start reads
+    // the store.
+    if (startup && startup != defaultStartupState())
+        m_startup = std::move(startup);
+    if (!m_options.probe)
+        m_options.probe = probeInternet;
+    useSession(QString());
+    PushService::instance();
+    start();
+}
+
+AppController::~AppController()
+{
+    dispose();
+}
+
+void AppController::dispose()
+{
+    if (!m_alive)
+        return;
+    for (QTimer** timer : {&m_connectivityTimer, &m_refreshTimer, &m_outboxRetryTimer}) {
+        if (*timer) {
+            (*timer)->stop();
+            delete *timer;
+            *timer = nullptr;
+        }
+    }
+    m_alive = false;
+}
+
+void AppController::setState(AppState next)
+{
+    if (!m_alive)
+        return;
+    AppState previous = std::exchange(m_state, std::move(next));
+    if (previous.language != m_state.language)
+        LanguageScope::current().setCode(m_state.language);
+    emit changed(previous, m_state);
+}
+
+AppState AppController::freshState(const QString& language, const QString& themeMode) const
+{
+    AppState fresh;
+    fresh.language = language;
+    fresh.themeMode = themeMode;
+    return fresh;
+}
+
+void AppController::start()
+{
+    Settings settings;
+    std::optional<DebtsSnapshot> debts;
+    std::optional<ResellerDashboard> dashboard;
+    QMap<QString, SubscriberView> views;
+    std::optional<SessionUser> user;
+    std::optional<AnnouncementBoard> announcements;
+    AppSettings appSettings;
+    if (m_startup) {
+        settings = m_startup->settings;
+        debts = m_startup->debts;
+        dashboard = m_startup->resellerDashboard;
+        views = m_startup->subscriberViews;
+        user = m_startup->user;
+        announcements = m_startup->announcements;
+        appSettings = m_startup->appSettings;
+    } else {
+        settings = m_store->loadSettings();
+        debts = m_store->readDebtsCache(settings.routerId);
+        dashboard = m_store->readResellerCache(settings.routerId);
+        views = m_store->readPppCache(settings.routerId);
+        user = m_store->readUser();
+        announcements = m_store->readAnnouncements();
+        appSettings = m_store->readAppSettings();
+    }
+
+    const SortMode sortMode = enumFromName<SortMode>(lowerFirst(settings.sortMode)).value_or(SortMode::debtDesc);
+
+    if (!settings.token.isEmpty())
+        useSession(settings.token);
+
+    QString routerName = settings.routerName;
+    if (debts && !debts->router.name.isEmpty())
+        routerName = debts->router.name;
+
+    AppTab tab = enumFromName<AppTab>(settings.lastTab).value_or(AppTab::reseller);
+    if (!appSettings.openOnLastTab || tab == AppTab::admin)
+        tab = AppTab::reseller;
+
+    QList<RouterEntry> routers;
+    if (!settings.routerId.isEmpty())
+        routers.append(RouterEntry{settings.routerId, routerName, QString()});
+
+    update([&](AppState& s) {
+        s.token = settings.token;
+        if (user)
+            s.user = user;
+        s.routerId = settings.routerId;
+        s.routerName = routerName;
+        s.routers = routers;
+        s.sortMode = sortMode;
+        s.language = settings.language;
+        s.themeMode = normalizeThemeMode(settings.themeMode);
+        s.debts = debts ? debts->debts : QList<Debtor>();
+        s.debtsSummary = debts ? debts->summary : DebtsSummary();
+        if (dashboard)
+            s.resellerDashboard = dashboard;
+        s.subscriberViews = views;
+        s.currentTab = tab;
+        s.announcements = announcements.value_or(AnnouncementBoard());
+        s.appSettings = appSettings;
+        s.outbox = m_store->readOutbox();
+    });
+    LanguageScope::current().setCode(m_state.language);
+
+    loadLocatedFromCache();
+    detach(scheduleExpiryReminders(false));
+
+    if (!m_state.token.isEmpty() && m_state.token != m_sessionToken) {
+        m_sessionToken = m_state.token;
+        detach(sessionBootstrap());
+        detach(replayOutbox());
+    }
+
+    startConnectivityTimer();
+    startRefreshTimer();
+    m_store->setText(QString(storekeys::baseUrl), defaultSettings().baseUrl);
+}
+
+QCoro::Task<> AppController::sessionBootstrap()
+{
+    const QString token = m_state.token;
+    if (token.isEmpty())
+        co_return;
+    QPointer<AppController> guard(this);
+    auto repository = m_repository;
+    const auto result = co_await repository->fetchCurrentUser();
+    // A sign-out, expiry or another sign-in meanwhile owns the state now.
+    if (!guard || !m_alive || m_state.token != token)
+        co_return;
+
+    if (isOk(result)) {
+        const CurrentAccount& account = valueOf(result);
+        const QString theme = normalizeThemeMode(account.user.themeMode);
+        update([&](AppState& s) {
+            s.user = account.user;
+            s.routers = account.routers;
+            s.themeMode = theme;
+        });
+        m_store->saveUser(account.user);
+        detach(rememberAccount(account.user, token));
+        detach(loadUiPrefs());
+        m_store->saveLanguage(account.user.lang);
+        m_store->saveThemeMode(theme);
+        update([&](AppState& s) { s.language = account.user.lang; });
+
+        if (account.user.isCollector()) {
+            auto awaited1 = applyCollectorRouters(account.routers);
+            co_await awaited1;
+            co_return;
+        }
+        if (m_state.routerId.isEmpty() && !account.routers.isEmpty()) {
+            auto awaited2 = selectRouter(account.routers.first());
+            co_await awaited2;
+        } else if (!m_state.routerId.isEmpty())
+            refreshAfterRouterChange();
+        if (!guard)
+            co_return;
+        runLater(
+            [this] {
+                detach(loadDeviceAlertSettings());
+                detach(registerPushToken());
+            },
+            900ms);
+        co_return;
+    }
+
+    const ApiError& error = errorOf(result);
+    if (error.code == 401) {
+        qCInfo(lcController) << "session bootstrap: token refused";
+        // Unlike a collector's expiry mid-session, the stored token is refused before
+        // anything ran: the dashboard look returns to its defaults, the stored
+        // language and theme stay.
+        const QString language = m_state.language;
+        const QString theme = m_state.themeMode;
+        const QString message
+            = collectorSessionExpiredText(error).value_or(appText(language, "session_expired_login_again"));
+        auto forgetting = forgetTokenInSavedAccounts(token, false);
+        co_await forgetting;
+        if (!guard || !m_alive || m_state.token != token)
+            co_return;
+        m_store->clearSession();
+        m_sessionToken.clear();
+        useSession(QString());
+        AppState fresh = freshState(language, theme);
+        fresh.error = message;
+        setState(std::move(fresh));
+    } else if (error.code == 403) {
+        auto awaited4 = refreshNotices(true);
+        co_await awaited4;
+    }
+    // Any other failure: the cached state stays and the timers try again later.
+}
+
+QCoro::Task<> AppController::refreshNotices(bool force)
+{
+    if (m_state.token.isEmpty() || isCollector())
+        co_return;
+    auto awaited5 = refreshAnnouncements(force, QStringLiteral("orvex"));
+    co_await awaited5;
+}
+
+QCoro::Task<> AppController::refreshAnnouncements(bool force, QString system)
+{
+    if (m_state.token.isEmpty() || isCollector())
+        co_return;
+    const qint64 now = nowMs();
+    const qint64 last = m_state.announcements.fetchedAt.value(system, 0);
+    if (!force && now - last <= 119999)
+        co_return;
+    const QString token = m_state.token;
+    QPointer<AppController> guard(this);
+    auto repository = m_repository;
+    auto awaited6 = repository->announcements(system);
+    const auto result = co_await awaited6;
+    if (!guard || !m_alive || m_state.token != token || !isOk(result))
+        co_return;
+    AnnouncementBoard board = m_state.announcements;
+    board.items.insert(system, valueOf(result));
+    board.fetchedAt.insert(system, nowMs());
+    update([&](AppState& s) { s.announcements = board; });
+    m_store->saveAnnouncements(board);
+}
+
+bool AppController::isCollector() const
+{
+    return m_state.user && m_state.user->isCollector();
+}
+
+void AppController::clearWelcome()
+{
+    if (!m_state.welcome.isEmpty())
+        update([](AppState& s) { s.welcome.clear(); });
+}
+
+void AppController::pushNotice(const Notice& notice)
+{
+    if (!m_alive)
+        return;
+    emit noticePosted(notice);
+}
+
+void AppController::postNotice(const QString& text, bool quiet)
+{
+    pushNotice(Notice{text, quiet, false, NoticeKind::success});
+}
+
+void AppController::hapticPulse()
+{
+    emit hapticRequested();
+    pushNotice(Notice{std::nullopt, false, true, NoticeKind::success});
+}
+
+void AppController::runLater(std::function<void()> callback, std::chrono::milliseconds delay)
+{
+    QPointer<AppController> guard(this);
+    runAfter(this, delay, [guard, callback = std::move(callback)] {
+        if (guard && guard->m_alive)
+            callback();
+    });
+}
+
+QString AppController::paletteKey() const
+{
+    return m_state.themeMode + QLatin1Char('|') + (m_state.online ? u"on" : u"off");
+}
+
+} // namespace orvex

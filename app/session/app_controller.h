@@ -1,0 +1,259 @@
+#pragma once
+
+#include "app/net/api_result.h"
+#include "app/session/app_state.h"
+#include "app/session/google_sign_in.h"
+#include "app/net/internet_probe.h"
+#include "app/base/notice.h"
+#include "app/session/settings.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <variant>
+
+namespace orvex {
+
+class LocalStore;
+class Repository;
+class BackendClient;
+struct StartupState;
+struct ApiError;
+
+// Process-wide flag read by the debt cards and the WhatsApp message settings:
+// true while a panel system's account is the effective router.
+bool panelDebtsActive();
+
+// The one state notifier of the application: holds the immutable AppState and
+// replaces it whole on every change, owns the session's client and Repository,
+// the outbox replay, the timers and the throttles. Every await re-checks what
+// its reply belongs to (controller alive, token, router, user, generation)
+// before it touches the state.
+class AppController final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        // One connectivity look-up; tests inject their own so that nothing leaves
+        // the machine.
+        InternetProbe probe;
+    };
+
+    // Seeds the state from the start-up state (none: read from the store) and
+    // runs start.
+    AppController(std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup, Options options = {},
+                  QObject* parent = nullptr);
+    ~AppController() override;
+
+    const AppState& state() const { return m_state; }
+    bool alive() const { return m_alive; }
+    LocalStore& store() const { return *m_store; }
+    // The session's Repository (a client without token while signed out).
+    Repository& repository() const { return *m_repository; }
+    std::shared_ptr<Repository> repositoryPtr() const { return m_repository; }
+    const QString& sessionToken() const { return m_sessionToken; }
+
+    // Cancels every timer, closes the notice stream and marks the controller
+    // gone; later replies are dropped. The destructor does it too.
+    void dispose();
+
+    // --- start and session bootstrap
+    QCoro::Task<> sessionBootstrap();
+    QCoro::Task<> refreshNotices(bool force = false);
+    QCoro::Task<> refreshAnnouncements(bool force, QString system = QStringLiteral("orvex"));
+
+    // --- lifecycle
+    void onResumed();
+    void onPaused();
+
+    // --- sign-in, sign-out, expiry
+    void useSession(const QString& token);
+    QCoro::Task<> signIn(QString username, QString password, bool remember);
+    QCoro::Task<> signInWithGoogle();
+    QCoro::Task<> applySignIn(SignInResult result);
+    QCoro::Task<> refreshCurrentUser(bool force = false);
+    QCoro::Task<> expireSession(ApiError error);
+    QCoro::Task<> signOut();
+    std::optional<QString> collectorSessionExpiredText(const ApiError& error) const;
+    QCoro::Task<> forgetTokenInSavedAccounts(QString token, bool remove = false);
+    QList<SavedAccount> savedAccountsByRecency() const;
+    QCoro::Task<> rememberAccount(SessionUser user, QString token);
+    // One-shot user name that prefills the sign-in screen (account switching sets
+    // it).
+    std::optional<QString> takePendingSignInUsername() { return std::exchange(m_pendingSignInUsername, std::nullopt); }
+    void setPendingSignInUsername(const QString& username) { m_pendingSignInUsername = username; }
+
+    // --- account switching and saved accounts
+    // The id of the state's user; empty without one.
+    QString currentUserId() const;
+    // Moves the application to a saved account without a password once the backend accepted its
+    // token. None: switched, or nothing to do; otherwise a key of the app table or the server's
+    // message.
+    QCoro::Task<std::optional<QString>> switchAccount(SavedAccount account);
+    // Ends the session on this device only (the saved accounts stay) and leaves the sign-in screen
+    // with `prefillUsername`. None: done; "switch_pending_ops" while debt operations wait.
+    QCoro::Task<std::optional<QString>> leaveForSignIn(std::optional<QString> prefillUsername);
+    QCoro::Task<> tearDownSession();
+    // Removes a saved account, never the current user's.
+    QCoro::Task<> forgetSavedAccount(QString userId);
+    QCoro::Task<> dismissAnnouncement(qint64 id);
+    std::optional<QString> pendingSignInUsername() const { return m_pendingSignInUsername; }
+
+    // --- connectivity, timers, outbox
+    void startConnectivityTimer();
+    QCoro::Task<> checkConnectivity();
+    void setOnline(bool online);
+    void startRefreshTimer();
+    QCoro::Task<> refreshPendingCollections();
+    void runLater(std::function<void()> callback, std::chrono::milliseconds delay);
+    void refreshAfterRouterChange();
+    QCoro::Task<> replayOutbox(bool force = false);
+    // Sends one queued operation by its kind; a kind it does not know counts as a
+    // success.
+    QCoro::Task<CommandResult> replayOperation(PendingOperation operation);
+    void removePendingOperation(const QString& operationId);
+    void bumpOperationAttempts(const PendingOperation& operation);
+    void enqueueOperation(const PendingOperation& operation);
+    void scheduleOutboxRetry();
+    QString newOperationId();
+    // Ids of the debt operations being sent right now; a replay skips them.
+    QSet<QString>& inFlightOperationIds() { return m_inFlightOperationIds; }
+    bool replayRunning() const { return m_replayRunning; }
+    int failedProbes() const { return m_failedProbes; }
+    bool connectivityTimerActive() const { return m_connectivityTimer != nullptr; }
+    bool refreshTimerActive() const { return m_refreshTimer != nullptr; }
+
+    // --- notices
+    void pushNotice(const Notice& notice);
+    void postNotice(const QString& text, bool quiet = false);
+    void hapticPulse();
+    bool isCollector() const;
+    // The root shows the welcome once, then clears it.
+    void clearWelcome();
+
+    // --- routers, located set, debts, theme
+    QCoro::Task<> setActiveRouterId(QString id);
+    QCoro::Task<> refreshDebts(bool showLoading);
+    void loadLocatedFromCache();
+    QCoro::Task<> refreshLocatedSubscribers(bool force = false);
+    void onSubscriberLocatedChanged(const QString& routerId, const QString& username, bool located);
+    QCoro::Task<> setThemeMode(QString mode);
+    // The panel screens' debts sync, run before every debts load of their router
+    // id.
+    using PanelDebtsSync = std::function<QCoro::Task<>(bool force)>;
+    void setPanelDebtsSync(PanelDebtsSync sync) { m_panelDebtsSync = std::move(sync); }
+    bool hasPanelDebtsSync() const { return bool(m_panelDebtsSync); }
+
+    // --- settings, UI preferences, dashboard, views, templates, routers
+    QCoro::Task<> syncUiPrefs(JsonObject changes);
+    void saveUiPref(const QString& key, const JsonValue& value);
+    QCoro::Task<> loadUiPrefs();
+    QCoro::Task<> refreshResellerDashboard();
+    QCoro::Task<std::optional<SubscriberView>> loadSubscriberView(QString view, bool force = false,
+                                                                  std::optional<std::chrono::milliseconds> maxAge = {});
+    QCoro::Task<> prefetchSubscriberViews();
+    QCoro::Task<> waitForIdleFrames();
+    QCoro::Task<> loadWhatsAppTemplates();
+    QCoro::Task<> selectRouter(RouterEntry router);
+    QCoro::Task<> updateSavedAccountRouter(RouterEntry router);
+    QCoro::Task<> applyCollectorRouters(QList<RouterEntry> routers, QString preferredRouterId = {});
+    QCoro::Task<> registerPushToken();
+    QCoro::Task<> loadDeviceAlertSettings();
+    QCoro::Task<> saveDeviceAlertSettings(JsonObject changes);
+    QCoro::Task<> scheduleExpiryReminders(bool force = false);
+    // The one way to change the own system's shell tab.
+    void setTab(AppTab tab);
+    void setHeroStyle(const QString& id);
+    void setChartStyle(const QString& id);
+    void setOpenOnLastTab(bool value);
+    void setAppSettings(const AppSettings& settings);
+    // Screens' "is a frame still to be drawn" test for waitForIdleFrames; none:
+    // never busy.
+    void setFramePendingProbe(std::function<bool()> probe) { m_framePending = std::move(probe); }
+
+    // `themeMode` + "|on" while online, else "|off": screens that colour
+    // themselves from the theme and connectivity watch it.
+    QString paletteKey() const;
+    // Raised each time server UI preferences were written into the local keys.
+    static int uiPrefsRevision();
+
+signals:
+    void changed(const orvex::AppState& previous, const orvex::AppState& next);
+    void noticePosted(const orvex::Notice& notice);
+    // Ask for a light haptic feedback at once (the widget side plays it).
+    void hapticRequested();
+    void uiPrefsRevisionChanged(int revision);
+
+private:
+    friend class AppControllerTest;
+    void start();
+    void setState(AppState next);
+    template <typename Fn>
+    void update(Fn&& change)
+    {
+        AppState next = m_state;
+        change(next);
+        setState(std::move(next));
+    }
+    AppState freshState(const QString& language, const QString& themeMode) const;
+    // A sign-in attempt ended without a session: the screen's buttons come back with `message`.
+    void failSignIn(const QString& message);
+    QCoro::Task<> runUiPrefsSync(JsonObject changes);
+    // Waits for the running UI-preference sync to hand over its turn.
+    struct UiPrefsTurn;
+    void passUiPrefsTurn();
+    QCoro::Task<> replayRound(bool force);
+    void onOutboxRetryTimer();
+    JsonObject readPendingUiPrefs(const QString& userId) const;
+    void writePendingUiPrefs(const QString& userId, const JsonObject& map);
+    void applyRemoteUiPrefs(const JsonObject& server);
+    JsonObject collectLocalUiPrefs(const JsonObject& server, const QStringList& routerIds, const QString& userId) const;
+
+    AppState m_state;
+    bool m_alive = true;
+    std::shared_ptr<LocalStore> m_store;
+    std::shared_ptr<const StartupState> m_startup;
+    Options m_options;
+    std::shared_ptr<BackendClient> m_client;
+    std::shared_ptr<Repository> m_repository;
+    QString m_sessionToken;
+    QTimer* m_connectivityTimer = nullptr;
+    QTimer* m_refreshTimer = nullptr;
+    QTimer* m_outboxRetryTimer = nullptr;
+    int m_outboxRetryStep = 0;
+    int m_failedProbes = 0;
+    QDateTime m_lastUserRefresh = QDateTime::fromMSecsSinceEpoch(0);
+    std::optional<QString> m_pendingSignInUsername;
+    PanelDebtsSync m_panelDebtsSync;
+    QString m_locatedLoadRouter;
+    QString m_lastLocatedRouter;
+    qint64 m_lastLocatedLoad = std::numeric_limits<qint64>::min() / 2;
+    int m_locatedGeneration = 0;
+    std::mt19937 m_random;
+    bool m_replayRunning = false;
+    QSet<QString> m_inFlightOperationIds;
+    bool m_probeRunning = false;
+    // Overlapping UI-preference syncs run one after another, so no pending change
+    // is lost.
+    bool m_uiPrefsSyncRunning = false;
+    // Syncs waiting for their turn, first come first served.
+    QList<std::coroutine_handle<>> m_uiPrefsWaiters;
+    // Per view name: the latest load, so that only it clears the view's in-flight
+    // mark.
+    QHash<QString, int> m_viewLoadGeneration;
+    std::function<bool()> m_framePending;
+};
+
+} // namespace orvex

@@ -1,0 +1,176 @@
+// Account switching over the saved accounts, leaving for the sign-in screen, the local end of a
+// session and the dismissal of announcements.
+
+#include "app/session/app_controller.h"
+
+#include "app/session/app_controller_p.h"
+#include "app/net/backend_client.h"
+#include "app/session/expiry_reminder_hooks.h"
+#include "app/session/local_store.h"
+#include "app/session/repository.h"
+#include "app/base/texts.h"
+#include "app/data/push_service.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+QString AppController::currentUserId() const
+{
+    return m_state.user ? m_state.user->id : QString();
+}
+
+QCoro::Task<std::optional<QString>> AppController::switchAccount(SavedAccount account)
+{
+    if (!m_state.token.isEmpty() && account.userId == currentUserId())
+        co_return std::nullopt;
+    if (!m_state.outbox.isEmpty())
+        co_return u"switch_pending_ops"_s;
+    QPointer<AppController> guard(this);
+    if (account.token.isEmpty()) {
+        auto leaving = leaveForSignIn(account.username);
+        const std::optional<QString> refused = co_await leaving;
+        co_return refused ? refused : std::optional<QString>(u"switch_needs_password"_s);
+    }
+
+    // The saved token is tried on a client of its own: the running session stays whole until the
+    // backend has accepted it.
+    auto check = std::make_shared<Repository>(BackendClient::forToken(account.token));
+    auto fetching = check->fetchCurrentUser();
+    const auto result = co_await fetching;
+    if (!guard || !m_alive)
+        co_return std::nullopt;
+    if (!isOk(result)) {
+        const ApiError& error = errorOf(result);
+        if (error.code != 401)
+            co_return error.message.isEmpty() ? u"switch_failed"_s : error.message;
+        SavedAccount cleared = account;
+        cleared.token.clear();
+        m_store->upsertSavedAccount(cleared);
+        auto leaving = leaveForSignIn(account.username);
+        const std::optional<QString> refused = co_await leaving;
+        co_return refused ? refused : std::optional<QString>(u"switch_session_expired"_s);
+    }
+    // An operation queued while the token was checked would be lost with the old state.
+    if (!m_state.outbox.isEmpty())
+        co_return u"switch_pending_ops"_s;
+
+    const CurrentAccount fetched = valueOf(result);
+    const SessionUser& user = fetched.user;
+    const QString token = account.token;
+    auto tearing = tearDownSession();
+    co_await tearing;
+    if (!guard || !m_alive)
+        co_return std::nullopt;
+
+    const QString theme = normalizeThemeMode(user.themeMode);
+    m_store->saveToken(token);
+    m_store->saveLanguage(user.lang);
+    m_store->saveThemeMode(theme);
+    m_store->saveUser(user);
+    useSession(token);
+    m_sessionToken = token;
+
+    AppState fresh = freshState(user.lang, theme);
+    fresh.token = token;
+    fresh.user = user;
+    fresh.routers = fetched.routers;
+    fresh.appSettings = m_state.appSettings;
+    fresh.online = m_state.online;
+    setState(std::move(fresh));
+
+    auto remembering = rememberAccount(user, token);
+    co_await remembering;
+    if (!guard || !m_alive || m_state.token != token)
+        co_return std::nullopt;
+    detach(loadUiPrefs());
+
+    if (user.isCollector()) {
+        auto applying = applyCollectorRouters(fetched.routers, account.routerId);
+        co_await applying;
+        co_return std::nullopt;
+    }
+    if (!fetched.routers.isEmpty()) {
+        RouterEntry chosen = fetched.routers.first();
+        for (const RouterEntry& router : fetched.routers) {
+            if (router.id == account.routerId) {
+                chosen = router;
+                break;
+            }
+        }
+        auto selecting = selectRouter(chosen);
+        co_await selecting;
+        if (!guard || !m_alive || m_state.token != token)
+            co_return std::nullopt;
+    }
+    detach(refreshNotices(true));
+    detach(loadDeviceAlertSettings());
+    detach(registerPushToken());
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> AppController::leaveForSignIn(std::optional<QString> prefillUsername)
+{
+    if (!m_state.outbox.isEmpty())
+        co_return u"switch_pending_ops"_s;
+    const QString language = m_state.user ? m_state.user->lang : m_state.language;
+    const QString theme = normalizeThemeMode(m_state.user ? m_state.user->themeMode : m_state.themeMode);
+
+    QPointer<AppController> guard(this);
+    auto tearing = tearDownSession();
+    co_await tearing;
+    if (!guard || !m_alive)
+        co_return std::nullopt;
+
+    m_store->saveToken(QString());
+    m_sessionToken.clear();
+    useSession(QString());
+    m_pendingSignInUsername = std::move(prefillUsername);
+
+    AppState fresh = freshState(language, theme);
+    fresh.appSettings = m_state.appSettings;
+    fresh.online = m_state.online;
+    setState(std::move(fresh));
+    co_return std::nullopt;
+}
+
+QCoro::Task<> AppController::tearDownSession()
+{
+    if (!m_state.token.isEmpty()) {
+        // The push token leaves through the session that is ending.
+        auto repository = m_repository;
+        QPointer<AppController> guard(this);
+        auto asking = PushService::instance().currentToken();
+        const std::optional<QString> pushToken = co_await asking;
+        if (pushToken && !pushToken->isEmpty()) {
+            auto unregistering = repository->unregisterPushToken(*pushToken);
+            co_await unregistering;
+        }
+        if (!guard || !m_alive)
+            co_return;
+    }
+    if (expiryReminderHooks().cancel)
+        expiryReminderHooks().cancel();
+    m_store->saveRouter(QString(), QString());
+    m_store->clearAccountCaches();
+}
+
+QCoro::Task<> AppController::forgetSavedAccount(QString userId)
+{
+    if (userId.isEmpty() || userId == currentUserId())
+        co_return;
+    m_store->removeSavedAccount(userId);
+}
+
+QCoro::Task<> AppController::dismissAnnouncement(qint64 id)
+{
+    const AnnouncementBoard board = m_state.announcements.without(id);
+    update([&](AppState& s) { s.announcements = board; });
+    m_store->saveAnnouncements(board);
+    // Shown and stored at once; a failed request is not undone, the next reload decides.
+    auto repository = m_repository;
+    auto dismissing = repository->dismissAnnouncement(id);
+    co_await dismissing;
+}
+
+} // namespace orvex

@@ -1,0 +1,349 @@
+// Connectivity probe, the 45 s refresh, lifecycle pauses, pending collections
+// and the outbox.
+
+#include "app/session/app_controller.h"
+
+#include "app/session/app_controller_p.h"
+#include "app/base/clock.h"
+#include "app/base/json_read.h"
+#include "app/session/local_store.h"
+#include "app/session/repository.h"
+
+#include <array>
+
+using namespace std::chrono_literals;
+
+namespace orvex {
+
+namespace {
+constexpr std::array<std::chrono::seconds, 5> kOutboxRetryDelays{8s, 20s, 45s, 90s, 180s};
+constexpr qint64 kMaxReplayAttempts = 12;
+
+// Failures that may pass: the backend was not reached, had a server error, or
+// did not know the operation yet. Anything else is a rejection.
+bool isTransientReplayFailure(const ApiError& error)
+{
+    return error.offline || error.code >= 500 || error.code == 404 || error.code == 409 || error.code == 423;
+}
+
+QTimer* makeTimer(QObject* owner, std::chrono::milliseconds logical, bool singleShot)
+{
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(singleShot);
+    setTimerInterval(*timer, logical);
+    return timer;
+}
+} // namespace
+
+void AppController::startConnectivityTimer()
+{
+    delete std::exchange(m_connectivityTimer, nullptr);
+    if (!m_alive)
+        return;
+    detach(checkConnectivity());
+    m_connectivityTimer = makeTimer(this, 6s, false);
+    connect(m_connectivityTimer, &QTimer::timeout, this, [this] {
+        appClock().noteWait(6s);
+        detach(checkConnectivity());
+    });
+    appClock().noteWait(6s);
+    m_connectivityTimer->start();
+}
+
+QCoro::Task<> AppController::checkConnectivity()
+{
+    // A slow look-up must not pile cycles on top of each other.
+    if (m_probeRunning)
+        co_return;
+    m_probeRunning = true;
+    QPointer<AppController> guard(this);
+    const InternetProbe probe = m_options.probe;
+    bool ok = co_await probe();
+    if (!guard)
+        co_return;
+    if (!ok) {
+        co_await delay(250ms);
+        if (!guard)
+            co_return;
+        ok = co_await probe();
+        if (!guard)
+            co_return;
+    }
+    m_probeRunning = false;
+    if (!m_alive)
+        co_return;
+    if (ok) {
+        m_failedProbes = 0;
+        setOnline(true);
+    } else {
+        ++m_failedProbes;
+        if (m_failedProbes >= 3)
+            setOnline(false);
+    }
+}
+
+void AppController::setOnline(bool online)
+{
+    if (m_state.online == online)
+        return;
+    update([&](AppState& s) { s.online = online; });
+    if (online)
+        detach(replayOutbox());
+}
+
+void AppController::startRefreshTimer()
+{
+    delete std::exchange(m_refreshTimer, nullptr);
+    if (!m_alive)
+        return;
+    m_refreshTimer = makeTimer(this, 45s, false);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+        appClock().noteWait(45s);
+        if (isCollector())
+            detach(refreshCurrentUser(false));
+        else
+            detach(refreshPendingCollections());
+    });
+    appClock().noteWait(45s);
+    m_refreshTimer->start();
+}
+
+void AppController::onResumed()
+{
+    m_failedProbes = 0;
+    startConnectivityTimer();
+    detach(replayOutbox());
+    startRefreshTimer();
+    detach(refreshCurrentUser(false));
+    detach(refreshPendingCollections());
+    detach(refreshLocatedSubscribers(false));
+}
+
+void AppController::onPaused()
+{
+    delete std::exchange(m_connectivityTimer, nullptr);
+    delete std::exchange(m_refreshTimer, nullptr);
+}
+
+QCoro::Task<> AppController::refreshPendingCollections()
+{
+    const auto& user = m_state.user;
+    if (!user || user->isCollector() || !user->collectorsEnabled || m_state.token.isEmpty())
+        co_return;
+    const QString routerId = m_state.effectiveRouterId();
+    if (routerId.isEmpty())
+        co_return;
+    QPointer<AppController> guard(this);
+    auto repository = m_repository;
+    auto awaited1 = repository->fetchPendingCollections(false);
+    const auto result = co_await awaited1;
+    if (!guard || !m_alive || m_state.effectiveRouterId() != routerId || !isOk(result))
+        co_return;
+    int count = 0;
+    QMap<QString, qint64> byUser;
+    for (const CollectionRequest& request : valueOf(result).collections) {
+        if (request.routerId != routerId || request.status != u"pending")
+            continue;
+        ++count;
+        byUser[request.username] += request.amount;
+    }
+    update([&](AppState& s) {
+        s.pendingCollections = count;
+        s.pendingByUser = byUser;
+    });
+}
+
+void AppController::refreshAfterRouterChange()
+{
+    detach(refreshResellerDashboard());
+    detach(refreshDebts(m_state.debts.isEmpty()));
+    runLater(
+        [this] {
+            detach(loadWhatsAppTemplates());
+            detach(refreshNotices());
+        },
+        400ms);
+    runLater([this] { detach(prefetchSubscriberViews()); }, 1500ms);
+}
+
+QCoro::Task<> AppController::replayOutbox(bool force)
+{
+    if (m_replayRunning || m_state.token.isEmpty())
+        co_return;
+    QList<PendingOperation> selected;
+    for (const PendingOperation& op : m_state.outbox)
+        if ((force || op.replaySafe) && !m_inFlightOperationIds.contains(op.opId))
+            selected.append(op);
+    if (selected.isEmpty())
+        co_return;
+
+    m_replayRunning = true;
+    QPointer<AppController> guard(this);
+    const QString token = m_state.token;
+    bool reloadDebts = false;
+    for (const PendingOperation& op : std::as_const(selected)) {
+        // Another account's session must not send this one's payments.
+        if (!guard || !m_alive || m_state.token != token)
+            break;
+        auto awaited2 = replayOperation(op);
+        const auto result = co_await awaited2;
+        if (!guard || !m_alive || m_state.token != token)
+            break;
+        if (isOk(result)) {
+            removePendingOperation(op.opId);
+            reloadDebts = true;
+            continue;
+        }
+        const ApiError& error = errorOf(result);
+        if (isTransientReplayFailure(error) && op.attempts + 1 < kMaxReplayAttempts) {
+            bumpOperationAttempts(op);
+            continue;
+        }
+        // The backend will not take it: drop it, and say so where the user sees it,
+        // since the screen may still show this payment as recorded.
+        removePendingOperation(op.opId);
+        pushNotice(Notice{op.label + u": " + error.message, false, false, NoticeKind::warning});
+        reloadDebts = true; // the debts must be reloaded to show what the backend
+                            // really holds
+    }
+    if (!guard)
+        co_return;
+    m_replayRunning = false;
+    if (reloadDebts && m_alive && m_state.token == token && !m_state.effectiveRouterId().isEmpty()) {
+        auto awaited3 = refreshDebts(false);
+        co_await awaited3;
+    }
+}
+
+QCoro::Task<CommandResult> AppController::replayOperation(PendingOperation op)
+{
+    auto repository = m_repository;
+    const JsonObject& a = op.args;
+    const auto text = [&a](std::string_view key) { return textOf(member(a, key)); };
+    if (op.kind == u"markMonthPaid") {
+        auto awaited4
+            = repository->markMonthPaid(op.routerId, op.username, text("month_key"), text("row_username"), op.opId);
+        co_return co_await awaited4;
+    }
+    if (op.kind == u"markSpecialPaid") {
+        auto awaited5 = repository->markSpecialPaid(op.routerId, op.username, text("debt_id"), op.opId);
+        co_return co_await awaited5;
+    }
+    if (op.kind == u"payRemaining") {
+        const JsonValue* expected = member(a, "expected_full");
+        std::optional<qint64> expectedFull;
+        if (expected && expected->is_number())
+            expectedFull = truncatedNumberOr(expected);
+        auto awaited6 = repository->payRemaining(op.routerId, op.username, op.opId, expectedFull);
+        co_return co_await awaited6;
+    }
+    if (op.kind == u"applyPartialPayment") {
+        auto awaited7
+            = repository->applyPartialPayment(op.routerId, op.username, truncatedNumberOr(member(a, "amount_full")),
+                                              op.opId, text("wa_phone"), text("wa_message"));
+        auto result = co_await awaited7;
+        if (isOk(result))
+            co_return okResult();
+        co_return failedResult(errorOf(result));
+    }
+    if (op.kind == u"addSpecialDebt") {
+        auto awaited8
+            = repository->addSpecialDebt(op.routerId, op.username, truncatedNumberOr(member(a, "amount_full")),
+                                         text("note"), text("display_name"), text("phone_number"), op.opId);
+        co_return co_await awaited8;
+    }
+    co_return okResult();
+}
+
+void AppController::removePendingOperation(const QString& operationId)
+{
+    QList<PendingOperation> kept;
+    bool found = false;
+    for (const PendingOperation& op : m_state.outbox) {
+        if (op.opId == operationId)
+            found = true;
+        else
+            kept.append(op);
+    }
+    if (!found)
+        return;
+    update([&](AppState& s) { s.outbox = kept; });
+    m_store->saveOutbox(kept);
+}
+
+void AppController::bumpOperationAttempts(const PendingOperation& operation)
+{
+    QList<PendingOperation> next = m_state.outbox;
+    for (PendingOperation& op : next)
+        if (op.opId == operation.opId)
+            op.attempts += 1;
+    update([&](AppState& s) { s.outbox = next; });
+    m_store->saveOutbox(next);
+}
+
+void AppController::enqueueOperation(const PendingOperation& operation)
+{
+    QList<PendingOperation> next;
+    for (const PendingOperation& op : m_state.outbox)
+        if (op.opId != operation.opId)
+            next.append(op);
+    next.append(operation);
+    update([&](AppState& s) { s.outbox = next; });
+    m_store->saveOutbox(next);
+}
+
+void AppController::scheduleOutboxRetry()
+{
+    if (m_outboxRetryTimer || !m_alive)
+        return;
+    const bool anySafe = std::any_of(m_state.outbox.begin(), m_state.outbox.end(),
+                                     [](const PendingOperation& op) { return op.replaySafe; });
+    if (!anySafe) {
+        m_outboxRetryStep = 0;
+        return;
+    }
+    const auto wait = kOutboxRetryDelays[size_t(std::clamp(m_outboxRetryStep, 0, 4))];
+    m_outboxRetryTimer = makeTimer(this, wait, true);
+    appClock().noteWait(wait);
+    connect(m_outboxRetryTimer, &QTimer::timeout, this, &AppController::onOutboxRetryTimer);
+    m_outboxRetryTimer->start();
+}
+
+void AppController::onOutboxRetryTimer()
+{
+    m_outboxRetryTimer->deleteLater();
+    m_outboxRetryTimer = nullptr;
+    auto round = [](AppController* self) -> QCoro::Task<> {
+        QPointer<AppController> guard(self);
+        if (self->m_state.online) {
+            auto awaited9 = self->replayOutbox(false);
+            co_await awaited9;
+        }
+        if (!guard || !guard->m_alive)
+            co_return;
+        const bool anySafe = std::any_of(self->m_state.outbox.begin(), self->m_state.outbox.end(),
+                                         [](const PendingOperation& op) { return op.replaySafe; });
+        if (anySafe) {
+            ++self->m_outboxRetryStep;
+            self->scheduleOutboxRetry();
+        } else {
+            self->m_outboxRetryStep = 0;
+        }
+    };
+    detach(round(this));
+}
+
+QString AppController::newOperationId()
+{
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::array<quint8, 16> b{};
+    for (auto& v : b)
+        v = quint8(byte(m_random));
+    b[6] = quint8((b[6] & 0x0F) | 0x40);
+    b[8] = quint8((b[8] & 0x3F) | 0x80);
+    const QString hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b.data()), 16).toHex());
+    return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-'
+        + hex.mid(20, 12);
+}
+
+} // namespace orvex

@@ -1,0 +1,585 @@
+#include "app/session/local_store.h"
+
+#include "app/base/json_read.h"
+#include "app/store/prefs_store.h"
+#include "app/store/secret_vault.h"
+
+#include <QStandardPaths>
+
+#include <boost/json/monotonic_resource.hpp>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+
+namespace orvex {
+
+namespace {
+
+const QLatin1StringView kSecretKeys[] = {storekeys::token, storekeys::savedAccounts, storekeys::rememberMePassword};
+
+bool isBlank(const std::optional<QString>& v)
+{
+    return !v || v->trimmed().isEmpty();
+}
+
+std::optional<JsonValue> decodeStored(const std::optional<QString>& text)
+{
+    if (isBlank(text))
+        return std::nullopt;
+    return parseJson(text->toUtf8());
+}
+
+JsonObject objectOfText(const std::optional<QString>& text)
+{
+    auto v = decodeStored(text);
+    if (v && v->is_object())
+        return std::move(v->get_object());
+    return {};
+}
+
+boost::json::string_view keyOf(const QString& s, QByteArray& holder)
+{
+    return jsonKey(s, holder);
+}
+
+} // namespace
+
+bool isSecretKey(QStringView key)
+{
+    for (const auto& k : kSecretKeys)
+        if (key == k)
+            return true;
+    return false;
+}
+
+QString LocalStore::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.sqlite");
+}
+
+LocalStore::LocalStore(std::shared_ptr<PrefsStore> prefs, SecretVault* vault)
+    : m_prefs(std::move(prefs)), m_vault(vault), m_openedWith(vault)
+{
+}
+
+LocalStore::~LocalStore()
+{
+    *m_alive = false;
+}
+
+namespace {
+// The stores open on the UI thread, so that a second open of one file through the same keychain
+// gets the same store: two copies of the secrets would overwrite each other.
+QList<std::weak_ptr<LocalStore>>& openStores()
+{
+    static QList<std::weak_ptr<LocalStore>> stores;
+    return stores;
+}
+} // namespace
+
+QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVault* vault)
+{
+    QString error;
+    auto prefs = PrefsStore::open(path, &error);
+    if (!prefs) {
+        qWarning("preferences: cannot open: %s", qPrintable(error));
+        co_return std::shared_ptr<LocalStore>();
+    }
+    auto& stores = openStores();
+    stores.removeIf([](const std::weak_ptr<LocalStore>& s) { return s.expired(); });
+    for (const auto& weak : std::as_const(stores)) {
+        auto live = weak.lock();
+        if (live && live->m_prefs == prefs && live->m_openedWith == vault)
+            co_return live;
+    }
+    std::shared_ptr<LocalStore> store(new LocalStore(prefs, vault));
+    bool vaultAnswered = false;
+    for (const auto& keyName : kSecretKeys) {
+        const QString key(keyName);
+        SecretVault::Read read;
+        if (vault) {
+            // Awaited through locals: GCC 12 destroys temporaries of a co_await expression twice.
+            auto reading = vault->read(key);
+            read = co_await std::move(reading);
+        }
+        vaultAnswered = vaultAnswered || read.ok;
+        if (read.ok && read.value)
+            store->m_secrets.insert(key, *read.value);
+        const std::optional<QString> legacy = prefs->value(key);
+        if (!legacy)
+            continue;
+        // A secret left in the clear by an earlier version: into the vault (or, without one, into
+        // memory for this run) and out of the file either way.
+        if (!store->m_secrets.contains(key)) {
+            store->m_secrets.insert(key, *legacy);
+            if (vault && read.ok) {
+                auto writing = vault->write(key, *legacy);
+                co_await std::move(writing);
+            }
+        }
+        prefs->remove(key);
+    }
+    // No keychain answers: the secrets live in memory for this run.
+    if (!vaultAnswered)
+        store->m_vault = nullptr;
+    stores.append(store);
+    co_return store;
+}
+
+std::optional<QString> LocalStore::text(const QString& key) const
+{
+    if (isSecretKey(key)) {
+        const auto it = m_secrets.constFind(key);
+        return it == m_secrets.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
+    return m_prefs->value(key);
+}
+
+void LocalStore::setText(const QString& key, const QString& value)
+{
+    if (isSecretKey(key)) {
+        m_secrets.insert(key, value);
+        writeSecret(key, value);
+        return;
+    }
+    m_prefs->set(key, value);
+}
+
+void LocalStore::remove(const QString& key)
+{
+    if (isSecretKey(key)) {
+        m_secrets.remove(key);
+        writeSecret(key, std::nullopt);
+        return;
+    }
+    m_prefs->remove(key);
+}
+
+bool LocalStore::boolValue(const QString& key, bool fallback) const
+{
+    const auto v = text(key);
+    if (!v)
+        return fallback;
+    return *v == QLatin1String("true");
+}
+
+void LocalStore::setBool(const QString& key, bool value)
+{
+    setText(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void LocalStore::writeSecret(const QString& key, const std::optional<QString>& value)
+{
+    if (!m_vault)
+        return; // no keychain: the value lives in memory for this run
+    m_secretQueue.append({key, value});
+    if (!m_secretWriterRunning)
+        drainSecretWrites();
+}
+
+QCoro::Task<> LocalStore::drainSecretWrites()
+{
+    m_secretWriterRunning = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    SecretVault* vault = m_vault;
+    while (*alive && !m_secretQueue.isEmpty()) {
+        const auto [key, value] = m_secretQueue.takeFirst();
+        bool ok = false;
+        // Awaited through locals: GCC 12 destroys temporaries of a co_await expression twice.
+        if (value) {
+            auto writing = vault->write(key, *value);
+            ok = co_await std::move(writing);
+        } else {
+            auto removing = vault->remove(key);
+            ok = co_await std::move(removing);
+        }
+        if (!ok)
+            qWarning("secure storage: could not store \"%s\"; it is kept for this run only", qPrintable(key));
+    }
+    if (*alive)
+        m_secretWriterRunning = false;
+}
+
+QCoro::Task<> LocalStore::settle()
+{
+    // The store may be closed while this waits: nothing of it is touched once it is gone.
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<PrefsStore> prefs = m_prefs;
+    while (*alive && m_secretWriterRunning) {
+        QTimer tick;
+        tick.start(1);
+        co_await tick;
+    }
+    // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<void> flushed = QtConcurrent::run([prefs] { prefs->flush(); });
+    co_await flushed;
+}
+
+Settings LocalStore::loadSettings() const
+{
+    const auto nonBlankOr = [this](QLatin1StringView key, const QString& fallback) {
+        const auto v = text(QString(key));
+        return isBlank(v) ? fallback : *v;
+    };
+    const Settings defaults = defaultSettings();
+    Settings s;
+    s.baseUrl = nonBlankOr(storekeys::baseUrl, defaults.baseUrl);
+    s.token = text(QString(storekeys::token)).value_or(QString());
+    s.routerId = text(QString(storekeys::routerId)).value_or(QString());
+    s.routerName = text(QString(storekeys::routerName)).value_or(QString());
+    s.sortMode = nonBlankOr(storekeys::sortMode, defaults.sortMode);
+    s.language = nonBlankOr(storekeys::language, defaults.language);
+    s.themeMode = nonBlankOr(storekeys::themeMode, defaults.themeMode);
+    s.lastTab = nonBlankOr(storekeys::lastTab, defaults.lastTab);
+    return s;
+}
+
+JsonObject LocalStore::readJsonMap(const QString& key) const
+{
+    return objectOfText(text(key));
+}
+
+std::optional<DebtsSnapshot> LocalStore::readDebtsCache(const QString& routerId) const
+{
+    if (routerId.isEmpty())
+        return std::nullopt;
+    const JsonObject map = readJsonMap(QString(storekeys::debtsCache));
+    QByteArray k;
+    const JsonValue* entry = map.if_contains(keyOf(routerId, k));
+    if (!entry || !entry->is_object())
+        return std::nullopt;
+    try {
+        return DebtsSnapshot::fromJson(entry->get_object());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<ResellerDashboard> LocalStore::readResellerCache(const QString& routerId) const
+{
+    if (routerId.isEmpty())
+        return std::nullopt;
+    const JsonObject map = readJsonMap(QString(storekeys::resellerCache));
+    QByteArray k;
+    const JsonValue* entry = map.if_contains(keyOf(routerId, k));
+    if (!entry || !entry->is_object())
+        return std::nullopt;
+    try {
+        return ResellerDashboard::fromJson(entry->get_object());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QMap<QString, SubscriberView> LocalStore::readPppCache(const QString& routerId) const
+{
+    QMap<QString, SubscriberView> out;
+    if (routerId.isEmpty())
+        return out;
+    const JsonObject map = readJsonMap(QString(storekeys::pppCache));
+    QByteArray k;
+    const JsonValue* entry = map.if_contains(keyOf(routerId, k));
+    if (!entry || !entry->is_object())
+        return out;
+    for (const auto& m : entry->get_object()) {
+        if (!m.value().is_object())
+            continue;
+        try {
+            out.insert(toQString(m.key()), SubscriberView::fromJson(m.value().get_object()));
+        } catch (const std::exception&) {
+        }
+    }
+    return out;
+}
+
+std::optional<QSet<QString>> LocalStore::readLocated(const QString& routerId) const
+{
+    if (routerId.isEmpty())
+        return std::nullopt;
+    const JsonObject map = readJsonMap(QString(storekeys::locatedCache));
+    QByteArray k;
+    const JsonValue* entry = map.if_contains(keyOf(routerId, k));
+    if (!entry || !entry->is_array())
+        return std::nullopt;
+    QSet<QString> out;
+    for (const JsonValue& e : entry->get_array())
+        out.insert(textOf(&e));
+    return out;
+}
+
+namespace {
+template <typename T, typename Parse>
+std::optional<T> readWholeObject(const std::optional<QString>& text, Parse parse)
+{
+    auto v = decodeStored(text);
+    if (!v || !v->is_object())
+        return std::nullopt;
+    try {
+        return parse(v->get_object());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+template <typename T, typename Parse, typename Keep>
+QList<T> readWholeList(const std::optional<QString>& text, Parse parse, Keep keep)
+{
+    auto v = decodeStored(text);
+    if (!v || !v->is_array())
+        return {};
+    QList<T> out;
+    try {
+        for (const JsonValue& e : v->get_array()) {
+            if (!e.is_object())
+                continue;
+            T item = parse(e.get_object());
+            if (keep(item))
+                out.append(std::move(item));
+        }
+    } catch (const std::exception&) {
+        // One bad element empties the whole list.
+        return {};
+    }
+    return out;
+}
+} // namespace
+
+std::optional<SessionUser> LocalStore::readUser() const
+{
+    return readWholeObject<SessionUser>(text(QString(storekeys::userCache)), SessionUser::fromJson);
+}
+
+std::optional<AnnouncementBoard> LocalStore::readAnnouncements() const
+{
+    return readWholeObject<AnnouncementBoard>(text(QString(storekeys::announcementCache)),
+                                              AnnouncementBoard::fromJson);
+}
+
+AppSettings LocalStore::readAppSettings() const
+{
+    return readWholeObject<AppSettings>(text(QString(storekeys::appSettings)), AppSettings::fromJson)
+        .value_or(AppSettings{});
+}
+
+QList<PendingOperation> LocalStore::readOutbox() const
+{
+    return readWholeList<PendingOperation>(text(QString(storekeys::outbox)), PendingOperation::fromJson,
+                                           [](const PendingOperation& p) { return !p.opId.isEmpty(); });
+}
+
+QList<SavedAccount> LocalStore::readSavedAccounts() const
+{
+    return readWholeList<SavedAccount>(text(QString(storekeys::savedAccounts)), SavedAccount::fromJson,
+                                       [](const SavedAccount& a) { return !a.userId.isEmpty(); });
+}
+
+std::optional<std::pair<QString, QString>> LocalStore::readRememberMe() const
+{
+    if (!boolValue(QString(storekeys::rememberMeEnabled)))
+        return std::nullopt;
+    const QString user = text(QString(storekeys::rememberMeUsername)).value_or(QString());
+    if (user.isEmpty())
+        return std::nullopt;
+    return std::pair{user, text(QString(storekeys::rememberMePassword)).value_or(QString())};
+}
+
+void LocalStore::saveToken(const QString& token)
+{
+    setText(QString(storekeys::token), token);
+}
+
+void LocalStore::saveLanguage(const QString& language)
+{
+    setText(QString(storekeys::language), language);
+}
+
+void LocalStore::saveThemeMode(const QString& themeMode)
+{
+    setText(QString(storekeys::themeMode), themeMode);
+}
+
+void LocalStore::saveLastTab(const QString& tabName)
+{
+    setText(QString(storekeys::lastTab), tabName);
+}
+
+void LocalStore::saveRouter(const QString& routerId, const QString& routerName)
+{
+    setText(QString(storekeys::routerId), routerId);
+    setText(QString(storekeys::routerName), routerName);
+}
+
+void LocalStore::saveUser(const SessionUser& user)
+{
+    setText(QString(storekeys::userCache), writeJsonText(user.toJson()));
+}
+
+void LocalStore::saveRouterEntry(const QString& key, const QString& routerId, JsonValue value)
+{
+    if (routerId.isEmpty())
+        return;
+    const QString encodedValue = writeJsonText(value);
+    // Read-modify-write: a concurrent save of another router's entry is never lost.
+    m_prefs->update(key, [&](const std::optional<QString>& stored) {
+        JsonObject map = objectOfText(stored);
+        QByteArray k;
+        map[keyOf(routerId, k)] = *parseJson(encodedValue.toUtf8());
+        return PrefsStore::Change::set(writeJsonText(map));
+    });
+}
+
+void LocalStore::saveDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot)
+{
+    saveRouterEntry(QString(storekeys::debtsCache), routerId, snapshot.toJson());
+}
+
+void LocalStore::saveResellerCache(const QString& routerId, const ResellerDashboard& dashboard)
+{
+    saveRouterEntry(QString(storekeys::resellerCache), routerId, dashboard.toJson());
+}
+
+void LocalStore::saveLocatedCache(const QString& routerId, const QSet<QString>& usernames)
+{
+    QStringList sorted(usernames.cbegin(), usernames.cend());
+    sorted.sort();
+    JsonArray list;
+    for (const QString& u : sorted)
+        list.emplace_back(jsonString(u));
+    saveRouterEntry(QString(storekeys::locatedCache), routerId, std::move(list));
+}
+
+QString mergePppCache(const std::optional<QString>& stored, const QString& routerId, const JsonObject& views)
+{
+    // The stored text can be megabytes: decode it into an arena freed at once.
+    const auto arena = boost::json::make_shared_resource<boost::json::monotonic_resource>();
+    JsonObject map(arena);
+    if (stored && !stored->trimmed().isEmpty())
+        if (auto v = parseJson(stored->toUtf8(), arena); v && v->is_object())
+            map = std::move(v->get_object());
+    QByteArray k;
+    const auto key = keyOf(routerId, k);
+    JsonValue* entry = map.if_contains(key);
+    if (!entry || !entry->is_object()) {
+        map[key] = JsonObject(arena);
+        entry = map.if_contains(key);
+    }
+    JsonObject& router = entry->get_object();
+    for (const auto& m : views)
+        router[m.key()] = m.value();
+    return writeJsonText(map);
+}
+
+QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, SubscriberView> views)
+{
+    if (routerId.isEmpty() || views.isEmpty())
+        co_return;
+    const QString key(storekeys::pppCache);
+    std::shared_ptr<PrefsStore> prefs = m_prefs;
+    // Encoding, merging and writing all run in the worker: the views are plain data shared in.
+    const auto save = [prefs, key, routerId, views] {
+        JsonObject encoded;
+        for (auto it = views.cbegin(); it != views.cend(); ++it) {
+            QByteArray k;
+            encoded[keyOf(it.key(), k)] = it.value().toJson();
+        }
+        prefs->update(key, [&](const std::optional<QString>& stored) {
+            return PrefsStore::Change::set(mergePppCache(stored, routerId, encoded));
+        });
+    };
+    bool done = false;
+    try {
+        QFuture<void> saved = QtConcurrent::run(save);
+        co_await saved;
+        done = true;
+    } catch (...) {
+    }
+    if (!done)
+        save();
+}
+
+void LocalStore::saveAnnouncements(const AnnouncementBoard& board)
+{
+    setText(QString(storekeys::announcementCache), writeJsonText(board.toJson()));
+}
+
+void LocalStore::saveAppSettings(const AppSettings& settings)
+{
+    setText(QString(storekeys::appSettings), writeJsonText(settings.toJson()));
+}
+
+void LocalStore::saveOutbox(const QList<PendingOperation>& outbox)
+{
+    JsonArray list;
+    for (const PendingOperation& op : outbox)
+        list.emplace_back(op.toJson());
+    setText(QString(storekeys::outbox), writeJsonText(list));
+}
+
+void LocalStore::writeSavedAccounts(const QList<SavedAccount>& accounts)
+{
+    JsonArray list;
+    for (const SavedAccount& a : accounts)
+        list.emplace_back(a.toJson());
+    setText(QString(storekeys::savedAccounts), writeJsonText(list));
+}
+
+void LocalStore::upsertSavedAccount(const SavedAccount& account)
+{
+    QList<SavedAccount> list = readSavedAccounts();
+    bool replaced = false;
+    for (SavedAccount& a : list) {
+        if (a.userId == account.userId) {
+            a = account;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        list.append(account);
+    writeSavedAccounts(list);
+}
+
+void LocalStore::removeSavedAccount(const QString& userId)
+{
+    QList<SavedAccount> list = readSavedAccounts();
+    list.removeIf([&](const SavedAccount& a) { return a.userId == userId; });
+    writeSavedAccounts(list);
+}
+
+void LocalStore::saveRememberMe(const QString& username, const QString& password)
+{
+    setBool(QString(storekeys::rememberMeEnabled), true);
+    setText(QString(storekeys::rememberMeUsername), username);
+    setText(QString(storekeys::rememberMePassword), password);
+}
+
+void LocalStore::clearRememberMe()
+{
+    setBool(QString(storekeys::rememberMeEnabled), false);
+    remove(QString(storekeys::rememberMeUsername));
+    remove(QString(storekeys::rememberMePassword));
+}
+
+void LocalStore::clearSession()
+{
+    setText(QString(storekeys::token), QString());
+    setText(QString(storekeys::routerId), QString());
+    setText(QString(storekeys::routerName), QString());
+    clearCaches();
+}
+
+void LocalStore::clearCaches()
+{
+    for (const auto key : {storekeys::debtsCache, storekeys::locatedCache, storekeys::resellerCache,
+                           storekeys::pppCache, storekeys::userCache, storekeys::announcementCache})
+        remove(QString(key));
+}
+
+void LocalStore::clearAccountCaches()
+{
+    remove(QString(storekeys::userCache));
+    remove(QString(storekeys::announcementCache));
+}
+
+} // namespace orvex

@@ -1,0 +1,134 @@
+#include "app/session/startup_state.h"
+
+#include "app/session/local_store.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <boost/json/monotonic_resource.hpp>
+
+#include <QCoro/QCoroFuture>
+
+namespace orvex {
+
+std::shared_ptr<const StartupState> defaultStartupState()
+{
+    static const std::shared_ptr<const StartupState> state = [] {
+        auto s = std::make_shared<StartupState>();
+        s->settings = defaultSettings();
+        return s;
+    }();
+    return state;
+}
+
+JsonObject decodeCacheMap(const std::optional<QString>& text, boost::json::storage_ptr storage)
+{
+    if (!text || text->trimmed().isEmpty())
+        return JsonObject(storage);
+    auto v = parseJson(text->toUtf8(), storage);
+    if (!v || !v->is_object())
+        return JsonObject(storage);
+    return std::move(v->get_object());
+}
+
+namespace {
+
+const JsonObject* routerEntry(const JsonObject& map, const QString& routerId)
+{
+    QByteArray k;
+    const JsonValue* v = map.if_contains(jsonKey(routerId, k));
+    return v && v->is_object() ? &v->get_object() : nullptr;
+}
+
+template <typename T, typename Parse>
+std::optional<T> guarded(Parse parse)
+{
+    try {
+        return parse();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+StartupState parseStartupState(const StartupCacheStrings& s)
+{
+    // The caches can be megabytes; their JSON lives in one arena freed at the end.
+    const auto arena = boost::json::make_shared_resource<boost::json::monotonic_resource>();
+    StartupState out;
+    out.settings = s.settings;
+    if (!s.routerId.isEmpty()) {
+        out.debts = guarded<DebtsSnapshot>([&]() -> std::optional<DebtsSnapshot> {
+            const JsonObject map = decodeCacheMap(s.debts, arena);
+            const JsonObject* e = routerEntry(map, s.routerId);
+            return e ? std::optional(DebtsSnapshot::fromJson(*e)) : std::nullopt;
+        });
+        out.resellerDashboard = guarded<ResellerDashboard>([&]() -> std::optional<ResellerDashboard> {
+            const JsonObject map = decodeCacheMap(s.reseller, arena);
+            const JsonObject* e = routerEntry(map, s.routerId);
+            return e ? std::optional(ResellerDashboard::fromJson(*e)) : std::nullopt;
+        });
+        const JsonObject ppp = decodeCacheMap(s.ppp, arena);
+        if (const JsonObject* views = routerEntry(ppp, s.routerId)) {
+            for (const auto& m : *views) {
+                if (!m.value().is_object())
+                    continue;
+                if (auto view = guarded<SubscriberView>([&] { return SubscriberView::fromJson(m.value().get_object()); }))
+                    out.subscriberViews.insert(toQString(m.key()), *view);
+            }
+        }
+    }
+    const JsonObject user = decodeCacheMap(s.user, arena);
+    if (!user.empty())
+        out.user = guarded<SessionUser>([&] { return SessionUser::fromJson(user); });
+    const JsonObject announcements = decodeCacheMap(s.announcements, arena);
+    if (!announcements.empty())
+        out.announcements = guarded<AnnouncementBoard>([&] { return AnnouncementBoard::fromJson(announcements); });
+    const JsonObject appSettings = decodeCacheMap(s.appSettings, arena);
+    if (!appSettings.empty())
+        out.appSettings = guarded<AppSettings>([&] { return AppSettings::fromJson(appSettings); }).value_or(AppSettings{});
+    return out;
+}
+
+StartupCacheStrings readStartupCacheStrings(const LocalStore& store)
+{
+    StartupCacheStrings s;
+    s.settings = store.loadSettings();
+    s.routerId = s.settings.routerId;
+    s.debts = store.text(QString(storekeys::debtsCache));
+    s.reseller = store.text(QString(storekeys::resellerCache));
+    s.ppp = store.text(QString(storekeys::pppCache));
+    s.user = store.text(QString(storekeys::userCache));
+    s.announcements = store.text(QString(storekeys::announcementCache));
+    s.appSettings = store.text(QString(storekeys::appSettings));
+    return s;
+}
+
+QCoro::Task<std::shared_ptr<LocalStore>> openLocalStore(QString path, SecretVault* vault)
+{
+    auto opening = LocalStore::open(path, vault);
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault)
+{
+    StartupBundle bundle;
+    auto opening = LocalStore::open(path, vault);
+    bundle.store = co_await std::move(opening);
+    if (!bundle.store)
+        co_return bundle;
+    const StartupCacheStrings strings = readStartupCacheStrings(*bundle.store);
+    std::optional<StartupState> parsed;
+    try {
+        // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
+        QFuture<StartupState> future = QtConcurrent::run([strings] { return parseStartupState(strings); });
+        parsed = co_await future;
+    } catch (...) {
+    }
+    if (!parsed)
+        parsed = parseStartupState(strings);
+    bundle.state = std::make_shared<const StartupState>(std::move(*parsed));
+    co_return bundle;
+}
+
+} // namespace orvex

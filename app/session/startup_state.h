@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/admin/announcement.h"
+#include "app/session/app_settings.h"
+#include "app/base/json.h"
+#include "app/session/session_user.h"
+#include "app/session/settings.h"
+#include "app/debts/debts_snapshot.h"
+#include "app/subscribers/reseller_dashboard.h"
+#include "app/subscribers/subscriber.h"
+
+#include <QMap>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace orvex {
+
+class LocalStore;
+class SecretVault;
+
+// The raw texts that start-up hands to its parsing worker (plain data, copied in).
+struct StartupCacheStrings
+{
+    QString routerId;
+    Settings settings;
+    std::optional<QString> debts;
+    std::optional<QString> reseller;
+    std::optional<QString> ppp;
+    std::optional<QString> user;
+    std::optional<QString> announcements;
+    std::optional<QString> appSettings;
+};
+
+// What the last run left behind, parsed once at start-up and handed to the controller.
+struct StartupState
+{
+    Settings settings;
+    std::optional<DebtsSnapshot> debts;
+    std::optional<ResellerDashboard> resellerDashboard;
+    QMap<QString, SubscriberView> subscriberViews;
+    std::optional<SessionUser> user;
+    std::optional<AnnouncementBoard> announcements;
+    AppSettings appSettings;
+};
+
+// The one constant state of a start without readable preferences. The controller tells it apart
+// from a parsed state by identity, so it is always this same object.
+std::shared_ptr<const StartupState> defaultStartupState();
+
+// Text keys to JSON values of a stored object; absent, blank, not JSON or not an object give the
+// empty object. Values live in `storage` (an arena for large caches).
+JsonObject decodeCacheMap(const std::optional<QString>& text, boost::json::storage_ptr storage = {});
+
+// Parses the cached texts; each cache is guarded on its own, so one that is corrupt leaves the
+// others. Pure; runs in a worker.
+StartupState parseStartupState(const StartupCacheStrings& strings);
+
+// The raw texts of the settings and caches from a store.
+StartupCacheStrings readStartupCacheStrings(const LocalStore& store);
+
+struct StartupBundle
+{
+    std::shared_ptr<LocalStore> store;
+    std::shared_ptr<const StartupState> state;
+};
+
+// Opens the store and parses its caches in a worker (on this thread if the worker fails). No store
+// when the preferences cannot be opened.
+QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault);
+// A freshly opened store; nullptr when the preferences cannot be opened.
+QCoro::Task<std::shared_ptr<LocalStore>> openLocalStore(QString path, SecretVault* vault);
+
+} // namespace orvex

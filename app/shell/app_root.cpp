@@ -1,0 +1,322 @@
+#include "app/shell/app_root.h"
+
+#include "app/base/in_app_banner.h"
+#include "app/base/texts.h"
+#include "app/shell/sign_in_screen.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/floating_logo.h"
+#include "app/kit/icons.h"
+#include "app/kit/in_app_banner_view.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/overlay_host.h"
+#include "app/kit/ui_style.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+struct ScreenName
+{
+    const char16_t* arabic;
+    const char16_t* english;
+    Icon icon;
+};
+
+ScreenName screenNameOf(HomePage page)
+{
+    switch (page) {
+    case HomePage::earthlinkGate:
+        return {u"بوابة إيرثلنك", u"EarthLink", Icon::globe};
+    case HomePage::sas4Gate:
+        return {u"بوابة SAS4", u"SAS4 panel", Icon::storage};
+    case HomePage::systemChoice:
+        return {u"اختيار نظام الإدارة", u"Management system choice", Icon::apps};
+    case HomePage::ownSystemShell:
+        return {u"لوحة النظام الخاص", u"Own system shell", Icon::dashboard};
+    case HomePage::routerChoice:
+        return {u"قائمة الراوترات", u"Router list", Icon::router};
+    case HomePage::login:
+    case HomePage::splash:
+        break;
+    }
+    return {u"", u"", Icon::info};
+}
+
+} // namespace
+
+QStringList appRouteNames()
+{
+    return {u"/login"_s, u"/register"_s, u"/setup"_s, u"/routers"_s, u"/tabs"_s};
+}
+
+PlaceholderPage::PlaceholderPage(QString arabicName, QString englishName, QWidget* parent)
+    : QWidget(parent), m_arabic(std::move(arabicName)), m_english(std::move(englishName))
+{
+    repaintOnThemeChange(this);
+    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] { update(); });
+}
+
+QString PlaceholderPage::screenName() const
+{
+    return pickByLanguage(m_arabic, m_english);
+}
+
+void PlaceholderPage::setActions(QWidget* actions)
+{
+    m_actions = actions;
+    if (actions) {
+        actions->setParent(this);
+        actions->show();
+        placeActions();
+    }
+}
+
+QRectF PlaceholderPage::cardRect() const
+{
+    const qreal cardWidth = qMin<qreal>(width() - 48, 360);
+    return {(width() - cardWidth) / 2, height() * 0.5 - 120, cardWidth, 240};
+}
+
+void PlaceholderPage::placeActions()
+{
+    if (!m_actions)
+        return;
+    const QSize hint = m_actions->sizeHint();
+    const QRectF card = cardRect();
+    m_actions->setGeometry(int(card.center().x() - hint.width() / 2.0), int(card.bottom() - hint.height() - 18),
+                           hint.width(), hint.height());
+}
+
+void PlaceholderPage::resizeEvent(QResizeEvent*)
+{
+    placeActions();
+}
+
+void PlaceholderPage::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), c.pageBackground);
+    QRadialGradient glow(QPointF(width() * 0.5, height() * 0.32), width() * 0.7);
+    glow.setColorAt(0, style::withAlpha(c.accent, c.light ? 0.10 : 0.14));
+    glow.setColorAt(1, style::withAlpha(c.accent, 0));
+    p.fillRect(rect(), glow);
+
+    const QRectF card = cardRect();
+    p.setPen(QPen(c.border, 1));
+    p.setBrush(c.card.isValid() ? c.card : c.surface);
+    p.drawRoundedRect(card, style::kCardRadius, style::kCardRadius);
+
+    QRectF badge(0, 0, 64, 64);
+    badge.moveCenter(QPointF(card.center().x(), card.top() + 62));
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::withAlpha(c.accent, 0.14));
+    p.drawRoundedRect(badge, 20, 20);
+    paintIcon(p, badge, Icon::rocketLaunch, c.accent, 30);
+
+    const QString lang = languageCodeOf();
+    p.setPen(c.text);
+    p.setFont(appFont(18, 800));
+    p.drawText(QRectF(card.left() + 16, badge.bottom() + 14, card.width() - 32, 30), Qt::AlignCenter, screenName());
+    p.setPen(c.secondaryText);
+    p.setFont(appFont(13, 500));
+    const QString note = pickByLanguage(lang, u"ستظهر هذه الشاشة هنا قريباً."_s, u"This screen will stand here soon."_s);
+    p.drawText(QRectF(card.left() + 20, badge.bottom() + 48, card.width() - 40, 60),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, note);
+}
+
+SplashPage::SplashPage(QWidget* parent) : QWidget(parent)
+{
+    repaintOnThemeChange(this);
+}
+
+void SplashPage::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), appColors().pageBackground);
+}
+
+HomeChooser::HomeChooser(PageFactory factory, QWidget* parent) : QStackedWidget(parent), m_factory(std::move(factory))
+{
+}
+
+void HomeChooser::update(const HomeGateInputs& inputs)
+{
+    const HomePage next = chooseHomePage(inputs);
+    if (m_page == next)
+        return;
+    m_page = next;
+    QWidget* old = currentWidget();
+    QWidget* page = m_factory(next);
+    addWidget(page);
+    setCurrentWidget(page);
+    if (old) {
+        removeWidget(old);
+        old->deleteLater();
+    }
+    emit pageChanged(next);
+}
+
+AppRoot::AppRoot(RootModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_navigator(new AppNavigator(this)),
+      m_home(new HomeChooser([this](HomePage page) { return createHomePage(page); }))
+{
+    setObjectName(u"AppRoot"_s);
+    installAppFonts();
+    m_navigator->setHome(m_home);
+    setRootNavigator(m_navigator);
+    for (const QString& route : appRouteNames())
+        m_navigator->addRoute(route, [this, route] { return buildRoute(route); });
+    auto* layout = new QStackedLayout(this);
+    layout->addWidget(m_navigator);
+    // Toasts, banners, sheets and dialogs of every screen stack over the root.
+    OverlayHost* overlay = OverlayHost::install(this);
+    installInAppBannerHost(overlay, InAppBanner::instance());
+    connect(model, &RootModel::changed, this, &AppRoot::rebuild);
+    rebuild();
+}
+
+AppRoot::~AppRoot() = default;
+
+QWidget* AppRoot::createHomePage(HomePage page)
+{
+    if (page == HomePage::splash)
+        return new SplashPage;
+    if (page == HomePage::login)
+        return new LoginScreen(m_model ? m_model->signInPort() : nullptr);
+    if (m_model) {
+        if (QWidget* real = m_model->createPage(page))
+            return real;
+    }
+    const ScreenName name = screenNameOf(page);
+    auto* placeholder = new PlaceholderPage(QString::fromUtf16(name.arabic), QString::fromUtf16(name.english));
+    if (m_model)
+        placeholder->setActions(m_model->createPlaceholderActions(page));
+    return placeholder;
+}
+
+QWidget* AppRoot::buildRoute(const QString& route)
+{
+    if (route == u"/login")
+        return createHomePage(HomePage::login);
+    if (route == u"/routers")
+        return createHomePage(HomePage::routerChoice);
+    if (route == u"/tabs")
+        return createHomePage(HomePage::ownSystemShell);
+    if (route == u"/register")
+        return new PlaceholderPage(u"إنشاء حساب"_s, u"Registration"_s);
+    if (route == u"/setup")
+        return new PlaceholderPage(u"الإعداد الأول"_s, u"First setup"_s);
+    return nullptr;
+}
+
+QWidget* AppRoot::pushNamed(const QString& route)
+{
+    QWidget* page = buildRoute(route);
+    if (!page)
+        return nullptr;
+    page->setProperty("orvexRoute", route);
+    m_navigator->push(page, route); // the result of these pages is not read
+    return page;
+}
+
+bool AppRoot::pop()
+{
+    return m_navigator->pop();
+}
+
+void AppRoot::popToFirst()
+{
+    // Sheets and dialogs stand above the pages as routes do: going back to the first route closes
+    // them too, so none is left over a system it no longer belongs to.
+    if (OverlayHost* host = OverlayHost::of(this)) {
+        for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
+            if (auto* route = qobject_cast<ModalRoute*>(entry); route && !route->isClosing())
+                route->close();
+        }
+    }
+    m_navigator->popToFirst();
+}
+
+void AppRoot::coverWithSplash()
+{
+    if (m_splash)
+        return;
+    m_splash = new SplashFadeOverlay(this);
+    m_splash->show();
+}
+
+void AppRoot::rebuild()
+{
+    if (!m_model)
+        return;
+    const RootFrameState frame = m_model->frame();
+    const std::optional<ManagementSystem> system = m_model->currentSystem();
+    const bool earthlink = m_model->earthlinkSignedIn();
+    const bool sas4 = m_model->sas4SignedIn();
+
+    // Language, locale and direction.
+    const QString language = frameLanguage(frame.appLanguage, system, m_model->panelLanguage());
+    if (language != m_language) {
+        m_language = language;
+        LanguageScope::current().setCode(language);
+        QLocale::setDefault(QLocale(resolveAppLocale(language)));
+        setLayoutDirection(textDirectionOf(language));
+        emit titleChanged(appText(language, "app_title"));
+    }
+
+    // Theme: light or dark, and the accent turns red while offline.
+    AppTheme::instance().setLight(normalizeThemeMode(frame.themeMode) == u"light");
+    AppTheme::instance().setOffline(!frame.online);
+
+    m_model->setCurrentSystemName(systemNameOf(system));
+
+    // Listeners: they react to changes, never to the first values.
+    if (m_lastFrame) {
+        if (!m_lastFrame->userId.isEmpty() && m_lastFrame->userId != frame.userId)
+            m_model->onUserSwitched();
+        if (system != m_lastSystem) {
+            m_model->setActiveRouterId(QString());
+            QTimer::singleShot(0, this, [this] { popToFirst(); });
+            if (system) {
+                m_model->setCurrentSystemName(systemNameOf(system));
+                if (frame.gate.signedIn && frame.nonCollectorUser)
+                    m_model->onSystemChosen();
+            }
+        }
+        if (m_lastEarthlink && !earthlink)
+            m_model->setActiveRouterId(QString());
+        if (m_lastSas4 && !sas4)
+            m_model->setActiveRouterId(QString());
+    }
+    const bool welcomeChanged = (!m_lastFrame || m_lastFrame->welcome != frame.welcome) && !frame.welcome.isEmpty();
+    m_lastFrame = frame;
+    m_lastSystem = system;
+    m_lastEarthlink = earthlink;
+    m_lastSas4 = sas4;
+
+    m_home->update(HomeGateInputs{.systemChoiceLoaded = m_model->systemChoiceLoaded(),
+                                  .system = system,
+                                  .gate = frame.gate,
+                                  .collectorAccess = m_model->collectorAccess()});
+
+    if (welcomeChanged) {
+        m_model->showSuccessToast(this, frame.welcome);
+        m_model->clearWelcome();
+    }
+}
+
+void AppRoot::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), appColors().pageBackground);
+}
+
+} // namespace orvex

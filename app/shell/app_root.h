@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/session/home_gate.h"
+#include "app/shell/root_model.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/floating_logo.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace orvex {
+
+// The named routes of the root: "/login", "/register", "/setup", "/routers", "/tabs".
+QStringList appRouteNames();
+
+// A page for a screen that a later part of the application fills: the page background with a
+// card that names the screen that will stand there.
+class PlaceholderPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    PlaceholderPage(QString arabicName, QString englishName, QWidget* parent = nullptr);
+
+    QString screenName() const;
+    // A widget shown centred under the card; the page takes it.
+    void setActions(QWidget* actions);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRectF cardRect() const;
+    void placeActions();
+
+    QString m_arabic;
+    QString m_english;
+    QPointer<QWidget> m_actions;
+};
+
+// The plain page in the theme's background colour that stands until the system choice is read.
+class SplashPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SplashPage(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Keeps the home page of the root: decides it from the gate inputs and rebuilds it only when the
+// decision changes, so a screen keeps its state while the inputs move within its page.
+class HomeChooser final : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    using PageFactory = std::function<QWidget*(HomePage)>;
+
+    explicit HomeChooser(PageFactory factory, QWidget* parent = nullptr);
+
+    void update(const HomeGateInputs& inputs);
+    std::optional<HomePage> page() const { return m_page; }
+    QWidget* pageWidget() const { return currentWidget(); }
+
+signals:
+    void pageChanged(orvex::HomePage page);
+
+private:
+    PageFactory m_factory;
+    std::optional<HomePage> m_page;
+};
+
+// The application frame: theme, language and direction, title, the home chooser, the named
+// routes over it, and the listeners that react to a change of user, system, panel session or
+// welcome text.
+class AppRoot final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AppRoot(RootModel* model, QWidget* parent = nullptr);
+    ~AppRoot() override;
+
+    RootModel* model() const { return m_model; }
+    HomeChooser* homeChooser() const { return m_home; }
+    QString language() const { return m_language; }
+
+    // The routes: a pushed page covers the home until popped.
+    QWidget* pushNamed(const QString& route);
+    bool pop();
+    void popToFirst();
+    int depth() const { return m_navigator->depth(); }
+    QWidget* currentPage() const { return m_navigator->currentPage(); }
+    AppNavigator* navigator() const { return m_navigator; }
+
+    // Puts the splash hand-over over the frame; it fades once the first frame is drawn.
+    void coverWithSplash();
+    bool splashShowing() const { return m_splash != nullptr; }
+
+    // The page a route builds (nullptr for an unknown name).
+    QWidget* buildRoute(const QString& route);
+
+signals:
+    void titleChanged(const QString& title);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* createHomePage(HomePage page);
+
+    QPointer<RootModel> m_model;
+    AppNavigator* m_navigator;
+    HomeChooser* m_home;
+    QPointer<SplashFadeOverlay> m_splash;
+    QString m_language;
+    std::optional<RootFrameState> m_lastFrame;
+    std::optional<ManagementSystem> m_lastSystem;
+    bool m_hadSystemValue = false;
+    bool m_lastEarthlink = false;
+    bool m_lastSas4 = false;
+};
+
+} // namespace orvex

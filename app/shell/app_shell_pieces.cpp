@@ -1,0 +1,471 @@
+#include "app/shell/app_shell_pieces.h"
+
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/box_shadow.h"
+#include "app/kit/easing.h"
+#include "app/kit/shell_nav_controls.h"
+#include "app/kit/ui_style.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace orvex {
+
+namespace {
+
+QColor onlineGreen()
+{
+    return appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99);
+}
+
+// The icon font has no outlined set, so a tab shows one glyph in both states and its colour
+// tells them apart.
+Icon tabIcon(AppTab tab)
+{
+    switch (tab) {
+    case AppTab::devices:
+        return Icon::router;
+    case AppTab::reseller:
+        return Icon::spaceDashboard;
+    case AppTab::debts:
+        return Icon::accountBalanceWallet;
+    case AppTab::admin:
+        return Icon::adminPanelSettings;
+    }
+    return Icon::info;
+}
+
+bool tapped(const QWidget* w, QMouseEvent* e)
+{
+    return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
+}
+
+} // namespace
+
+ShellViewTile::ShellViewTile(QString label, Icon icon, QColor color, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), m_label(std::move(label)), m_icon(icon), m_color(std::move(color)), m_onTap(std::move(onTap))
+{
+    setFixedHeight(54);
+    setCursor(Qt::PointingHandCursor);
+    repaintOnThemeChange(this);
+}
+
+void ShellViewTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QRectF square(rtl ? width() - 30 : 0, (height() - 30) / 2.0, 30, 30);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::withAlpha(m_color, 0.16));
+    p.drawRoundedRect(square, 9, 9);
+    paintIcon(p, square, m_icon, m_color, 16);
+    p.setPen(appColors().text);
+    p.setFont(appFont(12, 700));
+    const QRectF text = rtl ? QRectF(0, 0, width() - 38, height()) : QRectF(38, 0, width() - 38, height());
+    // Two lines at most, the second elided.
+    const QFontMetricsF fm(p.font());
+    QString shown = m_label;
+    if (fm.horizontalAdvance(shown) > text.width() * 2)
+        shown = fm.elidedText(shown, Qt::ElideRight, text.width() * 2 - 4);
+    // Labels may mix Arabic and Latin: laid out in the tile's direction, aligned to its start.
+    p.setLayoutDirection(layoutDirection());
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextWordWrap,
+               shown);
+}
+
+void ShellViewTile::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (tapped(this, e) && m_onTap)
+        m_onTap();
+}
+
+ShellBottomNav::ShellBottomNav(std::function<void(AppTab)> onTabChange, QWidget* parent)
+    : QWidget(parent), m_onTabChange(std::move(onTabChange))
+{
+    setObjectName(u"shell.nav"_s);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+    for (AppTab tab : {AppTab::debts, AppTab::reseller, AppTab::devices, AppTab::admin}) {
+        auto* item = new BottomTabItem(tabIcon(tab), tabIcon(tab), {}, true, this);
+        connect(item, &QAbstractButton::clicked, this, [this, tab] {
+            if (m_onTabChange)
+                m_onTabChange(tab);
+        });
+        m_items[size_t(tab)] = item;
+    }
+    m_items[size_t(AppTab::admin)]->hide();
+    showSelection();
+    repaintOnThemeChange(this);
+}
+
+QSize ShellBottomNav::sizeHint() const
+{
+    return {430, 70 + m_inset + 16};
+}
+
+void ShellBottomNav::setBottomInset(int inset)
+{
+    m_inset = inset;
+    setFixedHeight(sizeHint().height());
+    layoutItems();
+    update();
+}
+
+QList<AppTab> ShellBottomNav::tabs() const
+{
+    QList<AppTab> list{AppTab::devices, AppTab::reseller, AppTab::debts};
+    if (m_labels.admin)
+        list.append(AppTab::admin);
+    return list;
+}
+
+void ShellBottomNav::setTab(AppTab tab)
+{
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    showSelection();
+}
+
+void ShellBottomNav::showSelection()
+{
+    // A stored admin tab of a user without the admin item shows as the dashboard.
+    const AppTab shown = tabs().contains(m_tab) ? m_tab : AppTab::reseller;
+    for (AppTab tab : {AppTab::debts, AppTab::reseller, AppTab::devices, AppTab::admin})
+        item(tab)->setSelected(tab == shown);
+}
+
+void ShellBottomNav::setDebtsBadge(int count)
+{
+    item(AppTab::debts)->setCount(count);
+}
+
+void ShellBottomNav::setLabels(const Labels& labels)
+{
+    m_labels = labels;
+    item(AppTab::debts)->setLabel(labels.debts);
+    item(AppTab::reseller)->setLabel(labels.reseller);
+    item(AppTab::devices)->setLabel(labels.devices);
+    item(AppTab::admin)->setLabel(labels.admin.value_or(QString()));
+    item(AppTab::admin)->setVisible(labels.admin.has_value());
+    showSelection();
+    layoutItems();
+}
+
+QString ShellBottomNav::badgeText(int count)
+{
+    return count > 0 ? navBadgeText(count) : QString();
+}
+
+QRectF ShellBottomNav::barRect() const
+{
+    const qreal w = qMin<qreal>(390, width() - 40);
+    return QRectF((width() - w) / 2, height() - m_inset - 10 - 70, w, 70);
+}
+
+QRectF ShellBottomNav::itemRect(AppTab tab) const
+{
+    const QList<AppTab> list = tabs();
+    if (!list.contains(tab))
+        return {};
+    // Spaced evenly: the same gap before, between and after the items, from the leading edge (the
+    // right one in a right-to-left page).
+    const QRectF bar = barRect().adjusted(6, 0, -6, 0);
+    qreal used = 0;
+    for (AppTab t : list)
+        used += item(t)->sizeHint().width();
+    const qreal gap = qMax<qreal>(0, (bar.width() - used) / (list.size() + 1));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    qreal start = gap;
+    for (AppTab t : list) {
+        const qreal w = item(t)->sizeHint().width();
+        if (t == tab) {
+            const qreal x = rtl ? bar.right() - start - w : bar.left() + start;
+            return QRectF(x, bar.center().y() - BottomTabItem::kHeight / 2.0, w, BottomTabItem::kHeight);
+        }
+        start += w + gap;
+    }
+    return {};
+}
+
+void ShellBottomNav::layoutItems()
+{
+    for (AppTab tab : tabs())
+        item(tab)->setGeometry(itemRect(tab).toRect());
+}
+
+bool ShellBottomNav::event(QEvent* e)
+{
+    // An item's width changes while its label opens or closes.
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::LayoutDirectionChange)
+        layoutItems();
+    return QWidget::event(e);
+}
+
+void ShellBottomNav::resizeEvent(QResizeEvent*)
+{
+    layoutItems();
+}
+
+void ShellBottomNav::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar = barRect();
+    // Floating frame: a soft shadow under a vertical gradient that follows the palette.
+    paintBoxShadows(p, bar, 26, {BoxShadow{QColor(0, 0, 0, c.light ? 22 : 90), QPointF(0, 6), 14, -4}});
+    QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+    g.setColorAt(0, c.light ? QColor(255, 255, 255) : QColor(0x22, 0x26, 0x31));
+    g.setColorAt(1, c.light ? QColor(0xF4, 0xF2, 0xFB) : QColor(0x17, 0x1A, 0x22));
+    p.setBrush(g);
+    p.setPen(QPen(c.border, 1));
+    p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+}
+
+void ShellBottomNav::mouseReleaseEvent(QMouseEvent* e)
+{
+    // Taps that land on the bar rather than on an item (events sent to the bar itself).
+    if (e->button() != Qt::LeftButton)
+        return;
+    for (AppTab tab : tabs()) {
+        if (itemRect(tab).contains(e->position())) {
+            item(tab)->click();
+            return;
+        }
+    }
+}
+
+OnlineCountRing::OnlineCountRing(std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap)), m_value(this, 0)
+{
+    if (m_onTap)
+        setCursor(Qt::PointingHandCursor);
+    repaintOnThemeChange(this);
+    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] { update(); });
+}
+
+qreal OnlineCountRing::ratio(int online, int total)
+{
+    return total > 0 ? qBound(0.0, qreal(online) / total, 1.0) : 0.0;
+}
+
+QString OnlineCountRing::countsLine() const
+{
+    return QString::number(m_online) + u" / "_s + QString::number(m_total);
+}
+
+void OnlineCountRing::setCounts(int online, int total)
+{
+    m_online = online;
+    m_total = total;
+    m_value.animateTo(ratio(online, total), 700ms, easingCurve(Curve::easeOutCubic));
+    update();
+}
+
+void OnlineCountRing::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    const QColor green = onlineGreen();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(width(), height()) - 12;
+    QRectF ring(0, 0, side, side);
+    ring.moveCenter(QRectF(rect()).center());
+    const qreal stroke = 11;
+    p.setPen(QPen(style::withAlpha(green, 0.14), stroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(ring);
+    const qreal v = m_value.value();
+    if (v > 0) {
+        p.setPen(QPen(green, stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(ring, 90 * 16, -int(std::round(v * 360 * 16)));
+    }
+    const QPointF centre = ring.center();
+    p.setLayoutDirection(Qt::LeftToRight);
+    p.setPen(green);
+    p.setFont(appFont(29, 900));
+    p.drawText(QRectF(centre.x() - side / 2, centre.y() - 34, side, 38), Qt::AlignCenter, QString::number(m_online));
+    p.setPen(c.text);
+    p.setFont(appFont(12, 700));
+    p.drawText(QRectF(centre.x() - side / 2, centre.y() + 2, side, 18), Qt::AlignCenter,
+               pickByLanguage(u"متصل"_s, u"Online"_s));
+    p.setPen(c.secondaryText);
+    p.setFont(appFont(11, 600));
+    p.drawText(QRectF(centre.x() - side / 2, centre.y() + 20, side, 16), Qt::AlignCenter, countsLine());
+}
+
+void OnlineCountRing::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (tapped(this, e) && m_onTap)
+        m_onTap();
+}
+
+ProfileSectionLabel::ProfileSectionLabel(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    repaintOnThemeChange(this);
+}
+
+QSize ProfileSectionLabel::sizeHint() const
+{
+    return {qCeil(QFontMetricsF(appFont(12.5, 800)).horizontalAdvance(m_text)) + 4, 18 + 20 + 8};
+}
+
+void ProfileSectionLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(appColors().light ? QColor(0x52, 0x52, 0x5B) : QColor(0xA1, 0xA1, 0xAA));
+    p.setFont(appFont(12.5, 800));
+    const Qt::Alignment align = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    p.setLayoutDirection(layoutDirection());
+    p.drawText(QRectF(0, 18, width(), height() - 26), align | Qt::AlignAbsolute | Qt::AlignVCenter, m_text);
+}
+
+PanelLanguagePicker::PanelLanguagePicker(std::function<void(const QString&)> onChoose, QWidget* parent)
+    : QWidget(parent), m_onChoose(std::move(onChoose)), m_selection(this, selectedFor(languageCodeOf()) == u"ar" ? 0 : 1)
+{
+    setFixedHeight(48);
+    setCursor(Qt::PointingHandCursor);
+    repaintOnThemeChange(this);
+    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this](const QString& code) {
+        m_selection.animateTo(selectedFor(code) == u"ar" ? 0 : 1, 200ms, easingCurve(Curve::easeOutCubic));
+    });
+}
+
+QString PanelLanguagePicker::selectedFor(const QString& languageCode)
+{
+    return languageCode == u"ar" ? u"ar"_s : u"en"_s;
+}
+
+QRectF PanelLanguagePicker::choiceRect(const QString& code) const
+{
+    const qreal w = (width() - 10) / 2.0;
+    // Arabic first on the reading side.
+    const bool arabicFirst = layoutDirection() == Qt::RightToLeft;
+    const bool left = (code == u"ar") != arabicFirst;
+    return QRectF(left ? 0 : w + 10, 0, w, height()).adjusted(0.6, 0.6, -0.6, -0.6);
+}
+
+void PanelLanguagePicker::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal t = m_selection.value();
+    for (const QString& code : {u"ar"_s, u"en"_s}) {
+        const qreal s = code == u"ar" ? 1 - t : t; // how selected this choice is
+        const QRectF box = choiceRect(code);
+        p.setBrush(style::withAlpha(c.accent, 0.18 * s));
+        p.setPen(QPen(s > 0.5 ? c.accent : c.border, s > 0.5 ? 1.2 : 0.8));
+        p.drawRoundedRect(box, 14, 14);
+        const QString label = code == u"ar" ? u"العربية"_s : u"English"_s;
+        p.setFont(appFont(13.5, 800));
+        const qreal textWidth = QFontMetricsF(p.font()).horizontalAdvance(label);
+        const qreal iconWidth = s > 0.01 ? 22 : 0;
+        const qreal start = box.left() + (box.width() - textWidth - iconWidth) / 2;
+        if (iconWidth > 0) {
+            p.setOpacity(s);
+            paintIcon(p, QRectF(start, box.top(), 16, box.height()), Icon::checkCircle, alertColor(), 16);
+            p.setOpacity(1);
+        }
+        p.setPen(s > 0.5 ? alertColor() : c.text);
+        p.drawText(QRectF(start + iconWidth, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    }
+}
+
+void PanelLanguagePicker::mouseReleaseEvent(QMouseEvent* e)
+{
+    for (const QString& code : {u"ar"_s, u"en"_s}) {
+        if (choiceRect(code).contains(e->position()) && m_onChoose) {
+            m_onChoose(code); // the selected one is stored again too
+            return;
+        }
+    }
+}
+
+} // namespace orvex
+
+#include "app/kit/shell_nav_controls.h"
+
+#include <QHBoxLayout>
+
+namespace orvex {
+
+ShellAppBar::ShellAppBar(AppTab tab, bool lightTheme, bool addAllowed, Actions actions, QWidget* title,
+                         QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(56);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(0);
+
+    auto* leading = new QWidget(this);
+    leading->setFixedWidth(104);
+    auto* lead = new QHBoxLayout(leading);
+    lead->setContentsMargins(0, 0, 0, 0);
+    lead->setSpacing(6);
+    auto* menu = new ShellIconButton(Icon::menu, translate("menu"), leading);
+    menu->setObjectName(u"shell.menu"_s);
+    menu->setIconColor(appColors().accent);
+    connect(menu, &QAbstractButton::clicked, this, [open = actions.openMenu] {
+        if (open)
+            open();
+    });
+    auto* theme = new ThemeModeButton(lightTheme, ThemeModeButton::Variant::ownShell, leading);
+    theme->setObjectName(u"shell.theme"_s);
+    connect(theme, &QAbstractButton::clicked, this, [toggle = actions.toggleTheme] {
+        if (toggle)
+            toggle();
+    });
+    lead->addWidget(menu);
+    lead->addWidget(theme);
+    lead->addStretch();
+    row->addWidget(leading);
+
+    if (title) {
+        title->setParent(this);
+        row->addWidget(title, 1, Qt::AlignCenter);
+    } else {
+        row->addStretch(1);
+    }
+
+    auto* trailing = new QWidget(this);
+    trailing->setFixedWidth(104); // keeps the title centred
+    auto* trail = new QHBoxLayout(trailing);
+    trail->setContentsMargins(0, 0, 0, 0);
+    trail->setSpacing(6);
+    trail->addStretch();
+    if (tab == AppTab::reseller) {
+        if (addAllowed) {
+            auto* add = new ShellIconButton(Icon::personAdd, translate("add_user"), trailing);
+            add->setObjectName(u"shell.add"_s);
+            add->setIconColor(appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99));
+            connect(add, &QAbstractButton::clicked, this, [run = actions.addUser] {
+                if (run)
+                    run();
+            });
+            trail->addWidget(add);
+        }
+        auto* views = new ShellIconButton(Icon::tune, translate("view_options"), trailing);
+        views->setObjectName(u"shell.views"_s);
+        views->setIconColor(appColors().accent);
+        connect(views, &QAbstractButton::clicked, this, [run = actions.viewOptions] {
+            if (run)
+                run();
+        });
+        trail->addWidget(views);
+    }
+    row->addWidget(trailing);
+}
+
+} // namespace orvex

@@ -1,0 +1,211 @@
+#include "app/shell/controller_root_model.h"
+
+#include "app/session/app_controller.h"
+#include "app/session/app_lifecycle.h"
+#include "app/net/backend_client.h"
+#include "app/session/local_store.h"
+#include "app/session/system_providers.h"
+#include "app/shell/account_sheet.h"
+#include "app/shell/saved_accounts_sheet.h"
+#include "app/shell/system_choice_screen.h"
+#include "app/kit/haptics.h"
+#include "app/kit/toast_center.h"
+
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+QString resolveAppLanguage(const AppState& state)
+{
+    if (state.user && !state.user->lang.trimmed().isEmpty())
+        return state.user->lang;
+    return state.language;
+}
+
+RootFrameState rootFrameOf(const AppState& state)
+{
+    RootFrameState frame;
+    frame.themeMode = state.themeMode;
+    frame.online = state.online;
+    frame.appLanguage = resolveAppLanguage(state);
+    frame.gate.signedIn = !state.token.isEmpty();
+    frame.gate.hasRouters = !state.routers.isEmpty();
+    frame.gate.hasRouter = !state.routerId.isEmpty();
+    frame.gate.isCollector = state.user && state.user->isCollector();
+    frame.userId = state.user ? state.user->id : QString();
+    frame.nonCollectorUser = state.user && !state.user->isCollector();
+    frame.welcome = state.welcome;
+    return frame;
+}
+
+ControllerSignInPort::ControllerSignInPort(AppController& controller, QObject* parent)
+    : SignInPort(parent), m_controller(&controller)
+{
+    connect(&controller, &AppController::changed, this, [this](const AppState& previous, const AppState& next) {
+        if (previous.error != next.error || previous.busy != next.busy || previous.language != next.language)
+            emit viewChanged();
+    });
+}
+
+SignInView ControllerSignInPort::view() const
+{
+    if (!m_controller)
+        return {};
+    const AppState& s = m_controller->state();
+    return {.error = s.error, .busy = s.busy, .language = s.language};
+}
+
+void ControllerSignInPort::signIn(const QString& username, const QString& password, bool rememberMe)
+{
+    if (m_controller)
+        m_controller->signIn(username, password, rememberMe);
+}
+
+void ControllerSignInPort::signInWithGoogle()
+{
+    if (m_controller)
+        m_controller->signInWithGoogle();
+}
+
+QCoro::Task<std::optional<std::pair<QString, QString>>> ControllerSignInPort::readRememberMe()
+{
+    if (!m_controller)
+        co_return std::nullopt;
+    co_return m_controller->store().readRememberMe();
+}
+
+QString ControllerSignInPort::takePendingSignInUsername()
+{
+    if (!m_controller)
+        return {};
+    return m_controller->takePendingSignInUsername().value_or(QString());
+}
+
+int ControllerSignInPort::savedAccountsCount() const
+{
+    return m_controller ? int(m_controller->savedAccountsByRecency().size()) : 0;
+}
+
+void ControllerSignInPort::showSavedAccounts(QWidget* context)
+{
+    if (m_controller)
+        showSavedAccountsSheet(context, *m_controller);
+}
+
+ControllerRootModel::ControllerRootModel(ProviderScope& scope, QObject* parent)
+    : RootModel(parent),
+      m_controller(scope.read(appStateProvider)),
+      m_systems(scope.read(managementSystemProvider)),
+      m_default(scope.read(defaultSystemProvider)),
+      m_loaded(scope.read(systemChoiceLoadedProvider)),
+      m_accountSystems(scope.read(accountSystemsProvider)),
+      m_signIn(new ControllerSignInPort(m_controller, this))
+{
+    connect(&m_controller, &AppController::changed, this, &RootModel::changed);
+    connect(&m_systems, &ManagementSystemNotifier::changed, this, &RootModel::changed);
+    connect(&m_loaded, &SystemChoiceLoadedNotifier::changed, this, &RootModel::changed);
+    connect(&m_accountSystems, &AccountSystemsNotifier::changed, this, &RootModel::changed);
+    connect(&m_controller, &AppController::noticePosted, this, [](const Notice& notice) { presentNotice(notice); });
+    connect(&m_controller, &AppController::hapticRequested, this,
+            [] { playHaptic(HapticKind::lightImpact); });
+    // The root host's lifecycle observer: foreground flag, pause and resume of the periodic work.
+    QPointer<AppController> controller(&m_controller);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [controller](Qt::ApplicationState state) {
+        onAppLifecycleChanged(controller, lifecycleFromQt(state));
+    });
+}
+
+RootFrameState ControllerRootModel::frame() const
+{
+    return rootFrameOf(m_controller.state());
+}
+
+bool ControllerRootModel::systemChoiceLoaded() const
+{
+    return m_loaded.state();
+}
+
+std::optional<ManagementSystem> ControllerRootModel::currentSystem() const
+{
+    return m_systems.state();
+}
+
+std::optional<CollectorSystemAccess> ControllerRootModel::collectorAccess() const
+{
+    const std::optional<AccountSystemsStatus>& status = m_accountSystems.state();
+    if (!status)
+        return std::nullopt;
+    return CollectorSystemAccess{.earthlink = collectorMayUse(status, ManagementSystem::earthlink),
+                                 .sas4 = collectorMayUse(status, ManagementSystem::sas4),
+                                 .own = collectorMayUse(status, ManagementSystem::orvex)};
+}
+
+QWidget* ControllerRootModel::createPage(HomePage page)
+{
+    if (page != HomePage::systemChoice)
+        return nullptr;
+    auto* screen = new SystemChoiceScreen(m_systems, m_default, m_accountSystems);
+    screen->setGuideStore(m_controller.store());
+    connect(screen, &SystemChoiceScreen::accountRequested, screen,
+            [this, screen] { openAccountSheet(screen, m_controller); });
+    const auto follow = [screen](const AppState& state) {
+        screen->setUser(state.user);
+        screen->setPendingCollections(int(qMin<qint64>(state.pendingCollections, std::numeric_limits<int>::max())));
+    };
+    follow(m_controller.state());
+    connect(&m_controller, &AppController::changed, screen,
+            [follow](const AppState&, const AppState& next) { follow(next); });
+    return screen;
+}
+
+QWidget* ControllerRootModel::createPlaceholderActions(HomePage page)
+{
+    // Until a system's own pages stand, its placeholder keeps the way back to the choice.
+    switch (page) {
+    case HomePage::routerChoice:
+    case HomePage::ownSystemShell:
+    case HomePage::earthlinkGate:
+    case HomePage::sas4Gate:
+        return new ChangeSystemButton(m_systems);
+    case HomePage::splash:
+    case HomePage::login:
+    case HomePage::systemChoice:
+        break;
+    }
+    return nullptr;
+}
+
+void ControllerRootModel::setActiveRouterId(const QString& id)
+{
+    m_controller.setActiveRouterId(id);
+}
+
+void ControllerRootModel::onSystemChosen()
+{
+    m_controller.loadDeviceAlertSettings();
+    m_controller.registerPushToken();
+}
+
+void ControllerRootModel::onUserSwitched()
+{
+    // The panel sessions and the radios' readings sign out here once those systems exist.
+}
+
+void ControllerRootModel::clearWelcome()
+{
+    m_controller.clearWelcome();
+}
+
+void ControllerRootModel::showSuccessToast(QWidget*, const QString& text)
+{
+    showNoticeToast(text);
+}
+
+void ControllerRootModel::setCurrentSystemName(const QString& name)
+{
+    currentSystemName = name;
+}
+
+} // namespace orvex

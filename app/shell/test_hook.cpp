@@ -1,0 +1,216 @@
+#include "app/shell/test_hook.h"
+
+#include "app/session/home_gate.h"
+#include "app/shell/app_root.h"
+#include "app/shell/sign_in_screen.h"
+#include "app/shell/system_choice_screen.h"
+#include "app/platform/plugin_registry.h"
+#include "app/kit/guide_intro_notice.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/guide_tour_overlay.h"
+#include "app/kit/toast_center.h"
+#include "app/platform/secure_storage.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocalSocket>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <QCoro/QCoroLocalSocket>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace orvex {
+
+namespace {
+
+QWidget* findVisible(const QString& name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* w : top->findChildren<QWidget*>(name)) {
+            if (w->isVisible())
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+AppRoot* findRoot()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* root = top->findChild<AppRoot*>())
+            return root;
+    }
+    return nullptr;
+}
+
+void click(QWidget* w)
+{
+    const QPointF local = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(w, &release);
+}
+
+QString run(const QString& line)
+{
+    const QString command = line.section(u' ', 0, 0);
+    const QString target = line.section(u' ', 1, 1);
+    if (command == u"page") {
+        AppRoot* root = findRoot();
+        if (!root || !root->homeChooser()->page())
+            return u"none"_s;
+        QString answer = homePageName(*root->homeChooser()->page());
+        if (root->depth() > 1)
+            answer += u' ' + root->currentPage()->property("orvexRoute").toString();
+        return answer;
+    }
+    if (command == u"settled") {
+        // The splash has gone and the screen on show has finished its entrance.
+        AppRoot* root = findRoot();
+        if (!root || root->splashShowing())
+            return u"no"_s;
+        QWidget* page = root->depth() > 1 ? root->currentPage() : root->homeChooser()->pageWidget();
+        if (auto* login = qobject_cast<LoginScreen*>(page); login && !login->isEntranceDone())
+            return u"no"_s;
+        if (auto* choice = qobject_cast<SystemChoiceScreen*>(page); choice && !choice->isEntranceDone())
+            return u"no"_s;
+        if (OverlayHost* host = OverlayHost::of(root)) {
+            for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
+                if (auto* route = qobject_cast<ModalRoute*>(entry); route && route->entrance() < 1)
+                    return u"no"_s;
+            }
+        }
+        return u"yes"_s;
+    }
+    if (command == u"guide") {
+        // The guided tour on show: its intro notice, a tour step, or nothing.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (auto* intro : top->findChildren<GuideIntroNotice*>()) {
+                if (intro->isVisible())
+                    return u"intro"_s;
+            }
+            for (auto* overlay : top->findChildren<GuideTourOverlay*>()) {
+                if (overlay->isVisible())
+                    return u"tour"_s;
+            }
+        }
+        return u"none"_s;
+    }
+    if (command == u"toast") {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (ToastView* toast : top->findChildren<ToastView*>()) {
+                if (toast->isVisible())
+                    return toast->text();
+            }
+        }
+        return u"none"_s;
+    }
+    if (command == u"shot") {
+        AppRoot* root = findRoot();
+        if (!root)
+            return u"missing"_s;
+        return root->window()->grab().save(line.section(u' ', 1)) ? u"ok"_s : u"failed"_s;
+    }
+    if (command == u"error") {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* login = top->findChild<LoginScreen*>())
+                return login->shownError();
+        }
+        return u"none"_s;
+    }
+    QWidget* w = findVisible(target);
+    if (!w)
+        return u"missing"_s;
+    if (command == u"set") {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit)
+            return u"not an edit"_s;
+        edit->setText(line.section(u' ', 2));
+        return u"ok"_s;
+    }
+    if (command == u"click") {
+        click(w);
+        return u"ok"_s;
+    }
+    return u"unknown"_s;
+}
+
+// Secrets kept by the test process, one short connection per operation.
+class TestHookSecureStorage final : public SecureStorage
+{
+public:
+    explicit TestHookSecureStorage(QString server) : m_server(std::move(server)) {}
+
+    bool isPersistent() const override { return true; }
+
+    QCoro::Task<PlatformResult<std::optional<QString>>> read(QString key) override
+    {
+        auto asking = ask(u"get "_s + key);
+        const std::optional<QString> answer = co_await asking;
+        if (!answer)
+            co_return PlatformResult<std::optional<QString>>::failure(PlatformError::unavailable());
+        if (*answer == u"-")
+            co_return PlatformResult<std::optional<QString>>::success(std::nullopt);
+        co_return PlatformResult<std::optional<QString>>::success(
+            QString::fromUtf8(QByteArray::fromBase64(answer->toLatin1())));
+    }
+    QCoro::Task<PlatformStatus> write(QString key, QString value) override
+    {
+        auto asking = ask(u"put "_s + key + u' ' + QString::fromLatin1(value.toUtf8().toBase64()));
+        const auto answer = co_await asking;
+        co_return answer ? PlatformStatus::success() : PlatformStatus::failure(PlatformError::unavailable());
+    }
+    QCoro::Task<PlatformStatus> remove(QString key) override
+    {
+        auto asking = ask(u"del "_s + key);
+        const auto answer = co_await asking;
+        co_return answer ? PlatformStatus::success() : PlatformStatus::failure(PlatformError::unavailable());
+    }
+
+private:
+    QCoro::Task<std::optional<QString>> ask(QString request)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(m_server);
+        auto connecting = qCoro(socket).waitForConnected(5s);
+        if (!co_await connecting)
+            co_return std::nullopt;
+        socket.write(request.toUtf8() + '\n');
+        QByteArray reply;
+        while (!reply.contains('\n')) {
+            auto reading = qCoro(socket).waitForReadyRead(5s);
+            if (!co_await reading)
+                co_return std::nullopt;
+            reply += socket.readAll();
+        }
+        co_return QString::fromUtf8(reply.left(reply.indexOf('\n')));
+    }
+
+    QString m_server;
+};
+
+} // namespace
+
+void installTestHookFromEnvironment()
+{
+    const QString name = qEnvironmentVariable("ORVEX_TEST_HOOK");
+    if (name.isEmpty())
+        return;
+    pluginRegistry().add<SecureStorage>(std::make_unique<TestHookSecureStorage>(name + u"-secrets"_s));
+
+    auto* socket = new QLocalSocket(qApp);
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+        while (socket->canReadLine()) {
+            const QString line = QString::fromUtf8(socket->readLine()).trimmed();
+            socket->write(run(line).toUtf8() + '\n');
+        }
+    });
+    socket->connectToServer(name);
+}
+
+} // namespace orvex

@@ -1,0 +1,254 @@
+#include "app/store/prefs_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace orvex {
+
+namespace {
+
+QSqlDatabase openConnection(const QString& path, const QString& name, QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return db;
+    }
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    return db;
+}
+
+QString connectionName()
+{
+    return QStringLiteral("orvex-prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// The files open in this process. Two instances on one file would each keep their own copy and
+// write over each other's values, so a file has one instance while anyone holds it.
+struct OpenFiles
+{
+    QMutex mutex;
+    QWaitCondition closed;
+    QHash<QString, std::weak_ptr<PrefsStore>> stores;
+};
+
+OpenFiles& openFiles()
+{
+    static OpenFiles* files = new OpenFiles; // lives for the whole run
+    return *files;
+}
+
+// One name per file, whatever spelling of its path reaches it.
+QString fileKey(const QString& path)
+{
+    const QFileInfo info(path);
+    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + u'/' + info.fileName();
+}
+
+} // namespace
+
+std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        if (error)
+            *error = QStringLiteral("cannot create the folder of the preferences");
+        return nullptr;
+    }
+    const QString key = fileKey(path);
+    OpenFiles& files = openFiles();
+    QMutexLocker filesLock(&files.mutex);
+    for (;;) {
+        const auto it = files.stores.constFind(key);
+        if (it == files.stores.cend())
+            break;
+        if (auto live = it->lock())
+            return live;
+        // Let go by its last holder and still writing its last batch: read the file after that.
+        files.closed.wait(&files.mutex);
+    }
+
+    QHash<QString, QString> values;
+    const QString name = connectionName();
+    bool ok = false;
+    {
+        QSqlDatabase db = openConnection(path, name, error);
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
+                 && q.exec(QStringLiteral("SELECT key, value FROM prefs"));
+            while (ok && q.next())
+                values.insert(q.value(0).toString(), q.value(1).toString());
+            if (!ok && error)
+                *error = q.lastError().text();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok)
+        return nullptr;
+    std::shared_ptr<PrefsStore> store(new PrefsStore(path, std::move(values)), [key](PrefsStore* prefs) {
+        delete prefs; // writes what is pending first
+        OpenFiles& files = openFiles();
+        QMutexLocker lock(&files.mutex);
+        files.stores.remove(key);
+        files.closed.wakeAll();
+    });
+    files.stores.insert(key, store);
+    return store;
+}
+
+PrefsStore::PrefsStore(QString path, QHash<QString, QString> values)
+    : m_path(std::move(path)), m_values(std::move(values))
+{
+    m_writer = std::thread([this] { writerLoop(); });
+}
+
+PrefsStore::~PrefsStore()
+{
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_stop = true;
+        m_queueChanged.wakeAll();
+    }
+    m_writer.join();
+}
+
+std::optional<QString> PrefsStore::value(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void PrefsStore::set(const QString& key, const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_values.insert(key, value);
+    ++m_versions[key];
+    queueWrite(key, value);
+}
+
+void PrefsStore::remove(const QString& key)
+{
+    QMutexLocker lock(&m_mutex);
+    m_values.remove(key);
+    ++m_versions[key];
+    queueWrite(key, std::nullopt);
+}
+
+void PrefsStore::update(const QString& key, const std::function<Change(const std::optional<QString>&)>& mutate)
+{
+    for (;;) {
+        std::optional<QString> current;
+        quint64 seen = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto it = m_values.constFind(key);
+            if (it != m_values.cend())
+                current = *it;
+            seen = m_versions.value(key);
+        }
+        const Change change = mutate(current);
+        QMutexLocker lock(&m_mutex);
+        if (m_versions.value(key) != seen)
+            continue; // another write came in meanwhile: apply the change to that one
+        switch (change.kind) {
+        case Change::Kind::Keep:
+            return;
+        case Change::Kind::Set:
+            m_values.insert(key, change.value);
+            ++m_versions[key];
+            queueWrite(key, change.value);
+            return;
+        case Change::Kind::Remove:
+            m_values.remove(key);
+            ++m_versions[key];
+            queueWrite(key, std::nullopt);
+            return;
+        }
+    }
+}
+
+void PrefsStore::queueWrite(const QString& key, const std::optional<QString>& value)
+{
+    // Called with m_mutex held, so the queue sees the writes in the order of the memory copy.
+    QMutexLocker lock(&m_queueMutex);
+    m_pending.insert(key, value);
+    m_queueChanged.wakeAll();
+}
+
+void PrefsStore::flush()
+{
+    QMutexLocker lock(&m_queueMutex);
+    while (!m_pending.isEmpty() || m_writing)
+        m_queueChanged.wait(&m_queueMutex);
+}
+
+void PrefsStore::writerLoop()
+{
+    const QString name = connectionName();
+    {
+        QString error;
+        QSqlDatabase db = openConnection(m_path, name, &error);
+        if (!db.isOpen())
+            qWarning("preferences: cannot open the store for writing: %s", qPrintable(error));
+        for (;;) {
+            QHash<QString, std::optional<QString>> batch;
+            {
+                QMutexLocker lock(&m_queueMutex);
+                m_writing = false;
+                m_queueChanged.wakeAll();
+                while (m_pending.isEmpty() && !m_stop)
+                    m_queueChanged.wait(&m_queueMutex);
+                if (m_pending.isEmpty() && m_stop)
+                    break;
+                batch.swap(m_pending);
+                m_writing = true;
+            }
+            if (!db.isOpen())
+                continue;
+            // One transaction per batch: either all of it reaches the disk or none.
+            db.transaction();
+            QSqlQuery upsert(db);
+            upsert.prepare(QStringLiteral("INSERT INTO prefs (key, value) VALUES (?, ?) "
+                                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
+            QSqlQuery del(db);
+            del.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+            bool ok = true;
+            for (auto it = batch.cbegin(); it != batch.cend() && ok; ++it) {
+                if (it.value()) {
+                    upsert.bindValue(0, it.key());
+                    // A null text would bind as NULL.
+                    upsert.bindValue(1, it.value()->isNull() ? QStringLiteral("") : *it.value());
+                    ok = upsert.exec();
+                } else {
+                    del.bindValue(0, it.key());
+                    ok = del.exec();
+                }
+            }
+            if (!ok || !db.commit()) {
+                db.rollback();
+                qWarning("preferences: a write failed: %s", qPrintable(db.lastError().text()));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace orvex
