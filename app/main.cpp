@@ -1,13 +1,13 @@
-#include "app/net/backend_client.h"
 #include "app/base/deployment.h"
+#include "app/net/backend_client.h"
+#include "app/platform/host_api.h"
+#include "app/platform/host_bridge.h"
+#include "app/platform/plugin_registry.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_providers.h"
 #include "app/shell/app_start.h"
 #include "app/shell/controller_root_model.h"
 #include "app/shell/test_hook.h"
-#include "app/platform/host_api.h"
-#include "app/platform/host_bridge.h"
-#include "app/platform/plugin_registry.h"
 
 #include <QCoreApplication>
 
@@ -21,9 +21,7 @@ QCoro::Task<> startApplication()
     // Awaited from a local: GCC 12 destroys temporaries of a co_await expression twice.
     auto running = runApplication(
         LocalStore::defaultPath(), [](QWidget* frame) { setHostContent(frame); }, [] { removeSplash(); },
-        [](ProviderScope& scope, QObject* parent) -> RootModel* {
-            return new ControllerRootModel(scope, parent);
-        });
+        [](ProviderScope& scope, QObject* parent) -> RootModel* { return new ControllerRootModel(scope, parent); });
     co_await std::move(running);
 }
 

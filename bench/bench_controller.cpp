@@ -2,8 +2,8 @@
 // subscribers) until the first state is emitted: what the first frame waits
 // for.
 
-#include "app/session/app_controller.h"
 #include "app/base/deployment.h"
+#include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
 

@@ -1,6 +1,6 @@
 #include "app/session/local_store.h"
-#include "app/store/prefs_store.h"
 #include "app/session/startup_state.h"
+#include "app/store/prefs_store.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -16,11 +16,9 @@ namespace {
 // Nine views holding 20,000 subscribers in all, as a large reseller's cache holds them.
 QMap<QString, SubscriberView> makeViews()
 {
-    const std::pair<const char*, int> sizes[] = {{"users", 6000},         {"all_except_expired", 4000},
-                                                 {"total_active", 3000},  {"online", 2500},
-                                                 {"offline", 1500},       {"expiring_soon", 800},
-                                                 {"recently_expired", 700}, {"expired", 1000},
-                                                 {"disabled_active_subscription", 500}};
+    const std::pair<const char*, int> sizes[] = {{"users", 6000}, {"all_except_expired", 4000}, {"total_active", 3000},
+        {"online", 2500}, {"offline", 1500}, {"expiring_soon", 800}, {"recently_expired", 700}, {"expired", 1000},
+        {"disabled_active_subscription", 500}};
     QMap<QString, SubscriberView> views;
     int n = 0;
     for (const auto& [name, count] : sizes) {

@@ -8,8 +8,7 @@ EngineProject::EngineProject(const QString& dataFolder)
     : assetsPath(dataFolder + u"/assets"),
       icuDataPath(dataFolder + u"/icudtl.dat"),
       appLibraryPath(dataFolder + u"/app.so")
-{
-}
+{ }
 
 std::string utf8FromUtf16(const char16_t* text)
 {
@@ -42,7 +41,8 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
         // same rule as on Windows.
         QStringDecoder decode(QStringDecoder::System);
         const QString text = decode(QByteArrayView(argv[i]));
-        arguments.push_back(decode.hasError() ? std::string() : utf8FromUtf16(reinterpret_cast<const char16_t*>(text.utf16())));
+        arguments.push_back(
+            decode.hasError() ? std::string() : utf8FromUtf16(reinterpret_cast<const char16_t*>(text.utf16())));
     }
     return arguments;
 }

@@ -11,9 +11,15 @@ void registerPlugins(PluginRegistry& engine)
 {
     using Entry = void (*)(PluginRegistrar&);
     static constexpr Entry kEntries[] = {
-        registerFileSelectionPlugin, registerFirebaseAuthPlugin, registerFirebaseCorePlugin,
-        registerSecureStoragePlugin, registerTimeZonePlugin,     registerGeolocationPlugin,
-        registerPrintingPlugin,      registerSharingPlugin,      registerUrlLauncherPlugin,
+        registerFileSelectionPlugin,
+        registerFirebaseAuthPlugin,
+        registerFirebaseCorePlugin,
+        registerSecureStoragePlugin,
+        registerTimeZonePlugin,
+        registerGeolocationPlugin,
+        registerPrintingPlugin,
+        registerSharingPlugin,
+        registerUrlLauncherPlugin,
     };
     static_assert(std::size(kEntries) == std::size(kPluginOrder));
     for (size_t i = 0; i < std::size(kEntries); ++i) {
@@ -22,7 +28,7 @@ void registerPlugins(PluginRegistry& engine)
     }
 }
 
-HostWindow::HostWindow(const EngineProject& project) : m_project(project) {}
+HostWindow::HostWindow(const EngineProject& project) : m_project(project) { }
 
 HostWindow::~HostWindow()
 {

@@ -12,8 +12,15 @@ class PluginRegistry;
 
 // The nine platform plug-ins in the order the host registers them.
 inline constexpr const char* kPluginOrder[] = {
-    "file_selection", "firebase_auth", "firebase_core", "secure_storage", "time_zone",
-    "geolocation",    "printing",      "sharing",       "url_launching",
+    "file_selection",
+    "firebase_auth",
+    "firebase_core",
+    "secure_storage",
+    "time_zone",
+    "geolocation",
+    "printing",
+    "sharing",
+    "url_launching",
 };
 
 // Registers the desktop plug-ins with the engine's registry, in kPluginOrder.

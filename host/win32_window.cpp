@@ -43,13 +43,24 @@ protected:
     {
         std::optional<HostMessage> message;
         switch (event->type()) {
-        case QEvent::Close: message = HostMessage::Destroy; break;
-        case QEvent::Resize: message = HostMessage::Size; break;
+        case QEvent::Close:
+            message = HostMessage::Destroy;
+            break;
+        case QEvent::Resize:
+            message = HostMessage::Size;
+            break;
         case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate: message = HostMessage::Activate; break;
-        case QEvent::ScreenChangeInternal: message = HostMessage::DpiChanged; break;
-        case QEvent::ThemeChange: message = HostMessage::ThemeChanged; break;
-        default: break;
+        case QEvent::WindowDeactivate:
+            message = HostMessage::Activate;
+            break;
+        case QEvent::ScreenChangeInternal:
+            message = HostMessage::DpiChanged;
+            break;
+        case QEvent::ThemeChange:
+            message = HostMessage::ThemeChanged;
+            break;
+        default:
+            break;
         }
         const bool result = QWidget::event(event);
         if (message && m_owner) {

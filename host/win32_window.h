@@ -33,10 +33,10 @@ unsigned dpiOfScreen(const QScreen* screen);
 
 // What the window system tells a host window.
 enum class HostMessage {
-    Destroy,      // the window goes (closed by the user or destroyed)
-    Size,         // the client area changed size
-    Activate,     // the window was activated or deactivated
-    DpiChanged,   // the window moved to a screen of another DPI
+    Destroy, // the window goes (closed by the user or destroyed)
+    Size, // the client area changed size
+    Activate, // the window was activated or deactivated
+    DpiChanged, // the window moved to a screen of another DPI
     ThemeChanged, // the desktop's colours changed
 };
 
@@ -70,7 +70,7 @@ public:
 
 protected:
     virtual bool onCreate() { return true; }
-    virtual void onDestroy() {}
+    virtual void onDestroy() { }
 
 private:
     friend class NativeWindow;

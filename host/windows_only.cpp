@@ -5,11 +5,11 @@
 #include <QWidget>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <dwmapi.h>
-#include <shellapi.h>
-#include <objbase.h>
 #include <io.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <iostream>
@@ -55,9 +55,9 @@ void updateTitleBarTheme(QWidget* window)
 {
     DWORD light = 0;
     DWORD size = sizeof(light);
-    const LSTATUS status = ::RegGetValueW(HKEY_CURRENT_USER,
-                                          L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                          L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
+    const LSTATUS status
+        = ::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+            L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
     if (status != ERROR_SUCCESS)
         return;
     const BOOL dark = light == 0 ? TRUE : FALSE;
@@ -80,10 +80,10 @@ std::vector<std::string> commandLineArguments(int, char**)
 
 #else
 
-void prepareConsole() {}
-void initializeCom() {}
-void uninitializeCom() {}
-void updateTitleBarTheme(QWidget*) {}
+void prepareConsole() { }
+void initializeCom() { }
+void uninitializeCom() { }
+void updateTitleBarTheme(QWidget*) { }
 
 #endif
 

@@ -35,8 +35,8 @@ QImage fitWithin(const QImage& image, int maxWidth, int maxHeight)
 namespace {
 
 // Runs a file dialog without blocking and gives the chosen path, or none when cancelled.
-QCoro::Task<std::optional<QString>> runFileDialog(QString title, QString nameFilters, QFileDialog::AcceptMode mode,
-                                                  QString suggestedPath)
+QCoro::Task<std::optional<QString>> runFileDialog(
+    QString title, QString nameFilters, QFileDialog::AcceptMode mode, QString suggestedPath)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
     dialog->setAcceptMode(mode);
@@ -55,8 +55,8 @@ QCoro::Task<std::optional<QString>> runFileDialog(QString title, QString nameFil
 
 } // namespace
 
-QCoro::Task<PlatformResult<std::optional<PickedFile>>>
-DesktopFileSelection::pickFile(QString title, QList<FileTypeFilter> filters, bool readBytes)
+QCoro::Task<PlatformResult<std::optional<PickedFile>>> DesktopFileSelection::pickFile(
+    QString title, QList<FileTypeFilter> filters, bool readBytes)
 {
     using Result = PlatformResult<std::optional<PickedFile>>;
     const auto path = co_await runFileDialog(title, dialogNameFilters(filters), QFileDialog::AcceptOpen, {});
@@ -72,8 +72,8 @@ DesktopFileSelection::pickFile(QString title, QList<FileTypeFilter> filters, boo
     co_return Result::success(std::move(file));
 }
 
-QCoro::Task<PlatformResult<std::optional<QString>>>
-DesktopFileSelection::saveFile(QString title, QString suggestedName, QList<FileTypeFilter> filters, QByteArray bytes)
+QCoro::Task<PlatformResult<std::optional<QString>>> DesktopFileSelection::saveFile(
+    QString title, QString suggestedName, QList<FileTypeFilter> filters, QByteArray bytes)
 {
     using Result = PlatformResult<std::optional<QString>>;
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -87,8 +87,8 @@ DesktopFileSelection::saveFile(QString title, QString suggestedName, QList<FileT
     co_return Result::success(*path);
 }
 
-QCoro::Task<PlatformResult<std::optional<QString>>> DesktopFileSelection::pickImage(ImageSource source,
-                                                                                    ImagePickOptions options)
+QCoro::Task<PlatformResult<std::optional<QString>>> DesktopFileSelection::pickImage(
+    ImageSource source, ImagePickOptions options)
 {
     using Result = PlatformResult<std::optional<QString>>;
     if (source == ImageSource::Camera)

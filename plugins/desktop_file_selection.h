@@ -16,11 +16,12 @@ QImage fitWithin(const QImage& image, int maxWidth, int maxHeight);
 class DesktopFileSelection final : public FileSelection
 {
 public:
-    QCoro::Task<PlatformResult<std::optional<PickedFile>>> pickFile(QString title, QList<FileTypeFilter> filters,
-                                                                    bool readBytes) override;
-    QCoro::Task<PlatformResult<std::optional<QString>>> saveFile(QString title, QString suggestedName,
-                                                                 QList<FileTypeFilter> filters, QByteArray bytes) override;
-    QCoro::Task<PlatformResult<std::optional<QString>>> pickImage(ImageSource source, ImagePickOptions options) override;
+    QCoro::Task<PlatformResult<std::optional<PickedFile>>> pickFile(
+        QString title, QList<FileTypeFilter> filters, bool readBytes) override;
+    QCoro::Task<PlatformResult<std::optional<QString>>> saveFile(
+        QString title, QString suggestedName, QList<FileTypeFilter> filters, QByteArray bytes) override;
+    QCoro::Task<PlatformResult<std::optional<QString>>> pickImage(
+        ImageSource source, ImagePickOptions options) override;
 };
 
 } // namespace orvex

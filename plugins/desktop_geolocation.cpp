@@ -5,7 +5,6 @@
 
 #include <QCoro/QCoroSignal>
 
-
 namespace orvex {
 
 namespace {
@@ -64,7 +63,7 @@ signals:
 class SourceSubscription final : public PositionSubscription
 {
 public:
-    explicit SourceSubscription(std::unique_ptr<QGeoPositionInfoSource> source) : m_source(std::move(source)) {}
+    explicit SourceSubscription(std::unique_ptr<QGeoPositionInfoSource> source) : m_source(std::move(source)) { }
     ~SourceSubscription() override
     {
         if (m_source)
@@ -111,8 +110,8 @@ QCoro::Task<PositionFix> DesktopGeolocation::currentPosition(std::chrono::millis
     // A source is meant to answer a late request with a time-out error; one that stays silent
     // (a position service that is not running) must not keep the caller waiting for ever.
     QTimer::singleShot(timeLimit + std::chrono::seconds(1), &relay, [&relay] {
-        relay.finish(PositionFix{std::nullopt, PositionError{PositionErrorKind::Timeout,
-                                                             QStringLiteral("no position arrived in time")}});
+        relay.finish(PositionFix{
+            std::nullopt, PositionError{PositionErrorKind::Timeout, QStringLiteral("no position arrived in time")}});
     });
     co_await qCoro(&relay, &FixRelay::finished);
     std::optional<PositionFix> fix = relay.fix;
@@ -133,9 +132,8 @@ std::optional<Position> DesktopGeolocation::lastKnownPosition() const
     return std::nullopt;
 }
 
-std::unique_ptr<PositionSubscription>
-DesktopGeolocation::positionUpdates(double distanceFilterMeters, std::function<void(const Position&)> onPosition,
-                                    std::function<void(const PositionError&)> onError)
+std::unique_ptr<PositionSubscription> DesktopGeolocation::positionUpdates(double distanceFilterMeters,
+    std::function<void(const Position&)> onPosition, std::function<void(const PositionError&)> onError)
 {
     auto source = makeSource();
     if (!source) {
@@ -145,18 +143,18 @@ DesktopGeolocation::positionUpdates(double distanceFilterMeters, std::function<v
     }
     auto lastSent = std::make_shared<std::optional<QGeoCoordinate>>();
     QObject::connect(source.get(), &QGeoPositionInfoSource::positionUpdated, source.get(),
-                     [onPosition, lastSent, distanceFilterMeters](const QGeoPositionInfo& info) {
-                         if (*lastSent && lastSent->value().distanceTo(info.coordinate()) < distanceFilterMeters)
-                             return;
-                         *lastSent = info.coordinate();
-                         if (onPosition)
-                             onPosition(toPosition(info));
-                     });
-    QObject::connect(source.get(), &QGeoPositionInfoSource::errorOccurred, source.get(),
-                     [onError](QGeoPositionInfoSource::Error e) {
-                         if (onError)
-                             onError(toError(e));
-                     });
+        [onPosition, lastSent, distanceFilterMeters](const QGeoPositionInfo& info) {
+            if (*lastSent && lastSent->value().distanceTo(info.coordinate()) < distanceFilterMeters)
+                return;
+            *lastSent = info.coordinate();
+            if (onPosition)
+                onPosition(toPosition(info));
+        });
+    QObject::connect(
+        source.get(), &QGeoPositionInfoSource::errorOccurred, source.get(), [onError](QGeoPositionInfoSource::Error e) {
+            if (onError)
+                onError(toError(e));
+        });
     source->startUpdates();
     return std::make_unique<SourceSubscription>(std::move(source));
 }

@@ -16,9 +16,8 @@ public:
     QCoro::Task<LocationPermission> requestPermission() override;
     QCoro::Task<PositionFix> currentPosition(std::chrono::milliseconds timeLimit) override;
     std::optional<Position> lastKnownPosition() const override;
-    std::unique_ptr<PositionSubscription>
-    positionUpdates(double distanceFilterMeters, std::function<void(const Position&)> onPosition,
-                    std::function<void(const PositionError&)> onError) override;
+    std::unique_ptr<PositionSubscription> positionUpdates(double distanceFilterMeters,
+        std::function<void(const Position&)> onPosition, std::function<void(const PositionError&)> onError) override;
     bool openLocationSettings() override { return false; }
     bool openAppSettings() override { return false; }
 

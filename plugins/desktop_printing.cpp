@@ -7,8 +7,8 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 
 #include <QCoro/QCoroSignal>
@@ -24,16 +24,16 @@ QCoro::Task<PlatformResult<bool>> DesktopPrinting::printPdf(QByteArray pdf, QStr
     while (document.status() == QPdfDocument::Status::Loading)
         co_await qCoro(&document, &QPdfDocument::statusChanged);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0)
-        co_return PlatformResult<bool>::failure({QStringLiteral("failed"), QStringLiteral("the document cannot be read")});
+        co_return PlatformResult<bool>::failure(
+            {QStringLiteral("failed"), QStringLiteral("the document cannot be read")});
 
     // The dialog refers to the printer until it is gone, which may be after this function returns.
     auto printerOwner = std::make_shared<QPrinter>(QPrinter::HighResolution);
     QPrinter& printer = *printerOwner;
     printer.setDocName(documentName);
-    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(format.widthPt, format.heightPt), QPageSize::Point),
-                                      QPageLayout::Portrait,
-                                      QMarginsF(format.marginPt, format.marginPt, format.marginPt, format.marginPt),
-                                      QPageLayout::Point));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(format.widthPt, format.heightPt), QPageSize::Point), QPageLayout::Portrait,
+            QMarginsF(format.marginPt, format.marginPt, format.marginPt, format.marginPt), QPageLayout::Point));
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, QApplication::activeWindow());
     dialog->setWindowTitle(documentName);
     QObject::connect(dialog, &QObject::destroyed, [printerOwner] {});

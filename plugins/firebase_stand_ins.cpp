@@ -7,8 +7,8 @@ QCoro::Task<PlatformStatus> FirebaseCoreStandIn::initializeApp()
     co_return PlatformStatus::failure(PlatformError::unavailable());
 }
 
-QCoro::Task<PlatformResult<QString>> FirebaseAuthStandIn::signInWithGoogleCredential(QString googleIdToken,
-                                                                                     QString googleAccessToken)
+QCoro::Task<PlatformResult<QString>> FirebaseAuthStandIn::signInWithGoogleCredential(
+    QString googleIdToken, QString googleAccessToken)
 {
     Q_UNUSED(googleIdToken);
     Q_UNUSED(googleAccessToken);

@@ -18,8 +18,8 @@ class FirebaseAuthStandIn final : public FirebaseAuth
 {
 public:
     bool isAvailable() const override { return false; }
-    QCoro::Task<PlatformResult<QString>> signInWithGoogleCredential(QString googleIdToken,
-                                                                    QString googleAccessToken) override;
+    QCoro::Task<PlatformResult<QString>> signInWithGoogleCredential(
+        QString googleIdToken, QString googleAccessToken) override;
     QCoro::Task<PlatformStatus> signOut() override;
 };
 

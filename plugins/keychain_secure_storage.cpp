@@ -14,14 +14,22 @@ namespace {
 QString errorCode(QKeychain::Error error)
 {
     switch (error) {
-    case QKeychain::NoError: return QStringLiteral("none");
-    case QKeychain::EntryNotFound: return QStringLiteral("not_found");
-    case QKeychain::CouldNotDeleteEntry: return QStringLiteral("could_not_delete");
-    case QKeychain::AccessDeniedByUser: return QStringLiteral("access_denied_by_user");
-    case QKeychain::AccessDenied: return QStringLiteral("access_denied");
-    case QKeychain::NoBackendAvailable: return QStringLiteral("no_backend");
-    case QKeychain::NotImplemented: return QStringLiteral("not_implemented");
-    case QKeychain::OtherError: break;
+    case QKeychain::NoError:
+        return QStringLiteral("none");
+    case QKeychain::EntryNotFound:
+        return QStringLiteral("not_found");
+    case QKeychain::CouldNotDeleteEntry:
+        return QStringLiteral("could_not_delete");
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("access_denied_by_user");
+    case QKeychain::AccessDenied:
+        return QStringLiteral("access_denied");
+    case QKeychain::NoBackendAvailable:
+        return QStringLiteral("no_backend");
+    case QKeychain::NotImplemented:
+        return QStringLiteral("not_implemented");
+    case QKeychain::OtherError:
+        break;
     }
     return QStringLiteral("other");
 }
@@ -38,7 +46,7 @@ QCoro::Task<void> runJob(QKeychain::Job* job)
 
 } // namespace
 
-KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service)) {}
+KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service)) { }
 
 QCoro::Task<PlatformResult<std::optional<QString>>> KeychainSecureStorage::read(QString key)
 {
@@ -73,15 +81,13 @@ QCoro::Task<PlatformStatus> KeychainSecureStorage::remove(QString key)
     co_return PlatformStatus::failure({errorCode(job.error()), job.errorString()});
 }
 
-FallbackSecureStorage::FallbackSecureStorage(std::unique_ptr<SecureStorage> keychain)
-    : m_keychain(std::move(keychain))
-{
-}
+FallbackSecureStorage::FallbackSecureStorage(std::unique_ptr<SecureStorage> keychain) : m_keychain(std::move(keychain))
+{ }
 
 bool FallbackSecureStorage::meansNoKeychain(const PlatformError& error)
 {
     return error.code == u"no_backend" || error.code == u"not_implemented" || error.code == u"other"
-           || error.code == u"unavailable";
+        || error.code == u"unavailable";
 }
 
 bool FallbackSecureStorage::fallBackAfter(const std::optional<PlatformError>& error)
@@ -94,7 +100,7 @@ bool FallbackSecureStorage::fallBackAfter(const std::optional<PlatformError>& er
         return false;
     m_memoryOnly = true;
     qWarning().noquote() << u"secure storage: no keychain answers (" + error->message
-                                + u"); secrets are kept in memory for this run only";
+            + u"); secrets are kept in memory for this run only";
     return true;
 }
 
@@ -106,8 +112,8 @@ QCoro::Task<PlatformResult<std::optional<QString>>> FallbackSecureStorage::read(
             co_return result;
     }
     const auto it = m_memory.constFind(key);
-    co_return PlatformResult<std::optional<QString>>::success(it == m_memory.constEnd() ? std::nullopt
-                                                                                        : std::optional(*it));
+    co_return PlatformResult<std::optional<QString>>::success(
+        it == m_memory.constEnd() ? std::nullopt : std::optional(*it));
 }
 
 QCoro::Task<PlatformStatus> FallbackSecureStorage::write(QString key, QString value)

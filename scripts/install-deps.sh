@@ -9,7 +9,7 @@ packages=(
   qt6-httpserver-dev
   qcoro-qt6-dev libssl-dev qtkeychain-qt6-dev libboost-json1.81-dev libbenchmark-dev libgl-dev
   fonts-noto-core fonts-material-design-icons-iconfont
-  xvfb xauth
+  xvfb xauth clang-format
 )
 
 missing=()

@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# The house rules that no compiler checks: includes run downward, the code is in the house format.
+bash scripts/check-layers.sh
+bash scripts/check-format.sh
+
 build=build
 extra=()
 if [[ -n "${ORVEX_SANITIZE:-}" ]]; then

@@ -24,8 +24,7 @@ constexpr bool isBlank(char c)
 }
 
 // Splits the stringised enumerator list "a, b, c" into its names.
-template <std::size_t N>
-constexpr std::array<std::string_view, N> splitNames(std::string_view list)
+template <std::size_t N> constexpr std::array<std::string_view, N> splitNames(std::string_view list)
 {
     std::array<std::string_view, N> names{};
     std::size_t start = 0;
@@ -50,12 +49,18 @@ constexpr std::array<std::string_view, N> splitNames(std::string_view list)
 // Declares an enumeration and the names of its values from one list, so the two cannot drift.
 // The names are what is stored, sent and compared, and the order is the index; both are data.
 // TypeText is the enumeration's own name in the text form "Type.value".
-#define ORVEX_ENUM(Type, TypeText, ...)                                                                     \
-    enum class Type : int { __VA_ARGS__ };                                                                  \
-    inline constexpr auto kEnumNames_##Type =                                                               \
-        ::orvex::enum_detail::splitNames<::orvex::enum_detail::countNames(#__VA_ARGS__)>(#__VA_ARGS__);     \
-    constexpr const auto& enumNameTable(Type) { return kEnumNames_##Type; }                                 \
-    constexpr std::string_view enumTypeText(Type) { return TypeText; }
+#define ORVEX_ENUM(Type, TypeText, ...)                                                                                \
+    enum class Type : int { __VA_ARGS__ };                                                                             \
+    inline constexpr auto kEnumNames_##Type                                                                            \
+        = ::orvex::enum_detail::splitNames<::orvex::enum_detail::countNames(#__VA_ARGS__)>(#__VA_ARGS__);              \
+    constexpr const auto& enumNameTable(Type)                                                                          \
+    {                                                                                                                  \
+        return kEnumNames_##Type;                                                                                      \
+    }                                                                                                                  \
+    constexpr std::string_view enumTypeText(Type)                                                                      \
+    {                                                                                                                  \
+        return TypeText;                                                                                               \
+    }
 
 ORVEX_ENUM(ManagementSystem, "ManagementSystem", orvex, earthlink, sas4)
 ORVEX_ENUM(AppTab, "AppTab", debts, reseller, devices, admin)
@@ -107,20 +112,19 @@ ORVEX_ENUM(Phase, "_Phase", circle, drop, orbit, fly)
 
 // An enumeration declared with ORVEX_ENUM.
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+concept NamedEnum = std::is_enum_v<E> && requires(E e)
+{
     enumNameTable(e);
     enumTypeText(e);
 };
 
-template <NamedEnum E>
-constexpr int enumCount()
+template <NamedEnum E> constexpr int enumCount()
 {
     return int(enumNameTable(E{}).size());
 }
 
 // The values in declaration order.
-template <NamedEnum E>
-constexpr std::array<E, enumNameTable(E{}).size()> enumValues()
+template <NamedEnum E> constexpr std::array<E, enumNameTable(E{}).size()> enumValues()
 {
     std::array<E, enumNameTable(E{}).size()> values{};
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -129,32 +133,28 @@ constexpr std::array<E, enumNameTable(E{}).size()> enumValues()
 }
 
 // The value's name; empty for a number that is no value of E.
-template <NamedEnum E>
-constexpr std::string_view enumNameView(E value)
+template <NamedEnum E> constexpr std::string_view enumNameView(E value)
 {
     const auto& names = enumNameTable(value);
     const int index = int(value);
     return index >= 0 && std::size_t(index) < names.size() ? names[std::size_t(index)] : std::string_view();
 }
 
-template <NamedEnum E>
-QString enumName(E value)
+template <NamedEnum E> QString enumName(E value)
 {
     const std::string_view name = enumNameView(value);
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
 // "Type.value", the enumeration's text form.
-template <NamedEnum E>
-QString enumText(E value)
+template <NamedEnum E> QString enumText(E value)
 {
     const std::string_view type = enumTypeText(value);
     return QString::fromLatin1(type.data(), qsizetype(type.size())) + QLatin1Char('.') + enumName(value);
 }
 
 // The value with exactly this name (case-sensitive), or none.
-template <NamedEnum E>
-std::optional<E> enumFromName(QStringView name)
+template <NamedEnum E> std::optional<E> enumFromName(QStringView name)
 {
     const auto& names = enumNameTable(E{});
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -164,8 +164,7 @@ std::optional<E> enumFromName(QStringView name)
     return std::nullopt;
 }
 
-template <NamedEnum E>
-E enumFromName(QStringView name, E fallback)
+template <NamedEnum E> E enumFromName(QStringView name, E fallback)
 {
     return enumFromName<E>(name).value_or(fallback);
 }

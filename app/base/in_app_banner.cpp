@@ -12,8 +12,8 @@ InAppBanner& InAppBanner::instance()
     return *banner;
 }
 
-void InAppBanner::show(const QString& key, const EntryBuilder& build, std::function<void()> onTap,
-                       std::function<void()> onDismissed)
+void InAppBanner::show(
+    const QString& key, const EntryBuilder& build, std::function<void()> onTap, std::function<void()> onDismissed)
 {
     if (m_entry && m_key == key)
         return;

@@ -39,8 +39,8 @@ public:
 
     // Shows one banner keyed by `key`. The same key as the banner on screen does nothing; without an
     // overlay `onDismissed` runs at once. Otherwise the current banner is dismissed first.
-    void show(const QString& key, const EntryBuilder& build, std::function<void()> onTap,
-              std::function<void()> onDismissed);
+    void show(
+        const QString& key, const EntryBuilder& build, std::function<void()> onTap, std::function<void()> onDismissed);
     // Removes the banner on screen and runs its dismiss callback once.
     void dismiss();
     void removeEntry(InAppBannerEntry* entry);

@@ -11,8 +11,7 @@ namespace orvex {
 std::optional<JsonValue> parseJson(std::string_view text, JsonStorage storage)
 {
     boost::system::error_code ec;
-    JsonValue v = boost::json::parse(boost::json::string_view(text.data(), text.size()), ec,
-                                     std::move(storage));
+    JsonValue v = boost::json::parse(boost::json::string_view(text.data(), text.size()), ec, std::move(storage));
     if (ec)
         return std::nullopt;
     return v;

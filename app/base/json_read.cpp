@@ -21,25 +21,32 @@ bool isNumber(const JsonValue* v)
 double numberAsReal(const JsonValue& v)
 {
     switch (v.kind()) {
-    case boost::json::kind::int64: return double(v.get_int64());
-    case boost::json::kind::uint64: return double(v.get_uint64());
-    case boost::json::kind::double_: return v.get_double();
-    default: return 0.0;
+    case boost::json::kind::int64:
+        return double(v.get_int64());
+    case boost::json::kind::uint64:
+        return double(v.get_uint64());
+    case boost::json::kind::double_:
+        return v.get_double();
+    default:
+        return 0.0;
     }
 }
 
 qint64 truncate(const JsonValue& v)
 {
     switch (v.kind()) {
-    case boost::json::kind::int64: return v.get_int64();
-    case boost::json::kind::uint64: return qint64(v.get_uint64());
+    case boost::json::kind::int64:
+        return v.get_int64();
+    case boost::json::kind::uint64:
+        return qint64(v.get_uint64());
     case boost::json::kind::double_: {
         const double d = v.get_double();
         if (!std::isfinite(d))
             return 0;
         return qint64(std::trunc(d));
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -55,8 +62,8 @@ bool isText(const JsonValue* v, QLatin1StringView text)
 
 [[noreturn]] void shapeError(std::string_view key, const char* expected)
 {
-    throw JsonFormatError(QStringLiteral("Malformed reply: \"%1\" is not %2")
-                              .arg(toQString(key), QLatin1String(expected)));
+    throw JsonFormatError(
+        QStringLiteral("Malformed reply: \"%1\" is not %2").arg(toQString(key), QLatin1String(expected)));
 }
 } // namespace
 

@@ -21,7 +21,7 @@ namespace orvex {
 class JsonFormatError : public std::runtime_error
 {
 public:
-    explicit JsonFormatError(const QString& what) : std::runtime_error(what.toStdString()) {}
+    explicit JsonFormatError(const QString& what) : std::runtime_error(what.toStdString()) { }
 };
 
 // The member of an object, nullptr when absent. A non-object gives nullptr too.
@@ -86,8 +86,7 @@ const JsonObject* objectIfAny(const JsonObject& parent, std::string_view key);
 const JsonArray* arrayIfAny(const JsonObject& parent, std::string_view key);
 
 // Reads each object element of a list with `read`, skipping elements of other kinds.
-template <typename T, typename Read>
-QList<T> readObjectList(const JsonArray* list, Read read)
+template <typename T, typename Read> QList<T> readObjectList(const JsonArray* list, Read read)
 {
     QList<T> out;
     if (!list)

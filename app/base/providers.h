@@ -24,8 +24,7 @@ public:
 // A lazily created value, one per scope, with an optional default factory. Declared once as a
 // process-wide constant (`inline const Provider<AppController> appStateProvider{...}`) and read
 // through the ProviderScope: `scope.read(appStateProvider)`.
-template <typename T>
-class Provider
+template <typename T> class Provider
 {
 public:
     using Factory = std::function<std::shared_ptr<T>(ProviderScope&)>;
@@ -33,9 +32,8 @@ public:
     // A provider that must be overridden; reading it without an override fails with `missingMessage`.
     explicit Provider(const char* name, QString missingMessage = QStringLiteral("Override in main()"))
         : m_name(name), m_missingMessage(std::move(missingMessage))
-    {
-    }
-    Provider(const char* name, Factory create) : m_name(name), m_create(std::move(create)) {}
+    { }
+    Provider(const char* name, Factory create) : m_name(name), m_create(std::move(create)) { }
 
     Provider(const Provider&) = delete;
     Provider& operator=(const Provider&) = delete;
@@ -52,17 +50,15 @@ private:
 
 // A provider of one value per argument (`scope.read(subscriberProvider, username)`); `Arg` needs
 // operator<.
-template <typename T, typename Arg>
-class ProviderFamily
+template <typename T, typename Arg> class ProviderFamily
 {
 public:
     using Factory = std::function<std::shared_ptr<T>(ProviderScope&, const Arg&)>;
 
-    ProviderFamily(const char* name, Factory create) : m_name(name), m_create(std::move(create)) {}
+    ProviderFamily(const char* name, Factory create) : m_name(name), m_create(std::move(create)) { }
     explicit ProviderFamily(const char* name, QString missingMessage = QStringLiteral("Override in main()"))
         : m_name(name), m_missingMessage(std::move(missingMessage))
-    {
-    }
+    { }
 
     ProviderFamily(const ProviderFamily&) = delete;
     ProviderFamily& operator=(const ProviderFamily&) = delete;
@@ -104,13 +100,11 @@ public:
     static bool hasCurrent() { return s_current != nullptr; }
 
     // Overrides, set before the first read of the provider.
-    template <typename T>
-    void overrideWithValue(const Provider<T>& provider, std::shared_ptr<T> value)
+    template <typename T> void overrideWithValue(const Provider<T>& provider, std::shared_ptr<T> value)
     {
         m_overrides[&provider] = [value](ProviderScope&) -> std::shared_ptr<void> { return value; };
     }
-    template <typename T>
-    void overrideWith(const Provider<T>& provider, typename Provider<T>::Factory create)
+    template <typename T> void overrideWith(const Provider<T>& provider, typename Provider<T>::Factory create)
     {
         m_overrides[&provider] = [create](ProviderScope& scope) -> std::shared_ptr<void> { return create(scope); };
     }
@@ -120,8 +114,7 @@ public:
         m_familyOverrides[&family] = std::make_shared<typename ProviderFamily<T, Arg>::Factory>(std::move(create));
     }
 
-    template <typename T>
-    T& read(const Provider<T>& provider)
+    template <typename T> T& read(const Provider<T>& provider)
     {
         if (auto it = m_values.find(&provider); it != m_values.end())
             return *static_cast<T*>(it.value().get());
@@ -137,8 +130,7 @@ public:
         return *static_cast<T*>(store(&provider, std::move(value)));
     }
 
-    template <typename T, typename Arg>
-    T& read(const ProviderFamily<T, Arg>& family, const Arg& arg)
+    template <typename T, typename Arg> T& read(const ProviderFamily<T, Arg>& family, const Arg& arg)
     {
         using Members = std::map<Arg, std::shared_ptr<void>>;
         auto& slot = m_families[&family];
@@ -163,15 +155,10 @@ public:
         return *raw;
     }
 
-    template <typename T>
-    bool contains(const Provider<T>& provider) const
-    {
-        return m_values.contains(&provider);
-    }
+    template <typename T> bool contains(const Provider<T>& provider) const { return m_values.contains(&provider); }
 
     // Drops the value so the next read creates it again.
-    template <typename T>
-    void invalidate(const Provider<T>& provider)
+    template <typename T> void invalidate(const Provider<T>& provider)
     {
         if (auto it = m_values.find(&provider); it != m_values.end()) {
             const std::shared_ptr<void> value = it.value();

@@ -17,7 +17,8 @@ QString memoryEntry(const QString& userId, const QString& tourId)
     return userId + u'/' + tourId;
 }
 
-class RunOnlySeenTours final : public SeenTours {
+class RunOnlySeenTours final : public SeenTours
+{
 public:
     bool isGuideSeen(const QString& userId, const QString& tourId) const override
     {

@@ -12,7 +12,8 @@ inline constexpr QLatin1StringView kGuideIntroId("_intro");
 
 // Where the guided tours each user has finished are remembered. The kit's tour runner asks it; the
 // store layer keeps the lists across runs (GuideSeenStore).
-class SeenTours {
+class SeenTours
+{
 public:
     virtual ~SeenTours() = default;
     virtual bool isGuideSeen(const QString& userId, const QString& tourId) const = 0;

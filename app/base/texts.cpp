@@ -1,6 +1,5 @@
 #include "app/base/texts.h"
 
-
 #include <QFile>
 #include <QMutexLocker>
 #include <QtDebug>
@@ -104,7 +103,7 @@ QString normalizeLanguage(QStringView language)
 QString normalizeThemeMode(QStringView mode)
 {
     return mode.trimmed().compare(u"light", Qt::CaseInsensitive) == 0 ? QStringLiteral("light")
-                                                                       : QStringLiteral("dark");
+                                                                      : QStringLiteral("dark");
 }
 
 QString appText(QStringView language, const QString& key)

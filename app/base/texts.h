@@ -11,7 +11,6 @@
 
 namespace orvex {
 
-
 // The built-in texts: every keyed text of the interface in Arabic and English, in table order.
 struct AppTextTable
 {
@@ -90,8 +89,7 @@ QString toAsciiDigits(QStringView text);
 std::optional<qint64> parseIntText(QStringView text);
 
 // `parseIntText` of a text field's current text.
-template <class TextField>
-std::optional<qint64> intFromTextField(const TextField& field)
+template <class TextField> std::optional<qint64> intFromTextField(const TextField& field)
 {
     return parseIntText(field.text());
 }

@@ -7,8 +7,8 @@ namespace orvex {
 WhatsAppTemplates WhatsAppTemplates::fromJson(const JsonObject& j)
 {
     return {flexibleBool(member(j, "send_on_clear")), textOf(member(j, "clear_template")),
-            textOf(member(j, "reminder_template")), flexibleBool(member(j, "send_on_partial")),
-            textOf(member(j, "partial_template"))};
+        textOf(member(j, "reminder_template")), flexibleBool(member(j, "send_on_partial")),
+        textOf(member(j, "partial_template"))};
 }
 
 JsonObject WhatsAppTemplates::toJson() const

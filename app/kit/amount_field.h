@@ -19,8 +19,8 @@ class AppTextField final : public BoxedTextField
 public:
     using ChangeCallback = std::function<void(std::optional<qint64> amount, const QString& message)>;
 
-    explicit AppTextField(const QString& label = {}, std::optional<Icon> icon = std::nullopt,
-                          QWidget* parent = nullptr);
+    explicit AppTextField(
+        const QString& label = {}, std::optional<Icon> icon = std::nullopt, QWidget* parent = nullptr);
 
     void setRules(const AmountRules& rules);
     const AmountRules& rules() const { return m_rules; }

@@ -28,8 +28,7 @@ QString groupThousands(const QString& digits)
     return out;
 }
 
-TextEditValue DigitsOnlyFormatter::formatEditUpdate(const TextEditValue& oldValue,
-                                                    const TextEditValue& newValue) const
+TextEditValue DigitsOnlyFormatter::formatEditUpdate(const TextEditValue& oldValue, const TextEditValue& newValue) const
 {
     const QString digits = asciiDigits(newValue.text);
     if (digits.size() > m_maxDigits)
@@ -39,13 +38,13 @@ TextEditValue DigitsOnlyFormatter::formatEditUpdate(const TextEditValue& oldValu
     return TextEditValue::collapsed(digits, int(digits.size()));
 }
 
-TextEditValue ThousandsInputFormatter::formatEditUpdate(const TextEditValue& oldValue,
-                                                        const TextEditValue& newValue) const
+TextEditValue ThousandsInputFormatter::formatEditUpdate(
+    const TextEditValue& oldValue, const TextEditValue& newValue) const
 {
     const QString& newText = newValue.text;
     const int caret = (newValue.selectionBase < 0 || newValue.selectionExtent < 0)
-                          ? int(newText.size())
-                          : std::clamp(newValue.selectionExtent, 0, int(newText.size()));
+        ? int(newText.size())
+        : std::clamp(newValue.selectionExtent, 0, int(newText.size()));
 
     QString digits = asciiDigits(newText);
     int digitsBefore = int(asciiDigits(newText.left(caret)).size());

@@ -41,7 +41,7 @@ public:
 class DigitsOnlyFormatter final : public TextInputFormatter
 {
 public:
-    explicit DigitsOnlyFormatter(int maxDigits = 6) : m_maxDigits(maxDigits) {}
+    explicit DigitsOnlyFormatter(int maxDigits = 6) : m_maxDigits(maxDigits) { }
     TextEditValue formatEditUpdate(const TextEditValue& oldValue, const TextEditValue& newValue) const override;
 
 private:
@@ -53,7 +53,7 @@ private:
 class ThousandsInputFormatter final : public TextInputFormatter
 {
 public:
-    explicit ThousandsInputFormatter(int maxDigits = 12) : m_maxDigits(maxDigits) {}
+    explicit ThousandsInputFormatter(int maxDigits = 12) : m_maxDigits(maxDigits) { }
     TextEditValue formatEditUpdate(const TextEditValue& oldValue, const TextEditValue& newValue) const override;
 
 private:
@@ -72,7 +72,8 @@ struct AmountRules
     bool operator==(const AmountRules&) const = default;
 };
 
-// Why `amount` (as `parseIntText` reads a field) is not accepted, in Arabic when `language` is "ar"; empty when it passes.
+// Why `amount` (as `parseIntText` reads a field) is not accepted, in Arabic when `language` is "ar"; empty when it
+// passes.
 QString amountError(const QString& language, std::optional<qint64> amount, const AmountRules& rules);
 
 // Display text of an amount: whole dinars with groups and " د.ع", or dollars with cents when

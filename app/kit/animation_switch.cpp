@@ -36,15 +36,13 @@ bool animationsEnabledFor(const QWidget* widget)
     return true;
 }
 
-AnimationActivity::AnimationActivity(QWidget* owner)
-    : QObject(owner), m_owner(owner)
+AnimationActivity::AnimationActivity(QWidget* owner) : QObject(owner), m_owner(owner)
 {
     owner->installEventFilter(this);
-    connect(&AnimationSwitchNotifier::instance(), &AnimationSwitchNotifier::switched, this,
-            [this](QWidget* root) {
-                if (m_owner && root && (root == m_owner || root->isAncestorOf(m_owner)))
-                    reevaluate();
-            });
+    connect(&AnimationSwitchNotifier::instance(), &AnimationSwitchNotifier::switched, this, [this](QWidget* root) {
+        if (m_owner && root && (root == m_owner || root->isAncestorOf(m_owner)))
+            reevaluate();
+    });
     m_active = animationsEnabledFor(owner);
 }
 

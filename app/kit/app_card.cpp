@@ -11,8 +11,7 @@ namespace {
 constexpr qreal kBorderWidth = 0.6;
 }
 
-AppCard::AppCard(QWidget* child, QWidget* parent)
-    : QWidget(parent), m_layout(new QVBoxLayout(this))
+AppCard::AppCard(QWidget* child, QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
@@ -132,8 +131,8 @@ void AppCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(kBorderWidth / 2, kBorderWidth / 2, -kBorderWidth / 2,
-                                               -kBorderWidth / 2);
+    const QRectF box
+        = QRectF(rect()).adjusted(kBorderWidth / 2, kBorderWidth / 2, -kBorderWidth / 2, -kBorderWidth / 2);
     painter.setPen(QPen(strokeColor(), kBorderWidth));
     painter.setBrush(fillColor());
     painter.drawRoundedRect(box, m_radius, m_radius);

@@ -29,8 +29,8 @@ void installAppFonts()
         return;
     installed = true;
     if (!QFontDatabase::families().contains(QStringLiteral("Material Icons"))) {
-        QFontDatabase::addApplicationFont(QStringLiteral(
-            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+        QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
     }
     QFont font = QGuiApplication::font();
     font.setFamilies(textFamilies());

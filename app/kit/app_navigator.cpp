@@ -72,14 +72,13 @@ QPointer<AppNavigator>& rootNavigatorSlot()
 class PopGuard final : public QObject
 {
 public:
-    PopGuard(QObject* page, std::function<bool()> guard) : QObject(page), guard(std::move(guard)) {}
+    PopGuard(QObject* page, std::function<bool()> guard) : QObject(page), guard(std::move(guard)) { }
     std::function<bool()> guard;
 };
 
 } // namespace
 
-AppNavigator::AppNavigator(QWidget* parent)
-    : QWidget(parent), m_transition(this, 1), m_shade(new TransitionShade(this))
+AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent), m_transition(this, 1), m_shade(new TransitionShade(this))
 {
     repaintOnThemeChange(this);
     connect(&m_transition, &ValueAnimation::valueChanged, this, [this] { layoutPages(); });
@@ -211,8 +210,8 @@ bool AppNavigator::maybePop(std::optional<QVariant> result)
 {
     if (m_pages.size() <= 1)
         return false;
-    if (auto* guard = currentPage() ? currentPage()->findChild<PopGuard*>(QString(), Qt::FindDirectChildrenOnly)
-                                    : nullptr) {
+    if (auto* guard
+        = currentPage() ? currentPage()->findChild<PopGuard*>(QString(), Qt::FindDirectChildrenOnly) : nullptr) {
         if (guard->guard && !guard->guard())
             return false;
     }
@@ -282,8 +281,8 @@ void AppNavigator::startTransition(bool forward)
     m_sliding = true;
     m_transition.setValue(forward ? 0 : 1);
     layoutPages();
-    m_transition.animateTo(forward ? 1 : 0, std::chrono::milliseconds(style::kPageTransitionMs),
-                           easingCurve(Curve::easeOutCubic));
+    m_transition.animateTo(
+        forward ? 1 : 0, std::chrono::milliseconds(style::kPageTransitionMs), easingCurve(Curve::easeOutCubic));
 }
 
 void AppNavigator::layoutPages()

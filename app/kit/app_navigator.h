@@ -39,8 +39,7 @@ public:
     // Pushes the page that the named route builds; an unknown name resolves to none at once.
     QCoro::Task<std::optional<QVariant>> pushNamed(const QString& name);
     // push with the result converted to T (none when absent or of another type).
-    template<typename T>
-    QCoro::Task<std::optional<T>> pushFor(QWidget* page, QString name = {})
+    template <typename T> QCoro::Task<std::optional<T>> pushFor(QWidget* page, QString name = {})
     {
         const auto result = co_await push(page, name);
         if (!result || !result->template canConvert<T>())

@@ -47,8 +47,7 @@ AppColors AppColors::make(bool light, bool offline)
     return c;
 }
 
-AppTheme::AppTheme()
-    : m_colors(AppColors::make(true, false))
+AppTheme::AppTheme() : m_colors(AppColors::make(true, false))
 {
     AppPalette::light = true;
     AppPalette::offline = false;
@@ -118,15 +117,15 @@ QString scrollBarStyleSheet(const AppColors& c)
     const auto rgba = [](const QColor& color) { return color.name(QColor::HexArgb); };
     // Thickness 10; the thumb's radius is capped at half its thickness.
     return QStringLiteral(
-               "QScrollBar:vertical { background: transparent; width: 10px; margin: 0px; }"
-               "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px; }"
-               "QScrollBar::handle { background: %1; border-radius: 5px; }"
-               "QScrollBar::handle:vertical { min-height: 42px; }"
-               "QScrollBar::handle:horizontal { min-width: 42px; }"
-               "QScrollBar::handle:hover { background: %2; }"
-               "QScrollBar::handle:pressed { background: %3; }"
-               "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }"
-               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 0px; }"
+        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px; }"
+        "QScrollBar::handle { background: %1; border-radius: 5px; }"
+        "QScrollBar::handle:vertical { min-height: 42px; }"
+        "QScrollBar::handle:horizontal { min-width: 42px; }"
+        "QScrollBar::handle:hover { background: %2; }"
+        "QScrollBar::handle:pressed { background: %3; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
         .arg(rgba(style::withAlpha(c.secondaryText, 0.55)), rgba(style::withAlpha(c.accent, 0.85)), rgba(c.accent));
 }
 
@@ -137,8 +136,7 @@ QColor alertColor()
 
 void repaintOnThemeChange(QWidget* widget)
 {
-    QObject::connect(&AppTheme::instance(), &AppTheme::themeChanged, widget,
-                     [widget] { widget->update(); });
+    QObject::connect(&AppTheme::instance(), &AppTheme::themeChanged, widget, [widget] { widget->update(); });
 }
 
 } // namespace orvex

@@ -12,20 +12,20 @@ struct AppColors
 {
     bool light = true;
     bool offline = false;
-    QColor accent;          // selection, focus borders, progress, buttons
-    QColor secondAccent;    // softer second accent of badges and highlights
-    QColor alert;           // highlighted texts and icons (alertColor)
-    QColor pageBackground;  // pages, canvas, splash
-    QColor surface;         // dialogs, sheets, message bars
-    QColor card;            // card fill
+    QColor accent; // selection, focus borders, progress, buttons
+    QColor secondAccent; // softer second accent of badges and highlights
+    QColor alert; // highlighted texts and icons (alertColor)
+    QColor pageBackground; // pages, canvas, splash
+    QColor surface; // dialogs, sheets, message bars
+    QColor card; // card fill
     QColor inputFill;
-    QColor text;            // primary text
-    QColor secondaryText;   // secondary text and unselected controls
-    QColor border;          // borders and dividers
+    QColor text; // primary text
+    QColor secondaryText; // secondary text and unselected controls
+    QColor border; // borders and dividers
     QColor error;
     QColor success;
     QColor amber;
-    QColor onAccent;        // text and icons drawn on the accent
+    QColor onAccent; // text and icons drawn on the accent
 
     static AppColors make(bool light, bool offline);
 };

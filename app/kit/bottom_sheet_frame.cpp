@@ -16,8 +16,7 @@
 namespace orvex {
 
 BottomSheetFrame::BottomSheetFrame(QColor background, qreal cornerRadius, QWidget* parent)
-    : QWidget(parent), m_background(background), m_radius(cornerRadius), m_body(new QWidget(this)),
-      m_settle(this, 0)
+    : QWidget(parent), m_background(background), m_radius(cornerRadius), m_body(new QWidget(this)), m_settle(this, 0)
 {
     auto* layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -25,9 +24,8 @@ BottomSheetFrame::BottomSheetFrame(QColor background, qreal cornerRadius, QWidge
     // A touch target; the pull itself watches the window's touch events (see eventFilter).
     setAttribute(Qt::WA_AcceptTouchEvents);
     repaintOnThemeChange(this);
-    connect(&m_settle, &ValueAnimation::valueChanged, this, [this](qreal v) {
-        setOffset(m_settleStart * (1 - easingCurve(Curve::easeOut).valueForProgress(v)));
-    });
+    connect(&m_settle, &ValueAnimation::valueChanged, this,
+        [this](qreal v) { setOffset(m_settleStart * (1 - easingCurve(Curve::easeOut).valueForProgress(v))); });
     // Raw presses and moves over any child of the sheet reach the frame through this filter, so the
     // pull works together with the content's own handling.
     qApp->installEventFilter(this);
@@ -218,8 +216,8 @@ bool BottomSheetFrame::releaseAway(QObject* watched, QMouseEvent* release)
     if (!target)
         return true;
     const QPointF away(-100000, -100000);
-    QMouseEvent lost(QEvent::MouseButtonRelease, away, target->mapToGlobal(away), release->button(),
-                     release->buttons(), release->modifiers(), release->pointingDevice());
+    QMouseEvent lost(QEvent::MouseButtonRelease, away, target->mapToGlobal(away), release->button(), release->buttons(),
+        release->modifiers(), release->pointingDevice());
     m_releasingAway = true;
     QApplication::sendEvent(target, &lost);
     m_releasingAway = false;

@@ -75,8 +75,12 @@ QImage shadowImage(const QSizeF& size, qreal radius, const BoxShadow& shadow)
     const int pad = padOf(sigma);
     const qreal w = std::max<qreal>(0, size.width() + 2 * shadow.spread);
     const qreal h = std::max<qreal>(0, size.height() + 2 * shadow.spread);
-    const QString key = QStringLiteral("%1x%2:%3:%4:%5").arg(w).arg(h).arg(radius + shadow.spread).arg(sigma)
-                        .arg(shadow.color.rgba(), 0, 16);
+    const QString key = QStringLiteral("%1x%2:%3:%4:%5")
+                            .arg(w)
+                            .arg(h)
+                            .arg(radius + shadow.spread)
+                            .arg(sigma)
+                            .arg(shadow.color.rgba(), 0, 16);
 
     static QCache<QString, QImage> cache(16 * 1024 * 1024);
     if (QImage* hit = cache.object(key))
@@ -132,8 +136,7 @@ QMarginsF shadowExtent(const QList<BoxShadow>& shadows)
     return m;
 }
 
-ShadowCaster::ShadowCaster(QWidget* target)
-    : QWidget(target->parentWidget()), m_target(target)
+ShadowCaster::ShadowCaster(QWidget* target) : QWidget(target->parentWidget()), m_target(target)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -199,7 +202,7 @@ void ShadowCaster::follow()
     }
     const QMarginsF extent = shadowExtent(m_shadows);
     const QMargins margins(int(std::ceil(extent.left())) + 1, int(std::ceil(extent.top())) + 1,
-                           int(std::ceil(extent.right())) + 1, int(std::ceil(extent.bottom())) + 1);
+        int(std::ceil(extent.right())) + 1, int(std::ceil(extent.bottom())) + 1);
     const QRect area = m_target->geometry().marginsAdded(margins);
     if (geometry() != area)
         setGeometry(area);
@@ -217,7 +220,7 @@ void ShadowCaster::paintEvent(QPaintEvent*)
     if (m_scale != 1) {
         const QPointF c = box.center();
         box = QRectF(c.x() - box.width() * m_scale / 2, c.y() - box.height() * m_scale / 2, box.width() * m_scale,
-                     box.height() * m_scale);
+            box.height() * m_scale);
     }
     paintBoxShadows(painter, box, m_radius * m_scale, m_shadows);
 }

@@ -16,9 +16,9 @@ namespace {
 constexpr qreal kBoxRadius = 14;
 constexpr int kSingleLineBox = 48;
 
-const QString kEditorStyle = QStringLiteral(
-    "QLineEdit, QPlainTextEdit { background: transparent; border: none; padding: 0px; "
-    "lineedit-password-character: 8226; }");
+const QString kEditorStyle
+    = QStringLiteral("QLineEdit, QPlainTextEdit { background: transparent; border: none; padding: 0px; "
+                     "lineedit-password-character: 8226; }");
 } // namespace
 
 // The field's icon, following the focus colour.
@@ -211,7 +211,7 @@ void BoxedTextField::alignEditor()
     // an editor given its own direction (amounts) keeps its own alignment.
     if (m_line && !m_line->testAttribute(Qt::WA_SetLayoutDirection))
         m_line->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
-                             | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+            | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void BoxedTextField::changeEvent(QEvent* event)
@@ -227,8 +227,8 @@ void BoxedTextField::paintBox()
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors& c = appColors();
     const QPen pen = borderPen();
-    const QRectF r = QRectF(m_box->rect()).adjusted(pen.widthF() / 2, pen.widthF() / 2, -pen.widthF() / 2,
-                                                    -pen.widthF() / 2);
+    const QRectF r
+        = QRectF(m_box->rect()).adjusted(pen.widthF() / 2, pen.widthF() / 2, -pen.widthF() / 2, -pen.widthF() / 2);
     p.setPen(Qt::NoPen);
     p.setBrush(c.inputFill);
     p.drawRoundedRect(r, kBoxRadius, kBoxRadius);
@@ -243,8 +243,8 @@ void BoxedTextField::paintBox()
 
 // ---------------------------------------------------------------------------------------------
 
-LabeledTextField::LabeledTextField(const QString& label, const QString& hint, std::optional<Icon> icon, int lines,
-                                   QWidget* parent)
+LabeledTextField::LabeledTextField(
+    const QString& label, const QString& hint, std::optional<Icon> icon, int lines, QWidget* parent)
     : BoxedTextField(label, icon, lines, parent)
 {
     setHint(hint);

@@ -23,8 +23,8 @@ class BoxedTextField : public QWidget
     Q_OBJECT
 public:
     // `lines` above 1 makes a multi-line field that shows up to that many lines.
-    explicit BoxedTextField(const QString& label = {}, std::optional<Icon> icon = std::nullopt, int lines = 1,
-                            QWidget* parent = nullptr);
+    explicit BoxedTextField(
+        const QString& label = {}, std::optional<Icon> icon = std::nullopt, int lines = 1, QWidget* parent = nullptr);
 
     // The single-line editor (nullptr for a multi-line field) and the multi-line one.
     QLineEdit* lineEdit() const { return m_line; }
@@ -82,7 +82,7 @@ public:
     enum class Action { next, done };
 
     LabeledTextField(const QString& label, const QString& hint = {}, std::optional<Icon> icon = std::nullopt,
-                     int lines = 1, QWidget* parent = nullptr);
+        int lines = 1, QWidget* parent = nullptr);
 
     void setObscured(bool obscured);
     // The keyboard action of a single-line field: move on, or submit.

@@ -46,8 +46,8 @@ QSize CircularSpinner::sizeHint() const
     return {side, side};
 }
 
-void CircularSpinner::paintSpinner(QPainter& painter, const QRectF& rect, qreal phase, const QColor& color,
-                                   qreal strokeWidth)
+void CircularSpinner::paintSpinner(
+    QPainter& painter, const QRectF& rect, qreal phase, const QColor& color, qreal strokeWidth)
 {
     // Offset so that a still frame (a screenshot, a test) already shows a readable arc.
     phase = std::fmod(phase + 0.3, 1.0);
@@ -65,7 +65,7 @@ void CircularSpinner::paintSpinner(QPainter& painter, const QRectF& rect, qreal 
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawArc(arc, int(-(rotation) * 16 + 90 * 16), int(-sweep * 16));
+    painter.drawArc(arc, int(-(rotation)*16 + 90 * 16), int(-sweep * 16));
     painter.restore();
 }
 
@@ -73,8 +73,8 @@ void CircularSpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF box((width() - m_diameter) / 2, (height() - m_diameter) / 2, m_diameter, m_diameter);
-    paintSpinner(painter, box, m_cycle.currentValue().toReal(), m_color.isValid() ? m_color : appColors().accent,
-                 m_stroke);
+    paintSpinner(
+        painter, box, m_cycle.currentValue().toReal(), m_color.isValid() ? m_color : appColors().accent, m_stroke);
 }
 
 void CircularSpinner::showEvent(QShowEvent* event)

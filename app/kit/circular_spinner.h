@@ -21,8 +21,8 @@ public:
     QSize sizeHint() const override;
 
     // Paints one frame (phase 0..1 of the 1.4 s cycle) into `rect`; used by painted buttons too.
-    static void paintSpinner(QPainter& painter, const QRectF& rect, qreal phase, const QColor& color,
-                             qreal strokeWidth);
+    static void paintSpinner(
+        QPainter& painter, const QRectF& rect, qreal phase, const QColor& color, qreal strokeWidth);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -65,24 +65,21 @@ protected:
         const AppColors& c = appColors();
         if (isDown() || underMouse()) {
             QPainterPath path;
-            path.addRoundedRect(QRectF(rect()).adjusted(0, 4, 0, -4), style::kTextButtonRadius,
-                                style::kTextButtonRadius);
+            path.addRoundedRect(
+                QRectF(rect()).adjusted(0, 4, 0, -4), style::kTextButtonRadius, style::kTextButtonRadius);
             p.fillPath(path, style::withAlpha(c.secondaryText, isDown() ? 0.16 : 0.08));
         }
         p.setFont(font());
         p.setPen(c.secondaryText);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
-    QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(text()) + 32, 50};
-    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 32, 50}; }
 };
 
 } // namespace
 
 ConfirmDialog::ConfirmDialog(QColor color, Icon icon, const QString& message, const QString& title,
-                             const QString& confirmLabel, const QString& cancelLabel, QWidget* parent)
+    const QString& confirmLabel, const QString& cancelLabel, QWidget* parent)
     : QWidget(parent), m_color(color)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -186,15 +183,15 @@ void ConfirmDialog::paintEvent(QPaintEvent*)
     p.fillPath(shape, appColors().surface);
 }
 
-QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QString title,
-                                    std::optional<QString> confirmLabel)
+QCoro::Task<bool> showConfirmDialog(
+    QWidget* context, QColor color, Icon icon, QString message, QString title, std::optional<QString> confirmLabel)
 {
-    auto* dialog = new ConfirmDialog(color, icon, message, title, confirmLabel.value_or(translate("confirm")),
-                                     translate("cancel"));
+    auto* dialog = new ConfirmDialog(
+        color, icon, message, title, confirmLabel.value_or(translate("confirm")), translate("cancel"));
     if (context)
         dialog->setLayoutDirection(context->layoutDirection()); // the dialog keeps its opener's direction
     QObject::connect(dialog, &ConfirmDialog::answered, dialog,
-                     [dialog](bool confirmed) { closeRoute(dialog, QVariant(confirmed)); });
+        [dialog](bool confirmed) { closeRoute(dialog, QVariant(confirmed)); });
     auto answer = co_await showAppDialog(context, dialog, true, style::kConfirmDialogRadius);
     co_return answer.has_value() && answer->toBool();
 }

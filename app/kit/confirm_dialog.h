@@ -21,8 +21,8 @@ class ConfirmDialog final : public QWidget
 {
     Q_OBJECT
 public:
-    ConfirmDialog(QColor color, Icon icon, const QString& message, const QString& title,
-                  const QString& confirmLabel, const QString& cancelLabel, QWidget* parent = nullptr);
+    ConfirmDialog(QColor color, Icon icon, const QString& message, const QString& title, const QString& confirmLabel,
+        const QString& cancelLabel, QWidget* parent = nullptr);
 
     QString message() const;
     QString confirmLabel() const;
@@ -54,6 +54,6 @@ private:
 // cancel, a tap outside and the back action give false. The confirm label defaults to the text of
 // "confirm"; the cancel button always says "cancel".
 QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QString title,
-                                    std::optional<QString> confirmLabel = std::nullopt);
+    std::optional<QString> confirmLabel = std::nullopt);
 
 } // namespace orvex

@@ -17,8 +17,8 @@ int clampWheelIndex(int index, int count)
     return count <= 0 ? 0 : std::clamp(index, 0, count - 1);
 }
 
-DateTimeWheelModel DateTimeWheelModel::start(bool dateMode, bool monthOnly, const QDateTime& initial,
-                                             std::optional<QDate> first, std::optional<QDate> last)
+DateTimeWheelModel DateTimeWheelModel::start(
+    bool dateMode, bool monthOnly, const QDateTime& initial, std::optional<QDate> first, std::optional<QDate> last)
 {
     DateTimeWheelModel m;
     m.m_dateMode = dateMode;
@@ -36,9 +36,8 @@ DateTimeWheelModel DateTimeWheelModel::start(bool dateMode, bool monthOnly, cons
     }
 
     QDate from = first && first->isValid() ? *first : QDate(initialDate.year(), initialDate.month(), 1);
-    QDate to = last && last->isValid()
-                   ? *last
-                   : QDate(initialDate.year(), initialDate.month(), initialDate.daysInMonth());
+    QDate to
+        = last && last->isValid() ? *last : QDate(initialDate.year(), initialDate.month(), initialDate.daysInMonth());
     if (from > to)
         std::swap(from, to);
 
@@ -109,20 +108,34 @@ void DateTimeWheelModel::setWheelIndex(int position, int index)
 {
     if (!m_dateMode) {
         switch (position) {
-        case 0: setHourIndex(index); break;
-        case 1: setMinuteIndex(index); break;
-        case 2: setAmPmIndex(index); break;
-        default: break;
+        case 0:
+            setHourIndex(index);
+            break;
+        case 1:
+            setMinuteIndex(index);
+            break;
+        case 2:
+            setAmPmIndex(index);
+            break;
+        default:
+            break;
         }
         return;
     }
     if (m_monthOnly)
         ++position;
     switch (position) {
-    case 0: setDayIndex(index); break;
-    case 1: setMonthIndex(index); break;
-    case 2: setYearIndex(index); break;
-    default: break;
+    case 0:
+        setDayIndex(index);
+        break;
+    case 1:
+        setMonthIndex(index);
+        break;
+    case 2:
+        setYearIndex(index);
+        break;
+    default:
+        break;
     }
 }
 
@@ -170,12 +183,11 @@ void DateTimeWheelModel::setAmPmIndex(int index)
 QString DateTimeWheelModel::headerText(const QString& amText, const QString& pmText) const
 {
     if (!m_dateMode)
-        return twoDigits(m_hour) + QStringLiteral(" : ") + twoDigits(m_minute) + u' '
-               + (m_afternoon ? pmText : amText);
+        return twoDigits(m_hour) + QStringLiteral(" : ") + twoDigits(m_minute) + u' ' + (m_afternoon ? pmText : amText);
     if (m_monthOnly)
         return twoDigits(m_month) + QStringLiteral(" / ") + QString::number(m_year);
     return twoDigits(m_day) + QStringLiteral(" / ") + twoDigits(m_month) + QStringLiteral(" / ")
-           + QString::number(m_year);
+        + QString::number(m_year);
 }
 
 QDateTime DateTimeWheelModel::result() const
@@ -187,8 +199,8 @@ QDateTime DateTimeWheelModel::result() const
     return QDateTime(QDate(m_year, m_month, m_monthOnly ? 1 : m_day), QTime(0, 0));
 }
 
-MonthFilterStart monthFilterStart(const QString& monthKey, const QString& dayText,
-                                  const QStringList& availableKeys, bool dayMode, const QDate& today)
+MonthFilterStart monthFilterStart(
+    const QString& monthKey, const QString& dayText, const QStringList& availableKeys, bool dayMode, const QDate& today)
 {
     MonthFilterStart s;
     const QStringList parts = monthKey.split(u'-');

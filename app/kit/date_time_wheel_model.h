@@ -32,8 +32,7 @@ public:
     // month) between `first` and `last`, which default to the initial value's month. A range
     // given the wrong way round is taken in order rather than leaving nothing to pick.
     static DateTimeWheelModel start(bool dateMode, bool monthOnly, const QDateTime& initial,
-                                    std::optional<QDate> first = std::nullopt,
-                                    std::optional<QDate> last = std::nullopt);
+        std::optional<QDate> first = std::nullopt, std::optional<QDate> last = std::nullopt);
 
     bool dateMode() const { return m_dateMode; }
     bool monthOnly() const { return m_monthOnly; }
@@ -97,8 +96,8 @@ struct MonthFilterStart
     bool operator==(const MonthFilterStart&) const = default;
 };
 // `monthKey` is "YYYY-MM"; parts that do not parse fall back to the current year and month.
-MonthFilterStart monthFilterStart(const QString& monthKey, const QString& dayText,
-                                  const QStringList& availableKeys, bool dayMode, const QDate& today);
+MonthFilterStart monthFilterStart(const QString& monthKey, const QString& dayText, const QStringList& availableKeys,
+    bool dayMode, const QDate& today);
 
 // Filter options: an empty entry standing for "all", then the values.
 QStringList withAllOption(const QStringList& values);

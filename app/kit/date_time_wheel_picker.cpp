@@ -24,7 +24,8 @@ constexpr int kWheelRowHeight = 216;
 class SheetTextButton final : public QAbstractButton
 {
 public:
-    SheetTextButton(int weight, bool accent, QWidget* parent) : QAbstractButton(parent), m_weight(weight), m_accent(accent)
+    SheetTextButton(int weight, bool accent, QWidget* parent)
+        : QAbstractButton(parent), m_weight(weight), m_accent(accent)
     {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
@@ -46,8 +47,8 @@ protected:
         if (underMouse() || isDown()) {
             p.setPen(Qt::NoPen);
             p.setBrush(style::withAlpha(color, isDown() ? 0.16 : 0.08));
-            p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), style::kTextButtonRadius,
-                              style::kTextButtonRadius);
+            p.drawRoundedRect(
+                QRectF(rect()).adjusted(2, 2, -2, -2), style::kTextButtonRadius, style::kTextButtonRadius);
         }
         p.setFont(appFont(style::kTextButtonTextSize, m_weight));
         p.setPen(color);
@@ -62,8 +63,8 @@ private:
 
 DateTimeWheelPicker::DateTimeWheelPicker(const DateTimePickerOptions& options, QWidget* parent)
     : QWidget(parent),
-      m_model(DateTimeWheelModel::start(options.dateMode, options.monthOnly, options.initial, options.first,
-                                        options.last))
+      m_model(
+          DateTimeWheelModel::start(options.dateMode, options.monthOnly, options.initial, options.first, options.last))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
@@ -198,7 +199,7 @@ QCoro::Task<std::optional<QDateTime>> showDateTimePicker(QWidget* context, DateT
 {
     auto* picker = new DateTimeWheelPicker(options);
     QObject::connect(picker, &DateTimeWheelPicker::picked, picker,
-                     [picker](const QDateTime& value) { closeRoute(picker, QVariant(value)); });
+        [picker](const QDateTime& value) { closeRoute(picker, QVariant(value)); });
     QObject::connect(picker, &DateTimeWheelPicker::cancelled, picker, [picker] { closeRoute(picker); });
     const std::optional<QVariant> result = co_await showModalBottomSheet(context, picker);
     if (result && result->canConvert<QDateTime>())

@@ -20,7 +20,7 @@ class WheelColumn;
 // What the date and time picker is opened with.
 struct DateTimePickerOptions
 {
-    bool dateMode = true;  // false picks a time of day
+    bool dateMode = true; // false picks a time of day
     bool monthOnly = false;
     QDateTime initial;
     std::optional<QDate> first;

@@ -13,8 +13,7 @@
 
 namespace orvex {
 
-QStringList wrapElided(const QString& text, const QFont& font, qreal width, int maxLines,
-                       Qt::LayoutDirection direction)
+QStringList wrapElided(const QString& text, const QFont& font, qreal width, int maxLines, Qt::LayoutDirection direction)
 {
     QStringList lines;
     const QFontMetricsF fm(font);

@@ -9,8 +9,8 @@ namespace orvex {
 
 // `text` broken into lines of `width` (at word boundaries, inside a word too long for a line), at
 // most `maxLines` of them, the last taking the rest of the text cut with an ellipsis; each trimmed.
-QStringList wrapElided(const QString& text, const QFont& font, qreal width, int maxLines,
-                       Qt::LayoutDirection direction);
+QStringList wrapElided(
+    const QString& text, const QFont& font, qreal width, int maxLines, Qt::LayoutDirection direction);
 
 // Plain text on at most `maxLines` lines, the last one cut with an ellipsis; aligned to the
 // start of the reading direction. Outside texts are never interpreted as markup here.

@@ -12,8 +12,7 @@
 
 namespace orvex {
 
-RetryButton::RetryButton(qreal iconSize, QWidget* parent)
-    : QAbstractButton(parent), m_iconSize(iconSize)
+RetryButton::RetryButton(qreal iconSize, QWidget* parent) : QAbstractButton(parent), m_iconSize(iconSize)
 {
     setText(translate("retry"));
     setCursor(Qt::PointingHandCursor);
@@ -51,8 +50,8 @@ void RetryButton::paintEvent(QPaintEvent*)
     const qreal total = m_iconSize + 8 + labelWidth;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const qreal start = (width() - total) / 2;
-    const QRectF iconRect(rtl ? start + total - m_iconSize : start, (height() - m_iconSize) / 2, m_iconSize,
-                          m_iconSize);
+    const QRectF iconRect(
+        rtl ? start + total - m_iconSize : start, (height() - m_iconSize) / 2, m_iconSize, m_iconSize);
     paintIcon(p, iconRect, Icon::refresh, c.onAccent, m_iconSize);
     p.setFont(font);
     p.setPen(c.onAccent);

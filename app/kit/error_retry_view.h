@@ -34,7 +34,7 @@ public:
     enum class Look { compact, roomy };
 
     explicit ErrorRetryView(const QString& message = {}, std::function<void()> onRetry = {}, Look look = Look::compact,
-                            QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     void setMessage(const QString& message);
     QString message() const;

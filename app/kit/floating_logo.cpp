@@ -21,7 +21,10 @@ constexpr auto kSplashFade = 380ms;
 } // namespace
 
 FloatingLogo::FloatingLogo(qreal size, QWidget* parent)
-    : QWidget(parent), m_size(size), m_logo(u":/assets/images/clean_logo.png"_s), m_activity(new AnimationActivity(this))
+    : QWidget(parent),
+      m_size(size),
+      m_logo(u":/assets/images/clean_logo.png"_s),
+      m_activity(new AnimationActivity(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const int box = qCeil(size * 1.05) + 8; // room for the breath and the lift
@@ -67,8 +70,7 @@ void FloatingLogo::paintEvent(QPaintEvent*)
         p.drawPixmap(target, m_logo, QRectF(m_logo.rect()));
 }
 
-SplashFadeOverlay::SplashFadeOverlay(QWidget* parent)
-    : QWidget(parent), m_icon(u":/assets/images/splash_icon.png"_s)
+SplashFadeOverlay::SplashFadeOverlay(QWidget* parent) : QWidget(parent), m_icon(u":/assets/images/splash_icon.png"_s)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(parent->rect());

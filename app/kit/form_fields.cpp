@@ -330,8 +330,8 @@ PasswordField::PasswordField(const QString& label, QWidget* parent)
     setLayoutDirection(Qt::LeftToRight);
     setTextSize(13);
     lineEdit()->setEchoMode(QLineEdit::Password);
-    lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase
-                                    | Qt::ImhSensitiveData);
+    lineEdit()->setInputMethodHints(
+        Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     auto* toggle = new IconButton(Icon::visibility, 19, this);
     toggle->setColor(mutedColor());
     toggle->setFocusPolicy(Qt::NoFocus);

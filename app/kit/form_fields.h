@@ -29,10 +29,10 @@ struct FieldDecoration
     std::optional<Icon> icon;
     qreal labelSize = 12;
     qreal iconSize = 18;
-    QColor muted;          // label and icon
-    QColor fill;           // translucent fill
+    QColor muted; // label and icon
+    QColor fill; // translucent fill
     qreal radius = 12;
-    qreal labelGap = 4;    // space around the floating label in the border
+    qreal labelGap = 4; // space around the floating label in the border
     qreal enabledBorderWidth = 0.7;
     QColor enabledBorder;
     qreal focusedBorderWidth = 0.9;

@@ -30,8 +30,7 @@ namespace formatting_detail {
 QString formatThousandsMagnitude(bool negative, quint64 magnitude);
 }
 
-template <std::integral T>
-QString formatThousands(T value)
+template <std::integral T> QString formatThousands(T value)
 {
     if constexpr (std::is_signed_v<T>) {
         const bool negative = value < 0;
@@ -52,7 +51,10 @@ QString formatBytes(qint64 bytes);
 QString chartTimeLabel(QStringView bucket, const QDateTime& time);
 
 template <class Series>
-    requires requires(const Series& s) { QStringView(s.bucket); }
+requires requires(const Series& s)
+{
+    QStringView(s.bucket);
+}
 QString chartTimeLabel(const Series& series, const QDateTime& time)
 {
     return chartTimeLabel(QStringView(series.bucket), time);

@@ -36,7 +36,7 @@ void paintInkRipple(QPainter& painter, const QPainterPath& clip, const QPointF& 
         return;
     const QRectF bounds = clip.boundingRect();
     const qreal reach = std::hypot(std::max(centre.x() - bounds.left(), bounds.right() - centre.x()),
-                                   std::max(centre.y() - bounds.top(), bounds.bottom() - centre.y()));
+        std::max(centre.y() - bounds.top(), bounds.bottom() - centre.y()));
     painter.save();
     painter.setClipPath(clip);
     painter.setPen(Qt::NoPen);
@@ -46,8 +46,7 @@ void paintInkRipple(QPainter& painter, const QPainterPath& clip, const QPointF& 
     painter.restore();
 }
 
-GradientButton::GradientButton(const QString& label, QWidget* parent)
-    : QAbstractButton(parent)
+GradientButton::GradientButton(const QString& label, QWidget* parent) : QAbstractButton(parent)
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
@@ -153,9 +152,8 @@ void GradientButton::paintEvent(QPaintEvent*)
     for (qsizetype i = 0; i < colors.size(); ++i)
         gradient.setColorAt(colors.size() == 1 ? 0 : qreal(i) / qreal(colors.size() - 1), colors.at(i));
     painter.fillPath(shape, gradient);
-    paintInkRipple(painter, shape, m_rippleCentre, m_ripple.state() == QAbstractAnimation::Running
-                                                       ? m_ripple.currentValue().toReal()
-                                                       : 0);
+    paintInkRipple(painter, shape, m_rippleCentre,
+        m_ripple.state() == QAbstractAnimation::Running ? m_ripple.currentValue().toReal() : 0);
 
     if (m_busy) {
         const QRectF spinner(box.center().x() - 11, box.center().y() - 11, 22, 22);

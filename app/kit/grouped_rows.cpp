@@ -36,8 +36,7 @@ void setTextColor(QLabel* label, const QColor& color)
 
 // ---------------------------------------------------------------------------------------------
 
-AppSwitch::AppSwitch(QWidget* parent)
-    : QAbstractButton(parent), m_position(new ValueAnimation(this, 0))
+AppSwitch::AppSwitch(QWidget* parent) : QAbstractButton(parent), m_position(new ValueAnimation(this, 0))
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -68,7 +67,7 @@ void AppSwitch::paintEvent(QPaintEvent*)
     const QColor offThumb = c.light ? QColor(0xA1A1AA) : QColor(0x52525B);
     auto mix = [t](const QColor& a, const QColor& b) {
         return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                                a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
     };
     const QRectF track(7, 9, 34, 14);
     p.setPen(Qt::NoPen);
@@ -106,8 +105,8 @@ void GroupedRowFrame::setPosition(bool isFirst, bool isLast)
 
 QPainterPath GroupedRowFrame::shape() const
 {
-    const QRectF r = QRectF(rect()).adjusted(kHairline / 2, m_first ? kHairline / 2 : 0, -kHairline / 2,
-                                             m_last ? -kHairline / 2 : 0);
+    const QRectF r = QRectF(rect()).adjusted(
+        kHairline / 2, m_first ? kHairline / 2 : 0, -kHairline / 2, m_last ? -kHairline / 2 : 0);
     const qreal top = m_first ? kRowRadius : 0;
     const qreal bottom = m_last ? kRowRadius : 0;
     QPainterPath path;
@@ -215,8 +214,7 @@ private:
     Icon m_icon = Icon::devices;
 };
 
-MonitoredDeviceRow::MonitoredDeviceRow(QWidget* parent)
-    : QWidget(parent)
+MonitoredDeviceRow::MonitoredDeviceRow(QWidget* parent) : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -254,15 +252,13 @@ MonitoredDeviceRow::MonitoredDeviceRow(QWidget* parent)
         if (m_onChanged)
             m_onChanged(checked);
     });
-    auto recolour = [this] {
-        setTextColor(m_address, appColors().secondaryText);
-    };
+    auto recolour = [this] { setTextColor(m_address, appColors().secondaryText); };
     recolour();
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, recolour);
 }
 
-void MonitoredDeviceRow::setDevice(const QString& name, const QString& ipAddress, const QString& type,
-                                   bool alertMonitored)
+void MonitoredDeviceRow::setDevice(
+    const QString& name, const QString& ipAddress, const QString& type, bool alertMonitored)
 {
     m_name->setText(name);
     m_address->setText(ipAddress);
@@ -273,8 +269,8 @@ void MonitoredDeviceRow::setDevice(const QString& name, const QString& ipAddress
 
 void MonitoredDeviceRow::alignAddress()
 {
-    m_address->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
-                            | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    m_address->setAlignment(
+        Qt::AlignAbsolute | Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void MonitoredDeviceRow::changeEvent(QEvent* event)

@@ -48,7 +48,8 @@ QColor warningText()
 }
 
 // The header's disc with its glyph and three white rings expanding behind it.
-class IntroHeader final : public QWidget {
+class IntroHeader final : public QWidget
+{
 public:
     IntroHeader(const SawtoothLoop* ripple, QWidget* parent) : QWidget(parent), m_ripple(ripple)
     {
@@ -84,7 +85,8 @@ private:
 };
 
 // The amber box with its glyph and the once-only warning.
-class WarningBox final : public QWidget {
+class WarningBox final : public QWidget
+{
 public:
     WarningBox(ElidedLabel* text, QWidget* parent) : QWidget(parent)
     {

@@ -23,7 +23,8 @@ QString guideIntroButtonLabel(qreal countdown);
 
 // The button of the notice: disabled while the countdown runs, its fill growing from the reading
 // start side as the seconds pass.
-class GuideIntroButton final : public QAbstractButton {
+class GuideIntroButton final : public QAbstractButton
+{
     Q_OBJECT
 public:
     explicit GuideIntroButton(QWidget* parent = nullptr);
@@ -43,7 +44,8 @@ private:
 
 // The notice shown once per user before his first guided tour. Its only way out is its button,
 // which stays disabled for the first eight seconds.
-class GuideIntroNotice final : public QWidget {
+class GuideIntroNotice final : public QWidget
+{
     Q_OBJECT
 public:
     explicit GuideIntroNotice(QWidget* parent = nullptr);

@@ -17,7 +17,8 @@ namespace orvex {
 
 // The dimming of a running tour with a lit hole around the current step's anchor, its rim and an
 // expanding pulse ring.
-struct SpotlightPainter {
+struct SpotlightPainter
+{
     std::optional<QRectF> targetRect;
     bool roundHole = false; // a circle (radius half the shorter side) instead of corners of 16
     qreal pulse = 0; // 0..1 of the repeating pulse
@@ -37,7 +38,8 @@ QColor guideDimColour(bool lightTheme);
 
 // The small triangle between a step card and its anchor: tip up when the card sits below the
 // anchor, tip down when above.
-struct GuideCaretPainter {
+struct GuideCaretPainter
+{
     QColor color;
     bool pointsUp = true;
 
@@ -50,7 +52,8 @@ class AnimationActivity;
 
 // A value that runs from 0 to 1 over and over (a sawtooth) while its owner is on screen with its
 // animations on; every step repaints the owner. The period is logical (through the clock seam).
-class SawtoothLoop final : public QObject {
+class SawtoothLoop final : public QObject
+{
     Q_OBJECT
 public:
     SawtoothLoop(QWidget* owner, std::chrono::milliseconds period);

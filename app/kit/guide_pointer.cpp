@@ -42,7 +42,8 @@ qreal toGamma(qreal c)
     return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
 }
 
-struct Lab {
+struct Lab
+{
     qreal l, a, b;
 };
 
@@ -141,8 +142,7 @@ QColor lerpOklab(const QColor& a, const QColor& b, qreal t)
 
 GuidePointerModel::GuidePointerModel(std::optional<quint32> seed, QObject* parent)
     : QObject(parent), m_random(seed ? *seed : QRandomGenerator::global()->generate())
-{
-}
+{ }
 
 void GuidePointerModel::reset()
 {

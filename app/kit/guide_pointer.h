@@ -24,7 +24,8 @@ class AnimationActivity;
 QColor lerpOklab(const QColor& a, const QColor& b, qreal t);
 
 // One frame's input of the pointer, in the container's coordinates.
-struct GuidePointerTargets {
+struct GuidePointerTargets
+{
     QRectF origin;
     QColor originColour;
     QList<std::pair<QColor, QRectF>> targets; // those that could be measured this frame
@@ -33,23 +34,27 @@ struct GuidePointerTargets {
 
 // The comet that circles the origin, drops onto the first target, runs around it and flies from
 // target to target, with a trail, sparks, landing bursts and lit outlines. Every step notifies.
-class GuidePointerModel final : public QObject {
+class GuidePointerModel final : public QObject
+{
     Q_OBJECT
 public:
     enum class Phase { none, circle, drop, orbit, fly };
 
-    struct TrailPoint {
+    struct TrailPoint
+    {
         QPointF position;
         QColor colour;
     };
-    struct Spark {
+    struct Spark
+    {
         QPointF position;
         QPointF velocity;
         qreal lifeLeft;
         qreal life;
         QColor colour;
     };
-    struct Burst {
+    struct Burst
+    {
         QPointF position;
         QColor colour;
         qreal age;
@@ -87,7 +92,8 @@ signals:
     void changed();
 
 private:
-    struct Outline {
+    struct Outline
+    {
         QRectF rect;
         QPainterPath path;
         qreal length = 0;
@@ -134,7 +140,8 @@ private:
 
 // Paints the pointer's effects from its model (a ring about the origin, lit outlines, bursts, the
 // trail, the head and the sparks), softened over the light theme.
-struct GuidePointerPainter {
+struct GuidePointerPainter
+{
     const GuidePointerModel* model = nullptr;
     bool lightTheme = true;
 
@@ -145,13 +152,13 @@ struct GuidePointerPainter {
 };
 
 // A frame clock for animations that run every frame for as long as they are wanted.
-class FrameTicker final : public QAbstractAnimation {
+class FrameTicker final : public QAbstractAnimation
+{
     Q_OBJECT
 public:
     explicit FrameTicker(std::function<void()> onFrame, QObject* parent = nullptr)
         : QAbstractAnimation(parent), m_onFrame(std::move(onFrame))
-    {
-    }
+    { }
     int duration() const override { return -1; }
 
 protected:
@@ -169,10 +176,12 @@ private:
 // container's coordinates: from the origin element to the targets in turn, each in its colour. It
 // starts 1.1 s after it is shown, pauses while its page is covered and disappears under reduced
 // motion.
-class GuidePointer final : public QWidget {
+class GuidePointer final : public QWidget
+{
     Q_OBJECT
 public:
-    struct Target {
+    struct Target
+    {
         QPointer<QWidget> widget;
         QColor colour;
     };

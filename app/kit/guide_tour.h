@@ -16,7 +16,8 @@ namespace orvex {
 
 // One step of a guided tour: the anchor it lights up and the card shown beside it. Title and body
 // are already in the language of the moment the tour started.
-struct GuideStep {
+struct GuideStep
+{
     QString key;
     Icon icon = Icon::info;
     QColor color;
@@ -27,7 +28,8 @@ struct GuideStep {
 };
 
 // One tour of a screen. `id` is also the name under which the tour is remembered as seen.
-struct GuideTour {
+struct GuideTour
+{
     QString id;
     // Keys that must all be usable on the screen before the tour may start.
     QStringList anchorKeys;
@@ -42,7 +44,8 @@ struct GuideTour {
 // Marks one control of a screen as a tour target under a key. It lives as a child of the control,
 // so the screen's layout stays as it is, and takes part in lookups only while enabled. Several
 // anchors may share a key; the one registered or reconfigured last is found first.
-class GuideAnchor final : public QObject {
+class GuideAnchor final : public QObject
+{
     Q_OBJECT
 public:
     GuideAnchor(const QString& guideKey, QWidget* target, bool enabled = true);

@@ -69,7 +69,8 @@ QRectF lerpRect(const QRectF& a, const QRectF& b, qreal t)
 }
 
 // The step's icon in white on a tile of its colour.
-class IconTile final : public QWidget {
+class IconTile final : public QWidget
+{
 public:
     IconTile(QColor color, Icon icon, QWidget* parent) : QWidget(parent), m_color(color), m_icon(icon)
     {
@@ -96,7 +97,8 @@ private:
 };
 
 // "2 / 4" on a pill of the step's colour, always left to right.
-class CounterPill final : public QWidget {
+class CounterPill final : public QWidget
+{
 public:
     CounterPill(QColor color, QString text, QWidget* parent) : QWidget(parent), m_color(color), m_text(std::move(text))
     {
@@ -126,7 +128,8 @@ private:
 
 // One segment per visible step; the segments up to the current one take the step's colour, and a
 // segment that changes does so over 250 ms.
-class ProgressRow final : public QWidget {
+class ProgressRow final : public QWidget
+{
 public:
     ProgressRow(QColor color, int count, int index, int previousIndex, QWidget* parent)
         : QWidget(parent),
@@ -175,7 +178,8 @@ private:
 };
 
 // Back (plain) and Next or Done (filled in the step's colour), each a glyph and a label.
-class StepButton final : public QAbstractButton {
+class StepButton final : public QAbstractButton
+{
 public:
     StepButton(const QString& label, Icon icon, QColor color, bool filled, bool iconLeading, QWidget* parent)
         : QAbstractButton(parent), m_icon(icon), m_color(color), m_filled(filled), m_leading(iconLeading)

@@ -27,7 +27,8 @@ class SawtoothLoop;
 // it when 236 are free above, else pinned 18 above the bottom inset without a caret. The card is
 // centred, 14 from the sides and at most 420 wide; the caret's tip is under the anchor's centre,
 // kept 30 from the card's ends.
-struct GuideCardPlacement {
+struct GuideCardPlacement
+{
     QRectF card; // the card's box, caret not included
     bool below = false; // under the anchor (the caret points up)
     bool attached = false; // beside the anchor, with a caret
@@ -45,7 +46,8 @@ QRectF guideSpotlightRect(const QRectF& anchorBox, bool circular, qreal padding 
 // The card of one step: icon tile, title, counter, text, progress and the Back and Next (or Done)
 // buttons. It paints its own glow and caret, so its widget reaches `kGuideCardMargin` beyond the
 // card's box on every side.
-class GuideStepCard final : public QWidget {
+class GuideStepCard final : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kMargin = 14;
@@ -88,7 +90,8 @@ private:
 // The page of a running tour: dims the screen around the current step's anchor, pulses a ring
 // around it and shows the step's card. The steps whose anchors are usable when it is built are
 // the tour; the others are left out.
-class GuideTourOverlay final : public QWidget {
+class GuideTourOverlay final : public QWidget
+{
     Q_OBJECT
 public:
     GuideTourOverlay(const QList<GuideStep>& steps, QWidget* screenRoute, QWidget* parent = nullptr);
@@ -139,7 +142,8 @@ private:
 // The route of a running tour: not opaque (the screen stays shown and animated beneath), taps on
 // the dimmed area are swallowed and the back action steps back. It completes with true when the
 // tour is finished and with false when the toured page goes away first.
-class GuideTourRoute final : public OverlayEntry {
+class GuideTourRoute final : public OverlayEntry
+{
     Q_OBJECT
 public:
     GuideTourRoute(const QList<GuideStep>& steps, QWidget* screenRoute);

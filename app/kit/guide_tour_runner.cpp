@@ -12,7 +12,8 @@ namespace {
 bool g_inProgress = false;
 
 // Clears the flag on every way out of a run, also when a step throws.
-struct InProgressScope {
+struct InProgressScope
+{
     InProgressScope() { g_inProgress = true; }
     ~InProgressScope() { g_inProgress = false; }
     InProgressScope(const InProgressScope&) = delete;

@@ -16,7 +16,8 @@ namespace orvex {
 class AnimationActivity;
 
 // Who takes the tours and where the tours he has seen are kept.
-struct GuideViewer {
+struct GuideViewer
+{
     QString userId; // empty while signed out
     std::shared_ptr<SeenTours> store; // none: only this run remembers
 };
@@ -35,7 +36,8 @@ QCoro::Task<bool> runGuideTour(QWidget* context, GuideViewer viewer, GuideTour t
 // Placed anywhere on a screen, it shows nothing: once the screen has settled (1.4 s) it runs the
 // screen's tour, and tries again every 2 s while the screen is shown until the tour has run or has
 // been seen.
-class GuideTourLauncher final : public QWidget {
+class GuideTourLauncher final : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kSettle{1400};

@@ -74,7 +74,7 @@ qreal bodyLine()
 QList<BoxShadow> boxShadows(const QColor& color)
 {
     return {BoxShadow{style::withAlpha(color, 0.26), QPointF(0, -4), 26, -4},
-            BoxShadow{style::withAlpha(Qt::black, 0.26), QPointF(0, 8), 18, -6}};
+        BoxShadow{style::withAlpha(Qt::black, 0.26), QPointF(0, 8), 18, -6}};
 }
 
 void drawLine(QPainter& painter, const QRectF& rect, const QString& text, Qt::LayoutDirection direction)
@@ -186,8 +186,8 @@ void BannerUndoButton::paint(QPainter& painter, const QRectF& rect, bool pressed
 
 // ---- InAppBannerView ----
 
-InAppBannerView::InAppBannerView(InAppBannerContent content, std::function<void()> onUndo,
-                                 std::function<void()> onDismiss, QWidget* parent)
+InAppBannerView::InAppBannerView(
+    InAppBannerContent content, std::function<void()> onUndo, std::function<void()> onDismiss, QWidget* parent)
     : OverlayEntry(parent),
       m_content(std::move(content)),
       m_onUndo(std::move(onUndo)),
@@ -249,7 +249,7 @@ QTransform InAppBannerView::boxTransform() const
 qreal InAppBannerView::textWidthFor(qreal boxWidth) const
 {
     return boxWidth - kPadLeft - kPadRight - BannerCountdownRing::kSize - kGapAfterRing - kGapBeforeButton
-           - BannerUndoButton{m_content.actionLabel}.size().width();
+        - BannerUndoButton{m_content.actionLabel}.size().width();
 }
 
 QStringList InAppBannerView::bodyLinesFor(qreal boxWidth) const
@@ -259,8 +259,8 @@ QStringList InAppBannerView::bodyLinesFor(qreal boxWidth) const
     if (body.isEmpty())
         return {};
     if (boxWidth != m_wrappedWidth || layoutDirection() != m_wrappedDirection) {
-        m_wrapped = wrapElided(body, bodyFont(), qMax<qreal>(40, textWidthFor(boxWidth)), kBodyMaxLines,
-                              layoutDirection());
+        m_wrapped
+            = wrapElided(body, bodyFont(), qMax<qreal>(40, textWidthFor(boxWidth)), kBodyMaxLines, layoutDirection());
         m_wrappedWidth = boxWidth;
         m_wrappedDirection = layoutDirection();
     }
@@ -271,8 +271,8 @@ qreal InAppBannerView::boxHeightFor(qreal boxWidth) const
 {
     const QStringList body = bodyLinesFor(boxWidth);
     const qreal column = titleLine() + (body.isEmpty() ? 0 : kGapBeforeBody + body.size() * bodyLine());
-    const qreal content = std::max({BannerCountdownRing::kSize, column,
-                                    BannerUndoButton{m_content.actionLabel}.size().height()});
+    const qreal content
+        = std::max({BannerCountdownRing::kSize, column, BannerUndoButton{m_content.actionLabel}.size().height()});
     return kPadTop + content + kPadBottom;
 }
 
@@ -280,8 +280,7 @@ QRect InAppBannerView::placementIn(const QRect& rootRect) const
 {
     const qreal boxWidth = rootRect.width() - 2 * kSideMargin;
     const int below = qCeil(shadowExtent(boxShadows(color())).bottom());
-    return QRect(rootRect.left(), rootRect.top(), rootRect.width(),
-                 kTopMargin + qCeil(boxHeightFor(boxWidth)) + below);
+    return QRect(rootRect.left(), rootRect.top(), rootRect.width(), kTopMargin + qCeil(boxHeightFor(boxWidth)) + below);
 }
 
 QRectF InAppBannerView::boxRect() const
@@ -295,7 +294,7 @@ QRectF InAppBannerView::ringRect() const
     const QRectF box = boxRect();
     const QRectF inner = box.adjusted(kPadLeft, kPadTop, -kPadRight, -kPadBottom);
     const QRectF ring(inner.left(), inner.center().y() - BannerCountdownRing::kSize / 2, BannerCountdownRing::kSize,
-                      BannerCountdownRing::kSize);
+        BannerCountdownRing::kSize);
     return visual(layoutDirection(), inner, ring);
 }
 
@@ -350,8 +349,8 @@ void InAppBannerView::paintEvent(QPaintEvent*)
     const QRectF text = textRect();
     painter.setFont(titleFont());
     painter.setPen(c.text);
-    const QString title = QFontMetricsF(titleFont()).elidedText(m_content.title.simplified(), Qt::ElideRight,
-                                                                text.width());
+    const QString title
+        = QFontMetricsF(titleFont()).elidedText(m_content.title.simplified(), Qt::ElideRight, text.width());
     drawLine(painter, QRectF(text.left(), text.top(), text.width(), titleLine()), title, direction);
     qreal y = text.top() + titleLine() + kGapBeforeBody;
     painter.setFont(bodyFont());
@@ -467,7 +466,7 @@ QPointer<InAppBannerPresenter>& installedPresenter()
 class OverlayBannerEntry final : public InAppBannerEntry
 {
 public:
-    explicit OverlayBannerEntry(OverlayHost* overlay) : m_overlay(overlay) {}
+    explicit OverlayBannerEntry(OverlayHost* overlay) : m_overlay(overlay) { }
 
     void attach(InAppBannerView* view)
     {
@@ -511,8 +510,8 @@ InAppBannerView* InAppBannerPresenter::currentView() const
     return entry ? entry->view() : nullptr;
 }
 
-void InAppBannerPresenter::show(const QString& key, InAppBannerContent content, std::function<void()> onUndo,
-                                std::function<void()> onDismiss)
+void InAppBannerPresenter::show(
+    const QString& key, InAppBannerContent content, std::function<void()> onUndo, std::function<void()> onDismiss)
 {
     QPointer<OverlayHost> overlay = m_overlay;
     auto build = [overlay, content = std::move(content)]() -> InAppBannerEntry* {
@@ -542,8 +541,8 @@ InAppBannerPresenter* installInAppBannerHost(OverlayHost* overlay, InAppBanner& 
     return installed;
 }
 
-void showInAppBanner(const QString& key, InAppBannerContent content, std::function<void()> onUndo,
-                     std::function<void()> onDismiss)
+void showInAppBanner(
+    const QString& key, InAppBannerContent content, std::function<void()> onUndo, std::function<void()> onDismiss)
 {
     if (auto* presenter = InAppBannerPresenter::current()) {
         presenter->show(key, std::move(content), std::move(onUndo), std::move(onDismiss));
@@ -551,14 +550,15 @@ void showInAppBanner(const QString& key, InAppBannerContent content, std::functi
     }
     // No window to show it in: the same as a banner without an overlay.
     auto& banner = InAppBanner::instance();
-    banner.show(key, [] { return nullptr; }, std::move(onUndo), std::move(onDismiss));
+    banner.show(
+        key, [] { return nullptr; }, std::move(onUndo), std::move(onDismiss));
 }
 
 void showUndoBanner(const QString& body, const QString& key, const QString& title, std::function<void()> onDismiss,
-                    std::function<void()> onUndo, Icon icon, QColor color)
+    std::function<void()> onUndo, Icon icon, QColor color)
 {
     showInAppBanner(key, InAppBannerContent{title, body, translate("undo_short"), icon, color}, std::move(onUndo),
-                    std::move(onDismiss));
+        std::move(onDismiss));
 }
 
 } // namespace orvex

@@ -71,7 +71,7 @@ public:
     static constexpr int kTopMargin = 6;
 
     InAppBannerView(InAppBannerContent content, std::function<void()> onUndo, std::function<void()> onDismiss,
-                    QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     const InAppBannerContent& content() const { return m_content; }
     QColor color() const;
@@ -147,8 +147,8 @@ public:
     // screen is dismissed first. `onUndo` runs on the button; `onDismiss` runs when the banner
     // goes any other way (countdown, swipe, timer, replaced, application hidden), and at once
     // when the overlay is gone.
-    void show(const QString& key, InAppBannerContent content, std::function<void()> onUndo,
-              std::function<void()> onDismiss);
+    void show(
+        const QString& key, InAppBannerContent content, std::function<void()> onUndo, std::function<void()> onDismiss);
 
 private:
     friend InAppBannerPresenter* installInAppBannerHost(OverlayHost* overlay, InAppBanner& banner);
@@ -165,11 +165,11 @@ InAppBannerPresenter* installInAppBannerHost(OverlayHost* overlay, InAppBanner& 
 
 // Shows a banner through the installed presenter; without one (no window yet) nothing is shown
 // and `onDismiss` runs at once.
-void showInAppBanner(const QString& key, InAppBannerContent content, std::function<void()> onUndo,
-                     std::function<void()> onDismiss);
+void showInAppBanner(
+    const QString& key, InAppBannerContent content, std::function<void()> onUndo, std::function<void()> onDismiss);
 
 // The undo banner of the debt screens: the title, the body and the button "undo_short".
 void showUndoBanner(const QString& body, const QString& key, const QString& title, std::function<void()> onDismiss,
-                    std::function<void()> onUndo, Icon icon = Icon::checkCircle, QColor color = QColor());
+    std::function<void()> onUndo, Icon icon = Icon::checkCircle, QColor color = QColor());
 
 } // namespace orvex

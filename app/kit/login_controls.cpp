@@ -27,7 +27,7 @@ constexpr qreal kButtonRadius = 17;
 QColor mix(const QColor& a, const QColor& b, qreal t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 QColor mutedColor()
@@ -36,9 +36,12 @@ QColor mutedColor()
 }
 } // namespace
 
-LoginInputField::LoginInputField(const QString& captionArabic, const QString& captionEnglish, Icon icon,
-                                 QWidget* parent)
-    : QWidget(parent), m_captionAr(captionArabic), m_captionEn(captionEnglish), m_icon(icon),
+LoginInputField::LoginInputField(
+    const QString& captionArabic, const QString& captionEnglish, Icon icon, QWidget* parent)
+    : QWidget(parent),
+      m_captionAr(captionArabic),
+      m_captionEn(captionEnglish),
+      m_icon(icon),
       m_focus(new ValueAnimation(this, 0))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -166,8 +169,8 @@ bool LoginInputField::eventFilter(QObject* watched, QEvent* event)
         p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
         p.setBrush(style::withAlpha(tint, tint.alphaF() * f));
         p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
-        const QColor restBorder = c.light ? style::withAlpha(QColor(0xC9CCD3), 0.55)
-                                          : style::withAlpha(Qt::white, 0.55);
+        const QColor restBorder
+            = c.light ? style::withAlpha(QColor(0xC9CCD3), 0.55) : style::withAlpha(Qt::white, 0.55);
         p.setPen(QPen(mix(restBorder, c.accent, f), 1 + 0.5 * f));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
@@ -196,12 +199,14 @@ void LoginInputField::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void LoginInputField::paintEvent(QPaintEvent*) {}
+void LoginInputField::paintEvent(QPaintEvent*) { }
 
 // ---------------------------------------------------------------------------------------------
 
 LoginSubmitButton::LoginSubmitButton(const QString& label, QWidget* parent)
-    : QAbstractButton(parent), m_active(new ValueAnimation(this, 0)), m_content(new ValueAnimation(this, 0)),
+    : QAbstractButton(parent),
+      m_active(new ValueAnimation(this, 0)),
+      m_content(new ValueAnimation(this, 0)),
       m_scale(new ValueAnimation(this, 1))
 {
     setText(label);
@@ -248,8 +253,8 @@ void LoginSubmitButton::setBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
-    m_content->animateTo(busy ? 1 : 0, std::chrono::milliseconds(220),
-                         easingCurve(busy ? Curve::easeOutCubic : Curve::easeInCubic));
+    m_content->animateTo(
+        busy ? 1 : 0, std::chrono::milliseconds(220), easingCurve(busy ? Curve::easeOutCubic : Curve::easeInCubic));
     if (busy && isVisible())
         m_spin.start();
     refresh(true);
@@ -345,7 +350,7 @@ void LoginSubmitButton::paintEvent(QPaintEvent*)
     if (busy > 0) {
         p.setOpacity(busy);
         CircularSpinner::paintSpinner(p, QRectF(box.center().x() - 12, box.center().y() - 12, 24, 24),
-                                      m_spin.currentValue().toReal(), Qt::white, 2.4);
+            m_spin.currentValue().toReal(), Qt::white, 2.4);
     }
     if (busy < 1) {
         p.setOpacity(1 - busy);
@@ -368,8 +373,7 @@ void LoginSubmitButton::paintEvent(QPaintEvent*)
         p.restore();
         p.setFont(font);
         p.setPen(Qt::white);
-        p.drawText(QRectF(rtl ? start : start + 30, box.top(), labelWidth + 1, box.height()), Qt::AlignCenter,
-                   text());
+        p.drawText(QRectF(rtl ? start : start + 30, box.top(), labelWidth + 1, box.height()), Qt::AlignCenter, text());
     }
 }
 

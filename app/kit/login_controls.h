@@ -23,8 +23,7 @@ class LoginInputField final : public QWidget
 {
     Q_OBJECT
 public:
-    LoginInputField(const QString& captionArabic, const QString& captionEnglish, Icon icon,
-                    QWidget* parent = nullptr);
+    LoginInputField(const QString& captionArabic, const QString& captionEnglish, Icon icon, QWidget* parent = nullptr);
     ~LoginInputField() override;
 
     QLineEdit* lineEdit() const { return m_edit; }

@@ -63,8 +63,7 @@ private:
 } // namespace
 
 ModalRoute::ModalRoute(QWidget* content, Kind kind, bool barrierDismissible)
-    : m_kind(kind), m_dismissible(barrierDismissible), m_content(content), m_result(new RouteResult),
-      m_enter(this, 0)
+    : m_kind(kind), m_dismissible(barrierDismissible), m_content(content), m_result(new RouteResult), m_enter(this, 0)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -93,8 +92,10 @@ QList<BoxShadow> ModalRoute::dialogShadows()
     // A wide soft shade and a tight one at the edge. Over the darker scrim of the dark theme the
     // same shade would read as a black halo, so it is lighter there.
     if (appColors().light)
-        return {BoxShadow{QColor(0, 0, 0, 46), QPointF(0, 14), 36, -4}, BoxShadow{QColor(0, 0, 0, 20), QPointF(0, 2), 8, 0}};
-    return {BoxShadow{QColor(0, 0, 0, 30), QPointF(0, 14), 36, -4}, BoxShadow{QColor(0, 0, 0, 14), QPointF(0, 2), 8, 0}};
+        return {BoxShadow{QColor(0, 0, 0, 46), QPointF(0, 14), 36, -4},
+            BoxShadow{QColor(0, 0, 0, 20), QPointF(0, 2), 8, 0}};
+    return {
+        BoxShadow{QColor(0, 0, 0, 30), QPointF(0, 14), 36, -4}, BoxShadow{QColor(0, 0, 0, 14), QPointF(0, 2), 8, 0}};
 }
 
 void ModalRoute::setCardRadius(qreal radius)
@@ -130,13 +131,14 @@ void ModalRoute::showEvent(QShowEvent*)
     else
         setFocus();
     if (m_look.duration.count() > 0) {
-        m_enter.animateTo(1, m_look.duration,
-                          m_look.scale ? QEasingCurve(QEasingCurve::Linear) : easingCurve(Curve::easeOutCubic));
+        m_enter.animateTo(
+            1, m_look.duration, m_look.scale ? QEasingCurve(QEasingCurve::Linear) : easingCurve(Curve::easeOutCubic));
         return;
     }
-    m_enter.animateTo(1, m_kind == Kind::sheet ? std::chrono::milliseconds(style::kSheetEnterMs)
-                                               : std::chrono::milliseconds(style::kDialogEnterMs),
-                      easingCurve(Curve::easeOutCubic));
+    m_enter.animateTo(1,
+        m_kind == Kind::sheet ? std::chrono::milliseconds(style::kSheetEnterMs)
+                              : std::chrono::milliseconds(style::kDialogEnterMs),
+        easingCurve(Curve::easeOutCubic));
 }
 
 void ModalRoute::close(std::optional<QVariant> result)
@@ -147,13 +149,14 @@ void ModalRoute::close(std::optional<QVariant> result)
     m_pending = std::move(result);
     setAttribute(Qt::WA_TransparentForMouseEvents); // the window below is usable while this leaves
     if (m_look.duration.count() > 0) {
-        m_enter.animateTo(0, m_look.duration,
-                          m_look.scale ? QEasingCurve(QEasingCurve::Linear) : easingCurve(Curve::easeInCubic));
+        m_enter.animateTo(
+            0, m_look.duration, m_look.scale ? QEasingCurve(QEasingCurve::Linear) : easingCurve(Curve::easeInCubic));
         return;
     }
-    m_enter.animateTo(0, m_kind == Kind::sheet ? std::chrono::milliseconds(style::kSheetExitMs)
-                                               : std::chrono::milliseconds(style::kDialogExitMs),
-                      easingCurve(Curve::easeInCubic));
+    m_enter.animateTo(0,
+        m_kind == Kind::sheet ? std::chrono::milliseconds(style::kSheetExitMs)
+                              : std::chrono::milliseconds(style::kDialogExitMs),
+        easingCurve(Curve::easeInCubic));
 }
 
 bool ModalRoute::maybeClose(std::optional<QVariant> result)
@@ -209,7 +212,8 @@ void ModalRoute::layoutContent()
             }
             if (effect)
                 effect->set(qBound<qreal>(0, v, 1),
-                            m_look.scaleFrom + (1 - m_look.scaleFrom) * m_look.scaleCurve.valueForProgress(qBound<qreal>(0, v, 1)));
+                    m_look.scaleFrom
+                        + (1 - m_look.scaleFrom) * m_look.scaleCurve.valueForProgress(qBound<qreal>(0, v, 1)));
         }
     }
 }
@@ -223,7 +227,7 @@ void ModalRoute::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int alpha = m_look.scrimOpacity >= 0 ? qRound(255 * m_look.scrimOpacity)
-                      : appColors().light      ? style::kScrimAlphaLight
+        : appColors().light                    ? style::kScrimAlphaLight
                                                : style::kScrimAlphaDark;
     painter.fillRect(rect(), QColor(0, 0, 0, int(alpha * qBound<qreal>(0, m_enter.value(), 1))));
 }
@@ -251,8 +255,7 @@ void ModalRoute::keyPressEvent(QKeyEvent* event)
 namespace {
 
 QCoro::Task<std::optional<QVariant>> showModal(QWidget* context, QWidget* content, ModalRoute::Kind kind,
-                                               bool dismissible, qreal cardRadius = style::kDialogRadius,
-                                               std::optional<ModalLook> look = std::nullopt)
+    bool dismissible, qreal cardRadius = style::kDialogRadius, std::optional<ModalLook> look = std::nullopt)
 {
     OverlayHost* host = OverlayHost::of(context);
     if (!host) {
@@ -276,16 +279,17 @@ QCoro::Task<std::optional<QVariant>> showModalBottomSheet(QWidget* context, QWid
     return showModal(context, content, ModalRoute::Kind::sheet, dismissible);
 }
 
-QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content, bool barrierDismissible,
-                                                   qreal cardRadius)
+QCoro::Task<std::optional<QVariant>> showAppDialog(
+    QWidget* context, QWidget* content, bool barrierDismissible, qreal cardRadius)
 {
     return showModal(context, content, ModalRoute::Kind::dialog, barrierDismissible, cardRadius);
 }
 
-QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content, bool barrierDismissible,
-                                                   ModalLook look)
+QCoro::Task<std::optional<QVariant>> showAppDialog(
+    QWidget* context, QWidget* content, bool barrierDismissible, ModalLook look)
 {
-    return showModal(context, content, ModalRoute::Kind::dialog, barrierDismissible, style::kDialogRadius, std::move(look));
+    return showModal(
+        context, content, ModalRoute::Kind::dialog, barrierDismissible, style::kDialogRadius, std::move(look));
 }
 
 bool closeRoute(const QWidget* inside, std::optional<QVariant> result)

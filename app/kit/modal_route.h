@@ -18,13 +18,13 @@ namespace orvex {
 // scale about the centre in place of the rise, and its own width.
 struct ModalLook
 {
-    qreal scrimOpacity = -1;                 // black at this opacity; < 0: the theme's scrim
-    std::chrono::milliseconds duration{0};   // entrance and exit; 0: the kind's defaults
-    bool scale = false;                      // fades with the route while scaling from `scaleFrom`
+    qreal scrimOpacity = -1; // black at this opacity; < 0: the theme's scrim
+    std::chrono::milliseconds duration{0}; // entrance and exit; 0: the kind's defaults
+    bool scale = false; // fades with the route while scaling from `scaleFrom`
     qreal scaleFrom = 0.9;
     QEasingCurve scaleCurve = QEasingCurve(QEasingCurve::OutCubic);
     int maxWidth = 420;
-    int margin = 24;                         // from the window's edges
+    int margin = 24; // from the window's edges
 };
 
 // A modal sheet or dialog over the whole window: a scrim that fades in, the content sliding up from
@@ -94,17 +94,15 @@ private:
 // Shows `content` as a modal bottom sheet over the window of `context` and resolves with the result
 // it closes with (none for a tap outside or the back action). Without an overlay it resolves to
 // none at once.
-QCoro::Task<std::optional<QVariant>> showModalBottomSheet(QWidget* context, QWidget* content,
-                                                          bool dismissible = true);
+QCoro::Task<std::optional<QVariant>> showModalBottomSheet(QWidget* context, QWidget* content, bool dismissible = true);
 
 // Shows `content` as a modal dialog, centred, over a shadow that follows a card with corners of
 // `cardRadius` (the content paints its card).
-QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content,
-                                                   bool barrierDismissible = true,
-                                                   qreal cardRadius = style::kDialogRadius);
+QCoro::Task<std::optional<QVariant>> showAppDialog(
+    QWidget* context, QWidget* content, bool barrierDismissible = true, qreal cardRadius = style::kDialogRadius);
 // The same with a look of its own.
-QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* content, bool barrierDismissible,
-                                                   ModalLook look);
+QCoro::Task<std::optional<QVariant>> showAppDialog(
+    QWidget* context, QWidget* content, bool barrierDismissible, ModalLook look);
 
 // Closes the nearest sheet, dialog or navigator page that holds `inside`, with `result`.
 bool closeRoute(const QWidget* inside, std::optional<QVariant> result = std::nullopt);

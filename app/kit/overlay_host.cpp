@@ -19,8 +19,7 @@ void OverlayEntry::relayout()
         setGeometry(placementIn(p->rect()));
 }
 
-OverlayHost::OverlayHost(QWidget* root)
-    : QObject(root), m_root(root)
+OverlayHost::OverlayHost(QWidget* root) : QObject(root), m_root(root)
 {
     root->installEventFilter(this);
 }
@@ -80,8 +79,7 @@ void OverlayHost::remove(OverlayEntry* entry)
 
 bool OverlayHost::contains(const OverlayEntry* entry) const
 {
-    return entry && std::any_of(m_items.cbegin(), m_items.cend(),
-                                [entry](const Item& i) { return i.entry == entry; });
+    return entry && std::any_of(m_items.cbegin(), m_items.cend(), [entry](const Item& i) { return i.entry == entry; });
 }
 
 QList<OverlayEntry*> OverlayHost::entries(OverlayLayer layer) const

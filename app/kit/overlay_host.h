@@ -16,7 +16,7 @@ class OverlayEntry : public QWidget
 {
     Q_OBJECT
 public:
-    explicit OverlayEntry(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit OverlayEntry(QWidget* parent = nullptr) : QWidget(parent) { }
 
     // The entry's geometry inside a root of the given rectangle.
     virtual QRect placementIn(const QRect& rootRect) const { return rootRect; }

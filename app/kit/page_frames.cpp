@@ -36,8 +36,7 @@ void fillBackground(QWidget* w)
 
 // ---------------------------------------------------------------------------------------------
 
-LinearProgressBar::LinearProgressBar(QWidget* parent)
-    : QWidget(parent)
+LinearProgressBar::LinearProgressBar(QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(2);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -78,8 +77,7 @@ void LinearProgressBar::hideEvent(QHideEvent* event)
 
 // ---------------------------------------------------------------------------------------------
 
-PageAppBar::PageAppBar(const QString& title, QWidget* parent)
-    : QWidget(parent)
+PageAppBar::PageAppBar(const QString& title, QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(kAppBarHeight);
     auto* row = new QHBoxLayout(this);
@@ -220,13 +218,12 @@ void ProgressPageFrame::setBottomAction(QWidget* action)
     m_bottomHost->setVisible(action != nullptr);
 }
 
-AgentToolsPage::AgentToolsPage(QWidget* panel, QWidget* parent)
-    : PageFrame(translate("agent_tools"), parent)
+AgentToolsPage::AgentToolsPage(QWidget* panel, QWidget* parent) : PageFrame(translate("agent_tools"), parent)
 {
     appBar()->setTransparent(true);
     setBody(panel);
-    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this,
-            [this] { setTitle(translate("agent_tools")); });
+    connect(
+        &LanguageScope::current(), &LanguageScope::codeChanged, this, [this] { setTitle(translate("agent_tools")); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,7 +233,7 @@ AgentToolsPage::AgentToolsPage(QWidget* panel, QWidget* parent)
 class RevealBox final : public QWidget
 {
 public:
-    explicit RevealBox(QWidget* parent) : QWidget(parent) {}
+    explicit RevealBox(QWidget* parent) : QWidget(parent) { }
 
     void setContent(QWidget* content)
     {
@@ -338,8 +335,8 @@ private:
 };
 } // namespace
 
-CollapsibleSectionCard::CollapsibleSectionCard(Icon icon, const QColor& color, const QString& title,
-                                               const QString& subtitle, QWidget* parent)
+CollapsibleSectionCard::CollapsibleSectionCard(
+    Icon icon, const QColor& color, const QString& title, const QString& subtitle, QWidget* parent)
     : QWidget(parent), m_turn(new ValueAnimation(this, 0)), m_height(new ValueAnimation(this, 1))
 {
     setAttribute(Qt::WA_TranslucentBackground);

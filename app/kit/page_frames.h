@@ -95,8 +95,8 @@ class TitledFormPage final : public PageFrame
 {
     Q_OBJECT
 public:
-    explicit TitledFormPage(const QString& title, QWidget* body = nullptr, const QList<QWidget*>& actions = {},
-                            QWidget* parent = nullptr);
+    explicit TitledFormPage(
+        const QString& title, QWidget* body = nullptr, const QList<QWidget*>& actions = {}, QWidget* parent = nullptr);
 };
 
 // Title with a thin progress bar while busy, a body and an optional action at the bottom.
@@ -104,8 +104,8 @@ class ProgressPageFrame final : public PageFrame
 {
     Q_OBJECT
 public:
-    explicit ProgressPageFrame(const QString& title, QWidget* body = nullptr, QWidget* bottomAction = nullptr,
-                               QWidget* parent = nullptr);
+    explicit ProgressPageFrame(
+        const QString& title, QWidget* body = nullptr, QWidget* bottomAction = nullptr, QWidget* parent = nullptr);
 
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -132,8 +132,8 @@ class CollapsibleSectionCard final : public QWidget
 {
     Q_OBJECT
 public:
-    CollapsibleSectionCard(Icon icon, const QColor& color, const QString& title, const QString& subtitle,
-                           QWidget* parent = nullptr);
+    CollapsibleSectionCard(
+        Icon icon, const QColor& color, const QString& title, const QString& subtitle, QWidget* parent = nullptr);
 
     // Without a toggle action the section is always open and its header does not react.
     void setOnToggle(std::function<void()> onToggle);

@@ -6,7 +6,8 @@ namespace orvex {
 
 // The platform's accessibility wish for reduced motion. The desktop offers nothing to read, so it
 // starts off; a setting or a test switches it, and decorative motion follows at once.
-class ReducedMotion final : public QObject {
+class ReducedMotion final : public QObject
+{
     Q_OBJECT
 public:
     static ReducedMotion& instance();

@@ -29,7 +29,7 @@ public:
     class Awaiter
     {
     public:
-        explicit Awaiter(RouteResult* route) : m_route(route) {}
+        explicit Awaiter(RouteResult* route) : m_route(route) { }
         bool await_ready()
         {
             if (m_route && !m_route->m_delivered)

@@ -47,8 +47,7 @@ QFont tabLabelFont(bool ownShell)
 class CornerDot final : public QWidget
 {
 public:
-    explicit CornerDot(QWidget* button)
-        : QWidget(button->parentWidget()), m_button(button)
+    explicit CornerDot(QWidget* button) : QWidget(button->parentWidget()), m_button(button)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -141,8 +140,7 @@ void paintCountBadge(QPainter& painter, QPointF topEnd, int count, bool glow, Qt
     painter.restore();
 }
 
-NavCountBadge::NavCountBadge(int count, QWidget* parent)
-    : QWidget(parent), m_count(count)
+NavCountBadge::NavCountBadge(int count, QWidget* parent) : QWidget(parent), m_count(count)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     repaintOnThemeChange(this);
@@ -172,8 +170,14 @@ void NavCountBadge::paintEvent(QPaintEvent*)
 // ---- BottomTabItem ----
 
 BottomTabItem::BottomTabItem(Icon icon, Icon selectedIcon, const QString& label, bool ownShell, QWidget* parent)
-    : QAbstractButton(parent), m_icon(icon), m_selectedIcon(selectedIcon), m_label(label), m_ownShell(ownShell),
-      m_selection(this, 0), m_inkSpread(this, 0), m_inkOpacity(this, 0)
+    : QAbstractButton(parent),
+      m_icon(icon),
+      m_selectedIcon(selectedIcon),
+      m_label(label),
+      m_ownShell(ownShell),
+      m_selection(this, 0),
+      m_inkSpread(this, 0),
+      m_inkOpacity(this, 0)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -182,9 +186,8 @@ BottomTabItem::BottomTabItem(Icon icon, Icon selectedIcon, const QString& label,
     // The tap's own feedback plays before the shell's handler runs.
     connect(this, &QAbstractButton::clicked, this, [] { playHaptic(HapticKind::selectionClick); });
     connect(this, &QAbstractButton::pressed, this, [this] { startInk(); });
-    connect(this, &QAbstractButton::released, this, [this] {
-        m_inkOpacity.animateTo(0, kInkFade, easingCurve(Curve::easeOut));
-    });
+    connect(this, &QAbstractButton::released, this,
+        [this] { m_inkOpacity.animateTo(0, kInkFade, easingCurve(Curve::easeOut)); });
     connect(&m_selection, &ValueAnimation::valueChanged, this, [this] {
         updateGeometry();
         refreshShadow();
@@ -256,8 +259,8 @@ void BottomTabItem::refreshShadow()
         m_shadow->setShadows({}, kTabRadius);
         return;
     }
-    m_shadow->setShadows({BoxShadow{style::withAlpha(appColors().accent, 0.30 * s), QPointF(0, 4), 14, -3}},
-                         kTabRadius);
+    m_shadow->setShadows(
+        {BoxShadow{style::withAlpha(appColors().accent, 0.30 * s), QPointF(0, 4), 14, -3}}, kTabRadius);
 }
 
 QRectF BottomTabItem::iconRect() const
@@ -281,8 +284,8 @@ void BottomTabItem::placeBadge()
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const qreal pillLeft = rtl ? icon.left() - 7 : icon.right() + 7 - pill.width();
     const QSize size = m_badge->sizeHint();
-    m_badge->setGeometry(qRound(pillLeft - (size.width() - pill.width()) / 2), qRound(icon.top() - 5 - 4),
-                         size.width(), size.height());
+    m_badge->setGeometry(
+        qRound(pillLeft - (size.width() - pill.width()) / 2), qRound(icon.top() - 5 - 4), size.width(), size.height());
     m_badge->raise();
 }
 
@@ -340,8 +343,7 @@ void BottomTabItem::paintEvent(QPaintEvent*)
         // The ink reaches the capsule's farthest corner from where it started.
         const QPointF o = m_inkOrigin;
         const qreal full = std::max({QLineF(o, rect().topLeft()).length(), QLineF(o, rect().topRight()).length(),
-                                     QLineF(o, rect().bottomLeft()).length(),
-                                     QLineF(o, rect().bottomRight()).length()});
+            QLineF(o, rect().bottomLeft()).length(), QLineF(o, rect().bottomRight()).length()});
         const qreal r = full * (0.15 + 0.85 * m_inkSpread.value());
         p.save();
         p.setClipPath(shape);
@@ -351,7 +353,8 @@ void BottomTabItem::paintEvent(QPaintEvent*)
         p.restore();
     }
 
-    const QColor inactive = c.light ? style::withAlpha(QColor(0x52525B), 0.90) : style::withAlpha(QColor(0xA1A1AA), 0.95);
+    const QColor inactive
+        = c.light ? style::withAlpha(QColor(0x52525B), 0.90) : style::withAlpha(QColor(0xA1A1AA), 0.95);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF icon = iconRect();
     paintIcon(p, icon, m_selected ? m_selectedIcon : m_icon, m_selected ? c.accent : inactive, kTabIcon);
@@ -376,7 +379,8 @@ void BottomTabItem::paintEvent(QPaintEvent*)
 
     if (m_count > 0 && !m_badge) {
         // Over the icon's top-end corner: 5 above its top and 7 beyond its end edge.
-        const QPointF topEnd = rtl ? QPointF(icon.left() - 7, icon.top() - 5) : QPointF(icon.right() + 7, icon.top() - 5);
+        const QPointF topEnd
+            = rtl ? QPointF(icon.left() - 7, icon.top() - 5) : QPointF(icon.right() + 7, icon.top() - 5);
         paintCountBadge(p, topEnd, m_count, false, layoutDirection());
     }
 }

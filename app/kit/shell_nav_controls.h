@@ -51,8 +51,7 @@ public:
     static constexpr int kHeight = 44;
 
     // `ownShell`: the own system's look (glow under the selected capsule, glowing badge).
-    BottomTabItem(Icon icon, Icon selectedIcon, const QString& label, bool ownShell = false,
-                  QWidget* parent = nullptr);
+    BottomTabItem(Icon icon, Icon selectedIcon, const QString& label, bool ownShell = false, QWidget* parent = nullptr);
 
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }

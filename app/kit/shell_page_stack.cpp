@@ -4,8 +4,7 @@
 
 namespace orvex {
 
-ShellPageStack::ShellPageStack(QWidget* parent)
-    : QWidget(parent), m_slide(this, 1)
+ShellPageStack::ShellPageStack(QWidget* parent) : QWidget(parent), m_slide(this, 1)
 {
     // Pages are moved, not clipped by a scroll view: children outside the stack are cut at its edge.
     connect(&m_slide, &ValueAnimation::valueChanged, this, [this](qreal t) {

@@ -345,14 +345,13 @@ void NanoLiveBadge::paintEvent(QPaintEvent*)
         painter.setPen(appColors().secondaryText);
         painter.drawText(QRectF(place(0, tw + 1), 0, tw + 1, h), Qt::AlignCenter, text);
         CircularSpinner::paintSpinner(painter, QRectF(place(tw + 6, 11), (h - 11) / 2, 11, 11),
-                                      m_spin.currentValue().toReal(), appColors().accent, 1.6);
+            m_spin.currentValue().toReal(), appColors().accent, 1.6);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TypingDots::TypingDots(const QColor& color, QWidget* parent)
-    : QWidget(parent), m_color(color)
+TypingDots::TypingDots(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(27, 9);

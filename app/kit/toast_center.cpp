@@ -95,8 +95,7 @@ MessageLines layoutMessage(const QString& text, qreal width, Qt::LayoutDirection
 
 // ---- ToastView ----
 
-ToastView::ToastView(QString text, ToastType type)
-    : m_text(std::move(text)), m_type(type), m_driver(this, 0)
+ToastView::ToastView(QString text, ToastType type) : m_text(std::move(text)), m_type(type), m_driver(this, 0)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -188,8 +187,8 @@ void ToastView::paintCard(QPainter& painter, const QRectF& card) const
     const AppColors& c = appColors();
     const QColor tone = typeColor(m_type);
     paintBoxShadows(painter, card, style::kToastRadius,
-                    {BoxShadow{style::withAlpha(tone, 0.32), QPointF(0, 8), 22, -2},
-                     BoxShadow{QColor(0, 0, 0, 46), QPointF(0, 4), 14, -4}});
+        {BoxShadow{style::withAlpha(tone, 0.32), QPointF(0, 8), 22, -2},
+            BoxShadow{QColor(0, 0, 0, 46), QPointF(0, 4), 14, -4}});
     QPainterPath shape;
     shape.addRoundedRect(card, style::kToastRadius, style::kToastRadius);
     painter.fillPath(shape, c.surface);
@@ -315,9 +314,9 @@ void ToastView::wheelEvent(QWheelEvent* event)
     QWidget* target = widgetBelow(event->position());
     if (!target)
         return;
-    QWheelEvent forwarded(target->mapFromGlobal(event->globalPosition()), event->globalPosition(),
-                          event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(),
-                          event->phase(), event->inverted(), event->source(), event->pointingDevice());
+    QWheelEvent forwarded(target->mapFromGlobal(event->globalPosition()), event->globalPosition(), event->pixelDelta(),
+        event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted(), event->source(),
+        event->pointingDevice());
     QApplication::sendEvent(target, &forwarded);
 }
 
@@ -338,8 +337,7 @@ void ToastView::forwardMouse(QWidget* target, QMouseEvent* event)
     if (!target)
         return;
     QMouseEvent forwarded(event->type(), target->mapFromGlobal(event->globalPosition()), event->scenePosition(),
-                          event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
-                          event->pointingDevice());
+        event->globalPosition(), event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
     forwarded.setTimestamp(event->timestamp());
     QApplication::sendEvent(target, &forwarded);
 }

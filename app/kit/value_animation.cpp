@@ -8,8 +8,7 @@ namespace orvex {
 ValueAnimation::ValueAnimation(QWidget* owner, qreal initial)
     : QObject(owner), m_owner(owner), m_value(initial), m_target(initial)
 {
-    connect(&m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { apply(v.toReal()); });
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { apply(v.toReal()); });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
         apply(m_target);
         emit finished();

@@ -29,7 +29,7 @@ public:
     // Runs from the current value to `target`. Emits `finished` at the end, also when it lands at
     // once.
     void animateTo(qreal target, std::chrono::milliseconds duration,
-                   const QEasingCurve& curve = QEasingCurve(QEasingCurve::Linear));
+        const QEasingCurve& curve = QEasingCurve(QEasingCurve::Linear));
     void stop();
     // Holds a running animation at `progress` (0..1) of its course, as a still frame (previews).
     void holdAt(qreal progress);

@@ -16,8 +16,7 @@
 
 namespace orvex {
 
-WheelColumn::WheelColumn(const QStringList& values, int initialIndex, QWidget* parent)
-    : QWidget(parent)
+WheelColumn::WheelColumn(const QStringList& values, int initialIndex, QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
@@ -194,8 +193,7 @@ void WheelColumn::paintEvent(QPaintEvent*)
         const bool chosen = i == m_current;
         p.setFont(chosen ? current : other);
         p.setPen(chosen ? accent : c.text);
-        p.drawText(QRectF(-width() / 2.0, -kItemExtent / 2, width(), kItemExtent), Qt::AlignCenter,
-                   m_values.at(i));
+        p.drawText(QRectF(-width() / 2.0, -kItemExtent / 2, width(), kItemExtent), Qt::AlignCenter, m_values.at(i));
         p.restore();
     }
 }

@@ -14,8 +14,8 @@ void MultipartForm::addField(const QString& name, const QString& value)
     parts.append(p);
 }
 
-void MultipartForm::addFile(const QString& name, const QString& fileName, const QByteArray& contentType,
-                            const QByteArray& data)
+void MultipartForm::addFile(
+    const QString& name, const QString& fileName, const QByteArray& contentType, const QByteArray& data)
 {
     Part p;
     p.name = name;
@@ -104,7 +104,8 @@ bool isOfflineError(const TransportError& e)
     if (e.osErrorCode == 7 || e.osErrorCode == 101 || e.osErrorCode == 111 || e.osErrorCode == 113)
         return true;
     const QString text = (e.message + QLatin1Char(' ') + e.osMessage).toLower();
-    for (const char* needle : {"failed host lookup", "connection refused", "network is unreachable", "no route to host"})
+    for (const char* needle :
+        {"failed host lookup", "connection refused", "network is unreachable", "no route to host"})
         if (text.contains(QLatin1String(needle)))
             return true;
     return false;

@@ -19,11 +19,11 @@ struct MultipartForm
     struct Part
     {
         QString name;
-        QString text;     // a text field's value
+        QString text; // a text field's value
         bool isFile = false;
         QString fileName; // file parts only
         QByteArray contentType;
-        QByteArray data;  // the file's content; read from `filePath` when that is set
+        QByteArray data; // the file's content; read from `filePath` when that is set
         QString filePath;
         QList<std::pair<QByteArray, QByteArray>> headers;
     };
@@ -43,8 +43,8 @@ MultipartForm cloneMultipartBody(const MultipartForm& form);
 // What the hooks read and write for one request besides the request itself.
 struct RequestExtras
 {
-    int retries = 0;          // how many times this request has been sent again
-    bool idempotent = false;  // may be sent twice after a failure that may have reached the server
+    int retries = 0; // how many times this request has been sent again
+    bool idempotent = false; // may be sent twice after a failure that may have reached the server
 };
 
 // One backend request as a value: method, path relative to the base URL, query, body, headers.

@@ -155,20 +155,18 @@ const QList<int>& BackendClient::otherRetryWaits()
 
 BackendClient::BackendClient(QString baseUrl, TokenGetter token, QNetworkAccessManager* network)
     : m_baseUrl(withSlash(std::move(baseUrl))), m_token(std::move(token)), m_network(network)
-{
-}
+{ }
 
 std::shared_ptr<BackendClient> BackendClient::forToken(const QString& token)
 {
     return configure(std::nullopt, [token] { return token; });
 }
 
-std::shared_ptr<BackendClient> BackendClient::configure(const std::optional<QString>& baseUrl, TokenGetter token,
-                                                        QNetworkAccessManager* network)
+std::shared_ptr<BackendClient> BackendClient::configure(
+    const std::optional<QString>& baseUrl, TokenGetter token, QNetworkAccessManager* network)
 {
-    return std::shared_ptr<BackendClient>(
-        new BackendClient(baseUrl ? *baseUrl : backendDefaultBaseUrl(), std::move(token),
-                          network ? network : &sharedHttpClient()));
+    return std::shared_ptr<BackendClient>(new BackendClient(
+        baseUrl ? *baseUrl : backendDefaultBaseUrl(), std::move(token), network ? network : &sharedHttpClient()));
 }
 
 void BackendClient::applyRequestHook(ApiRequest& r) const
@@ -186,7 +184,7 @@ void BackendClient::applyRequestHook(ApiRequest& r) const
     } else if (pathContains(r, "orvex-api/sas4/")) {
         r.setHeader("X-Orvex-System", "sas4");
     } else if (pathContains(r, "orvex-api/debts/") || pathContains(r, "orvex-api/inventory/")
-               || pathContains(r, "orvex-api/locations/")) {
+        || pathContains(r, "orvex-api/locations/")) {
         const QString system = systemOfRouterId(routerIdOfRequest(r));
         if (system != QLatin1String("orvex"))
             r.setHeader("X-Orvex-System", system.toUtf8());
@@ -262,7 +260,7 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
         QUrlQuery q;
         for (const auto& [k, v] : r.query)
             q.addQueryItem(QString(k).replace(QLatin1Char('+'), QStringLiteral("%2B")),
-                           QString(v).replace(QLatin1Char('+'), QStringLiteral("%2B")));
+                QString(v).replace(QLatin1Char('+'), QStringLiteral("%2B")));
         url.setQuery(q);
     }
     QNetworkRequest nr(url);
@@ -337,7 +335,7 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
         TransportError e;
         e.kind = *timedOut;
         e.message = *timedOut == K::connectionTimeout ? QStringLiteral("Connection timed out")
-                    : *timedOut == K::sendTimeout     ? QStringLiteral("Send timed out")
+            : *timedOut == K::sendTimeout             ? QStringLiteral("Send timed out")
                                                       : QStringLiteral("Receive timed out");
         qDebug("backend: %s %s: %s", r.method.constData(), qPrintable(r.path), qPrintable(e.message));
         // The pool would hand the retry the same stuck handshake; start it afresh.

@@ -58,8 +58,8 @@ public:
     // A client of the default backend for a fixed token.
     static std::shared_ptr<BackendClient> forToken(const QString& token);
     // A client of `baseUrl` (none: the default backend) reading its token from `token`.
-    static std::shared_ptr<BackendClient> configure(const std::optional<QString>& baseUrl, TokenGetter token,
-                                                    QNetworkAccessManager* network = nullptr);
+    static std::shared_ptr<BackendClient> configure(
+        const std::optional<QString>& baseUrl, TokenGetter token, QNetworkAccessManager* network = nullptr);
 
     // The base URL, always ending in "/".
     QString baseUrl() const { return m_baseUrl; }

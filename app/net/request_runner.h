@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/base/json_read.h"
 #include "app/net/api_request.h"
 #include "app/net/api_result.h"
-#include "app/base/json_read.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -20,8 +20,7 @@ namespace orvex {
 using RequestCall = std::function<QCoro::Task<HttpResult>()>;
 
 // The backend's envelope {status, message, data}.
-template <typename T>
-struct ApiEnvelope
+template <typename T> struct ApiEnvelope
 {
     QString status;
     QString message;
@@ -29,13 +28,13 @@ struct ApiEnvelope
 };
 
 template <typename T>
-ApiEnvelope<T> parseEnvelope(const JsonObject& reply, const std::function<std::optional<T>(const JsonValue*)>& parseData)
+ApiEnvelope<T> parseEnvelope(
+    const JsonObject& reply, const std::function<std::optional<T>(const JsonValue*)>& parseData)
 {
     return {textOf(member(reply, "status")), textOf(member(reply, "message")), parseData(member(reply, "data"))};
 }
 
-template <typename T>
-bool isEnvelopeSuccess(const ApiEnvelope<T>& envelope)
+template <typename T> bool isEnvelopeSuccess(const ApiEnvelope<T>& envelope)
 {
     return envelope.status == QLatin1String("success");
 }
@@ -57,8 +56,7 @@ CommandResult commandResultOf(const HttpResponse& response);
 } // namespace runner_detail
 
 // The usual runner: success needs status "success" and a data object, which `parse` reads.
-template <typename T>
-QCoro::Task<ApiResult<T>> runRequest(RequestCall call, std::function<T(const JsonObject&)> parse)
+template <typename T> QCoro::Task<ApiResult<T>> runRequest(RequestCall call, std::function<T(const JsonObject&)> parse)
 {
     try {
         const HttpResult result = co_await call();
@@ -109,8 +107,7 @@ QCoro::Task<ApiResult<T>> runCommandParsed(RequestCall call, std::function<T(con
 // this thread again if the worker fails). Envelope failures leave blocked and account empty.
 template <typename T>
 QCoro::Task<ApiResult<T>> runRequestIsolated(RequestCall call, std::function<bool(const JsonObject&)> needsWorker,
-                                             std::function<T(const JsonObject&)> parseInline,
-                                             std::function<T(const JsonObject&)> parseInWorker)
+    std::function<T(const JsonObject&)> parseInline, std::function<T(const JsonObject&)> parseInWorker)
 {
     try {
         const HttpResult result = co_await call();
@@ -130,10 +127,10 @@ QCoro::Task<ApiResult<T>> runRequestIsolated(RequestCall call, std::function<boo
             try {
                 // Plain data copied in and the record copied out; awaited through a local
                 // (GCC 12 destroys temporaries of a co_await expression twice).
-                QFuture<T> future = QtConcurrent::run([parseInWorker, copy = JsonObject(*data)] { return parseInWorker(copy); });
+                QFuture<T> future
+                    = QtConcurrent::run([parseInWorker, copy = JsonObject(*data)] { return parseInWorker(copy); });
                 parsed = co_await future;
-            } catch (...) {
-            }
+            } catch (...) { }
             if (parsed)
                 co_return ApiSuccess<T>{std::move(*parsed)};
         }

@@ -23,8 +23,8 @@ struct FileTypeFilter
 
 struct PickedFile
 {
-    QString name;     // the file's own name, without folders
-    QString path;     // where it lies
+    QString name; // the file's own name, without folders
+    QString path; // where it lies
     QByteArray bytes; // its content, when asked for
 };
 
@@ -45,17 +45,19 @@ public:
     static constexpr const char* kPluginName = "file_selection";
 
     // Lets the user pick one existing file; with `readBytes` its content comes along.
-    virtual QCoro::Task<PlatformResult<std::optional<PickedFile>>>
-    pickFile(QString title, QList<FileTypeFilter> filters, bool readBytes) = 0;
+    virtual QCoro::Task<PlatformResult<std::optional<PickedFile>>> pickFile(
+        QString title, QList<FileTypeFilter> filters, bool readBytes)
+        = 0;
 
     // Lets the user choose where to save `bytes` (proposing `suggestedName`) and writes them there;
     // gives the path written.
-    virtual QCoro::Task<PlatformResult<std::optional<QString>>>
-    saveFile(QString title, QString suggestedName, QList<FileTypeFilter> filters, QByteArray bytes) = 0;
+    virtual QCoro::Task<PlatformResult<std::optional<QString>>> saveFile(
+        QString title, QString suggestedName, QList<FileTypeFilter> filters, QByteArray bytes)
+        = 0;
 
     // Picks one photo and gives the path of a scaled JPEG copy. The desktop has no camera source.
-    virtual QCoro::Task<PlatformResult<std::optional<QString>>> pickImage(ImageSource source,
-                                                                          ImagePickOptions options) = 0;
+    virtual QCoro::Task<PlatformResult<std::optional<QString>>> pickImage(ImageSource source, ImagePickOptions options)
+        = 0;
 };
 
 } // namespace orvex

@@ -19,8 +19,9 @@ public:
 
     // Signs in with the Google account's tokens and gives the Firebase user's identity token
     // (without forcing a refresh).
-    virtual QCoro::Task<PlatformResult<QString>> signInWithGoogleCredential(QString googleIdToken,
-                                                                            QString googleAccessToken) = 0;
+    virtual QCoro::Task<PlatformResult<QString>> signInWithGoogleCredential(
+        QString googleIdToken, QString googleAccessToken)
+        = 0;
     virtual QCoro::Task<PlatformStatus> signOut() = 0;
 };
 

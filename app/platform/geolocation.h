@@ -63,9 +63,9 @@ public:
 
     // Updates with high accuracy, each after the device moved at least `distanceFilterMeters`.
     // The callbacks run on the UI thread until the subscription is destroyed.
-    virtual std::unique_ptr<PositionSubscription>
-    positionUpdates(double distanceFilterMeters, std::function<void(const Position&)> onPosition,
-                    std::function<void(const PositionError&)> onError) = 0;
+    virtual std::unique_ptr<PositionSubscription> positionUpdates(double distanceFilterMeters,
+        std::function<void(const Position&)> onPosition, std::function<void(const PositionError&)> onError)
+        = 0;
 
     // Open the system's location settings or the app's settings page; false when there are none.
     virtual bool openLocationSettings() = 0;

@@ -15,12 +15,12 @@ extern "C" {
 
 typedef struct OrvexHostApi
 {
-    uint32_t version;              /* ORVEX_HOST_API_VERSION */
-    int32_t argumentCount;         /* the program's arguments, without the program path */
-    const char* const* arguments;  /* UTF-8 texts; an argument that was not valid text is empty */
-    const char* dataFolder;        /* UTF-8, absolute: the folder that holds app.so */
-    void* pluginRegistry;          /* orvex::PluginRegistry*, owned by the host */
-    void* host;                    /* handed back to the callbacks below */
+    uint32_t version; /* ORVEX_HOST_API_VERSION */
+    int32_t argumentCount; /* the program's arguments, without the program path */
+    const char* const* arguments; /* UTF-8 texts; an argument that was not valid text is empty */
+    const char* dataFolder; /* UTF-8, absolute: the folder that holds app.so */
+    void* pluginRegistry; /* orvex::PluginRegistry*, owned by the host */
+    void* host; /* handed back to the callbacks below */
     /* Makes `rootWidget` (a QWidget*) the window's content; the host takes it over. */
     void (*setContent)(void* host, void* rootWidget);
     /* The app has drawn its first frame: the host shows the window. Later calls do nothing. */

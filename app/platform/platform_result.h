@@ -35,12 +35,11 @@ struct PlatformStatus
 };
 
 // A value or a PlatformError.
-template <typename T>
-class PlatformResult
+template <typename T> class PlatformResult
 {
 public:
     // A result that was never set (QCoro needs the default); it reads as a failure.
-    PlatformResult() : m_error(PlatformError{QStringLiteral("unset"), QString()}) {}
+    PlatformResult() : m_error(PlatformError{QStringLiteral("unset"), QString()}) { }
     static PlatformResult success(T value) { return PlatformResult(Success{}, std::move(value)); }
     static PlatformResult failure(PlatformError error) { return PlatformResult(Failure{}, std::move(error)); }
 
@@ -51,10 +50,12 @@ public:
     const PlatformError& error() const { return *m_error; }
 
 private:
-    struct Success {};
-    struct Failure {};
-    PlatformResult(Success, T value) : m_value(std::move(value)) {}
-    PlatformResult(Failure, PlatformError error) : m_error(std::move(error)) {}
+    struct Success
+    { };
+    struct Failure
+    { };
+    PlatformResult(Success, T value) : m_value(std::move(value)) { }
+    PlatformResult(Failure, PlatformError error) : m_error(std::move(error)) { }
     std::optional<T> m_value;
     std::optional<PlatformError> m_error;
 };

@@ -23,7 +23,7 @@ class PluginRegistry;
 class PluginRegistrar
 {
 public:
-    PluginRegistrar(PluginRegistry& registry, QByteArray name) : m_registry(&registry), m_name(std::move(name)) {}
+    PluginRegistrar(PluginRegistry& registry, QByteArray name) : m_registry(&registry), m_name(std::move(name)) { }
 
     const QByteArray& name() const { return m_name; }
     void publish(std::unique_ptr<Plugin> plugin);
@@ -48,18 +48,13 @@ public:
     // place, so re-running the registration keeps the order.
     void add(const QByteArray& name, std::unique_ptr<Plugin> plugin);
 
-    template <typename T>
-    void add(std::unique_ptr<T> plugin)
+    template <typename T> void add(std::unique_ptr<T> plugin)
     {
         add(QByteArray(T::kPluginName), std::unique_ptr<Plugin>(std::move(plugin)));
     }
 
     // The service implementing interface T, or nullptr when none is registered.
-    template <typename T>
-    T* find() const
-    {
-        return static_cast<T*>(findByName(T::kPluginName));
-    }
+    template <typename T> T* find() const { return static_cast<T*>(findByName(T::kPluginName)); }
 
     Plugin* findByName(const char* name) const;
     // Names in registration order.

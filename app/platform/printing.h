@@ -26,8 +26,7 @@ public:
 
     // Opens the print dialog for the document and prints its pages as they are; the dialog may
     // change the format. Gives true when printed, false when the user cancelled.
-    virtual QCoro::Task<PlatformResult<bool>> printPdf(QByteArray pdf, QString documentName,
-                                                       PdfPageFormat format) = 0;
+    virtual QCoro::Task<PlatformResult<bool>> printPdf(QByteArray pdf, QString documentName, PdfPageFormat format) = 0;
 };
 
 } // namespace orvex

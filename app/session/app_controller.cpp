@@ -2,15 +2,15 @@
 
 #include "app/session/app_controller.h"
 
-#include "app/session/app_controller_p.h"
 #include "app/base/clock.h"
 #include "app/base/deployment.h"
 #include "app/base/enums.h"
+#include "app/base/texts.h"
+#include "app/data/push_service.h"
+#include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/repository.h"
 #include "app/session/startup_state.h"
-#include "app/base/texts.h"
-#include "app/data/push_service.h"
 
 #include <QLoggingCategory>
 
@@ -20,12 +20,9 @@ namespace orvex {
 
 Q_LOGGING_CATEGORY(lcController, "orvex.controller")
 
-AppController::AppController(std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup,
-                             Options options, QObject* parent)
-    : QObject(parent)
-    , m_store(std::move(store))
-    , m_options(std::move(options))
-    , m_random(std::random_device{}())
+AppController::AppController(
+    std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup, Options options, QObject* parent)
+    : QObject(parent), m_store(std::move(store)), m_options(std::move(options)), m_random(std::random_device{}())
 {
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.

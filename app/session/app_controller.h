@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/base/notice.h"
 #include "app/net/api_result.h"
+#include "app/net/internet_probe.h"
 #include "app/session/app_state.h"
 #include "app/session/google_sign_in.h"
-#include "app/net/internet_probe.h"
-#include "app/base/notice.h"
 #include "app/session/settings.h"
 
 #include <QDateTime>
@@ -54,7 +54,7 @@ public:
     // Seeds the state from the start-up state (none: read from the store) and
     // runs start.
     AppController(std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup, Options options = {},
-                  QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~AppController() override;
 
     const AppState& state() const { return m_state; }
@@ -161,8 +161,8 @@ public:
     void saveUiPref(const QString& key, const JsonValue& value);
     QCoro::Task<> loadUiPrefs();
     QCoro::Task<> refreshResellerDashboard();
-    QCoro::Task<std::optional<SubscriberView>> loadSubscriberView(QString view, bool force = false,
-                                                                  std::optional<std::chrono::milliseconds> maxAge = {});
+    QCoro::Task<std::optional<SubscriberView>> loadSubscriberView(
+        QString view, bool force = false, std::optional<std::chrono::milliseconds> maxAge = {});
     QCoro::Task<> prefetchSubscriberViews();
     QCoro::Task<> waitForIdleFrames();
     QCoro::Task<> loadWhatsAppTemplates();
@@ -200,8 +200,7 @@ private:
     friend class AppControllerTest;
     void start();
     void setState(AppState next);
-    template <typename Fn>
-    void update(Fn&& change)
+    template <typename Fn> void update(Fn&& change)
     {
         AppState next = m_state;
         change(next);

@@ -3,13 +3,13 @@
 
 #include "app/session/app_controller.h"
 
-#include "app/session/app_controller_p.h"
+#include "app/base/texts.h"
+#include "app/data/push_service.h"
 #include "app/net/backend_client.h"
+#include "app/session/app_controller_p.h"
 #include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
 #include "app/session/repository.h"
-#include "app/base/texts.h"
-#include "app/data/push_service.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,9 +3,9 @@
 
 #include "app/session/app_controller.h"
 
-#include "app/session/app_controller_p.h"
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
+#include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/repository.h"
 
@@ -238,9 +238,8 @@ QCoro::Task<CommandResult> AppController::replayOperation(PendingOperation op)
         co_return co_await awaited6;
     }
     if (op.kind == u"applyPartialPayment") {
-        auto awaited7
-            = repository->applyPartialPayment(op.routerId, op.username, truncatedNumberOr(member(a, "amount_full")),
-                                              op.opId, text("wa_phone"), text("wa_message"));
+        auto awaited7 = repository->applyPartialPayment(op.routerId, op.username,
+            truncatedNumberOr(member(a, "amount_full")), op.opId, text("wa_phone"), text("wa_message"));
         auto result = co_await awaited7;
         if (isOk(result))
             co_return okResult();
@@ -249,7 +248,7 @@ QCoro::Task<CommandResult> AppController::replayOperation(PendingOperation op)
     if (op.kind == u"addSpecialDebt") {
         auto awaited8
             = repository->addSpecialDebt(op.routerId, op.username, truncatedNumberOr(member(a, "amount_full")),
-                                         text("note"), text("display_name"), text("phone_number"), op.opId);
+                text("note"), text("display_name"), text("phone_number"), op.opId);
         co_return co_await awaited8;
     }
     co_return okResult();
@@ -296,8 +295,8 @@ void AppController::scheduleOutboxRetry()
 {
     if (m_outboxRetryTimer || !m_alive)
         return;
-    const bool anySafe = std::any_of(m_state.outbox.begin(), m_state.outbox.end(),
-                                     [](const PendingOperation& op) { return op.replaySafe; });
+    const bool anySafe = std::any_of(
+        m_state.outbox.begin(), m_state.outbox.end(), [](const PendingOperation& op) { return op.replaySafe; });
     if (!anySafe) {
         m_outboxRetryStep = 0;
         return;
@@ -322,7 +321,7 @@ void AppController::onOutboxRetryTimer()
         if (!guard || !guard->m_alive)
             co_return;
         const bool anySafe = std::any_of(self->m_state.outbox.begin(), self->m_state.outbox.end(),
-                                         [](const PendingOperation& op) { return op.replaySafe; });
+            [](const PendingOperation& op) { return op.replaySafe; });
         if (anySafe) {
             ++self->m_outboxRetryStep;
             self->scheduleOutboxRetry();

@@ -3,11 +3,11 @@
 
 #include "app/session/app_controller.h"
 
-#include "app/session/app_controller_p.h"
 #include "app/base/clock.h"
+#include "app/base/texts.h"
+#include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/repository.h"
-#include "app/base/texts.h"
 
 #include <QLoggingCategory>
 

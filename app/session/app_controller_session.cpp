@@ -2,14 +2,14 @@
 
 #include "app/session/app_controller.h"
 
-#include "app/session/app_controller_p.h"
-#include "app/net/backend_client.h"
 #include "app/base/clock.h"
+#include "app/base/texts.h"
+#include "app/data/push_service.h"
+#include "app/net/backend_client.h"
+#include "app/session/app_controller_p.h"
 #include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
 #include "app/session/repository.h"
-#include "app/base/texts.h"
-#include "app/data/push_service.h"
 
 #include <algorithm>
 
@@ -299,7 +299,7 @@ QList<SavedAccount> AppController::savedAccountsByRecency() const
 {
     QList<SavedAccount> accounts = m_store->readSavedAccounts();
     std::stable_sort(accounts.begin(), accounts.end(),
-                     [](const SavedAccount& a, const SavedAccount& b) { return a.lastUsedAt > b.lastUsedAt; });
+        [](const SavedAccount& a, const SavedAccount& b) { return a.lastUsedAt > b.lastUsedAt; });
     return accounts;
 }
 

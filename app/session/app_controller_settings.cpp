@@ -5,15 +5,15 @@
 #include "app/session/app_controller.h"
 #include "app/session/tab_rules.h"
 
-#include "app/session/app_controller_p.h"
 #include "app/base/clock.h"
-#include "app/session/expiry_reminder_hooks.h"
 #include "app/base/json_read.h"
+#include "app/base/texts.h"
+#include "app/data/push_service.h"
+#include "app/session/app_controller_p.h"
+#include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
 #include "app/session/repository.h"
 #include "app/session/tab_rules.h"
-#include "app/base/texts.h"
-#include "app/data/push_service.h"
 
 #include <QCoreApplication>
 
@@ -27,15 +27,8 @@ int g_uiPrefsRevision = 0;
 
 const QStringList& subscriberViewNames()
 {
-    static const QStringList names{u"users"_s,
-                                   u"all_except_expired"_s,
-                                   u"total_active"_s,
-                                   u"online"_s,
-                                   u"offline"_s,
-                                   u"expiring_soon"_s,
-                                   u"recently_expired"_s,
-                                   u"expired"_s,
-                                   u"disabled_active_subscription"_s};
+    static const QStringList names{u"users"_s, u"all_except_expired"_s, u"total_active"_s, u"online"_s, u"offline"_s,
+        u"expiring_soon"_s, u"recently_expired"_s, u"expired"_s, u"disabled_active_subscription"_s};
     return names;
 }
 
@@ -257,8 +250,8 @@ void AppController::applyRemoteUiPrefs(const JsonObject& server)
     }
 }
 
-JsonObject AppController::collectLocalUiPrefs(const JsonObject& server, const QStringList& routerIds,
-                                              const QString& userId) const
+JsonObject AppController::collectLocalUiPrefs(
+    const JsonObject& server, const QStringList& routerIds, const QString& userId) const
 {
     JsonObject local;
     for (const QString& suffix : QStringList{userId, userId + u"|sas4"_s}) {
@@ -327,8 +320,8 @@ QCoro::Task<> AppController::refreshResellerDashboard()
     });
 }
 
-QCoro::Task<std::optional<SubscriberView>>
-AppController::loadSubscriberView(QString view, bool force, std::optional<std::chrono::milliseconds> maxAge)
+QCoro::Task<std::optional<SubscriberView>> AppController::loadSubscriberView(
+    QString view, bool force, std::optional<std::chrono::milliseconds> maxAge)
 {
     const QString token = m_state.token;
     const QString routerId = m_state.routerId;

@@ -1,8 +1,8 @@
 #include "app/session/app_lifecycle.h"
 
-#include "app/session/app_controller.h"
 #include "app/base/app_foreground.h"
 #include "app/base/in_app_banner.h"
+#include "app/session/app_controller.h"
 
 namespace orvex {
 

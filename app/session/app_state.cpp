@@ -6,14 +6,12 @@ namespace orvex {
 
 namespace {
 // An optional field's argument is itself optional: given means "set to this value".
-template <typename T>
-void take(T& field, const std::optional<T>& arg)
+template <typename T> void take(T& field, const std::optional<T>& arg)
 {
     if (arg)
         field = *arg;
 }
-template <typename T>
-void take(std::optional<T>& field, const std::optional<std::optional<T>>& arg)
+template <typename T> void take(std::optional<T>& field, const std::optional<std::optional<T>>& arg)
 {
     if (arg && *arg)
         field = *arg;

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/admin/announcement.h"
-#include "app/session/app_settings.h"
 #include "app/base/enums.h"
-#include "app/session/session_user.h"
 #include "app/data/whatsapp_templates.h"
 #include "app/debts/debt_subscriber.h"
 #include "app/debts/debts_snapshot.h"
 #include "app/debts/pending_operation.h"
 #include "app/devices/device_alert_settings.h"
+#include "app/session/app_settings.h"
+#include "app/session/session_user.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
 
@@ -26,54 +26,54 @@ struct LocatedSet
 {
     QString routerId;
     QSet<QString> usernames; // each trimmed
-    bool synced = false;     // false while read from the cache, true once loaded from the backend
+    bool synced = false; // false while read from the cache, true once loaded from the backend
 
     bool operator==(const LocatedSet&) const = default;
 };
 
 // The fields of AppState in order, with their types and initial values. One list, so that the
 // record and its copy-with cannot drift apart.
-#define ORVEX_APP_STATE_FIELDS(X)                                                                  \
-    X(QString, token, )                                                                            \
-    X(std::optional<SessionUser>, user, )                                                          \
-    X(QList<RouterEntry>, routers, )                                                               \
-    X(QString, routerId, )                                                                         \
-    X(QString, routerName, )                                                                       \
-    X(QString, activeRouterId, )                                                                   \
-    X(QString, language, = QStringLiteral("ar"))                                                   \
-    X(QString, themeMode, = QStringLiteral("dark"))                                                \
-    X(AppTab, currentTab, = AppTab::debts)                                                         \
-    X(bool, debtsLoading, = false)                                                                 \
-    X(bool, debtsRefreshing, = false)                                                              \
-    X(QList<Debtor>, debts, )                                                                      \
-    X(DebtsSummary, debtsSummary, )                                                                \
-    X(QString, debtsQuery, )                                                                       \
-    X(SortMode, sortMode, = SortMode::debtDesc)                                                    \
-    X(bool, debtSubscribersLoading, = false)                                                       \
-    X(QList<DebtSubscriber>, debtSubscribers, )                                                    \
-    X(QString, debtSubscribersQuery, )                                                             \
-    X(QMap<QString COMMA SubscriberView>, subscriberViews, )                                       \
-    X(QSet<QString>, subscriberViewsLoading, )                                                     \
-    X(QMap<QString COMMA qint64>, subscriberViewsLoadedAt, )                                       \
-    X(std::optional<ResellerDashboard>, resellerDashboard, )                                       \
-    X(bool, dashboardLoading, = false)                                                             \
-    X(bool, dashboardRefreshing, = false)                                                          \
-    X(QString, dashboardError, )                                                                   \
-    X(WhatsAppTemplates, whatsAppTemplates, )                                                      \
-    X(bool, whatsAppTemplatesLoaded, = false)                                                      \
-    X(bool, whatsAppTemplatesSaving, = false)                                                      \
-    X(AnnouncementBoard, announcements, )                                                          \
-    X(AppSettings, appSettings, )                                                                  \
-    X(std::optional<DeviceAlertSettings>, deviceAlertSettings, )                                   \
-    X(bool, deviceAlertSettingsLoading, = false)                                                   \
-    X(bool, busy, = false)                                                                         \
-    X(QSet<QString>, busyKeys, )                                                                   \
-    X(QString, error, )                                                                            \
-    X(QString, welcome, )                                                                          \
-    X(bool, online, = true)                                                                        \
-    X(QList<PendingOperation>, outbox, )                                                           \
-    X(qint64, pendingCollections, = 0)                                                             \
-    X(QMap<QString COMMA qint64>, pendingByUser, )                                                 \
+#define ORVEX_APP_STATE_FIELDS(X)                                                                                      \
+    X(QString, token, )                                                                                                \
+    X(std::optional<SessionUser>, user, )                                                                              \
+    X(QList<RouterEntry>, routers, )                                                                                   \
+    X(QString, routerId, )                                                                                             \
+    X(QString, routerName, )                                                                                           \
+    X(QString, activeRouterId, )                                                                                       \
+    X(QString, language, = QStringLiteral("ar"))                                                                       \
+    X(QString, themeMode, = QStringLiteral("dark"))                                                                    \
+    X(AppTab, currentTab, = AppTab::debts)                                                                             \
+    X(bool, debtsLoading, = false)                                                                                     \
+    X(bool, debtsRefreshing, = false)                                                                                  \
+    X(QList<Debtor>, debts, )                                                                                          \
+    X(DebtsSummary, debtsSummary, )                                                                                    \
+    X(QString, debtsQuery, )                                                                                           \
+    X(SortMode, sortMode, = SortMode::debtDesc)                                                                        \
+    X(bool, debtSubscribersLoading, = false)                                                                           \
+    X(QList<DebtSubscriber>, debtSubscribers, )                                                                        \
+    X(QString, debtSubscribersQuery, )                                                                                 \
+    X(QMap<QString COMMA SubscriberView>, subscriberViews, )                                                           \
+    X(QSet<QString>, subscriberViewsLoading, )                                                                         \
+    X(QMap<QString COMMA qint64>, subscriberViewsLoadedAt, )                                                           \
+    X(std::optional<ResellerDashboard>, resellerDashboard, )                                                           \
+    X(bool, dashboardLoading, = false)                                                                                 \
+    X(bool, dashboardRefreshing, = false)                                                                              \
+    X(QString, dashboardError, )                                                                                       \
+    X(WhatsAppTemplates, whatsAppTemplates, )                                                                          \
+    X(bool, whatsAppTemplatesLoaded, = false)                                                                          \
+    X(bool, whatsAppTemplatesSaving, = false)                                                                          \
+    X(AnnouncementBoard, announcements, )                                                                              \
+    X(AppSettings, appSettings, )                                                                                      \
+    X(std::optional<DeviceAlertSettings>, deviceAlertSettings, )                                                       \
+    X(bool, deviceAlertSettingsLoading, = false)                                                                       \
+    X(bool, busy, = false)                                                                                             \
+    X(QSet<QString>, busyKeys, )                                                                                       \
+    X(QString, error, )                                                                                                \
+    X(QString, welcome, )                                                                                              \
+    X(bool, online, = true)                                                                                            \
+    X(QList<PendingOperation>, outbox, )                                                                               \
+    X(qint64, pendingCollections, = 0)                                                                                 \
+    X(QMap<QString COMMA qint64>, pendingByUser, )                                                                     \
     X(std::optional<LocatedSet>, located, )
 
 #define COMMA ,
@@ -99,10 +99,22 @@ struct AppState
     AppState copyWith(const Changes& changes) const;
 
     // The router every router-bound load uses: the panel account's id while one is in use.
-    const QString& effectiveRouterId() const { return activeRouterId.isEmpty() ? routerId : activeRouterId; }
-    const QString& debtsRouterId() const { return effectiveRouterId(); }
-    bool panelAccountInUse() const { return !activeRouterId.isEmpty(); }
-    bool isPanelDebts() const { return panelAccountInUse(); }
+    const QString& effectiveRouterId() const
+    {
+        return activeRouterId.isEmpty() ? routerId : activeRouterId;
+    }
+    const QString& debtsRouterId() const
+    {
+        return effectiveRouterId();
+    }
+    bool panelAccountInUse() const
+    {
+        return !activeRouterId.isEmpty();
+    }
+    bool isPanelDebts() const
+    {
+        return panelAccountInUse();
+    }
 };
 
 #undef COMMA

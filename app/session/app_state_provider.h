@@ -14,8 +14,7 @@ inline const Provider<AppController> appStateProvider{
         // it, so the controller may hold them without owning them.
         LocalStore& store = scope.read(localStoreProvider);
         StartupState& startup = scope.read(startupStateProvider);
-        return std::make_shared<AppController>(
-            std::shared_ptr<LocalStore>(std::shared_ptr<LocalStore>(), &store),
+        return std::make_shared<AppController>(std::shared_ptr<LocalStore>(std::shared_ptr<LocalStore>(), &store),
             std::shared_ptr<const StartupState>(std::shared_ptr<const StartupState>(), &startup));
     }};
 

@@ -36,20 +36,20 @@ void followSignedInUserId(AppController& controller, QObject* context, std::func
 {
     follow(userIdOf(controller.state()));
     QObject::connect(&controller, &AppController::changed, context,
-                     [follow = std::move(follow)](const AppState& previous, const AppState& next) {
-                         const QString id = userIdOf(next);
-                         if (id != userIdOf(previous))
-                             follow(id);
-                     });
+        [follow = std::move(follow)](const AppState& previous, const AppState& next) {
+            const QString id = userIdOf(next);
+            if (id != userIdOf(previous))
+                follow(id);
+        });
 }
 
-void followSignedInUser(AppController& controller, ManagementSystemNotifier& systems,
-                        AccountSystemsNotifier& accountSystems)
+void followSignedInUser(
+    AppController& controller, ManagementSystemNotifier& systems, AccountSystemsNotifier& accountSystems)
 {
     // The notifiers keep the ids they saw and load only on a real change.
     followSignedInUserId(controller, &systems, [&systems](const QString& id) { systems.followUserId(id); });
-    followSignedInUserId(controller, &accountSystems,
-                         [&accountSystems](const QString& id) { accountSystems.followUserId(id); });
+    followSignedInUserId(
+        controller, &accountSystems, [&accountSystems](const QString& id) { accountSystems.followUserId(id); });
 }
 
 } // namespace orvex

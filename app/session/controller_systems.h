@@ -20,7 +20,7 @@ void followSignedInUserId(AppController& controller, QObject* context, std::func
 
 // Feeds both notifiers the signed-in user's id now and whenever it changes, so that each user's
 // system choice and systems record follow sign-in, account switch, sign-out and expiry.
-void followSignedInUser(AppController& controller, ManagementSystemNotifier& systems,
-                        AccountSystemsNotifier& accountSystems);
+void followSignedInUser(
+    AppController& controller, ManagementSystemNotifier& systems, AccountSystemsNotifier& accountSystems);
 
 } // namespace orvex

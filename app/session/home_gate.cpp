@@ -54,8 +54,8 @@ QString resolveAppLocale(QStringView languageCode)
     return supported.contains(code) ? code : u"ar"_s;
 }
 
-QString frameLanguage(const QString& appLanguage, std::optional<ManagementSystem> system,
-                      const std::optional<QString>& panelLanguage)
+QString frameLanguage(
+    const QString& appLanguage, std::optional<ManagementSystem> system, const std::optional<QString>& panelLanguage)
 {
     const bool panelSystem = system == ManagementSystem::earthlink || system == ManagementSystem::sas4;
     return panelSystem && panelLanguage ? *panelLanguage : appLanguage;

@@ -13,9 +13,9 @@ namespace orvex {
 // the home only when one of them changes.
 struct RootGateInputs
 {
-    bool signedIn = false;    // the state holds a token
-    bool hasRouters = false;  // the account has at least one router
-    bool hasRouter = false;   // a current router is chosen
+    bool signedIn = false; // the state holds a token
+    bool hasRouters = false; // the account has at least one router
+    bool hasRouter = false; // a current router is chosen
     bool isCollector = false; // the signed-in user's role is "collector"
 
     bool operator==(const RootGateInputs&) const = default;
@@ -34,13 +34,13 @@ struct CollectorSystemAccess
 
 // The pages the home chooser can show.
 enum class HomePage {
-    splash,         // plain page in the theme's background until the system choice is read
+    splash, // plain page in the theme's background until the system choice is read
     login,
     earthlinkGate,
     sas4Gate,
     systemChoice,
     ownSystemShell, // "/tabs"
-    routerChoice,   // "/routers"
+    routerChoice, // "/routers"
 };
 
 struct HomeGateInputs
@@ -62,8 +62,8 @@ QString resolveAppLocale(QStringView languageCode);
 
 // The language of the application frame: the panel systems' own language while EarthLink or
 // SAS4 is current and one has been chosen there, else the app language.
-QString frameLanguage(const QString& appLanguage, std::optional<ManagementSystem> system,
-                      const std::optional<QString>& panelLanguage);
+QString frameLanguage(
+    const QString& appLanguage, std::optional<ManagementSystem> system, const std::optional<QString>& panelLanguage);
 
 // The name the backend client sends as the current system: the own system's when none is chosen.
 QString systemNameOf(std::optional<ManagementSystem> system);

@@ -6,8 +6,8 @@
 
 #include <QStandardPaths>
 
-#include <boost/json/monotonic_resource.hpp>
 #include <QtConcurrent/QtConcurrentRun>
+#include <boost/json/monotonic_resource.hpp>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -60,8 +60,7 @@ QString LocalStore::defaultPath()
 
 LocalStore::LocalStore(std::shared_ptr<PrefsStore> prefs, SecretVault* vault)
     : m_prefs(std::move(prefs)), m_vault(vault), m_openedWith(vault)
-{
-}
+{ }
 
 LocalStore::~LocalStore()
 {
@@ -287,8 +286,7 @@ QMap<QString, SubscriberView> LocalStore::readPppCache(const QString& routerId) 
             continue;
         try {
             out.insert(toQString(m.key()), SubscriberView::fromJson(m.value().get_object()));
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) { }
     }
     return out;
 }
@@ -309,8 +307,7 @@ std::optional<QSet<QString>> LocalStore::readLocated(const QString& routerId) co
 }
 
 namespace {
-template <typename T, typename Parse>
-std::optional<T> readWholeObject(const std::optional<QString>& text, Parse parse)
+template <typename T, typename Parse> std::optional<T> readWholeObject(const std::optional<QString>& text, Parse parse)
 {
     auto v = decodeStored(text);
     if (!v || !v->is_object())
@@ -352,8 +349,7 @@ std::optional<SessionUser> LocalStore::readUser() const
 
 std::optional<AnnouncementBoard> LocalStore::readAnnouncements() const
 {
-    return readWholeObject<AnnouncementBoard>(text(QString(storekeys::announcementCache)),
-                                              AnnouncementBoard::fromJson);
+    return readWholeObject<AnnouncementBoard>(text(QString(storekeys::announcementCache)), AnnouncementBoard::fromJson);
 }
 
 AppSettings LocalStore::readAppSettings() const
@@ -365,13 +361,13 @@ AppSettings LocalStore::readAppSettings() const
 QList<PendingOperation> LocalStore::readOutbox() const
 {
     return readWholeList<PendingOperation>(text(QString(storekeys::outbox)), PendingOperation::fromJson,
-                                           [](const PendingOperation& p) { return !p.opId.isEmpty(); });
+        [](const PendingOperation& p) { return !p.opId.isEmpty(); });
 }
 
 QList<SavedAccount> LocalStore::readSavedAccounts() const
 {
     return readWholeList<SavedAccount>(text(QString(storekeys::savedAccounts)), SavedAccount::fromJson,
-                                       [](const SavedAccount& a) { return !a.userId.isEmpty(); });
+        [](const SavedAccount& a) { return !a.userId.isEmpty(); });
 }
 
 std::optional<std::pair<QString, QString>> LocalStore::readRememberMe() const
@@ -492,8 +488,7 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
         QFuture<void> saved = QtConcurrent::run(save);
         co_await saved;
         done = true;
-    } catch (...) {
-    }
+    } catch (...) { }
     if (!done)
         save();
 }
@@ -572,7 +567,7 @@ void LocalStore::clearSession()
 void LocalStore::clearCaches()
 {
     for (const auto key : {storekeys::debtsCache, storekeys::locatedCache, storekeys::resellerCache,
-                           storekeys::pppCache, storekeys::userCache, storekeys::announcementCache})
+             storekeys::pppCache, storekeys::userCache, storekeys::announcementCache})
         remove(QString(key));
 }
 

@@ -22,11 +22,9 @@ void SystemChoiceLoadedNotifier::set(bool loaded)
 }
 
 ManagementSystemNotifier::ManagementSystemNotifier(std::shared_ptr<LocalStore> store,
-                                                   DefaultSystemNotifier& defaultSystem,
-                                                   SystemChoiceLoadedNotifier& choiceLoaded, QObject* parent)
+    DefaultSystemNotifier& defaultSystem, SystemChoiceLoadedNotifier& choiceLoaded, QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_default(defaultSystem), m_loaded(choiceLoaded)
-{
-}
+{ }
 
 ManagementSystemNotifier::~ManagementSystemNotifier()
 {
@@ -111,11 +109,10 @@ void ManagementSystemNotifier::setState(std::optional<ManagementSystem> next)
     emit changed(previous, m_state);
 }
 
-AccountSystemsNotifier::AccountSystemsNotifier(std::shared_ptr<LocalStore> store, AccountSystemsFetch fetch,
-                                               QObject* parent)
+AccountSystemsNotifier::AccountSystemsNotifier(
+    std::shared_ptr<LocalStore> store, AccountSystemsFetch fetch, QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_fetch(std::move(fetch))
-{
-}
+{ }
 
 AccountSystemsNotifier::~AccountSystemsNotifier()
 {

@@ -55,7 +55,7 @@ class ManagementSystemNotifier final : public QObject
     Q_OBJECT
 public:
     ManagementSystemNotifier(std::shared_ptr<LocalStore> store, DefaultSystemNotifier& defaultSystem,
-                             SystemChoiceLoadedNotifier& choiceLoaded, QObject* parent = nullptr);
+        SystemChoiceLoadedNotifier& choiceLoaded, QObject* parent = nullptr);
     ~ManagementSystemNotifier() override;
 
     std::optional<ManagementSystem> state() const { return m_state; }
@@ -115,7 +115,7 @@ public:
 
 signals:
     void changed(const std::optional<orvex::AccountSystemsStatus>& previous,
-                 const std::optional<orvex::AccountSystemsStatus>& next);
+        const std::optional<orvex::AccountSystemsStatus>& next);
 
 private:
     void setState(std::optional<AccountSystemsStatus> next);

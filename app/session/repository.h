@@ -1,17 +1,17 @@
 #pragma once
 
 #include "app/admin/announcement.h"
-#include "app/net/api_request.h"
-#include "app/net/api_result.h"
-#include "app/net/backend_client.h"
 #include "app/base/json.h"
-#include "app/net/request_runner.h"
-#include "app/session/session_user.h"
-#include "app/session/system_membership.h"
 #include "app/data/whatsapp_templates.h"
 #include "app/debts/collection_request.h"
 #include "app/debts/debts_snapshot.h"
 #include "app/devices/device_alert_settings.h"
+#include "app/net/api_request.h"
+#include "app/net/api_result.h"
+#include "app/net/backend_client.h"
+#include "app/net/request_runner.h"
+#include "app/session/session_user.h"
+#include "app/session/system_membership.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
 
@@ -46,8 +46,8 @@ public:
     QCoro::Task<ApiResult<SignInResult>> signIn(QString username, QString password);
     QCoro::Task<ApiResult<SignInResult>> signInWithGoogle(QString idToken, QString lang);
     QCoro::Task<CommandResult> signOut();
-    QCoro::Task<ApiResult<SessionUser>> updateProfile(QString displayName, QString username, QString lang,
-                                                      QString themeMode);
+    QCoro::Task<ApiResult<SessionUser>> updateProfile(
+        QString displayName, QString username, QString lang, QString themeMode);
     QCoro::Task<ApiResult<JsonObject>> fetchUiPrefs();
     QCoro::Task<ApiResult<JsonObject>> saveUiPrefs(JsonObject prefs);
     QCoro::Task<ApiResult<AccountSystemsStatus>> fetchAccountSystems();
@@ -73,16 +73,16 @@ public:
 
     // --- debts
     QCoro::Task<ApiResult<DebtsSnapshot>> fetchDebts(QString routerId);
-    QCoro::Task<CommandResult> markMonthPaid(QString routerId, QString username, QString monthKey, QString rowUsername,
-                                             QString clientOpId);
+    QCoro::Task<CommandResult> markMonthPaid(
+        QString routerId, QString username, QString monthKey, QString rowUsername, QString clientOpId);
     QCoro::Task<CommandResult> markSpecialPaid(QString routerId, QString username, QString debtId, QString clientOpId);
-    QCoro::Task<CommandResult> payRemaining(QString routerId, QString username, QString clientOpId,
-                                            std::optional<qint64> expectedFull);
+    QCoro::Task<CommandResult> payRemaining(
+        QString routerId, QString username, QString clientOpId, std::optional<qint64> expectedFull);
     // Success value: the WhatsApp receipt status ("wa"), empty when absent.
-    QCoro::Task<ApiResult<QString>> applyPartialPayment(QString routerId, QString username, qint64 amountFull,
-                                                        QString clientOpId, QString waPhone, QString waMessage);
+    QCoro::Task<ApiResult<QString>> applyPartialPayment(
+        QString routerId, QString username, qint64 amountFull, QString clientOpId, QString waPhone, QString waMessage);
     QCoro::Task<CommandResult> addSpecialDebt(QString routerId, QString username, qint64 amountFull, QString note,
-                                              QString displayName, QString phoneNumber, QString clientOpId);
+        QString displayName, QString phoneNumber, QString clientOpId);
 
 private:
     std::shared_ptr<BackendClient> m_client;

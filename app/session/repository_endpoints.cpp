@@ -22,10 +22,7 @@ JsonValue text(const QString& value)
 
 } // namespace
 
-Repository::Repository(std::shared_ptr<BackendClient> client)
-    : m_client(std::move(client))
-{
-}
+Repository::Repository(std::shared_ptr<BackendClient> client) : m_client(std::move(client)) { }
 
 RequestCall Repository::call(ApiRequest request) const
 {
@@ -47,8 +44,8 @@ QCoro::Task<ApiResult<SignInResult>> Repository::signIn(QString username, QStrin
     body["username"] = text(username);
     body["password"] = text(password);
     body["device_name"] = text(kDeviceName);
-    auto awaited1 = runRequest<SignInResult>(call(ApiRequest::post(u"orvex-api/auth/login.php"_s, std::move(body))),
-                                             &SignInResult::fromJson);
+    auto awaited1 = runRequest<SignInResult>(
+        call(ApiRequest::post(u"orvex-api/auth/login.php"_s, std::move(body))), &SignInResult::fromJson);
     co_return co_await awaited1;
 }
 
@@ -58,8 +55,8 @@ QCoro::Task<ApiResult<SignInResult>> Repository::signInWithGoogle(QString idToke
     body["id_token"] = text(idToken);
     body["lang"] = text(lang);
     body["device_name"] = text(kDeviceName);
-    auto awaited2 = runRequest<SignInResult>(call(ApiRequest::post(u"orvex-api/auth/google.php"_s, std::move(body))),
-                                             &SignInResult::fromJson);
+    auto awaited2 = runRequest<SignInResult>(
+        call(ApiRequest::post(u"orvex-api/auth/google.php"_s, std::move(body))), &SignInResult::fromJson);
     co_return co_await awaited2;
 }
 
@@ -81,7 +78,7 @@ QCoro::Task<ApiResult<JsonObject>> Repository::registerPushToken(QString appVers
         body["build_number"] = text(buildNumber);
     auto awaited4
         = runRequest<JsonObject>(call(ApiRequest::post(u"orvex-api/devices/register_fcm.php"_s, std::move(body))),
-                                 [](const JsonObject& data) { return data; });
+            [](const JsonObject& data) { return data; });
     co_return co_await awaited4;
 }
 
@@ -92,7 +89,7 @@ QCoro::Task<ApiResult<JsonObject>> Repository::unregisterPushToken(QString token
     body["op"] = "remove";
     auto awaited5
         = runRequest<JsonObject>(call(ApiRequest::post(u"orvex-api/devices/register_fcm.php"_s, std::move(body))),
-                                 [](const JsonObject& data) { return data; });
+            [](const JsonObject& data) { return data; });
     co_return co_await awaited5;
 }
 
@@ -120,8 +117,8 @@ QCoro::Task<ApiResult<PendingCollections>> Repository::fetchPendingCollections(b
     QList<std::pair<QString, QString>> query;
     if (all)
         query.append({u"status"_s, u"all"_s});
-    auto awaited7 = runRequest<PendingCollections>(call(ApiRequest::get(u"orvex-api/collectors/pending.php"_s, query)),
-                                                   &PendingCollections::fromJson);
+    auto awaited7 = runRequest<PendingCollections>(
+        call(ApiRequest::get(u"orvex-api/collectors/pending.php"_s, query)), &PendingCollections::fromJson);
     co_return co_await awaited7;
 }
 
@@ -129,8 +126,8 @@ QCoro::Task<ApiResult<DebtsSnapshot>> Repository::fetchDebts(QString routerId)
 {
     JsonObject body;
     body["router_id"] = text(routerId);
-    auto awaited8 = runRequest<DebtsSnapshot>(call(ApiRequest::post(u"orvex-api/debts/list.php"_s, std::move(body))),
-                                              &DebtsSnapshot::fromJson);
+    auto awaited8 = runRequest<DebtsSnapshot>(
+        call(ApiRequest::post(u"orvex-api/debts/list.php"_s, std::move(body))), &DebtsSnapshot::fromJson);
     co_return co_await awaited8;
 }
 
@@ -138,19 +135,19 @@ QCoro::Task<ApiResult<QStringList>> Repository::listLocations(QString routerId)
 {
     JsonObject body;
     body["router_id"] = text(routerId);
-    auto awaited9 = runRequest<QStringList>(call(ApiRequest::post(u"orvex-api/locations/list.php"_s, std::move(body))),
-                                            [](const JsonObject& data) {
-                                                // The located set needs only the user names, the map's keys.
-                                                QStringList names;
-                                                for (const auto& entry : data)
-                                                    names.append(toQString(entry.key()));
-                                                return names;
-                                            });
+    auto awaited9 = runRequest<QStringList>(
+        call(ApiRequest::post(u"orvex-api/locations/list.php"_s, std::move(body))), [](const JsonObject& data) {
+            // The located set needs only the user names, the map's keys.
+            QStringList names;
+            for (const auto& entry : data)
+                names.append(toQString(entry.key()));
+            return names;
+        });
     co_return co_await awaited9;
 }
 
-QCoro::Task<ApiResult<SessionUser>> Repository::updateProfile(QString displayName, QString username, QString lang,
-                                                              QString themeMode)
+QCoro::Task<ApiResult<SessionUser>> Repository::updateProfile(
+    QString displayName, QString username, QString lang, QString themeMode)
 {
     JsonObject body;
     body["display_name"] = text(displayName);
@@ -159,11 +156,11 @@ QCoro::Task<ApiResult<SessionUser>> Repository::updateProfile(QString displayNam
     body["confirm_new_password"] = "";
     body["preferred_lang"] = text(lang);
     body["theme_mode"] = text(themeMode);
-    auto awaited10 = runRequest<SessionUser>(call(ApiRequest::post(u"orvex-api/auth/profile.php"_s, std::move(body))),
-                                             [](const JsonObject& data) {
-                                                 const JsonObject* user = objectIfAny(data, "user");
-                                                 return SessionUser::fromJson(user ? *user : data);
-                                             });
+    auto awaited10 = runRequest<SessionUser>(
+        call(ApiRequest::post(u"orvex-api/auth/profile.php"_s, std::move(body))), [](const JsonObject& data) {
+            const JsonObject* user = objectIfAny(data, "user");
+            return SessionUser::fromJson(user ? *user : data);
+        });
     co_return co_await awaited10;
 }
 
@@ -221,8 +218,8 @@ QCoro::Task<ApiResult<WhatsAppTemplates>> Repository::whatsappTemplates(QString 
 
 QCoro::Task<ApiResult<DeviceAlertSettings>> Repository::fetchDeviceAlertSettings()
 {
-    auto awaited16 = runRequest<DeviceAlertSettings>(call(ApiRequest::get(u"orvex-api/devices/alert_settings.php"_s)),
-                                                     &DeviceAlertSettings::fromJson);
+    auto awaited16 = runRequest<DeviceAlertSettings>(
+        call(ApiRequest::get(u"orvex-api/devices/alert_settings.php"_s)), &DeviceAlertSettings::fromJson);
     co_return co_await awaited16;
 }
 
@@ -236,16 +233,16 @@ QCoro::Task<ApiResult<DeviceAlertSettings>> Repository::saveDeviceAlertSettings(
 
 QCoro::Task<ApiResult<AccountSystemsStatus>> Repository::fetchAccountSystems()
 {
-    auto awaited18 = runRequest<AccountSystemsStatus>(call(ApiRequest::get(u"orvex-api/systems/status.php"_s)),
-                                                      &AccountSystemsStatus::fromJson);
+    auto awaited18 = runRequest<AccountSystemsStatus>(
+        call(ApiRequest::get(u"orvex-api/systems/status.php"_s)), &AccountSystemsStatus::fromJson);
     co_return co_await awaited18;
 }
 
 // --- the five debt operations that the outbox replays
 // ------------------------------------------
 
-QCoro::Task<CommandResult> Repository::markMonthPaid(QString routerId, QString username, QString monthKey,
-                                                     QString rowUsername, QString clientOpId)
+QCoro::Task<CommandResult> Repository::markMonthPaid(
+    QString routerId, QString username, QString monthKey, QString rowUsername, QString clientOpId)
 {
     JsonObject body;
     body["router_id"] = text(routerId);
@@ -259,8 +256,8 @@ QCoro::Task<CommandResult> Repository::markMonthPaid(QString routerId, QString u
     co_return co_await awaited19;
 }
 
-QCoro::Task<CommandResult> Repository::markSpecialPaid(QString routerId, QString username, QString debtId,
-                                                       QString clientOpId)
+QCoro::Task<CommandResult> Repository::markSpecialPaid(
+    QString routerId, QString username, QString debtId, QString clientOpId)
 {
     JsonObject body;
     body["router_id"] = text(routerId);
@@ -271,8 +268,8 @@ QCoro::Task<CommandResult> Repository::markSpecialPaid(QString routerId, QString
     co_return co_await awaited20;
 }
 
-QCoro::Task<CommandResult> Repository::payRemaining(QString routerId, QString username, QString clientOpId,
-                                                    std::optional<qint64> expectedFull)
+QCoro::Task<CommandResult> Repository::payRemaining(
+    QString routerId, QString username, QString clientOpId, std::optional<qint64> expectedFull)
 {
     JsonObject body;
     body["router_id"] = text(routerId);
@@ -284,8 +281,8 @@ QCoro::Task<CommandResult> Repository::payRemaining(QString routerId, QString us
     co_return co_await awaited21;
 }
 
-QCoro::Task<ApiResult<QString>> Repository::applyPartialPayment(QString routerId, QString username, qint64 amountFull,
-                                                                QString clientOpId, QString waPhone, QString waMessage)
+QCoro::Task<ApiResult<QString>> Repository::applyPartialPayment(
+    QString routerId, QString username, qint64 amountFull, QString clientOpId, QString waPhone, QString waMessage)
 {
     JsonObject body;
     body["router_id"] = text(routerId);
@@ -303,8 +300,7 @@ QCoro::Task<ApiResult<QString>> Repository::applyPartialPayment(QString routerId
 }
 
 QCoro::Task<CommandResult> Repository::addSpecialDebt(QString routerId, QString username, qint64 amountFull,
-                                                      QString note, QString displayName, QString phoneNumber,
-                                                      QString clientOpId)
+    QString note, QString displayName, QString phoneNumber, QString clientOpId)
 {
     JsonObject body;
     body["router_id"] = text(routerId);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/session/local_store.h"
 #include "app/base/providers.h"
+#include "app/session/local_store.h"
 #include "app/session/startup_state.h"
 
 namespace orvex {
@@ -10,8 +10,7 @@ namespace orvex {
 inline const Provider<LocalStore> localStoreProvider{"localStoreProvider"};
 
 // The start-up state; main overrides it, otherwise the constant default state.
-inline const Provider<StartupState> startupStateProvider{
-    "startupStateProvider",
+inline const Provider<StartupState> startupStateProvider{"startupStateProvider",
     [](ProviderScope&) { return std::const_pointer_cast<StartupState>(defaultStartupState()); }};
 
 // What main restores before the UI starts: the parsed last run, or, when that fails, a store

@@ -39,8 +39,7 @@ const JsonObject* routerEntry(const JsonObject& map, const QString& routerId)
     return v && v->is_object() ? &v->get_object() : nullptr;
 }
 
-template <typename T, typename Parse>
-std::optional<T> guarded(Parse parse)
+template <typename T, typename Parse> std::optional<T> guarded(Parse parse)
 {
     try {
         return parse();
@@ -73,7 +72,8 @@ StartupState parseStartupState(const StartupCacheStrings& s)
             for (const auto& m : *views) {
                 if (!m.value().is_object())
                     continue;
-                if (auto view = guarded<SubscriberView>([&] { return SubscriberView::fromJson(m.value().get_object()); }))
+                if (auto view
+                    = guarded<SubscriberView>([&] { return SubscriberView::fromJson(m.value().get_object()); }))
                     out.subscriberViews.insert(toQString(m.key()), *view);
             }
         }
@@ -86,7 +86,8 @@ StartupState parseStartupState(const StartupCacheStrings& s)
         out.announcements = guarded<AnnouncementBoard>([&] { return AnnouncementBoard::fromJson(announcements); });
     const JsonObject appSettings = decodeCacheMap(s.appSettings, arena);
     if (!appSettings.empty())
-        out.appSettings = guarded<AppSettings>([&] { return AppSettings::fromJson(appSettings); }).value_or(AppSettings{});
+        out.appSettings
+            = guarded<AppSettings>([&] { return AppSettings::fromJson(appSettings); }).value_or(AppSettings{});
     return out;
 }
 
@@ -123,8 +124,7 @@ QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault)
         // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
         QFuture<StartupState> future = QtConcurrent::run([strings] { return parseStartupState(strings); });
         parsed = co_await future;
-    } catch (...) {
-    }
+    } catch (...) { }
     if (!parsed)
         parsed = parseStartupState(strings);
     bundle.state = std::make_shared<const StartupState>(std::move(*parsed));

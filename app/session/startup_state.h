@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/admin/announcement.h"
-#include "app/session/app_settings.h"
 #include "app/base/json.h"
+#include "app/debts/debts_snapshot.h"
+#include "app/session/app_settings.h"
 #include "app/session/session_user.h"
 #include "app/session/settings.h"
-#include "app/debts/debts_snapshot.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
 

@@ -29,9 +29,9 @@ inline constexpr const char* kLegacySystemKeys[] = {
 // What the application uses of one system's record from the backend.
 struct SystemMembership
 {
-    QString account;              // the panel account linked for this system
+    QString account; // the panel account linked for this system
     bool collectorAccess = false; // the manager opened this system to his collectors
-    QString panelUrl;             // address of the linked SAS4 panel
+    QString panelUrl; // address of the linked SAS4 panel
 
     static SystemMembership fromJson(const JsonObject& json);
     JsonObject toJson() const;

@@ -9,9 +9,9 @@ namespace orvex {
 
 // What a request to switch the own system's shell to a tab comes to.
 enum class TabChange {
-    apply,        // switch, and remember the tab under "last_tab"
+    apply, // switch, and remember the tab under "last_tab"
     notPermitted, // a collector without "view_devices": a quiet notice, the tab stays
-    ignored,      // the admin tab for anyone but a super admin: nothing happens
+    ignored, // the admin tab for anyone but a super admin: nothing happens
 };
 
 // The rule of `AppController::setTab`: managers and super admins pass to the devices tab without

@@ -1,7 +1,6 @@
 #include "app/shell/account_pieces.h"
 
 #include "app/base/texts.h"
-#include "app/shell/paragraph.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
@@ -9,6 +8,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/ui_style.h"
+#include "app/shell/paragraph.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -77,8 +77,7 @@ QString nameInitial(const QString& name)
 
 // ---- WelcomeHeader ---------------------------------------------------------------------------
 
-WelcomeHeader::WelcomeHeader(const QString& name, QWidget* parent)
-    : QWidget(parent)
+WelcomeHeader::WelcomeHeader(const QString& name, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(52 + 14, 0, 0, 0);
@@ -171,8 +170,7 @@ void WelcomeHeader::paintEvent(QPaintEvent*)
 
 // ---- ChoiceScreenLogo ------------------------------------------------------------------------
 
-ChoiceScreenLogo::ChoiceScreenLogo(QWidget* parent)
-    : QWidget(parent)
+ChoiceScreenLogo::ChoiceScreenLogo(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(54, 54);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -218,8 +216,7 @@ void BackgroundGlow::paintEvent(QPaintEvent*)
 
 // ---- AccountAvatar ---------------------------------------------------------------------------
 
-AccountAvatar::AccountAvatar(const QString& name, qreal diameter, QWidget* parent)
-    : QWidget(parent), m_name(name)
+AccountAvatar::AccountAvatar(const QString& name, qreal diameter, QWidget* parent) : QWidget(parent), m_name(name)
 {
     const int d = int(std::round(diameter));
     setFixedSize(d, d);
@@ -245,8 +242,7 @@ void AccountAvatar::paintEvent(QPaintEvent*)
 
 // ---- AccountButton ---------------------------------------------------------------------------
 
-AccountButton::AccountButton(const QString& displayName, QWidget* parent)
-    : QWidget(parent), m_name(displayName)
+AccountButton::AccountButton(const QString& displayName, QWidget* parent) : QWidget(parent), m_name(displayName)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -371,8 +367,7 @@ void RoleChip::paintEvent(QPaintEvent*)
 
 // ---- InitialsAvatar --------------------------------------------------------------------------
 
-InitialsAvatar::InitialsAvatar(const QString& name, qreal diameter, QWidget* parent)
-    : QWidget(parent), m_name(name)
+InitialsAvatar::InitialsAvatar(const QString& name, qreal diameter, QWidget* parent) : QWidget(parent), m_name(name)
 {
     const int d = int(std::round(diameter));
     setFixedSize(d, d);
@@ -394,9 +389,12 @@ void InitialsAvatar::paintEvent(QPaintEvent*)
 {
     // A stable pair of colours per name, so the same account always looks the same.
     static const QList<std::pair<QColor, QColor>> kPairs = {
-        {QColor(0x8B5CF6), QColor(0x6366F1)}, {QColor(0x06B6D4), QColor(0x3B82F6)},
-        {QColor(0x10B981), QColor(0x059669)}, {QColor(0xF59E0B), QColor(0xEF4444)},
-        {QColor(0xEC4899), QColor(0x8B5CF6)}, {QColor(0x14B8A6), QColor(0x0EA5E9)},
+        {QColor(0x8B5CF6), QColor(0x6366F1)},
+        {QColor(0x06B6D4), QColor(0x3B82F6)},
+        {QColor(0x10B981), QColor(0x059669)},
+        {QColor(0xF59E0B), QColor(0xEF4444)},
+        {QColor(0xEC4899), QColor(0x8B5CF6)},
+        {QColor(0x14B8A6), QColor(0x0EA5E9)},
     };
     const auto& pair = kPairs[int(qHash(m_name) % size_t(kPairs.size()))];
     QPainter p(this);
@@ -416,8 +414,11 @@ void InitialsAvatar::paintEvent(QPaintEvent*)
 // ---- SavedAccountRow -------------------------------------------------------------------------
 
 SavedAccountRow::SavedAccountRow(const SavedAccount& account, bool current, std::function<void()> onTap,
-                                 std::function<void()> onRemove, QWidget* parent)
-    : QWidget(parent), m_account(account), m_current(current), m_onTap(std::move(onTap)),
+    std::function<void()> onRemove, QWidget* parent)
+    : QWidget(parent),
+      m_account(account),
+      m_current(current),
+      m_onTap(std::move(onTap)),
       m_onRemove(std::move(onRemove))
 {
     setCursor(Qt::PointingHandCursor);
@@ -430,7 +431,7 @@ SavedAccountRow::SavedAccountRow(const SavedAccount& account, bool current, std:
 
     const QString shownName = account.displayName.isEmpty() ? account.username : account.displayName;
     row->addWidget(new InitialsAvatar(account.displayName.isEmpty() ? account.username : account.displayName, 44, this),
-                   0, Qt::AlignVCenter);
+        0, Qt::AlignVCenter);
 
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
@@ -455,14 +456,14 @@ SavedAccountRow::SavedAccountRow(const SavedAccount& account, bool current, std:
     // The mark keeps "@" before a Latin user name in a right-to-left row.
     m_subtitle->setText(account.token.isEmpty() ? subtitle() : u"\u200E"_s + subtitle());
     const bool light = appColors().light;
-    m_subtitle->setColor(account.token.isEmpty() ? (light ? QColor(0xF59E0B) : QColor(0xFBBF24))
-                                                 : appColors().secondaryText);
+    m_subtitle->setColor(
+        account.token.isEmpty() ? (light ? QColor(0xF59E0B) : QColor(0xFBBF24)) : appColors().secondaryText);
     col->addWidget(m_subtitle);
     row->addLayout(col, 1);
 
     if (current) {
-        auto* chip = new RoleChip(translate("switch_current"), light ? QColor(0x22C55E) : QColor(0x34D399), Icon::check,
-                                  this);
+        auto* chip
+            = new RoleChip(translate("switch_current"), light ? QColor(0x22C55E) : QColor(0x34D399), Icon::check, this);
         auto* holder = new QWidget(this);
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(10, 0, 10, 0);
@@ -530,8 +531,7 @@ void SavedAccountRow::leaveEvent(QEvent*)
 
 // ---- BusyDialog ------------------------------------------------------------------------------
 
-BusyDialog::BusyDialog(const QString& text, QWidget* parent)
-    : QWidget(parent)
+BusyDialog::BusyDialog(const QString& text, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 22, 20, 22);
@@ -557,8 +557,7 @@ void BusyDialog::paintEvent(QPaintEvent*)
 
 // ---- BottomInsetBackground -------------------------------------------------------------------
 
-BottomInsetBackground::BottomInsetBackground(QWidget* content, QWidget* parent)
-    : QWidget(parent)
+BottomInsetBackground::BottomInsetBackground(QWidget* content, QWidget* parent) : QWidget(parent)
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

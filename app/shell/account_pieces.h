@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/session/settings.h"
 #include "app/kit/box_shadow.h"
 #include "app/kit/icons.h"
+#include "app/session/settings.h"
 
 #include <QColor>
 #include <QPointer>
@@ -127,8 +127,8 @@ class RoleChip final : public QWidget
 {
     Q_OBJECT
 public:
-    RoleChip(const QString& label, const QColor& color, std::optional<Icon> icon = std::nullopt,
-             QWidget* parent = nullptr);
+    RoleChip(
+        const QString& label, const QColor& color, std::optional<Icon> icon = std::nullopt, QWidget* parent = nullptr);
     QString label() const { return m_label; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -165,7 +165,7 @@ class SavedAccountRow final : public QWidget
     Q_OBJECT
 public:
     SavedAccountRow(const SavedAccount& account, bool current, std::function<void()> onTap,
-                    std::function<void()> onRemove = {}, QWidget* parent = nullptr);
+        std::function<void()> onRemove = {}, QWidget* parent = nullptr);
 
     const SavedAccount& account() const { return m_account; }
     // The chip beside the name: none for administrators.

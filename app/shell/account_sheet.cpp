@@ -1,12 +1,6 @@
 #include "app/shell/account_sheet.h"
 
-#include "app/session/app_controller.h"
-#include "app/session/management_system.h"
 #include "app/base/texts.h"
-#include "app/shell/account_pieces.h"
-#include "app/shell/app_root.h"
-#include "app/shell/saved_accounts_sheet.h"
-#include "app/shell/sign_in_screen.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
@@ -15,6 +9,12 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/ui_style.h"
+#include "app/session/app_controller.h"
+#include "app/session/management_system.h"
+#include "app/shell/account_pieces.h"
+#include "app/shell/app_root.h"
+#include "app/shell/saved_accounts_sheet.h"
+#include "app/shell/sign_in_screen.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -92,9 +92,8 @@ protected:
         const QFont userFont = appFont(12, 600);
         const QFontMetricsF userMetrics(userFont);
         const qreal available = width() - 2 * pad - kHeaderAvatar - 12;
-        const qreal userWidth = m_username.isEmpty()
-                                    ? 0
-                                    : qMin(userMetrics.horizontalAdvance(m_username) + 2, available / 3);
+        const qreal userWidth
+            = m_username.isEmpty() ? 0 : qMin(userMetrics.horizontalAdvance(m_username) + 2, available / 3);
         const QString user = userMetrics.elidedText(m_username, Qt::ElideRight, userWidth);
         const QRectF userRect = mirrored(this, QRectF(width() - pad - userWidth, 0, userWidth, height()));
         p.setFont(userFont);
@@ -115,11 +114,11 @@ protected:
         p.setFont(nameFont);
         p.setPen(c.text);
         p.drawText(mirrored(this, QRectF(textStart, top, textWidth, nameHeight)), int(align),
-                   QFontMetricsF(nameFont).elidedText(m_name, Qt::ElideRight, textWidth));
+            QFontMetricsF(nameFont).elidedText(m_name, Qt::ElideRight, textWidth));
         p.setFont(roleFont);
         p.setPen(c.secondaryText);
         p.drawText(mirrored(this, QRectF(textStart, top + nameHeight + 3, textWidth, roleHeight)), int(align),
-                   QFontMetricsF(roleFont).elidedText(m_role, Qt::ElideRight, textWidth));
+            QFontMetricsF(roleFont).elidedText(m_role, Qt::ElideRight, textWidth));
     }
 
 private:
@@ -170,8 +169,7 @@ private:
 void pushPlaceholder(const char* key)
 {
     if (AppNavigator* navigator = rootNavigator()) {
-        [[maybe_unused]] auto pushed =
-            navigator->push(new PlaceholderPage(appText(u"ar", key), appText(u"en", key)));
+        [[maybe_unused]] auto pushed = navigator->push(new PlaceholderPage(appText(u"ar", key), appText(u"en", key)));
     }
 }
 
@@ -183,8 +181,8 @@ void pushPlaceholder(const QString& arabic, const QString& english)
 }
 
 // Waits for the sheet to finish closing, so the next screen or sheet does not meet it on its way out.
-QCoro::Task<> runWhenClosed(QCoro::Task<std::optional<QVariant>> shown, QPointer<QWidget> context,
-                            QPointer<AppController> controller)
+QCoro::Task<> runWhenClosed(
+    QCoro::Task<std::optional<QVariant>> shown, QPointer<QWidget> context, QPointer<AppController> controller)
 {
     const std::optional<QVariant> chosen = co_await shown;
     if (!chosen || !context || !controller)
@@ -327,14 +325,16 @@ void AccountSheetEntry::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(m_action == AccountSheetAction::logout ? color : c.text);
     p.drawText(mirrored(this, QRectF(textStart, 0, textWidth, height())), int(startAlignment(this) | Qt::AlignVCenter),
-               QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textWidth));
+        QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textWidth));
 }
 
 // ---- AccountSheet ----------------------------------------------------------------------------
 
-AccountSheet::AccountSheet(const SessionUser& user, const QString& versionLabel, const QString& language,
-                           QWidget* parent)
-    : QWidget(parent), m_shownName(accountShownName(user)), m_roleLine(accountRoleLine(user, language)),
+AccountSheet::AccountSheet(
+    const SessionUser& user, const QString& versionLabel, const QString& language, QWidget* parent)
+    : QWidget(parent),
+      m_shownName(accountShownName(user)),
+      m_roleLine(accountRoleLine(user, language)),
       m_version(versionLabel)
 {
     setObjectName(u"accountSheet"_s);
@@ -382,8 +382,9 @@ AccountSheetEntry* AccountSheet::entry(AccountSheetAction action) const
 
 int AccountSheet::heightForWidth(int) const
 {
-    return kTopMargin + SheetDragHandle::kHeight + kHandleGap + kHeaderHeight + kHeaderGap + int(m_entries.size()) * kEntryHeight
-           + kDividerHeight + (m_version.isEmpty() ? 0 : kVersionHeight) + kBottomMargin;
+    return kTopMargin + SheetDragHandle::kHeight + kHandleGap + kHeaderHeight + kHeaderGap
+        + int(m_entries.size()) * kEntryHeight + kDividerHeight + (m_version.isEmpty() ? 0 : kVersionHeight)
+        + kBottomMargin;
 }
 
 QSize AccountSheet::sizeHint() const

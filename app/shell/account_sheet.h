@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/session/session_user.h"
 #include "app/kit/icons.h"
+#include "app/session/session_user.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -27,7 +27,6 @@ QString accountRoleLine(const SessionUser& user, QStringView language);
 
 // The label of an entry in a language.
 QString accountSheetLabel(AccountSheetAction action, QStringView language);
-
 
 // One row of the account sheet: the entry's icon in a small tinted box and its label in bold.
 class AccountSheetEntry final : public QAbstractButton
@@ -55,8 +54,8 @@ class AccountSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    AccountSheet(const SessionUser& user, const QString& versionLabel, const QString& language,
-                 QWidget* parent = nullptr);
+    AccountSheet(
+        const SessionUser& user, const QString& versionLabel, const QString& language, QWidget* parent = nullptr);
 
     QList<AccountSheetEntry*> entries() const { return m_entries; }
     QList<AccountSheetAction> actions() const;

@@ -2,7 +2,6 @@
 
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
-#include "app/shell/sign_in_screen.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/floating_logo.h"
@@ -11,6 +10,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/ui_style.h"
+#include "app/shell/sign_in_screen.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -92,7 +92,7 @@ void PlaceholderPage::placeActions()
     const QSize hint = m_actions->sizeHint();
     const QRectF card = cardRect();
     m_actions->setGeometry(int(card.center().x() - hint.width() / 2.0), int(card.bottom() - hint.height() - 18),
-                           hint.width(), hint.height());
+        hint.width(), hint.height());
 }
 
 void PlaceholderPage::resizeEvent(QResizeEvent*)
@@ -131,7 +131,7 @@ void PlaceholderPage::paintEvent(QPaintEvent*)
     p.setFont(appFont(13, 500));
     const QString note = pickByLanguage(lang, u"ستظهر هذه الشاشة هنا قريباً."_s, u"This screen will stand here soon."_s);
     p.drawText(QRectF(card.left() + 20, badge.bottom() + 48, card.width() - 40, 60),
-               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, note);
+        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, note);
 }
 
 SplashPage::SplashPage(QWidget* parent) : QWidget(parent)
@@ -145,8 +145,7 @@ void SplashPage::paintEvent(QPaintEvent*)
 }
 
 HomeChooser::HomeChooser(PageFactory factory, QWidget* parent) : QStackedWidget(parent), m_factory(std::move(factory))
-{
-}
+{ }
 
 void HomeChooser::update(const HomeGateInputs& inputs)
 {
@@ -166,7 +165,9 @@ void HomeChooser::update(const HomeGateInputs& inputs)
 }
 
 AppRoot::AppRoot(RootModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_navigator(new AppNavigator(this)),
+    : QWidget(parent),
+      m_model(model),
+      m_navigator(new AppNavigator(this)),
       m_home(new HomeChooser([this](HomePage page) { return createHomePage(page); }))
 {
     setObjectName(u"AppRoot"_s);
@@ -304,9 +305,9 @@ void AppRoot::rebuild()
     m_lastSas4 = sas4;
 
     m_home->update(HomeGateInputs{.systemChoiceLoaded = m_model->systemChoiceLoaded(),
-                                  .system = system,
-                                  .gate = frame.gate,
-                                  .collectorAccess = m_model->collectorAccess()});
+        .system = system,
+        .gate = frame.gate,
+        .collectorAccess = m_model->collectorAccess()});
 
     if (welcomeChanged) {
         m_model->showSuccessToast(this, frame.welcome);

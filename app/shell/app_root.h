@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/session/home_gate.h"
-#include "app/shell/root_model.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/floating_logo.h"
+#include "app/session/home_gate.h"
+#include "app/shell/root_model.h"
 
 #include <QHash>
 #include <QPointer>

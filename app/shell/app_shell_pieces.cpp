@@ -78,8 +78,8 @@ void ShellViewTile::paintEvent(QPaintEvent*)
         shown = fm.elidedText(shown, Qt::ElideRight, text.width() * 2 - 4);
     // Labels may mix Arabic and Latin: laid out in the tile's direction, aligned to its start.
     p.setLayoutDirection(layoutDirection());
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextWordWrap,
-               shown);
+    p.drawText(
+        text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextWordWrap, shown);
 }
 
 void ShellViewTile::mouseReleaseEvent(QMouseEvent* e)
@@ -297,7 +297,7 @@ void OnlineCountRing::paintEvent(QPaintEvent*)
     p.setPen(c.text);
     p.setFont(appFont(12, 700));
     p.drawText(QRectF(centre.x() - side / 2, centre.y() + 2, side, 18), Qt::AlignCenter,
-               pickByLanguage(u"متصل"_s, u"Online"_s));
+        pickByLanguage(u"متصل"_s, u"Online"_s));
     p.setPen(c.secondaryText);
     p.setFont(appFont(11, 600));
     p.drawText(QRectF(centre.x() - side / 2, centre.y() + 20, side, 16), Qt::AlignCenter, countsLine());
@@ -331,7 +331,9 @@ void ProfileSectionLabel::paintEvent(QPaintEvent*)
 }
 
 PanelLanguagePicker::PanelLanguagePicker(std::function<void(const QString&)> onChoose, QWidget* parent)
-    : QWidget(parent), m_onChoose(std::move(onChoose)), m_selection(this, selectedFor(languageCodeOf()) == u"ar" ? 0 : 1)
+    : QWidget(parent),
+      m_onChoose(std::move(onChoose)),
+      m_selection(this, selectedFor(languageCodeOf()) == u"ar" ? 0 : 1)
 {
     setFixedHeight(48);
     setCursor(Qt::PointingHandCursor);
@@ -378,7 +380,8 @@ void PanelLanguagePicker::paintEvent(QPaintEvent*)
             p.setOpacity(1);
         }
         p.setPen(s > 0.5 ? alertColor() : c.text);
-        p.drawText(QRectF(start + iconWidth, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        p.drawText(
+            QRectF(start + iconWidth, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
     }
 }
 
@@ -400,8 +403,7 @@ void PanelLanguagePicker::mouseReleaseEvent(QMouseEvent* e)
 
 namespace orvex {
 
-ShellAppBar::ShellAppBar(AppTab tab, bool lightTheme, bool addAllowed, Actions actions, QWidget* title,
-                         QWidget* parent)
+ShellAppBar::ShellAppBar(AppTab tab, bool lightTheme, bool addAllowed, Actions actions, QWidget* title, QWidget* parent)
     : QWidget(parent)
 {
     setFixedHeight(56);

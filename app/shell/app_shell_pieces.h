@@ -169,8 +169,8 @@ public:
         std::function<void()> viewOptions;
     };
 
-    ShellAppBar(AppTab tab, bool lightTheme, bool addAllowed, Actions actions, QWidget* title,
-                QWidget* parent = nullptr);
+    ShellAppBar(
+        AppTab tab, bool lightTheme, bool addAllowed, Actions actions, QWidget* title, QWidget* parent = nullptr);
 
     static bool shownOn(AppTab tab) { return tab == AppTab::reseller || tab == AppTab::devices; }
     QSize sizeHint() const override { return {430, 56}; }

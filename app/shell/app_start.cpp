@@ -1,8 +1,8 @@
 #include "app/shell/app_start.h"
 
-#include "app/store/secure_storage_vault.h"
 #include "app/session/startup_providers.h"
 #include "app/shell/app_root.h"
+#include "app/store/secure_storage_vault.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -68,7 +68,7 @@ AppRoot* AppFrame::showRoot(RootModel* model)
 }
 
 QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWidget*)> present,
-                                 std::function<void()> releaseSplash, RootModelFactory makeModel)
+    std::function<void()> releaseSplash, RootModelFactory makeModel)
 {
     // Local notifications; any failure is swallowed and start-up goes on.
     if (auto& init = localNotifierInit()) {

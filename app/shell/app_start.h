@@ -50,6 +50,6 @@ using RootModelFactory = std::function<RootModel*(ProviderScope& scope, QObject*
 // `present` hands the frame to the window; `releaseSplash` lets the first frame show. Completes
 // after the splash has been removed; returns false when even the fallback store could not open.
 QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWidget*)> present,
-                                 std::function<void()> releaseSplash, RootModelFactory makeModel);
+    std::function<void()> releaseSplash, RootModelFactory makeModel);
 
 } // namespace orvex

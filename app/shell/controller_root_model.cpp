@@ -1,15 +1,15 @@
 #include "app/shell/controller_root_model.h"
 
+#include "app/kit/haptics.h"
+#include "app/kit/toast_center.h"
+#include "app/net/backend_client.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_lifecycle.h"
-#include "app/net/backend_client.h"
 #include "app/session/local_store.h"
 #include "app/session/system_providers.h"
 #include "app/shell/account_sheet.h"
 #include "app/shell/saved_accounts_sheet.h"
 #include "app/shell/system_choice_screen.h"
-#include "app/kit/haptics.h"
-#include "app/kit/toast_center.h"
 
 #include <QGuiApplication>
 
@@ -108,13 +108,11 @@ ControllerRootModel::ControllerRootModel(ProviderScope& scope, QObject* parent)
     connect(&m_loaded, &SystemChoiceLoadedNotifier::changed, this, &RootModel::changed);
     connect(&m_accountSystems, &AccountSystemsNotifier::changed, this, &RootModel::changed);
     connect(&m_controller, &AppController::noticePosted, this, [](const Notice& notice) { presentNotice(notice); });
-    connect(&m_controller, &AppController::hapticRequested, this,
-            [] { playHaptic(HapticKind::lightImpact); });
+    connect(&m_controller, &AppController::hapticRequested, this, [] { playHaptic(HapticKind::lightImpact); });
     // The root host's lifecycle observer: foreground flag, pause and resume of the periodic work.
     QPointer<AppController> controller(&m_controller);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [controller](Qt::ApplicationState state) {
-        onAppLifecycleChanged(controller, lifecycleFromQt(state));
-    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+        [controller](Qt::ApplicationState state) { onAppLifecycleChanged(controller, lifecycleFromQt(state)); });
 }
 
 RootFrameState ControllerRootModel::frame() const
@@ -138,8 +136,8 @@ std::optional<CollectorSystemAccess> ControllerRootModel::collectorAccess() cons
     if (!status)
         return std::nullopt;
     return CollectorSystemAccess{.earthlink = collectorMayUse(status, ManagementSystem::earthlink),
-                                 .sas4 = collectorMayUse(status, ManagementSystem::sas4),
-                                 .own = collectorMayUse(status, ManagementSystem::orvex)};
+        .sas4 = collectorMayUse(status, ManagementSystem::sas4),
+        .own = collectorMayUse(status, ManagementSystem::orvex)};
 }
 
 QWidget* ControllerRootModel::createPage(HomePage page)
@@ -149,14 +147,14 @@ QWidget* ControllerRootModel::createPage(HomePage page)
     auto* screen = new SystemChoiceScreen(m_systems, m_default, m_accountSystems);
     screen->setGuideStore(m_controller.store());
     connect(screen, &SystemChoiceScreen::accountRequested, screen,
-            [this, screen] { openAccountSheet(screen, m_controller); });
+        [this, screen] { openAccountSheet(screen, m_controller); });
     const auto follow = [screen](const AppState& state) {
         screen->setUser(state.user);
         screen->setPendingCollections(int(qMin<qint64>(state.pendingCollections, std::numeric_limits<int>::max())));
     };
     follow(m_controller.state());
     connect(&m_controller, &AppController::changed, screen,
-            [follow](const AppState&, const AppState& next) { follow(next); });
+        [follow](const AppState&, const AppState& next) { follow(next); });
     return screen;
 }
 

@@ -85,8 +85,7 @@ void ParagraphLayout::paint(QPainter& painter, const QPointF& topLeft, const QCo
     painter.restore();
 }
 
-Paragraph::Paragraph(QWidget* parent)
-    : QWidget(parent)
+Paragraph::Paragraph(QWidget* parent) : QWidget(parent)
 {
     // As tall as its lines, never stretched by a layout.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);

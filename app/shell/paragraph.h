@@ -24,7 +24,7 @@ public:
     {
         QFont font;
         qreal lineHeight = 0; // as a factor of the font's pixel size; 0: the font's own spacing
-        int maxLines = 0;     // 0: no limit
+        int maxLines = 0; // 0: no limit
         Qt::LayoutDirection direction = Qt::LeftToRight;
         Qt::Alignment alignment = Qt::AlignLeading; // leading, centre or trailing in the direction
     };

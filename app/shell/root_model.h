@@ -16,11 +16,11 @@ class SignInPort;
 // The slice of the application state that the root frame watches.
 struct RootFrameState
 {
-    QString themeMode;   // "light" or "dark"
+    QString themeMode; // "light" or "dark"
     bool online = true;
     QString appLanguage; // the user's language when signed in with one, else the state's
     RootGateInputs gate;
-    QString userId;      // empty without a user
+    QString userId; // empty without a user
     bool nonCollectorUser = false;
     QString welcome;
 
@@ -56,8 +56,8 @@ public:
 
     // Reactions of the root's listeners.
     virtual void setActiveRouterId(const QString& id) = 0;
-    virtual void onSystemChosen() = 0;        // device alert settings and push token
-    virtual void onUserSwitched() = 0;        // panel sessions signed out, Nano providers reset
+    virtual void onSystemChosen() = 0; // device alert settings and push token
+    virtual void onUserSwitched() = 0; // panel sessions signed out, Nano providers reset
     virtual void clearWelcome() = 0;
     virtual void showSuccessToast(QWidget* anchor, const QString& text) = 0;
     virtual void setCurrentSystemName(const QString& name) = 0;

@@ -1,9 +1,6 @@
 #include "app/shell/saved_accounts_sheet.h"
 
-#include "app/session/app_controller.h"
 #include "app/base/texts.h"
-#include "app/shell/account_pieces.h"
-#include "app/shell/paragraph.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
@@ -14,6 +11,9 @@
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/session/app_controller.h"
+#include "app/shell/account_pieces.h"
+#include "app/shell/paragraph.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -138,8 +138,8 @@ bool sheetOpen(const QPointer<SavedAccountsSheet>& sheet)
 }
 
 // Runs after the sheet has closed; the sheet is gone by the time the switch answers.
-QCoro::Task<> runSwitch(QPointer<AppController> controller, SavedAccount account, QString progress, QString done,
-                        QString language)
+QCoro::Task<> runSwitch(
+    QPointer<AppController> controller, SavedAccount account, QString progress, QString done, QString language)
 {
     auto* busy = new BusyDialog(progress);
     QPointer<BusyDialog> busyGuard(busy);
@@ -181,8 +181,8 @@ QCoro::Task<> runRemove(QPointer<SavedAccountsSheet> sheet, QPointer<AppControll
 {
     const QString language = languageCodeOf();
     auto asking = showConfirmDialog(sheet, appColors().error, Icon::trash,
-                                    withLabel(language, "switch_remove_message", savedAccountLabel(account)),
-                                    appText(language, "switch_remove_title"), appText(language, "switch_remove"));
+        withLabel(language, "switch_remove_message", savedAccountLabel(account)),
+        appText(language, "switch_remove_title"), appText(language, "switch_remove"));
     const bool confirmed = co_await asking;
     if (!confirmed || !sheetOpen(sheet) || !controller)
         co_return;
@@ -295,7 +295,8 @@ void SavedAccountsSheet::rebuildRows()
         std::function<void()> onRemove;
         if (!current)
             onRemove = [this, account] { confirmRemove(account); };
-        auto* row = new SavedAccountRow(account, current, [this, account] { switchTo(account); }, onRemove, m_rowsHost);
+        auto* row = new SavedAccountRow(
+            account, current, [this, account] { switchTo(account); }, onRemove, m_rowsHost);
         m_rowsLayout->addWidget(row);
         m_rows.append(row);
     }
@@ -311,7 +312,7 @@ int SavedAccountsSheet::heightForWidth(int width) const
     for (SavedAccountRow* row : m_rows)
         rowsHeight += row->hasHeightForWidth() ? row->heightForWidth(inner) : row->sizeHint().height();
     return kTopMargin + m_handle->height() + kHandleGap + m_header->sizeHint().height() + kHeaderGap
-           + m_hint->heightForWidth(inner) + kHintGap + rowsHeight + kListGap + kButtonHeight + kBottomMargin;
+        + m_hint->heightForWidth(inner) + kHintGap + rowsHeight + kListGap + kButtonHeight + kBottomMargin;
 }
 
 QSize SavedAccountsSheet::sizeHint() const

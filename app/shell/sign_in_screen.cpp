@@ -2,7 +2,6 @@
 
 #include "app/base/clock.h"
 #include "app/base/texts.h"
-#include "app/shell/product_title_label.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/easing.h"
@@ -11,6 +10,7 @@
 #include "app/kit/login_controls.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
+#include "app/shell/product_title_label.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -42,19 +42,19 @@ constexpr auto kShake = 440ms;
 constexpr auto kErrorGrow = 260ms;
 
 // The four-colour "G" of Google's sign-in buttons.
-constexpr char kGoogleMark[] =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 48">)"
-    R"(<path fill="#FFC107" d="M43.6 20.1H42V20H24v8h11.3c-1.6 4.7-6.1 8-11.3 8-6.6 0-12-5.4-12-12s5.4-12 12-12c3.1 0 5.8 1.2 8 3l5.7-5.7C34 6.1 29.3 4 24 4 13 4 4 13 4 24s9 20 20 20 20-9 20-20c0-1.3-.1-2.6-.4-3.9z"/>)"
-    R"(<path fill="#FF3D00" d="M6.3 14.7l6.6 4.8C14.7 15.1 19 12 24 12c3.1 0 5.8 1.2 8 3l5.7-5.7C34 6.1 29.3 4 24 4 16.3 4 9.7 8.3 6.3 14.7z"/>)"
-    R"(<path fill="#4CAF50" d="M24 44c5.2 0 9.9-2 13.4-5.2l-6.2-5.2C29.2 35.1 26.7 36 24 36c-5.2 0-9.6-3.3-11.3-7.9l-6.5 5C9.5 39.6 16.2 44 24 44z"/>)"
-    R"(<path fill="#1976D2" d="M43.6 20.1H42V20H24v8h11.3c-.8 2.2-2.2 4.2-4.1 5.6l6.2 5.2C37 39.2 44 34 44 24c0-1.3-.1-2.6-.4-3.9z"/>)"
-    R"(</svg>)";
+constexpr char kGoogleMark[]
+    = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 48">)"
+      R"(<path fill="#FFC107" d="M43.6 20.1H42V20H24v8h11.3c-1.6 4.7-6.1 8-11.3 8-6.6 0-12-5.4-12-12s5.4-12 12-12c3.1 0 5.8 1.2 8 3l5.7-5.7C34 6.1 29.3 4 24 4 13 4 4 13 4 24s9 20 20 20 20-9 20-20c0-1.3-.1-2.6-.4-3.9z"/>)"
+      R"(<path fill="#FF3D00" d="M6.3 14.7l6.6 4.8C14.7 15.1 19 12 24 12c3.1 0 5.8 1.2 8 3l5.7-5.7C34 6.1 29.3 4 24 4 16.3 4 9.7 8.3 6.3 14.7z"/>)"
+      R"(<path fill="#4CAF50" d="M24 44c5.2 0 9.9-2 13.4-5.2l-6.2-5.2C29.2 35.1 26.7 36 24 36c-5.2 0-9.6-3.3-11.3-7.9l-6.5 5C9.5 39.6 16.2 44 24 44z"/>)"
+      R"(<path fill="#1976D2" d="M43.6 20.1H42V20H24v8h11.3c-.8 2.2-2.2 4.2-4.1 5.6l6.2 5.2C37 39.2 44 34 44 24c0-1.3-.1-2.6-.4-3.9z"/>)"
+      R"(</svg>)";
 
 QColor mixed(const QColor& a, const QColor& b, qreal t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 // A soft drop shadow under a rounded rectangle, drawn as stacked translucent outlines.
@@ -67,8 +67,8 @@ void paintSoftShadow(QPainter& p, const QRectF& rect, qreal radius, const QColor
         c.setAlphaF(float(color.alphaF() * (1.0 - qreal(i) / (steps + 1)) / steps * 2.2));
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        p.drawRoundedRect(rect.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2).translated(offset),
-                          radius + grow / 2, radius + grow / 2);
+        p.drawRoundedRect(rect.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2).translated(offset), radius + grow / 2,
+            radius + grow / 2);
     }
 }
 
@@ -101,7 +101,11 @@ class EntranceSlot final : public QWidget
 {
 public:
     EntranceSlot(QWidget* child, qreal begin, qreal end, qreal distance, QWidget* parent = nullptr)
-        : QWidget(parent), m_child(child), m_begin(begin), m_end(end), m_distance(distance),
+        : QWidget(parent),
+          m_child(child),
+          m_begin(begin),
+          m_end(end),
+          m_distance(distance),
           m_effect(new QGraphicsOpacityEffect(this))
     {
         child->setParent(this);
@@ -203,8 +207,7 @@ protected:
 class GoogleButton final : public QWidget
 {
 public:
-    explicit GoogleButton(QWidget* parent = nullptr)
-        : QWidget(parent), m_mark(QByteArray(kGoogleMark)), m_hover(this)
+    explicit GoogleButton(QWidget* parent = nullptr) : QWidget(parent), m_mark(QByteArray(kGoogleMark)), m_hover(this)
     {
         setFixedHeight(50);
         setCursor(Qt::PointingHandCursor);
@@ -373,7 +376,8 @@ protected:
         }
         p.setFont(appFont(13, 600));
         p.setPen(c.text);
-        QRectF text = rtl ? QRectF(0, 0, square.left() - 10, height()) : QRectF(square.right() + 10, 0, width(), height());
+        QRectF text
+            = rtl ? QRectF(0, 0, square.left() - 10, height()) : QRectF(square.right() + 10, 0, width(), height());
         p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_text);
     }
 
@@ -813,7 +817,8 @@ void LoginScreen::retranslate()
     }
     m_remember->setText(appText(lang, "remember_me"));
     m_submit->setText(appText(lang, "login"));
-    m_savedAccounts->setText(appText(lang, "switch_saved_accounts").replace(u"%s"_s, QString::number(m_savedAccountsCount)));
+    m_savedAccounts->setText(
+        appText(lang, "switch_saved_accounts").replace(u"%s"_s, QString::number(m_savedAccountsCount)));
     m_savedAccounts->setVisible(m_savedAccountsCount > 0);
     // User names and passwords are Latin: typed left to right whatever the interface language.
     m_username->lineEdit()->setLayoutDirection(Qt::LeftToRight);

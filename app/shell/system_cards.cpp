@@ -1,14 +1,14 @@
 #include "app/shell/system_cards.h"
 
 #include "app/base/texts.h"
-#include "app/shell/paragraph.h"
-#include "app/platform/plugin_registry.h"
-#include "app/platform/url_launcher.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
 #include "app/kit/easing.h"
 #include "app/kit/ui_style.h"
+#include "app/platform/plugin_registry.h"
+#include "app/platform/url_launcher.h"
+#include "app/shell/paragraph.h"
 
 #include <QConicalGradient>
 #include <QHBoxLayout>
@@ -41,8 +41,9 @@ constexpr qreal kPressedScale = 0.975;
 
 QColor mix(const QColor& a, const QColor& b, qreal t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 // `over` laid over an opaque `under`.
@@ -111,8 +112,7 @@ void SystemBadge::paint(QPainter& painter, const QRectF& box, const SystemEntry&
     const qreal s = box.width();
     const qreal radius = 0.28 * s;
     const bool light = appColors().light;
-    paintBoxShadows(painter, box, radius,
-                    {BoxShadow{QColor(0, 0, 0, light ? 26 : 89), QPointF(0, 4), 12, -3}});
+    paintBoxShadows(painter, box, radius, {BoxShadow{QColor(0, 0, 0, light ? 26 : 89), QPointF(0, 4), 12, -3}});
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -131,8 +131,8 @@ void SystemBadge::paint(QPainter& painter, const QRectF& box, const SystemEntry&
     }
     const QPixmap logo = logoPixmap(entry.logoAsset);
     if (!logo.isNull()) {
-        const QRectF area = box.adjusted(entry.logoInset * s, entry.logoInset * s, -entry.logoInset * s,
-                                         -entry.logoInset * s);
+        const QRectF area
+            = box.adjusted(entry.logoInset * s, entry.logoInset * s, -entry.logoInset * s, -entry.logoInset * s);
         QSizeF fitted = logo.size();
         fitted.scale(area.size(), entry.fullBleedLogo ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
         const QRectF target(area.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
@@ -206,8 +206,8 @@ void SystemHelpButton::paintEvent(QPaintEvent*)
     paintAt(p, QRectF(rect()).center(), m_color, underMouse(), isDown());
 }
 
-DefaultToggleButton::DefaultToggleButton(Icon icon, const QColor& color, const QString& label, qreal iconSize,
-                                         QWidget* parent)
+DefaultToggleButton::DefaultToggleButton(
+    Icon icon, const QColor& color, const QString& label, qreal iconSize, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_color(color), m_iconSize(iconSize)
 {
     setToolTip(label);
@@ -236,8 +236,8 @@ bool DefaultToggleButton::hitButton(const QPoint& pos) const
     return QLineF(pos, rect().center()).length() <= 22;
 }
 
-void DefaultToggleButton::paintAt(QPainter& painter, const QPointF& centre, Icon icon, const QColor& color,
-                                  qreal iconSize, bool hovered, bool down)
+void DefaultToggleButton::paintAt(
+    QPainter& painter, const QPointF& centre, Icon icon, const QColor& color, qreal iconSize, bool hovered, bool down)
 {
     const qreal r = kRoundButton / 2;
     const QRectF circle(centre - QPointF(r, r), QSizeF(kRoundButton, kRoundButton));
@@ -269,7 +269,7 @@ struct SystemCard::Geometry
 {
     ParagraphLayout name;
     ParagraphLayout tagline;
-    qreal row1 = 0;     // height of the first row
+    qreal row1 = 0; // height of the first row
     qreal textLeft = 0; // logical x of the text column
     qreal textWidth = 0;
     qreal footerTop = 0;
@@ -281,7 +281,7 @@ constexpr qreal kFooterHeight = 22;
 }
 
 SystemCard::SystemCard(const SystemEntry& entry, bool isDefault, std::function<void()> onOpen,
-                       std::function<void()> onHelp, std::function<void()> onToggleDefault, QWidget* parent)
+    std::function<void()> onHelp, std::function<void()> onToggleDefault, QWidget* parent)
     : QWidget(parent),
       m_entry(entry),
       m_isDefault(isDefault),
@@ -343,7 +343,7 @@ void SystemCard::refreshLook()
         m_toggle->setLook(Icon::star, amber(), pickByLanguage(u"إلغاء الافتراضي"_s, u"Remove default"_s));
     else
         m_toggle->setLook(Icon::starOutline, light ? QColor(0xA1A1AA) : QColor(0x52525B),
-                          pickByLanguage(u"اجعله افتراضياً"_s, u"Set as default"_s));
+            pickByLanguage(u"اجعله افتراضياً"_s, u"Set as default"_s));
     if (m_shadow)
         m_shadow->setShadows(shadows(), kCardRadius);
     update();
@@ -475,7 +475,8 @@ void SystemCard::paintEvent(QPaintEvent*)
 
     // First row.
     const qreal top = kCardPadding;
-    const QRectF badge = mirrored(QRectF(kCardPadding, top + (g.row1 - kBadgeSize) / 2, kBadgeSize, kBadgeSize), w, rtl);
+    const QRectF badge
+        = mirrored(QRectF(kCardPadding, top + (g.row1 - kBadgeSize) / 2, kBadgeSize, kBadgeSize), w, rtl);
     SystemBadge::paint(p, badge, m_entry);
     const qreal column = g.name.height() + 2 + g.tagline.height();
     const qreal columnTop = top + (g.row1 - column) / 2;
@@ -486,10 +487,10 @@ void SystemCard::paintEvent(QPaintEvent*)
     const qreal cy = top + g.row1 / 2;
     const qreal toggleX = w - kCardPadding - kRoundButton / 2;
     const qreal helpX = toggleX - kRoundButton - kRoundButtonGap;
-    SystemHelpButton::paintAt(p, QPointF(rtl ? w - helpX : helpX, cy), m_entry.accent, m_help->underMouse(),
-                              m_help->isDown());
+    SystemHelpButton::paintAt(
+        p, QPointF(rtl ? w - helpX : helpX, cy), m_entry.accent, m_help->underMouse(), m_help->isDown());
     DefaultToggleButton::paintAt(p, QPointF(rtl ? w - toggleX : toggleX, cy), m_toggle->glyph(), m_toggle->color(), 22,
-                                 m_toggle->underMouse(), m_toggle->isDown());
+        m_toggle->underMouse(), m_toggle->isDown());
 
     // Divider.
     const qreal dividerY = top + g.row1 + 14;
@@ -575,7 +576,8 @@ void SystemCard::mouseReleaseEvent(QMouseEvent* event)
 
 void SystemCard::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_onOpen) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && m_onOpen) {
         m_onOpen();
         return;
     }
@@ -687,8 +689,8 @@ protected:
             p.drawRoundedRect(QRectF(rect()), 10, 10);
         }
         const QFont f = appFont(12.5, 800);
-        const QString label =
-            pickByLanguage(u"مئات الخصائص والمميزات في الموقع الرسمي"_s, u"Hundreds more features on the official site"_s);
+        const QString label = pickByLanguage(
+            u"مئات الخصائص والمميزات في الموقع الرسمي"_s, u"Hundreds more features on the official site"_s);
         const qreal labelWidth = QFontMetricsF(f).horizontalAdvance(label);
         const qreal total = 16 + 6 + labelWidth;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -761,7 +763,8 @@ SystemExplanation::SystemExplanation(const SystemExplanationText& explanation, c
         col->addSpacing(9);
     }
     if (!m_site.isEmpty())
-        col->addWidget(new SiteLink(m_site, color, [this] { openSite(); }, this));
+        col->addWidget(new SiteLink(
+            m_site, color, [this] { openSite(); }, this));
 }
 
 void SystemExplanation::openSite()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/shell/system_entries.h"
 #include "app/kit/box_shadow.h"
 #include "app/kit/icons.h"
 #include "app/kit/value_animation.h"
+#include "app/shell/system_entries.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -62,13 +62,13 @@ class DefaultToggleButton final : public QAbstractButton
 {
     Q_OBJECT
 public:
-    DefaultToggleButton(Icon icon, const QColor& color, const QString& label, qreal iconSize,
-                        QWidget* parent = nullptr);
+    DefaultToggleButton(
+        Icon icon, const QColor& color, const QString& label, qreal iconSize, QWidget* parent = nullptr);
 
     void setLook(Icon icon, const QColor& color, const QString& label);
     void setEmbedded(bool embedded) { m_embedded = embedded; }
     static void paintAt(QPainter& painter, const QPointF& centre, Icon icon, const QColor& color, qreal iconSize,
-                        bool hovered, bool down);
+        bool hovered, bool down);
     Icon glyph() const { return m_icon; }
     QColor color() const { return m_color; }
 
@@ -91,8 +91,8 @@ class SystemCard final : public QWidget
 {
     Q_OBJECT
 public:
-    SystemCard(const SystemEntry& entry, bool isDefault, std::function<void()> onOpen,
-               std::function<void()> onHelp, std::function<void()> onToggleDefault, QWidget* parent = nullptr);
+    SystemCard(const SystemEntry& entry, bool isDefault, std::function<void()> onOpen, std::function<void()> onHelp,
+        std::function<void()> onToggleDefault, QWidget* parent = nullptr);
     ~SystemCard() override;
 
     const SystemEntry& entry() const { return m_entry; }

@@ -1,11 +1,6 @@
 #include "app/shell/system_choice_screen.h"
 
-#include "app/session/local_store.h"
-#include "app/store/guide_seen_store.h"
 #include "app/base/texts.h"
-#include "app/shell/account_pieces.h"
-#include "app/shell/paragraph.h"
-#include "app/shell/system_cards.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
@@ -17,6 +12,11 @@
 #include "app/kit/guide_tour_runner.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/ui_style.h"
+#include "app/session/local_store.h"
+#include "app/shell/account_pieces.h"
+#include "app/shell/paragraph.h"
+#include "app/shell/system_cards.h"
+#include "app/store/guide_seen_store.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -116,13 +116,12 @@ public:
     struct Caster
     {
         QPointer<QWidget> target;
-        std::function<QRectF()> box;       // in the target's coordinates
+        std::function<QRectF()> box; // in the target's coordinates
         std::function<QList<BoxShadow>()> shadows;
         qreal radius = 0;
     };
 
-    explicit ShadowLayer(QWidget* page)
-        : QWidget(page), m_page(page)
+    explicit ShadowLayer(QWidget* page) : QWidget(page), m_page(page)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -150,7 +149,8 @@ public:
             return std::nullopt;
         qreal opacity = 1;
         for (QWidget* w = c.target; w && w != m_page; w = w->parentWidget())
-            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect()); effect && effect->isEnabled())
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+                effect && effect->isEnabled())
                 opacity *= effect->opacity();
         const QPointF origin = c.target->mapTo(m_page, QPointF(0, 0));
         return std::pair{c.box().translated(origin), opacity};
@@ -203,7 +203,7 @@ Paragraph* emptyMessage(QWidget* parent)
     p->setLineHeight(1.5);
     p->setAlignment(Qt::AlignHCenter);
     p->setText(pickByLanguage(u"لا يوجد نظام إدارة متاح لك الآن. اطلب من مديرك تفعيله."_s,
-                              u"No management system is open to you now. Ask your manager."_s));
+        u"No management system is open to you now. Ask your manager."_s));
     return p;
 }
 
@@ -221,45 +221,45 @@ GuideTour systemChooserTour()
     tour.id = u"chooser"_s;
     tour.anchorKeys = {u"choose.account"_s};
     tour.buildSteps = [](QWidget*) {
-        const auto step = [](ManagementSystem system, Icon icon, QString titleAr, QString titleEn, QString bodyAr,
-                             QString bodyEn) {
-            return GuideStep{guideKeyOf(system), icon, systemEntryFor(system).accent, pickByLanguage(titleAr, titleEn),
-                             pickByLanguage(bodyAr, bodyEn)};
-        };
+        const auto step
+            = [](ManagementSystem system, Icon icon, QString titleAr, QString titleEn, QString bodyAr, QString bodyEn) {
+                  return GuideStep{guideKeyOf(system), icon, systemEntryFor(system).accent,
+                      pickByLanguage(titleAr, titleEn), pickByLanguage(bodyAr, bodyEn)};
+              };
         return QList<GuideStep>{
             step(ManagementSystem::orvex, Icon::router, u"إدارة Orvex · لأصحاب سيرفرات المايكروتك"_s,
-                 u"Orvex management · for MikroTik server owners"_s,
-                 u"نظام إدارة يعمل من داخل سيرفر المايكروتك نفسه، بلا راديوس ولا سيرفر وسيط: مشتركوك وباقاتهم "
-                 u"وسرعاتهم، والديون، ومراقب الأجهزة — من أي مكان وبدون VPN."_s,
-                 u"Runs inside your own MikroTik server, with no RADIUS and no server in between: your subscribers, "
-                 u"their plans and speeds, debts and the devices monitor — from anywhere, without a VPN."_s),
+                u"Orvex management · for MikroTik server owners"_s,
+                u"نظام إدارة يعمل من داخل سيرفر المايكروتك نفسه، بلا راديوس ولا سيرفر وسيط: مشتركوك وباقاتهم "
+                u"وسرعاتهم، والديون، ومراقب الأجهزة — من أي مكان وبدون VPN."_s,
+                u"Runs inside your own MikroTik server, with no RADIUS and no server in between: your subscribers, "
+                u"their plans and speeds, debts and the devices monitor — from anywhere, without a VPN."_s),
             step(ManagementSystem::earthlink, Icon::globe, u"إدارة إيرثلنك · لوكلاء إيرثلنك"_s,
-                 u"Earthlink management · for Earthlink resellers"_s,
-                 u"ادخل بحساب الوكيل نفسه الذي تستخدمه في لوحة إيرثلنك: تفعيل المشتركين وتجديدهم بلمسة، كشف الحساب "
-                 u"والتقارير، دفتر ديون يُبنى تلقائياً، رسائل واتساب، ومراقب أجهزة عبر الـVPN."_s,
-                 u"Sign in with the reseller account you use on Earthlink's panel: activate and renew subscribers in "
-                 u"a tap, your statement and reports, a debts book that builds itself, WhatsApp messages and a "
-                 u"devices monitor over the VPN."_s),
+                u"Earthlink management · for Earthlink resellers"_s,
+                u"ادخل بحساب الوكيل نفسه الذي تستخدمه في لوحة إيرثلنك: تفعيل المشتركين وتجديدهم بلمسة، كشف الحساب "
+                u"والتقارير، دفتر ديون يُبنى تلقائياً، رسائل واتساب، ومراقب أجهزة عبر الـVPN."_s,
+                u"Sign in with the reseller account you use on Earthlink's panel: activate and renew subscribers in "
+                u"a tap, your statement and reports, a debts book that builds itself, WhatsApp messages and a "
+                u"devices monitor over the VPN."_s),
             step(ManagementSystem::sas4, Icon::hub, u"إدارة SAS4 · لوكلاء لوحات ساس"_s,
-                 u"SAS4 management · for SAS panel resellers"_s,
-                 u"اختر شركتك من القائمة وادخل بحساب الوكيل في لوحتها: إضافة المشتركين وتفعيلهم من رصيدك أو ببطاقة، "
-                 u"الديون والمحصّلون، رسائل واتساب، ومراقب أجهزة عبر VPN شركتك."_s,
-                 u"Pick your company and sign in with your reseller account on its panel: add subscribers and "
-                 u"activate them from your balance or with a card, debts and collectors, WhatsApp messages, and a "
-                 u"devices monitor over your company's VPN."_s),
+                u"SAS4 management · for SAS panel resellers"_s,
+                u"اختر شركتك من القائمة وادخل بحساب الوكيل في لوحتها: إضافة المشتركين وتفعيلهم من رصيدك أو ببطاقة، "
+                u"الديون والمحصّلون، رسائل واتساب، ومراقب أجهزة عبر VPN شركتك."_s,
+                u"Pick your company and sign in with your reseller account on its panel: add subscribers and "
+                u"activate them from your balance or with a card, debts and collectors, WhatsApp messages, and a "
+                u"devices monitor over your company's VPN."_s),
             GuideStep{u"choose.account"_s, Icon::manageAccounts, accentColor(),
-                      pickByLanguage(u"حساب Orvex PRO"_s, u"Your Orvex PRO account"_s),
-                      pickByLanguage(u"ملفك الشخصي، وإعدادات التطبيق، وتبديل الحساب أو الخروج — وكل ما يخص حسابك، "
-                                     u"لكل الأنظمة."_s,
-                                     u"Your profile, the app's settings, switching account or signing out — "
-                                     u"everything about your account, for every system."_s)},
+                pickByLanguage(u"حساب Orvex PRO"_s, u"Your Orvex PRO account"_s),
+                pickByLanguage(u"ملفك الشخصي، وإعدادات التطبيق، وتبديل الحساب أو الخروج — وكل ما يخص حسابك، "
+                               u"لكل الأنظمة."_s,
+                    u"Your profile, the app's settings, switching account or signing out — "
+                    u"everything about your account, for every system."_s)},
         };
     };
     return tour;
 }
 
-QList<SystemEntry> systemEntriesFor(const std::optional<SessionUser>& user,
-                                    const std::optional<AccountSystemsStatus>& status)
+QList<SystemEntry> systemEntriesFor(
+    const std::optional<SessionUser>& user, const std::optional<AccountSystemsStatus>& status)
 {
     const bool collector = user && user->role == u"collector"_s;
     QList<SystemEntry> out;
@@ -271,7 +271,7 @@ QList<SystemEntry> systemEntriesFor(const std::optional<SessionUser>& user,
 }
 
 SystemChoiceScreen::SystemChoiceScreen(ManagementSystemNotifier& systems, DefaultSystemNotifier& defaultSystem,
-                                       AccountSystemsNotifier& accountSystems, QWidget* parent)
+    AccountSystemsNotifier& accountSystems, QWidget* parent)
     : QWidget(parent),
       m_systems(systems),
       m_default(defaultSystem),
@@ -389,7 +389,8 @@ void SystemChoiceScreen::setGuideStore(const LocalStore& store)
 {
     if (!m_launcher)
         m_launcher = new GuideTourLauncher(systemChooserTour(), this);
-    m_launcher->setViewer(GuideViewer{m_user ? m_user->id : QString(), std::make_shared<GuideSeenStore>(store.prefs())});
+    m_launcher->setViewer(
+        GuideViewer{m_user ? m_user->id : QString(), std::make_shared<GuideSeenStore>(store.prefs())});
 }
 
 QString SystemChoiceScreen::displayName() const
@@ -458,13 +459,12 @@ void SystemChoiceScreen::rebuild()
                 });
             card->setCastsShadow(false);
             m_shadows->add({card,
-                            [card] {
-                                const QRectF r(card->rect());
-                                const qreal k = card->scale();
-                                return QRectF(r.center() - QPointF(r.width() * k, r.height() * k) / 2,
-                                              r.size() * k);
-                            },
-                            [card] { return card->shadows(); }, SystemCard::cornerRadius});
+                [card] {
+                    const QRectF r(card->rect());
+                    const qreal k = card->scale();
+                    return QRectF(r.center() - QPointF(r.width() * k, r.height() * k) / 2, r.size() * k);
+                },
+                [card] { return card->shadows(); }, SystemCard::cornerRadius});
             connect(card, &SystemCard::shadowChanged, m_shadows, qOverload<>(&QWidget::update));
             auto* holder = new QWidget;
             auto* l = new QVBoxLayout(holder);
@@ -636,7 +636,8 @@ SystemExplanationDialog::SystemExplanationDialog(const SystemEntry& entry, QWidg
         auto* soon = new Paragraph(m_body);
         soon->setFont(appFont(13.5, 500));
         soon->setAlignment(Qt::AlignHCenter);
-        soon->setText(pickByLanguage(u"سيُضاف شرح هذا النظام قريباً."_s, u"An explanation of this system is coming soon."_s));
+        soon->setText(
+            pickByLanguage(u"سيُضاف شرح هذا النظام قريباً."_s, u"An explanation of this system is coming soon."_s));
         b->addWidget(soon);
     }
     b->addStretch(1);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/kit/guide_tour.h"
+#include "app/kit/value_animation.h"
 #include "app/session/management_system.h"
 #include "app/session/session_user.h"
 #include "app/shell/system_entries.h"
-#include "app/kit/guide_tour.h"
-#include "app/kit/value_animation.h"
 
 #include <QMap>
 #include <QPointer>
@@ -33,8 +33,8 @@ class WelcomeHeader;
 
 // The entries a user is offered: every system for a manager, for a collector only those his
 // manager opened to him (none while the record is unknown).
-QList<SystemEntry> systemEntriesFor(const std::optional<SessionUser>& user,
-                                    const std::optional<AccountSystemsStatus>& status);
+QList<SystemEntry> systemEntriesFor(
+    const std::optional<SessionUser>& user, const std::optional<AccountSystemsStatus>& status);
 
 // The tour of the choice screen: each system's card, then the account button.
 GuideTour systemChooserTour();
@@ -46,7 +46,7 @@ class SystemChoiceScreen final : public QWidget
     Q_OBJECT
 public:
     SystemChoiceScreen(ManagementSystemNotifier& systems, DefaultSystemNotifier& defaultSystem,
-                       AccountSystemsNotifier& accountSystems, QWidget* parent = nullptr);
+        AccountSystemsNotifier& accountSystems, QWidget* parent = nullptr);
     ~SystemChoiceScreen() override;
 
     // The signed-in user from the application state (none while signed out).

@@ -27,7 +27,7 @@ struct SystemEntry
     // Stops of a top-left to bottom-right gradient behind the logo; empty: none.
     QGradientStops badgeGradient;
 
-    QString name() const;    // in the language in effect
+    QString name() const; // in the language in effect
     QString tagline() const; // in the language in effect
 };
 

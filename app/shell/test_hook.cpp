@@ -1,15 +1,15 @@
 #include "app/shell/test_hook.h"
 
+#include "app/kit/guide_intro_notice.h"
+#include "app/kit/guide_tour_overlay.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/toast_center.h"
+#include "app/platform/plugin_registry.h"
+#include "app/platform/secure_storage.h"
 #include "app/session/home_gate.h"
 #include "app/shell/app_root.h"
 #include "app/shell/sign_in_screen.h"
 #include "app/shell/system_choice_screen.h"
-#include "app/platform/plugin_registry.h"
-#include "app/kit/guide_intro_notice.h"
-#include "app/kit/modal_route.h"
-#include "app/kit/guide_tour_overlay.h"
-#include "app/kit/toast_center.h"
-#include "app/platform/secure_storage.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -144,7 +144,7 @@ QString run(const QString& line)
 class TestHookSecureStorage final : public SecureStorage
 {
 public:
-    explicit TestHookSecureStorage(QString server) : m_server(std::move(server)) {}
+    explicit TestHookSecureStorage(QString server) : m_server(std::move(server)) { }
 
     bool isPersistent() const override { return true; }
 

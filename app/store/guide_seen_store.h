@@ -21,7 +21,8 @@ QString guidesSeenKey(const QString& userId);
 
 // The tours each user has finished. The run's own memory answers first; the preference list keeps
 // them across runs, one list per user, and only grows.
-class GuideSeenStore final : public SeenTours {
+class GuideSeenStore final : public SeenTours
+{
 public:
     explicit GuideSeenStore(std::shared_ptr<PrefsStore> prefs);
 

@@ -87,8 +87,9 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error
         QSqlDatabase db = openConnection(path, name, error);
         if (db.isOpen()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
-                 && q.exec(QStringLiteral("SELECT key, value FROM prefs"));
+            ok = q.exec(QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
+                && q.exec(QStringLiteral("SELECT key, value FROM prefs"));
             while (ok && q.next())
                 values.insert(q.value(0).toString(), q.value(1).toString());
             if (!ok && error)

@@ -10,7 +10,7 @@ class SecureStorage;
 class SecureStorageVault final : public SecretVault
 {
 public:
-    explicit SecureStorageVault(SecureStorage& storage) : m_storage(storage) {}
+    explicit SecureStorageVault(SecureStorage& storage) : m_storage(storage) { }
 
     QCoro::Task<Read> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;

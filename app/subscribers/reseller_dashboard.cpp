@@ -7,7 +7,7 @@ namespace orvex {
 DashboardRouter DashboardRouter::fromJson(const JsonObject& j)
 {
     return {textOf(member(j, "id")), textOf(member(j, "name")), textOf(member(j, "ip_address")),
-            textOf(member(j, "monitor_interface"))};
+        textOf(member(j, "monitor_interface"))};
 }
 
 JsonObject DashboardRouter::toJson() const
@@ -23,7 +23,7 @@ JsonObject DashboardRouter::toJson() const
 RouterHealth RouterHealth::fromJson(const JsonObject& j)
 {
     return {textOf(member(j, "uptime")), textOf(member(j, "cpu_load")), textOf(member(j, "mikrotik_datetime")),
-            textOf(member(j, "board_name")), textOf(member(j, "version"))};
+        textOf(member(j, "board_name")), textOf(member(j, "version"))};
 }
 
 JsonObject RouterHealth::toJson() const
@@ -66,7 +66,7 @@ JsonObject SubscriberStats::toJson() const
 RouterInterface RouterInterface::fromJson(const JsonObject& j)
 {
     return {textOf(member(j, "name")), textOf(member(j, "type")), isTrueOrTextTrue(member(j, "running")),
-            isTrueOrTextTrue(member(j, "disabled"))};
+        isTrueOrTextTrue(member(j, "disabled"))};
 }
 
 JsonObject RouterInterface::toJson() const
@@ -82,7 +82,7 @@ JsonObject RouterInterface::toJson() const
 ExpiringSubscriber ExpiringSubscriber::fromJson(const JsonObject& j)
 {
     return {textOf(member(j, "id")), textOf(member(j, "username")), textOf(member(j, "display_name")),
-            textOf(member(j, "profile")), textOf(member(j, "expiration_date"))};
+        textOf(member(j, "profile")), textOf(member(j, "expiration_date"))};
 }
 
 JsonObject ExpiringSubscriber::toJson() const
@@ -97,8 +97,7 @@ JsonObject ExpiringSubscriber::toJson() const
 }
 
 namespace {
-template <typename T>
-JsonArray toJsonArray(const QList<T>& items)
+template <typename T> JsonArray toJsonArray(const QList<T>& items)
 {
     JsonArray a;
     a.reserve(size_t(items.size()));
@@ -115,8 +114,8 @@ ResellerDashboard ResellerDashboard::fromJson(const JsonObject& j)
     d.system = RouterHealth::fromJson(objectOrEmpty(j, "system"));
     d.stats = SubscriberStats::fromJson(objectOrEmpty(j, "stats"));
     d.expiringSoon = readObjectList<ExpiringSubscriber>(arrayIfAny(j, "expiring_soon"), ExpiringSubscriber::fromJson);
-    d.recentlyExpired =
-        readObjectList<ExpiringSubscriber>(arrayIfAny(j, "recently_expired"), ExpiringSubscriber::fromJson);
+    d.recentlyExpired
+        = readObjectList<ExpiringSubscriber>(arrayIfAny(j, "recently_expired"), ExpiringSubscriber::fromJson);
     d.interfaces = readObjectList<RouterInterface>(arrayIfAny(j, "interfaces"), RouterInterface::fromJson);
     return d;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/session/app_controller.h"
 #include "app/base/deployment.h"
+#include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
 #include "tests/support/fake_backend.h"
@@ -33,8 +33,7 @@ inline JsonValue js(const char* json)
 }
 
 // Runs a task to its end on the event loop.
-template <typename T>
-T await(QCoro::Task<T> task, int timeoutMs = 5000)
+template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 5000)
 {
     std::optional<T> out;
     auto runner = [](QCoro::Task<T> t, std::optional<T>* o) -> QCoro::Task<> { *o = co_await std::move(t); };
@@ -75,8 +74,8 @@ private:
     }
 };
 
-inline JsonValue userJson(const QString& id, const QString& role, const QString& lang = u"en"_s,
-                          const QString& theme = u"light"_s)
+inline JsonValue userJson(
+    const QString& id, const QString& role, const QString& lang = u"en"_s, const QString& theme = u"light"_s)
 {
     JsonObject u;
     u["id"] = jsonString(id);
@@ -120,7 +119,7 @@ inline JsonValue debtsJson(const QString& routerId, const QStringList& usernames
 
 // A saved account of the switcher; `routerId` also names its router "Router <id>".
 inline SavedAccount savedAccount(const QString& userId, const QString& token, qint64 lastUsedAt,
-                                 const QString& role = u"admin"_s, const QString& routerId = {})
+    const QString& role = u"admin"_s, const QString& routerId = {})
 {
     SavedAccount a;
     a.userId = userId;
@@ -134,8 +133,8 @@ inline SavedAccount savedAccount(const QString& userId, const QString& token, qi
     return a;
 }
 
-inline PendingOperation operation(const QString& id, qint64 attempts = 0, bool replaySafe = true,
-                                  const QString& label = u"Ali"_s)
+inline PendingOperation operation(
+    const QString& id, qint64 attempts = 0, bool replaySafe = true, const QString& label = u"Ali"_s)
 {
     PendingOperation op;
     op.opId = id;
@@ -158,8 +157,7 @@ class ControllerFixture
 public:
     // `scale`: how much faster than real time logical time runs (1 for throttle
     // tests).
-    explicit ControllerFixture(double scale = 10.0)
-        : clock(scale)
+    explicit ControllerFixture(double scale = 10.0) : clock(scale)
     {
         DeploymentSettings settings;
         settings.backendBaseUrl = backend.baseUrl();
@@ -173,13 +171,13 @@ public:
         backend.setDefault(u"orvex-api/admin/announcements.php"_s, FakeReply::success(js("{'items':[]}")));
         backend.setDefault(u"orvex-api/whatsapp/get_settings.php"_s, FakeReply::success(js("{}")));
         backend.setDefault(u"orvex-api/devices/alert_settings.php"_s, FakeReply::success(js("{}")));
-        backend.setDefault(u"orvex-api/reseller/users.php"_s,
-                           FakeReply::success(js("{'view':'users','total':0,'users':[]}")));
+        backend.setDefault(
+            u"orvex-api/reseller/users.php"_s, FakeReply::success(js("{'view':'users','total':0,'users':[]}")));
     }
 
     // Starts a controller as a run with this stored session would.
-    AppController& start(const QString& token = {}, const QString& routerId = {},
-                         std::optional<SessionUser> user = std::nullopt)
+    AppController& start(
+        const QString& token = {}, const QString& routerId = {}, std::optional<SessionUser> user = std::nullopt)
     {
         auto startup = std::make_shared<StartupState>();
         startup->settings = defaultSettings();

@@ -13,8 +13,8 @@ SessionUser user(const QString& id, const QString& role)
     return SessionUser::fromJson(userJson(id, role).get_object());
 }
 
-JsonValue meReply(const QString& id, const QString& role, const QStringList& routerIds,
-                  const QString& lang = u"ar"_s, const QString& theme = u"weird"_s)
+JsonValue meReply(const QString& id, const QString& role, const QStringList& routerIds, const QString& lang = u"ar"_s,
+    const QString& theme = u"weird"_s)
 {
     JsonObject me;
     me["user"] = userJson(id, role, lang, theme);
@@ -115,7 +115,8 @@ private slots:
         c.setAppSettings(look);
         f.probe.answer = false;
         c.setOnline(false);
-        f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, u"admin"_s, {u"8"_s, u"9"_s})));
+        f.backend.enqueue(
+            u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, u"admin"_s, {u"8"_s, u"9"_s})));
         f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"9"_s, {u"omar"_s})));
         f.store->saveDebtsCache(u"9"_s, DebtsSnapshot::fromJson(debtsJson(u"9"_s, {u"omar"_s}).get_object()));
 
@@ -128,7 +129,7 @@ private slots:
         std::optional<Seen> seen;
         expiryReminderHooks().cancel = [&] {
             seen = Seen{int(f.backend.requestsTo(u"orvex-api/auth/me.php"_s).size()), c.state().token,
-                        f.store->loadSettings().token};
+                f.store->loadSettings().token};
         };
 
         SavedAccount target = savedAccount(u"16"_s, u"tok-b"_s, 3, u"admin"_s, u"9"_s);
@@ -176,9 +177,9 @@ private slots:
         // Later calls go out on the new session; notices are fetched again at once.
         QTRY_VERIFY(f.backend.count(u"orvex-api/admin/announcements.php"_s) > 0);
         QCOMPARE(f.backend.requestsTo(u"orvex-api/admin/announcements.php"_s).last().header("Authorization"),
-                 QByteArray("Bearer tok-b"));
+            QByteArray("Bearer tok-b"));
         QCOMPARE(f.backend.requestsTo(u"orvex-api/debts/list.php"_s).last().header("Authorization"),
-                 QByteArray("Bearer tok-b"));
+            QByteArray("Bearer tok-b"));
         QTRY_VERIFY(f.backend.count(u"orvex-api/devices/alert_settings.php"_s) > 0);
         QCOMPARE(f.backend.count(u"orvex-api/auth/logout.php"_s), 0);
     }
@@ -262,7 +263,7 @@ private slots:
         expiryReminderHooks().cancel = [&] { cancelled = true; };
 
         QCOMPARE(await(s.c->switchAccount(savedAccount(u"16"_s, u"tok-b"_s, 3))),
-                 std::optional<QString>(u"switch_session_expired"_s));
+            std::optional<QString>(u"switch_session_expired"_s));
 
         // The dead token is forgotten; the session that ran is ended here only.
         const QList<SavedAccount> accounts = s.f.store->readSavedAccounts();
@@ -285,7 +286,7 @@ private slots:
     {
         SignedIn s({}, savedAccount(u"16"_s, QString(), 3));
         QCOMPARE(await(s.c->switchAccount(savedAccount(u"16"_s, QString(), 3))),
-                 std::optional<QString>(u"switch_needs_password"_s));
+            std::optional<QString>(u"switch_needs_password"_s));
         QCOMPARE(s.f.backend.count(u"orvex-api/auth/me.php"_s), 1); // the start-up reload only
         QVERIFY(s.c->state().token.isEmpty());
         QCOMPARE(s.c->takePendingSignInUsername(), std::optional<QString>(u"user16"_s));
@@ -313,7 +314,7 @@ private slots:
         s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"15"_s, u"admin"_s, {u"7"_s})));
         QCOMPARE(await(c.switchAccount(c.savedAccountsByRecency().value(0))), std::nullopt);
         QCOMPARE(s.f.backend.requestsTo(u"orvex-api/auth/me.php"_s).last().header("Authorization"),
-                 QByteArray("Bearer tok-a"));
+            QByteArray("Bearer tok-a"));
         QCOMPARE(c.state().token, u"tok-a"_s);
         QCOMPARE(c.state().routerId, u"7"_s);
     }

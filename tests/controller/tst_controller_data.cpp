@@ -57,12 +57,13 @@ private slots:
     {
         ControllerFixture f;
         f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"r2"_s, {})));
-        f.backend.enqueue(u"orvex-api/reseller/dashboard.php"_s, FakeReply::success(dashboardJson(u"Old"_s)).after(30s));
-        f.backend.enqueue(u"orvex-api/reseller/users.php"_s,
-                          FakeReply::success(viewJson(u"online"_s, u"old-user"_s)).after(30s));
+        f.backend.enqueue(
+            u"orvex-api/reseller/dashboard.php"_s, FakeReply::success(dashboardJson(u"Old"_s)).after(30s));
+        f.backend.enqueue(
+            u"orvex-api/reseller/users.php"_s, FakeReply::success(viewJson(u"online"_s, u"old-user"_s)).after(30s));
         f.backend.setDefault(u"orvex-api/reseller/dashboard.php"_s, FakeReply::success(dashboardJson(u"New"_s)));
-        f.backend.setDefault(u"orvex-api/reseller/users.php"_s,
-                             FakeReply::success(viewJson(u"online"_s, u"new-user"_s)));
+        f.backend.setDefault(
+            u"orvex-api/reseller/users.php"_s, FakeReply::success(viewJson(u"online"_s, u"new-user"_s)));
         auto& c = quietSession(f);
 
         auto dashboard = c.refreshResellerDashboard();
@@ -90,10 +91,10 @@ private slots:
         f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"r2"_s, {})));
         f.backend.setDefault(u"orvex-api/reseller/dashboard.php"_s, FakeReply::success(dashboardJson(u"x"_s)));
         for (int i = 0; i < 3; ++i)
-            f.backend.enqueue(u"orvex-api/reseller/users.php"_s,
-                              FakeReply::success(viewJson(u"users"_s, u"old-user"_s)).after(30s));
-        f.backend.setDefault(u"orvex-api/reseller/users.php"_s,
-                             FakeReply::success(viewJson(u"users"_s, u"new-user"_s)));
+            f.backend.enqueue(
+                u"orvex-api/reseller/users.php"_s, FakeReply::success(viewJson(u"users"_s, u"old-user"_s)).after(30s));
+        f.backend.setDefault(
+            u"orvex-api/reseller/users.php"_s, FakeReply::success(viewJson(u"users"_s, u"new-user"_s)));
         auto& c = quietSession(f);
         auto prefetch = c.prefetchSubscriberViews();
         QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s), 3);
@@ -101,7 +102,7 @@ private slots:
         await(std::move(prefetch));
         await(std::move(switched));
         QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s),
-                     12); // r2's own nine
+            12); // r2's own nine
         QTRY_COMPARE(f.store->readPppCache(u"r2"_s).size(), 9);
         QVERIFY(f.store->readPppCache(u"r1"_s).isEmpty());
         for (const auto& cache : {f.store->readPppCache(u"r2"_s), c.state().subscriberViews})
@@ -115,8 +116,8 @@ private slots:
         auto& c = quietSession(f);
         f.backend.enqueue(kPrefs, FakeReply::failure(u"down"_s, 500));
         await(c.syncUiPrefs(JsonObject{{"traffic_iface|r1", "ether1"}}));
-        QCOMPARE(f.store->text(u"ui_prefs_pending_v1:15"_s),
-                 std::make_optional(u"{\"traffic_iface|r1\":\"ether1\"}"_s));
+        QCOMPARE(
+            f.store->text(u"ui_prefs_pending_v1:15"_s), std::make_optional(u"{\"traffic_iface|r1\":\"ether1\"}"_s));
 
         f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")));
         await(c.syncUiPrefs(JsonObject{{"hero_style", "neon"}}));
@@ -181,8 +182,8 @@ private slots:
         look.chartStyle = u"wave"_s;
         c.setAppSettings(look);
         f.backend.enqueue(kPrefs,
-                          FakeReply::success(js("{'prefs':{'hero_style':'neon','traffic_iface|r1':'"
-                                                "ether2','hero_device|15':{'id':'','name':'x'}}}")));
+            FakeReply::success(js("{'prefs':{'hero_style':'neon','traffic_iface|r1':'"
+                                  "ether2','hero_device|15':{'id':'','name':'x'}}}")));
         f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")));
         const int revision = AppController::uiPrefsRevision();
         await(c.loadUiPrefs());
@@ -215,9 +216,10 @@ private slots:
         ControllerFixture f;
         f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         const QString path = u"orvex-api/whatsapp/get_settings.php"_s;
-        f.backend.enqueue(path, serverAnswers ? FakeReply::success(js("{'send_on_clear':true,'clear_template':'Paid, "
-                                                                      "thanks','partial_template':''}"))
-                                              : FakeReply::failure(u"down"_s, 500));
+        f.backend.enqueue(path,
+            serverAnswers ? FakeReply::success(js("{'send_on_clear':true,'clear_template':'Paid, "
+                                                  "thanks','partial_template':''}"))
+                          : FakeReply::failure(u"down"_s, 500));
         auto& c = f.start(u"tok"_s, u"r1"_s, SessionUser::fromJson(userJson(u"15"_s, role).get_object()));
 
         await(c.loadWhatsAppTemplates());

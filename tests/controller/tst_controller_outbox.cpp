@@ -1,8 +1,8 @@
 #include "controller_fixture.h"
 
 #include "app/base/app_foreground.h"
-#include "app/session/app_lifecycle.h"
 #include "app/base/in_app_banner.h"
+#include "app/session/app_lifecycle.h"
 
 using namespace orvex;
 using namespace orvex::test;

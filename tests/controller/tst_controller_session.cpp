@@ -35,14 +35,14 @@ private slots:
         QTest::addColumn<QString>("sortMode");
         QTest::addColumn<AppTab>("tab");
         QTest::addColumn<SortMode>("sort");
-        QTest::newRow("admin tab, default sort") << u"admin"_s << true << u"DebtDesc"_s << AppTab::reseller
-                                                << SortMode::debtDesc;
-        QTest::newRow("devices, last tab off") << u"devices"_s << false << u"NameAsc"_s << AppTab::reseller
-                                              << SortMode::nameAsc;
-        QTest::newRow("devices reopened") << u"devices"_s << true << u"notesAsc"_s << AppTab::devices
-                                         << SortMode::notesAsc;
+        QTest::newRow("admin tab, default sort")
+            << u"admin"_s << true << u"DebtDesc"_s << AppTab::reseller << SortMode::debtDesc;
+        QTest::newRow("devices, last tab off")
+            << u"devices"_s << false << u"NameAsc"_s << AppTab::reseller << SortMode::nameAsc;
+        QTest::newRow("devices reopened")
+            << u"devices"_s << true << u"notesAsc"_s << AppTab::devices << SortMode::notesAsc;
         QTest::newRow("unknown texts") << u"Devices"_s << true << u"debtasc"_s << AppTab::reseller
-                                      << SortMode::debtDesc;
+                                       << SortMode::debtDesc;
     }
     void startSeedsTheStoredState()
     {
@@ -125,7 +125,7 @@ private slots:
         QVERIFY(!c.state().busy);
         QCOMPARE(c.state().welcome, u"Welcome Name 15"_s);
         QCOMPARE(c.state().routerId,
-                 u"7"_s); // the only router wins over the stored one
+            u"7"_s); // the only router wins over the stored one
         QCOMPARE(f.store->loadSettings().routerId, u"7"_s);
         QCOMPARE(f.store->loadSettings().token, u"tok-1"_s);
         QCOMPARE(f.store->readRememberMe(), std::make_optional(std::pair{u"manager"_s, u" pass "_s}));
@@ -133,7 +133,7 @@ private slots:
         // Later calls carry the new session's token.
         QTRY_VERIFY(f.backend.count(u"orvex-api/debts/list.php"_s) > 0);
         QCOMPARE(f.backend.requestsTo(u"orvex-api/debts/list.php"_s).last().header("Authorization"),
-                 QByteArray("Bearer tok-1"));
+            QByteArray("Bearer tok-1"));
     }
 
     void signInFailureKeepsSignedOut()
@@ -175,16 +175,16 @@ private slots:
 
         // The logout goes out with the old token, whatever it answers.
         QCOMPARE(f.backend.requestsTo(u"orvex-api/auth/logout.php"_s).value(0).header("Authorization"),
-                 QByteArray("Bearer tok"));
+            QByteArray("Bearer tok"));
         QCOMPARE(f.backend.count(u"orvex-api/devices/register_fcm.php"_s),
-                 0); // no push token here
+            0); // no push token here
         QVERIFY(c.state().token.isEmpty());
         QVERIFY(!c.state().user);
         QVERIFY(c.state().error.isEmpty());
         QCOMPARE(c.state().language, u"en"_s);
         QCOMPARE(c.state().themeMode, u"light"_s);
         QCOMPARE(c.state().appSettings,
-                 AppSettings()); // the look goes back to its defaults
+            AppSettings()); // the look goes back to its defaults
         QCOMPARE(f.store->readSavedAccounts().size(), 1);
         QCOMPARE(f.store->readSavedAccounts().value(0).userId, u"16"_s);
         QVERIFY(f.store->loadSettings().token.isEmpty());
@@ -276,7 +276,7 @@ private slots:
         f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         auto& c = f.start(u"tok"_s, {}, user(u"15"_s, u"collector"_s));
         QTRY_COMPARE(f.backend.count(u"orvex-api/auth/me.php"_s),
-                     1); // the bootstrap
+            1); // the bootstrap
         await(c.refreshCurrentUser(false));
         const int first = f.backend.count(u"orvex-api/auth/me.php"_s);
         f.clock.advance(std::chrono::seconds(10));

@@ -38,8 +38,8 @@ private slots:
         f.backend.enqueue(u"orvex-api/auth/login.php"_s, FakeReply::success(data));
         f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
         f.backend.setDefault(u"orvex-api/systems/status.php"_s,
-                             FakeReply::success(js("{'systems':{'earthlink':{'account':'el-1','collector_access':true},"
-                                                   "'sas4':'not an object'}}")));
+            FakeReply::success(js("{'systems':{'earthlink':{'account':'el-1','collector_access':true},"
+                                  "'sas4':'not an object'}}")));
         await(c.signIn(u"manager"_s, u"pw"_s, false));
 
         // The stored default wins over the last choice.
@@ -48,7 +48,7 @@ private slots:
         QVERIFY(loaded.state());
         QTRY_VERIFY(accountSystems.state().has_value());
         QCOMPARE(f.backend.requestsTo(u"orvex-api/systems/status.php"_s).last().header("Authorization"),
-                 QByteArray("Bearer tok-1"));
+            QByteArray("Bearer tok-1"));
         QCOMPARE(systemRecordFor(*accountSystems.state(), ManagementSystem::earthlink).account, u"el-1"_s);
         QVERIFY(!accountSystems.state()->systems.contains(ManagementSystem::sas4));
         QVERIFY(collectorMayUse(accountSystems.state(), ManagementSystem::earthlink));

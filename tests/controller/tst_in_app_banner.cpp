@@ -1,5 +1,5 @@
-#include "app/session/google_sign_in.h"
 #include "app/base/in_app_banner.h"
+#include "app/session/google_sign_in.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QSignalSpy>
@@ -21,8 +21,7 @@ public:
     bool m_inserted = true;
 };
 
-template <typename T>
-T runSync(QCoro::Task<T> task)
+template <typename T> T runSync(QCoro::Task<T> task)
 {
     std::optional<T> out;
     auto runner = [](QCoro::Task<T> t, std::optional<T>* o) -> QCoro::Task<> { *o = co_await std::move(t); };
@@ -39,17 +38,15 @@ class TestInAppBanner : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        InAppBanner::instance().dismiss();
-    }
+    void init() { InAppBanner::instance().dismiss(); }
 
     void dismissRunsCallbackOnceAndStopsTimer()
     {
         test::ScaledClock clock(1000.0);
         auto* entry = new FakeEntry;
         int dismissed = 0;
-        InAppBanner::instance().show(u"paid"_s, [&] { return entry; }, nullptr, [&] { ++dismissed; });
+        InAppBanner::instance().show(
+            u"paid"_s, [&] { return entry; }, nullptr, [&] { ++dismissed; });
         QVERIFY(InAppBanner::instance().hideTimerActive());
         InAppBanner::instance().dismiss();
         QCOMPARE(dismissed, 1);
@@ -66,10 +63,28 @@ private slots:
         FakeEntry first, second;
         int dismissedFirst = 0, builds = 0;
         auto& banner = InAppBanner::instance();
-        banner.show(u"a"_s, [&] { ++builds; return &first; }, nullptr, [&] { ++dismissedFirst; });
-        banner.show(u"a"_s, [&] { ++builds; return &second; }, nullptr, nullptr);
+        banner.show(
+            u"a"_s,
+            [&] {
+                ++builds;
+                return &first;
+            },
+            nullptr, [&] { ++dismissedFirst; });
+        banner.show(
+            u"a"_s,
+            [&] {
+                ++builds;
+                return &second;
+            },
+            nullptr, nullptr);
         QCOMPARE(builds, 1);
-        banner.show(u"b"_s, [&] { ++builds; return &second; }, nullptr, nullptr);
+        banner.show(
+            u"b"_s,
+            [&] {
+                ++builds;
+                return &second;
+            },
+            nullptr, nullptr);
         QCOMPARE(dismissedFirst, 1);
         QVERIFY(!first.isInserted());
         QCOMPARE(banner.key(), std::optional<QString>(u"b"_s));
@@ -80,7 +95,8 @@ private slots:
     {
         FakeEntry entry;
         int tapped = 0, dismissed = 0;
-        InAppBanner::instance().show(u"k"_s, [&] { return &entry; }, [&] { ++tapped; }, [&] { ++dismissed; });
+        InAppBanner::instance().show(
+            u"k"_s, [&] { return &entry; }, [&] { ++tapped; }, [&] { ++dismissed; });
         emit entry.tapped();
         QCOMPARE(tapped, 1);
         QCOMPARE(dismissed, 0);
@@ -93,7 +109,8 @@ private slots:
     {
         int dismissed = 0;
         QSignalSpy shown(&InAppBanner::instance(), &InAppBanner::shown);
-        InAppBanner::instance().show(u"k"_s, [] { return nullptr; }, nullptr, [&] { ++dismissed; });
+        InAppBanner::instance().show(
+            u"k"_s, [] { return nullptr; }, nullptr, [&] { ++dismissed; });
         QCOMPARE(dismissed, 1);
         QCOMPARE(shown.count(), 0);
     }
@@ -103,7 +120,8 @@ private slots:
         test::ScaledClock clock(1000.0);
         FakeEntry entry;
         int dismissed = 0;
-        InAppBanner::instance().show(u"k"_s, [&] { return &entry; }, nullptr, [&] { ++dismissed; });
+        InAppBanner::instance().show(
+            u"k"_s, [&] { return &entry; }, nullptr, [&] { ++dismissed; });
         QTRY_COMPARE_WITH_TIMEOUT(dismissed, 1, 2000);
         QVERIFY(!entry.isInserted());
         QVERIFY(clock.waits().contains(std::chrono::milliseconds(5900)));

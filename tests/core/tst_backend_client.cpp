@@ -1,5 +1,5 @@
-#include "app/net/backend_client.h"
 #include "app/base/deployment.h"
+#include "app/net/backend_client.h"
 #include "app/net/request_runner.h"
 #include "app/session/session_user.h"
 #include "app/subscribers/subscriber.h"
@@ -54,7 +54,8 @@ class TestBackendClient : public QObject
 
     std::shared_ptr<BackendClient> client(const QString& token = {}, std::optional<QString> base = {})
     {
-        return BackendClient::configure(base ? base : m_fake->baseUrl(), [token] { return token; }, m_network);
+        return BackendClient::configure(
+            base ? base : m_fake->baseUrl(), [token] { return token; }, m_network);
     }
     HttpResult send(const std::shared_ptr<BackendClient>& c, ApiRequest r)
     {
@@ -90,14 +91,30 @@ private slots:
         QTest::addColumn<QByteArray>("auth");
         QTest::addColumn<QByteArray>("fg");
         QTest::addColumn<QByteArray>("sysHeader");
-        QTest::newRow("no token") << "" << false << "orvex" << "orvex-api/auth/me.php" << "" << QByteArray() << QByteArray("1") << QByteArray();
-        QTest::newRow("token, background") << "abc" << true << "orvex" << "orvex-api/auth/me.php" << "" << QByteArray("Bearer abc") << QByteArray("0") << QByteArray();
-        QTest::newRow("panel debts") << "t" << false << "orvex" << "orvex-api/debts/mark_month_paid.php" << "el-7" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("earthlink");
-        QTest::newRow("own debts") << "t" << false << "earthlink" << "orvex-api/debts/mark_month_paid.php" << "12" << QByteArray("Bearer t") << QByteArray("1") << QByteArray();
-        QTest::newRow("sas4 locations") << "t" << false << "orvex" << "orvex-api/locations/save.php" << "s4-2" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("sas4");
-        QTest::newRow("earthlink path") << "t" << false << "sas4" << "orvex-api/earthlink/proxy.php" << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("earthlink");
-        QTest::newRow("devices follow system") << "t" << false << "sas4" << "orvex-api/devices/list.php" << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("sas4");
-        QTest::newRow("devices own system") << "t" << false << "orvex" << "orvex-api/devices/list.php" << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray();
+        QTest::newRow("no token") << "" << false << "orvex"
+                                  << "orvex-api/auth/me.php"
+                                  << "" << QByteArray() << QByteArray("1") << QByteArray();
+        QTest::newRow("token, background") << "abc" << true << "orvex"
+                                           << "orvex-api/auth/me.php"
+                                           << "" << QByteArray("Bearer abc") << QByteArray("0") << QByteArray();
+        QTest::newRow("panel debts") << "t" << false << "orvex"
+                                     << "orvex-api/debts/mark_month_paid.php"
+                                     << "el-7" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("earthlink");
+        QTest::newRow("own debts") << "t" << false << "earthlink"
+                                   << "orvex-api/debts/mark_month_paid.php"
+                                   << "12" << QByteArray("Bearer t") << QByteArray("1") << QByteArray();
+        QTest::newRow("sas4 locations") << "t" << false << "orvex"
+                                        << "orvex-api/locations/save.php"
+                                        << "s4-2" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("sas4");
+        QTest::newRow("earthlink path") << "t" << false << "sas4"
+                                        << "orvex-api/earthlink/proxy.php"
+                                        << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("earthlink");
+        QTest::newRow("devices follow system") << "t" << false << "sas4"
+                                               << "orvex-api/devices/list.php"
+                                               << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("sas4");
+        QTest::newRow("devices own system") << "t" << false << "orvex"
+                                            << "orvex-api/devices/list.php"
+                                            << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray();
     }
 
     void headers()
@@ -125,7 +142,9 @@ private slots:
     void routerIdFromQueryAndForm()
     {
         m_fake->setDefault(QStringLiteral("orvex-api/inventory/list.php"), FakeReply::success());
-        send(client(), ApiRequest::get(QStringLiteral("orvex-api/inventory/list.php"), {{QStringLiteral("router_id"), QStringLiteral("s4-1")}}));
+        send(client(),
+            ApiRequest::get(QStringLiteral("orvex-api/inventory/list.php"),
+                {{QStringLiteral("router_id"), QStringLiteral("s4-1")}}));
         QCOMPARE(m_fake->last().header("X-Orvex-System"), QByteArray("sas4"));
         QCOMPARE(m_fake->last().queryValue(QStringLiteral("router_id")), QStringLiteral("s4-1"));
         MultipartForm form;
@@ -233,7 +252,8 @@ private slots:
         MultipartForm form;
         form.addField(QStringLiteral("router_id"), QStringLiteral("7"));
         form.addField(QStringLiteral("note"), QStringLiteral("ملاحظة"));
-        form.addFile(QStringLiteral("file"), QStringLiteral("b.bin"), "application/octet-stream", QByteArray("\0\1\2--x", 7));
+        form.addFile(
+            QStringLiteral("file"), QStringLiteral("b.bin"), "application/octet-stream", QByteArray("\0\1\2--x", 7));
         const HttpResult r = send(client(), ApiRequest::postForm(QStringLiteral("u.php"), form).idempotent());
         QCOMPARE(statusOf(r), 200);
         const auto sent = m_fake->requestsTo(QStringLiteral("u.php"));
@@ -250,12 +270,15 @@ private slots:
         int el = 0, s4 = 0;
         onEarthlinkNotBound = [&] { ++el; };
         onSas4NotBound = [&] { ++s4; };
-        m_fake->enqueue(QStringLiteral("a.php"), FakeReply::failure(QStringLiteral("Not linked"), 403, obj("{'blocked':'el_not_bound','account':'x1'}")));
-        m_fake->enqueue(QStringLiteral("a.php"), FakeReply::failure(QStringLiteral("Not linked"), 403, obj("{'blocked':'s4_not_bound'}")));
+        m_fake->enqueue(QStringLiteral("a.php"),
+            FakeReply::failure(QStringLiteral("Not linked"), 403, obj("{'blocked':'el_not_bound','account':'x1'}")));
+        m_fake->enqueue(QStringLiteral("a.php"),
+            FakeReply::failure(QStringLiteral("Not linked"), 403, obj("{'blocked':'s4_not_bound'}")));
         m_fake->enqueue(QStringLiteral("a.php"), FakeReply::failure(QStringLiteral("No"), 403));
         auto c = client();
         const auto r = QCoro::waitFor(runCommand([c] { return c->send(ApiRequest::get(QStringLiteral("a.php"))); }));
-        QCOMPARE(r.error(), (ApiError{403, QStringLiteral("Not linked"), false, QStringLiteral("el_not_bound"), QStringLiteral("x1")}));
+        QCOMPARE(r.error(),
+            (ApiError{403, QStringLiteral("Not linked"), false, QStringLiteral("el_not_bound"), QStringLiteral("x1")}));
         send(c, ApiRequest::get(QStringLiteral("a.php")));
         send(c, ApiRequest::get(QStringLiteral("a.php")));
         QCOMPARE(el, 1);
@@ -272,35 +295,42 @@ private slots:
         const auto err = [](int code, const QString& m, bool offline = false, const QString& blocked = {}) {
             return ApiError{code, m, offline, blocked, {}};
         };
-        QTest::newRow("success with data") << FakeReply::success(obj("{'id':1}")) << true << ApiError{} << true << ApiError{};
-        QTest::newRow("success without data")
-            << FakeReply::envelope(QStringLiteral("success"), QStringLiteral("Saved")) << false << err(200, QStringLiteral("Saved")) << true << ApiError{};
+        QTest::newRow("success with data")
+            << FakeReply::success(obj("{'id':1}")) << true << ApiError{} << true << ApiError{};
+        QTest::newRow("success without data") << FakeReply::envelope(QStringLiteral("success"), QStringLiteral("Saved"))
+                                              << false << err(200, QStringLiteral("Saved")) << true << ApiError{};
         QTest::newRow("failure without message")
             << FakeReply::envelope(QStringLiteral("error"), QString(), std::nullopt, 422) << false
-            << err(422, QStringLiteral("Request failed (HTTP 422).")) << false << err(422, QStringLiteral("Request failed (HTTP 422)."));
-        QTest::newRow("blank message")
-            << FakeReply::envelope(QStringLiteral("error"), QStringLiteral("  "), std::nullopt, 422) << false
-            << err(422, QStringLiteral("  ")) << false << err(422, QStringLiteral("Request failed (HTTP 422)."));
+            << err(422, QStringLiteral("Request failed (HTTP 422).")) << false
+            << err(422, QStringLiteral("Request failed (HTTP 422)."));
+        QTest::newRow("blank message") << FakeReply::envelope(QStringLiteral("error"), QStringLiteral("  "),
+            std::nullopt, 422) << false << err(422, QStringLiteral("  "))
+                                       << false << err(422, QStringLiteral("Request failed (HTTP 422)."));
         QTest::newRow("server error message")
-            << FakeReply::failure(QStringLiteral(" Down "), 500) << false << err(500, QStringLiteral(" Down ")) << false << err(500, QStringLiteral("Down"), true);
-        QTest::newRow("blocked")
-            << FakeReply::failure(QStringLiteral("x"), 200, obj("{'blocked':'el_not_bound'}")) << false
-            << err(200, QStringLiteral("x"), false, QStringLiteral("el_not_bound")) << false << err(200, QStringLiteral("x"), false, QStringLiteral("el_not_bound"));
-        QTest::newRow("html 502")
-            << FakeReply::html(502, "<html><body><h1>Bad</h1>\n  <p>Gateway</p></body></html>") << false
-            << err(502, QStringLiteral("Unexpected server response (HTTP 502): Bad Gateway")) << false
-            << err(502, QStringLiteral("Unexpected server response."), true);
+            << FakeReply::failure(QStringLiteral(" Down "), 500) << false << err(500, QStringLiteral(" Down ")) << false
+            << err(500, QStringLiteral("Down"), true);
+        QTest::newRow("blocked") << FakeReply::failure(QStringLiteral("x"), 200, obj("{'blocked':'el_not_bound'}"))
+                                 << false << err(200, QStringLiteral("x"), false, QStringLiteral("el_not_bound"))
+                                 << false << err(200, QStringLiteral("x"), false, QStringLiteral("el_not_bound"));
+        QTest::newRow("html 502") << FakeReply::html(502, "<html><body><h1>Bad</h1>\n  <p>Gateway</p></body></html>")
+                                  << false
+                                  << err(502, QStringLiteral("Unexpected server response (HTTP 502): Bad Gateway"))
+                                  << false << err(502, QStringLiteral("Unexpected server response."), true);
         QTest::newRow("empty body") << FakeReply::raw(200, QByteArray(), "text/plain") << false
                                     << err(200, QStringLiteral("Unexpected server response (HTTP 200).")) << false
                                     << err(200, QStringLiteral("Unexpected server response."));
         QTest::newRow("json array") << FakeReply::raw(200, "[1,\n   2]", "application/json") << false
-                                    << err(200, QStringLiteral("Unexpected server response (HTTP 200): [1, 2]")) << false
-                                    << err(200, QStringLiteral("Unexpected server response."));
+                                    << err(200, QStringLiteral("Unexpected server response (HTTP 200): [1, 2]"))
+                                    << false << err(200, QStringLiteral("Unexpected server response."));
         QTest::newRow("page of 80") << FakeReply::html(404, QByteArray(80, 'a')) << false
-                                    << err(404, QStringLiteral("Unexpected server response (HTTP 404): ") + QString(80, QLatin1Char('a')))
+                                    << err(404,
+                                           QStringLiteral("Unexpected server response (HTTP 404): ")
+                                               + QString(80, QLatin1Char('a')))
                                     << false << err(404, QStringLiteral("Unexpected server response."));
         QTest::newRow("page of 81") << FakeReply::html(404, QByteArray(81, 'a')) << false
-                                    << err(404, QStringLiteral("Unexpected server response (HTTP 404): ") + QString(80, QLatin1Char('a')) + QChar(0x2026))
+                                    << err(404,
+                                           QStringLiteral("Unexpected server response (HTTP 404): ")
+                                               + QString(80, QLatin1Char('a')) + QChar(0x2026))
                                     << false << err(404, QStringLiteral("Unexpected server response."));
     }
 
@@ -331,16 +361,19 @@ private slots:
         QVERIFY(!parsed.error().offline);
 
         m_fake->stopListening();
-        const auto refused = QCoro::waitFor(runRequest<JsonObject>(
-            [c] { return c->send(ApiRequest::post(QStringLiteral("me.php"), {})); }, [](const JsonObject& o) { return o; }));
+        const auto refused = QCoro::waitFor(
+            runRequest<JsonObject>([c] { return c->send(ApiRequest::post(QStringLiteral("me.php"), {})); },
+                [](const JsonObject& o) { return o; }));
         QCOMPARE(refused.error(), ApiError::transportFailure());
         QCOMPARE(refused.error().message, QStringLiteral("Could not connect to network"));
     }
 
     void commandParsedKeepsData()
     {
-        m_fake->setDefault(QStringLiteral("pay.php"), FakeReply::envelope(QStringLiteral("success"), {}, obj("{'wa':'sent'}")));
-        m_fake->enqueue(QStringLiteral("pay.php"), FakeReply::envelope(QStringLiteral("success"), QStringLiteral("ok")));
+        m_fake->setDefault(
+            QStringLiteral("pay.php"), FakeReply::envelope(QStringLiteral("success"), {}, obj("{'wa':'sent'}")));
+        m_fake->enqueue(
+            QStringLiteral("pay.php"), FakeReply::envelope(QStringLiteral("success"), QStringLiteral("ok")));
         auto c = client();
         const RequestCall call = [c] { return c->send(ApiRequest::post(QStringLiteral("pay.php"), {})); };
         const auto wa = [](const JsonObject& o) { return textOf(member(o, "wa")); };
@@ -354,7 +387,8 @@ private slots:
             JsonArray users;
             for (int i = 0; i < n; ++i)
                 users.emplace_back(JsonObject{{"username", std::to_string(i)}});
-            m_fake->enqueue(QStringLiteral("users.php"), FakeReply::success(JsonObject{{"total", n}, {"users", users}}));
+            m_fake->enqueue(
+                QStringLiteral("users.php"), FakeReply::success(JsonObject{{"total", n}, {"users", users}}));
             auto c = client();
             const QThread* mainThread = QThread::currentThread();
             auto parsedOn = std::make_shared<const QThread*>(nullptr);
@@ -372,11 +406,13 @@ private slots:
             QCOMPARE(r.value().users.size(), n);
             QCOMPARE(*parsedOn == mainThread, n == 50);
         }
-        m_fake->enqueue(QStringLiteral("users.php"), FakeReply::failure(QStringLiteral("no"), 200, obj("{'blocked':'el_not_bound'}")));
+        m_fake->enqueue(QStringLiteral("users.php"),
+            FakeReply::failure(QStringLiteral("no"), 200, obj("{'blocked':'el_not_bound'}")));
         auto c = client();
-        const auto failed = QCoro::waitFor(runRequestIsolated<JsonObject>(
-            [c] { return c->send(ApiRequest::get(QStringLiteral("users.php"))); }, [](const JsonObject&) { return false; },
-            [](const JsonObject& o) { return o; }, [](const JsonObject& o) { return o; }));
+        const auto failed = QCoro::waitFor(
+            runRequestIsolated<JsonObject>([c] { return c->send(ApiRequest::get(QStringLiteral("users.php"))); },
+                [](const JsonObject&) { return false; }, [](const JsonObject& o) { return o; },
+                [](const JsonObject& o) { return o; }));
         QCOMPARE(failed.error(), (ApiError{200, QStringLiteral("no"), false, {}, {}}));
     }
 
@@ -389,7 +425,8 @@ private slots:
 
         TransportError unclassified;
         unclassified.osMessage = QString(200, QLatin1Char('y'));
-        QCOMPARE(toApiError(unclassified), (ApiError{0, QString(160, QLatin1Char('y')) + QChar(0x2026), false, {}, {}}));
+        QCOMPARE(
+            toApiError(unclassified), (ApiError{0, QString(160, QLatin1Char('y')) + QChar(0x2026), false, {}, {}}));
         TransportError withReply;
         withReply.kind = TransportError::Kind::badResponse;
         withReply.response = HttpResponse{418, {}, {}, JsonValue(obj("{'message':' teapot '}"))};
@@ -421,8 +458,8 @@ private slots:
     void currentUser()
     {
         m_fake->setDefault(QStringLiteral("orvex-api/auth/me.php"),
-                           FakeReply::success(obj("{'user':{'id':15,'role':'collector','permissions':{'view_logs':1}},"
-                                                  "'routers':[{'id':3,'name':'R3','ip_address':'10.0.0.1'}]}")));
+            FakeReply::success(obj("{'user':{'id':15,'role':'collector','permissions':{'view_logs':1}},"
+                                   "'routers':[{'id':3,'name':'R3','ip_address':'10.0.0.1'}]}")));
         auto c = client(QStringLiteral("tok"));
         const RequestCall me = [c] { return c->send(ApiRequest::get(QStringLiteral("orvex-api/auth/me.php"))); };
         const auto r = QCoro::waitFor(runRequest<CurrentAccount>(me, CurrentAccount::fromJson));
@@ -433,9 +470,10 @@ private slots:
         QCOMPARE(m_fake->last().method, QByteArray("GET"));
         QCOMPARE(m_fake->last().header("Authorization"), QByteArray("Bearer tok"));
 
-        m_fake->setDefault(QStringLiteral("orvex-api/auth/me.php"), FakeReply::failure(QStringLiteral("Session expired"), 401));
+        m_fake->setDefault(
+            QStringLiteral("orvex-api/auth/me.php"), FakeReply::failure(QStringLiteral("Session expired"), 401));
         QCOMPARE(QCoro::waitFor(runRequest<CurrentAccount>(me, CurrentAccount::fromJson)).error(),
-                 (ApiError{401, QStringLiteral("Session expired"), false, {}, {}}));
+            (ApiError{401, QStringLiteral("Session expired"), false, {}, {}}));
     }
 
     void probe()
@@ -449,7 +487,6 @@ private slots:
         QVERIFY(!QCoro::waitFor(probeInternet()));
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestBackendClient)
 #include "tst_backend_client.moc"

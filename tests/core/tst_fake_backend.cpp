@@ -79,13 +79,14 @@ private slots:
         field.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray(R"(form-data; name="router_id")"));
         field.setBody("r1");
         QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray(R"(form-data; name="photo"; filename="a.png")"));
+        file.setHeader(
+            QNetworkRequest::ContentDispositionHeader, QByteArray(R"(form-data; name="photo"; filename="a.png")"));
         file.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("image/png"));
         file.setBody(QByteArray("\x89PNG\r\n--not-a-boundary\r\n", 24));
         multi->append(field);
         multi->append(file);
-        std::unique_ptr<QNetworkReply> mr(nam.post(QNetworkRequest(QUrl(fake.baseUrl() + QStringLiteral("m.php"))), multi));
+        std::unique_ptr<QNetworkReply> mr(
+            nam.post(QNetworkRequest(QUrl(fake.baseUrl() + QStringLiteral("m.php"))), multi));
         multi->setParent(mr.get());
         QVERIFY(finished(mr.get()));
         const RecordedRequest m = fake.last();

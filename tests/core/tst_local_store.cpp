@@ -87,8 +87,9 @@ private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("%1-%2/prefs.sqlite")
-                                   .arg(QLatin1String(QTest::currentTestFunction()), QLatin1String(QTest::currentDataTag())));
+        m_path = m_dir.filePath(
+            QStringLiteral("%1-%2/prefs.sqlite")
+                .arg(QLatin1String(QTest::currentTestFunction()), QLatin1String(QTest::currentDataTag())));
         m_vault.m_values.clear();
     }
 
@@ -116,8 +117,10 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::newRow("outbox skips empty op_id")
             << "debt_outbox_v1" << json("[{'op_id':''},{'op_id':'b','kind':'markMonthPaid'},5]") << 1;
-        QTest::newRow("outbox object") << "debt_outbox_v1" << "{}" << 0;
-        QTest::newRow("outbox not json") << "debt_outbox_v1" << "[{" << 0;
+        QTest::newRow("outbox object") << "debt_outbox_v1"
+                                       << "{}" << 0;
+        QTest::newRow("outbox not json") << "debt_outbox_v1"
+                                         << "[{" << 0;
         QTest::newRow("accounts one bad element")
             << "saved_accounts_v1" << json("[{'user_id':'1'},{'user_id':'2','last_used_at':'123'}]") << 0;
         QTest::newRow("accounts skip empty id") << "saved_accounts_v1" << json("[{'user_id':'1'},{'user_id':''}]") << 1;
@@ -130,7 +133,7 @@ private slots:
         auto store = open();
         store->setText(key, stored);
         const int n = key == QLatin1String("debt_outbox_v1") ? int(store->readOutbox().size())
-                                                              : int(store->readSavedAccounts().size());
+                                                             : int(store->readSavedAccounts().size());
         QTEST(n, "count");
         if (key == QLatin1String("debt_outbox_v1") && n == 1) {
             const PendingOperation op = store->readOutbox().first();
@@ -184,7 +187,8 @@ private slots:
         QCOMPARE(store->readJsonMap(QStringLiteral("debts_cache_v1")).size(), 2u);
 
         store->setText(QStringLiteral("located_cache_v1"), json("{'r1':[12,'ali'],'r2':'x'}"));
-        QCOMPARE(store->readLocated(QStringLiteral("r1")), std::optional<QSet<QString>>({QStringLiteral("12"), QStringLiteral("ali")}));
+        QCOMPARE(store->readLocated(QStringLiteral("r1")),
+            std::optional<QSet<QString>>({QStringLiteral("12"), QStringLiteral("ali")}));
         QVERIFY(!store->readLocated(QStringLiteral("r2")));
         QVERIFY(!store->readLocated(QStringLiteral("r3")));
         store->saveLocatedCache(QStringLiteral("r3"), {});
@@ -196,15 +200,15 @@ private slots:
     {
         auto store = open();
         store->setText(QStringLiteral("ppp_cache_v1"),
-                       json("{'7':{'users':{'view':'users','total':2,'users':[{'username':'a'}]},'online':5}}"));
+            json("{'7':{'users':{'view':'users','total':2,'users':[{'username':'a'}]},'online':5}}"));
         auto views = store->readPppCache(QStringLiteral("7"));
         QCOMPARE(views.keys(), QStringList{QStringLiteral("users")});
         QCOMPARE(views.value(QStringLiteral("users")).users.size(), 1);
 
         SubscriberView expired{QStringLiteral("expired"), 1, {}};
         SubscriberView users{QStringLiteral("users"), 9, {}};
-        QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("expired"), expired},
-                                                                  {QStringLiteral("users"), users}}));
+        QCoro::waitFor(store->savePppCache(
+            QStringLiteral("7"), {{QStringLiteral("expired"), expired}, {QStringLiteral("users"), users}}));
         QCoro::waitFor(store->savePppCache(QStringLiteral("8"), {{QStringLiteral("users"), users}}));
         views = store->readPppCache(QStringLiteral("7"));
         QCOMPARE(views.value(QStringLiteral("users")).total, 9);
@@ -228,7 +232,8 @@ private slots:
 
         QVERIFY(!store->readRememberMe());
         store->saveRememberMe(QStringLiteral("ali"), QStringLiteral("pw"));
-        QCOMPARE(store->readRememberMe(), (std::optional<std::pair<QString, QString>>({QStringLiteral("ali"), QStringLiteral("pw")})));
+        QCOMPARE(store->readRememberMe(),
+            (std::optional<std::pair<QString, QString>>({QStringLiteral("ali"), QStringLiteral("pw")})));
         store->clearRememberMe();
         QVERIFY(!store->readRememberMe());
         QVERIFY(!store->text(QStringLiteral("remember_me_password")));
@@ -306,7 +311,7 @@ private slots:
         prefs->flush();
         prefs.reset();
         QCOMPARE(PrefsStore::open(m_path)->value(QStringLiteral("counter")),
-                 std::optional<QString>(QString::number(kThreads * kEach)));
+            std::optional<QString>(QString::number(kThreads * kEach)));
     }
 
     void workerMergeAndUiWriteBothSurvive()
@@ -314,8 +319,7 @@ private slots:
         auto store = open();
         // A large view, so that the worker's merge overlaps the writes below.
         SubscriberView big{QStringLiteral("users"), 0, {}};
-        for (int i = 0; i < 4000; ++i)
-        {
+        for (int i = 0; i < 4000; ++i) {
             Subscriber sub;
             sub.id = QString::number(i);
             sub.username = QStringLiteral("user%1").arg(i);
@@ -325,7 +329,8 @@ private slots:
         auto second = store->savePppCache(QStringLiteral("r2"), {{QStringLiteral("online"), SubscriberView{}}});
         // A UI-thread read-modify-write of the same key while the merges run.
         store->prefs()->update(QStringLiteral("ppp_cache_v1"), [](const std::optional<QString>& v) {
-            return PrefsStore::Change::set(mergePppCache(v, QStringLiteral("r3"), JsonObject{{"expired", JsonObject{}}}));
+            return PrefsStore::Change::set(
+                mergePppCache(v, QStringLiteral("r3"), JsonObject{{"expired", JsonObject{}}}));
         });
         QCoro::waitFor(std::move(first));
         QCoro::waitFor(std::move(second));
@@ -377,7 +382,8 @@ private slots:
     {
         auto prefs = PrefsStore::open(m_path);
         const QFileInfo info(m_path);
-        const QString detour = info.absolutePath() + QStringLiteral("/../") + info.dir().dirName() + u'/' + info.fileName();
+        const QString detour
+            = info.absolutePath() + QStringLiteral("/../") + info.dir().dirName() + u'/' + info.fileName();
         auto again = PrefsStore::open(detour);
         QCOMPARE(again.get(), prefs.get());
         prefs.reset();

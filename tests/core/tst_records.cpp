@@ -1,13 +1,13 @@
 #include "app/admin/announcement.h"
-#include "app/session/app_settings.h"
 #include "app/base/json_read.h"
-#include "app/session/session_user.h"
-#include "app/session/settings.h"
 #include "app/data/whatsapp_templates.h"
 #include "app/debts/collection_request.h"
 #include "app/debts/debts_snapshot.h"
 #include "app/debts/pending_operation.h"
 #include "app/devices/device_alert_settings.h"
+#include "app/session/app_settings.h"
+#include "app/session/session_user.h"
+#include "app/session/settings.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
 
@@ -55,7 +55,7 @@ private slots:
     void writerKeepsRealsAndOrder()
     {
         QCOMPARE(writeJson(val("{'b':7.0,'a':25000.5,'c':7,'d':[1e300,-0.5,'x/y'],'e':null}")),
-                 quoted("{'b':7.0,'a':25000.5,'c':7,'d':[1e+300,-0.5,'x/y'],'e':null}"));
+            quoted("{'b':7.0,'a':25000.5,'c':7,'d':[1e+300,-0.5,'x/y'],'e':null}"));
         QVERIFY(!parseJson(std::string_view("{bad")));
     }
 
@@ -68,20 +68,34 @@ private slots:
         QTest::addColumn<qint64>("truncated");
         QTest::addColumn<QString>("flags"); // isJsonTrue, isTrueOrOne, ..OrTextOne, isTrueLike, flexibleBool
         QTest::newRow("absent") << QString() << "" << 0ll << 0ll << 0ll << "00000";
-        QTest::newRow("null") << "null" << "" << 0ll << 0ll << 0ll << "00000";
-        QTest::newRow("whole") << "12" << "12" << 12ll << 12ll << 12ll << "00001";
-        QTest::newRow("one") << "1" << "1" << 1ll << 1ll << 1ll << "01111";
-        QTest::newRow("real") << "7.9" << "7.9" << 7ll << 0ll << 7ll << "00001";
-        QTest::newRow("real whole") << "12.0" << "12.0" << 12ll << 0ll << 12ll << "00001";
-        QTest::newRow("numeric text") << "\" 12 \"" << " 12 " << 12ll << 12ll << 0ll << "00000";
-        QTest::newRow("word") << "\"abc\"" << "abc" << 0ll << 0ll << 0ll << "00000";
-        QTest::newRow("text one") << "\"1\"" << "1" << 1ll << 1ll << 0ll << "00111";
-        QTest::newRow("text true") << "\"true\"" << "true" << 0ll << 0ll << 0ll << "00011";
-        QTest::newRow("text TRUE") << "\"TRUE\"" << "TRUE" << 0ll << 0ll << 0ll << "00001";
-        QTest::newRow("text yes") << "\"Yes\"" << "Yes" << 0ll << 0ll << 0ll << "00001";
-        QTest::newRow("true") << "true" << "true" << 0ll << 0ll << 0ll << "11111";
-        QTest::newRow("false") << "false" << "false" << 0ll << 0ll << 0ll << "00000";
-        QTest::newRow("list") << "[1, 2]" << "[1,2]" << 0ll << 0ll << 0ll << "00000";
+        QTest::newRow("null") << "null"
+                              << "" << 0ll << 0ll << 0ll << "00000";
+        QTest::newRow("whole") << "12"
+                               << "12" << 12ll << 12ll << 12ll << "00001";
+        QTest::newRow("one") << "1"
+                             << "1" << 1ll << 1ll << 1ll << "01111";
+        QTest::newRow("real") << "7.9"
+                              << "7.9" << 7ll << 0ll << 7ll << "00001";
+        QTest::newRow("real whole") << "12.0"
+                                    << "12.0" << 12ll << 0ll << 12ll << "00001";
+        QTest::newRow("numeric text") << "\" 12 \""
+                                      << " 12 " << 12ll << 12ll << 0ll << "00000";
+        QTest::newRow("word") << "\"abc\""
+                              << "abc" << 0ll << 0ll << 0ll << "00000";
+        QTest::newRow("text one") << "\"1\""
+                                  << "1" << 1ll << 1ll << 0ll << "00111";
+        QTest::newRow("text true") << "\"true\""
+                                   << "true" << 0ll << 0ll << 0ll << "00011";
+        QTest::newRow("text TRUE") << "\"TRUE\""
+                                   << "TRUE" << 0ll << 0ll << 0ll << "00001";
+        QTest::newRow("text yes") << "\"Yes\""
+                                  << "Yes" << 0ll << 0ll << 0ll << "00001";
+        QTest::newRow("true") << "true"
+                              << "true" << 0ll << 0ll << 0ll << "11111";
+        QTest::newRow("false") << "false"
+                               << "false" << 0ll << 0ll << 0ll << "00000";
+        QTest::newRow("list") << "[1, 2]"
+                              << "[1,2]" << 0ll << 0ll << 0ll << "00000";
     }
 
     void readers()
@@ -96,8 +110,8 @@ private slots:
         QTEST(intFromWholeOrText(p), "wholeOrText");
         QTEST(truncatedNumberOr(p), "truncated");
         const QString flags = QString::number(isJsonTrue(p)) + QString::number(isTrueOrOne(p))
-                              + QString::number(isTrueOrOneOrTextOne(p)) + QString::number(isTrueLike(p))
-                              + QString::number(flexibleBool(p));
+            + QString::number(isTrueOrOneOrTextOne(p)) + QString::number(isTrueLike(p))
+            + QString::number(flexibleBool(p));
         QTEST(flags, "flags");
     }
 
@@ -105,7 +119,7 @@ private slots:
     {
         const Subscriber s = Subscriber::fromJson(
             obj("{'id':5,'disabled':'1','is_online':1,'is_expired':'yes','is_manually_disabled':'TRUE',\n"
-            "                    'is_truly_expired':'true','phone':null,'caller_id':7701234567}"));
+                "                    'is_truly_expired':'true','phone':null,'caller_id':7701234567}"));
         QVERIFY(s.disabled && s.isOnline && s.isTrulyExpired);
         QVERIFY(!s.isExpired && !s.isManuallyDisabled);
         QCOMPARE(s.id, QStringLiteral("5"));
@@ -116,8 +130,8 @@ private slots:
 
     void subscriberView()
     {
-        const SubscriberView v =
-            SubscriberView::fromJson(obj("{'view':'online','total':'37','users':[{'username':'a'},'x',null]}"));
+        const SubscriberView v
+            = SubscriberView::fromJson(obj("{'view':'online','total':'37','users':[{'username':'a'},'x',null]}"));
         QCOMPARE(v.total, 37);
         QCOMPARE(v.users.size(), 1);
         QCOMPARE(SubscriberView::fromJson(obj("{'total':12.0}")).total, 0);
@@ -127,11 +141,12 @@ private slots:
 
     void resellerDashboard()
     {
-        const ResellerDashboard d = ResellerDashboard::fromJson(obj("{\n"
-            "            'router':{'id':12},\n"
-            "            'stats':{'total':'25','online':7,'online_ratio':'0.28','offline':null,'expired':12.0},\n"
-            "            'expiring_soon':{'a':1},\n"
-            "            'interfaces':[{'name':'e1','running':'true'},'x',null,{'name':'e2','running':1}]}"));
+        const ResellerDashboard d = ResellerDashboard::fromJson(
+            obj("{\n"
+                "            'router':{'id':12},\n"
+                "            'stats':{'total':'25','online':7,'online_ratio':'0.28','offline':null,'expired':12.0},\n"
+                "            'expiring_soon':{'a':1},\n"
+                "            'interfaces':[{'name':'e1','running':'true'},'x',null,{'name':'e2','running':1}]}"));
         QCOMPARE(d.router.id, QStringLiteral("12"));
         QCOMPARE(d.stats.total, 25);
         QCOMPARE(d.stats.online, 7);
@@ -153,11 +168,13 @@ private slots:
 
     void debtsSnapshot()
     {
-        const DebtsSnapshot s = DebtsSnapshot::fromJson(obj("{\n"
+        const DebtsSnapshot s = DebtsSnapshot::fromJson(obj(
+            "{\n"
             "            'router':{'id':'el-3','name':'EL'},\n"
             "            'summary':{'debtors_count':2,'total_debts_k':'5','total_debts_full':15000.9},\n"
             "            'debts':[{'username':'u1','total_debt_full':'15000','total_debt_k':15.5,'partial_locked':1,\n"
-            "                      'unpaid_items':[{'type':'monthly','id':7,'row_username':'','plan':'Plus','amount_k':25.0}]},\n"
+            "                      "
+            "'unpaid_items':[{'type':'monthly','id':7,'row_username':'','plan':'Plus','amount_k':25.0}]},\n"
             "                     3,\n"
             "                     {'username':'u2','partial_locked':true}],\n"
             "            'pending_collections':2.7,\n"
@@ -188,8 +205,9 @@ private slots:
 
     void outboxAndAccounts()
     {
-        const PendingOperation op = PendingOperation::fromJson(obj("{'op_id':'a','kind':'markMonthPaid',\n"
-            "            'args':[1],'created_at':'5','attempts':2.9,'replay_safe':1}"));
+        const PendingOperation op = PendingOperation::fromJson(
+            obj("{'op_id':'a','kind':'markMonthPaid',\n"
+                "            'args':[1],'created_at':'5','attempts':2.9,'replay_safe':1}"));
         QCOMPARE(op.args.size(), 0u);
         QCOMPARE(op.createdAt, 0);
         QCOMPARE(op.attempts, 2);
@@ -212,15 +230,17 @@ private slots:
 
     void sessionUser()
     {
-        const SessionUser u = SessionUser::fromJson(obj("{'id':15,'role':'collector','collectors_limit':7.9,\n"
-            "            'collectors_enabled':1,'permissions':{'a':'1','b':1,'c':true,'d':'true','e':0}}"));
+        const SessionUser u = SessionUser::fromJson(
+            obj("{'id':15,'role':'collector','collectors_limit':7.9,\n"
+                "            'collectors_enabled':1,'permissions':{'a':'1','b':1,'c':true,'d':'true','e':0}}"));
         QCOMPARE(u.id, QStringLiteral("15"));
         QCOMPARE(u.collectorsLimit, 7);
         QVERIFY(u.collectorsEnabled);
         QCOMPARE(u.lang, QStringLiteral("ar"));
         QCOMPARE(u.themeMode, QStringLiteral("dark"));
         QCOMPARE(u.permissions.size(), 5);
-        QCOMPARE(u.permissions.keys(true), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(
+            u.permissions.keys(true), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
         QCOMPARE(SessionUser::fromJson(parseJson(writeJson(u.toJson()))->get_object()), u);
 
         QVERIFY(!SessionUser::fromJson(obj("{'collectors_enabled':'1'}")).collectorsEnabled);
@@ -274,14 +294,24 @@ private slots:
         QTest::addColumn<bool>("lastTab");
         QTest::addColumn<QString>("hero");
         QTest::addColumn<QString>("chart");
-        QTest::newRow("empty") << "{}" << false << true << "classic" << "bars";
-        QTest::newRow("pulse") << "{'hero_style':'pulse'}" << false << true << "pulse" << "ecg";
-        QTest::newRow("orbital") << "{'hero_style':'orbital'}" << false << true << "orbital" << "capped";
-        QTest::newRow("cockpit") << "{'hero_style':'cockpit','chart_style':null}" << false << true << "cockpit" << "wave";
-        QTest::newRow("neon") << "{'hero_style':'neon'}" << false << true << "neon" << "bars";
-        QTest::newRow("own chart") << "{'hero_style':'pulse','chart_style':'matrix'}" << false << true << "pulse" << "matrix";
-        QTest::newRow("loose flags") << "{'notify_subscriber_expiry':'true','open_on_last_tab':0}" << false << true << "classic" << "bars";
-        QTest::newRow("strict flags") << "{'notify_subscriber_expiry':true,'open_on_last_tab':false}" << true << false << "classic" << "bars";
+        QTest::newRow("empty") << "{}" << false << true << "classic"
+                               << "bars";
+        QTest::newRow("pulse") << "{'hero_style':'pulse'}" << false << true << "pulse"
+                               << "ecg";
+        QTest::newRow("orbital") << "{'hero_style':'orbital'}" << false << true << "orbital"
+                                 << "capped";
+        QTest::newRow("cockpit") << "{'hero_style':'cockpit','chart_style':null}" << false << true << "cockpit"
+                                 << "wave";
+        QTest::newRow("neon") << "{'hero_style':'neon'}" << false << true << "neon"
+                              << "bars";
+        QTest::newRow("own chart") << "{'hero_style':'pulse','chart_style':'matrix'}" << false << true << "pulse"
+                                   << "matrix";
+        QTest::newRow("loose flags") << "{'notify_subscriber_expiry':'true','open_on_last_tab':0}" << false << true
+                                     << "classic"
+                                     << "bars";
+        QTest::newRow("strict flags") << "{'notify_subscriber_expiry':true,'open_on_last_tab':false}" << true << false
+                                      << "classic"
+                                      << "bars";
     }
 
     void appSettings()
@@ -297,8 +327,8 @@ private slots:
 
     void smallerRecords()
     {
-        const DeviceAlertSettings d =
-            DeviceAlertSettings::fromJson(obj("{'enabled':1,'notify_via_app':'true','notify_on_recovery':true,\n"
+        const DeviceAlertSettings d = DeviceAlertSettings::fromJson(obj(
+            "{'enabled':1,'notify_via_app':'true','notify_on_recovery':true,\n"
             "                                                  'whatsapp_phone':7701,'offline_threshold_sec':'60'}"));
         QVERIFY(!d.enabled && !d.notifyViaApp && !d.notifyViaWhatsapp && d.notifyOnRecovery);
         QCOMPARE(d.offlineThresholdSec, 180);

@@ -23,7 +23,8 @@ class TestStartup : public QObject
 private slots:
     void firstRun()
     {
-        const StartupState s = parseStartupState(StartupCacheStrings{QString(), defaultSettings(), {}, {}, {}, {}, {}, {}});
+        const StartupState s
+            = parseStartupState(StartupCacheStrings{QString(), defaultSettings(), {}, {}, {}, {}, {}, {}});
         QCOMPARE(s.settings, defaultSettings());
         QVERIFY(!s.debts && !s.resellerDashboard && !s.user && !s.announcements);
         QVERIFY(s.subscriberViews.isEmpty());
@@ -35,7 +36,8 @@ private slots:
     {
         StartupCacheStrings in;
         in.routerId = QStringLiteral("7");
-        in.debts = json("{'7':{'router':{'id':'7','name':'Seven'},'debts':[{'username':'a'}]},'9':{'router':{'id':'9'}}}");
+        in.debts
+            = json("{'7':{'router':{'id':'7','name':'Seven'},'debts':[{'username':'a'}]},'9':{'router':{'id':'9'}}}");
         in.reseller = json("{'7':{'router':{'name':'R7'}}}");
         in.ppp = json("{'7':{'users':{'view':'users','total':3},'online':5,'expired':{'users':'bad'}}}");
         in.user = json("{'id':3,'role':'admin'}");

@@ -28,7 +28,8 @@ public:
         QLocalServer::removeServer(name + u"-secrets"_s);
         m_commands.listen(name);
         m_secrets.listen(name + u"-secrets"_s);
-        connect(&m_commands, &QLocalServer::newConnection, this, [this] { m_program = m_commands.nextPendingConnection(); });
+        connect(&m_commands, &QLocalServer::newConnection, this,
+            [this] { m_program = m_commands.nextPendingConnection(); });
         connect(&m_secrets, &QLocalServer::newConnection, this, [this] {
             QLocalSocket* s = m_secrets.nextPendingConnection();
             connect(s, &QLocalSocket::readyRead, s, [this, s] {

@@ -1,10 +1,10 @@
 // Gallery pages of the account sheet over a screen: a manager's entries and a collector's, and
 // the change-system button.
 
+#include "app/base/texts.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/management_system.h"
-#include "app/base/texts.h"
 #include "app/shell/account_sheet.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
@@ -47,17 +47,13 @@ QWidget* changeSystemPage()
 }
 
 GalleryRegistrar admin{{QStringLiteral("account-sheet-admin"),
-                        [] { return accountSheetPage(QStringLiteral("admin"), tr2("أحمد كريم", "Ahmed Karim"), {}); },
-                        {420, 760},
-                        300}};
+    [] { return accountSheetPage(QStringLiteral("admin"), tr2("أحمد كريم", "Ahmed Karim"), {}); }, {420, 760}, 300}};
 GalleryRegistrar collector{{QStringLiteral("account-sheet-collector"),
-                            [] {
-                                return accountSheetPage(QStringLiteral("collector"),
-                                                        tr2("سارة علي الجبوري", "Sara Ali Al-Jubouri"),
-                                                        tr2("شبكة النور للإنترنت", "Al-Noor Internet"));
-                            },
-                            {420, 760},
-                            300}};
+    [] {
+        return accountSheetPage(QStringLiteral("collector"), tr2("سارة علي الجبوري", "Sara Ali Al-Jubouri"),
+            tr2("شبكة النور للإنترنت", "Al-Noor Internet"));
+    },
+    {420, 760}, 300}};
 GalleryRegistrar changeSystem{{QStringLiteral("change-system-button"), changeSystemPage, {420, 0}}};
 
 } // namespace

@@ -65,15 +65,15 @@ QWidget* amountPage()
     auto* money = new AppCard;
     money->setPadding(16);
     money->contentLayout()->addWidget(caption(tr2("عرض المبالغ", "Amounts shown")));
-    for (const QString& line : {formatMoney(1234567.4, true), formatMoney(-1500, true), formatMoney(12.5),
-                                formatMoney(12)}) {
+    for (const QString& line :
+        {formatMoney(1234567.4, true), formatMoney(-1500, true), formatMoney(12.5), formatMoney(12)}) {
         auto* value = new QLabel(line);
         value->setTextFormat(Qt::PlainText);
         value->setFont(appFont(15, 800));
         // Amounts read left to right, placed at the start of the line.
         value->setLayoutDirection(Qt::LeftToRight);
         value->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
-                            | (textDirectionOf() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+            | (textDirectionOf() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         money->contentLayout()->addWidget(value);
     }
     l->addWidget(money);
@@ -107,8 +107,8 @@ QWidget* fieldsPage()
     form->setPadding(16);
     form->contentLayout()->setSpacing(12);
     form->contentLayout()->addWidget(caption(tr2("حقول النماذج", "Form fields")));
-    auto* display = new LabeledTextField(tr2("اسم العرض", "Display name"), tr2("مثال: علي فاضل", "e.g. John Doe"),
-                                         Icon::badge);
+    auto* display
+        = new LabeledTextField(tr2("اسم العرض", "Display name"), tr2("مثال: علي فاضل", "e.g. John Doe"), Icon::badge);
     form->contentLayout()->addWidget(display);
     auto* user = new LabeledTextField(tr2("يوزر المستخدم", "Username"), {}, Icon::person);
     user->setText(QStringLiteral("ali.net"));
@@ -121,8 +121,7 @@ QWidget* fieldsPage()
     secret->setTrailing(eye);
     form->contentLayout()->addWidget(secret);
     auto* note = new LabeledTextField(tr2("نص التذكير", "Reminder text"),
-                                      tr2("مرحباً {name}، اشتراكك ينتهي قريباً…", "Hello {name}, your plan ends soon…"),
-                                      Icon::chat, 3);
+        tr2("مرحباً {name}، اشتراكك ينتهي قريباً…", "Hello {name}, your plan ends soon…"), Icon::chat, 3);
     form->contentLayout()->addWidget(note);
     l->addWidget(form);
     l->addStretch(1);

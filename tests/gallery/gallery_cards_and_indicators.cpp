@@ -47,16 +47,15 @@ QWidget* cardsPage()
     QVBoxLayout* l = nullptr;
     QWidget* page = canvas(l, 16);
     l->addWidget(sampleCard(tr2("المشتركون الفعّالون", "Active subscribers"),
-                            tr2("بطاقة بتوهج افتراضي (6)", "Card with the default glow (6)"), 6));
+        tr2("بطاقة بتوهج افتراضي (6)", "Card with the default glow (6)"), 6));
     l->addWidget(sampleCard(tr2("الديون هذا الشهر", "Debts this month"),
-                            tr2("توهج أخف (3) لمظهر مسطح", "A lighter glow (3) for a flatter look"), 3));
+        tr2("توهج أخف (3) لمظهر مسطح", "A lighter glow (3) for a flatter look"), 3));
     l->addWidget(sampleCard(tr2("جهاز غير محدد", "Unselected device"),
-                            tr2("بدون توهج: حد وتعبئة فقط", "No glow: border and fill only"), 0));
+        tr2("بدون توهج: حد وتعبئة فقط", "No glow: border and fill only"), 0));
     l->addWidget(sampleCard(tr2("بطاقة ثابتة", "Plain card"),
-                            tr2("لا تتبع تغيّر اللوحة بنفسها", "Does not follow palette changes by itself"), 6,
-                            true));
+        tr2("لا تتبع تغيّر اللوحة بنفسها", "Does not follow palette changes by itself"), 6, true));
     auto* tinted = sampleCard(tr2("بطاقة ملوّنة", "Tinted card"),
-                              tr2("خلفية وحد يحددهما المستدعي", "Background and border chosen by the caller"), 2);
+        tr2("خلفية وحد يحددهما المستدعي", "Background and border chosen by the caller"), 2);
     tinted->setBackground(appColors().light ? QColor(0xF5F3FF) : QColor(0x16233A));
     tinted->setBorderColor(QColor(appColors().accent.red(), appColors().accent.green(), appColors().accent.blue(), 80));
     l->addWidget(tinted);
@@ -104,10 +103,8 @@ QWidget* indicatorsPage()
     dots->setPadding(16);
     dots->contentLayout()->setSpacing(14);
     dots->contentLayout()->addWidget(text(tr2("حالة الأجهزة", "Device status"), 14.5, 800, appColors().text));
-    const QList<std::tuple<const char*, bool, const char*, const char*>> states{
-        {"online", false, "متصل", "Online"},
-        {"online", true, "متصل وغير مستقر", "Online, unstable"},
-        {"offline", false, "غير متصل", "Offline"},
+    const QList<std::tuple<const char*, bool, const char*, const char*>> states{{"online", false, "متصل", "Online"},
+        {"online", true, "متصل وغير مستقر", "Online, unstable"}, {"offline", false, "غير متصل", "Offline"},
         {"unknown", false, "غير معروف", "Unknown"}};
     for (const auto& [status, unstable, ar, en] : states) {
         auto* row = new QHBoxLayout;
@@ -123,8 +120,8 @@ QWidget* indicatorsPage()
     badges->setPadding(16);
     badges->contentLayout()->setSpacing(14);
     badges->contentLayout()->addWidget(text(tr2("قراءة النانو", "Nano reading"), 14.5, 800, appColors().text));
-    for (const auto& [live, age] : {std::pair{true, 0}, std::pair{false, 42}, std::pair{false, 185},
-                                   std::pair{false, 7300}}) {
+    for (const auto& [live, age] :
+        {std::pair{true, 0}, std::pair{false, 42}, std::pair{false, 185}, std::pair{false, 7300}}) {
         auto* row = new QHBoxLayout;
         row->addWidget(text(QStringLiteral("-61 dBm"), 15, 800, appColors().text));
         row->addStretch(1);

@@ -24,31 +24,31 @@ QWidget* pickerPage(DateTimePickerOptions options)
 }
 
 GalleryRegistrar date{{QStringLiteral("date-picker"),
-                       [] {
-                           DateTimePickerOptions o;
-                           o.initial = QDateTime(QDate(2026, 3, 31), QTime(0, 0));
-                           o.first = QDate(2025, 10, 1);
-                           o.last = QDate(2026, 6, 30);
-                           return pickerPage(o);
-                       },
-                       {420, 720}, 500}};
+    [] {
+        DateTimePickerOptions o;
+        o.initial = QDateTime(QDate(2026, 3, 31), QTime(0, 0));
+        o.first = QDate(2025, 10, 1);
+        o.last = QDate(2026, 6, 30);
+        return pickerPage(o);
+    },
+    {420, 720}, 500}};
 GalleryRegistrar time{{QStringLiteral("time-picker"),
-                       [] {
-                           DateTimePickerOptions o;
-                           o.dateMode = false;
-                           o.initial = QDateTime(QDate(2026, 5, 1), QTime(21, 35));
-                           return pickerPage(o);
-                       },
-                       {420, 720}, 500}};
+    [] {
+        DateTimePickerOptions o;
+        o.dateMode = false;
+        o.initial = QDateTime(QDate(2026, 5, 1), QTime(21, 35));
+        return pickerPage(o);
+    },
+    {420, 720}, 500}};
 GalleryRegistrar month{{QStringLiteral("month-picker"),
-                        [] {
-                            DateTimePickerOptions o;
-                            o.monthOnly = true;
-                            o.initial = QDateTime(QDate(2026, 7, 12), QTime(0, 0));
-                            o.first = QDate(2024, 1, 1);
-                            o.last = QDate(2026, 12, 31);
-                            return pickerPage(o);
-                        },
-                        {420, 720}, 500}};
+    [] {
+        DateTimePickerOptions o;
+        o.monthOnly = true;
+        o.initial = QDateTime(QDate(2026, 7, 12), QTime(0, 0));
+        o.first = QDate(2024, 1, 1);
+        o.last = QDate(2026, 12, 31);
+        return pickerPage(o);
+    },
+    {420, 720}, 500}};
 
 } // namespace

@@ -47,19 +47,18 @@ QWidget* sectionsPage()
     QVBoxLayout* l = nullptr;
     QWidget* body = column(l);
     auto* account = new CollapsibleSectionCard(Icon::person, QColor(0x8B5CF6), tr2("الحساب", "Account"),
-                                               tr2("اسم المستخدم وكلمة المرور", "Username and password"));
+        tr2("اسم المستخدم وكلمة المرور", "Username and password"));
     account->setChildren({new LabeledTextField(tr2("يوزر المستخدم", "Username"), {}, Icon::person),
-                          new LabeledTextField(tr2("كلمة المرور", "Password"), {}, Icon::lock)});
+        new LabeledTextField(tr2("كلمة المرور", "Password"), {}, Icon::lock)});
     l->addWidget(account);
-    auto* plan = new CollapsibleSectionCard(
-        Icon::wifi, QColor(0x22C55E), tr2("الباقة والانتهاء", "Plan and expiry"),
+    auto* plan = new CollapsibleSectionCard(Icon::wifi, QColor(0x22C55E), tr2("الباقة والانتهاء", "Plan and expiry"),
         tr2("اختر باقة المشترك وتاريخ انتهاء الاشتراك، ويمكنك تغييرها لاحقاً من صفحة المشترك",
             "Choose the subscriber's plan and expiry date; you can change both later from the subscriber's page"));
     plan->setOnToggle([plan] { plan->setExpanded(!plan->isExpanded()); });
     plan->setChildren({text(QStringLiteral("…"), 13, 500, appColors().text)});
     l->addWidget(plan);
     auto* location = new CollapsibleSectionCard(Icon::locationOn, QColor(0xF59E0B), tr2("الموقع", "Location"),
-                                                tr2("إحداثيات منزل المشترك", "Coordinates of the subscriber's home"));
+        tr2("إحداثيات منزل المشترك", "Coordinates of the subscriber's home"));
     location->setOnToggle([location] { location->setExpanded(!location->isExpanded()); });
     location->setExpanded(true);
     auto* pick = new IconButton(Icon::myLocation, 20);
@@ -68,8 +67,8 @@ QWidget* sectionsPage()
     location->setChildren({text(QStringLiteral("33.3128, 44.3615"), 14, 700, appColors().text)});
     l->addWidget(location);
     l->addStretch(1);
-    auto* page = new ProgressPageFrame(tr2("مشترك جديد", "New subscriber"), body,
-                                       new GradientButton(tr2("إضافة المشترك", "Add subscriber")));
+    auto* page = new ProgressPageFrame(
+        tr2("مشترك جديد", "New subscriber"), body, new GradientButton(tr2("إضافة المشترك", "Add subscriber")));
     page->setBusy(true);
     return page;
 }
@@ -79,7 +78,7 @@ QWidget* errorPage()
     auto* view = new ErrorRetryView(tr2("تعذّر الاتصال بالراوتر. تحقق من عنوانه ومن أن خدمة API مفعّلة ثم أعد المحاولة.",
                                         "Could not reach the router. Check its address and that the API service is "
                                         "enabled, then try again."),
-                                    [] {});
+        [] {});
     auto* refresh = new IconButton(Icon::refresh, 22);
     return new TitledFormPage(tr2("فحص إعدادات الراوتر", "Router settings check"), view, {refresh});
 }
@@ -109,8 +108,8 @@ QWidget* rowsPage()
     }
     heading(tr2("السويچات", "Switches"));
     auto* only = new MonitoredDeviceRow;
-    only->setDevice(tr2("سويچ البرج الرئيسي", "Main tower switch"), QStringLiteral("10.20.1.1"), QStringLiteral("tplink"),
-                    false);
+    only->setDevice(
+        tr2("سويچ البرج الرئيسي", "Main tower switch"), QStringLiteral("10.20.1.1"), QStringLiteral("tplink"), false);
     l->addWidget(new GroupedRowFrame(true, true, only));
     l->addStretch(1);
     return new TitledFormPage(tr2("مراقبة الأجهزة", "Monitored devices"), body);
@@ -120,8 +119,8 @@ QWidget* agentPage()
 {
     QVBoxLayout* l = nullptr;
     QWidget* body = column(l);
-    l->addWidget(text(tr2("لوحة أدوات الوكيل تظهر هنا.", "The agent tools panel shows here."), 14, 600,
-                      appColors().secondaryText));
+    l->addWidget(text(
+        tr2("لوحة أدوات الوكيل تظهر هنا.", "The agent tools panel shows here."), 14, 600, appColors().secondaryText));
     l->addStretch(1);
     return new AgentToolsPage(body);
 }

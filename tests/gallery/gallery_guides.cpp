@@ -1,13 +1,13 @@
 // Gallery pages of the guided tours over the system choice screen: the intro notice counting
 // down and ready, and tour steps with the card below and above its anchor.
 
-#include "app/session/local_store.h"
-#include "app/session/management_system.h"
 #include "app/base/texts.h"
-#include "app/shell/system_choice_screen.h"
 #include "app/kit/guide_intro_notice.h"
 #include "app/kit/guide_tour_overlay.h"
 #include "app/kit/overlay_host.h"
+#include "app/session/local_store.h"
+#include "app/session/management_system.h"
+#include "app/shell/system_choice_screen.h"
 #include "tests/gallery/gallery.h"
 #include "tests/support/memory_vault.h"
 
@@ -23,7 +23,8 @@ using namespace orvex::gallery;
 namespace {
 
 // The store and notifiers behind one choice screen; goes after the screen.
-class ChooserModel final : public QObject {
+class ChooserModel final : public QObject
+{
 public:
     explicit ChooserModel(QObject* parent) : QObject(parent)
     {

@@ -20,7 +20,7 @@ QWidget* makeBannerOnScreenPage()
     installInAppBannerHost(OverlayHost::install(root), InAppBanner::instance());
     QTimer::singleShot(0, root, [] {
         showUndoBanner(tr2("علي حسن · تشرين الثاني · 25,000 د.ع", "Ali Hassan · November · 25,000 IQD"),
-                       QStringLiteral("paid:ali:2026-11"), tr2("تم تسجيل الدفعة", "Marked as paid"), nullptr, nullptr);
+            QStringLiteral("paid:ali:2026-11"), tr2("تم تسجيل الدفعة", "Marked as paid"), nullptr, nullptr);
     });
     return root;
 }
@@ -34,14 +34,14 @@ QWidget* makeBannerVariantsPage()
     const QList<InAppBannerContent> variants{
         {tr2("تم تسجيل الدفعة", "Marked as paid"), QString(), undo, Icon::checkCircle, QColor()},
         {tr2("تم حذف الدين الخاص", "Special debt deleted"),
-         tr2("كيبل وراوتر جديد · 35,000 د.ع", "Cable and new router · 35,000 IQD"), undo, Icon::trash,
-         appColors().error},
+            tr2("كيبل وراوتر جديد · 35,000 د.ع", "Cable and new router · 35,000 IQD"), undo, Icon::trash,
+            appColors().error},
         {tr2("تم تسجيل دفعة جزئية للمشترك محمد عبد الكريم الجبوري",
              "Partial payment recorded for subscriber Mohammed Abdulkareem Al-Jubouri"),
-         tr2("15,000 د.ع من أصل 40,000 د.ع · سيتم إرسال إيصال عبر واتساب إلى الرقم المسجل لدى المشترك بعد التأكيد",
-             "15,000 IQD of 40,000 IQD · a receipt will be sent on WhatsApp to the subscriber's number on file once "
-             "confirmed"),
-         undo, Icon::accountBalanceWallet, QColor()},
+            tr2("15,000 د.ع من أصل 40,000 د.ع · سيتم إرسال إيصال عبر واتساب إلى الرقم المسجل لدى المشترك بعد التأكيد",
+                "15,000 IQD of 40,000 IQD · a receipt will be sent on WhatsApp to the subscriber's number on file once "
+                "confirmed"),
+            undo, Icon::accountBalanceWallet, QColor()},
     };
     for (const InAppBannerContent& content : variants) {
         auto* view = new InAppBannerView(content, nullptr, nullptr, page);
@@ -88,8 +88,8 @@ protected:
 
 GalleryRegistrar bannerOnScreen{{QStringLiteral("in-app-banner"), makeBannerOnScreenPage, {420, 300}, 60}};
 GalleryRegistrar bannerVariants{{QStringLiteral("in-app-banner-variants"), makeBannerVariantsPage, {420, 300}, 60}};
-GalleryRegistrar bannerRing{{QStringLiteral("in-app-banner-ring"), [] { return static_cast<QWidget*>(new RingSheet); },
-                             {460, 140}}};
+GalleryRegistrar bannerRing{
+    {QStringLiteral("in-app-banner-ring"), [] { return static_cast<QWidget*>(new RingSheet); }, {460, 140}}};
 
 } // namespace
 } // namespace orvex::gallery

@@ -85,24 +85,24 @@ QWidget* makeNavigatorSlidePage()
     layout->addWidget(nav);
     OverlayHost::install(root);
     nav->setHome(page(tr2("الراوترات", "Routers"), false,
-                      {row(Icon::router, c.accent, tr2("برج الشمال", "North tower"), QStringLiteral("10.0.0.1"),
-                           tr2("١٢٤ متصل", "124 online")),
-                       row(Icon::router, c.accent, tr2("حي الجامعة", "University district"),
-                           QStringLiteral("10.0.4.1"), tr2("٨٧ متصل", "87 online")),
-                       row(Icon::router, c.error, tr2("السوق القديم", "Old market"), QStringLiteral("10.0.9.1"),
-                           tr2("غير متصل", "Offline")),
-                       row(Icon::router, c.accent, tr2("المنطقة الصناعية", "Industrial area"),
-                           QStringLiteral("10.0.12.1"), tr2("٤٣ متصل", "43 online"))}));
+        {row(Icon::router, c.accent, tr2("برج الشمال", "North tower"), QStringLiteral("10.0.0.1"),
+             tr2("١٢٤ متصل", "124 online")),
+            row(Icon::router, c.accent, tr2("حي الجامعة", "University district"), QStringLiteral("10.0.4.1"),
+                tr2("٨٧ متصل", "87 online")),
+            row(Icon::router, c.error, tr2("السوق القديم", "Old market"), QStringLiteral("10.0.9.1"),
+                tr2("غير متصل", "Offline")),
+            row(Icon::router, c.accent, tr2("المنطقة الصناعية", "Industrial area"), QStringLiteral("10.0.12.1"),
+                tr2("٤٣ متصل", "43 online"))}));
     // Pushed once the window shows (a hidden navigator lands at once), then held part way.
     QTimer::singleShot(0, nav, [nav] {
         const AppColors& c = appColors();
         nav->push(page(tr2("برج الشمال", "North tower"), true,
-                       {row(Icon::wifi, c.success, tr2("المشتركون المتصلون", "Online subscribers"),
-                            tr2("من أصل ٣١٠", "of 310"), QStringLiteral("124")),
-                        row(Icon::speed, c.accent, tr2("سرعة الخط", "Line speed"), tr2("آخر دقيقة", "Last minute"),
-                            QStringLiteral("86 Mb/s")),
-                        row(Icon::schedule, c.amber, tr2("مدة التشغيل", "Uptime"),
-                            tr2("منذ آخر إعادة تشغيل", "Since the last restart"), tr2("١٢ يوم", "12 days"))}));
+            {row(Icon::wifi, c.success, tr2("المشتركون المتصلون", "Online subscribers"), tr2("من أصل ٣١٠", "of 310"),
+                 QStringLiteral("124")),
+                row(Icon::speed, c.accent, tr2("سرعة الخط", "Line speed"), tr2("آخر دقيقة", "Last minute"),
+                    QStringLiteral("86 Mb/s")),
+                row(Icon::schedule, c.amber, tr2("مدة التشغيل", "Uptime"),
+                    tr2("منذ آخر إعادة تشغيل", "Since the last restart"), tr2("١٢ يوم", "12 days"))}));
         nav->holdTransition(0.2);
     });
     return root;

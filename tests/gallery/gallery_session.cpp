@@ -1,10 +1,10 @@
 #include "tests/gallery/gallery_session.h"
 
-#include "app/session/app_controller.h"
 #include "app/base/deployment.h"
+#include "app/base/texts.h"
+#include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
-#include "app/base/texts.h"
 #include "tests/support/fake_backend.h"
 
 #include <QTemporaryDir>

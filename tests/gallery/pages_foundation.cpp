@@ -14,11 +14,11 @@
 #include "app/kit/ui_style.h"
 #include "tests/gallery/gallery.h"
 
-#include <QGridLayout>
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,29 +73,26 @@ QWidget* makePalettePage()
     v->setContentsMargins(20, 20, 20, 20);
     v->setSpacing(10);
     v->addWidget(text(tr2("الألوان والخطوط", "Colours and type"), 20, 800, c.text));
-    v->addWidget(text(tr2("لوحة الألوان المشتركة لكل الشاشات", "The palette every screen shares"), 13, 400,
-                      c.secondaryText));
+    v->addWidget(
+        text(tr2("لوحة الألوان المشتركة لكل الشاشات", "The palette every screen shares"), 13, 400, c.secondaryText));
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
-    const QList<std::pair<QString, QColor>> swatches{
-        {QStringLiteral("accent"), c.accent},   {QStringLiteral("alert"), c.alert},
-        {QStringLiteral("success"), c.success}, {QStringLiteral("amber"), c.amber},
-        {QStringLiteral("error"), c.error},     {QStringLiteral("surface"), c.surface},
-        {QStringLiteral("card"), c.card},       {QStringLiteral("text"), c.text},
-        {QStringLiteral("secondary"), c.secondaryText}};
+    const QList<std::pair<QString, QColor>> swatches{{QStringLiteral("accent"), c.accent},
+        {QStringLiteral("alert"), c.alert}, {QStringLiteral("success"), c.success}, {QStringLiteral("amber"), c.amber},
+        {QStringLiteral("error"), c.error}, {QStringLiteral("surface"), c.surface}, {QStringLiteral("card"), c.card},
+        {QStringLiteral("text"), c.text}, {QStringLiteral("secondary"), c.secondaryText}};
     for (int i = 0; i < swatches.size(); ++i)
         grid->addWidget(new Swatch(swatches[i].first, swatches[i].second), i / 3, i % 3);
     v->addLayout(grid);
     v->addSpacing(6);
     v->addWidget(text(tr2("عنوان الصفحة", "Page headline"), 22, 800, c.text));
     v->addWidget(text(tr2("عنوان القسم", "Section title"), 16, 700, c.text));
-    v->addWidget(text(tr2("نص عادي لشرح الحالة للمستخدم بوضوح.", "Body text that explains a state to the user."),
-                      13, 400, c.secondaryText));
+    v->addWidget(text(tr2("نص عادي لشرح الحالة للمستخدم بوضوح.", "Body text that explains a state to the user."), 13,
+        400, c.secondaryText));
     auto* icons = new QHBoxLayout;
     icons->setSpacing(12);
     for (Icon icon : {Icon::router, Icon::spaceDashboard, Icon::accountBalanceWallet, Icon::adminPanelSettings,
-                      Icon::checkCircle, Icon::info, Icon::warning, Icon::error, Icon::menu, Icon::lightMode,
-                      Icon::darkMode}) {
+             Icon::checkCircle, Icon::info, Icon::warning, Icon::error, Icon::menu, Icon::lightMode, Icon::darkMode}) {
         auto* l = new IconLabel(icon, 24, root);
         icons->addWidget(l);
     }
@@ -115,8 +112,9 @@ QWidget* makeToastsPage()
     const QList<std::pair<ToastType, QString>> toasts{
         {ToastType::success, tr2("تم تحديث الملف الشخصي بنجاح!", "Profile updated successfully!")},
         {ToastType::info, tr2("تم الإرسال — بانتظار تأكيد المدير", "Sent — waiting for the manager to confirm")},
-        {ToastType::warning, tr2("الاتصال بالخادم بطيء، ستتم إعادة المحاولة تلقائياً بعد قليل.",
-                                 "The server is slow to answer; the app will try again shortly.")},
+        {ToastType::warning,
+            tr2("الاتصال بالخادم بطيء، ستتم إعادة المحاولة تلقائياً بعد قليل.",
+                "The server is slow to answer; the app will try again shortly.")},
         {ToastType::error, tr2("تعذر الاتصال بالشبكة", "Could not connect to network")}};
     for (const auto& [type, message] : toasts) {
         auto* view = new ToastView(message, type);
@@ -133,9 +131,9 @@ QWidget* makeConfirmPage()
     QWidget* root = makeScreenRoot(tr2("الوكيل", "Agent tools"));
     QTimer::singleShot(0, root, [root] {
         showConfirmDialog(root, appColors().error, Icon::trash,
-                          tr2("سيتم حذف الراوتر \"برج الشمال\" وكل بياناته. لا يمكن التراجع عن هذا.",
-                              "The router \"North tower\" and all its data will be deleted. This cannot be undone."),
-                          tr2("حذف الراوتر؟", "Delete router?"), tr2("حذف", "Delete"));
+            tr2("سيتم حذف الراوتر \"برج الشمال\" وكل بياناته. لا يمكن التراجع عن هذا.",
+                "The router \"North tower\" and all its data will be deleted. This cannot be undone."),
+            tr2("حذف الراوتر؟", "Delete router?"), tr2("حذف", "Delete"));
     });
     return root;
 }
@@ -145,8 +143,8 @@ QWidget* makeConfirmGreenPage()
     QWidget* root = makeScreenRoot(tr2("التحصيلات", "Collections"));
     QTimer::singleShot(0, root, [root] {
         showConfirmDialog(root, appColors().success, Icon::checkCircle,
-                          tr2("تأكيد استلام 35,000 د.ع من المحصل أحمد؟", "Confirm receiving 35,000 IQD from collector Ahmed?"),
-                          tr2("تأكيد التحصيل", "Confirm collection"));
+            tr2("تأكيد استلام 35,000 د.ع من المحصل أحمد؟", "Confirm receiving 35,000 IQD from collector Ahmed?"),
+            tr2("تأكيد التحصيل", "Confirm collection"));
     });
     return root;
 }
@@ -169,10 +167,9 @@ QWidget* makeSheetContent()
     v->addWidget(handle, 0, Qt::AlignHCenter);
     v->addWidget(text(tr2("ترتيب القائمة", "Sort the list"), 17, 800, c.text));
     for (const auto& [icon, label] :
-         QList<std::pair<Icon, QString>>{{Icon::trendingDown, tr2("الدين: الأعلى أولاً", "Debt: highest first")},
-                                         {Icon::trendingUp, tr2("الدين: الأقل أولاً", "Debt: lowest first")},
-                                         {Icon::person, tr2("الاسم: أ إلى ي", "Name: A to Z")},
-                                         {Icon::label, tr2("الملاحظات", "Notes")}}) {
+        QList<std::pair<Icon, QString>>{{Icon::trendingDown, tr2("الدين: الأعلى أولاً", "Debt: highest first")},
+            {Icon::trendingUp, tr2("الدين: الأقل أولاً", "Debt: lowest first")},
+            {Icon::person, tr2("الاسم: أ إلى ي", "Name: A to Z")}, {Icon::label, tr2("الملاحظات", "Notes")}}) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
         auto* ic = new IconLabel(icon, 22, body);
@@ -225,9 +222,8 @@ QWidget* makeShellPage(bool panel)
     auto* menu = new ShellIconButton(Icon::menu, panel ? tr2("القائمة", "Menu") : translate("menu"), root);
     menu->setIconColor(c.accent);
     bar->addWidget(menu);
-    bar->addWidget(new ThemeModeButton(c.light, panel ? ThemeModeButton::Variant::panelShell
-                                                      : ThemeModeButton::Variant::ownShell,
-                                       root));
+    bar->addWidget(new ThemeModeButton(
+        c.light, panel ? ThemeModeButton::Variant::panelShell : ThemeModeButton::Variant::ownShell, root));
     v->addLayout(bar);
     if (panel)
         QTimer::singleShot(0, menu, [menu] { menu->setShowDot(true); });
@@ -248,10 +244,10 @@ QWidget* makeShellPage(bool panel)
     h->setSpacing(0);
     auto* devices = new BottomTabItem(Icon::router, Icon::router, tr2("مراقب الأجهزة", "Devices"), !panel, nav);
     auto* dash = new BottomTabItem(Icon::dashboard, Icon::spaceDashboard, tr2("لوحة التحكم", "Dashboard"), !panel, nav);
-    auto* debts = new BottomTabItem(Icon::accountBalanceWallet, Icon::accountBalanceWallet, tr2("الديون", "Debts"),
-                                    !panel, nav);
-    auto* admin = new BottomTabItem(Icon::adminPanelSettings, Icon::adminPanelSettings, translate("super_admin_tab"),
-                                    !panel, nav);
+    auto* debts = new BottomTabItem(
+        Icon::accountBalanceWallet, Icon::accountBalanceWallet, tr2("الديون", "Debts"), !panel, nav);
+    auto* admin = new BottomTabItem(
+        Icon::adminPanelSettings, Icon::adminPanelSettings, translate("super_admin_tab"), !panel, nav);
     debts->setCount(panel ? 120 : 7);
     dash->setSelected(true);
     const QList<BottomTabItem*> tabs{devices, dash, debts, admin};
@@ -275,9 +271,10 @@ QWidget* makeTabInkPage()
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 6, 0, 6);
     auto* devices = new BottomTabItem(Icon::router, Icon::router, tr2("مراقب الأجهزة", "Devices"), true, bar);
-    auto* dash = new BottomTabItem(Icon::spaceDashboard, Icon::spaceDashboard, tr2("لوحة التحكم", "Dashboard"), true, bar);
-    auto* debts = new BottomTabItem(Icon::accountBalanceWallet, Icon::accountBalanceWallet, tr2("الديون", "Debts"),
-                                    true, bar);
+    auto* dash
+        = new BottomTabItem(Icon::spaceDashboard, Icon::spaceDashboard, tr2("لوحة التحكم", "Dashboard"), true, bar);
+    auto* debts
+        = new BottomTabItem(Icon::accountBalanceWallet, Icon::accountBalanceWallet, tr2("الديون", "Debts"), true, bar);
     dash->setSelected(true);
     debts->setCount(7);
     for (BottomTabItem* t : {devices, dash, debts}) {
@@ -289,8 +286,8 @@ QWidget* makeTabInkPage()
     v->addStretch(1);
     QTimer::singleShot(0, debts, [debts] {
         const QPointF at(debts->width() * 0.3, debts->height() * 0.7);
-        QMouseEvent press(QEvent::MouseButtonPress, at, debts->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, at, debts->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(debts, &press);
     });
     return root;
@@ -315,7 +312,7 @@ QWidget* makeToastOnScreenPage()
     QWidget* root = makeScreenRoot(pickByLanguage(QStringLiteral("المشتركون"), QStringLiteral("Subscribers")));
     QTimer::singleShot(0, root, [] {
         showToast(pickByLanguage(QStringLiteral("تمت إضافة الراوتر \"برج الشمال\" بنجاح."),
-                                 QStringLiteral("Router \"North tower\" added successfully.")));
+            QStringLiteral("Router \"North tower\" added successfully.")));
     });
     return root;
 }

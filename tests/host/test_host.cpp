@@ -36,7 +36,9 @@ private slots:
         QTest::newRow("empty") << QString() << QByteArray();
         QTest::newRow("ascii") << u"--foo"_s << QByteArray("--foo");
         QTest::newRow("arabic") << u"مرحبا"_s << u"مرحبا"_s.toUtf8();
-        QTest::newRow("surrogate pair") << u"a\U0001F600b"_s << QByteArray("a\xF0\x9F\x98\x80" "b");
+        QTest::newRow("surrogate pair") << u"a\U0001F600b"_s
+                                        << QByteArray("a\xF0\x9F\x98\x80"
+                                                      "b");
         QTest::newRow("lone high surrogate") << (u"a"_s + QChar(0xD83D) + u"b"_s) << QByteArray();
         QTest::newRow("high surrogate at the end") << (u"ab"_s + QChar(0xD83D)) << QByteArray();
         QTest::newRow("lone low surrogate") << (u"a"_s + QChar(0xDE00)) << QByteArray();
@@ -98,8 +100,8 @@ private slots:
         QTest::newRow("2880x1620 at 144") << QRect(0, 0, 2880, 1620) << 144U << QRect(1080, 135, 720, 1350);
         // The origin is centred after scaling, not scaled after centring (which gave 1080, 135).
         QTest::newRow("1920x1080 at 144") << QRect(0, 0, 1920, 1080) << 144U << QRect(600, 0, 720, 1350);
-        QTest::newRow("1366x768 keeps the title bar on screen") << QRect(0, 0, 1366, 768) << 96U
-                                                                << QRect(443, 0, 480, 900);
+        QTest::newRow("1366x768 keeps the title bar on screen")
+            << QRect(0, 0, 1366, 768) << 96U << QRect(443, 0, 480, 900);
         QTest::newRow("panel at the top") << QRect(0, 32, 1920, 1048) << 96U << QRect(720, 106, 480, 900);
         QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << 96U << QRect(2320, 62, 480, 900);
         QTest::newRow("narrower than the window") << QRect(0, 0, 400, 1080) << 96U << QRect(0, 90, 480, 900);
@@ -161,8 +163,7 @@ private slots:
         PluginRegistry registry;
         registerPlugins(registry);
         const QList<QByteArray> expected{"file_selection", "firebase_auth", "firebase_core", "secure_storage",
-                                         "time_zone",      "geolocation",   "printing",      "sharing",
-                                         "url_launching"};
+            "time_zone", "geolocation", "printing", "sharing", "url_launching"};
         QCOMPARE(registry.names(), expected);
 
         // Each name carries the service of its interface.

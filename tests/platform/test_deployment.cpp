@@ -9,10 +9,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char* const kEnvNames[] = {
-    "ORVEX_BASE_URL", "ORVEX_SITE_URL", "ORVEX_EARTHLINK_API_BASE", "ORVEX_EARTHLINK_PORTAL_URL",
-    "ORVEX_HELP_CENTRE_URL", "ORVEX_EARTHLINK_CHAT_HOST", "ORVEX_GOOGLE_CLIENT_ID",
-    "ORVEX_GOOGLE_SERVER_CLIENT_ID", "ORVEX_REVIEW_BACKEND_USERS", "ORVEX_REVIEW_EARTHLINK_USER",
-    "ORVEX_REVIEW_EARTHLINK_PASSWORD", "ORVEX_SAS4_PAYLOAD_PASSPHRASE", "ORVEX_DEPLOYMENT_FILE",
+    "ORVEX_BASE_URL",
+    "ORVEX_SITE_URL",
+    "ORVEX_EARTHLINK_API_BASE",
+    "ORVEX_EARTHLINK_PORTAL_URL",
+    "ORVEX_HELP_CENTRE_URL",
+    "ORVEX_EARTHLINK_CHAT_HOST",
+    "ORVEX_GOOGLE_CLIENT_ID",
+    "ORVEX_GOOGLE_SERVER_CLIENT_ID",
+    "ORVEX_REVIEW_BACKEND_USERS",
+    "ORVEX_REVIEW_EARTHLINK_USER",
+    "ORVEX_REVIEW_EARTHLINK_PASSWORD",
+    "ORVEX_SAS4_PAYLOAD_PASSPHRASE",
+    "ORVEX_DEPLOYMENT_FILE",
 };
 
 QString writeIni(const QTemporaryDir& dir, const QByteArray& text)
@@ -49,11 +58,10 @@ private slots:
 
         const QByteArray ini = "backend_base_url = https://api.one.example/\n"
                                "review_backend_users = Alice, bob ,\n";
-        QTest::newRow("file only") << ini << QByteArray() << QByteArray()
-                                   << u"https://api.one.example/"_s << QStringList{u"alice"_s, u"bob"_s};
-        QTest::newRow("environment wins") << ini << QByteArray("ORVEX_BASE_URL")
-                                          << QByteArray("http://127.0.0.1:8080/") << u"http://127.0.0.1:8080/"_s
-                                          << QStringList{u"alice"_s, u"bob"_s};
+        QTest::newRow("file only") << ini << QByteArray() << QByteArray() << u"https://api.one.example/"_s
+                                   << QStringList{u"alice"_s, u"bob"_s};
+        QTest::newRow("environment wins") << ini << QByteArray("ORVEX_BASE_URL") << QByteArray("http://127.0.0.1:8080/")
+                                          << u"http://127.0.0.1:8080/"_s << QStringList{u"alice"_s, u"bob"_s};
         QTest::newRow("empty environment clears") << ini << QByteArray("ORVEX_REVIEW_BACKEND_USERS") << QByteArray("")
                                                   << u"https://api.one.example/"_s << QStringList{};
         QTest::newRow("no file") << QByteArray() << QByteArray() << QByteArray() << QString() << QStringList{};

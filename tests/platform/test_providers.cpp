@@ -25,8 +25,8 @@ const Provider<Probe> stateProvider{"stateProvider", [](ProviderScope& scope) {
                                         scope.read(storeProvider); // depends on the store
                                         return std::make_shared<Probe>(g_log, u"state"_s);
                                     }};
-const ProviderFamily<Probe, QString> routerProvider{
-    "routerProvider", [](ProviderScope&, const QString& id) { return std::make_shared<Probe>(g_log, u"router " + id); }};
+const ProviderFamily<Probe, QString> routerProvider{"routerProvider",
+    [](ProviderScope&, const QString& id) { return std::make_shared<Probe>(g_log, u"router " + id); }};
 
 struct FakeService : Plugin
 {
@@ -67,8 +67,8 @@ private slots:
             scope.read(routerProvider, u"9"_s);
             QCOMPARE(&scope.read(routerProvider, u"7"_s), &scope.read(routerProvider, u"7"_s));
         }
-        const QStringList expected{u"+store"_s,    u"+state"_s,    u"+router 7"_s, u"+router 9"_s,
-                                   u"-router 9"_s, u"-router 7"_s, u"-state"_s,    u"-store"_s};
+        const QStringList expected{u"+store"_s, u"+state"_s, u"+router 7"_s, u"+router 9"_s, u"-router 9"_s,
+            u"-router 7"_s, u"-state"_s, u"-store"_s};
         QCOMPARE(g_log, expected);
     }
 
@@ -80,7 +80,7 @@ private slots:
         {
             ProviderScope inner;
             inner.overrideWith(routerProvider,
-                               [](ProviderScope&, const QString& id) { return std::make_shared<Probe>(g_log, u"fake " + id); });
+                [](ProviderScope&, const QString& id) { return std::make_shared<Probe>(g_log, u"fake " + id); });
             QCOMPARE(&ProviderScope::current(), &inner);
             QCOMPARE(inner.read(routerProvider, u"1"_s).m_name, u"fake 1"_s);
             QVERIFY_THROWS_EXCEPTION(ProviderError, inner.read(storeProvider));

@@ -1,8 +1,8 @@
 #include "plugins/desktop_geolocation.h"
-#include "plugins/dialog_runner.h"
 #include "plugins/desktop_sharing.h"
 #include "plugins/desktop_time_zone.h"
 #include "plugins/desktop_url_launcher.h"
+#include "plugins/dialog_runner.h"
 #include "plugins/firebase_stand_ins.h"
 #include "plugins/keychain_secure_storage.h"
 
@@ -32,8 +32,8 @@ public:
         ++calls;
         if (!answers)
             co_return PlatformResult<std::optional<QString>>::failure({code, u"no"_s});
-        co_return PlatformResult<std::optional<QString>>::success(stored.contains(key) ? std::optional(stored[key])
-                                                                                       : std::nullopt);
+        co_return PlatformResult<std::optional<QString>>::success(
+            stored.contains(key) ? std::optional(stored[key]) : std::nullopt);
     }
     QCoro::Task<PlatformStatus> write(QString key, QString value) override
     {

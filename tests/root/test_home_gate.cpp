@@ -23,7 +23,7 @@ RootGateInputs collector(bool hasRouters = true, bool hasRouter = true)
 }
 
 HomeGateInputs in(std::optional<MS> system, RootGateInputs gate,
-                  std::optional<CollectorSystemAccess> access = std::nullopt, bool loaded = true)
+    std::optional<CollectorSystemAccess> access = std::nullopt, bool loaded = true)
 {
     return {.systemChoiceLoaded = loaded, .system = system, .gate = gate, .collectorAccess = access};
 }
@@ -62,22 +62,30 @@ void TestHomeGate::chooser_data()
     QTest::newRow("manager, sas4") << in(MS::sas4, manager(false, false)) << HomePage::sas4Gate;
     QTest::newRow("manager, own, router chosen") << in(MS::orvex, manager(true, true)) << HomePage::ownSystemShell;
     QTest::newRow("manager, routers but none current") << in(MS::orvex, manager(true, false)) << HomePage::routerChoice;
-    QTest::newRow("manager, stored router but no routers") << in(MS::orvex, manager(false, true)) << HomePage::routerChoice;
+    QTest::newRow("manager, stored router but no routers")
+        << in(MS::orvex, manager(false, true)) << HomePage::routerChoice;
     // A manager's access record is irrelevant to him.
-    QTest::newRow("manager ignores collector access") << in(MS::sas4, manager(true, true), kNothing) << HomePage::sas4Gate;
+    QTest::newRow("manager ignores collector access")
+        << in(MS::sas4, manager(true, true), kNothing) << HomePage::sas4Gate;
 
-    QTest::newRow("collector, earthlink allowed") << in(MS::earthlink, collector(), kEarthlinkOnly) << HomePage::earthlinkGate;
+    QTest::newRow("collector, earthlink allowed")
+        << in(MS::earthlink, collector(), kEarthlinkOnly) << HomePage::earthlinkGate;
     QTest::newRow("collector, sas4 not allowed") << in(MS::sas4, collector(), kEarthlinkOnly) << HomePage::systemChoice;
-    QTest::newRow("collector, sas4 allowed") << in(MS::sas4, collector(), CollectorSystemAccess{.sas4 = true}) << HomePage::sas4Gate;
-    QTest::newRow("collector, own without access") << in(MS::orvex, collector(), kEarthlinkOnly) << HomePage::systemChoice;
+    QTest::newRow("collector, sas4 allowed")
+        << in(MS::sas4, collector(), CollectorSystemAccess{.sas4 = true}) << HomePage::sas4Gate;
+    QTest::newRow("collector, own without access")
+        << in(MS::orvex, collector(), kEarthlinkOnly) << HomePage::systemChoice;
     QTest::newRow("collector, own with access") << in(MS::orvex, collector(), kOwnOnly) << HomePage::ownSystemShell;
-    QTest::newRow("collector, own, no router") << in(MS::orvex, collector(true, false), kOwnOnly) << HomePage::routerChoice;
-    QTest::newRow("collector, no system, access known") << in(std::nullopt, collector(), kOwnOnly) << HomePage::systemChoice;
+    QTest::newRow("collector, own, no router")
+        << in(MS::orvex, collector(true, false), kOwnOnly) << HomePage::routerChoice;
+    QTest::newRow("collector, no system, access known")
+        << in(std::nullopt, collector(), kOwnOnly) << HomePage::systemChoice;
     QTest::newRow("collector, nothing allowed") << in(MS::earthlink, collector(), kNothing) << HomePage::systemChoice;
     // Unknown access: the own system's pages, whatever was chosen.
     QTest::newRow("collector, unknown access, earthlink") << in(MS::earthlink, collector()) << HomePage::ownSystemShell;
     QTest::newRow("collector, unknown access, none") << in(std::nullopt, collector()) << HomePage::ownSystemShell;
-    QTest::newRow("collector, unknown access, no router") << in(MS::sas4, collector(true, false)) << HomePage::routerChoice;
+    QTest::newRow("collector, unknown access, no router")
+        << in(MS::sas4, collector(true, false)) << HomePage::routerChoice;
 }
 
 void TestHomeGate::chooser()

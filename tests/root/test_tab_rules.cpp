@@ -34,7 +34,8 @@ private slots:
         QTest::addColumn<TabChange>("result");
         const auto viewDevices = QMap<QString, bool>{{u"view_devices"_s, true}};
         QTest::newRow("manager, devices") << user(u"admin"_s) << AppTab::devices << TabChange::apply;
-        QTest::newRow("collector with view_devices") << user(u"collector"_s, viewDevices) << AppTab::devices << TabChange::apply;
+        QTest::newRow("collector with view_devices")
+            << user(u"collector"_s, viewDevices) << AppTab::devices << TabChange::apply;
         QTest::newRow("collector without it") << user(u"collector"_s) << AppTab::devices << TabChange::notPermitted;
         QTest::newRow("collector, permission false")
             << user(u"collector"_s, {{u"view_devices"_s, false}}) << AppTab::devices << TabChange::notPermitted;

@@ -1,16 +1,16 @@
+#include "app/base/texts.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/overlay_host.h"
 #include "app/session/management_system.h"
 #include "app/session/system_providers.h"
-#include "app/base/texts.h"
 #include "app/shell/account_pieces.h"
 #include "app/shell/account_sheet.h"
 #include "app/shell/app_root.h"
 #include "app/shell/controller_root_model.h"
 #include "app/shell/saved_accounts_sheet.h"
 #include "app/shell/system_choice_screen.h"
-#include "app/kit/app_navigator.h"
-#include "app/kit/app_theme.h"
-#include "app/kit/modal_route.h"
-#include "app/kit/overlay_host.h"
 #include "tests/controller/controller_fixture.h"
 
 #include <QVBoxLayout>
@@ -63,8 +63,7 @@ struct Window
         return sheet && QTest::qWaitFor([&] { return sheet->isVisible() && sheet->entries().value(0)->height() > 0; });
     }
 
-    template <typename T>
-    T* modal() const
+    template <typename T> T* modal() const
     {
         for (OverlayEntry* entry : OverlayHost::of(&root)->entries(OverlayLayer::modal))
             if (auto* route = qobject_cast<ModalRoute*>(entry); route && !route->isClosing())
@@ -109,14 +108,13 @@ private slots:
                                    << QStringList{u"App settings"_s, u"Switch account"_s, u"Logout"_s};
         QTest::newRow("super admin") << u"super_admin"_s << u"en"_s
                                      << QStringList{u"Super admin panel"_s, u"My profile"_s, u"WhatsApp link"_s,
-                                                    u"App settings"_s, u"Switch account"_s, u"Logout"_s};
+                                            u"App settings"_s, u"Switch account"_s, u"Logout"_s};
         QTest::newRow("admin") << u"admin"_s << u"en"_s
                                << QStringList{u"My profile"_s, u"WhatsApp link"_s, u"Support"_s, u"App settings"_s,
-                                              u"Switch account"_s, u"Logout"_s};
+                                      u"Switch account"_s, u"Logout"_s};
         QTest::newRow("admin in Arabic") << u"admin"_s << u"ar"_s
                                          << QStringList{u"الملف الشخصي"_s, u"ربط الواتساب"_s, u"الدعم الفني"_s,
-                                                        u"إعدادات التطبيق"_s, u"تبديل الحساب الفوري"_s,
-                                                        u"تسجيل الخروج"_s};
+                                                u"إعدادات التطبيق"_s, u"تبديل الحساب الفوري"_s, u"تسجيل الخروج"_s};
     }
     void entriesFollowTheRole()
     {
@@ -144,14 +142,14 @@ private slots:
         QTest::addColumn<QString>("roleLine");
         QTest::newRow("collector") << u"collector"_s << u"Sara"_s << u"Ahmed Net"_s << u"en"_s << u"Sara"_s
                                    << u"Collector for Ahmed Net"_s;
-        QTest::newRow("collector in Arabic") << u"collector"_s << u"Sara"_s << u"شبكة أحمد"_s << u"ar"_s << u"Sara"_s
-                                             << u"محصّل لدى شبكة أحمد"_s;
-        QTest::newRow("collector without owner") << u"collector"_s << u"Sara"_s << QString() << u"en"_s << u"Sara"_s
-                                                 << u"Collector for "_s;
-        QTest::newRow("admin without display name") << u"admin"_s << QString() << QString() << u"en"_s
-                                                    << u"sara.k"_s << u"Orvex PRO account"_s;
-        QTest::newRow("super admin in Arabic") << u"super_admin"_s << u"Sara"_s << QString() << u"ar"_s << u"Sara"_s
-                                               << u"حساب Orvex PRO"_s;
+        QTest::newRow("collector in Arabic")
+            << u"collector"_s << u"Sara"_s << u"شبكة أحمد"_s << u"ar"_s << u"Sara"_s << u"محصّل لدى شبكة أحمد"_s;
+        QTest::newRow("collector without owner")
+            << u"collector"_s << u"Sara"_s << QString() << u"en"_s << u"Sara"_s << u"Collector for "_s;
+        QTest::newRow("admin without display name")
+            << u"admin"_s << QString() << QString() << u"en"_s << u"sara.k"_s << u"Orvex PRO account"_s;
+        QTest::newRow("super admin in Arabic")
+            << u"super_admin"_s << u"Sara"_s << QString() << u"ar"_s << u"Sara"_s << u"حساب Orvex PRO"_s;
     }
     void headerNamesTheUserAndHisRole()
     {
@@ -185,7 +183,7 @@ private slots:
         QPointer<ModalRoute> route = ModalRoute::of(w.sheet);
         bool routeGoneWhenPushed = false;
         connect(w.navigator, &AppNavigator::stackChanged, w.navigator,
-                [&] { routeGoneWhenPushed = w.navigator->depth() == 2 && (!route || !route->isVisible()); });
+            [&] { routeGoneWhenPushed = w.navigator->depth() == 2 && (!route || !route->isVisible()); });
 
         w.tap(AccountSheetAction::profile);
         QVERIFY(route->isClosing());
@@ -241,7 +239,8 @@ private slots:
         Window w(userOf(u"15"_s, u"admin"_s));
         ProviderScope scope;
         scope.overrideWithValue(localStoreProvider, w.f.store);
-        scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), w.c));
+        scope.overrideWithValue(
+            appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), w.c));
         ControllerRootModel model(scope);
         auto* choice = qobject_cast<SystemChoiceScreen*>(model.createPage(HomePage::systemChoice));
         QVERIFY(choice);

@@ -1,10 +1,10 @@
 #include "app/shell/app_root.h"
 
 #include "app/base/texts.h"
-#include "app/shell/sign_in_screen.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/in_app_banner_view.h"
 #include "app/kit/modal_route.h"
+#include "app/shell/sign_in_screen.h"
 
 #include <QTest>
 
@@ -17,12 +17,12 @@ class NullSignIn final : public SignInPort
 {
 public:
     SignInView view() const override { return {}; }
-    void signIn(const QString&, const QString&, bool) override {}
-    void signInWithGoogle() override {}
+    void signIn(const QString&, const QString&, bool) override { }
+    void signInWithGoogle() override { }
     QCoro::Task<std::optional<std::pair<QString, QString>>> readRememberMe() override { co_return std::nullopt; }
     QString takePendingSignInUsername() override { return {}; }
     int savedAccountsCount() const override { return 0; }
-    void showSavedAccounts(QWidget*) override {}
+    void showSavedAccounts(QWidget*) override { }
 };
 
 RootFrameState initialState()
@@ -120,8 +120,8 @@ private slots:
         QTest::newRow("kurdish falls back") << u"ku"_s << none << QString() << u"ku"_s << Qt::LeftToRight << u"ar"_s;
         QTest::newRow("earthlink panel english") << u"ar"_s << std::optional(ManagementSystem::earthlink) << u"en"_s
                                                  << u"en"_s << Qt::LeftToRight << u"en"_s;
-        QTest::newRow("own system ignores panel") << u"ar"_s << std::optional(ManagementSystem::orvex) << u"en"_s
-                                                  << u"ar"_s << Qt::RightToLeft << u"ar"_s;
+        QTest::newRow("own system ignores panel")
+            << u"ar"_s << std::optional(ManagementSystem::orvex) << u"en"_s << u"ar"_s << Qt::RightToLeft << u"ar"_s;
     }
 
     void languageAndDirection()
@@ -238,7 +238,8 @@ private slots:
         root.resize(400, 700);
         root.show();
         bool dismissed = false;
-        showUndoBanner(u"Payment recorded"_s, u"pay-1"_s, u"Ali"_s, [&] { dismissed = true; }, [] {});
+        showUndoBanner(
+            u"Payment recorded"_s, u"pay-1"_s, u"Ali"_s, [&] { dismissed = true; }, [] {});
         QVERIFY(!dismissed);
         QTRY_VERIFY(root.findChild<InAppBannerView*>() && root.findChild<InAppBannerView*>()->isVisible());
     }

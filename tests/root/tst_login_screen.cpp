@@ -40,8 +40,7 @@ public:
     }
 };
 
-template <class T>
-T* child(QWidget* root, const char* name)
+template <class T> T* child(QWidget* root, const char* name)
 {
     return root->findChild<T*>(QString::fromLatin1(name));
 }
@@ -58,10 +57,7 @@ class TestLoginScreen : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        installAppFonts();
-    }
+    void initTestCase() { installAppFonts(); }
 
     void rememberedPairFillsTheForm()
     {
@@ -206,10 +202,10 @@ private slots:
                 LanguageScope::current().setCode(lang);
                 FakePort port;
                 port.saved = 2;
-                port.state = {.error = lang == u"ar"_s ? u"اسم المستخدم أو كلمة المرور غير صحيحة"_s
-                                                        : u"Invalid username or password"_s,
-                              .busy = false,
-                              .language = lang};
+                port.state = {.error
+                    = lang == u"ar"_s ? u"اسم المستخدم أو كلمة المرور غير صحيحة"_s : u"Invalid username or password"_s,
+                    .busy = false,
+                    .language = lang};
                 LoginScreen screen(&port);
                 screen.setLayoutDirection(textDirectionOf(lang));
                 screen.resize(480, 900);

@@ -1,12 +1,12 @@
 #include "app/base/texts.h"
-#include "app/shell/account_pieces.h"
-#include "app/shell/paragraph.h"
-#include "app/shell/saved_accounts_sheet.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
+#include "app/shell/account_pieces.h"
+#include "app/shell/paragraph.h"
+#include "app/shell/saved_accounts_sheet.h"
 #include "tests/controller/controller_fixture.h"
 
 #include <QAbstractButton>
@@ -88,8 +88,7 @@ struct Window
 
     bool sheetClosed() const { return !sheet || ModalRoute::of(sheet)->isClosing(); }
 
-    template <typename T>
-    T* modal() const
+    template <typename T> T* modal() const
     {
         for (OverlayEntry* entry : OverlayHost::of(&root)->entries(OverlayLayer::modal))
             if (auto* route = qobject_cast<ModalRoute*>(entry); route && !route->isClosing())
@@ -156,8 +155,8 @@ private slots:
     void switchShowsProgressThenGoesHomeWithTheSuccessToast()
     {
         Window w;
-        w.f.backend.enqueue(u"orvex-api/auth/me.php"_s,
-                            FakeReply::success(meReply(u"16"_s)).after(std::chrono::milliseconds(1500)));
+        w.f.backend.enqueue(
+            u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s)).after(std::chrono::milliseconds(1500)));
         w.tap(u"16"_s);
         QVERIFY(w.sheetClosed());
 
@@ -230,8 +229,8 @@ private slots:
         removeButton(u"16"_s)->click();
         QTRY_VERIFY(w.modal<ConfirmDialog>());
         QCOMPARE(w.modal<ConfirmDialog>()->message(),
-                 u"Remove Name 16 from the accounts on this phone? The account itself is not deleted and can be "
-                 u"added again with its password."_s);
+            u"Remove Name 16 from the accounts on this phone? The account itself is not deleted and can be "
+            u"added again with its password."_s);
         QCOMPARE(w.modal<ConfirmDialog>()->confirmLabel(), u"Remove"_s);
         w.modal<ConfirmDialog>()->cancelButton()->click();
         QTRY_VERIFY(!w.modal<ConfirmDialog>());

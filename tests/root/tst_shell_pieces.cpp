@@ -137,7 +137,8 @@ private slots:
         QTest::addColumn<AppTab>("tab");
         QTest::addColumn<bool>("addAllowed");
         QTest::addColumn<QStringList>("actions");
-        QTest::newRow("dashboard, may add") << AppTab::reseller << true << QStringList{u"shell.add"_s, u"shell.views"_s};
+        QTest::newRow("dashboard, may add")
+            << AppTab::reseller << true << QStringList{u"shell.add"_s, u"shell.views"_s};
         QTest::newRow("dashboard, may not add") << AppTab::reseller << false << QStringList{u"shell.views"_s};
         QTest::newRow("devices") << AppTab::devices << true << QStringList{};
     }
@@ -189,11 +190,11 @@ private slots:
                 auto* picker = new PanelLanguagePicker({}, &page);
                 picker->setGeometry(200, 120, 210, 48);
                 auto* tile = new ShellViewTile(lang == u"ar"_s ? u"المنتهية"_s : u"Expired"_s, Icon::eventBusy,
-                                               QColor(0xEF, 0x44, 0x44), {}, &page);
+                    QColor(0xEF, 0x44, 0x44), {}, &page);
                 tile->setGeometry(200, 180, 210, 54);
                 auto* nav = new ShellBottomNav({}, &page);
                 nav->setLabels({appText(lang, "debts"), appText(lang, "reseller"), appText(lang, "devices_monitor"),
-                                std::nullopt});
+                    std::nullopt});
                 nav->setDebtsBadge(12);
                 nav->setTab(AppTab::reseller);
                 nav->setGeometry(0, 420 - nav->height(), 430, nav->height());

@@ -13,20 +13,34 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
@@ -94,8 +108,8 @@ FakeReply FakeReply::success(const JsonValue& data, const QString& message)
     return envelope(QStringLiteral("success"), message, data, 200);
 }
 
-FakeReply FakeReply::envelope(const QString& status, const QString& message, std::optional<JsonValue> data,
-                              int httpStatus)
+FakeReply FakeReply::envelope(
+    const QString& status, const QString& message, std::optional<JsonValue> data, int httpStatus)
 {
     JsonObject o;
     o["status"] = jsonString(status);
@@ -344,10 +358,13 @@ void FakeBackend::answer(QTcpSocket* socket, const FakeReply& reply)
     socket->write(out);
     m_busy[socket] = false;
     if (!m_buffers.value(socket).isEmpty())
-        QMetaObject::invokeMethod(this, [this, guard = QPointer<QTcpSocket>(socket)] {
-            if (guard)
-                onReadyRead(guard);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard = QPointer<QTcpSocket>(socket)] {
+                if (guard)
+                    onReadyRead(guard);
+            },
+            Qt::QueuedConnection);
 }
 
 QList<MultipartPart> parseMultipart(const QByteArray& contentType, const QByteArray& body)

@@ -68,9 +68,9 @@ struct FakeReply
     static FakeReply success(const JsonValue& data = JsonObject{}, const QString& message = {});
     // {"status": status, "message": ..., "data": ...}; data omitted when none.
     static FakeReply envelope(const QString& status, const QString& message,
-                              std::optional<JsonValue> data = std::nullopt, int httpStatus = 200);
-    static FakeReply failure(const QString& message, int httpStatus = 200,
-                             std::optional<JsonValue> data = std::nullopt);
+        std::optional<JsonValue> data = std::nullopt, int httpStatus = 200);
+    static FakeReply failure(
+        const QString& message, int httpStatus = 200, std::optional<JsonValue> data = std::nullopt);
     static FakeReply raw(int status, const QByteArray& body, const QByteArray& contentType);
     static FakeReply html(int status, const QByteArray& page);
     // Closes the connection without a byte of reply. The HTTP stack may resend the request once

@@ -11,7 +11,7 @@ namespace orvex::test {
 class MemoryVault final : public SecretVault
 {
 public:
-    explicit MemoryVault(bool available = true) : m_available(available) {}
+    explicit MemoryVault(bool available = true) : m_available(available) { }
 
     QCoro::Task<Read> read(QString key) override
     {

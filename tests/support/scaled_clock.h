@@ -14,8 +14,7 @@ namespace orvex::test {
 class ScaledClock final : public Clock
 {
 public:
-    explicit ScaledClock(double scale = 1000.0,
-                         QDateTime start = QDateTime(QDate(2026, 12, 1), QTime(12, 0)))
+    explicit ScaledClock(double scale = 1000.0, QDateTime start = QDateTime(QDate(2026, 12, 1), QTime(12, 0)))
         : m_scale(scale), m_start(std::move(start))
     {
         m_elapsed.start();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/base/texts.h"
+#include "app/kit/overlay_host.h"
 #include "app/session/local_store.h"
 #include "app/session/management_system.h"
-#include "app/base/texts.h"
 #include "app/shell/system_choice_screen.h"
-#include "app/kit/overlay_host.h"
 
 #include <QWidget>
 

@@ -1,10 +1,4 @@
-#include "app/store/guide_seen_store.h"
-#include "app/session/local_store.h"
-#include "app/session/management_system.h"
 #include "app/base/texts.h"
-#include "app/shell/account_pieces.h"
-#include "app/shell/system_cards.h"
-#include "app/shell/system_choice_screen.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/guide_intro_notice.h"
@@ -12,9 +6,15 @@
 #include "app/kit/guide_tour_overlay.h"
 #include "app/kit/guide_tour_runner.h"
 #include "app/kit/overlay_host.h"
+#include "app/session/local_store.h"
+#include "app/session/management_system.h"
+#include "app/shell/account_pieces.h"
+#include "app/shell/system_cards.h"
+#include "app/shell/system_choice_screen.h"
+#include "app/store/guide_seen_store.h"
 #include "tests/support/memory_vault.h"
-#include "tests/systems/choice_screen_fixture.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/systems/choice_screen_fixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,11 +35,10 @@ AccountSystemsStatus earthlinkOnly()
 struct Fixture : ChoiceScreenFixture
 {
     Fixture(const QString& path, SecretVault* vault, const SessionUser& user,
-            std::optional<AccountSystemsStatus> record = std::nullopt)
-        : ChoiceScreenFixture(path, vault, user,
-                              [record]() -> QCoro::Task<std::optional<AccountSystemsStatus>> { co_return record; })
-    {
-    }
+        std::optional<AccountSystemsStatus> record = std::nullopt)
+        : ChoiceScreenFixture(
+            path, vault, user, [record]() -> QCoro::Task<std::optional<AccountSystemsStatus>> { co_return record; })
+    { }
 
     GuideTourRoute* route() const
     {
@@ -62,7 +61,8 @@ SessionUser user(const QString& id, const QString& role)
 } // namespace
 
 // The choice screen's tour: its anchors, its steps and that it is offered once per user.
-class TestChooserTour : public QObject {
+class TestChooserTour : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;

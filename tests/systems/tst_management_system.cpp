@@ -1,7 +1,7 @@
 #include "app/net/backend_client.h"
+#include "app/net/request_runner.h"
 #include "app/session/local_store.h"
 #include "app/session/management_system.h"
-#include "app/net/request_runner.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/memory_vault.h"
 #include "tests/support/scaled_clock.h"
@@ -39,8 +39,8 @@ QCoro::Task<std::optional<AccountSystemsStatus>> waitForAnswer(FetchGate* gate)
 QCoro::Task<std::optional<AccountSystemsStatus>> fetchFrom(std::shared_ptr<BackendClient> client)
 {
     RequestCall call = [client] { return client->send(ApiRequest::get(u"orvex-api/systems/status.php"_s)); };
-    const ApiResult<AccountSystemsStatus> result =
-        co_await runRequest<AccountSystemsStatus>(call, &AccountSystemsStatus::fromJson);
+    const ApiResult<AccountSystemsStatus> result
+        = co_await runRequest<AccountSystemsStatus>(call, &AccountSystemsStatus::fromJson);
     if (!result.isSuccess())
         co_return std::nullopt;
     co_return result.value();
@@ -78,7 +78,7 @@ class TestManagementSystem : public QObject
         DefaultSystemNotifier defaultSystem;
         SystemChoiceLoadedNotifier loaded;
         ManagementSystemNotifier notifier;
-        explicit Choice(std::shared_ptr<LocalStore> store) : notifier(std::move(store), defaultSystem, loaded) {}
+        explicit Choice(std::shared_ptr<LocalStore> store) : notifier(std::move(store), defaultSystem, loaded) { }
     };
 
 private slots:
@@ -177,7 +177,7 @@ private slots:
         QList<std::optional<ManagementSystem>> states;
         QList<bool> loaded;
         connect(&c.notifier, &ManagementSystemNotifier::changed, this,
-                [&](auto, std::optional<ManagementSystem> next) { states.append(next); });
+            [&](auto, std::optional<ManagementSystem> next) { states.append(next); });
         connect(&c.loaded, &SystemChoiceLoadedNotifier::changed, this, [&](bool, bool next) { loaded.append(next); });
         c.notifier.followUserId(u"b"_s);
         c.notifier.followUserId(u"b"_s); // the same id again does nothing

@@ -1,16 +1,16 @@
-#include "app/session/local_store.h"
-#include "app/session/management_system.h"
 #include "app/base/texts.h"
-#include "app/shell/account_pieces.h"
-#include "app/shell/system_cards.h"
-#include "app/shell/system_choice_screen.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/session/local_store.h"
+#include "app/session/management_system.h"
+#include "app/shell/account_pieces.h"
+#include "app/shell/system_cards.h"
+#include "app/shell/system_choice_screen.h"
 #include "tests/support/memory_vault.h"
-#include "tests/systems/choice_screen_fixture.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/systems/choice_screen_fixture.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -87,8 +87,7 @@ struct Fixture : GateHolder, ChoiceScreenFixture
 {
     Fixture(const QString& path, SecretVault* vault, const SessionUser& user)
         : ChoiceScreenFixture(path, vault, user, [this] { return waitForAnswer(&gate); })
-    {
-    }
+    { }
 };
 
 } // namespace
@@ -130,11 +129,10 @@ private slots:
         QTest::newRow("collector, own entry and earthlink opened")
             << u"collector"_s
             << std::optional(status({{ManagementSystem::orvex, false}, {ManagementSystem::earthlink, true},
-                                     {ManagementSystem::sas4, false}}))
+                   {ManagementSystem::sas4, false}}))
             << QList<ManagementSystem>{ManagementSystem::orvex, ManagementSystem::earthlink};
         QTest::newRow("collector, nothing opened")
-            << u"collector"_s << std::optional(status({{ManagementSystem::sas4, false}}))
-            << QList<ManagementSystem>{};
+            << u"collector"_s << std::optional(status({{ManagementSystem::sas4, false}})) << QList<ManagementSystem>{};
     }
     void cardsFollowRoleAndAccess()
     {
@@ -232,7 +230,7 @@ private slots:
         QCOMPARE(systemExplanations(ManagementSystem::earthlink)->features.size(), 7);
         QCOMPARE(systemExplanations(ManagementSystem::sas4)->features.size(), 6);
         QCOMPARE(systemExplanations(ManagementSystem::sas4)->features[1].titleEn,
-                 systemExplanations(ManagementSystem::earthlink)->features[0].titleEn);
+            systemExplanations(ManagementSystem::earthlink)->features[0].titleEn);
         QVERIFY(systemExplanations(ManagementSystem::earthlink)->siteAddress.isEmpty());
         QVERIFY(systemExplanations(ManagementSystem::sas4)->siteAddress.isEmpty());
         QCOMPARE(displaySiteAddress(u"https://orvex.example/"_s), u"orvex.example"_s);
@@ -264,7 +262,8 @@ private slots:
         QVERIFY(!row.trailing()); // no remove action, not current
 
         SavedAccount admin{u"3"_s, u"ali"_s, u"Ali"_s, u"admin"_s, u"tok"_s, {}, {}, 0};
-        SavedAccountRow current(admin, true, [] {}, [] {});
+        SavedAccountRow current(
+            admin, true, [] {}, [] {});
         QVERIFY(!current.roleChip());
         QCOMPARE(current.subtitle(), u"@ali"_s);
         QVERIFY(qobject_cast<QAbstractButton*>(current.trailing()) == nullptr); // the chip, no remove button
@@ -301,7 +300,7 @@ private slots:
         const QPointF beside(rtl ? circle.right() + 2 : circle.left() - 2, circle.center().y() + 6);
         const QPointF clear(rtl ? beside.x() + 16 : beside.x() - 16, beside.y()); // where the shadow has faded
         QVERIFY2(greenLead(beside) > greenLead(clear) + 6,
-                 qPrintable(u"%1 vs %2"_s.arg(greenLead(beside)).arg(greenLead(clear))));
+            qPrintable(u"%1 vs %2"_s.arg(greenLead(beside)).arg(greenLead(clear))));
 
         const QList<std::pair<QRectF, qreal>> painted = f.screen->paintedShadows();
         QCOMPARE(painted.size(), 1 + f.screen->visibleCards().size());
@@ -350,7 +349,8 @@ private slots:
         auto* dialog = f.window->findChild<SystemExplanationDialog*>();
         // Its entrance has landed: faded in and grown to full size.
         QTRY_VERIFY(ModalRoute::of(dialog) && ModalRoute::of(dialog)->entrance() >= 1.0);
-        QVERIFY(f.window->grab().save(QStringLiteral(ORVEX_PICTURES_DIR) + u"/system_explanation-"_s + tag + u".png"_s));
+        QVERIFY(
+            f.window->grab().save(QStringLiteral(ORVEX_PICTURES_DIR) + u"/system_explanation-"_s + tag + u".png"_s));
     }
 };
 

@@ -60,17 +60,16 @@ private slots:
         QTest::addColumn<QList<bool>>("mayUse"); // orvex, earthlink, sas4
 
         QTest::newRow("systems member, earthlink only")
-            << QByteArray("{\"systems\":{\"earthlink\":{\"account\":\"el1\",\"collector_access\":true}}}")
-            << false << true << false << QList<bool>{false, true, false};
-        QTest::newRow("inner object directly, text under sas4 skipped")
-            << QByteArray("{\"orvex\":{},\"sas4\":\"yes\"}") << true << false << false
-            << QList<bool>{true, false, false};
+            << QByteArray("{\"systems\":{\"earthlink\":{\"account\":\"el1\",\"collector_access\":true}}}") << false
+            << true << false << QList<bool>{false, true, false};
+        QTest::newRow("inner object directly, text under sas4 skipped") << QByteArray(
+            "{\"orvex\":{},\"sas4\":\"yes\"}") << true << false << false << QList<bool>{true, false, false};
         QTest::newRow("systems not an object: data itself")
             << QByteArray("{\"systems\":[1],\"earthlink\":{\"collector_access\":true}}") << false << true << false
             << QList<bool>{false, true, false};
-        QTest::newRow("only boolean true grants access")
-            << QByteArray("{\"systems\":{\"earthlink\":{\"collector_access\":1},\"sas4\":{\"collector_access\":\"true\"}}}")
-            << false << true << true << QList<bool>{false, false, false};
+        QTest::newRow("only boolean true grants access") << QByteArray(
+            "{\"systems\":{\"earthlink\":{\"collector_access\":1},\"sas4\":{\"collector_access\":\"true\"}}}")
+                                                         << false << true << true << QList<bool>{false, false, false};
         QTest::newRow("null entries give none") << QByteArray("{\"systems\":{\"orvex\":null}}") << false << false
                                                 << false << QList<bool>{false, false, false};
     }
@@ -100,8 +99,9 @@ private slots:
 
     void fieldsTakeScalarsAsText()
     {
-        const auto status = AccountSystemsStatus::fromJson(parseObject(
-            "{\"sas4\":{\"account\":123,\"panel_url\":\"https://panel.example/\",\"extra\":\"x\"},\"earthlink\":{\"account\":null}}"));
+        const auto status = AccountSystemsStatus::fromJson(
+            parseObject("{\"sas4\":{\"account\":123,\"panel_url\":\"https://panel.example/"
+                        "\",\"extra\":\"x\"},\"earthlink\":{\"account\":null}}"));
         const SystemMembership sas4 = systemRecordFor(status, ManagementSystem::sas4);
         QCOMPARE(sas4.account, u"123"_s);
         QCOMPARE(sas4.panelUrl, u"https://panel.example/"_s);

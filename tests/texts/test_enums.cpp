@@ -6,8 +6,7 @@ using namespace orvex;
 
 namespace {
 
-template <NamedEnum E>
-QStringList namesOf()
+template <NamedEnum E> QStringList namesOf()
 {
     QStringList names;
     for (E value : enumValues<E>())
@@ -15,8 +14,7 @@ QStringList namesOf()
     return names;
 }
 
-template <NamedEnum E>
-bool roundTrips()
+template <NamedEnum E> bool roundTrips()
 {
     for (E value : enumValues<E>()) {
         if (enumFromName<E>(enumName(value)) != value)

@@ -1,5 +1,5 @@
-#include "app/session/session_user.h"
 #include "app/base/texts.h"
+#include "app/session/session_user.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -48,16 +48,15 @@ QStringList placeholdersOf(const QString& text)
     return found;
 }
 
-const QStringList kKnownPlaceholders = {
-    u"%s"_s, u"%d"_s, u"%name"_s, u"%item"_s, u"%plan"_s, u"%sent"_s, u"%skipped"_s, u"%total"_s, u"%a"_s,
-    u"%b"_s, u"{n}"_s, u"{total}"_s, u"{name}"_s, u"{amount}"_s, u"{currency}"_s, u"{details}"_s,
-    u"{old_end}"_s, u"{new_end}"_s, u"{expired}"_s, u"{disabled}"_s, u"{unlimited}"_s, u"{queued}"_s,
-    u"{waiting}"_s, u"{nophone}"_s, u"{on}"_s, u"{all}"_s, u"{months_count}"_s, u"{paid}"_s, u"{date}"_s,
-    u"{paid_total}"_s, u"{remaining}"_s};
+const QStringList kKnownPlaceholders = {u"%s"_s, u"%d"_s, u"%name"_s, u"%item"_s, u"%plan"_s, u"%sent"_s, u"%skipped"_s,
+    u"%total"_s, u"%a"_s, u"%b"_s, u"{n}"_s, u"{total}"_s, u"{name}"_s, u"{amount}"_s, u"{currency}"_s, u"{details}"_s,
+    u"{old_end}"_s, u"{new_end}"_s, u"{expired}"_s, u"{disabled}"_s, u"{unlimited}"_s, u"{queued}"_s, u"{waiting}"_s,
+    u"{nophone}"_s, u"{on}"_s, u"{all}"_s, u"{months_count}"_s, u"{paid}"_s, u"{date}"_s, u"{paid_total}"_s,
+    u"{remaining}"_s};
 
 // The only keys whose text is the same in both languages.
-const QStringList kSameInBothLanguages = {u"login_playstore_label"_s, u"wa_pair_phone_hint"_s,
-                                          u"mikrotik_username_placeholder"_s, u"queues"_s};
+const QStringList kSameInBothLanguages
+    = {u"login_playstore_label"_s, u"wa_pair_phone_hint"_s, u"mikrotik_username_placeholder"_s, u"queues"_s};
 
 } // namespace
 
@@ -138,16 +137,16 @@ void TestTexts::lookupFallsBack_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
     QTest::newRow("arabic") << QStringLiteral("ar") << QStringLiteral("both") << QStringLiteral("كلاهما");
-    QTest::newRow("arabic spelled loosely") << QStringLiteral("AR ") << QStringLiteral("both")
-                                            << QStringLiteral("كلاهما");
-    QTest::newRow("other code reads english") << QStringLiteral("ku") << QStringLiteral("both")
-                                              << QStringLiteral("Both");
-    QTest::newRow("arabic missing, english used") << QStringLiteral("ar") << QStringLiteral("english_only")
-                                                  << QStringLiteral("English");
-    QTest::newRow("english missing, arabic used") << QStringLiteral("en") << QStringLiteral("arabic_only")
-                                                  << QStringLiteral("عربي");
-    QTest::newRow("missing everywhere gives the key") << QStringLiteral("ar") << QStringLiteral("no_such_key")
-                                                      << QStringLiteral("no_such_key");
+    QTest::newRow("arabic spelled loosely")
+        << QStringLiteral("AR ") << QStringLiteral("both") << QStringLiteral("كلاهما");
+    QTest::newRow("other code reads english")
+        << QStringLiteral("ku") << QStringLiteral("both") << QStringLiteral("Both");
+    QTest::newRow("arabic missing, english used")
+        << QStringLiteral("ar") << QStringLiteral("english_only") << QStringLiteral("English");
+    QTest::newRow("english missing, arabic used")
+        << QStringLiteral("en") << QStringLiteral("arabic_only") << QStringLiteral("عربي");
+    QTest::newRow("missing everywhere gives the key")
+        << QStringLiteral("ar") << QStringLiteral("no_such_key") << QStringLiteral("no_such_key");
 }
 
 void TestTexts::lookupFallsBack()
@@ -221,8 +220,8 @@ void TestTexts::parseIntText_data()
     QTest::newRow("empty") << QString() << QString() << V();
     QTest::newRow("largest 64-bit") << QStringLiteral("9223372036854775807") << QStringLiteral("9223372036854775807")
                                     << V(std::numeric_limits<qint64>::max());
-    QTest::newRow("one past 64-bit") << QStringLiteral("9223372036854775808")
-                                     << QStringLiteral("9223372036854775808") << V();
+    QTest::newRow("one past 64-bit") << QStringLiteral("9223372036854775808") << QStringLiteral("9223372036854775808")
+                                     << V();
     QTest::newRow("25 digits") << QStringLiteral("1234567890123456789012345")
                                << QStringLiteral("1234567890123456789012345") << V();
     QTest::newRow("zeros in front fit") << QStringLiteral("0000000000000000000000007")
@@ -268,12 +267,10 @@ void TestTexts::userHasPermission_data()
     QTest::newRow("super admin") << userWithRole(u"super_admin"_s) << none << true;
     QTest::newRow("collector without a key") << userWithRole(u"collector"_s) << none << false;
     QTest::newRow("collector, granted") << userWithRole(u"collector"_s) << std::optional(u"activate"_s) << true;
-    QTest::newRow("collector, refused") << userWithRole(u"collector"_s) << std::optional(u"send_messages"_s)
-                                        << false;
+    QTest::newRow("collector, refused") << userWithRole(u"collector"_s) << std::optional(u"send_messages"_s) << false;
     QTest::newRow("empty role") << userWithRole(QString()) << std::optional(u"activate"_s) << false;
     QTest::newRow("unknown role") << userWithRole(u"guest"_s) << none << false;
-    QTest::newRow("collector, unknown key") << userWithRole(u"collector"_s) << std::optional(u"delete_all"_s)
-                                            << false;
+    QTest::newRow("collector, unknown key") << userWithRole(u"collector"_s) << std::optional(u"delete_all"_s) << false;
 }
 
 void TestTexts::userHasPermission()
@@ -295,11 +292,11 @@ void TestTexts::parseTable_data()
     QTest::newRow("plain") << header + QStringLiteral("a\tA\tأ\nb\tB\tب\n") << QStringList{u"a"_s, u"b"_s}
                            << QStringLiteral("A") << QStringLiteral("أ") << 0;
     QTest::newRow("line breaks and backslashes")
-        << header + QStringLiteral("a\tone\\ntwo\tو\\\\ن\\\\n\n") << QStringList{u"a"_s}
-        << QStringLiteral("one\ntwo") << QStringLiteral("و\\ن\\n") << 0;
-    QTest::newRow("crlf, no final newline") << QStringLiteral("key\ten\tar\r\na\tA\tأ\r\nb\tB\tب")
-                                            << QStringList{u"a"_s, u"b"_s} << QStringLiteral("A")
-                                            << QStringLiteral("أ") << 0;
+        << header + QStringLiteral("a\tone\\ntwo\tو\\\\ن\\\\n\n") << QStringList{u"a"_s} << QStringLiteral("one\ntwo")
+        << QStringLiteral("و\\ن\\n") << 0;
+    QTest::newRow("crlf, no final newline")
+        << QStringLiteral("key\ten\tar\r\na\tA\tأ\r\nb\tB\tب") << QStringList{u"a"_s, u"b"_s} << QStringLiteral("A")
+        << QStringLiteral("أ") << 0;
     QTest::newRow("malformed rows skipped")
         << header + QStringLiteral("a\tA\tأ\nb\tonly english\n\tX\tY\nc\tC\tج\textra\na\tA2\tأ2\n")
         << QStringList{u"a"_s} << QStringLiteral("A") << QStringLiteral("أ") << 4;
@@ -369,46 +366,99 @@ void TestTexts::tellingRows_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("arabic");
-    QTest::newRow("app_title") << QStringLiteral("app_title") << QStringLiteral("MikroTik Velmora") << QStringLiteral("المركز الرئيسي للتحكم");
-    QTest::newRow("offline_message") << QStringLiteral("offline_message") << QStringLiteral("Your phone is offline") << QStringLiteral("هاتفك غير متصل بالإنترنت");
-    QTest::newRow("subscriber_state_changed") << QStringLiteral("subscriber_state_changed") << QStringLiteral("Subscriber state changed — list refreshed") << QStringLiteral("تغيّرت حالة المشترك — حُدّثت القائمة");
-    QTest::newRow("login_title") << QStringLiteral("login_title") << QStringLiteral("Sign in") << QStringLiteral("تسجيل الدخول");
+    QTest::newRow("app_title") << QStringLiteral("app_title") << QStringLiteral("MikroTik Velmora")
+                               << QStringLiteral("المركز الرئيسي للتحكم");
+    QTest::newRow("offline_message") << QStringLiteral("offline_message") << QStringLiteral("Your phone is offline")
+                                     << QStringLiteral("هاتفك غير متصل بالإنترنت");
+    QTest::newRow("subscriber_state_changed")
+        << QStringLiteral("subscriber_state_changed") << QStringLiteral("Subscriber state changed — list refreshed")
+        << QStringLiteral("تغيّرت حالة المشترك — حُدّثت القائمة");
+    QTest::newRow("login_title") << QStringLiteral("login_title") << QStringLiteral("Sign in")
+                                 << QStringLiteral("تسجيل الدخول");
     QTest::newRow("login") << QStringLiteral("login") << QStringLiteral("Login") << QStringLiteral("دخول");
-    QTest::newRow("username") << QStringLiteral("username") << QStringLiteral("Username") << QStringLiteral("يوزر المستخدم");
-    QTest::newRow("password") << QStringLiteral("password") << QStringLiteral("Password") << QStringLiteral("كلمة المرور");
-    QTest::newRow("remember_me") << QStringLiteral("remember_me") << QStringLiteral("Remember me") << QStringLiteral("تذكرني");
+    QTest::newRow("username") << QStringLiteral("username") << QStringLiteral("Username")
+                              << QStringLiteral("يوزر المستخدم");
+    QTest::newRow("password") << QStringLiteral("password") << QStringLiteral("Password")
+                              << QStringLiteral("كلمة المرور");
+    QTest::newRow("remember_me") << QStringLiteral("remember_me") << QStringLiteral("Remember me")
+                                 << QStringLiteral("تذكرني");
     QTest::newRow("logout") << QStringLiteral("logout") << QStringLiteral("Logout") << QStringLiteral("تسجيل الخروج");
-    QTest::newRow("select_router") << QStringLiteral("select_router") << QStringLiteral("Back to Routers") << QStringLiteral("العودة إلى أجهزة الراوتر");
-    QTest::newRow("no_routers") << QStringLiteral("no_routers") << QStringLiteral("You haven't added any routers yet.") << QStringLiteral("لم تقم بإضافة أي راوتر حتى الآن.");
+    QTest::newRow("select_router") << QStringLiteral("select_router") << QStringLiteral("Back to Routers")
+                                   << QStringLiteral("العودة إلى أجهزة الراوتر");
+    QTest::newRow("no_routers") << QStringLiteral("no_routers") << QStringLiteral("You haven't added any routers yet.")
+                                << QStringLiteral("لم تقم بإضافة أي راوتر حتى الآن.");
     QTest::newRow("debts") << QStringLiteral("debts") << QStringLiteral("Debts") << QStringLiteral("الديون");
-    QTest::newRow("reseller") << QStringLiteral("reseller") << QStringLiteral("Dashboard") << QStringLiteral("لوحة التحكم");
+    QTest::newRow("reseller") << QStringLiteral("reseller") << QStringLiteral("Dashboard")
+                              << QStringLiteral("لوحة التحكم");
     QTest::newRow("devices") << QStringLiteral("devices") << QStringLiteral("Devices") << QStringLiteral("الأجهزة");
-    QTest::newRow("menu") << QStringLiteral("menu") << QStringLiteral("Account Options") << QStringLiteral("خيارات الحساب");
-    QTest::newRow("enter_username_password") << QStringLiteral("enter_username_password") << QStringLiteral("Username and Password are required.") << QStringLiteral("اسم المستخدم وكلمة المرور مطلوبان.");
-    QTest::newRow("session_expired_login_again") << QStringLiteral("session_expired_login_again") << QStringLiteral("Session expired. Please log in again.") << QStringLiteral("انتهت صلاحية الجلسة. يرجى تسجيل الدخول مرة أخرى.");
-    QTest::newRow("welcome_prefix") << QStringLiteral("welcome_prefix") << QStringLiteral("Welcome") << QStringLiteral("أهلاً");
-    QTest::newRow("col_not_permitted") << QStringLiteral("col_not_permitted") << QStringLiteral("This option isn't enabled for your account") << QStringLiteral("هذا الخيار غير مفعّل لحسابك");
-    QTest::newRow("col_sent") << QStringLiteral("col_sent") << QStringLiteral("Sent — waiting for the manager to confirm") << QStringLiteral("تم الإرسال — بانتظار تأكيد المدير");
-    QTest::newRow("switch_pending_ops") << QStringLiteral("switch_pending_ops") << QStringLiteral("You have payments that have not been sent yet. Send them first, then switch") << QStringLiteral("لديك عمليات دفع لم تُرسل بعد. أرسلها أولاً ثم بدّل الحساب");
-    QTest::newRow("switch_switching") << QStringLiteral("switch_switching") << QStringLiteral("Signing in to %s…") << QStringLiteral("جارٍ الدخول إلى %s…");
-    QTest::newRow("switch_done") << QStringLiteral("switch_done") << QStringLiteral("Switched to %s") << QStringLiteral("تم التبديل إلى %s");
-    QTest::newRow("switch_needs_password") << QStringLiteral("switch_needs_password") << QStringLiteral("Enter this account's password once and it will be saved again") << QStringLiteral("أدخل كلمة مرور هذا الحساب مرة واحدة وسيُحفظ من جديد");
-    QTest::newRow("switch_session_expired") << QStringLiteral("switch_session_expired") << QStringLiteral("This account's session has ended. Enter its password once and it will be saved again") << QStringLiteral("انتهت جلسة هذا الحساب. أدخل كلمة المرور مرة واحدة وسيُحفظ من جديد");
-    QTest::newRow("switch_failed") << QStringLiteral("switch_failed") << QStringLiteral("Could not switch. Check the connection and try again") << QStringLiteral("تعذّر التبديل. تحقق من الاتصال وحاول مجدداً");
-    QTest::newRow("network_connect_failed") << QStringLiteral("network_connect_failed") << QStringLiteral("Could not connect to network") << QStringLiteral("تعذّر الاتصال بالشبكة");
-    QTest::newRow("unexpected_server_response") << QStringLiteral("unexpected_server_response") << QStringLiteral("Unexpected server response.") << QStringLiteral("استجابة غير متوقعة من الخادم.");
+    QTest::newRow("menu") << QStringLiteral("menu") << QStringLiteral("Account Options")
+                          << QStringLiteral("خيارات الحساب");
+    QTest::newRow("enter_username_password")
+        << QStringLiteral("enter_username_password") << QStringLiteral("Username and Password are required.")
+        << QStringLiteral("اسم المستخدم وكلمة المرور مطلوبان.");
+    QTest::newRow("session_expired_login_again")
+        << QStringLiteral("session_expired_login_again") << QStringLiteral("Session expired. Please log in again.")
+        << QStringLiteral("انتهت صلاحية الجلسة. يرجى تسجيل الدخول مرة أخرى.");
+    QTest::newRow("welcome_prefix") << QStringLiteral("welcome_prefix") << QStringLiteral("Welcome")
+                                    << QStringLiteral("أهلاً");
+    QTest::newRow("col_not_permitted") << QStringLiteral("col_not_permitted")
+                                       << QStringLiteral("This option isn't enabled for your account")
+                                       << QStringLiteral("هذا الخيار غير مفعّل لحسابك");
+    QTest::newRow("col_sent") << QStringLiteral("col_sent")
+                              << QStringLiteral("Sent — waiting for the manager to confirm")
+                              << QStringLiteral("تم الإرسال — بانتظار تأكيد المدير");
+    QTest::newRow("switch_pending_ops")
+        << QStringLiteral("switch_pending_ops")
+        << QStringLiteral("You have payments that have not been sent yet. Send them first, then switch")
+        << QStringLiteral("لديك عمليات دفع لم تُرسل بعد. أرسلها أولاً ثم بدّل الحساب");
+    QTest::newRow("switch_switching") << QStringLiteral("switch_switching") << QStringLiteral("Signing in to %s…")
+                                      << QStringLiteral("جارٍ الدخول إلى %s…");
+    QTest::newRow("switch_done") << QStringLiteral("switch_done") << QStringLiteral("Switched to %s")
+                                 << QStringLiteral("تم التبديل إلى %s");
+    QTest::newRow("switch_needs_password")
+        << QStringLiteral("switch_needs_password")
+        << QStringLiteral("Enter this account's password once and it will be saved again")
+        << QStringLiteral("أدخل كلمة مرور هذا الحساب مرة واحدة وسيُحفظ من جديد");
+    QTest::newRow("switch_session_expired")
+        << QStringLiteral("switch_session_expired")
+        << QStringLiteral("This account's session has ended. Enter its password once and it will be saved again")
+        << QStringLiteral("انتهت جلسة هذا الحساب. أدخل كلمة المرور مرة واحدة وسيُحفظ من جديد");
+    QTest::newRow("switch_failed") << QStringLiteral("switch_failed")
+                                   << QStringLiteral("Could not switch. Check the connection and try again")
+                                   << QStringLiteral("تعذّر التبديل. تحقق من الاتصال وحاول مجدداً");
+    QTest::newRow("network_connect_failed")
+        << QStringLiteral("network_connect_failed") << QStringLiteral("Could not connect to network")
+        << QStringLiteral("تعذّر الاتصال بالشبكة");
+    QTest::newRow("unexpected_server_response")
+        << QStringLiteral("unexpected_server_response") << QStringLiteral("Unexpected server response.")
+        << QStringLiteral("استجابة غير متوقعة من الخادم.");
     QTest::newRow("days_short") << QStringLiteral("days_short") << QStringLiteral("d") << QStringLiteral("يوم");
     QTest::newRow("hours_short") << QStringLiteral("hours_short") << QStringLiteral("h") << QStringLiteral("س");
     QTest::newRow("minutes_short") << QStringLiteral("minutes_short") << QStringLiteral("m") << QStringLiteral("د");
     QTest::newRow("seconds_short") << QStringLiteral("seconds_short") << QStringLiteral("s") << QStringLiteral("ث");
-    QTest::newRow("comp_prog_writing") << QStringLiteral("comp_prog_writing") << QStringLiteral("Compensating: {n} of {total}") << QStringLiteral("جارٍ التعويض: {n} من {total}");
-    QTest::newRow("confirm_single_debt_payment_message") << QStringLiteral("confirm_single_debt_payment_message") << QStringLiteral("Do you want to mark %item as paid for %name?") << QStringLiteral("هل تريد تسديد %item للمشترك %name؟");
-    QTest::newRow("confirm_payment_message") << QStringLiteral("confirm_payment_message") << QStringLiteral("Do you want to pay the full amount for %s?") << QStringLiteral("هل تريد تسديد كامل المبلغ للمشترك %s؟");
-    QTest::newRow("loc_all_count") << QStringLiteral("loc_all_count") << QStringLiteral("%a subscribers on the map") << QStringLiteral("%a مشترك على الخريطة");
-    QTest::newRow("loc_debtors_count") << QStringLiteral("loc_debtors_count") << QStringLiteral("%a of %b debtors on the map") << QStringLiteral("%a على الخريطة من أصل %b مطلوب");
-    QTest::newRow("user_activated_successfully") << QStringLiteral("user_activated_successfully") << QStringLiteral("Subscriber %s activated") << QStringLiteral("تم تفعيل المشترك %s بنجاح");
-    QTest::newRow("graph_type_to_search") << QStringLiteral("graph_type_to_search") << QStringLiteral("Type to search %d interfaces") << QStringLiteral("اكتب للبحث ضمن %d انترفيس");
-    QTest::newRow("dm_offline_since") << QStringLiteral("dm_offline_since") << QStringLiteral("Offline for %s") << QStringLiteral("غير متصل منذ %s");
+    QTest::newRow("comp_prog_writing") << QStringLiteral("comp_prog_writing")
+                                       << QStringLiteral("Compensating: {n} of {total}")
+                                       << QStringLiteral("جارٍ التعويض: {n} من {total}");
+    QTest::newRow("confirm_single_debt_payment_message")
+        << QStringLiteral("confirm_single_debt_payment_message")
+        << QStringLiteral("Do you want to mark %item as paid for %name?")
+        << QStringLiteral("هل تريد تسديد %item للمشترك %name؟");
+    QTest::newRow("confirm_payment_message")
+        << QStringLiteral("confirm_payment_message") << QStringLiteral("Do you want to pay the full amount for %s?")
+        << QStringLiteral("هل تريد تسديد كامل المبلغ للمشترك %s؟");
+    QTest::newRow("loc_all_count") << QStringLiteral("loc_all_count") << QStringLiteral("%a subscribers on the map")
+                                   << QStringLiteral("%a مشترك على الخريطة");
+    QTest::newRow("loc_debtors_count") << QStringLiteral("loc_debtors_count")
+                                       << QStringLiteral("%a of %b debtors on the map")
+                                       << QStringLiteral("%a على الخريطة من أصل %b مطلوب");
+    QTest::newRow("user_activated_successfully")
+        << QStringLiteral("user_activated_successfully") << QStringLiteral("Subscriber %s activated")
+        << QStringLiteral("تم تفعيل المشترك %s بنجاح");
+    QTest::newRow("graph_type_to_search")
+        << QStringLiteral("graph_type_to_search") << QStringLiteral("Type to search %d interfaces")
+        << QStringLiteral("اكتب للبحث ضمن %d انترفيس");
+    QTest::newRow("dm_offline_since") << QStringLiteral("dm_offline_since") << QStringLiteral("Offline for %s")
+                                      << QStringLiteral("غير متصل منذ %s");
 }
 
 void TestTexts::tellingRows()
@@ -425,9 +475,24 @@ void TestTexts::defaultTemplates_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("arabic");
-    QTest::newRow("default_reminder_template") << QStringLiteral("default_reminder_template") << QStringLiteral("Hello {name}\nYou have debts for {months_count} month(s).\nDebt details:\n{details}\nTotal: {total} {currency}\nPlease pay. Thank you.") << QStringLiteral("مرحباً {name}\nلديك ديون بعدد {months_count} شهر.\nتفاصيل الديون:\n{details}\nالمجموع الكلي: {total} {currency}\nيرجى التسديد وشكراً.");
-    QTest::newRow("default_partial_template") << QStringLiteral("default_partial_template") << QStringLiteral("Hello {name}\nWe received your payment of {paid} {currency} on {date}.\n\nDebt details:\n{details}\n\nTotal: {total} {currency}\nPaid: {paid_total} {currency}\nRemaining: {remaining} {currency}\n\nThank you.") << QStringLiteral("مرحباً {name}\nتم استلام دفعتك بمبلغ {paid} {currency} بتاريخ {date}.\n\nتفاصيل الدين:\n{details}\n\nالمجموع: {total} {currency}\nالمدفوع: {paid_total} {currency}\nالمتبقي: {remaining} {currency}\n\nشكراً لك.");
-    QTest::newRow("default_clear_template") << QStringLiteral("default_clear_template") << QStringLiteral("Hello {name}\nYour debts have been cleared successfully.\nThank you for your payment.") << QStringLiteral("مرحباً {name}\nتم تصفير ديونك بنجاح.\nشكراً لتسديدك.");
+    QTest::newRow("default_reminder_template")
+        << QStringLiteral("default_reminder_template")
+        << QStringLiteral("Hello {name}\nYou have debts for {months_count} month(s).\nDebt details:\n{details}\nTotal: "
+                          "{total} {currency}\nPlease pay. Thank you.")
+        << QStringLiteral("مرحباً {name}\nلديك ديون بعدد {months_count} شهر.\nتفاصيل الديون:\n{details}\nالمجموع الكلي: "
+                          "{total} {currency}\nيرجى التسديد وشكراً.");
+    QTest::newRow("default_partial_template")
+        << QStringLiteral("default_partial_template")
+        << QStringLiteral("Hello {name}\nWe received your payment of {paid} {currency} on {date}.\n\nDebt "
+                          "details:\n{details}\n\nTotal: {total} {currency}\nPaid: {paid_total} {currency}\nRemaining: "
+                          "{remaining} {currency}\n\nThank you.")
+        << QStringLiteral("مرحباً {name}\nتم استلام دفعتك بمبلغ {paid} {currency} بتاريخ {date}.\n\nتفاصيل "
+                          "الدين:\n{details}\n\nالمجموع: {total} {currency}\nالمدفوع: {paid_total} "
+                          "{currency}\nالمتبقي: {remaining} {currency}\n\nشكراً لك.");
+    QTest::newRow("default_clear_template")
+        << QStringLiteral("default_clear_template")
+        << QStringLiteral("Hello {name}\nYour debts have been cleared successfully.\nThank you for your payment.")
+        << QStringLiteral("مرحباً {name}\nتم تصفير ديونك بنجاح.\nشكراً لتسديدك.");
 }
 
 void TestTexts::defaultTemplates()

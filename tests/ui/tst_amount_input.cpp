@@ -30,9 +30,11 @@ void TestAmountInput::digitsAndGroups_data()
     QTest::addColumn<QString>("digits");
     QTest::addColumn<QString>("grouped");
     QTest::newRow("arabic-indic") << QStringLiteral("١٢٣") << QStringLiteral("123") << QStringLiteral("123");
-    QTest::newRow("extended arabic-indic") << QStringLiteral("۱۲۳۴") << QStringLiteral("1234") << QStringLiteral("1,234");
+    QTest::newRow("extended arabic-indic")
+        << QStringLiteral("۱۲۳۴") << QStringLiteral("1234") << QStringLiteral("1,234");
     QTest::newRow("mixed with junk") << QStringLiteral("1,2a3") << QStringLiteral("123") << QStringLiteral("123");
-    QTest::newRow("seven digits") << QStringLiteral("1234567") << QStringLiteral("1234567") << QStringLiteral("1,234,567");
+    QTest::newRow("seven digits") << QStringLiteral("1234567") << QStringLiteral("1234567")
+                                  << QStringLiteral("1,234,567");
     QTest::newRow("six digits") << QStringLiteral("123456") << QStringLiteral("123456") << QStringLiteral("123,456");
     QTest::newRow("empty") << QString() << QString() << QString();
     QTest::newRow("no digits") << QStringLiteral("abc -") << QString() << QString();
@@ -66,10 +68,10 @@ void TestAmountInput::thousandsFormatter_data()
     QTest::newRow("arabic digits typed") << "" << 0 << "١٢٣٤" << 4 << "1,234" << 5;
     QTest::newRow("letters dropped") << "" << 0 << "12ab34" << 6 << "1,234" << 5;
     QTest::newRow("cleared") << "1,234" << 5 << "" << 0 << "" << 0;
-    QTest::newRow("13th digit refused") << "123,456,789,012" << 15 << "123,456,789,0123" << 16
-                                        << "123,456,789,012" << 15;
-    QTest::newRow("12th digit accepted") << "12,345,678,901" << 14 << "12,345,678,9012" << 15
-                                         << "123,456,789,012" << 15;
+    QTest::newRow("13th digit refused") << "123,456,789,012" << 15 << "123,456,789,0123" << 16 << "123,456,789,012"
+                                        << 15;
+    QTest::newRow("12th digit accepted") << "12,345,678,901" << 14 << "12,345,678,9012" << 15 << "123,456,789,012"
+                                         << 15;
     QTest::newRow("no selection puts caret at end") << "1,234" << 5 << "12345" << -1 << "12,345" << 6;
     QTest::newRow("caret past the end is clamped") << "" << 0 << "1234" << 99 << "1,234" << 5;
 }
@@ -83,8 +85,8 @@ void TestAmountInput::thousandsFormatter()
     QFETCH(QString, text);
     QFETCH(int, caret);
     const ThousandsInputFormatter f(12);
-    const TextEditValue out =
-        f.formatEditUpdate(TextEditValue::collapsed(oldText, oldCaret), TextEditValue::collapsed(newText, newCaret));
+    const TextEditValue out
+        = f.formatEditUpdate(TextEditValue::collapsed(oldText, oldCaret), TextEditValue::collapsed(newText, newCaret));
     QCOMPARE(out.text, text);
     QCOMPARE(out.selectionBase, caret);
     QCOMPARE(out.selectionExtent, caret);
@@ -97,10 +99,14 @@ void TestAmountInput::digitsOnlyFormatter_data()
     QTest::addColumn<int>("newCaret");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caret");
-    QTest::newRow("letter dropped, caret to end") << "12" << "12a" << 3 << "12" << 2;
-    QTest::newRow("clean digits keep their caret") << "125" << "1235" << 3 << "1235" << 3;
-    QTest::newRow("arabic digits converted") << "" << "٤٥" << 2 << "45" << 2;
-    QTest::newRow("7th digit refused") << "123456" << "1234567" << 7 << "123456" << 6;
+    QTest::newRow("letter dropped, caret to end") << "12"
+                                                  << "12a" << 3 << "12" << 2;
+    QTest::newRow("clean digits keep their caret") << "125"
+                                                   << "1235" << 3 << "1235" << 3;
+    QTest::newRow("arabic digits converted") << ""
+                                             << "٤٥" << 2 << "45" << 2;
+    QTest::newRow("7th digit refused") << "123456"
+                                       << "1234567" << 7 << "123456" << 6;
 }
 
 void TestAmountInput::digitsOnlyFormatter()
@@ -111,8 +117,8 @@ void TestAmountInput::digitsOnlyFormatter()
     QFETCH(QString, text);
     QFETCH(int, caret);
     const DigitsOnlyFormatter f(6);
-    const TextEditValue out = f.formatEditUpdate(TextEditValue::collapsed(oldText, int(oldText.size())),
-                                                 TextEditValue::collapsed(newText, newCaret));
+    const TextEditValue out = f.formatEditUpdate(
+        TextEditValue::collapsed(oldText, int(oldText.size())), TextEditValue::collapsed(newText, newCaret));
     QCOMPARE(out.text, text);
     QCOMPARE(out.selectionExtent, caret);
 }
@@ -125,32 +131,44 @@ void TestAmountInput::amountMessages_data()
     QTest::addColumn<QString>("message");
 
     const AmountRules thousands{std::nullopt, {}, std::nullopt, {}, 1000};
-    QTest::newRow("off the step") << "en" << "25,500" << thousands
-                                  << "Whole thousands only: 25,000 or 26,000, say";
-    QTest::newRow("below one step") << "en" << "500" << thousands << "Whole thousands only: 1,000, say";
-    QTest::newRow("on the step") << "en" << "26,000" << thousands << "";
-    QTest::newRow("step arabic") << "ar" << "25500" << thousands << "المبلغ يكون بالآلاف: 25,000 أو 26,000 مثلاً";
-    QTest::newRow("step of one is no rule") << "en" << "1234" << AmountRules{{}, {}, {}, {}, 1} << "";
-    QTest::newRow("over the limit") << "en" << "25000" << AmountRules{20000, {}, {}, {}, {}}
+    QTest::newRow("off the step") << "en"
+                                  << "25,500" << thousands << "Whole thousands only: 25,000 or 26,000, say";
+    QTest::newRow("below one step") << "en"
+                                    << "500" << thousands << "Whole thousands only: 1,000, say";
+    QTest::newRow("on the step") << "en"
+                                 << "26,000" << thousands << "";
+    QTest::newRow("step arabic") << "ar"
+                                 << "25500" << thousands << "المبلغ يكون بالآلاف: 25,000 أو 26,000 مثلاً";
+    QTest::newRow("step of one is no rule") << "en"
+                                            << "1234" << AmountRules{{}, {}, {}, {}, 1} << "";
+    QTest::newRow("over the limit") << "en"
+                                    << "25000" << AmountRules{20000, {}, {}, {}, {}}
                                     << "More than the limit (20,000 IQD)";
-    QTest::newRow("over a named limit arabic") << "ar" << "25000"
-                                               << AmountRules{20000, QStringLiteral("الدين المتبقي"), {}, {}, {}}
-                                               << "أكبر من الدين المتبقي (20,000 دينار)";
-    QTest::newRow("over the limit arabic default label") << "ar" << "25000" << AmountRules{20000, {}, {}, {}, {}}
-                                                         << "أكبر من الحد (20,000 دينار)";
-    QTest::newRow("under the minimum with note") << "en" << "1000"
-                                                 << AmountRules{{}, {}, 5000, QStringLiteral("first payment"), {}}
-                                                 << "The least amount is 5,000 IQD — first payment";
-    QTest::newRow("under the minimum arabic") << "ar" << "1000" << AmountRules{{}, {}, 5000, {}, {}}
-                                              << "أقل مبلغ 5,000 دينار";
-    QTest::newRow("maximum before minimum") << "en" << "9000" << AmountRules{8000, {}, 10000, {}, 1000}
-                                            << "More than the limit (8,000 IQD)";
-    QTest::newRow("minimum before step") << "en" << "1500" << AmountRules{{}, {}, 5000, {}, 1000}
+    QTest::newRow("over a named limit arabic")
+        << "ar"
+        << "25000" << AmountRules{20000, QStringLiteral("الدين المتبقي"), {}, {}, {}}
+        << "أكبر من الدين المتبقي (20,000 دينار)";
+    QTest::newRow("over the limit arabic default label")
+        << "ar"
+        << "25000" << AmountRules{20000, {}, {}, {}, {}} << "أكبر من الحد (20,000 دينار)";
+    QTest::newRow("under the minimum with note")
+        << "en"
+        << "1000" << AmountRules{{}, {}, 5000, QStringLiteral("first payment"), {}}
+        << "The least amount is 5,000 IQD — first payment";
+    QTest::newRow("under the minimum arabic") << "ar"
+                                              << "1000" << AmountRules{{}, {}, 5000, {}, {}} << "أقل مبلغ 5,000 دينار";
+    QTest::newRow("maximum before minimum")
+        << "en"
+        << "9000" << AmountRules{8000, {}, 10000, {}, 1000} << "More than the limit (8,000 IQD)";
+    QTest::newRow("minimum before step") << "en"
+                                         << "1500" << AmountRules{{}, {}, 5000, {}, 1000}
                                          << "The least amount is 5,000 IQD";
-    QTest::newRow("zero passes whatever the rules") << "en" << "0" << AmountRules{-1, {}, 5000, {}, 1000} << "";
-    QTest::newRow("nothing typed") << "en" << "" << AmountRules{1, {}, 5000, {}, 1000} << "";
-    QTest::newRow("typed arabic digits") << "en" << "٢٥٥٠٠" << thousands
-                                         << "Whole thousands only: 25,000 or 26,000, say";
+    QTest::newRow("zero passes whatever the rules") << "en"
+                                                    << "0" << AmountRules{-1, {}, 5000, {}, 1000} << "";
+    QTest::newRow("nothing typed") << "en"
+                                   << "" << AmountRules{1, {}, 5000, {}, 1000} << "";
+    QTest::newRow("typed arabic digits") << "en"
+                                         << "٢٥٥٠٠" << thousands << "Whole thousands only: 25,000 or 26,000, say";
 }
 
 void TestAmountInput::amountMessages()

@@ -161,7 +161,8 @@ void TestAppCard::inactiveGradientIsFadedWithoutShadow()
 {
     GradientButton button(QStringLiteral("Save"));
     QCOMPARE(button.shadows().size(), 1);
-    QCOMPARE(button.shadows().first().color.rgba(), QColor::fromRgbF(0x8B / 255.0, 0x5C / 255.0, 0xF6 / 255.0, 0.3).rgba());
+    QCOMPARE(
+        button.shadows().first().color.rgba(), QColor::fromRgbF(0x8B / 255.0, 0x5C / 255.0, 0xF6 / 255.0, 0.3).rgba());
     button.setEnabled(false);
     const QList<QColor> colors = button.effectiveColors();
     QCOMPARE(colors.size(), 2);

@@ -23,7 +23,7 @@ struct Answer
 QCoro::Task<> ask(QWidget* context, std::shared_ptr<Answer> out, std::optional<QString> label)
 {
     out->value = co_await showConfirmDialog(context, QColor(0xEF4444), Icon::trash, QStringLiteral("Delete it?"),
-                                            QStringLiteral("Delete"), std::move(label));
+        QStringLiteral("Delete"), std::move(label));
     out->done = true;
 }
 

@@ -116,7 +116,8 @@ void TestDateTimePicker::yearWheelRebuildsMonthAndDayWheels()
 void TestDateTimePicker::wheelSettlesAndReports()
 {
     test::ScaledClock clock(20);
-    WheelColumn wheel(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}, 0);
+    WheelColumn wheel(
+        QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}, 0);
     wheel.resize(80, 216);
     wheel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wheel));
@@ -128,8 +129,8 @@ void TestDateTimePicker::wheelSettlesAndReports()
 
     // A drag of two rows upwards and a release settles two values further.
     QTest::mousePress(&wheel, Qt::LeftButton, {}, QPoint(40, 150));
-    QMouseEvent move(QEvent::MouseMove, QPointF(40, 150 - 2 * WheelColumn::kItemExtent), wheel.mapToGlobal(QPointF(40, 70)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 150 - 2 * WheelColumn::kItemExtent),
+        wheel.mapToGlobal(QPointF(40, 70)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&wheel, &move);
     QTest::mouseRelease(&wheel, Qt::LeftButton, {}, QPoint(40, int(150 - 2 * WheelColumn::kItemExtent)), 200);
     QTRY_COMPARE(wheel.currentIndex(), 3);

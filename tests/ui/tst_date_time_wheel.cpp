@@ -58,9 +58,8 @@ void TestDateTimeWheel::dateRanges_data()
         << QDate(2026, 1, 5);
     QTest::newRow("first after last is taken in order")
         << at(2026, 3, 15) << QDate(2026, 5, 10) << QDate(2026, 2, 1) << 4 << QList<int>{2026} << QDate(2026, 3, 15);
-    QTest::newRow("first after last across years")
-        << at(2020, 1, 1) << QDate(2027, 2, 1) << QDate(2025, 12, 31) << 15 << QList<int>{2025, 2026, 2027}
-        << QDate(2025, 12, 1);
+    QTest::newRow("first after last across years") << at(2020, 1, 1) << QDate(2027, 2, 1) << QDate(2025, 12, 31) << 15
+                                                   << QList<int>{2025, 2026, 2027} << QDate(2025, 12, 1);
     QTest::newRow("only a first date: up to the initial month")
         << at(2026, 4, 2) << QDate(2026, 2, 1) << QDate() << 3 << QList<int>{2026} << QDate(2026, 4, 2);
 }
@@ -73,8 +72,8 @@ void TestDateTimeWheel::dateRanges()
     QFETCH(int, monthCount);
     QFETCH(QList<int>, years);
     QFETCH(QDate, selected);
-    const auto m = DateTimeWheelModel::start(true, false, initial, first.isValid() ? std::optional(first) : std::nullopt,
-                                             last.isValid() ? std::optional(last) : std::nullopt);
+    const auto m = DateTimeWheelModel::start(true, false, initial,
+        first.isValid() ? std::optional(first) : std::nullopt, last.isValid() ? std::optional(last) : std::nullopt);
     QCOMPARE(m.months().size(), monthCount);
     QCOMPARE(m.years(), years);
     QCOMPARE(m.result(), QDateTime(selected, QTime(0, 0)));
@@ -200,12 +199,14 @@ void TestDateTimeWheel::monthFilter_data()
     QTest::addColumn<bool>("dayMode");
     QTest::addColumn<MonthFilterStart>("expected");
     const QStringList available{QStringLiteral("2025-11"), QStringLiteral("2024-03"), QStringLiteral("2025-01")};
-    QTest::newRow("day mode") << "2026-04" << "17" << true << MonthFilterStart{2026, 4, 17, {2024, 2025, 2026}};
-    QTest::newRow("month mode ignores the day") << "2025-01" << "17" << false
-                                                << MonthFilterStart{2025, 1, 0, {2024, 2025}};
-    QTest::newRow("unparsable day") << "2025-11" << "x" << true << MonthFilterStart{2025, 11, 0, {2024, 2025}};
-    QTest::newRow("unparsable key: this month") << "soon" << "" << false
-                                                << MonthFilterStart{2026, 12, 0, {2024, 2025, 2026}};
+    QTest::newRow("day mode") << "2026-04"
+                              << "17" << true << MonthFilterStart{2026, 4, 17, {2024, 2025, 2026}};
+    QTest::newRow("month mode ignores the day") << "2025-01"
+                                                << "17" << false << MonthFilterStart{2025, 1, 0, {2024, 2025}};
+    QTest::newRow("unparsable day") << "2025-11"
+                                    << "x" << true << MonthFilterStart{2025, 11, 0, {2024, 2025}};
+    QTest::newRow("unparsable key: this month") << "soon"
+                                                << "" << false << MonthFilterStart{2026, 12, 0, {2024, 2025, 2026}};
 }
 
 void TestDateTimeWheel::monthFilter()

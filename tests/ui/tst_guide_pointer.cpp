@@ -32,7 +32,8 @@ int channelGap(const QColor& a, const QColor& b)
 } // namespace
 
 // The guide pointer's choreography, colours and start rules.
-class TestGuidePointer : public QObject {
+class TestGuidePointer : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -1,5 +1,3 @@
-#include "app/store/guide_seen_store.h"
-#include "app/store/prefs_store.h"
 #include "app/base/texts.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_fonts.h"
@@ -12,6 +10,8 @@
 #include "app/kit/haptics.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/store/guide_seen_store.h"
+#include "app/store/prefs_store.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QScrollArea>
@@ -31,7 +31,8 @@ Q_DECLARE_METATYPE(std::optional<QRectF>)
 namespace {
 
 // A window with an overlay host and a navigator whose first page holds three stacked controls.
-struct Stage {
+struct Stage
+{
     std::unique_ptr<QWidget> window;
     AppNavigator* nav = nullptr;
     QWidget* page = nullptr;
@@ -88,7 +89,8 @@ struct Stage {
 };
 
 // Starts a run and keeps its answer.
-struct Run {
+struct Run
+{
     std::optional<bool> answer;
     void start(QWidget* context, GuideViewer viewer, GuideTour tour)
     {
@@ -107,7 +109,8 @@ std::shared_ptr<PrefsStore> openPrefs(const QTemporaryDir& dir, const QString& n
 } // namespace
 
 // The seen store, anchors, card placement, the intro notice, the overlay and the runner.
-class TestGuideTours : public QObject {
+class TestGuideTours : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;

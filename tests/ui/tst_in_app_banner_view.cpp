@@ -1,9 +1,9 @@
-#include "app/session/app_controller.h"
-#include "app/session/app_lifecycle.h"
 #include "app/base/in_app_banner.h"
 #include "app/kit/haptics.h"
 #include "app/kit/in_app_banner_view.h"
 #include "app/kit/overlay_host.h"
+#include "app/session/app_controller.h"
+#include "app/session/app_lifecycle.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QTest>
@@ -40,7 +40,7 @@ struct Outcome
     QPointer<InAppBannerView> watched;
     qreal entryAtCommit = -1; // how far in the watched banner still was
     void show(const QString& key = QStringLiteral("paid:ali:2026-11"),
-              const QString& body = QStringLiteral("November · 25,000 IQD"))
+        const QString& body = QStringLiteral("November · 25,000 IQD"))
     {
         showUndoBanner(
             body, key, QStringLiteral("Marked as paid"),
@@ -57,8 +57,8 @@ struct Outcome
 void sendMouse(QWidget* target, QEvent::Type type, QPointF pos, quint64 t)
 {
     const bool release = type == QEvent::MouseButtonRelease;
-    QMouseEvent ev(type, pos, pos, target->mapToGlobal(pos), Qt::LeftButton,
-                   release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent ev(type, pos, pos, target->mapToGlobal(pos), Qt::LeftButton, release ? Qt::NoButton : Qt::LeftButton,
+        Qt::NoModifier);
     ev.setTimestamp(t);
     QApplication::sendEvent(target, &ev);
 }
@@ -140,13 +140,11 @@ private slots:
         QTest::addColumn<QList<QPointF>>("path");
         QTest::addColumn<bool>("dismisses");
         QTest::newRow("fast upward") << QList<QPointF>{{200, 50}, {200, 40}, {200, 25}, {200, 8}} << true;
-        QTest::newRow("slow upward") << QList<QPointF>{{200, 50}, {200, 48}, {200, 46}, {200, 44}, {200, 42},
-                                                       {200, 40}, {200, 38}}
-                                     << false;
-        QTest::newRow("upward, then held")
-            << QList<QPointF>{{200, 50}, {200, 40}, {200, 30}, {200, 30}, {200, 30}, {200, 30}, {200, 30}, {200, 30},
-                              {200, 30}}
-            << false;
+        QTest::newRow("slow upward") << QList<QPointF>{{200, 50}, {200, 48}, {200, 46}, {200, 44}, {200, 42}, {200, 40},
+            {200, 38}} << false;
+        QTest::newRow("upward, then held") << QList<QPointF>{{200, 50}, {200, 40}, {200, 30}, {200, 30}, {200, 30},
+            {200, 30}, {200, 30}, {200, 30}, {200, 30}}
+                                           << false;
         QTest::newRow("downward") << QList<QPointF>{{200, 20}, {200, 40}, {200, 60}, {200, 70}} << false;
     }
 

@@ -1,6 +1,6 @@
 #include "app/kit/animation_switch.h"
-#include "app/kit/app_theme.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
@@ -70,8 +70,7 @@ void sendMouse(QWidget* target, QWidget* frame, QEvent::Type type, QPointF pos, 
     const QPointF global = frame->mapToGlobal(pos);
     const QPointF local = target->mapFromGlobal(global);
     const bool release = type == QEvent::MouseButtonRelease;
-    QMouseEvent ev(type, local, local, global, Qt::LeftButton, release ? Qt::NoButton : Qt::LeftButton,
-                   Qt::NoModifier);
+    QMouseEvent ev(type, local, local, global, Qt::LeftButton, release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     ev.setTimestamp(t);
     QApplication::sendEvent(target, &ev);
 }
@@ -242,8 +241,8 @@ private slots:
         const QImage shot = w.nav->grab().toImage();
         const int y = w.nav->height() - 4;
         const QRect onPage = page->geometry().intersected(w.nav->rect());
-        const QRect onHome = rtl ? QRect(onPage.right() + 1, 0, width - onPage.right() - 1, 1)
-                                 : QRect(0, 0, onPage.left(), 1);
+        const QRect onHome
+            = rtl ? QRect(onPage.right() + 1, 0, width - onPage.right() - 1, 1) : QRect(0, 0, onPage.left(), 1);
         const QColor background = appColors().pageBackground;
         QCOMPARE(shot.pixelColor(onPage.center().x(), y), background);
         QVERIFY(shot.pixelColor(onHome.center().x(), y).lightness() < background.lightness());
@@ -290,8 +289,8 @@ private slots:
     // Pull-to-close: offset at release, release speed (px/s), whether the sheet closes.
     void sheetDragThreshold_data()
     {
-        QTest::addColumn<qreal>("lastY");     // position of the sample 100 ms before release
-        QTest::addColumn<qreal>("releaseY");  // offset = releaseY - 100
+        QTest::addColumn<qreal>("lastY"); // position of the sample 100 ms before release
+        QTest::addColumn<qreal>("releaseY"); // offset = releaseY - 100
         QTest::addColumn<bool>("closes");
         QTest::newRow("beyond a third, no speed") << qreal(301) << qreal(301) << true;
         QTest::newRow("short but fast") << qreal(228.9) << qreal(299) << true;
@@ -369,9 +368,9 @@ private slots:
     // slow pull springs back.
     void sheetTouchRelease_data()
     {
-        QTest::addColumn<int>("pulled");   // offset before the last, timed move
-        QTest::addColumn<int>("flickMs");  // time of the last move (clock), 0: held still before it
-        QTest::addColumn<int>("release");  // offset at release
+        QTest::addColumn<int>("pulled"); // offset before the last, timed move
+        QTest::addColumn<int>("flickMs"); // time of the last move (clock), 0: held still before it
+        QTest::addColumn<int>("release"); // offset at release
         QTest::addColumn<bool>("closes");
         QTest::newRow("201, held still") << 200 << 0 << 201 << true;
         QTest::newRow("199, held still") << 198 << 0 << 199 << false;

@@ -15,8 +15,8 @@ using namespace orvex;
 namespace {
 CollapsibleSectionCard* section(bool toggleable, bool expanded, int children)
 {
-    auto* card = new CollapsibleSectionCard(Icon::person, QColor(0x8B5CF6), QStringLiteral("Account"),
-                                            QStringLiteral("Username"));
+    auto* card = new CollapsibleSectionCard(
+        Icon::person, QColor(0x8B5CF6), QStringLiteral("Account"), QStringLiteral("Username"));
     if (toggleable)
         card->setOnToggle([card] { card->setExpanded(!card->isExpanded()); });
     card->setExpanded(expanded);

@@ -61,8 +61,10 @@ private slots:
         QCOMPARE(ticker.stepCount(), 0);
         QVERIFY(!ticker.isRunning());
 
-        ticker.add(&c, [] {}, 1);
-        ticker.add(&c, [] {}, 2);
+        ticker.add(
+            &c, [] {}, 1);
+        ticker.add(
+            &c, [] {}, 2);
         QCOMPARE(ticker.stepCount(), 2);
         {
             Counter gone;

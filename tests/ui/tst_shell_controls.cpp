@@ -205,8 +205,8 @@ private slots:
         QWidget bar;
         bar.setLayoutDirection(direction);
         bar.resize(120, 60);
-        auto* tab = new BottomTabItem(Icon::accountBalanceWallet, Icon::accountBalanceWallet, QStringLiteral("Debts"),
-                                      true, &bar);
+        auto* tab = new BottomTabItem(
+            Icon::accountBalanceWallet, Icon::accountBalanceWallet, QStringLiteral("Debts"), true, &bar);
         tab->setGeometry(10, 8, 48, 44);
         bar.show();
         QVERIFY(!tab->badge()->isVisible());

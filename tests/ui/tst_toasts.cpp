@@ -28,8 +28,8 @@ struct Window
 void sendMouse(QWidget* target, QEvent::Type type, QPointF pos, quint64 t)
 {
     const bool release = type == QEvent::MouseButtonRelease;
-    QMouseEvent ev(type, pos, pos, target->mapToGlobal(pos), Qt::LeftButton,
-                   release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent ev(type, pos, pos, target->mapToGlobal(pos), Qt::LeftButton, release ? Qt::NoButton : Qt::LeftButton,
+        Qt::NoModifier);
     ev.setTimestamp(t);
     QApplication::sendEvent(target, &ev);
 }
@@ -152,13 +152,11 @@ private slots:
         QTest::addColumn<bool>("dismisses");
         QTest::newRow("tap") << QList<QPointF>{{200, 30}, {200, 30}} << true;
         QTest::newRow("fast upward flick") << QList<QPointF>{{200, 40}, {200, 30}, {200, 15}, {200, 0}} << true;
-        QTest::newRow("upward drag that stops")
-            << QList<QPointF>{{200, 40}, {200, 35}, {200, 30}, {200, 30}, {200, 30}, {200, 30}, {200, 30},
-                              {200, 30}, {200, 30}}
-            << false;
-        QTest::newRow("slow upward drag") << QList<QPointF>{{200, 50}, {200, 48}, {200, 46}, {200, 44}, {200, 42},
-                                                            {200, 40}, {200, 38}}
-                                          << false;
+        QTest::newRow("upward drag that stops") << QList<QPointF>{{200, 40}, {200, 35}, {200, 30}, {200, 30}, {200, 30},
+            {200, 30}, {200, 30}, {200, 30}, {200, 30}}
+                                                << false;
+        QTest::newRow("slow upward drag")
+            << QList<QPointF>{{200, 50}, {200, 48}, {200, 46}, {200, 44}, {200, 42}, {200, 40}, {200, 38}} << false;
         QTest::newRow("downward flick") << QList<QPointF>{{200, 10}, {200, 30}, {200, 50}, {200, 70}} << false;
     }
 
@@ -199,8 +197,8 @@ private slots:
         ToastView* view = ToastCenter::instance().current();
         const QRectF card = view->cardRect();
         const QPointF at = where == u"side" ? QPointF(5, card.center().y())
-                           : where == u"below" ? QPointF(card.center().x(), card.bottom() + 8)
-                                               : card.center();
+            : where == u"below"             ? QPointF(card.center().x(), card.bottom() + 8)
+                                            : card.center();
         QCOMPARE(w.root.childAt(view->mapToParent(at).toPoint()), view); // the toast lies on top there
         sendMouse(view, QEvent::MouseButtonPress, at, 1000);
         sendMouse(view, QEvent::MouseButtonRelease, at, 1040);
