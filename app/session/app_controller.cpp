@@ -1,6 +1,7 @@
 // Construction, start, the session bootstrap and the announcements refresh.
 
 #include "app/session/app_controller.h"
+#include "app/session/tab_rules.h"
 
 #include "app/base/clock.h"
 #include "app/base/deployment.h"
@@ -9,7 +10,7 @@
 #include "app/data/push_service.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
-#include "app/session/repository.h"
+#include "app/session/session_api.h"
 #include "app/session/startup_state.h"
 
 #include <QLoggingCategory>
@@ -158,8 +159,8 @@ QCoro::Task<> AppController::sessionBootstrap()
     if (token.isEmpty())
         co_return;
     QPointer<AppController> guard(this);
-    auto repository = m_repository;
-    const auto result = co_await repository->fetchCurrentUser();
+    const SessionApi sessionApi(m_client);
+    const auto result = co_await sessionApi.fetchCurrentUser();
     // A sign-out, expiry or another sign-in meanwhile owns the state now.
     if (!guard || !m_alive || m_state.token != token)
         co_return;
@@ -227,36 +228,6 @@ QCoro::Task<> AppController::sessionBootstrap()
     // Any other failure: the cached state stays and the timers try again later.
 }
 
-QCoro::Task<> AppController::refreshNotices(bool force)
-{
-    if (m_state.token.isEmpty() || isCollector())
-        co_return;
-    auto awaited5 = refreshAnnouncements(force, QStringLiteral("orvex"));
-    co_await awaited5;
-}
-
-QCoro::Task<> AppController::refreshAnnouncements(bool force, QString system)
-{
-    if (m_state.token.isEmpty() || isCollector())
-        co_return;
-    const qint64 now = nowMs();
-    const qint64 last = m_state.announcements.fetchedAt.value(system, 0);
-    if (!force && now - last <= 119999)
-        co_return;
-    const QString token = m_state.token;
-    QPointer<AppController> guard(this);
-    auto repository = m_repository;
-    auto awaited6 = repository->announcements(system);
-    const auto result = co_await awaited6;
-    if (!guard || !m_alive || m_state.token != token || !isOk(result))
-        co_return;
-    AnnouncementBoard board = m_state.announcements;
-    board.items.insert(system, valueOf(result));
-    board.fetchedAt.insert(system, nowMs());
-    update([&](AppState& s) { s.announcements = board; });
-    m_store->saveAnnouncements(board);
-}
-
 bool AppController::isCollector() const
 {
     return m_state.user && m_state.user->isCollector();
@@ -298,6 +269,23 @@ void AppController::runLater(std::function<void()> callback, std::chrono::millis
 QString AppController::paletteKey() const
 {
     return m_state.themeMode + QLatin1Char('|') + (m_state.online ? u"on" : u"off");
+}
+
+void AppController::setTab(AppTab tab)
+{
+    switch (decideTabChange(m_state.user, tab)) {
+    case TabChange::notPermitted:
+        postNotice(appText(m_state.language, "col_not_permitted"), true);
+        return;
+    case TabChange::ignored:
+        return;
+    case TabChange::apply:
+        break;
+    }
+    update([tab](AppState& s) { s.currentTab = tab; });
+    m_store->saveLastTab(enumName(tab));
+    if (tabChangeLoadsDashboard(tab, m_state.resellerDashboard.has_value(), m_state.dashboardLoading))
+        refreshResellerDashboard();
 }
 
 } // namespace orvex

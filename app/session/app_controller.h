@@ -26,7 +26,6 @@
 namespace orvex {
 
 class LocalStore;
-class Repository;
 class BackendClient;
 struct StartupState;
 struct ApiError;
@@ -36,7 +35,7 @@ struct ApiError;
 bool panelDebtsActive();
 
 // The one state notifier of the application: holds the immutable AppState and
-// replaces it whole on every change, owns the session's client and Repository,
+// replaces it whole on every change, owns the session's client,
 // the outbox replay, the timers and the throttles. Every await re-checks what
 // its reply belongs to (controller alive, token, router, user, generation)
 // before it touches the state.
@@ -60,9 +59,8 @@ public:
     const AppState& state() const { return m_state; }
     bool alive() const { return m_alive; }
     LocalStore& store() const { return *m_store; }
-    // The session's Repository (a client without token while signed out).
-    Repository& repository() const { return *m_repository; }
-    std::shared_ptr<Repository> repositoryPtr() const { return m_repository; }
+    // The session's client (without token while signed out); the areas' API classes run over it.
+    const std::shared_ptr<BackendClient>& client() const { return m_client; }
     const QString& sessionToken() const { return m_sessionToken; }
 
     // Cancels every timer, closes the notice stream and marks the controller
@@ -226,7 +224,6 @@ private:
     std::shared_ptr<const StartupState> m_startup;
     Options m_options;
     std::shared_ptr<BackendClient> m_client;
-    std::shared_ptr<Repository> m_repository;
     QString m_sessionToken;
     QTimer* m_connectivityTimer = nullptr;
     QTimer* m_refreshTimer = nullptr;

@@ -4,12 +4,13 @@
 #include "app/session/app_controller.h"
 
 #include "app/base/texts.h"
+#include "app/data/data_api.h"
 #include "app/data/push_service.h"
 #include "app/net/backend_client.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
-#include "app/session/repository.h"
+#include "app/session/session_api.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,8 +36,8 @@ QCoro::Task<std::optional<QString>> AppController::switchAccount(SavedAccount ac
 
     // The saved token is tried on a client of its own: the running session stays whole until the
     // backend has accepted it.
-    auto check = std::make_shared<Repository>(BackendClient::forToken(account.token));
-    auto fetching = check->fetchCurrentUser();
+    const SessionApi sessionApi(BackendClient::forToken(account.token));
+    auto fetching = sessionApi.fetchCurrentUser();
     const auto result = co_await fetching;
     if (!guard || !m_alive)
         co_return std::nullopt;
@@ -138,12 +139,12 @@ QCoro::Task<> AppController::tearDownSession()
 {
     if (!m_state.token.isEmpty()) {
         // The push token leaves through the session that is ending.
-        auto repository = m_repository;
+        const DataApi dataApi(m_client);
         QPointer<AppController> guard(this);
         auto asking = PushService::instance().currentToken();
         const std::optional<QString> pushToken = co_await asking;
         if (pushToken && !pushToken->isEmpty()) {
-            auto unregistering = repository->unregisterPushToken(*pushToken);
+            auto unregistering = dataApi.unregisterPushToken(*pushToken);
             co_await unregistering;
         }
         if (!guard || !m_alive)
@@ -160,17 +161,6 @@ QCoro::Task<> AppController::forgetSavedAccount(QString userId)
     if (userId.isEmpty() || userId == currentUserId())
         co_return;
     m_store->removeSavedAccount(userId);
-}
-
-QCoro::Task<> AppController::dismissAnnouncement(qint64 id)
-{
-    const AnnouncementBoard board = m_state.announcements.without(id);
-    update([&](AppState& s) { s.announcements = board; });
-    m_store->saveAnnouncements(board);
-    // Shown and stored at once; a failed request is not undone, the next reload decides.
-    auto repository = m_repository;
-    auto dismissing = repository->dismissAnnouncement(id);
-    co_await dismissing;
 }
 
 } // namespace orvex

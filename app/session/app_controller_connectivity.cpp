@@ -5,9 +5,9 @@
 
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
+#include "app/debts/debts_api.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
-#include "app/session/repository.h"
 
 #include <array>
 
@@ -125,34 +125,6 @@ void AppController::onPaused()
     delete std::exchange(m_refreshTimer, nullptr);
 }
 
-QCoro::Task<> AppController::refreshPendingCollections()
-{
-    const auto& user = m_state.user;
-    if (!user || user->isCollector() || !user->collectorsEnabled || m_state.token.isEmpty())
-        co_return;
-    const QString routerId = m_state.effectiveRouterId();
-    if (routerId.isEmpty())
-        co_return;
-    QPointer<AppController> guard(this);
-    auto repository = m_repository;
-    auto awaited1 = repository->fetchPendingCollections(false);
-    const auto result = co_await awaited1;
-    if (!guard || !m_alive || m_state.effectiveRouterId() != routerId || !isOk(result))
-        co_return;
-    int count = 0;
-    QMap<QString, qint64> byUser;
-    for (const CollectionRequest& request : valueOf(result).collections) {
-        if (request.routerId != routerId || request.status != u"pending")
-            continue;
-        ++count;
-        byUser[request.username] += request.amount;
-    }
-    update([&](AppState& s) {
-        s.pendingCollections = count;
-        s.pendingByUser = byUser;
-    });
-}
-
 void AppController::refreshAfterRouterChange()
 {
     detach(refreshResellerDashboard());
@@ -217,16 +189,16 @@ QCoro::Task<> AppController::replayOutbox(bool force)
 
 QCoro::Task<CommandResult> AppController::replayOperation(PendingOperation op)
 {
-    auto repository = m_repository;
+    const DebtsApi debtsApi(m_client);
     const JsonObject& a = op.args;
     const auto text = [&a](std::string_view key) { return textOf(member(a, key)); };
     if (op.kind == u"markMonthPaid") {
         auto awaited4
-            = repository->markMonthPaid(op.routerId, op.username, text("month_key"), text("row_username"), op.opId);
+            = debtsApi.markMonthPaid(op.routerId, op.username, text("month_key"), text("row_username"), op.opId);
         co_return co_await awaited4;
     }
     if (op.kind == u"markSpecialPaid") {
-        auto awaited5 = repository->markSpecialPaid(op.routerId, op.username, text("debt_id"), op.opId);
+        auto awaited5 = debtsApi.markSpecialPaid(op.routerId, op.username, text("debt_id"), op.opId);
         co_return co_await awaited5;
     }
     if (op.kind == u"payRemaining") {
@@ -234,11 +206,11 @@ QCoro::Task<CommandResult> AppController::replayOperation(PendingOperation op)
         std::optional<qint64> expectedFull;
         if (expected && expected->is_number())
             expectedFull = truncatedNumberOr(expected);
-        auto awaited6 = repository->payRemaining(op.routerId, op.username, op.opId, expectedFull);
+        auto awaited6 = debtsApi.payRemaining(op.routerId, op.username, op.opId, expectedFull);
         co_return co_await awaited6;
     }
     if (op.kind == u"applyPartialPayment") {
-        auto awaited7 = repository->applyPartialPayment(op.routerId, op.username,
+        auto awaited7 = debtsApi.applyPartialPayment(op.routerId, op.username,
             truncatedNumberOr(member(a, "amount_full")), op.opId, text("wa_phone"), text("wa_message"));
         auto result = co_await awaited7;
         if (isOk(result))
@@ -246,9 +218,8 @@ QCoro::Task<CommandResult> AppController::replayOperation(PendingOperation op)
         co_return failedResult(errorOf(result));
     }
     if (op.kind == u"addSpecialDebt") {
-        auto awaited8
-            = repository->addSpecialDebt(op.routerId, op.username, truncatedNumberOr(member(a, "amount_full")),
-                text("note"), text("display_name"), text("phone_number"), op.opId);
+        auto awaited8 = debtsApi.addSpecialDebt(op.routerId, op.username, truncatedNumberOr(member(a, "amount_full")),
+            text("note"), text("display_name"), text("phone_number"), op.opId);
         co_return co_await awaited8;
     }
     co_return okResult();

@@ -4,12 +4,13 @@
 
 #include "app/base/clock.h"
 #include "app/base/texts.h"
+#include "app/data/data_api.h"
 #include "app/data/push_service.h"
 #include "app/net/backend_client.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
-#include "app/session/repository.h"
+#include "app/session/session_api.h"
 
 #include <algorithm>
 
@@ -21,12 +22,6 @@ namespace orvex {
 void AppController::useSession(const QString& token)
 {
     m_client = BackendClient::forToken(token);
-    m_repository = std::make_shared<Repository>(m_client);
-    QPointer<AppController> guard(this);
-    m_repository->onLocatedChanged = [guard](const QString& routerId, const QString& username, bool located) {
-        if (guard)
-            guard->onSubscriberLocatedChanged(routerId, username, located);
-    };
 }
 
 QCoro::Task<> AppController::signIn(QString username, QString password, bool remember)
@@ -42,9 +37,9 @@ QCoro::Task<> AppController::signIn(QString username, QString password, bool rem
     });
     // A throwaway client: the session's own pair stays until the sign-in
     // succeeds.
-    auto repository = std::make_shared<Repository>(BackendClient::forToken(QString()));
+    const SessionApi sessionApi(BackendClient::forToken(QString()));
     QPointer<AppController> guard(this);
-    auto awaited1 = repository->signIn(name, password);
+    auto awaited1 = sessionApi.signIn(name, password);
     const auto result = co_await awaited1;
     if (!guard || !m_alive)
         co_return;
@@ -84,8 +79,8 @@ QCoro::Task<> AppController::signInWithGoogle()
         update([](AppState& s) { s.busy = false; });
         co_return;
     }
-    auto repository = std::make_shared<Repository>(BackendClient::forToken(QString()));
-    auto awaited3 = repository->signInWithGoogle(*idToken, m_state.language);
+    const SessionApi sessionApi(BackendClient::forToken(QString()));
+    auto awaited3 = sessionApi.signInWithGoogle(*idToken, m_state.language);
     const auto result = co_await awaited3;
     if (!guard || !m_alive)
         co_return;
@@ -164,8 +159,8 @@ QCoro::Task<> AppController::refreshCurrentUser(bool force)
     const QString token = m_state.token;
     const QString userId = m_state.user->id;
     QPointer<AppController> guard(this);
-    auto repository = m_repository;
-    auto fetching = repository->fetchCurrentUser();
+    const SessionApi sessionApi(m_client);
+    auto fetching = sessionApi.fetchCurrentUser();
     const auto result = co_await fetching;
     if (!guard || !m_alive || m_state.token != token)
         co_return;
@@ -247,7 +242,8 @@ QCoro::Task<> AppController::signOut()
     const QString theme = normalizeThemeMode(m_state.user ? m_state.user->themeMode : m_state.themeMode);
     const QString token = m_state.token;
     const QString userId = m_state.user ? m_state.user->id : QString();
-    auto repository = m_repository;
+    const DataApi dataApi(m_client);
+    const SessionApi sessionApi(m_client);
     QPointer<AppController> guard(this);
 
     if (!userId.isEmpty())
@@ -260,10 +256,10 @@ QCoro::Task<> AppController::signOut()
     auto awaited11 = PushService::instance().currentToken();
     const std::optional<QString> pushToken = co_await awaited11;
     if (pushToken && !pushToken->isEmpty()) {
-        auto awaited12 = repository->unregisterPushToken(*pushToken);
+        auto awaited12 = dataApi.unregisterPushToken(*pushToken);
         co_await awaited12;
     }
-    auto signingOut = repository->signOut();
+    auto signingOut = sessionApi.signOut();
     co_await signingOut;
     if (!guard || !m_alive)
         co_return;

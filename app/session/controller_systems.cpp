@@ -1,7 +1,7 @@
 #include "app/session/controller_systems.h"
 
 #include "app/session/app_controller.h"
-#include "app/session/repository.h"
+#include "app/session/session_api.h"
 
 namespace orvex {
 
@@ -16,8 +16,8 @@ QCoro::Task<std::optional<AccountSystemsStatus>> fetchAccountSystems(QPointer<Ap
 {
     if (!controller)
         co_return std::nullopt;
-    auto repository = controller->repositoryPtr();
-    auto request = repository->fetchAccountSystems();
+    const SessionApi sessionApi(controller->client());
+    auto request = sessionApi.fetchAccountSystems();
     const auto result = co_await request;
     if (!result.isSuccess())
         co_return std::nullopt;

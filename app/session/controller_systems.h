@@ -10,7 +10,7 @@ namespace orvex {
 
 class AppController;
 
-// The account systems fetch over the controller's session: each call takes the Repository of the
+// The account systems fetch over the controller's session: each call takes the client of the
 // session current at that moment; none when the request fails or the controller is gone.
 AccountSystemsFetch accountSystemsFetchFor(AppController& controller);
 

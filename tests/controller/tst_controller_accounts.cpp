@@ -1,7 +1,7 @@
 #include "controller_fixture.h"
 
+#include "app/net/backend_client.h"
 #include "app/session/expiry_reminder_hooks.h"
-#include "app/session/repository.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -78,14 +78,14 @@ struct SignedIn
     }
 
     // Nothing of the running session has moved.
-    void verifyUntouched(const std::shared_ptr<Repository>& repository) const
+    void verifyUntouched(const std::shared_ptr<BackendClient>& client) const
     {
         QCOMPARE(c->state().token, u"tok-a"_s);
         QCOMPARE(c->currentUserId(), u"15"_s);
         QCOMPARE(c->state().routerId, u"7"_s);
         QCOMPARE(c->state().debts.size(), 1);
         QCOMPARE(c->state().announcements, board());
-        QVERIFY(c->repositoryPtr() == repository);
+        QVERIFY(c->client() == client);
         QCOMPARE(c->sessionToken(), u"tok-a"_s);
         QCOMPARE(f.store->loadSettings().token, u"tok-a"_s);
         QCOMPARE(f.store->loadSettings().routerId, u"7"_s);
@@ -234,7 +234,7 @@ private slots:
         SignedIn s(queued ? QList<PendingOperation>{operation(u"op1"_s, 0, false)} : QList<PendingOperation>{});
         if (httpStatus)
             s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"Maintenance"_s, httpStatus));
-        const auto repository = s.c->repositoryPtr();
+        const auto client = s.c->client();
         bool cancelled = false;
         expiryReminderHooks().cancel = [&] { cancelled = true; };
 
@@ -243,16 +243,16 @@ private slots:
         QCOMPARE(result.value_or(QString()), expected);
         QCOMPARE(s.f.backend.count(u"orvex-api/auth/me.php"_s), httpStatus ? 2 : 1);
         QVERIFY(!cancelled);
-        s.verifyUntouched(repository);
+        s.verifyUntouched(client);
         QCOMPARE(s.c->state().outbox.size(), queued ? 1 : 0);
     }
 
     void pendingPaymentsAlsoRefuseAddingAnAccount()
     {
         SignedIn s({operation(u"op1"_s, 0, false)});
-        const auto repository = s.c->repositoryPtr();
+        const auto client = s.c->client();
         QCOMPARE(await(s.c->leaveForSignIn(std::nullopt)), std::optional<QString>(u"switch_pending_ops"_s));
-        s.verifyUntouched(repository);
+        s.verifyUntouched(client);
     }
 
     void refusedTokenAsksForThePasswordOnce()

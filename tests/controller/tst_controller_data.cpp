@@ -245,7 +245,9 @@ private slots:
         await(c.setActiveRouterId(u"el-9"_s));
         QVERIFY(!c.state().debtsLoading);
         QCOMPARE(c.state().debts.size(), 1);
-        QCOMPARE(f.backend.requestsTo(kDebts).last().jsonMember("router_id"), u"\"el-9\""_s);
+        const auto debtsRequest = f.backend.requestsTo(kDebts).last();
+        QCOMPARE(debtsRequest.method, QByteArray("GET"));
+        QCOMPARE(debtsRequest.queryValue(u"router_id"_s), u"el-9"_s);
         QCOMPARE(f.backend.requestsTo(kDebts).last().header("X-Orvex-System"), QByteArray("earthlink"));
     }
 

@@ -1,0 +1,92 @@
+#include "app/debts/debts_api.h"
+
+#include "app/base/json_read.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+QCoro::Task<ApiResult<DebtsSnapshot>> DebtsApi::fetchDebts(const QString& routerId) const
+{
+    return runRequest<DebtsSnapshot>(
+        call(ApiRequest::get(u"orvex-api/debts/list.php"_s, {{u"router_id"_s, routerId}})), &DebtsSnapshot::fromJson);
+}
+
+QCoro::Task<ApiResult<PendingCollections>> DebtsApi::fetchPendingCollections(bool all) const
+{
+    QList<std::pair<QString, QString>> query;
+    if (all)
+        query.append({u"status"_s, u"all"_s});
+    return runRequest<PendingCollections>(
+        call(ApiRequest::get(u"orvex-api/collectors/pending.php"_s, query)), &PendingCollections::fromJson);
+}
+
+QCoro::Task<CommandResult> DebtsApi::markMonthPaid(const QString& routerId, const QString& username,
+    const QString& monthKey, const QString& rowUsername, const QString& clientOpId) const
+{
+    JsonObject body;
+    body["router_id"] = jsonString(routerId);
+    body["username"] = jsonString(username);
+    body["month_key"] = jsonString(monthKey);
+    if (!rowUsername.isEmpty())
+        body["row_username"] = jsonString(rowUsername);
+    if (!clientOpId.isEmpty())
+        body["client_op_id"] = jsonString(clientOpId);
+    return runCommand(call(ApiRequest::post(u"orvex-api/debts/mark_month_paid.php"_s, std::move(body))));
+}
+
+QCoro::Task<CommandResult> DebtsApi::markSpecialPaid(
+    const QString& routerId, const QString& username, const QString& debtId, const QString& clientOpId) const
+{
+    JsonObject body;
+    body["router_id"] = jsonString(routerId);
+    body["username"] = jsonString(username);
+    body["debt_id"] = jsonString(debtId);
+    body["client_op_id"] = jsonString(clientOpId);
+    return runCommand(call(ApiRequest::post(u"orvex-api/debts/mark_special_paid.php"_s, std::move(body))));
+}
+
+QCoro::Task<CommandResult> DebtsApi::payRemaining(const QString& routerId, const QString& username,
+    const QString& clientOpId, std::optional<qint64> expectedFull) const
+{
+    JsonObject body;
+    body["router_id"] = jsonString(routerId);
+    body["username"] = jsonString(username);
+    body["client_op_id"] = jsonString(clientOpId);
+    if (expectedFull)
+        body["expected_full"] = *expectedFull;
+    return runCommand(call(ApiRequest::post(u"orvex-api/debts/pay_remaining.php"_s, std::move(body))));
+}
+
+QCoro::Task<ApiResult<QString>> DebtsApi::applyPartialPayment(const QString& routerId, const QString& username,
+    qint64 amountFull, const QString& clientOpId, const QString& waPhone, const QString& waMessage) const
+{
+    JsonObject body;
+    body["router_id"] = jsonString(routerId);
+    body["username"] = jsonString(username);
+    body["amount_full"] = amountFull;
+    body["client_op_id"] = jsonString(clientOpId);
+    if (!waPhone.isEmpty() && !waMessage.isEmpty()) {
+        body["wa_phone"] = jsonString(waPhone);
+        body["wa_message"] = jsonString(waMessage);
+    }
+    return runCommandParsed<QString>(
+        call(ApiRequest::post(u"orvex-api/debts/apply_partial_payment.php"_s, std::move(body))),
+        [](const JsonObject& data) { return textOf(member(data, "wa")); });
+}
+
+QCoro::Task<CommandResult> DebtsApi::addSpecialDebt(const QString& routerId, const QString& username, qint64 amountFull,
+    const QString& note, const QString& displayName, const QString& phoneNumber, const QString& clientOpId) const
+{
+    JsonObject body;
+    body["router_id"] = jsonString(routerId);
+    body["username"] = jsonString(username);
+    body["amount_full"] = amountFull;
+    body["note"] = jsonString(note);
+    body["display_name"] = jsonString(displayName);
+    body["phone_number"] = jsonString(phoneNumber);
+    body["client_op_id"] = jsonString(clientOpId);
+    return runCommand(call(ApiRequest::post(u"orvex-api/debts/add_special.php"_s, std::move(body))));
+}
+
+} // namespace orvex

@@ -1,0 +1,29 @@
+#include "app/maps/locations_api.h"
+
+#include "app/base/json_read.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+QStringList locatedUserNames(const JsonObject& data)
+{
+    const JsonObject* locations = objectIfAny(data, "locations");
+    const JsonObject& map = locations ? *locations : data;
+    QStringList names;
+    for (const auto& entry : map) {
+        if (entry.value().is_object())
+            names.append(toQString(entry.key()));
+    }
+    return names;
+}
+
+QCoro::Task<ApiResult<QStringList>> LocationsApi::listLocations(const QString& routerId) const
+{
+    JsonObject body;
+    body["router_id"] = jsonString(routerId);
+    return runRequest<QStringList>(
+        call(ApiRequest::post(u"orvex-api/locations/list.php"_s, std::move(body))), &locatedUserNames);
+}
+
+} // namespace orvex

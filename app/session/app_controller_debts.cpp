@@ -1,0 +1,128 @@
+#include "app/session/app_controller.h"
+
+#include "app/base/clock.h"
+#include "app/base/json_read.h"
+#include "app/base/texts.h"
+#include "app/debts/debts_api.h"
+#include "app/session/app_controller_p.h"
+#include "app/session/local_store.h"
+#include <QLoggingCategory>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+Q_DECLARE_LOGGING_CATEGORY(lcController)
+
+QCoro::Task<> AppController::refreshPendingCollections()
+{
+    const auto& user = m_state.user;
+    if (!user || user->isCollector() || !user->collectorsEnabled || m_state.token.isEmpty())
+        co_return;
+    const QString routerId = m_state.effectiveRouterId();
+    if (routerId.isEmpty())
+        co_return;
+    QPointer<AppController> guard(this);
+    const DebtsApi debtsApi(m_client);
+    auto awaited1 = debtsApi.fetchPendingCollections(false);
+    const auto result = co_await awaited1;
+    if (!guard || !m_alive || m_state.effectiveRouterId() != routerId || !isOk(result))
+        co_return;
+    int count = 0;
+    QMap<QString, qint64> byUser;
+    for (const CollectionRequest& request : valueOf(result).collections) {
+        if (request.routerId != routerId || request.status != u"pending")
+            continue;
+        ++count;
+        byUser[request.username] += request.amount;
+    }
+    update([&](AppState& s) {
+        s.pendingCollections = count;
+        s.pendingByUser = byUser;
+    });
+}
+
+QCoro::Task<> AppController::refreshDebts(bool showLoading)
+{
+    const QString token = m_state.token;
+    const QString routerId = m_state.effectiveRouterId();
+    if (token.isEmpty() || routerId.isEmpty())
+        co_return;
+    loadLocatedFromCache();
+    QPointer<AppController> guard(this);
+
+    if (m_state.panelAccountInUse() && m_panelDebtsSync) {
+        if (m_state.debts.isEmpty())
+            update([&](AppState& s) { s.debtsLoading = showLoading; });
+        const PanelDebtsSync sync = m_panelDebtsSync;
+        // A failed panel sync must not stop the load: the backend still holds the
+        // last synced debts.
+        try {
+            auto awaited2 = sync(false);
+            co_await awaited2;
+        } catch (const std::exception& e) {
+            qCWarning(lcController) << "panel debts sync failed:" << e.what();
+        } catch (...) {
+            qCWarning(lcController) << "panel debts sync failed";
+        }
+        if (!guard || !m_alive || m_state.token != token || m_state.effectiveRouterId() != routerId) {
+            if (guard && m_alive && m_state.debtsLoading && m_state.effectiveRouterId() == routerId)
+                update([](AppState& s) { s.debtsLoading = false; });
+            co_return;
+        }
+    }
+
+    update([&](AppState& s) {
+        s.debtsLoading = showLoading && s.debts.isEmpty();
+        s.debtsRefreshing = !s.debts.isEmpty();
+        s.error.clear();
+    });
+    const DebtsApi debtsApi(m_client);
+    auto awaited3 = debtsApi.fetchDebts(routerId);
+    const auto result = co_await awaited3;
+    // The load started by a token or router change brings the right debts.
+    if (!guard || !m_alive || m_state.token != token || m_state.effectiveRouterId() != routerId)
+        co_return;
+
+    if (!isOk(result)) {
+        const ApiError& error = errorOf(result);
+        if (isCollector() && error.code == 401) {
+            auto awaited4 = expireSession(error);
+            co_await awaited4;
+            co_return;
+        }
+        update([&](AppState& s) {
+            s.debtsLoading = false;
+            s.debtsRefreshing = false;
+            s.error = error.message;
+        });
+        co_return;
+    }
+
+    DebtsSnapshot snapshot = valueOf(result);
+    const QString name = snapshot.router.name.isEmpty() ? m_state.routerName : snapshot.router.name;
+    if (snapshot.router.id.isEmpty())
+        snapshot.router = RouterRef{routerId, name};
+    QSet<QString> before;
+    for (const Debtor& d : m_state.debts)
+        before.insert(d.username);
+    const bool panel = m_state.panelAccountInUse();
+    update([&](AppState& s) {
+        s.debtsLoading = false;
+        s.debtsRefreshing = false;
+        s.debts = snapshot.debts;
+        s.debtsSummary = snapshot.summary;
+        s.pendingCollections = int(snapshot.pendingCollections);
+        s.pendingByUser = snapshot.pendingByUser;
+        if (!panel)
+            s.routerName = name;
+    });
+    m_store->saveDebtsCache(routerId, snapshot);
+    bool newDebtor = false;
+    for (const Debtor& d : snapshot.debts)
+        newDebtor = newDebtor || !before.contains(d.username);
+    detach(refreshLocatedSubscribers(newDebtor));
+}
+
+} // namespace orvex

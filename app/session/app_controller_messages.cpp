@@ -1,0 +1,77 @@
+#include "app/session/app_controller.h"
+
+#include "app/base/clock.h"
+#include "app/base/json_read.h"
+#include "app/base/texts.h"
+#include "app/data/data_api.h"
+#include "app/data/push_service.h"
+#include "app/session/app_controller_p.h"
+#include "app/session/expiry_reminder_hooks.h"
+#include "app/session/local_store.h"
+#include "app/session/tab_rules.h"
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+QCoro::Task<> AppController::loadWhatsAppTemplates()
+{
+    const QString token = m_state.token;
+    const QString routerId = m_state.effectiveRouterId();
+    if (token.isEmpty() || routerId.isEmpty())
+        co_return;
+    std::optional<WhatsAppTemplates> loaded;
+    const bool allowed
+        = !m_state.user || !m_state.user->isCollector() || hasPermission(*m_state.user, u"send_messages"_s);
+    QPointer<AppController> guard(this);
+    if (allowed) {
+        const DataApi dataApi(m_client);
+        auto awaited11 = dataApi.whatsappTemplates(routerId);
+        const auto result = co_await awaited11;
+        if (!guard || !m_alive || m_state.effectiveRouterId() != routerId || m_state.token != token)
+            co_return;
+        if (isOk(result))
+            loaded = valueOf(result);
+    }
+    const QString lang = m_state.language;
+    const QString clear = appText(lang, "default_clear_template");
+    const QString reminder = appText(lang, "default_reminder_template");
+    const QString partial = appText(lang, "default_partial_template");
+    WhatsAppTemplates templates;
+    if (loaded) {
+        templates = *loaded;
+        if (templates.clearTemplate.isEmpty())
+            templates.clearTemplate = clear;
+        if (templates.reminderTemplate.isEmpty())
+            templates.reminderTemplate = reminder;
+        if (templates.partialTemplate.isEmpty())
+            templates.partialTemplate = partial;
+    } else {
+        templates = WhatsAppTemplates{false, clear, reminder, false, partial};
+    }
+    update([&](AppState& s) {
+        s.whatsAppTemplates = templates;
+        s.whatsAppTemplatesLoaded = true;
+    });
+}
+
+QCoro::Task<> AppController::registerPushToken()
+{
+    if (isCollector())
+        co_return;
+    const DataApi dataApi(m_client);
+    auto awaited14 = PushService::instance().currentToken();
+    const std::optional<QString> token = co_await awaited14;
+    if (!token || token->isEmpty())
+        co_return;
+    const QString version = QCoreApplication::applicationVersion().trimmed();
+    // The host names the build number in this application property.
+    const QString build = QCoreApplication::instance()
+        ? QCoreApplication::instance()->property("orvexBuild").toString().trimmed()
+        : QString();
+    auto awaited15 = dataApi.registerPushToken(version, build, *token);
+    co_await awaited15;
+}
+
+} // namespace orvex

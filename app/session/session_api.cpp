@@ -1,0 +1,88 @@
+#include "app/session/session_api.h"
+
+#include "app/base/json_read.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+// The kind of client, sent with both sign-in requests.
+const QString kDeviceName = u"Orvex Pro desktop"_s;
+
+JsonObject prefsOf(const JsonObject& data)
+{
+    const JsonObject* prefs = objectIfAny(data, "prefs");
+    return prefs ? *prefs : JsonObject();
+}
+
+} // namespace
+
+QCoro::Task<ApiResult<CurrentAccount>> SessionApi::fetchCurrentUser() const
+{
+    return runRequest<CurrentAccount>(call(ApiRequest::get(u"orvex-api/auth/me.php"_s)), &CurrentAccount::fromJson);
+}
+
+QCoro::Task<ApiResult<SignInResult>> SessionApi::signIn(const QString& username, const QString& password) const
+{
+    JsonObject body;
+    body["username"] = jsonString(username);
+    body["password"] = jsonString(password);
+    body["device_name"] = jsonString(kDeviceName);
+    return runRequest<SignInResult>(
+        call(ApiRequest::post(u"orvex-api/auth/login.php"_s, std::move(body))), &SignInResult::fromJson);
+}
+
+QCoro::Task<ApiResult<SignInResult>> SessionApi::signInWithGoogle(const QString& idToken, const QString& lang) const
+{
+    JsonObject body;
+    body["id_token"] = jsonString(idToken);
+    body["lang"] = jsonString(lang);
+    body["device_name"] = jsonString(kDeviceName);
+    return runRequest<SignInResult>(
+        call(ApiRequest::post(u"orvex-api/auth/google.php"_s, std::move(body))), &SignInResult::fromJson);
+}
+
+QCoro::Task<CommandResult> SessionApi::signOut() const
+{
+    return runCommand(call(ApiRequest::post(u"orvex-api/auth/logout.php"_s, JsonObject())));
+}
+
+QCoro::Task<ApiResult<SessionUser>> SessionApi::updateProfile(
+    const QString& displayName, const QString& username, const QString& lang, const QString& themeMode) const
+{
+    JsonObject body;
+    body["display_name"] = jsonString(displayName);
+    body["username"] = jsonString(username);
+    body["new_password"] = "";
+    body["confirm_new_password"] = "";
+    body["preferred_lang"] = jsonString(lang);
+    body["theme_mode"] = jsonString(themeMode);
+    return runRequest<SessionUser>(
+        call(ApiRequest::post(u"orvex-api/auth/profile.php"_s, std::move(body))), [](const JsonObject& data) {
+            const JsonObject* user = objectIfAny(data, "user");
+            return SessionUser::fromJson(user ? *user : data);
+        });
+}
+
+QCoro::Task<ApiResult<JsonObject>> SessionApi::fetchUiPrefs() const
+{
+    return runRequest<JsonObject>(call(ApiRequest::get(u"orvex-api/auth/ui_prefs.php"_s)), &prefsOf);
+}
+
+QCoro::Task<ApiResult<JsonObject>> SessionApi::saveUiPrefs(JsonObject prefs) const
+{
+    JsonObject body;
+    body["prefs"] = std::move(prefs);
+    return runRequest<JsonObject>(
+        call(ApiRequest::post(u"orvex-api/auth/ui_prefs.php"_s, std::move(body)).idempotent()), &prefsOf);
+}
+
+QCoro::Task<ApiResult<AccountSystemsStatus>> SessionApi::fetchAccountSystems() const
+{
+    return runRequest<AccountSystemsStatus>(
+        call(ApiRequest::get(u"orvex-api/systems/status.php"_s)), &AccountSystemsStatus::fromJson);
+}
+
+} // namespace orvex

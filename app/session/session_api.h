@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/base/json.h"
+#include "app/net/area_api.h"
+#include "app/session/session_user.h"
+#include "app/session/system_membership.h"
+
+namespace orvex {
+
+// The session's own endpoints: sign-in and sign-out, the signed-in user, his profile and UI
+// preferences, and the management systems open to his account. The areas' endpoints live in
+// their own API classes (DebtsApi, SubscribersApi, ...).
+class SessionApi : public AreaApi
+{
+public:
+    using AreaApi::AreaApi;
+
+    QCoro::Task<ApiResult<CurrentAccount>> fetchCurrentUser() const;
+    QCoro::Task<ApiResult<SignInResult>> signIn(const QString& username, const QString& password) const;
+    QCoro::Task<ApiResult<SignInResult>> signInWithGoogle(const QString& idToken, const QString& lang) const;
+    QCoro::Task<CommandResult> signOut() const;
+    QCoro::Task<ApiResult<SessionUser>> updateProfile(
+        const QString& displayName, const QString& username, const QString& lang, const QString& themeMode) const;
+    QCoro::Task<ApiResult<JsonObject>> fetchUiPrefs() const;
+    QCoro::Task<ApiResult<JsonObject>> saveUiPrefs(JsonObject prefs) const;
+    QCoro::Task<ApiResult<AccountSystemsStatus>> fetchAccountSystems() const;
+};
+
+} // namespace orvex
