@@ -8,6 +8,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/page_table.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 #include "app/session/management_system.h"
@@ -166,18 +167,19 @@ private:
     QString m_text;
 };
 
-void pushPlaceholder(const char* key)
+// The area's page of `route` where one is registered, else a page that names the screen.
+void pushPage(QLatin1StringView route, const QString& arabic, const QString& english)
 {
-    if (AppNavigator* navigator = rootNavigator()) {
-        [[maybe_unused]] auto pushed = navigator->push(new PlaceholderPage(appText(u"ar", key), appText(u"en", key)));
-    }
-}
-
-void pushPlaceholder(const QString& arabic, const QString& english)
-{
+    if (pushRegisteredPage(route))
+        return;
     if (AppNavigator* navigator = rootNavigator()) {
         [[maybe_unused]] auto pushed = navigator->push(new PlaceholderPage(arabic, english));
     }
+}
+
+void pushPage(QLatin1StringView route, const char* key)
+{
+    pushPage(route, appText(u"ar", key), appText(u"en", key));
 }
 
 // Waits for the sheet to finish closing, so the next screen or sheet does not meet it on its way out.
@@ -416,19 +418,19 @@ void runAccountSheetAction(AccountSheetAction action, QWidget* context, AppContr
 {
     switch (action) {
     case AccountSheetAction::superAdminPanel:
-        pushPlaceholder("super_admin_panel");
+        pushPage(routes::superAdmin, "super_admin_panel");
         return;
     case AccountSheetAction::profile:
-        pushPlaceholder("my_profile");
+        pushPage(routes::profile, "my_profile");
         return;
     case AccountSheetAction::whatsAppLink:
-        pushPlaceholder(u"ربط الواتساب"_s, u"WhatsApp link"_s);
+        pushPage(routes::whatsAppLink, u"ربط الواتساب"_s, u"WhatsApp link"_s);
         return;
     case AccountSheetAction::support:
-        pushPlaceholder("support_center");
+        pushPage(routes::support, "support_center");
         return;
     case AccountSheetAction::appSettings:
-        pushPlaceholder(u"إعدادات التطبيق"_s, u"App settings"_s);
+        pushPage(routes::appSettings, u"إعدادات التطبيق"_s, u"App settings"_s);
         return;
     case AccountSheetAction::switchAccount:
         showSavedAccountsSheet(context, controller);

@@ -1,5 +1,7 @@
 #include "app/shell/app_root.h"
 
+#include "app/kit/page_table.h"
+
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -212,6 +214,11 @@ QWidget* AppRoot::buildRoute(const QString& route)
         return createHomePage(HomePage::routerChoice);
     if (route == u"/tabs")
         return createHomePage(HomePage::ownSystemShell);
+    if (ProviderScope::hasCurrent()) {
+        ProviderScope& scope = ProviderScope::current();
+        if (QWidget* page = scope.read(pageTableProvider).build(route, scope))
+            return page;
+    }
     if (route == u"/register")
         return new PlaceholderPage(u"إنشاء حساب"_s, u"Registration"_s);
     if (route == u"/setup")

@@ -1,5 +1,8 @@
 #include "app/shell/controller_root_model.h"
 
+#include "app/kit/page_table.h"
+#include "app/shell/area_pages.h"
+
 #include "app/kit/haptics.h"
 #include "app/kit/toast_center.h"
 #include "app/net/backend_client.h"
@@ -16,6 +19,30 @@
 using namespace Qt::StringLiterals;
 
 namespace orvex {
+
+namespace {
+
+// The route of the page table that builds a home page of an area; empty for the shell's own.
+QString routeOf(HomePage page)
+{
+    switch (page) {
+    case HomePage::routerChoice:
+        return routes::routerChoice;
+    case HomePage::ownSystemShell:
+        return routes::ownSystemShell;
+    case HomePage::earthlinkGate:
+        return routes::earthlinkGate;
+    case HomePage::sas4Gate:
+        return routes::sas4Gate;
+    case HomePage::splash:
+    case HomePage::login:
+    case HomePage::systemChoice:
+        break;
+    }
+    return {};
+}
+
+} // namespace
 
 QString resolveAppLanguage(const AppState& state)
 {
@@ -101,8 +128,10 @@ ControllerRootModel::ControllerRootModel(ProviderScope& scope, QObject* parent)
       m_default(scope.read(defaultSystemProvider)),
       m_loaded(scope.read(systemChoiceLoadedProvider)),
       m_accountSystems(scope.read(accountSystemsProvider)),
-      m_signIn(new ControllerSignInPort(m_controller, this))
+      m_signIn(new ControllerSignInPort(m_controller, this)),
+      m_scope(scope)
 {
+    registerAreaPages(scope.read(pageTableProvider));
     connect(&m_controller, &AppController::changed, this, &RootModel::changed);
     connect(&m_systems, &ManagementSystemNotifier::changed, this, &RootModel::changed);
     connect(&m_loaded, &SystemChoiceLoadedNotifier::changed, this, &RootModel::changed);
@@ -142,8 +171,10 @@ std::optional<CollectorSystemAccess> ControllerRootModel::collectorAccess() cons
 
 QWidget* ControllerRootModel::createPage(HomePage page)
 {
-    if (page != HomePage::systemChoice)
-        return nullptr;
+    if (page != HomePage::systemChoice) {
+        const QString route = routeOf(page);
+        return route.isEmpty() ? nullptr : m_scope.read(pageTableProvider).build(route, m_scope);
+    }
     auto* screen = new SystemChoiceScreen(m_systems, m_default, m_accountSystems);
     screen->setGuideStore(m_controller.store());
     connect(screen, &SystemChoiceScreen::accountRequested, screen,

@@ -77,6 +77,7 @@ private:
     SystemChoiceLoadedNotifier& m_loaded;
     AccountSystemsNotifier& m_accountSystems;
     ControllerSignInPort* m_signIn;
+    ProviderScope& m_scope;
 };
 
 } // namespace orvex

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/base/providers.h"
+
+#include <QHash>
+#include <QLatin1StringView>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace orvex {
+
+// Route names of the pages that the areas provide and the shell or other areas open.
+namespace routes {
+inline constexpr QLatin1StringView routerChoice("/routers");
+inline constexpr QLatin1StringView ownSystemShell("/tabs");
+inline constexpr QLatin1StringView earthlinkGate("/earthlink");
+inline constexpr QLatin1StringView sas4Gate("/sas4");
+inline constexpr QLatin1StringView registration("/register");
+inline constexpr QLatin1StringView firstSetup("/setup");
+inline constexpr QLatin1StringView profile("/profile");
+inline constexpr QLatin1StringView appSettings("/app-settings");
+inline constexpr QLatin1StringView whatsAppLink("/whatsapp-link");
+inline constexpr QLatin1StringView support("/support");
+inline constexpr QLatin1StringView superAdmin("/super-admin");
+} // namespace routes
+
+// The pages each area registers by route name, so that the shell and the other areas open them
+// without including the area's screens. The shell fills the run's table once (registerAreaPages);
+// a route that no area has registered builds nothing and the caller shows its placeholder.
+class PageTable
+{
+public:
+    // Builds the page with the run's providers; nullptr when it cannot be built now.
+    using Factory = std::function<QWidget*(ProviderScope&)>;
+
+    void add(const QString& route, Factory factory) { m_pages.insert(route, std::move(factory)); }
+    bool has(const QString& route) const { return m_pages.contains(route); }
+    QWidget* build(const QString& route, ProviderScope& scope) const;
+
+private:
+    QHash<QString, Factory> m_pages;
+};
+
+inline const Provider<PageTable> pageTableProvider{
+    "pageTableProvider", [](ProviderScope&) { return std::make_shared<PageTable>(); }};
+
+// Pushes the page of `route` from the current scope's table on the root navigator; false when no
+// area has registered it or no navigator is up.
+bool pushRegisteredPage(const QString& route);
+
+} // namespace orvex

@@ -1,0 +1,13 @@
+#include "app/shell/area_pages.h"
+
+#include "app/kit/page_table.h"
+
+namespace orvex {
+
+void registerAreaPages(PageTable& table)
+{
+    // One line per area, in the order of ORVEX_AREAS: registerRouterPages(table); ...
+    Q_UNUSED(table);
+}
+
+} // namespace orvex
