@@ -53,6 +53,11 @@ void AppController::dispose()
         }
     }
     m_alive = false;
+    // Syncs still waiting for their turn end now instead of staying suspended for good; each sees
+    // the controller gone and returns.
+    const QList<std::coroutine_handle<>> waiters = std::exchange(m_uiPrefsWaiters, {});
+    for (const std::coroutine_handle<> waiter : waiters)
+        waiter.resume();
 }
 
 void AppController::setState(AppState next)
@@ -160,7 +165,8 @@ QCoro::Task<> AppController::sessionBootstrap()
         co_return;
     QPointer<AppController> guard(this);
     const SessionApi sessionApi(m_client);
-    const auto result = co_await sessionApi.fetchCurrentUser();
+    auto fetchingUser = sessionApi.fetchCurrentUser();
+    const auto result = co_await fetchingUser;
     // A sign-out, expiry or another sign-in meanwhile owns the state now.
     if (!guard || !m_alive || m_state.token != token)
         co_return;
@@ -181,13 +187,13 @@ QCoro::Task<> AppController::sessionBootstrap()
         update([&](AppState& s) { s.language = account.user.lang; });
 
         if (account.user.isCollector()) {
-            auto awaited1 = applyCollectorRouters(account.routers);
-            co_await awaited1;
+            auto applyCollectorRoutersCall = applyCollectorRouters(account.routers);
+            co_await applyCollectorRoutersCall;
             co_return;
         }
         if (m_state.routerId.isEmpty() && !account.routers.isEmpty()) {
-            auto awaited2 = selectRouter(account.routers.first());
-            co_await awaited2;
+            auto selectRouterCall = selectRouter(account.routers.first());
+            co_await selectRouterCall;
         } else if (!m_state.routerId.isEmpty())
             refreshAfterRouterChange();
         if (!guard)
@@ -222,8 +228,8 @@ QCoro::Task<> AppController::sessionBootstrap()
         fresh.error = message;
         setState(std::move(fresh));
     } else if (error.code == 403) {
-        auto awaited4 = refreshNotices(true);
-        co_await awaited4;
+        auto refreshNoticesCall = refreshNotices(true);
+        co_await refreshNoticesCall;
     }
     // Any other failure: the cached state stays and the timers try again later.
 }

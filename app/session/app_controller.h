@@ -30,10 +30,6 @@ class BackendClient;
 struct StartupState;
 struct ApiError;
 
-// Process-wide flag read by the debt cards and the WhatsApp message settings:
-// true while a panel system's account is the effective router.
-bool panelDebtsActive();
-
 // The one state notifier of the application: holds the immutable AppState and
 // replaces it whole on every change, owns the session's client,
 // the outbox replay, the timers and the throttles. Every await re-checks what
@@ -67,8 +63,6 @@ public:
     // gone; later replies are dropped. The destructor does it too.
     void dispose();
 
-    // --- start and session bootstrap
-    QCoro::Task<> sessionBootstrap();
     QCoro::Task<> refreshNotices(bool force = false);
     QCoro::Task<> refreshAnnouncements(bool force, QString system = QStringLiteral("orvex"));
 
@@ -76,22 +70,15 @@ public:
     void onResumed();
     void onPaused();
 
-    // --- sign-in, sign-out, expiry
-    void useSession(const QString& token);
     QCoro::Task<> signIn(QString username, QString password, bool remember);
     QCoro::Task<> signInWithGoogle();
-    QCoro::Task<> applySignIn(SignInResult result);
     QCoro::Task<> refreshCurrentUser(bool force = false);
     QCoro::Task<> expireSession(ApiError error);
     QCoro::Task<> signOut();
-    std::optional<QString> collectorSessionExpiredText(const ApiError& error) const;
-    QCoro::Task<> forgetTokenInSavedAccounts(QString token, bool remove = false);
     QList<SavedAccount> savedAccountsByRecency() const;
-    QCoro::Task<> rememberAccount(SessionUser user, QString token);
     // One-shot user name that prefills the sign-in screen (account switching sets
     // it).
     std::optional<QString> takePendingSignInUsername() { return std::exchange(m_pendingSignInUsername, std::nullopt); }
-    void setPendingSignInUsername(const QString& username) { m_pendingSignInUsername = username; }
 
     // --- account switching and saved accounts
     // The id of the state's user; empty without one.
@@ -103,28 +90,17 @@ public:
     // Ends the session on this device only (the saved accounts stay) and leaves the sign-in screen
     // with `prefillUsername`. None: done; "switch_pending_ops" while debt operations wait.
     QCoro::Task<std::optional<QString>> leaveForSignIn(std::optional<QString> prefillUsername);
-    QCoro::Task<> tearDownSession();
     // Removes a saved account, never the current user's.
     QCoro::Task<> forgetSavedAccount(QString userId);
     QCoro::Task<> dismissAnnouncement(qint64 id);
     std::optional<QString> pendingSignInUsername() const { return m_pendingSignInUsername; }
 
-    // --- connectivity, timers, outbox
-    void startConnectivityTimer();
     QCoro::Task<> checkConnectivity();
     void setOnline(bool online);
-    void startRefreshTimer();
     QCoro::Task<> refreshPendingCollections();
     void runLater(std::function<void()> callback, std::chrono::milliseconds delay);
-    void refreshAfterRouterChange();
     QCoro::Task<> replayOutbox(bool force = false);
-    // Sends one queued operation by its kind; a kind it does not know counts as a
-    // success.
-    QCoro::Task<CommandResult> replayOperation(PendingOperation operation);
-    void removePendingOperation(const QString& operationId);
-    void bumpOperationAttempts(const PendingOperation& operation);
     void enqueueOperation(const PendingOperation& operation);
-    void scheduleOutboxRetry();
     QString newOperationId();
     // Ids of the debt operations being sent right now; a replay skips them.
     QSet<QString>& inFlightOperationIds() { return m_inFlightOperationIds; }
@@ -133,10 +109,7 @@ public:
     bool connectivityTimerActive() const { return m_connectivityTimer != nullptr; }
     bool refreshTimerActive() const { return m_refreshTimer != nullptr; }
 
-    // --- notices
-    void pushNotice(const Notice& notice);
     void postNotice(const QString& text, bool quiet = false);
-    void hapticPulse();
     bool isCollector() const;
     // The root shows the welcome once, then clears it.
     void clearWelcome();
@@ -144,7 +117,6 @@ public:
     // --- routers, located set, debts, theme
     QCoro::Task<> setActiveRouterId(QString id);
     QCoro::Task<> refreshDebts(bool showLoading);
-    void loadLocatedFromCache();
     QCoro::Task<> refreshLocatedSubscribers(bool force = false);
     void onSubscriberLocatedChanged(const QString& routerId, const QString& username, bool located);
     QCoro::Task<> setThemeMode(QString mode);
@@ -162,10 +134,8 @@ public:
     QCoro::Task<std::optional<SubscriberView>> loadSubscriberView(
         QString view, bool force = false, std::optional<std::chrono::milliseconds> maxAge = {});
     QCoro::Task<> prefetchSubscriberViews();
-    QCoro::Task<> waitForIdleFrames();
     QCoro::Task<> loadWhatsAppTemplates();
     QCoro::Task<> selectRouter(RouterEntry router);
-    QCoro::Task<> updateSavedAccountRouter(RouterEntry router);
     QCoro::Task<> applyCollectorRouters(QList<RouterEntry> routers, QString preferredRouterId = {});
     QCoro::Task<> registerPushToken();
     QCoro::Task<> loadDeviceAlertSettings();
@@ -195,6 +165,34 @@ signals:
     void uiPrefsRevisionChanged(int revision);
 
 private:
+    // Steps of the operations above, run by the controller itself.
+    // --- start and session bootstrap
+    QCoro::Task<> sessionBootstrap();
+    // --- sign-in, sign-out, expiry
+    void useSession(const QString& token);
+    QCoro::Task<> applySignIn(SignInResult result);
+    std::optional<QString> collectorSessionExpiredText(const ApiError& error) const;
+    QCoro::Task<> forgetTokenInSavedAccounts(QString token, bool remove = false);
+    QCoro::Task<> rememberAccount(SessionUser user, QString token);
+    void setPendingSignInUsername(const QString& username) { m_pendingSignInUsername = username; }
+    QCoro::Task<> tearDownSession();
+    // --- connectivity, timers, outbox
+    void startConnectivityTimer();
+    void startRefreshTimer();
+    void refreshAfterRouterChange();
+    // Sends one queued operation by its kind; a kind it does not know counts as a
+    // success.
+    QCoro::Task<CommandResult> replayOperation(PendingOperation operation);
+    void removePendingOperation(const QString& operationId);
+    void bumpOperationAttempts(const PendingOperation& operation);
+    void scheduleOutboxRetry();
+    // --- notices
+    void pushNotice(const Notice& notice);
+    void hapticPulse();
+    void loadLocatedFromCache();
+    QCoro::Task<> waitForIdleFrames();
+    QCoro::Task<> updateSavedAccountRouter(RouterEntry router);
+
     friend class AppControllerTest;
     void start();
     void setState(AppState next);

@@ -21,8 +21,8 @@ QCoro::Task<> AppController::refreshNotices(bool force)
 {
     if (m_state.token.isEmpty() || isCollector())
         co_return;
-    auto awaited5 = refreshAnnouncements(force, QStringLiteral("orvex"));
-    co_await awaited5;
+    auto refreshAnnouncementsCall = refreshAnnouncements(force, QStringLiteral("orvex"));
+    co_await refreshAnnouncementsCall;
 }
 
 QCoro::Task<> AppController::refreshAnnouncements(bool force, QString system)
@@ -36,8 +36,8 @@ QCoro::Task<> AppController::refreshAnnouncements(bool force, QString system)
     const QString token = m_state.token;
     QPointer<AppController> guard(this);
     const AdminApi adminApi(m_client);
-    auto awaited6 = adminApi.announcements(system);
-    const auto result = co_await awaited6;
+    auto announcementsCall = adminApi.announcements(system);
+    const auto result = co_await announcementsCall;
     if (!guard || !m_alive || m_state.token != token || !isOk(result))
         co_return;
     AnnouncementBoard board = m_state.announcements;

@@ -157,8 +157,8 @@ QCoro::Task<> AppController::replayOutbox(bool force)
         // Another account's session must not send this one's payments.
         if (!guard || !m_alive || m_state.token != token)
             break;
-        auto awaited2 = replayOperation(op);
-        const auto result = co_await awaited2;
+        auto replayOperationCall = replayOperation(op);
+        const auto result = co_await replayOperationCall;
         if (!guard || !m_alive || m_state.token != token)
             break;
         if (isOk(result)) {
@@ -181,9 +181,9 @@ QCoro::Task<> AppController::replayOutbox(bool force)
     if (!guard)
         co_return;
     m_replayRunning = false;
-    if (reloadDebts && m_alive && m_state.token == token && !m_state.effectiveRouterId().isEmpty()) {
-        auto awaited3 = refreshDebts(false);
-        co_await awaited3;
+    if (reloadDebts && m_alive && m_state.token == token && !m_state.debtsRouterId().isEmpty()) {
+        auto refreshDebtsCall = refreshDebts(false);
+        co_await refreshDebtsCall;
     }
 }
 
@@ -193,34 +193,35 @@ QCoro::Task<CommandResult> AppController::replayOperation(PendingOperation op)
     const JsonObject& a = op.args;
     const auto text = [&a](std::string_view key) { return textOf(member(a, key)); };
     if (op.kind == u"markMonthPaid") {
-        auto awaited4
+        auto markMonthPaidCall
             = debtsApi.markMonthPaid(op.routerId, op.username, text("month_key"), text("row_username"), op.opId);
-        co_return co_await awaited4;
+        co_return co_await markMonthPaidCall;
     }
     if (op.kind == u"markSpecialPaid") {
-        auto awaited5 = debtsApi.markSpecialPaid(op.routerId, op.username, text("debt_id"), op.opId);
-        co_return co_await awaited5;
+        auto markSpecialPaidCall = debtsApi.markSpecialPaid(op.routerId, op.username, text("debt_id"), op.opId);
+        co_return co_await markSpecialPaidCall;
     }
     if (op.kind == u"payRemaining") {
         const JsonValue* expected = member(a, "expected_full");
         std::optional<qint64> expectedFull;
         if (expected && expected->is_number())
             expectedFull = truncatedNumberOr(expected);
-        auto awaited6 = debtsApi.payRemaining(op.routerId, op.username, op.opId, expectedFull);
-        co_return co_await awaited6;
+        auto payRemainingCall = debtsApi.payRemaining(op.routerId, op.username, op.opId, expectedFull);
+        co_return co_await payRemainingCall;
     }
     if (op.kind == u"applyPartialPayment") {
-        auto awaited7 = debtsApi.applyPartialPayment(op.routerId, op.username,
+        auto applyPartialPaymentCall = debtsApi.applyPartialPayment(op.routerId, op.username,
             truncatedNumberOr(member(a, "amount_full")), op.opId, text("wa_phone"), text("wa_message"));
-        auto result = co_await awaited7;
+        auto result = co_await applyPartialPaymentCall;
         if (isOk(result))
             co_return okResult();
         co_return failedResult(errorOf(result));
     }
     if (op.kind == u"addSpecialDebt") {
-        auto awaited8 = debtsApi.addSpecialDebt(op.routerId, op.username, truncatedNumberOr(member(a, "amount_full")),
-            text("note"), text("display_name"), text("phone_number"), op.opId);
-        co_return co_await awaited8;
+        auto addSpecialDebtCall
+            = debtsApi.addSpecialDebt(op.routerId, op.username, truncatedNumberOr(member(a, "amount_full")),
+                text("note"), text("display_name"), text("phone_number"), op.opId);
+        co_return co_await addSpecialDebtCall;
     }
     co_return okResult();
 }
@@ -286,8 +287,8 @@ void AppController::onOutboxRetryTimer()
     auto round = [](AppController* self) -> QCoro::Task<> {
         QPointer<AppController> guard(self);
         if (self->m_state.online) {
-            auto awaited9 = self->replayOutbox(false);
-            co_await awaited9;
+            auto replayOutboxCall = self->replayOutbox(false);
+            co_await replayOutboxCall;
         }
         if (!guard || !guard->m_alive)
             co_return;

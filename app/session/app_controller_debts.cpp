@@ -20,14 +20,14 @@ QCoro::Task<> AppController::refreshPendingCollections()
     const auto& user = m_state.user;
     if (!user || user->isCollector() || !user->collectorsEnabled || m_state.token.isEmpty())
         co_return;
-    const QString routerId = m_state.effectiveRouterId();
+    const QString routerId = m_state.debtsRouterId();
     if (routerId.isEmpty())
         co_return;
     QPointer<AppController> guard(this);
     const DebtsApi debtsApi(m_client);
-    auto awaited1 = debtsApi.fetchPendingCollections(false);
-    const auto result = co_await awaited1;
-    if (!guard || !m_alive || m_state.effectiveRouterId() != routerId || !isOk(result))
+    auto fetchPendingCollectionsCall = debtsApi.fetchPendingCollections(false);
+    const auto result = co_await fetchPendingCollectionsCall;
+    if (!guard || !m_alive || m_state.debtsRouterId() != routerId || !isOk(result))
         co_return;
     int count = 0;
     QMap<QString, qint64> byUser;
@@ -46,28 +46,28 @@ QCoro::Task<> AppController::refreshPendingCollections()
 QCoro::Task<> AppController::refreshDebts(bool showLoading)
 {
     const QString token = m_state.token;
-    const QString routerId = m_state.effectiveRouterId();
+    const QString routerId = m_state.debtsRouterId();
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
     loadLocatedFromCache();
     QPointer<AppController> guard(this);
 
-    if (m_state.panelAccountInUse() && m_panelDebtsSync) {
+    if (m_state.isPanelDebts() && m_panelDebtsSync) {
         if (m_state.debts.isEmpty())
             update([&](AppState& s) { s.debtsLoading = showLoading; });
         const PanelDebtsSync sync = m_panelDebtsSync;
         // A failed panel sync must not stop the load: the backend still holds the
         // last synced debts.
         try {
-            auto awaited2 = sync(false);
-            co_await awaited2;
+            auto syncCall = sync(false);
+            co_await syncCall;
         } catch (const std::exception& e) {
             qCWarning(lcController) << "panel debts sync failed:" << e.what();
         } catch (...) {
             qCWarning(lcController) << "panel debts sync failed";
         }
-        if (!guard || !m_alive || m_state.token != token || m_state.effectiveRouterId() != routerId) {
-            if (guard && m_alive && m_state.debtsLoading && m_state.effectiveRouterId() == routerId)
+        if (!guard || !m_alive || m_state.token != token || m_state.debtsRouterId() != routerId) {
+            if (guard && m_alive && m_state.debtsLoading && m_state.debtsRouterId() == routerId)
                 update([](AppState& s) { s.debtsLoading = false; });
             co_return;
         }
@@ -79,17 +79,17 @@ QCoro::Task<> AppController::refreshDebts(bool showLoading)
         s.error.clear();
     });
     const DebtsApi debtsApi(m_client);
-    auto awaited3 = debtsApi.fetchDebts(routerId);
-    const auto result = co_await awaited3;
+    auto fetchDebtsCall = debtsApi.fetchDebts(routerId);
+    const auto result = co_await fetchDebtsCall;
     // The load started by a token or router change brings the right debts.
-    if (!guard || !m_alive || m_state.token != token || m_state.effectiveRouterId() != routerId)
+    if (!guard || !m_alive || m_state.token != token || m_state.debtsRouterId() != routerId)
         co_return;
 
     if (!isOk(result)) {
         const ApiError& error = errorOf(result);
         if (isCollector() && error.code == 401) {
-            auto awaited4 = expireSession(error);
-            co_await awaited4;
+            auto expireSessionCall = expireSession(error);
+            co_await expireSessionCall;
             co_return;
         }
         update([&](AppState& s) {
@@ -107,7 +107,7 @@ QCoro::Task<> AppController::refreshDebts(bool showLoading)
     QSet<QString> before;
     for (const Debtor& d : m_state.debts)
         before.insert(d.username);
-    const bool panel = m_state.panelAccountInUse();
+    const bool panel = m_state.isPanelDebts();
     update([&](AppState& s) {
         s.debtsLoading = false;
         s.debtsRefreshing = false;

@@ -23,7 +23,8 @@ QCoro::Task<> AppController::loadDeviceAlertSettings()
     update([](AppState& s) { s.deviceAlertSettingsLoading = true; });
     QPointer<AppController> guard(this);
     const DevicesApi devicesApi(m_client);
-    const auto result = co_await devicesApi.fetchDeviceAlertSettings();
+    auto fetchingAlerts = devicesApi.fetchDeviceAlertSettings();
+    const auto result = co_await fetchingAlerts;
     if (!guard || !m_alive)
         co_return;
     const bool sameSession = m_state.token == token;
@@ -49,8 +50,8 @@ QCoro::Task<> AppController::saveDeviceAlertSettings(JsonObject changes)
 
     QPointer<AppController> guard(this);
     const DevicesApi devicesApi(m_client);
-    auto awaited16 = devicesApi.saveDeviceAlertSettings(changes);
-    const auto result = co_await awaited16;
+    auto saveDeviceAlertSettingsCall = devicesApi.saveDeviceAlertSettings(changes);
+    const auto result = co_await saveDeviceAlertSettingsCall;
     if (!guard || !m_alive || m_state.token != token)
         co_return;
     if (isOk(result)) {

@@ -13,7 +13,7 @@ namespace orvex {
 
 void AppController::loadLocatedFromCache()
 {
-    const QString routerId = m_state.effectiveRouterId();
+    const QString routerId = m_state.debtsRouterId();
     if (routerId.isEmpty() || (m_state.located && m_state.located->routerId == routerId))
         return;
     const auto names = m_store->readLocated(routerId);
@@ -25,7 +25,7 @@ void AppController::loadLocatedFromCache()
 QCoro::Task<> AppController::refreshLocatedSubscribers(bool force)
 {
     const QString token = m_state.token;
-    const QString routerId = m_state.effectiveRouterId();
+    const QString routerId = m_state.debtsRouterId();
     if (token.isEmpty() || routerId.isEmpty() || m_locatedLoadRouter == routerId)
         co_return;
     const bool syncedHere = m_state.located && m_state.located->routerId == routerId && m_state.located->synced;
@@ -40,17 +40,17 @@ QCoro::Task<> AppController::refreshLocatedSubscribers(bool force)
 
     QPointer<AppController> guard(this);
     const LocationsApi locationsApi(m_client);
-    auto awaited5 = locationsApi.listLocations(routerId);
-    const auto result = co_await awaited5;
+    auto listLocationsCall = locationsApi.listLocations(routerId);
+    const auto result = co_await listLocationsCall;
     if (!guard)
         co_return;
     if (m_locatedLoadRouter == routerId)
         m_locatedLoadRouter.clear();
-    if (!m_alive || m_state.token != token || m_state.effectiveRouterId() != routerId || !isOk(result))
+    if (!m_alive || m_state.token != token || m_state.debtsRouterId() != routerId || !isOk(result))
         co_return;
     if (m_locatedGeneration != generation) {
-        auto awaited6 = refreshLocatedSubscribers(true);
-        co_await awaited6;
+        auto refreshLocatedSubscribersCall = refreshLocatedSubscribers(true);
+        co_await refreshLocatedSubscribersCall;
         co_return;
     }
     QSet<QString> names;
@@ -83,7 +83,7 @@ void AppController::onSubscriberLocatedChanged(const QString& routerId, const QS
         m_store->saveLocatedCache(routerId, names);
         return;
     }
-    if (routerId == m_state.effectiveRouterId())
+    if (routerId == m_state.debtsRouterId())
         detach(refreshLocatedSubscribers(true));
 }
 

@@ -27,8 +27,8 @@ QCoro::Task<> AppController::loadWhatsAppTemplates()
     QPointer<AppController> guard(this);
     if (allowed) {
         const DataApi dataApi(m_client);
-        auto awaited11 = dataApi.whatsappTemplates(routerId);
-        const auto result = co_await awaited11;
+        auto whatsappTemplatesCall = dataApi.whatsappTemplates(routerId);
+        const auto result = co_await whatsappTemplatesCall;
         if (!guard || !m_alive || m_state.effectiveRouterId() != routerId || m_state.token != token)
             co_return;
         if (isOk(result))
@@ -61,8 +61,8 @@ QCoro::Task<> AppController::registerPushToken()
     if (isCollector())
         co_return;
     const DataApi dataApi(m_client);
-    auto awaited14 = PushService::instance().currentToken();
-    const std::optional<QString> token = co_await awaited14;
+    auto instanceCall = PushService::instance().currentToken();
+    const std::optional<QString> token = co_await instanceCall;
     if (!token || token->isEmpty())
         co_return;
     const QString version = QCoreApplication::applicationVersion().trimmed();
@@ -70,8 +70,8 @@ QCoro::Task<> AppController::registerPushToken()
     const QString build = QCoreApplication::instance()
         ? QCoreApplication::instance()->property("orvexBuild").toString().trimmed()
         : QString();
-    auto awaited15 = dataApi.registerPushToken(version, build, *token);
-    co_await awaited15;
+    auto registerPushTokenCall = dataApi.registerPushToken(version, build, *token);
+    co_await registerPushTokenCall;
 }
 
 } // namespace orvex

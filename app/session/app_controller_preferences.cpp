@@ -65,8 +65,8 @@ QCoro::Task<> AppController::setThemeMode(QString mode)
     const QString token = m_state.token;
     QPointer<AppController> guard(this);
     const SessionApi sessionApi(m_client);
-    auto awaited7 = sessionApi.updateProfile(user.displayName, user.username, user.lang, theme);
-    const auto result = co_await awaited7;
+    auto updateProfileCall = sessionApi.updateProfile(user.displayName, user.username, user.lang, theme);
+    const auto result = co_await updateProfileCall;
     if (!guard || !m_alive || m_state.token != token || !isOk(result))
         co_return;
     const SessionUser answered = valueOf(result);
@@ -152,10 +152,12 @@ QCoro::Task<> AppController::syncUiPrefs(JsonObject changes)
     if (m_uiPrefsSyncRunning) {
         UiPrefsTurn turn{this};
         co_await turn;
+        if (!guard || !m_alive)
+            co_return; // released by dispose()
     }
     m_uiPrefsSyncRunning = true;
-    auto awaited1 = runUiPrefsSync(std::move(changes));
-    co_await awaited1;
+    auto runUiPrefsSyncCall = runUiPrefsSync(std::move(changes));
+    co_await runUiPrefsSyncCall;
     if (!guard)
         co_return;
     passUiPrefsTurn();
@@ -186,8 +188,8 @@ QCoro::Task<> AppController::runUiPrefsSync(JsonObject changes)
         co_return;
     QPointer<AppController> guard(this);
     const SessionApi sessionApi(m_client);
-    auto awaited2 = sessionApi.saveUiPrefs(merged);
-    const auto result = co_await awaited2;
+    auto saveUiPrefsCall = sessionApi.saveUiPrefs(merged);
+    const auto result = co_await saveUiPrefsCall;
     if (!guard)
         co_return;
     if (isOk(result))
@@ -203,13 +205,14 @@ QCoro::Task<> AppController::loadUiPrefs()
         co_return;
     QPointer<AppController> guard(this);
     if (!readPendingUiPrefs(userId).empty()) {
-        auto awaited3 = syncUiPrefs(JsonObject());
-        co_await awaited3;
+        auto syncUiPrefsCall = syncUiPrefs(JsonObject());
+        co_await syncUiPrefsCall;
     }
     if (!guard || !m_alive || m_state.token != token)
         co_return;
     const SessionApi sessionApi(m_client);
-    const auto result = co_await sessionApi.fetchUiPrefs();
+    auto fetchingPrefs = sessionApi.fetchUiPrefs();
+    const auto result = co_await fetchingPrefs;
     if (!guard || !m_alive || m_state.token != token || !isOk(result))
         co_return;
     const JsonObject server = valueOf(result);
@@ -237,8 +240,8 @@ QCoro::Task<> AppController::loadUiPrefs()
     if (!server.contains("chart_style") && m_state.appSettings.chartStyle != u"bars")
         local["chart_style"] = jsonString(m_state.appSettings.chartStyle);
     if (!local.empty()) {
-        auto awaited4 = syncUiPrefs(std::move(local));
-        co_await awaited4;
+        auto syncUiPrefsCall2 = syncUiPrefs(std::move(local));
+        co_await syncUiPrefsCall2;
     }
 }
 

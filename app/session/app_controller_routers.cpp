@@ -16,22 +16,12 @@ namespace orvex {
 
 Q_DECLARE_LOGGING_CATEGORY(lcController)
 
-namespace {
-bool g_panelDebtsActive = false;
-} // namespace
-
-bool panelDebtsActive()
-{
-    return g_panelDebtsActive;
-}
-
 QCoro::Task<> AppController::setActiveRouterId(QString id)
 {
     if (id == m_state.activeRouterId)
         co_return;
     if (id.isEmpty())
         m_panelDebtsSync = nullptr;
-    g_panelDebtsActive = !id.isEmpty();
     const QString shown = id.isEmpty() ? m_state.routerId : id;
     std::optional<DebtsSnapshot> cached;
     if (!shown.isEmpty())
@@ -48,8 +38,8 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
     if (shown.isEmpty())
         co_return;
     detach(loadWhatsAppTemplates());
-    auto awaited1 = refreshDebts(!cached.has_value());
-    co_await awaited1;
+    auto refreshDebtsCall = refreshDebts(!cached.has_value());
+    co_await refreshDebtsCall;
 }
 
 QCoro::Task<> AppController::selectRouter(RouterEntry router)
@@ -73,8 +63,8 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
     detach(scheduleExpiryReminders(false));
     detach(refreshResellerDashboard());
     detach(prefetchSubscriberViews());
-    auto awaited12 = refreshDebts(!debts.has_value());
-    co_await awaited12;
+    auto refreshDebtsCall2 = refreshDebts(!debts.has_value());
+    co_await refreshDebtsCall2;
 }
 
 QCoro::Task<> AppController::updateSavedAccountRouter(RouterEntry router)
@@ -108,8 +98,8 @@ QCoro::Task<> AppController::applyCollectorRouters(QList<RouterEntry> routers, Q
         s.routers = routers;
     });
     QPointer<AppController> guard(this);
-    auto awaited13 = selectRouter(chosen);
-    co_await awaited13;
+    auto selectRouterCall = selectRouter(chosen);
+    co_await selectRouterCall;
     if (guard && m_alive)
         detach(loadWhatsAppTemplates());
 }

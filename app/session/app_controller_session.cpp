@@ -39,8 +39,8 @@ QCoro::Task<> AppController::signIn(QString username, QString password, bool rem
     // succeeds.
     const SessionApi sessionApi(BackendClient::forToken(QString()));
     QPointer<AppController> guard(this);
-    auto awaited1 = sessionApi.signIn(name, password);
-    const auto result = co_await awaited1;
+    auto signInCall = sessionApi.signIn(name, password);
+    const auto result = co_await signInCall;
     if (!guard || !m_alive)
         co_return;
     if (!isOk(result)) {
@@ -51,8 +51,8 @@ QCoro::Task<> AppController::signIn(QString username, QString password, bool rem
         m_store->saveRememberMe(name, password);
     else
         m_store->clearRememberMe();
-    auto awaited2 = applySignIn(valueOf(result));
-    co_await awaited2;
+    auto applySignInCall = applySignIn(valueOf(result));
+    co_await applySignInCall;
 }
 
 QCoro::Task<> AppController::signInWithGoogle()
@@ -80,8 +80,8 @@ QCoro::Task<> AppController::signInWithGoogle()
         co_return;
     }
     const SessionApi sessionApi(BackendClient::forToken(QString()));
-    auto awaited3 = sessionApi.signInWithGoogle(*idToken, m_state.language);
-    const auto result = co_await awaited3;
+    auto signInWithGoogleCall = sessionApi.signInWithGoogle(*idToken, m_state.language);
+    const auto result = co_await signInWithGoogleCall;
     if (!guard || !m_alive)
         co_return;
     if (!isOk(result)) {
@@ -89,8 +89,8 @@ QCoro::Task<> AppController::signInWithGoogle()
         co_return;
     }
     m_store->clearRememberMe();
-    auto awaited4 = applySignIn(valueOf(result));
-    co_await awaited4;
+    auto applySignInCall2 = applySignIn(valueOf(result));
+    co_await applySignInCall2;
 }
 
 void AppController::failSignIn(const QString& message)
@@ -113,8 +113,8 @@ QCoro::Task<> AppController::applySignIn(SignInResult result)
     m_sessionToken = result.token;
 
     QPointer<AppController> guard(this);
-    auto awaited5 = rememberAccount(user, result.token);
-    co_await awaited5;
+    auto rememberAccountCall = rememberAccount(user, result.token);
+    co_await rememberAccountCall;
     if (!guard || !m_alive || m_sessionToken != result.token)
         co_return;
 
@@ -132,13 +132,13 @@ QCoro::Task<> AppController::applySignIn(SignInResult result)
     detach(loadUiPrefs());
 
     if (user.isCollector()) {
-        auto awaited6 = applyCollectorRouters(result.routers);
-        co_await awaited6;
+        auto applyCollectorRoutersCall = applyCollectorRouters(result.routers);
+        co_await applyCollectorRoutersCall;
         co_return;
     }
     if (result.routers.size() == 1 || (!result.routers.isEmpty() && m_state.routerId.isEmpty())) {
-        auto awaited7 = selectRouter(result.routers.first());
-        co_await awaited7;
+        auto selectRouterCall = selectRouter(result.routers.first());
+        co_await selectRouterCall;
     }
     if (!guard || !m_alive || m_state.token != result.token)
         co_return;
@@ -171,8 +171,8 @@ QCoro::Task<> AppController::refreshCurrentUser(bool force)
         // bootstrap does, rather than keep a session whose every call fails until a
         // restart.
         if (error.code == 401 && m_state.user && m_state.user->id == userId) {
-            auto awaited8 = expireSession(error);
-            co_await awaited8;
+            auto expireSessionCall = expireSession(error);
+            co_await expireSessionCall;
         }
         co_return;
     }
@@ -219,8 +219,8 @@ QCoro::Task<> AppController::expireSession(ApiError error)
     const QString token = m_state.token;
 
     QPointer<AppController> guard(this);
-    auto awaited9 = forgetTokenInSavedAccounts(token, false);
-    co_await awaited9;
+    auto forgetTokenInSavedAccountsCall = forgetTokenInSavedAccounts(token, false);
+    co_await forgetTokenInSavedAccountsCall;
     if (!guard || !m_alive)
         co_return;
     m_store->clearSession();
@@ -249,15 +249,15 @@ QCoro::Task<> AppController::signOut()
     if (!userId.isEmpty())
         m_store->removeSavedAccount(userId);
     else {
-        auto awaited10 = forgetTokenInSavedAccounts(token, true);
-        co_await awaited10;
+        auto forgetTokenInSavedAccountsCall2 = forgetTokenInSavedAccounts(token, true);
+        co_await forgetTokenInSavedAccountsCall2;
     }
 
-    auto awaited11 = PushService::instance().currentToken();
-    const std::optional<QString> pushToken = co_await awaited11;
+    auto instanceCall = PushService::instance().currentToken();
+    const std::optional<QString> pushToken = co_await instanceCall;
     if (pushToken && !pushToken->isEmpty()) {
-        auto awaited12 = dataApi.unregisterPushToken(*pushToken);
-        co_await awaited12;
+        auto unregisterPushTokenCall = dataApi.unregisterPushToken(*pushToken);
+        co_await unregisterPushTokenCall;
     }
     auto signingOut = sessionApi.signOut();
     co_await signingOut;

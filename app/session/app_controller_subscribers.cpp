@@ -40,8 +40,8 @@ QCoro::Task<> AppController::refreshResellerDashboard()
     });
     QPointer<AppController> guard(this);
     const SubscribersApi subscribersApi(m_client);
-    auto awaited5 = subscribersApi.fetchResellerDashboard(routerId);
-    const auto result = co_await awaited5;
+    auto fetchResellerDashboardCall = subscribersApi.fetchResellerDashboard(routerId);
+    const auto result = co_await fetchResellerDashboardCall;
     // A reply for the router chosen before belongs to no screen now.
     if (!guard || !m_alive || m_state.token != token || m_state.routerId != routerId)
         co_return;
@@ -58,8 +58,8 @@ QCoro::Task<> AppController::refreshResellerDashboard()
     }
     const ApiError& error = errorOf(result);
     if (isCollector() && error.code == 401) {
-        auto awaited6 = expireSession(error);
-        co_await awaited6;
+        auto expireSessionCall = expireSession(error);
+        co_await expireSessionCall;
         co_return;
     }
     update([&](AppState& s) {
@@ -94,8 +94,8 @@ QCoro::Task<std::optional<SubscriberView>> AppController::loadSubscriberView(
     const int generation = ++m_viewLoadGeneration[view];
     QPointer<AppController> guard(this);
     const SubscribersApi subscribersApi(m_client);
-    auto awaited7 = subscribersApi.fetchSubscriberView(routerId, view);
-    const auto result = co_await awaited7;
+    auto fetchSubscriberViewCall = subscribersApi.fetchSubscriberView(routerId, view);
+    const auto result = co_await fetchSubscriberViewCall;
     if (!guard || !m_alive)
         co_return std::nullopt;
     const bool latest = m_viewLoadGeneration.value(view) == generation;
@@ -135,15 +135,13 @@ QCoro::Task<> AppController::prefetchSubscriberViews()
         co_await waitForIdleFrames();
         if (!guard || !m_alive)
             co_return;
-        auto a = loadSubscriberView(names[start]);
-        auto b = loadSubscriberView(names[start + 1]);
-        auto c = loadSubscriberView(names[start + 2]);
-        auto awaited8 = std::move(a);
-        const std::optional<SubscriberView> ra = co_await awaited8;
-        auto awaited9 = std::move(b);
-        const std::optional<SubscriberView> rb = co_await awaited9;
-        auto awaited10 = std::move(c);
-        const std::optional<SubscriberView> rc = co_await awaited10;
+        // Three views at a time, all requested before the first is awaited.
+        auto first = loadSubscriberView(names[start]);
+        auto second = loadSubscriberView(names[start + 1]);
+        auto third = loadSubscriberView(names[start + 2]);
+        const std::optional<SubscriberView> ra = co_await first;
+        const std::optional<SubscriberView> rb = co_await second;
+        const std::optional<SubscriberView> rc = co_await third;
         if (!guard || !m_alive)
             co_return;
         // Views of another router must not be cached under this one, nor this one's
@@ -177,8 +175,8 @@ QCoro::Task<> AppController::scheduleExpiryReminders(bool force)
     for (const SubscriberView& view : m_state.subscriberViews)
         subscribers += view.users;
     const QString language = m_state.user ? m_state.user->lang : m_state.language;
-    auto awaited17 = expiryReminderHooks().schedule(std::move(subscribers), language, force);
-    co_await awaited17;
+    auto expiryReminderHooksCall = expiryReminderHooks().schedule(std::move(subscribers), language, force);
+    co_await expiryReminderHooksCall;
 }
 
 } // namespace orvex

@@ -107,13 +107,10 @@ struct AppState
     {
         return effectiveRouterId();
     }
-    bool panelAccountInUse() const
-    {
-        return !activeRouterId.isEmpty();
-    }
+    // An EarthLink or SAS4 account is worked in: its debts are meant.
     bool isPanelDebts() const
     {
-        return panelAccountInUse();
+        return !activeRouterId.isEmpty();
     }
 };
 

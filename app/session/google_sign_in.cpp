@@ -42,7 +42,8 @@ QCoro::Task<GoogleIdTokenResult> obtainGoogleIdToken()
     if (deploymentSettings().googleClientId.isEmpty())
         co_return GoogleSignInError{QString::fromLatin1(kGoogleUnavailableCode)};
     try {
-        GoogleIdTokenResult result = co_await googleSignInClient().obtainIdToken();
+        auto obtaining = googleSignInClient().obtainIdToken();
+        GoogleIdTokenResult result = co_await obtaining;
         if (auto* token = std::get_if<std::optional<QString>>(&result); token && *token && (*token)->isEmpty())
             co_return GoogleSignInError{QStringLiteral("no_token")};
         co_return result;

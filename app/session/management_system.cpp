@@ -142,7 +142,8 @@ QCoro::Task<> AccountSystemsNotifier::loadForUser(QString id)
         if (json && json->is_object())
             setState(AccountSystemsStatus::fromJson(json->get_object()));
     }
-    co_await refresh();
+    auto refreshing = refresh();
+    co_await refreshing;
     Q_UNUSED(alive);
 }
 
@@ -152,11 +153,13 @@ QCoro::Task<> AccountSystemsNotifier::refresh()
         co_return;
     const QString startedFor = m_userId;
     const std::shared_ptr<bool> alive = m_alive;
-    const std::optional<AccountSystemsStatus> fetched = co_await m_fetch();
+    auto fetching = m_fetch();
+    const std::optional<AccountSystemsStatus> fetched = co_await fetching;
     // A reply for a user who is no longer signed in is dropped.
     if (!*alive || !fetched || m_userId != startedFor)
         co_return;
-    co_await save(*fetched);
+    auto saving = save(*fetched);
+    co_await saving;
 }
 
 QCoro::Task<> AccountSystemsNotifier::save(AccountSystemsStatus record)

@@ -56,7 +56,7 @@ private slots:
         AppState s;
         s.routerId = QStringLiteral("3");
         QCOMPARE(s.effectiveRouterId(), QStringLiteral("3"));
-        QVERIFY(!s.panelAccountInUse());
+        QVERIFY(!s.isPanelDebts());
         s.activeRouterId = QStringLiteral("el-77");
         QCOMPARE(s.effectiveRouterId(), QStringLiteral("el-77"));
         QVERIFY(s.isPanelDebts());
