@@ -79,6 +79,8 @@ Reply SampleBackend::answer(const QByteArray& method, const QString& path, const
     const std::optional<SampleRequest> request = SampleRequest::parse(method, path, query, headers, body, &malformed);
     if (!request)
         return Reply::badRequest(malformed);
+    if (m_observer)
+        m_observer(*request);
 
     Call call{*request, m_world};
     if (route->access != Access::open) {

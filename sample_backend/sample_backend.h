@@ -35,6 +35,8 @@ public:
     World& world() { return m_world; }
     // Requests received over the network so far.
     int requestsReceived() const { return m_received; }
+    // Called with every request whose body could be read, before it is answered (tests).
+    void setObserver(std::function<void(const SampleRequest&)> observer) { m_observer = std::move(observer); }
     const Routes& routes() const { return m_routes; }
 
     // The answer to one request, without the network (the server's own path to it).
@@ -53,6 +55,7 @@ private:
     Routes m_routes;
     quint16 m_port = 0;
     int m_received = 0;
+    std::function<void(const SampleRequest&)> m_observer;
 };
 
 } // namespace orvex::sample
