@@ -97,6 +97,36 @@ private slots:
             stop(app);
         }
     }
+
+    // Settings that name no backend: a sign-in fails with a message on the screen, and the program
+    // goes on (run.sh starts the sample backend in this case; a program started alone has none).
+    void withoutABackendSignInFailsOnTheScreen()
+    {
+        QTemporaryDir home;
+        const QString hookName = u"orvex-e2e-nobackend-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
+        env.insert(u"ORVEX_BASE_URL"_s, QString());
+        env.insert(u"ORVEX_TEST_HOOK"_s, hookName);
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(ORVEX_APP_BINARY), {});
+        QVERIFY(app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(hook.connected(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+        QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!hook.ask(u"error"_s).isEmpty(), 20000);
+        QCOMPARE(hook.ask(u"page"_s), u"login"_s);
+        QCOMPARE(app.state(), QProcess::Running);
+        app.terminate();
+        QVERIFY(app.waitForFinished(10000));
+    }
 };
 
 QTEST_MAIN(TestSampleBackendApp)
