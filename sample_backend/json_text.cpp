@@ -16,11 +16,21 @@ void writeString(QByteArray& out, json::string_view text)
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
         default:
             if (u < 0x20) {
                 out.append("\\u00");
@@ -56,12 +66,24 @@ void writeReal(QByteArray& out, double d)
 void write(QByteArray& out, const json::value& value)
 {
     switch (value.kind()) {
-    case json::kind::null: out.append("null"); break;
-    case json::kind::bool_: out.append(value.get_bool() ? "true" : "false"); break;
-    case json::kind::int64: out.append(QByteArray::number(qint64(value.get_int64()))); break;
-    case json::kind::uint64: out.append(QByteArray::number(quint64(value.get_uint64()))); break;
-    case json::kind::double_: writeReal(out, value.get_double()); break;
-    case json::kind::string: writeString(out, value.get_string()); break;
+    case json::kind::null:
+        out.append("null");
+        break;
+    case json::kind::bool_:
+        out.append(value.get_bool() ? "true" : "false");
+        break;
+    case json::kind::int64:
+        out.append(QByteArray::number(qint64(value.get_int64())));
+        break;
+    case json::kind::uint64:
+        out.append(QByteArray::number(quint64(value.get_uint64())));
+        break;
+    case json::kind::double_:
+        writeReal(out, value.get_double());
+        break;
+    case json::kind::string:
+        writeString(out, value.get_string());
+        break;
     case json::kind::array: {
         out.append('[');
         bool first = true;
@@ -115,15 +137,20 @@ QString toQString(json::string_view text)
 QString scalarText(const json::value& value)
 {
     switch (value.kind()) {
-    case json::kind::string: return toQString(value.get_string());
-    case json::kind::int64: return QString::number(value.get_int64());
-    case json::kind::uint64: return QString::number(value.get_uint64());
+    case json::kind::string:
+        return toQString(value.get_string());
+    case json::kind::int64:
+        return QString::number(value.get_int64());
+    case json::kind::uint64:
+        return QString::number(value.get_uint64());
     case json::kind::double_: {
         const QByteArray text = writeJson(value);
         return QString::fromLatin1(text);
     }
-    case json::kind::bool_: return value.get_bool() ? u"true"_s : u"false"_s;
-    default: return QString();
+    case json::kind::bool_:
+        return value.get_bool() ? u"true"_s : u"false"_s;
+    default:
+        return QString();
     }
 }
 

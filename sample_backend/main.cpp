@@ -40,9 +40,15 @@ int main(int argc, char* argv[])
     parser.addOption({u"port"_s, u"Port to listen on; 0 picks a free one (default)."_s, u"N"_s, u"0"_s});
     parser.addOption({u"subscribers"_s, u"Number of subscribers of the sample world (default 300)."_s, u"N"_s});
     parser.addOption({u"delay-ms"_s, u"Waits N ms before every answer, like a slow network."_s, u"N"_s});
+    parser.addOption({u"host"_s, u"Address to listen on: 127.0.0.1 only (the default)."_s, u"ADDRESS"_s});
     parser.process(app);
 
     bool ok = true;
+    // Sample data and sample passwords stay on this machine.
+    if (parser.isSet(u"host"_s) && parser.value(u"host"_s) != u"127.0.0.1" && parser.value(u"host"_s) != u"localhost") {
+        std::fprintf(stderr, "orvex_sample_backend: it listens on 127.0.0.1 only\n");
+        ok = false;
+    }
     orvex::sample::SampleBackend::Options options;
     const int port = positiveOption(parser, u"port"_s, 0, 65535, &ok);
     options.subscribers = positiveOption(parser, u"subscribers"_s, 300, 200000, &ok);

@@ -9,7 +9,8 @@
 namespace orvex::sample {
 
 // What a handler answers: an HTTP status and the backend's envelope {status, message, data}.
-struct Reply {
+struct Reply
+{
     int status = 200;
     json::object body;
 

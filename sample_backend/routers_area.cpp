@@ -147,7 +147,8 @@ Reply logs(const Call& call)
     if (auto refused = call.refuseUnless(u"view_logs"_s))
         return *refused;
     const Router& r = *call.router();
-    struct Line {
+    struct Line
+    {
         int minutesAgo;
         const char* topics;
         const char* level;

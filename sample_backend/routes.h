@@ -20,7 +20,8 @@ enum class Access {
 
 // One call as a handler sees it. `user` is the caller (none on open routes); `ownerId` the manager
 // whose routers and debts he works on (his own id, or his manager's for a collector).
-struct Call {
+struct Call
+{
     const SampleRequest& request;
     World& world;
     User* user = nullptr;
@@ -38,9 +39,11 @@ struct Call {
 using Handler = std::function<Reply(const Call&)>;
 
 // The table of endpoints: each area adds its routes with their method, path and access.
-class Routes {
+class Routes
+{
 public:
-    struct Route {
+    struct Route
+    {
         Access access = Access::signedIn;
         Handler handler;
     };

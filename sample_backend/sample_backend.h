@@ -11,10 +11,12 @@ namespace orvex::sample {
 
 // The sample backend: an HTTP server on 127.0.0.1 that answers the maker's backend endpoints from
 // a seeded sample world kept in memory for the run.
-class SampleBackend final : public QAbstractHttpServer {
+class SampleBackend final : public QAbstractHttpServer
+{
     Q_OBJECT
 public:
-    struct Options {
+    struct Options
+    {
         int subscribers = 300;
         // Waited before every answer, like a slow network.
         std::chrono::milliseconds delay{0};

@@ -12,7 +12,8 @@ namespace orvex::sample {
 
 // One request as the areas read it: method, path, query and the fields of its body, whatever
 // form the body came in (a JSON object, multipart form data or a URL-encoded form).
-class SampleRequest {
+class SampleRequest
+{
 public:
     // Reads the body by its content type. None when the body cannot be read (400).
     static std::optional<SampleRequest> parse(QByteArray method, QString path, const QUrlQuery& query,

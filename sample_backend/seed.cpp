@@ -12,7 +12,8 @@ namespace orvex::sample {
 namespace {
 
 // A small generator with a fixed seed, so that every start draws the same world.
-class Draw {
+class Draw
+{
 public:
     explicit Draw(quint64 seed) : m_state(seed) { }
 
@@ -32,7 +33,8 @@ private:
     quint64 m_state;
 };
 
-struct Name {
+struct Name
+{
     const char* arabic;
     const char* latin; // its Latin spelling, which the user names are made of
 };
@@ -101,7 +103,8 @@ constexpr const char* kNotes[] = {
 
 constexpr const char* kDisconnectReasons[] = {"peer-request", "session-timeout", "lost-carrier", "admin-reset"};
 
-struct PlanWeight {
+struct PlanWeight
+{
     const char* plan;
     int weight;
 };

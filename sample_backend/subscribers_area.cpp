@@ -113,15 +113,24 @@ bool inView(View view, const Subscriber& s, const QDateTime& now)
 {
     const bool expired = s.isExpired(now);
     switch (view) {
-    case View::users: return true;
-    case View::allExceptExpired: return !expired;
-    case View::totalActive: return !expired && !World::isFreePlan(s.plan);
-    case View::online: return s.isOnlineAt(now);
-    case View::offline: return !expired && !s.isOnlineAt(now);
-    case View::expiringSoon: return s.expiry.isValid() && !expired && s.expiry <= now.addDays(kExpiringSoonDays);
-    case View::recentlyExpired: return expired && s.expiry >= now.addDays(-kRecentlyExpiredDays);
-    case View::expired: return expired;
-    case View::disabledActive: return s.disabled && !expired;
+    case View::users:
+        return true;
+    case View::allExceptExpired:
+        return !expired;
+    case View::totalActive:
+        return !expired && !World::isFreePlan(s.plan);
+    case View::online:
+        return s.isOnlineAt(now);
+    case View::offline:
+        return !expired && !s.isOnlineAt(now);
+    case View::expiringSoon:
+        return s.expiry.isValid() && !expired && s.expiry <= now.addDays(kExpiringSoonDays);
+    case View::recentlyExpired:
+        return expired && s.expiry >= now.addDays(-kRecentlyExpiredDays);
+    case View::expired:
+        return expired;
+    case View::disabledActive:
+        return s.disabled && !expired;
     }
     return false;
 }
@@ -165,7 +174,8 @@ json::object expiringJson(const Subscriber& s, const QDateTime& now)
 
 json::array interfacesJson(const Router& r)
 {
-    struct Interface {
+    struct Interface
+    {
         const char* name;
         const char* type;
         bool running;

@@ -11,7 +11,8 @@ QString subscriberKey(qint64 routerId, const QString& username)
     return QString::number(routerId) + u'|' + username.toLower();
 }
 
-struct Plan {
+struct Plan
+{
     const char* name;
     qint64 price;
 };

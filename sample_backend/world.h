@@ -19,12 +19,14 @@ namespace orvex::sample {
 // same way on every start (from the number of subscribers and the day), and the areas' handlers
 // read and change it directly; they run one at a time on the server's thread.
 
-struct Permission {
+struct Permission
+{
     QString key;
     bool granted = false;
 };
 
-struct User {
+struct User
+{
     qint64 id = 0;
     QString username;
     QString password;
@@ -57,7 +59,8 @@ struct User {
     bool may(const QString& permission) const;
 };
 
-struct Router {
+struct Router
+{
     qint64 id = 0;
     qint64 ownerId = 0;
     QString name;
@@ -75,7 +78,8 @@ struct Router {
     QStringList missingPools;
 };
 
-struct Location {
+struct Location
+{
     double latitude = 0;
     double longitude = 0;
     double accuracy = 0;
@@ -84,7 +88,8 @@ struct Location {
     QString updatedAt;
 };
 
-struct Subscriber {
+struct Subscriber
+{
     QString id; // the router's id of the PPP secret ("*1A")
     qint64 routerId = 0;
     QString username;
@@ -111,7 +116,8 @@ struct Subscriber {
     bool isOnlineAt(const QDateTime& now) const { return online && !disabled && !isExpired(now); }
 };
 
-struct DebtItem {
+struct DebtItem
+{
     QString type; // "monthly" or "special"
     QString id;
     QString note;
@@ -123,13 +129,15 @@ struct DebtItem {
     QString plan;
 };
 
-struct PartialPayment {
+struct PartialPayment
+{
     QString id;
     qint64 amountFull = 0;
     QString date;
 };
 
-struct Debtor {
+struct Debtor
+{
     qint64 routerId = 0;
     QString username;
     QString displayName;
@@ -145,7 +153,8 @@ struct Debtor {
     qint64 remaining() const { return qMax<qint64>(0, itemsTotal() - partialTotal()); }
 };
 
-struct Collection {
+struct Collection
+{
     qint64 id = 0;
     qint64 collectorId = 0;
     qint64 routerId = 0;
@@ -163,7 +172,8 @@ struct Collection {
     QString decidedAt;
 };
 
-struct Announcement {
+struct Announcement
+{
     qint64 id = 0;
     QString system;
     QString title;
@@ -178,7 +188,8 @@ struct Announcement {
     QSet<qint64> dismissedBy;
 };
 
-struct AlertSettings {
+struct AlertSettings
+{
     bool enabled = true;
     int offlineThresholdSec = 180;
     bool notifyViaWhatsapp = true;
@@ -188,7 +199,8 @@ struct AlertSettings {
     qint64 updatedAt = 0;
 };
 
-struct WhatsAppSettings {
+struct WhatsAppSettings
+{
     bool sendOnClear = false;
     QString clearTemplate;
     QString reminderTemplate;
@@ -196,9 +208,11 @@ struct WhatsAppSettings {
     QString partialTemplate;
 };
 
-class World {
+class World
+{
 public:
-    struct Options {
+    struct Options
+    {
         int subscribers = 300;
         QDate today; // invalid: the local date of the start
         // The time of the answers (expiry windows, stamps of new records); none: the real clock.

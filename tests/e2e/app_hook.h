@@ -10,7 +10,8 @@ namespace orvex::test {
 
 // The test's side of the hook: one command socket from the program, and a secret store that
 // outlives the program, so a restart finds the session token again.
-class Hook final : public QObject {
+class Hook final : public QObject
+{
 public:
     explicit Hook(const QString& name)
     {

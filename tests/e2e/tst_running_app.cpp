@@ -45,7 +45,8 @@ void shoot(Hook& hook, const QString& name)
     QCOMPARE(hook.ask(u"shot "_s + QStringLiteral(ORVEX_SCREENSHOT_DIR) + u'/' + name + u".png"_s), u"ok"_s);
 }
 
-class TestRunningApp : public QObject {
+class TestRunningApp : public QObject
+{
     Q_OBJECT
 
 private slots:

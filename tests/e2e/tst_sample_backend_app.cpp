@@ -25,7 +25,8 @@ void shoot(Hook& hook, const QString& name)
 
 } // namespace
 
-class TestSampleBackendApp : public QObject {
+class TestSampleBackendApp : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -14,9 +14,11 @@ namespace orvex::test {
 
 // A plain HTTP client of the sample backend for its tests: one request, waited for, with the
 // status, the body and the envelope read from it.
-class SampleHttp {
+class SampleHttp
+{
 public:
-    struct Answer {
+    struct Answer
+    {
         int status = 0;
         QByteArray body;
         boost::json::object envelope; // empty when the body is not a JSON object

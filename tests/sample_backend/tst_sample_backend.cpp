@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace orvex::sample;
 using namespace orvex::test;
@@ -16,6 +17,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QDate kDay(2026, 3, 10);
+
+// Processor time of the calling thread, in milliseconds.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 SampleBackend::Options fixedOptions(int subscribers = 300)
 {
@@ -63,7 +72,8 @@ const boost::json::object* userIn(const SampleHttp::Answer& view, const QString&
 
 } // namespace
 
-class TestSampleBackend : public QObject {
+class TestSampleBackend : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<SampleBackend> m_backend;
@@ -475,28 +485,41 @@ private slots:
         QCOMPARE(int(world.routersOf(1).size()), 3);
     }
 
-    // 20,000 subscribers: the world is made and the largest view answered quickly.
+    // 20,000 subscribers: the world is made and the largest view answered quickly. Time is the
+    // server thread's processor time, so that a loaded test machine does not count.
     void twentyThousandSubscribersAnswerQuickly()
     {
-        QElapsedTimer seeding;
-        seeding.start();
+        const qint64 beforeSeeding = threadCpuMs();
         SampleBackend large(fixedOptions(20000));
         QVERIFY(large.start() != 0);
-        QVERIFY2(seeding.elapsed() < 5000, qPrintable(QString::number(seeding.elapsed())));
+        const qint64 seeding = threadCpuMs() - beforeSeeding;
+        QVERIFY2(seeding < 3000, qPrintable(QString::number(seeding)));
+
         SampleHttp http(large.baseUrl());
         const SampleHttp::Answer login
             = http.postJson(u"orvex-api/auth/login.php"_s, {{"username", "manager"}, {"password", "manager123"}});
         http.token = SampleHttp::Answer::text(login.data(), "token");
-
         const SampleHttp::Answer all = http.get(u"orvex-api/reseller/users.php?router_id=1&view=users"_s);
         QCOMPARE(all.status, 200);
         QCOMPARE(all.data().at("users").get_array().size(), size_t(11000));
         QCOMPARE(all.data().at("total").as_int64(), 11000);
-        // Generous for a loaded test machine; on a quiet one it takes a small part of this.
-        QVERIFY2(all.elapsedMs < 5000, qPrintable(QString::number(all.elapsedMs)));
-        const SampleHttp::Answer dashboard = http.get(u"orvex-api/reseller/dashboard.php?router_id=1"_s);
+
+        const QList<std::pair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + http.token.toUtf8()}};
+        for (const char* view : {"users", "online", "expiring_soon"}) {
+            const qint64 before = threadCpuMs();
+            const Reply reply = large.answer("GET", u"orvex-api/reseller/users.php"_s,
+                QUrlQuery(u"router_id=1&view="_s + QLatin1String(view)), headers, {});
+            const QByteArray body = reply.bodyText();
+            const qint64 spent = threadCpuMs() - before;
+            QCOMPARE(reply.status, 200);
+            // A quiet machine needs a tenth of this for the largest view (about 5 MB).
+            QVERIFY2(spent < 2000, qPrintable(QLatin1String(view) + u": "_s + QString::number(spent)));
+        }
+        const qint64 before = threadCpuMs();
+        const Reply dashboard
+            = large.answer("GET", u"orvex-api/reseller/dashboard.php"_s, QUrlQuery(u"router_id=1"_s), headers, {});
         QCOMPARE(dashboard.status, 200);
-        QVERIFY2(dashboard.elapsedMs < 2000, qPrintable(QString::number(dashboard.elapsedMs)));
+        QVERIFY(threadCpuMs() - before < 1000);
     }
 
     // The simulated network delay holds every answer back; a client that leaves meanwhile is fine.

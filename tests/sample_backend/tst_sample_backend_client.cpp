@@ -1,8 +1,8 @@
 // The program's own backend client and records against the sample backend on 127.0.0.1: every
 // reply the program reads today parses, the odd shapes included, and its writes change the world.
 
-#include "app/core/backend_client.h"
-#include "app/core/repository.h"
+#include "app/net/backend_client.h"
+#include "app/session/repository.h"
 #include "sample_backend/sample_backend.h"
 
 #include <QTest>
@@ -23,7 +23,8 @@ template <typename T> T valueOf(QCoro::Task<ApiResult<T>>&& task)
 
 } // namespace
 
-class TestSampleBackendClient : public QObject {
+class TestSampleBackendClient : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<sample::SampleBackend> m_backend;
