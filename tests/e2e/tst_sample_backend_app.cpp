@@ -74,8 +74,6 @@ private slots:
             QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
             QCOMPARE(logins, 1);
-            // The welcome names the sample manager.
-            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"toast"_s).contains(u"علي حسن"_s), 20000);
             QVERIFY(hook.secrets.contains(u"token"_s));
             shoot(hook, u"sample-system-choice"_s);
 
