@@ -1,8 +1,14 @@
 // The program's own backend client and records against the sample backend on 127.0.0.1: every
 // reply the program reads today parses, the odd shapes included, and its writes change the world.
 
+#include "app/admin/admin_api.h"
+#include "app/data/data_api.h"
+#include "app/debts/debts_api.h"
+#include "app/devices/devices_api.h"
+#include "app/maps/locations_api.h"
 #include "app/net/backend_client.h"
-#include "app/session/repository.h"
+#include "app/session/session_api.h"
+#include "app/subscribers/subscribers_api.h"
 #include "sample_backend/sample_backend.h"
 
 #include <QTest>
@@ -30,15 +36,14 @@ class TestSampleBackendClient : public QObject
     std::unique_ptr<sample::SampleBackend> m_backend;
     QString m_token;
 
-    Repository repository()
+    std::shared_ptr<BackendClient> client()
     {
-        return Repository(BackendClient::configure(m_backend->baseUrl(), [this] { return m_token; }));
+        return BackendClient::configure(m_backend->baseUrl(), [this] { return m_token; });
     }
     SignInResult signIn(const QString& username, const QString& password)
     {
         m_token.clear();
-        Repository anonymous = repository();
-        const SignInResult result = valueOf(anonymous.signIn(username, password));
+        const SignInResult result = valueOf(SessionApi(client()).signIn(username, password));
         m_token = result.token;
         return result;
     }
@@ -66,16 +71,18 @@ private slots:
         QCOMPARE(signedIn.routers.size(), 3);
         QCOMPARE(signedIn.routers[0].id, u"1"_s);
 
-        Repository repo = repository();
-        QCOMPARE(valueOf(repo.fetchCurrentUser()).user, signedIn.user);
-        const AccountSystemsStatus systems = valueOf(repo.fetchAccountSystems());
+        const SessionApi session(client());
+        const SubscribersApi subscribers(client());
+        const DebtsApi debtsApi(client());
+        QCOMPARE(valueOf(session.fetchCurrentUser()).user, signedIn.user);
+        const AccountSystemsStatus systems = valueOf(session.fetchAccountSystems());
         QVERIFY(systems.systems.contains(ManagementSystem::orvex));
         QVERIFY(!systems.systems.contains(ManagementSystem::earthlink));
 
         for (const RouterEntry& router : signedIn.routers) {
             // Router 2 writes its counts as text and its flags as "1" and "0"; router 3 its flags
             // as numbers: the program reads all of them alike.
-            const ResellerDashboard dashboard = valueOf(repo.fetchResellerDashboard(router.id));
+            const ResellerDashboard dashboard = valueOf(subscribers.fetchResellerDashboard(router.id));
             QCOMPARE(dashboard.router.id, router.id);
             QVERIFY(dashboard.stats.total > 0);
             QCOMPARE(dashboard.stats.online + dashboard.stats.offline, dashboard.stats.allExceptExpired);
@@ -83,35 +90,40 @@ private slots:
             QVERIFY(!dashboard.interfaces.isEmpty());
             QVERIFY(dashboard.interfaces.first().running);
 
-            const SubscriberView all = valueOf(repo.fetchSubscriberView(router.id, u"users"_s));
+            const SubscriberView all = valueOf(subscribers.fetchSubscriberView(router.id, u"users"_s));
             QCOMPARE(all.total, dashboard.stats.total);
             QCOMPARE(all.users.size(), dashboard.stats.total);
-            const SubscriberView online = valueOf(repo.fetchSubscriberView(router.id, u"online"_s));
+            const SubscriberView online = valueOf(subscribers.fetchSubscriberView(router.id, u"online"_s));
             QCOMPARE(online.users.size(), dashboard.stats.online);
             for (const Subscriber& s : online.users)
                 QVERIFY(s.isOnline && !s.isExpired && !s.activeAddress.isEmpty());
-            const SubscriberView expired = valueOf(repo.fetchSubscriberView(router.id, u"expired"_s));
+            const SubscriberView expired = valueOf(subscribers.fetchSubscriberView(router.id, u"expired"_s));
             QCOMPARE(expired.users.size(), dashboard.stats.expired);
             for (const Subscriber& s : expired.users)
                 QVERIFY(s.isExpired && s.profile == u"expired");
 
-            const DebtsSnapshot debts = valueOf(repo.fetchDebts(router.id));
+            const DebtsSnapshot debts = valueOf(debtsApi.fetchDebts(router.id));
             QCOMPARE(debts.router.id, router.id);
             QCOMPARE(debts.summary.debtorsCount, debts.debts.size());
             qint64 total = 0;
             for (const Debtor& d : debts.debts)
                 total += d.totalDebtFull;
             QCOMPARE(debts.summary.totalDebtsFull, total);
+
+            // Some subscribers of every router have a place on the map.
+            const QStringList located = valueOf(LocationsApi(client()).listLocations(router.id));
+            QVERIFY(!located.isEmpty());
+            QVERIFY(!located.contains(u"locations"_s));
         }
 
-        const QList<Announcement> announcements = valueOf(repo.announcements(u"orvex"_s));
+        const QList<Announcement> announcements = valueOf(AdminApi(client()).announcements(u"orvex"_s));
         QCOMPARE(announcements.size(), 2);
         QVERIFY(announcements[0].pinned); // sent as "1"
         QVERIFY(!announcements[1].dismissible);
-        QCOMPARE(valueOf(repo.fetchPendingCollections()).collections.size(), 3);
-        QCOMPARE(valueOf(repo.fetchPendingCollections(true)).collections.size(), 6);
-        QVERIFY(valueOf(repo.whatsappTemplates(u"1"_s)).sendOnClear); // sent as 1
-        QCOMPARE(valueOf(repo.fetchDeviceAlertSettings()).offlineThresholdSec, 180);
+        QCOMPARE(valueOf(debtsApi.fetchPendingCollections()).collections.size(), 3);
+        QCOMPARE(valueOf(debtsApi.fetchPendingCollections(true)).collections.size(), 6);
+        QVERIFY(valueOf(DataApi(client()).whatsappTemplates(u"1"_s)).sendOnClear); // sent as 1
+        QCOMPARE(valueOf(DevicesApi(client()).fetchDeviceAlertSettings()).offlineThresholdSec, 180);
     }
 
     // The collector's permissions come as true, 1 and "1"; he works on his manager's routers and
@@ -128,13 +140,13 @@ private slots:
             QVERIFY2(!hasPermission(user, QString::fromLatin1(refused)), refused);
         QCOMPARE(signedIn.routers.size(), 3);
 
-        Repository repo = repository();
+        const DebtsApi debtsApi(client());
         // The collector's systems record comes without the "systems" wrapper.
-        const AccountSystemsStatus systems = valueOf(repo.fetchAccountSystems());
+        const AccountSystemsStatus systems = valueOf(SessionApi(client()).fetchAccountSystems());
         QVERIFY(collectorMayUse(systems, ManagementSystem::orvex));
         QVERIFY(!collectorMayUse(systems, ManagementSystem::earthlink));
-        QVERIFY(!valueOf(repo.fetchDebts(u"1"_s)).debts.isEmpty());
-        const ApiResult<PendingCollections> managersPage = QCoro::waitFor(repo.fetchPendingCollections());
+        QVERIFY(!valueOf(debtsApi.fetchDebts(u"1"_s)).debts.isEmpty());
+        const ApiResult<PendingCollections> managersPage = QCoro::waitFor(debtsApi.fetchPendingCollections());
         QVERIFY(managersPage.isFailure());
         QCOMPARE(managersPage.error().code, 403);
     }
@@ -144,8 +156,8 @@ private slots:
     void programWritesChangeTheWorld()
     {
         signIn(u"manager"_s, u"manager123"_s);
-        Repository repo = repository();
-        const DebtsSnapshot before = valueOf(repo.fetchDebts(u"2"_s));
+        const DebtsApi debtsApi(client());
+        const DebtsSnapshot before = valueOf(debtsApi.fetchDebts(u"2"_s));
         const Debtor* target = nullptr;
         for (const Debtor& d : before.debts) {
             if (!d.partialLocked && d.monthlyDebtCount == 1 && d.specialDebtCount == 0)
@@ -154,24 +166,24 @@ private slots:
         QVERIFY(target);
         const DebtItem& month = target->unpaidItems.first();
 
-        const CommandResult paid = QCoro::waitFor(repo.markMonthPaid(
+        const CommandResult paid = QCoro::waitFor(debtsApi.markMonthPaid(
             u"2"_s, target->username, *month.monthKey, month.rowUsername.value_or(QString()), u"op-a"_s));
         QVERIFY(paid.isSuccess());
-        const DebtsSnapshot after = valueOf(repo.fetchDebts(u"2"_s));
+        const DebtsSnapshot after = valueOf(debtsApi.fetchDebts(u"2"_s));
         QCOMPARE(after.debts.size(), before.debts.size() - 1);
         QCOMPARE(after.summary.totalDebtsFull, before.summary.totalDebtsFull - target->totalDebtFull);
 
         const Debtor& other = after.debts.first();
         const CommandResult stale
-            = QCoro::waitFor(repo.payRemaining(u"2"_s, other.username, u"op-b"_s, other.totalDebtFull + 1000));
+            = QCoro::waitFor(debtsApi.payRemaining(u"2"_s, other.username, u"op-b"_s, other.totalDebtFull + 1000));
         QVERIFY(stale.isFailure());
         QCOMPARE(stale.error().code, 422);
         QVERIFY(!stale.error().offline);
 
-        const CommandResult added = QCoro::waitFor(
-            repo.addSpecialDebt(u"2"_s, u"walk-in"_s, 12500, u"Cable"_s, u"زبون عابر"_s, u"07700000009"_s, u"op-c"_s));
+        const CommandResult added = QCoro::waitFor(debtsApi.addSpecialDebt(
+            u"2"_s, u"walk-in"_s, 12500, u"Cable"_s, u"زبون عابر"_s, u"07700000009"_s, u"op-c"_s));
         QVERIFY(added.isSuccess());
-        const DebtsSnapshot withSpecial = valueOf(repo.fetchDebts(u"2"_s));
+        const DebtsSnapshot withSpecial = valueOf(debtsApi.fetchDebts(u"2"_s));
         const auto walkIn = std::find_if(withSpecial.debts.cbegin(), withSpecial.debts.cend(),
             [](const Debtor& d) { return d.username == u"walk-in"; });
         QVERIFY(walkIn != withSpecial.debts.cend());
