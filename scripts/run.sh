@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts Orvex Pro. Arguments go to the application.
+# When no backend is named (ORVEX_BASE_URL unset and backend_base_url empty in the deployment
+# settings), the sample backend is started on a free local port for the run, the program is
+# pointed at it and the sample sign-ins are printed; it stops when the window closes.
+# ORVEX_SAMPLE_BACKEND_ARGS passes options to it, e.g. "--subscribers 20000 --delay-ms 300".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +13,61 @@ bash scripts/build.sh
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
   echo "run: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot open." >&2
   echo "run: start this from a desktop session, or under a virtual display:" >&2
-  echo "       xvfb-run -a -s '-screen 0 1920x1080x24' build/bin/orvex_app" >&2
+  echo "       xvfb-run -a -s '-screen 0 1920x1080x24' bash scripts/run.sh" >&2
   exit 1
 fi
-exec build/bin/orvex_app "$@"
+
+app=build/bin/orvex_app
+
+# A backend is named by ORVEX_BASE_URL (set, even to an empty text, it wins over the file) or by
+# backend_base_url in the settings file the program reads.
+backend_named() {
+  if [[ -n "${ORVEX_BASE_URL+set}" ]]; then
+    return 0
+  fi
+  local ini="${ORVEX_DEPLOYMENT_FILE:-build/bin/data/deployment.ini}"
+  [[ -f "$ini" ]] || return 1
+  local value
+  value=$(sed -n 's/^[[:space:]]*backend_base_url[[:space:]]*=\(.*\)$/\1/p' "$ini" | tail -n 1 | tr -d '[:space:]"')
+  [[ -n "$value" ]]
+}
+
+if backend_named; then
+  exec "$app" "$@"
+fi
+
+log=$(mktemp -t orvex-sample-backend.XXXXXX)
+# shellcheck disable=SC2086 # the options are words on purpose
+build/bin/orvex_sample_backend --port 0 ${ORVEX_SAMPLE_BACKEND_ARGS:-} >"$log" 2>&1 &
+backend_pid=$!
+stop_backend() {
+  kill "$backend_pid" 2>/dev/null || true
+  wait "$backend_pid" 2>/dev/null || true
+  rm -f "$log"
+}
+trap stop_backend EXIT
+trap 'exit 130' INT TERM
+
+# The backend's first line names its address; wait for it (at most 20 s), or for its end.
+port=""
+for _ in $(seq 1 200); do
+  port=$(sed -n 's#^orvex_sample_backend listening on http://127\.0\.0\.1:\([0-9][0-9]*\)/$#\1#p' "$log" | head -n 1)
+  [[ -n "$port" ]] && break
+  if ! kill -0 "$backend_pid" 2>/dev/null; then
+    echo "run: the sample backend stopped before it listened:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [[ -z "$port" ]]; then
+  echo "run: the sample backend did not report its port:" >&2
+  cat "$log" >&2
+  exit 1
+fi
+
+echo "run: no backend is set (backend_base_url is empty), so the program uses the sample backend:"
+sed -n '1,/^  staff/p' "$log"
+status=0
+ORVEX_BASE_URL="http://127.0.0.1:$port/" "$app" "$@" || status=$?
+exit "$status"

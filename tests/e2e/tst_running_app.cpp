@@ -1,11 +1,10 @@
 // The real program, end to end: build/bin/orvex_app loading data/app.so, against the fake backend
 // on 127.0.0.1, driven through the test hook's local socket (see docs/testing.md).
 
+#include "tests/e2e/app_hook.h"
 #include "tests/support/fake_backend.h"
 
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,69 +15,6 @@ using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The test's side of the hook: one command socket from the program, and a secret store that
-// outlives the program, so a restart finds the session token again.
-class Hook final : public QObject
-{
-public:
-    explicit Hook(const QString& name)
-    {
-        QLocalServer::removeServer(name);
-        QLocalServer::removeServer(name + u"-secrets"_s);
-        m_commands.listen(name);
-        m_secrets.listen(name + u"-secrets"_s);
-        connect(&m_commands, &QLocalServer::newConnection, this,
-            [this] { m_program = m_commands.nextPendingConnection(); });
-        connect(&m_secrets, &QLocalServer::newConnection, this, [this] {
-            QLocalSocket* s = m_secrets.nextPendingConnection();
-            connect(s, &QLocalSocket::readyRead, s, [this, s] {
-                while (s->canReadLine())
-                    s->write(answerSecret(QString::fromUtf8(s->readLine()).trimmed()).toUtf8() + '\n');
-            });
-        });
-    }
-
-    bool connected() const { return m_program && m_program->state() == QLocalSocket::ConnectedState; }
-    void forgetProgram() { m_program = nullptr; }
-
-    QString ask(const QString& command)
-    {
-        if (!m_program)
-            return {};
-        m_program->write(command.toUtf8() + '\n');
-        QByteArray reply;
-        const bool answered = QTest::qWaitFor(
-            [&] {
-                reply += m_program->readAll();
-                return reply.contains('\n');
-            },
-            10000);
-        if (!answered)
-            return u"no answer"_s;
-        return QString::fromUtf8(reply).trimmed();
-    }
-
-    QHash<QString, QString> secrets;
-
-private:
-    QString answerSecret(const QString& line)
-    {
-        const QString op = line.section(u' ', 0, 0);
-        const QString key = line.section(u' ', 1, 1);
-        if (op == u"get")
-            return secrets.contains(key) ? secrets.value(key) : u"-"_s;
-        if (op == u"put")
-            secrets.insert(key, line.section(u' ', 2, 2));
-        else if (op == u"del")
-            secrets.remove(key);
-        return u"ok"_s;
-    }
-
-    QLocalServer m_commands;
-    QLocalServer m_secrets;
-    QPointer<QLocalSocket> m_program;
-};
 
 // A manager who has not added a router yet: after choosing the own system he meets the router list
 // (a reply with routers would make the first one current and open the shell instead).

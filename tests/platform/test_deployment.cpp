@@ -85,12 +85,14 @@ private slots:
         QCOMPARE(settings.reviewBackendUsers, reviewUsers);
     }
 
-    // The shipped file must parse as INI (URLs hold ':' and '/') and carry no review credentials.
+    // The shipped file must parse as INI (URLs hold ':' and '/'), name no backend (run.sh then
+    // starts the sample backend) and carry no review credentials.
     void shippedFile()
     {
         const DeploymentSettings settings = loadDeploymentSettings(QStringLiteral(ORVEX_SHIPPED_DEPLOYMENT));
-        QVERIFY(settings.backendBaseUrl.startsWith(u"https://"));
-        QVERIFY(settings.backendBaseUrl.endsWith(u'/'));
+        QVERIFY(settings.backendBaseUrl.isEmpty());
+        QVERIFY(settings.siteAddress.startsWith(u"https://"));
+        QVERIFY(settings.siteAddress.endsWith(u'/'));
         QCOMPARE(settings.sas4PayloadPassphrase.size(), 32);
         QVERIFY(settings.reviewBackendUsers.isEmpty());
         QVERIFY(settings.reviewEarthlinkUser.isEmpty());

@@ -1,0 +1,73 @@
+// orvex_sample_backend: the sample backend as a program. It listens on 127.0.0.1, prints its
+// address and the sample sign-ins, and answers until it is stopped.
+
+#include "sample_backend/sample_backend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int positiveOption(const QCommandLineParser& parser, const QString& name, int fallback, int maximum, bool* ok)
+{
+    if (!parser.isSet(name))
+        return fallback;
+    bool valid = false;
+    const int value = parser.value(name).toInt(&valid);
+    if (!valid || value < 0 || value > maximum) {
+        std::fprintf(
+            stderr, "orvex_sample_backend: --%s takes a whole number from 0 to %d\n", qPrintable(name), maximum);
+        *ok = false;
+    }
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"orvex_sample_backend"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"The sample backend of Orvex Pro: the maker's backend endpoints over a seeded sample world, on 127.0.0.1."_s);
+    parser.addHelpOption();
+    parser.addOption({u"port"_s, u"Port to listen on; 0 picks a free one (default)."_s, u"N"_s, u"0"_s});
+    parser.addOption({u"subscribers"_s, u"Number of subscribers of the sample world (default 300)."_s, u"N"_s});
+    parser.addOption({u"delay-ms"_s, u"Waits N ms before every answer, like a slow network."_s, u"N"_s});
+    parser.addOption({u"host"_s, u"Address to listen on: 127.0.0.1 only (the default)."_s, u"ADDRESS"_s});
+    parser.process(app);
+
+    bool ok = true;
+    // Sample data and sample passwords stay on this machine.
+    if (parser.isSet(u"host"_s) && parser.value(u"host"_s) != u"127.0.0.1" && parser.value(u"host"_s) != u"localhost") {
+        std::fprintf(stderr, "orvex_sample_backend: it listens on 127.0.0.1 only\n");
+        ok = false;
+    }
+    orvex::sample::SampleBackend::Options options;
+    const int port = positiveOption(parser, u"port"_s, 0, 65535, &ok);
+    options.subscribers = positiveOption(parser, u"subscribers"_s, 300, 200000, &ok);
+    options.delay = std::chrono::milliseconds(positiveOption(parser, u"delay-ms"_s, 0, 60000, &ok));
+    if (!ok)
+        return 2;
+
+    orvex::sample::SampleBackend backend(options);
+    if (backend.start(quint16(port)) == 0) {
+        std::fprintf(stderr, "orvex_sample_backend: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    // The first line is the address: scripts read the port from it.
+    std::printf("orvex_sample_backend listening on %s\n", qPrintable(backend.baseUrl()));
+    std::printf("Sample world: %d subscribers on 3 routers.\n", options.subscribers);
+    std::printf("Sample sign-ins (user name / password):\n");
+    std::printf("  manager   / manager123    manager with 3 routers (delete code of a router: 2468)\n");
+    std::printf("  collector / collector123  collector of the manager (pays items and parts, sends messages)\n");
+    std::printf("  staff     / staff123      the maker's support staff\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,73 @@
+#include "sample_backend/routes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvex::sample {
+
+Router* Call::router() const
+{
+    bool ok = false;
+    const qint64 id = text(u"router_id").trimmed().toLongLong(&ok);
+    if (!ok)
+        return nullptr;
+    Router* r = world.router(id);
+    return r && r->ownerId == ownerId ? r : nullptr;
+}
+
+std::optional<Reply> Call::refuseRouter() const
+{
+    const QString id = text(u"router_id").trimmed();
+    if (id.isEmpty())
+        return Reply::missingField(u"router_id"_s);
+    // Debts of panel accounts ("el-", "s4-") need a linked panel, which the sample world has not.
+    const auto notBound = [](const char* blocked, const QString& message) {
+        json::object data;
+        data["blocked"] = blocked;
+        return Reply::failure(403, message, std::move(data));
+    };
+    if (id.startsWith(u"el-"))
+        return notBound("el_not_bound", u"No EarthLink account is linked."_s);
+    if (id.startsWith(u"s4-"))
+        return notBound("s4_not_bound", u"No SAS4 account is linked."_s);
+    if (!router())
+        return Reply::notFound(u"Router not found."_s);
+    return std::nullopt;
+}
+
+std::optional<Reply> Call::refuseUnless(const QString& permission) const
+{
+    if (user && !user->may(permission))
+        return Reply::forbidden(u"You do not have permission for this action."_s);
+    return std::nullopt;
+}
+
+void Routes::getOrPost(const QString& path, Access access, const Handler& handler)
+{
+    add("GET", path, access, handler);
+    add("POST", path, access, handler);
+}
+
+void Routes::add(const QByteArray& method, const QString& path, Access access, Handler handler)
+{
+    m_routes[path].insert(method, Route{access, std::move(handler)});
+}
+
+const Routes::Route* Routes::find(const QByteArray& method, const QString& path, bool* pathKnown) const
+{
+    const auto byPath = m_routes.constFind(path);
+    if (pathKnown)
+        *pathKnown = byPath != m_routes.cend();
+    if (byPath == m_routes.cend())
+        return nullptr;
+    const auto route = byPath->constFind(method);
+    return route == byPath->cend() ? nullptr : &*route;
+}
+
+QStringList Routes::paths() const
+{
+    QStringList list = m_routes.keys();
+    list.sort();
+    return list;
+}
+
+} // namespace orvex::sample

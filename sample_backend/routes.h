@@ -1,0 +1,95 @@
+#pragma once
+
+#include "sample_backend/reply.h"
+#include "sample_backend/sample_request.h"
+#include "sample_backend/world.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace orvex::sample {
+
+// Who may call a route.
+enum class Access {
+    open, // anyone, no token
+    signedIn, // any valid token
+    manager, // a manager or the staff; collectors get 403
+    staff, // the maker's staff only
+};
+
+// One call as a handler sees it. `user` is the caller (none on open routes); `ownerId` the manager
+// whose routers and debts he works on (his own id, or his manager's for a collector).
+struct Call
+{
+    const SampleRequest& request;
+    World& world;
+    User* user = nullptr;
+    qint64 ownerId = 0;
+
+    QString text(QStringView name) const { return request.text(name); }
+    // The caller's router named by the field "router_id"; none when it is not his.
+    Router* router() const;
+    // The answer for a router that is missing or not the caller's, or for a collector without
+    // the permission; none when the call may go on.
+    std::optional<Reply> refuseRouter() const;
+    std::optional<Reply> refuseUnless(const QString& permission) const;
+};
+
+using Handler = std::function<Reply(const Call&)>;
+
+// The table of endpoints: each area adds its routes with their method, path and access.
+class Routes
+{
+public:
+    struct Route
+    {
+        Access access = Access::signedIn;
+        Handler handler;
+    };
+
+    void get(const QString& path, Access access, Handler handler) { add("GET", path, access, std::move(handler)); }
+    void post(const QString& path, Access access, Handler handler) { add("POST", path, access, std::move(handler)); }
+    // GET and POST alike (endpoints that the program reads by either method).
+    void getOrPost(const QString& path, Access access, const Handler& handler);
+
+    // The route of a method and path; none when there is none. `pathKnown` tells a wrong method
+    // (405) from an unknown path (404).
+    const Route* find(const QByteArray& method, const QString& path, bool* pathKnown) const;
+    QStringList paths() const;
+
+private:
+    void add(const QByteArray& method, const QString& path, Access access, Handler handler);
+
+    QHash<QString, QHash<QByteArray, Route>> m_routes;
+};
+
+// Every area's routes; each area adds its own (one source file per area).
+void addAuthRoutes(Routes& routes);
+void addSystemsRoutes(Routes& routes);
+void addRouterRoutes(Routes& routes);
+void addSubscriberRoutes(Routes& routes);
+void addDebtRoutes(Routes& routes);
+void addCollectorRoutes(Routes& routes);
+void addAdminRoutes(Routes& routes);
+void addDeviceRoutes(Routes& routes);
+void addWhatsAppRoutes(Routes& routes);
+void addLocationRoutes(Routes& routes);
+void addPanelRoutes(Routes& routes);
+
+inline void addAllRoutes(Routes& routes)
+{
+    addAuthRoutes(routes);
+    addSystemsRoutes(routes);
+    addRouterRoutes(routes);
+    addSubscriberRoutes(routes);
+    addDebtRoutes(routes);
+    addCollectorRoutes(routes);
+    addAdminRoutes(routes);
+    addDeviceRoutes(routes);
+    addWhatsAppRoutes(routes);
+    addLocationRoutes(routes);
+    addPanelRoutes(routes);
+}
+
+} // namespace orvex::sample

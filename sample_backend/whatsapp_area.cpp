@@ -1,0 +1,59 @@
+// WhatsApp debt-message settings of a router: whatsapp/get_settings and save_settings. The sample
+// world has no WhatsApp link, so nothing is ever sent.
+
+#include "sample_backend/routes.h"
+#include "sample_backend/wire.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvex::sample {
+
+namespace {
+
+json::object settingsJson(const WhatsAppSettings& s)
+{
+    // The backend writes these flags as 1 and 0.
+    json::object o;
+    o["send_on_clear"] = s.sendOnClear ? 1 : 0;
+    o["clear_template"] = text(s.clearTemplate);
+    o["reminder_template"] = text(s.reminderTemplate);
+    o["send_on_partial"] = s.sendOnPartial ? 1 : 0;
+    o["partial_template"] = text(s.partialTemplate);
+    return o;
+}
+
+Reply settings(const Call& call)
+{
+    if (auto refused = call.refuseRouter())
+        return *refused;
+    if (auto refused = call.refuseUnless(u"send_messages"_s))
+        return *refused;
+    return Reply::success(settingsJson(call.world.whatsappSettings(call.router()->id)));
+}
+
+Reply saveSettings(const Call& call)
+{
+    if (auto refused = call.refuseRouter())
+        return *refused;
+    if (auto refused = call.refuseUnless(u"send_messages"_s))
+        return *refused;
+    WhatsAppSettings& s = call.world.whatsappSettings(call.router()->id);
+    s.sendOnClear = call.text(u"send_on_clear") == u"1";
+    s.clearTemplate = call.text(u"clear_template");
+    s.reminderTemplate = call.text(u"reminder_template");
+    if (call.request.field(u"send_on_partial"))
+        s.sendOnPartial = call.text(u"send_on_partial") == u"1";
+    if (call.request.field(u"partial_template"))
+        s.partialTemplate = call.text(u"partial_template");
+    return Reply::success(settingsJson(s), u"Saved."_s);
+}
+
+} // namespace
+
+void addWhatsAppRoutes(Routes& routes)
+{
+    routes.get(u"orvex-api/whatsapp/get_settings.php"_s, Access::signedIn, settings);
+    routes.post(u"orvex-api/whatsapp/save_settings.php"_s, Access::signedIn, saveSettings);
+}
+
+} // namespace orvex::sample

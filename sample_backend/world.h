@@ -1,0 +1,306 @@
+#pragma once
+
+#include "sample_backend/json_text.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace orvex::sample {
+
+// The sample world: everything the sample backend knows, in memory for one run. It is seeded the
+// same way on every start (from the number of subscribers and the day), and the areas' handlers
+// read and change it directly; they run one at a time on the server's thread.
+
+struct Permission
+{
+    QString key;
+    bool granted = false;
+};
+
+struct User
+{
+    qint64 id = 0;
+    QString username;
+    QString password;
+    QString displayName;
+    QString role; // "admin", "collector" or "super_admin"
+    QString status = QStringLiteral("active");
+    QString lang = QStringLiteral("ar");
+    QString themeMode = QStringLiteral("dark");
+    QString email;
+    QString phone;
+    bool collectorsEnabled = false;
+    int collectorsLimit = 0;
+    int routerLimit = 0;
+    qint64 ownerId = 0; // a collector's manager
+    QList<Permission> permissions;
+    QString createdAt;
+    QString lastLoginAt;
+    // One token per user, the same on every start, so that a program that kept its session finds
+    // it valid after the sample backend restarts. Sign-out stops it until the next sign-in.
+    QString token;
+    bool tokenLive = true;
+    json::object uiPrefs;
+    // Managers: the code that deleting a router asks for.
+    QString deleteCode;
+
+    bool isCollector() const { return role == QLatin1String("collector"); }
+    bool isStaff() const { return role == QLatin1String("super_admin"); }
+    bool isActive() const { return status == QLatin1String("active"); }
+    // Managers and staff may do everything; a collector what his manager granted.
+    bool may(const QString& permission) const;
+};
+
+struct Router
+{
+    qint64 id = 0;
+    qint64 ownerId = 0;
+    QString name;
+    QString ipAddress;
+    QString apiUsername;
+    QString apiPassword;
+    QString monitorInterface;
+    QString createdAt;
+    QString boardName;
+    QString version;
+    int cpuLoad = 0;
+    qint64 uptimeSeconds = 0;
+    // Settings the system needs that this router lacks (settings validation).
+    QStringList missingProfiles;
+    QStringList missingPools;
+};
+
+struct Location
+{
+    double latitude = 0;
+    double longitude = 0;
+    double accuracy = 0;
+    QString landmark;
+    QString source;
+    QString updatedAt;
+};
+
+struct Subscriber
+{
+    QString id; // the router's id of the PPP secret ("*1A")
+    qint64 routerId = 0;
+    QString username;
+    QString password;
+    QString name;
+    QString phone;
+    QString plan; // the router profile; answers show "expired" once the subscription ran out
+    QString comment;
+    QString note;
+    QString callerId;
+    QString address;
+    QString lastLoggedOut;
+    QString lastDisconnectReason;
+    bool disabled = false;
+    bool manuallyDisabled = false;
+    bool online = false;
+    bool removed = false;
+    QDateTime expiry; // invalid: no expiry
+    qint64 uptimeSeconds = 0;
+    std::optional<Location> location;
+
+    bool isExpired(const QDateTime& now) const { return expiry.isValid() && expiry < now; }
+    QString profileAt(const QDateTime& now) const { return isExpired(now) ? QStringLiteral("expired") : plan; }
+    bool isOnlineAt(const QDateTime& now) const { return online && !disabled && !isExpired(now); }
+};
+
+struct DebtItem
+{
+    QString type; // "monthly" or "special"
+    QString id;
+    QString note;
+    QString monthKey;
+    qint64 amountFull = 0;
+    QString dateAdded;
+    QString activationDate;
+    QString rowUsername;
+    QString plan;
+};
+
+struct PartialPayment
+{
+    QString id;
+    qint64 amountFull = 0;
+    QString date;
+};
+
+struct Debtor
+{
+    qint64 routerId = 0;
+    QString username;
+    QString displayName;
+    QString phone;
+    QString profile;
+    QString note;
+    QList<DebtItem> items; // unpaid, oldest first
+    QList<PartialPayment> partials; // held against the items until they are paid in full
+    QList<DebtItem> paid; // paid items, newest last, for undo
+
+    qint64 itemsTotal() const;
+    qint64 partialTotal() const;
+    qint64 remaining() const { return qMax<qint64>(0, itemsTotal() - partialTotal()); }
+};
+
+struct Collection
+{
+    qint64 id = 0;
+    qint64 collectorId = 0;
+    qint64 routerId = 0;
+    QString username;
+    QString subscriberName;
+    QString kind; // "month", "special", "partial" or "full"
+    qint64 amount = 0;
+    QString itemLabel;
+    QString note;
+    QString status; // "pending", "confirmed", "rejected" or "cancelled"
+    QString createdAt;
+    QString cancelUntil;
+    QString monthKey;
+    QString debtId;
+    QString decidedAt;
+};
+
+struct Announcement
+{
+    qint64 id = 0;
+    QString system;
+    QString title;
+    QString message;
+    QString type;
+    bool pinned = false;
+    bool dismissible = true;
+    int version = 1;
+    QString startsAt;
+    QString endsAt;
+    QString updatedAt;
+    QSet<qint64> dismissedBy;
+};
+
+struct AlertSettings
+{
+    bool enabled = true;
+    int offlineThresholdSec = 180;
+    bool notifyViaWhatsapp = true;
+    bool notifyViaApp = false;
+    bool notifyOnRecovery = true;
+    QString whatsappPhone;
+    qint64 updatedAt = 0;
+};
+
+struct WhatsAppSettings
+{
+    bool sendOnClear = false;
+    QString clearTemplate;
+    QString reminderTemplate;
+    bool sendOnPartial = false;
+    QString partialTemplate;
+};
+
+class World
+{
+public:
+    struct Options
+    {
+        int subscribers = 300;
+        QDate today; // invalid: the local date of the start
+        // The time of the answers (expiry windows, stamps of new records); none: the real clock.
+        std::function<QDateTime()> clock;
+    };
+
+    explicit World(Options options);
+
+    QDate today() const { return m_today; }
+    // The moment the world was seeded around: today at noon.
+    QDateTime seededAt() const { return QDateTime(m_today, QTime(12, 0)); }
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+
+    User* userById(qint64 id);
+    User* userByUsername(const QString& username);
+    User* userByToken(const QString& token);
+    // The manager whose routers and debts the user works on: himself, or a collector's manager.
+    qint64 ownerIdOf(const User& user) const { return user.isCollector() ? user.ownerId : user.id; }
+
+    Router* router(qint64 id);
+    QList<Router*> routersOf(qint64 ownerId);
+
+    Subscriber* subscriber(qint64 routerId, const QString& username);
+    Subscriber* subscriberById(qint64 routerId, const QString& id);
+    Subscriber& addSubscriber(Subscriber s);
+    void removeSubscriber(Subscriber& s);
+    // The router's subscribers in the order they were added.
+    template <typename F> void forEachSubscriber(qint64 routerId, F&& f) const
+    {
+        for (const Subscriber& s : m_subscribers) {
+            if (s.routerId == routerId && !s.removed)
+                f(s);
+        }
+    }
+    int subscriberCount() const;
+
+    Debtor* debtor(qint64 routerId, const QString& username);
+    // The debtor, created from the subscriber's record when there is none yet.
+    Debtor& debtorFor(qint64 routerId, const QString& username);
+    // Forgets debtors who owe nothing and have nothing to undo.
+    void dropSettledDebtors();
+    QList<Debtor>& debtors() { return m_debtors; }
+
+    QList<User>& users() { return m_users; }
+    QList<Router>& routers() { return m_routers; }
+    QList<Collection>& collections() { return m_collections; }
+    QList<Announcement>& announcements() { return m_announcements; }
+    AlertSettings& alertSettings(qint64 ownerId) { return m_alertSettings[ownerId]; }
+    WhatsAppSettings& whatsappSettings(qint64 routerId) { return m_whatsapp[routerId]; }
+
+    // Client operation ids of operations that were carried out.
+    bool wasApplied(const QString& clientOpId) const { return m_appliedOps.contains(clientOpId); }
+    void recordApplied(const QString& clientOpId) { m_appliedOps.insert(clientOpId); }
+
+    qint64 nextId(const char* counter) { return ++m_counters[QByteArray(counter)]; }
+
+    // Whole dinars of a plan's month.
+    static qint64 planPrice(const QString& plan);
+    static const QStringList& planNames();
+    static bool isFreePlan(const QString& plan);
+
+private:
+    void seed(int subscriberCount);
+    void seedUsers();
+    void seedRouters();
+    void seedSubscribers(int count);
+    void seedDebts();
+    void seedCollections();
+    void seedAnnouncements();
+
+    QDate m_today;
+    std::function<QDateTime()> m_clock;
+    QList<User> m_users;
+    QList<Router> m_routers;
+    std::vector<Subscriber> m_subscribers;
+    QHash<QString, size_t> m_subscriberIndex;
+    QList<Debtor> m_debtors;
+    QList<Collection> m_collections;
+    QList<Announcement> m_announcements;
+    QHash<qint64, AlertSettings> m_alertSettings;
+    QHash<qint64, WhatsAppSettings> m_whatsapp;
+    QSet<QString> m_appliedOps;
+    QHash<QByteArray, qint64> m_counters;
+};
+
+// "yyyy-MM-dd HH:mm:ss", the backend's form of a moment.
+QString stamp(const QDateTime& moment);
+// "yyyy-MM", the key of a month.
+QString monthKeyOf(const QDate& date);
+
+} // namespace orvex::sample

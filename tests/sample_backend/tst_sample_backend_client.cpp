@@ -1,0 +1,198 @@
+// The program's own backend client and records against the sample backend on 127.0.0.1: every
+// reply the program reads today parses, the odd shapes included, and its writes change the world.
+
+#include "app/admin/admin_api.h"
+#include "app/data/data_api.h"
+#include "app/debts/debts_api.h"
+#include "app/devices/devices_api.h"
+#include "app/maps/locations_api.h"
+#include "app/net/backend_client.h"
+#include "app/session/session_api.h"
+#include "app/subscribers/subscribers_api.h"
+#include "sample_backend/sample_backend.h"
+
+#include <QTest>
+
+using namespace orvex;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T> T valueOf(QCoro::Task<ApiResult<T>>&& task)
+{
+    const ApiResult<T> result = QCoro::waitFor(std::move(task));
+    if (result.isFailure())
+        qWarning("backend call failed: %d %s", result.error().code, qPrintable(result.error().message));
+    [&] { QVERIFY(result.isSuccess()); }();
+    return result.isSuccess() ? result.value() : T();
+}
+
+} // namespace
+
+class TestSampleBackendClient : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<sample::SampleBackend> m_backend;
+    QString m_token;
+
+    std::shared_ptr<BackendClient> client()
+    {
+        return BackendClient::configure(m_backend->baseUrl(), [this] { return m_token; });
+    }
+    SignInResult signIn(const QString& username, const QString& password)
+    {
+        m_token.clear();
+        const SignInResult result = valueOf(SessionApi(client()).signIn(username, password));
+        m_token = result.token;
+        return result;
+    }
+
+private slots:
+    void init()
+    {
+        sample::SampleBackend::Options options;
+        options.today = QDate(2026, 3, 10);
+        m_backend = std::make_unique<sample::SampleBackend>(options);
+        QVERIFY(m_backend->start() != 0);
+        currentSystemName = u"orvex"_s;
+    }
+    void cleanup() { m_backend.reset(); }
+
+    // The manager's session as the program reads it: account, systems, each router's dashboard,
+    // views and debts, announcements, collections, templates and alert settings.
+    void programReadsTheManagersWorld()
+    {
+        const SignInResult signedIn = signIn(u"manager"_s, u"manager123"_s);
+        QVERIFY(!signedIn.token.isEmpty());
+        QCOMPARE(signedIn.user.role, u"admin"_s);
+        QCOMPARE(signedIn.user.id, u"1"_s);
+        QVERIFY(signedIn.user.collectorsEnabled);
+        QCOMPARE(signedIn.routers.size(), 3);
+        QCOMPARE(signedIn.routers[0].id, u"1"_s);
+
+        const SessionApi session(client());
+        const SubscribersApi subscribers(client());
+        const DebtsApi debtsApi(client());
+        QCOMPARE(valueOf(session.fetchCurrentUser()).user, signedIn.user);
+        const AccountSystemsStatus systems = valueOf(session.fetchAccountSystems());
+        QVERIFY(systems.systems.contains(ManagementSystem::orvex));
+        QVERIFY(!systems.systems.contains(ManagementSystem::earthlink));
+
+        for (const RouterEntry& router : signedIn.routers) {
+            // Router 2 writes its counts as text and its flags as "1" and "0"; router 3 its flags
+            // as numbers: the program reads all of them alike.
+            const ResellerDashboard dashboard = valueOf(subscribers.fetchResellerDashboard(router.id));
+            QCOMPARE(dashboard.router.id, router.id);
+            QVERIFY(dashboard.stats.total > 0);
+            QCOMPARE(dashboard.stats.online + dashboard.stats.offline, dashboard.stats.allExceptExpired);
+            QCOMPARE(dashboard.stats.allExceptExpired + dashboard.stats.expired, dashboard.stats.total);
+            QVERIFY(!dashboard.interfaces.isEmpty());
+            QVERIFY(dashboard.interfaces.first().running);
+
+            const SubscriberView all = valueOf(subscribers.fetchSubscriberView(router.id, u"users"_s));
+            QCOMPARE(all.total, dashboard.stats.total);
+            QCOMPARE(all.users.size(), dashboard.stats.total);
+            const SubscriberView online = valueOf(subscribers.fetchSubscriberView(router.id, u"online"_s));
+            QCOMPARE(online.users.size(), dashboard.stats.online);
+            for (const Subscriber& s : online.users)
+                QVERIFY(s.isOnline && !s.isExpired && !s.activeAddress.isEmpty());
+            const SubscriberView expired = valueOf(subscribers.fetchSubscriberView(router.id, u"expired"_s));
+            QCOMPARE(expired.users.size(), dashboard.stats.expired);
+            for (const Subscriber& s : expired.users)
+                QVERIFY(s.isExpired && s.profile == u"expired");
+
+            const DebtsSnapshot debts = valueOf(debtsApi.fetchDebts(router.id));
+            QCOMPARE(debts.router.id, router.id);
+            QCOMPARE(debts.summary.debtorsCount, debts.debts.size());
+            qint64 total = 0;
+            for (const Debtor& d : debts.debts)
+                total += d.totalDebtFull;
+            QCOMPARE(debts.summary.totalDebtsFull, total);
+
+            // Some subscribers of every router have a place on the map.
+            const QStringList located = valueOf(LocationsApi(client()).listLocations(router.id));
+            QVERIFY(!located.isEmpty());
+            QVERIFY(!located.contains(u"locations"_s));
+        }
+
+        const QList<Announcement> announcements = valueOf(AdminApi(client()).announcements(u"orvex"_s));
+        QCOMPARE(announcements.size(), 2);
+        QVERIFY(announcements[0].pinned); // sent as "1"
+        QVERIFY(!announcements[1].dismissible);
+        QCOMPARE(valueOf(debtsApi.fetchPendingCollections()).collections.size(), 3);
+        QCOMPARE(valueOf(debtsApi.fetchPendingCollections(true)).collections.size(), 6);
+        QVERIFY(valueOf(DataApi(client()).whatsappTemplates(u"1"_s)).sendOnClear); // sent as 1
+        QCOMPARE(valueOf(DevicesApi(client()).fetchDeviceAlertSettings()).offlineThresholdSec, 180);
+    }
+
+    // The collector's permissions come as true, 1 and "1"; he works on his manager's routers and
+    // may use only the own system.
+    void programReadsTheCollector()
+    {
+        const SignInResult signedIn = signIn(u"collector"_s, u"collector123"_s);
+        const SessionUser& user = signedIn.user;
+        QVERIFY(user.isCollector());
+        QCOMPARE(user.ownerId, u"1"_s);
+        for (const char* granted : {"pay_items", "pay_partial", "send_messages", "edit_location"})
+            QVERIFY2(hasPermission(user, QString::fromLatin1(granted)), granted);
+        for (const char* refused : {"pay_full", "manage_debts", "view_devices", "delete_subscriber"})
+            QVERIFY2(!hasPermission(user, QString::fromLatin1(refused)), refused);
+        QCOMPARE(signedIn.routers.size(), 3);
+
+        const DebtsApi debtsApi(client());
+        // The collector's systems record comes without the "systems" wrapper.
+        const AccountSystemsStatus systems = valueOf(SessionApi(client()).fetchAccountSystems());
+        QVERIFY(collectorMayUse(systems, ManagementSystem::orvex));
+        QVERIFY(!collectorMayUse(systems, ManagementSystem::earthlink));
+        QVERIFY(!valueOf(debtsApi.fetchDebts(u"1"_s)).debts.isEmpty());
+        const ApiResult<PendingCollections> managersPage = QCoro::waitFor(debtsApi.fetchPendingCollections());
+        QVERIFY(managersPage.isFailure());
+        QCOMPARE(managersPage.error().code, 403);
+    }
+
+    // The outbox's operations through the program's client: a paid month leaves the list, a
+    // changed debt is refused for good (422), a special debt is added.
+    void programWritesChangeTheWorld()
+    {
+        signIn(u"manager"_s, u"manager123"_s);
+        const DebtsApi debtsApi(client());
+        const DebtsSnapshot before = valueOf(debtsApi.fetchDebts(u"2"_s));
+        const Debtor* target = nullptr;
+        for (const Debtor& d : before.debts) {
+            if (!d.partialLocked && d.monthlyDebtCount == 1 && d.specialDebtCount == 0)
+                target = &d;
+        }
+        QVERIFY(target);
+        const DebtItem& month = target->unpaidItems.first();
+
+        const CommandResult paid = QCoro::waitFor(debtsApi.markMonthPaid(
+            u"2"_s, target->username, *month.monthKey, month.rowUsername.value_or(QString()), u"op-a"_s));
+        QVERIFY(paid.isSuccess());
+        const DebtsSnapshot after = valueOf(debtsApi.fetchDebts(u"2"_s));
+        QCOMPARE(after.debts.size(), before.debts.size() - 1);
+        QCOMPARE(after.summary.totalDebtsFull, before.summary.totalDebtsFull - target->totalDebtFull);
+
+        const Debtor& other = after.debts.first();
+        const CommandResult stale
+            = QCoro::waitFor(debtsApi.payRemaining(u"2"_s, other.username, u"op-b"_s, other.totalDebtFull + 1000));
+        QVERIFY(stale.isFailure());
+        QCOMPARE(stale.error().code, 422);
+        QVERIFY(!stale.error().offline);
+
+        const CommandResult added = QCoro::waitFor(debtsApi.addSpecialDebt(
+            u"2"_s, u"walk-in"_s, 12500, u"Cable"_s, u"زبون عابر"_s, u"07700000009"_s, u"op-c"_s));
+        QVERIFY(added.isSuccess());
+        const DebtsSnapshot withSpecial = valueOf(debtsApi.fetchDebts(u"2"_s));
+        const auto walkIn = std::find_if(withSpecial.debts.cbegin(), withSpecial.debts.cend(),
+            [](const Debtor& d) { return d.username == u"walk-in"; });
+        QVERIFY(walkIn != withSpecial.debts.cend());
+        QCOMPARE(walkIn->totalDebtFull, 12500);
+        QCOMPARE(walkIn->totalDebtK, 12.5);
+        QCOMPARE(walkIn->displayName, u"زبون عابر"_s);
+        QCOMPARE(walkIn->specialDebtCount, 1);
+    }
+};
+
+QTEST_MAIN(TestSampleBackendClient)
+#include "tst_sample_backend_client.moc"
