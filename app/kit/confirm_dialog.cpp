@@ -3,6 +3,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/direction.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/ui_style.h"
@@ -109,7 +110,7 @@ ConfirmDialog::ConfirmDialog(QColor color, Icon icon, const QString& message, co
     // The message follows the user's language even where the opening screen runs left to right.
     const Qt::LayoutDirection textDirection = textDirectionOf();
     m_message->setLayoutDirection(textDirection);
-    m_message->setAlignment(Qt::AlignTop | (textDirection == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    m_message->setAlignment(Qt::AlignTop | startAlignment(textDirection));
     m_message->setContentsMargins(0, 0, 6, 0);
     layout->addWidget(m_message);
 

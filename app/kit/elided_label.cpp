@@ -120,6 +120,8 @@ void ElidedLabel::changeEvent(QEvent* event)
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // The lines were broken in this label's direction; a painter starts in the application's.
+    p.setLayoutDirection(layoutDirection());
     p.setFont(font());
     p.setPen(m_color.isValid() ? m_color : appColors().text);
     const qreal step = lineStep();

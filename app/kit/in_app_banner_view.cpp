@@ -6,6 +6,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
+#include "app/kit/direction.h"
 #include "app/kit/easing.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/haptics.h"
@@ -79,18 +80,10 @@ QList<BoxShadow> boxShadows(const QColor& color)
 
 void drawLine(QPainter& painter, const QRectF& rect, const QString& text, Qt::LayoutDirection direction)
 {
-    QTextOption option(Qt::AlignVCenter | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    QTextOption option(Qt::AlignVCenter | startAlignment(direction));
     option.setTextDirection(direction);
     option.setWrapMode(QTextOption::NoWrap);
     painter.drawText(rect, text, option);
-}
-
-// `rect` mirrored inside `frame` for right-to-left layouts.
-QRectF visual(Qt::LayoutDirection direction, const QRectF& frame, const QRectF& rect)
-{
-    if (direction != Qt::RightToLeft)
-        return rect;
-    return QRectF(frame.left() + frame.right() - rect.right(), rect.top(), rect.width(), rect.height());
 }
 
 } // namespace
@@ -165,8 +158,8 @@ void BannerUndoButton::paint(QPainter& painter, const QRectF& rect, bool pressed
     QRectF iconRect(left, rect.center().y() - kButtonIcon / 2, kButtonIcon, kButtonIcon);
     QRectF labelRect(iconRect.right() + kButtonGap, rect.top(), labelWidth + 1, rect.height());
     const QRectF row(left, rect.top(), rowWidth, rect.height());
-    iconRect = visual(direction, row, iconRect);
-    labelRect = visual(direction, row, labelRect);
+    iconRect = visualRect(direction, row, iconRect);
+    labelRect = visualRect(direction, row, labelRect);
     if (direction == Qt::RightToLeft) {
         // The undo arrow points the other way in right-to-left layouts.
         painter.save();
@@ -295,7 +288,7 @@ QRectF InAppBannerView::ringRect() const
     const QRectF inner = box.adjusted(kPadLeft, kPadTop, -kPadRight, -kPadBottom);
     const QRectF ring(inner.left(), inner.center().y() - BannerCountdownRing::kSize / 2, BannerCountdownRing::kSize,
         BannerCountdownRing::kSize);
-    return visual(layoutDirection(), inner, ring);
+    return visualRect(layoutDirection(), inner, ring);
 }
 
 QRectF InAppBannerView::undoButtonRect() const
@@ -303,7 +296,7 @@ QRectF InAppBannerView::undoButtonRect() const
     const QRectF inner = boxRect().adjusted(kPadLeft, kPadTop, -kPadRight, -kPadBottom);
     const QSizeF s = BannerUndoButton{m_content.actionLabel}.size();
     const QRectF button(inner.right() - s.width(), inner.center().y() - s.height() / 2, s.width(), s.height());
-    return visual(layoutDirection(), inner, button);
+    return visualRect(layoutDirection(), inner, button);
 }
 
 QRectF InAppBannerView::textRect() const
@@ -314,7 +307,7 @@ QRectF InAppBannerView::textRect() const
     const QStringList body = bodyLines();
     const qreal h = titleLine() + (body.isEmpty() ? 0 : kGapBeforeBody + body.size() * bodyLine());
     const QRectF text(left, inner.center().y() - h / 2, qMax<qreal>(0, right - left), h);
-    return visual(layoutDirection(), inner, text);
+    return visualRect(layoutDirection(), inner, text);
 }
 
 QStringList InAppBannerView::bodyLines() const

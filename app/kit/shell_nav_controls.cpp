@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
+#include "app/kit/direction.h"
 #include "app/kit/haptics.h"
 #include "app/kit/ui_style.h"
 
@@ -373,7 +374,7 @@ void BottomTabItem::paintEvent(QPaintEvent*)
         QRectF textRect(clip.left(), 0, full, height());
         if (rtl)
             textRect.moveRight(clip.right()); // aligned at the start (the right in right-to-left)
-        p.drawText(textRect, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)), m_label);
+        p.drawText(textRect, int(Qt::AlignVCenter | startAlignment(layoutDirection())), m_label);
         p.restore();
     }
 

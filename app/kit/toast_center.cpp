@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
+#include "app/kit/direction.h"
 #include "app/kit/easing.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/haptics.h"
@@ -195,10 +196,10 @@ void ToastView::paintCard(QPainter& painter, const QRectF& card) const
     painter.setPen(QPen(style::withAlpha(tone, 0.55), 1));
     painter.drawPath(shape);
 
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    // Logical layout, mirrored for right-to-left: icon tile at the start, then the message.
-    const qreal tileX = rtl ? card.right() - kPadStart - kIconTile : card.left() + kPadStart;
-    const QRectF tile(tileX, card.top() + kPadVertical, kIconTile, kIconTile);
+    const Qt::LayoutDirection direction = layoutDirection();
+    // Laid out as for left to right and mirrored: icon tile at the start, then the message.
+    const QRectF tile
+        = visualRect(direction, card, QRectF(card.left() + kPadStart, card.top() + kPadVertical, kIconTile, kIconTile));
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, kIconTileRadius, kIconTileRadius);
     painter.fillPath(tilePath, style::withAlpha(tone, 0.16));
@@ -207,15 +208,16 @@ void ToastView::paintCard(QPainter& painter, const QRectF& card) const
     paintIcon(painter, tile, typeIcon(m_type), tone, kIconSizePx);
 
     const qreal textWidth = card.width() - kPadStart - kIconTile - kGapAfterIcon - kPadEnd;
-    const qreal textX = rtl ? card.left() + kPadEnd : tile.right() + kGapAfterIcon;
-    const MessageLines lines = layoutMessage(m_text, textWidth, layoutDirection());
+    const qreal textX = card.left() + kPadStart + kIconTile + kGapAfterIcon;
+    const MessageLines lines = layoutMessage(m_text, textWidth, direction);
     const qreal textHeight = lines.lines.size() * lines.lineHeight;
     qreal y = card.top() + kPadVertical + qMax<qreal>(0, (kIconTile - textHeight) / 2);
     painter.setFont(messageFont());
     painter.setPen(c.text);
-    const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    painter.setLayoutDirection(direction);
+    const Qt::Alignment align = Qt::AlignVCenter | startAlignment(direction);
     for (const QString& line : lines.lines) {
-        painter.drawText(QRectF(textX, y, textWidth, lines.lineHeight), int(align), line);
+        painter.drawText(visualRect(direction, card, QRectF(textX, y, textWidth, lines.lineHeight)), int(align), line);
         y += lines.lineHeight;
     }
 }

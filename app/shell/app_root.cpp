@@ -6,6 +6,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/direction.h"
 #include "app/kit/floating_logo.h"
 #include "app/kit/icons.h"
 #include "app/kit/in_app_banner_view.h"
@@ -277,7 +278,7 @@ void AppRoot::rebuild()
         m_language = language;
         LanguageScope::current().setCode(language);
         QLocale::setDefault(QLocale(resolveAppLocale(language)));
-        setLayoutDirection(textDirectionOf(language));
+        applyLayoutDirection(this, textDirectionOf(language));
         emit titleChanged(appText(language, "app_title"));
     }
 

@@ -4,6 +4,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/direction.h"
 #include "app/kit/easing.h"
 #include "app/kit/floating_logo.h"
 #include "app/kit/icons.h"
@@ -376,9 +377,8 @@ protected:
         }
         p.setFont(appFont(13, 600));
         p.setPen(c.text);
-        QRectF text
-            = rtl ? QRectF(0, 0, square.left() - 10, height()) : QRectF(square.right() + 10, 0, width(), height());
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_text);
+        const QRectF text = visualRect(layoutDirection(), rect(), QRectF(2 + box + 10, 0, width(), height()));
+        p.drawText(text, Qt::AlignVCenter | startAlignment(layoutDirection()), m_text);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
+#include "app/kit/direction.h"
 #include "app/kit/easing.h"
 #include "app/kit/ui_style.h"
 #include "app/platform/plugin_registry.h"
@@ -507,7 +508,7 @@ void SystemCard::paintEvent(QPaintEvent*)
         p.setPen(amber());
         const QString note = pickByLanguage(u"يفتح تلقائياً"_s, u"Opens on launch"_s);
         const QRectF noteBox = mirrored(QRectF(footer.left() + 22, fy, footer.width() / 2, kFooterHeight), w, rtl);
-        p.drawText(noteBox, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), note);
+        p.drawText(noteBox, int(startAlignment(layoutDirection()) | Qt::AlignVCenter), note);
     }
     const QRectF arrow = mirrored(QRectF(footer.right() - 18, fy + 2, 18, 18), w, rtl);
     p.save();
