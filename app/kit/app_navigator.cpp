@@ -4,8 +4,11 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/page_frames.h"
 #include "app/kit/ui_style.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace orvex {
@@ -68,12 +71,71 @@ QPointer<AppNavigator>& rootNavigatorSlot()
     return slot;
 }
 
+// The navigator that the back action of `window` pops: the root one when it is there, else the
+// outermost one in the window.
+AppNavigator* navigatorOfWindow(const QWidget* window)
+{
+    AppNavigator* root = rootNavigatorSlot().data();
+    if (root && root->window() == window)
+        return root;
+    return window ? window->findChild<AppNavigator*>() : nullptr;
+}
+
+// The back action wherever it happens in a window with a navigator. Escape counts once nothing under
+// the window took it (a field or an open sheet may use it itself), that is when it reaches the
+// window. The back key, Alt+Left and the mouse's back button count wherever they are given: no
+// widget has a use for them, and a focused button would take Alt+Left for moving the focus.
+class BackActionFilter final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static void installOnce()
+    {
+        static QPointer<BackActionFilter> installed;
+        if (installed || !qApp)
+            return;
+        installed = new BackActionFilter(qApp);
+        qApp->installEventFilter(installed);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType() || !isBackAction(event))
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const bool escape
+            = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        if (escape && !widget->isWindow())
+            return false;
+        if (!navigatorOfWindow(widget->window()))
+            return false;
+        const bool took = goBack(widget);
+        // The others go no further either way: they would come here again on every parent they
+        // propagate to, and a page's guard would be asked each time.
+        return took || !escape;
+    }
+};
+
 // Holds a page's pop guard as a child of the page, so that it goes with the page.
 class PopGuard final : public QObject
 {
 public:
     PopGuard(QObject* page, std::function<bool()> guard) : QObject(page), guard(std::move(guard)) { }
     std::function<bool()> guard;
+
+    // Found by its type: without a meta-object of its own, findChild would take any child for one.
+    static PopGuard* of(const QObject* page)
+    {
+        if (!page)
+            return nullptr;
+        for (QObject* child : page->children()) {
+            if (auto* guard = dynamic_cast<PopGuard*>(child))
+                return guard;
+        }
+        return nullptr;
+    }
 };
 
 } // namespace
@@ -81,6 +143,7 @@ public:
 AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent), m_transition(this, 1), m_shade(new TransitionShade(this))
 {
     repaintOnThemeChange(this);
+    BackActionFilter::installOnce();
     connect(&m_transition, &ValueAnimation::valueChanged, this, [this] { layoutPages(); });
     connect(&m_transition, &ValueAnimation::finished, this, [this] { settle(); });
 }
@@ -104,7 +167,7 @@ void AppNavigator::setPopGuard(QWidget* page, std::function<bool()> guard)
 {
     if (!page)
         return;
-    delete page->findChild<PopGuard*>(QString(), Qt::FindDirectChildrenOnly);
+    delete PopGuard::of(page);
     if (guard)
         new PopGuard(page, std::move(guard));
 }
@@ -178,6 +241,8 @@ QCoro::Task<std::optional<QVariant>> AppNavigator::push(QWidget* page, const QSt
         co_return std::nullopt;
     auto* result = new RouteResult;
     page->setParent(this);
+    if (!page->findChild<PageBackButton*>())
+        (new PageBackButton(page, PageBackButton::Look::floating))->show();
     m_pages.append(Page{page, name, result});
     page->setGeometry(rect());
     setSubtreeAnimationsEnabled(page, true);
@@ -210,8 +275,7 @@ bool AppNavigator::maybePop(std::optional<QVariant> result)
 {
     if (m_pages.size() <= 1)
         return false;
-    if (auto* guard
-        = currentPage() ? currentPage()->findChild<PopGuard*>(QString(), Qt::FindDirectChildrenOnly) : nullptr) {
+    if (auto* guard = PopGuard::of(currentPage())) {
         if (guard->guard && !guard->guard())
             return false;
     }
@@ -355,6 +419,17 @@ void resetToHome()
 {
     if (AppNavigator* navigator = rootNavigator())
         navigator->popToFirst();
+}
+
+bool goBack(const QWidget* within)
+{
+    if (!within)
+        return false;
+    const QWidget* window = within->window();
+    if (OverlayHost* host = OverlayHost::of(within); host && host->root()->window() == window && host->handleBack())
+        return true;
+    AppNavigator* navigator = navigatorOfWindow(window);
+    return navigator && navigator->maybePop();
 }
 
 } // namespace orvex

@@ -16,6 +16,9 @@ namespace orvex {
 // result, pop to the first page. A pushed page slides in from the end side (from the left in a
 // right-to-left layout) over the page below it, which drifts a little the other way and dims.
 // Covered pages are hidden once the transition ends and their animations are switched off.
+// Every pushed page can be left: one without a back control of its own (a PageBackButton) gets a
+// floating one, and the back action (Escape, Alt+Left, the back key or the mouse's back button)
+// anywhere in the window goes back as goBack does.
 class AppNavigator : public QWidget
 {
     Q_OBJECT
@@ -115,5 +118,10 @@ AppNavigator* rootNavigator();
 // every sheet and dialog over the window are closed, so the home shows what the state now calls
 // for. Nothing when there is no root navigator.
 void resetToHome();
+
+// The back action in the window of `within`: the topmost sheet, dialog or tour takes it, else the
+// top page of the window's navigator is popped as maybePop does (its guard may refuse; the first
+// page stays). Answers whether anything went back or took the action.
+bool goBack(const QWidget* within);
 
 } // namespace orvex

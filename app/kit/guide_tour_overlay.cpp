@@ -713,14 +713,19 @@ void GuideTourRoute::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+bool GuideTourRoute::handleBack()
+{
+    if (m_closing)
+        return false;
+    m_overlay->back();
+    return true;
+}
+
 void GuideTourRoute::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-        m_overlay->back(); // the back action steps back and never leaves the tour
-        event->accept();
-        return;
-    }
-    event->accept();
+    if (isBackAction(event))
+        handleBack();
+    event->accept(); // the screen beneath takes no keys during a tour
 }
 
 QCoro::Task<bool> pushGuideTourRoute(QWidget* context, QList<GuideStep> steps, QWidget* screenRoute)

@@ -23,10 +23,11 @@ namespace orvex {
 class ElidedLabel;
 class SawtoothLoop;
 
-// Where a step card goes beside its spotlight: 14 below it when 236 are free below, else 14 above
-// it when 236 are free above, else pinned 18 above the bottom inset without a caret. The card is
-// centred, 14 from the sides and at most 420 wide; the caret's tip is under the anchor's centre,
-// kept 30 from the card's ends.
+// Where a step card goes beside its spotlight: 14 below it when the room below takes the card (at
+// least 236, and the card's own height with 14 on either side), else 14 above it when the room above
+// does, else pinned 18 above the bottom inset without a caret. It never leaves the window: a card
+// taller than the window starts 14 under its top. The card is centred, 14 from the sides and at
+// most 420 wide; the caret's tip is under the anchor's centre, kept 30 from the card's ends.
 struct GuideCardPlacement
 {
     QRectF card; // the card's box, caret not included
@@ -156,6 +157,8 @@ public:
     // The tour also ends unfinished when `screen` goes away or leaves the screen (another page
     // covers it, or its home shows another screen).
     void followScreen(QWidget* screen);
+    // Steps back; never leaves the tour.
+    bool handleBack() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

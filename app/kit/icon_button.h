@@ -8,7 +8,7 @@
 namespace orvex {
 
 // A round icon button with a hover and press tint; arrows can mirror for right to left.
-class IconButton final : public QAbstractButton
+class IconButton : public QAbstractButton
 {
     Q_OBJECT
 public:

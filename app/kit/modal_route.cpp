@@ -241,11 +241,18 @@ void ModalRoute::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
+bool ModalRoute::handleBack()
+{
+    if (m_closing)
+        return false;
+    // The back action closes a sheet or dialog even when a tap outside would not.
+    maybeClose();
+    return true;
+}
+
 void ModalRoute::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-        // The back action closes a sheet or dialog even when a tap outside would not.
-        maybeClose();
+    if (isBackAction(event) && handleBack()) {
         event->accept();
         return;
     }

@@ -64,6 +64,9 @@ public:
     // The route that holds `widget`, or nullptr.
     static ModalRoute* of(const QWidget* widget);
 
+    // Closes unless the guard refuses; a route on its way out lets the action pass.
+    bool handleBack() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -2,6 +2,8 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace orvex {
 
@@ -12,6 +14,21 @@ QList<QPointer<OverlayHost>>& hosts()
     return list;
 }
 } // namespace
+
+bool isBackAction(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) || key->key() == Qt::Key_Back
+            || key->matches(QKeySequence::Back);
+    }
+    case QEvent::MouseButtonPress:
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::BackButton;
+    default:
+        return false;
+    }
+}
 
 void OverlayEntry::relayout()
 {
@@ -100,6 +117,16 @@ QList<OverlayEntry*> OverlayHost::entries() const
             out.append(i.entry);
     }
     return out;
+}
+
+bool OverlayHost::handleBack()
+{
+    const QList<OverlayEntry*> all = entries();
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        if ((*it)->isVisible() && (*it)->handleBack())
+            return true;
+    }
+    return false;
 }
 
 void OverlayHost::restack()

@@ -5,7 +5,13 @@
 #include <QPointer>
 #include <QWidget>
 
+class QEvent;
+
 namespace orvex {
+
+// The back action: Escape, the back key, Alt+Left (the platform's "back") or the mouse's back
+// button.
+bool isBackAction(const QEvent* event);
 
 // Stacking order of overlay entries: banners under modal sheets and dialogs, toasts above all.
 enum class OverlayLayer { banner = 10, modal = 20, toast = 30 };
@@ -22,6 +28,10 @@ public:
     virtual QRect placementIn(const QRect& rootRect) const { return rootRect; }
     // Re-places the entry (after its size wish changed).
     void relayout();
+    // The back action came to this entry as the topmost one: answers whether it took it. Sheets,
+    // dialogs and tours take it (even when they refuse to close); toasts and banners let it pass
+    // to what is under them.
+    virtual bool handleBack() { return false; }
 };
 
 // The one layer over the main window's content that stacks toasts, banners, sheets and dialogs.
@@ -47,6 +57,8 @@ public:
     bool contains(const OverlayEntry* entry) const;
     QList<OverlayEntry*> entries(OverlayLayer layer) const;
     QList<OverlayEntry*> entries() const;
+    // Offers the back action to the entries from the top down; answers whether one took it.
+    bool handleBack();
 
 signals:
     void entriesChanged();

@@ -2,10 +2,13 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/box_shadow.h"
 #include "app/kit/easing.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/modal_route.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
 
@@ -16,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -77,15 +81,80 @@ void LinearProgressBar::hideEvent(QHideEvent* event)
 
 // ---------------------------------------------------------------------------------------------
 
+PageBackButton::PageBackButton(QWidget* parent, Look look)
+    : IconButton(Icon::arrowBack, style::kIconSize, parent), m_look(look)
+{
+    setObjectName(QStringLiteral("pageBackButton"));
+    setMirroredInRtl(true);
+    setDiameter(44);
+    setToolTip(pickByLanguage(QStringLiteral("رجوع"), QStringLiteral("Back")));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (ModalRoute* route = ModalRoute::of(this)) {
+            route->maybeClose();
+            return;
+        }
+        AppNavigator* navigator = AppNavigator::of(this);
+        if (navigator && navigator->pageOf(this) == navigator->currentPage())
+            navigator->maybePop();
+    });
+    if (look == Look::floating && parent) {
+        parent->installEventFilter(this);
+        place();
+    }
+}
+
+void PageBackButton::place()
+{
+    QWidget* page = parentWidget();
+    if (!page)
+        return;
+    constexpr int kInset = 10;
+    const QRect logical(kInset, kInset, width(), height());
+    move(QStyle::visualRect(page->layoutDirection(), page->rect(), logical).topLeft());
+    raise();
+}
+
+bool PageBackButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::LayoutDirectionChange:
+        case QEvent::ChildAdded: // content added later stays under it
+            place();
+            break;
+        default:
+            break;
+        }
+    }
+    return IconButton::eventFilter(watched, event);
+}
+
+void PageBackButton::paintEvent(QPaintEvent* event)
+{
+    if (m_look == Look::floating) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppColors& c = appColors();
+        const QRectF disc = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+        paintBoxShadows(
+            p, disc, disc.width() / 2, {BoxShadow{QColor(0, 0, 0, c.light ? 30 : 90), QPointF(0, 2), 8, 0}});
+        p.setPen(QPen(c.border, 1));
+        p.setBrush(c.surface);
+        p.drawEllipse(disc);
+    }
+    IconButton::paintEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
 PageAppBar::PageAppBar(const QString& title, QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(kAppBarHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 0, 8, 0);
     row->setSpacing(4);
-    auto* back = new IconButton(Icon::arrowBack, style::kIconSize, this);
-    back->setMirroredInRtl(true);
-    back->setDiameter(44);
+    auto* back = new PageBackButton(this);
     m_back = back;
     connect(back, &QAbstractButton::clicked, this, &PageAppBar::backRequested);
     row->addWidget(back);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/kit/icon_button.h"
 #include "app/kit/icons.h"
 
 #include <QColor>
@@ -35,6 +36,30 @@ protected:
 
 private:
     QVariantAnimation m_sweep;
+};
+
+// The back control of a page: an arrow that points back (mirrored in right to left). A click does
+// what the back action does there: the sheet or dialog that holds it closes, or its page is popped
+// (the page's pop guard may refuse). A floating one stands on its own disc in the page's top start
+// corner; the navigator gives one to every pushed page that has no back control of its own.
+class PageBackButton final : public IconButton
+{
+    Q_OBJECT
+public:
+    enum class Look { plain, floating };
+
+    explicit PageBackButton(QWidget* parent = nullptr, Look look = Look::plain);
+
+    Look look() const { return m_look; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    Look m_look;
 };
 
 // The flat app bar of pages: back button, bold title and actions at the end, on the page

@@ -4,9 +4,11 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/page_frames.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +17,7 @@
 #include <QVBoxLayout>
 
 using namespace orvex;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -53,6 +56,27 @@ struct Window
         root.show();
     }
 };
+
+// Gives the back action the way a user does: a key where the focus is (or to the window when no
+// widget has it), the mouse's back button over the middle of the window.
+void giveBack(QWidget* window, const QString& action)
+{
+    if (action == u"mouse back button") {
+        QWidget* under = window->childAt(window->rect().center());
+        QWidget* target = under ? under : window;
+        QTest::mousePress(target, Qt::BackButton, {}, target->mapFrom(window, window->rect().center()));
+        QTest::mouseRelease(target, Qt::BackButton, {}, target->mapFrom(window, window->rect().center()));
+        return;
+    }
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* target = focused && focused->window() == window ? focused : window;
+    if (action == u"escape")
+        QTest::keyClick(target, Qt::Key_Escape);
+    else if (action == u"alt+left")
+        QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
+    else
+        QTest::keyClick(target, Qt::Key_Back);
+}
 
 // The navigator's own widget between the sliding page and the one below it.
 QWidget* shadeOf(const AppNavigator* nav)
@@ -192,6 +216,137 @@ private slots:
         QTRY_VERIFY(sheet->done);
         QTRY_VERIFY(OverlayHost::of(&w.root)->entries(OverlayLayer::modal).isEmpty());
         QTRY_VERIFY(std::all_of(pages.cbegin(), pages.cend(), [](const auto& p) { return p.isNull(); }));
+    }
+
+    // Escape, the back key, Alt+Left and the mouse's back button go back as the navigator's pop
+    // does, wherever the focus is: the top sheet closes first, then the top page goes, and the first
+    // page stays.
+    void backActionGoesBack_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("focusInAField");
+        QTest::newRow("escape, nothing focused") << u"escape"_s << false;
+        QTest::newRow("escape in a field") << u"escape"_s << true;
+        QTest::newRow("back key") << u"back"_s << false;
+        QTest::newRow("alt+left in a field") << u"alt+left"_s << true;
+        QTest::newRow("mouse back button") << u"mouse back button"_s << false;
+    }
+    void backActionGoesBack()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, focusInAField);
+        test::ScaledClock clock(50);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+        QApplication::setActiveWindow(&w.root);
+        auto* below = new QLabel(u"below"_s);
+        auto belowDone = track(w.nav->push(below));
+        auto* page = new QWidget;
+        auto* field = new QLineEdit(page);
+        auto pageDone = track(w.nav->push(page));
+        QTRY_VERIFY(!w.nav->isSliding());
+        if (focusInAField) {
+            field->setFocus();
+            QTRY_VERIFY(field->hasFocus());
+        }
+        auto sheetDone = track(showModalBottomSheet(page, new QLabel(u"sheet"_s)));
+        QTRY_COMPARE(OverlayHost::of(&w.root)->entries(OverlayLayer::modal).size(), 1);
+        if (focusInAField) {
+            field->setFocus(); // the sheet took the focus; give it back to the page's field
+            QTRY_VERIFY(field->hasFocus());
+        }
+
+        giveBack(&w.root, action);
+        QTRY_VERIFY(sheetDone->done);
+        QVERIFY(!pageDone->done);
+        QCOMPARE(w.nav->depth(), 3);
+        QTRY_VERIFY(OverlayHost::of(&w.root)->entries(OverlayLayer::modal).isEmpty());
+
+        giveBack(&w.root, action);
+        QTRY_VERIFY(pageDone->done);
+        QVERIFY(!pageDone->value.has_value());
+        QCOMPARE(w.nav->depth(), 2);
+        QVERIFY(!belowDone->done);
+        QTRY_VERIFY(!w.nav->isSliding());
+
+        giveBack(&w.root, action);
+        QTRY_VERIFY(belowDone->done);
+        QCOMPARE(w.nav->depth(), 1);
+        QTRY_VERIFY(!w.nav->isSliding());
+        giveBack(&w.root, action); // the first page stays
+        QCOMPARE(w.nav->depth(), 1);
+        QVERIFY(w.nav->currentPage()->isVisible());
+    }
+
+    // A page's guard refuses the back action as it refuses maybePop; a dialog that refuses to close
+    // keeps the action from the page below it.
+    void backActionHonoursGuards()
+    {
+        test::ScaledClock clock(50);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+        bool allow = false;
+        auto* page = new QLabel(u"form"_s);
+        auto pageDone = track(w.nav->push(page));
+        AppNavigator::setPopGuard(page, [&allow] { return allow; });
+        QTRY_VERIFY(!w.nav->isSliding());
+        giveBack(&w.root, u"escape"_s);
+        QCOMPARE(w.nav->depth(), 2);
+
+        auto* stubborn = new QLabel(u"dialog"_s);
+        auto dialogDone = track(showAppDialog(page, stubborn, false));
+        ModalRoute* route = ModalRoute::of(stubborn);
+        QVERIFY(route);
+        route->setCloseGuard([] { return false; });
+        allow = true;
+        giveBack(&w.root, u"mouse back button"_s);
+        QCOMPARE(w.nav->depth(), 2);
+        QVERIFY(!dialogDone->done);
+        route->setCloseGuard({});
+        giveBack(&w.root, u"escape"_s);
+        QTRY_VERIFY(dialogDone->done);
+        QCOMPARE(w.nav->depth(), 2);
+        giveBack(&w.root, u"escape"_s);
+        QTRY_VERIFY(pageDone->done);
+    }
+
+    // Every pushed page has a back control: a page frame's own arrow, or a floating one in the top
+    // start corner of a page that has none; either pops its page. The first page gets none.
+    void everyPushedPageHasABackControl_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void everyPushedPageHasABackControl()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        test::ScaledClock clock(50);
+        Window w;
+        w.root.setLayoutDirection(direction);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+        QVERIFY(!w.nav->currentPage()->findChild<PageBackButton*>());
+
+        auto* frame = new PageFrame(u"Settings"_s);
+        auto frameDone = track(w.nav->push(frame));
+        QCOMPARE(frame->findChildren<PageBackButton*>().size(), 1);
+        auto* plain = new QWidget;
+        auto plainDone = track(w.nav->push(plain));
+        QTRY_VERIFY(!w.nav->isSliding());
+        auto* floating = plain->findChild<PageBackButton*>();
+        QVERIFY(floating);
+        QCOMPARE(floating->look(), PageBackButton::Look::floating);
+        QVERIFY(floating->isVisible());
+        const QRect at = floating->geometry();
+        QVERIFY(at.top() < 20);
+        QVERIFY(direction == Qt::LeftToRight ? at.left() < 20 : plain->width() - at.right() < 22);
+
+        QTest::mouseClick(floating, Qt::LeftButton);
+        QTRY_VERIFY(plainDone->done);
+        QTRY_VERIFY(!w.nav->isSliding());
+        QTest::mouseClick(frame->findChild<PageBackButton*>(), Qt::LeftButton);
+        QTRY_VERIFY(frameDone->done);
+        QCOMPARE(w.nav->depth(), 1);
     }
 
     void coveredPagesStopAnimating()
