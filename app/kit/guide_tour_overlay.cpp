@@ -253,15 +253,18 @@ GuideCardPlacement placeGuideCard(
     const qreal width = std::min(screen.width() - 2 * kGap, kMaxCardWidth);
     const qreal left = (screen.width() - width) / 2;
     const qreal bottomLimit = screen.height() - insets.bottom();
-    if (target && bottomLimit - target->bottom() >= kRoom) {
+    // The card's real height decides: a long text in a narrow window needs more than the usual room.
+    const qreal room = std::max(kRoom, kGap + cardHeight + kGap);
+    if (target && bottomLimit - target->bottom() >= room) {
         out.card = QRectF(left, target->bottom() + kGap, width, cardHeight);
         out.below = true;
         out.attached = true;
-    } else if (target && target->top() - insets.top() >= kRoom) {
+    } else if (target && target->top() - insets.top() >= room) {
         out.card = QRectF(left, target->top() - kGap - cardHeight, width, cardHeight);
         out.attached = true;
     } else {
-        out.card = QRectF(left, bottomLimit - kPinnedGap - cardHeight, width, cardHeight);
+        const qreal top = bottomLimit - kPinnedGap - cardHeight;
+        out.card = QRectF(left, std::max(top, insets.top() + kGap), width, cardHeight);
     }
     if (out.attached) {
         const qreal lo = out.card.left() + kCaretEndGap;
@@ -317,6 +320,7 @@ GuideStepCard::GuideStepCard(const GuideStep& step, int index, int count, int pr
     if (index > 0) {
         const Icon backGlyph = layoutDirection() == Qt::RightToLeft ? Icon::arrowForward : Icon::arrowBack;
         m_back = new StepButton(pickByLanguage(u"السابق"_s, u"Back"_s), backGlyph, step.color, false, true, this);
+        m_back->setObjectName(u"guideBack"_s);
         buttons->addWidget(m_back);
         connect(m_back, &QAbstractButton::clicked, this, &GuideStepCard::backRequested);
     }
@@ -327,6 +331,7 @@ GuideStepCard::GuideStepCard(const GuideStep& step, int index, int count, int pr
         const Icon nextGlyph = layoutDirection() == Qt::RightToLeft ? Icon::arrowBack : Icon::arrowForward;
         m_next = new StepButton(pickByLanguage(u"التالي"_s, u"Next"_s), nextGlyph, step.color, true, false, this);
     }
+    m_next->setObjectName(u"guideNext"_s);
     buttons->addWidget(m_next);
     connect(m_next, &QAbstractButton::clicked, this, &GuideStepCard::nextRequested);
     col->addLayout(buttons);

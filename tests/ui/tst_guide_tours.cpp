@@ -304,6 +304,40 @@ private slots:
             QCOMPARE(p.caretX, caretX);
     }
 
+    // A card taller than the usual room (a long text in English on a narrow window) goes where its
+    // own height fits, and never leaves the window.
+    void tallCardStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<QRectF>("target");
+        QTest::addColumn<QSizeF>("screen");
+        QTest::addColumn<qreal>("height");
+        QTest::addColumn<QRectF>("card");
+        QTest::addColumn<bool>("attached");
+        const QSizeF phone(480, 900);
+        QTest::newRow("260 below is not enough: above")
+            << QRectF(100, 600, 80, 40) << phone << 300.0 << QRectF(30, 286, 420, 300) << true;
+        QTest::newRow("its height with both gaps below: below")
+            << QRectF(100, 532, 80, 40) << phone << 300.0 << QRectF(30, 586, 420, 300) << true;
+        QTest::newRow("room on neither side: pinned")
+            << QRectF(100, 250, 80, 40) << QSizeF(480, 600) << 300.0 << QRectF(30, 282, 420, 300) << false;
+        QTest::newRow("taller than the window: from the top")
+            << QRectF(100, 250, 80, 40) << QSizeF(480, 400) << 500.0 << QRectF(30, 14, 420, 500) << false;
+    }
+    void tallCardStaysInsideTheWindow()
+    {
+        QFETCH(QRectF, target);
+        QFETCH(QSizeF, screen);
+        QFETCH(qreal, height);
+        QFETCH(QRectF, card);
+        QFETCH(bool, attached);
+        const GuideCardPlacement p = placeGuideCard(target, screen, height);
+        QCOMPARE(p.card, card);
+        QCOMPARE(p.attached, attached);
+        QVERIFY(p.card.top() >= 0);
+        if (height < screen.height())
+            QVERIFY(p.card.bottom() <= screen.height());
+    }
+
     void spotlightRect()
     {
         QCOMPARE(guideSpotlightRect(QRectF(100, 100, 40, 24), false), QRectF(92, 92, 56, 40));
