@@ -3,6 +3,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/direction.h"
 #include "app/kit/easing.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/ui_style.h"
@@ -198,10 +199,12 @@ void DecoratedTextField::layoutBox()
     const int start = m_decoration.icon ? kIconStart + int(m_decoration.iconSize) + 10 : kTextInset;
     const int end = m_trailing ? 6 : kTextInset;
     // Logical margins: the start is on the right in a right-to-left field.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    m_edit->parentWidget()->layout()->setContentsMargins(rtl ? end : start, 8, rtl ? start : end, 4);
-    // Start-aligned in the reading direction, also for digits and addresses in an Arabic form.
-    m_edit->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    const QRect box(0, 0, width(), kBoxHeight);
+    const QRect inner = QStyle::visualRect(layoutDirection(), box, box.adjusted(start, 0, -end, 0));
+    m_edit->parentWidget()->layout()->setContentsMargins(inner.left(), 8, box.right() - inner.right(), 4);
+    // Start-aligned in the reading direction, also for digits, addresses and passwords in an Arabic
+    // form.
+    m_edit->setAlignment(Qt::AlignVCenter | startAlignment(layoutDirection()));
 }
 
 bool DecoratedTextField::isLabelFloating() const
@@ -268,7 +271,6 @@ void DecoratedTextField::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const FieldDecoration& d = m_decoration;
     const QRectF box = boxRect();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
 
     p.setPen(Qt::NoPen);
     p.setBrush(d.fill);
@@ -286,9 +288,8 @@ void DecoratedTextField::paintEvent(QPaintEvent*)
     const qreal start = restStart + (floatStart - restStart) * f;
     const qreal restCentre = box.center().y() + 2;
     const qreal centreY = restCentre + (box.top() - restCentre) * f;
-    QRectF labelRect(start, centreY - fm.height() / 2, labelWidth, fm.height());
-    if (rtl)
-        labelRect.moveLeft(width() - labelRect.right());
+    const QRectF labelRect
+        = visualRect(layoutDirection(), rect(), QRectF(start, centreY - fm.height() / 2, labelWidth, fm.height()));
 
     QPen pen = borderPen();
     p.save();
@@ -304,9 +305,8 @@ void DecoratedTextField::paintEvent(QPaintEvent*)
     p.restore();
 
     if (d.icon) {
-        QRectF iconRect(kIconStart, box.center().y() - d.iconSize / 2, d.iconSize, d.iconSize);
-        if (rtl)
-            iconRect.moveLeft(width() - iconRect.right());
+        const QRectF iconRect = visualRect(
+            layoutDirection(), rect(), QRectF(kIconStart, box.center().y() - d.iconSize / 2, d.iconSize, d.iconSize));
         paintIcon(p, iconRect, *d.icon, d.muted, d.iconSize);
     }
     if (labelWidth > 0) {
@@ -326,8 +326,9 @@ void DecoratedTextField::paintEvent(QPaintEvent*)
 PasswordField::PasswordField(const QString& label, QWidget* parent)
     : DecoratedTextField(fieldDecoration(label, Icon::lock), parent)
 {
-    // Passwords read left to right whatever the interface language.
-    setLayoutDirection(Qt::LeftToRight);
+    // The text reads left to right whatever the interface language; the lock, the label and the eye
+    // stand where they stand in the fields beside it.
+    lineEdit()->setLayoutDirection(Qt::LeftToRight);
     setTextSize(13);
     lineEdit()->setEchoMode(QLineEdit::Password);
     lineEdit()->setInputMethodHints(

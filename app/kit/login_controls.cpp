@@ -69,6 +69,8 @@ LoginInputField::LoginInputField(
     column->addWidget(m_box);
     m_caster = new ShadowCaster(m_box);
     connect(m_edit, &QLineEdit::returnPressed, this, &LoginInputField::submit);
+    // Typed or filled in (a remembered user name), the text has its own size from the first frame.
+    connect(m_edit, &QLineEdit::textChanged, this, &LoginInputField::applyTextFont);
     connect(m_focus, &ValueAnimation::valueChanged, this, [this] {
         if (m_caster)
             m_caster->setShadows(shadows(), kBoxRadius);
@@ -134,8 +136,7 @@ void LoginInputField::refresh()
     ep.setColor(QPalette::Text, c.text);
     ep.setColor(QPalette::PlaceholderText, mutedColor());
     m_edit->setPalette(ep);
-    QFont hint = appFont(14, 500);
-    m_edit->setFont(m_edit->text().isEmpty() ? hint : appFont(15, 600));
+    applyTextFont();
     if (m_caster)
         m_caster->setShadows(shadows(), kBoxRadius);
     m_box->update();
@@ -152,9 +153,6 @@ bool LoginInputField::eventFilter(QObject* watched, QEvent* event)
                 m_focus->animateTo(focused ? 1 : 0, std::chrono::milliseconds(220), easingCurve(Curve::easeOutCubic));
                 refresh();
             }
-        } else if (event->type() == QEvent::KeyRelease) {
-            // The hint is set smaller than the typed text.
-            m_edit->setFont(m_edit->text().isEmpty() ? appFont(14, 500) : appFont(15, 600));
         }
     } else if (watched == m_box && event->type() == QEvent::Paint) {
         QPainter p(m_box);
@@ -182,6 +180,12 @@ bool LoginInputField::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LoginInputField::applyTextFont()
+{
+    // The hint is set smaller than the text.
+    m_edit->setFont(m_edit->text().isEmpty() ? appFont(14, 500) : appFont(15, 600));
 }
 
 void LoginInputField::applyDirection()

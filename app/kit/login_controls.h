@@ -48,6 +48,7 @@ private:
     void submit();
     void refresh();
     void applyDirection();
+    void applyTextFont();
     QRectF boxRect() const;
 
     QLabel* m_caption;

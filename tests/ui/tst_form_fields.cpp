@@ -28,10 +28,11 @@ private slots:
     void amountFieldGroupsATextPutIn();
     void borders_data();
     void borders();
-    void passwordFieldStaysLeftToRight();
+    void passwordFieldTextStaysLeftToRight();
     void loginFieldSubmit_data();
     void loginFieldSubmit();
     void loginFieldLightsUpWhileFocused();
+    void loginFieldTextKeepsItsWeight();
     void submitButtonTaps_data();
     void submitButtonTaps();
     void submitButtonPressFeedback();
@@ -152,7 +153,7 @@ void TestFormFields::borders()
     QCOMPARE(field->isLabelFloating(), focused);
 }
 
-void TestFormFields::passwordFieldStaysLeftToRight()
+void TestFormFields::passwordFieldTextStaysLeftToRight()
 {
     LanguageScope::current().setCode(QStringLiteral("ar"));
     QWidget form;
@@ -167,7 +168,12 @@ void TestFormFields::passwordFieldStaysLeftToRight()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QApplication::setActiveWindow(&form);
-    QCOMPARE(field->layoutDirection(), Qt::LeftToRight);
+    // The text reads left to right from the start side; the field itself is laid out like its
+    // neighbours: the eye at the end (the left), the text on the right.
+    QCOMPARE(field->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(field->lineEdit()->layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(field->lineEdit()->alignment() & (Qt::AlignLeft | Qt::AlignRight), Qt::AlignRight);
+    QVERIFY(field->revealButton()->geometry().right() < field->lineEdit()->geometry().left());
     QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Password);
     QCOMPARE(field->revealButton()->toolTip(), QStringLiteral("إظهار"));
     QTest::mouseClick(field->revealButton(), Qt::LeftButton);
@@ -221,6 +227,33 @@ void TestFormFields::loginFieldSubmit()
         QCOMPARE(submitted.first(), QStringLiteral("ali"));
     QCOMPARE(next->hasFocus(), focusMoves);
     QCOMPARE(user->lineEdit()->hasFocus(), !focusMoves);
+}
+
+// A text put in (a remembered user name) is drawn as typed text is from the first frame, and taking
+// the focus does not change it; an empty field shows the lighter hint font.
+void TestFormFields::loginFieldTextKeepsItsWeight()
+{
+    QWidget screen;
+    auto* layout = new QVBoxLayout(&screen);
+    auto* user = new LoginInputField(QStringLiteral("اسم المستخدم"), QStringLiteral("Username"), Icon::person);
+    auto* other = new QLineEdit;
+    layout->addWidget(user);
+    layout->addWidget(other);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QApplication::setActiveWindow(&screen);
+    const QFont empty = user->lineEdit()->font();
+    user->lineEdit()->setText(QStringLiteral("reseller01"));
+    const QFont filled = user->lineEdit()->font();
+    QVERIFY(filled.weight() > empty.weight());
+    user->lineEdit()->setFocus();
+    QTRY_VERIFY(user->lineEdit()->hasFocus());
+    QCOMPARE(user->lineEdit()->font(), filled);
+    other->setFocus();
+    QTRY_VERIFY(!user->lineEdit()->hasFocus());
+    QCOMPARE(user->lineEdit()->font(), filled);
+    user->lineEdit()->clear();
+    QCOMPARE(user->lineEdit()->font(), empty);
 }
 
 void TestFormFields::loginFieldLightsUpWhileFocused()
