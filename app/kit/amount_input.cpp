@@ -123,9 +123,14 @@ QString formatMoney(double amount, bool iqd)
 {
     if (iqd) {
         // std::llround rounds halves away from zero, as the display rule wants.
-        QString text = QString::number(std::llround(amount));
+        const qint64 whole = std::llround(amount);
+        QString text = QString::number(whole);
         static const QRegularExpression groups(QStringLiteral("(\\d)(?=(\\d{3})+$)"));
         text.replace(groups, QStringLiteral("\\1,"));
+        // The Arabic unit makes the line right to left, where a bare "-" would end up after the
+        // digits: a negative number stands in a left-to-right isolate of its own.
+        if (whole < 0)
+            text = QChar(0x2066) + text + QChar(0x2069);
         return text + QStringLiteral(" د.ع");
     }
     const bool whole = std::floor(amount) == amount;

@@ -77,7 +77,8 @@ struct AmountRules
 QString amountError(const QString& language, std::optional<qint64> amount, const AmountRules& rules);
 
 // Display text of an amount: whole dinars with groups and " د.ع", or dollars with cents when
-// the amount has a fraction.
+// the amount has a fraction. A negative number of dinars is wrapped in a left-to-right isolate
+// (U+2066 ... U+2069), so that its "-" stays in front of the digits in any paragraph direction.
 QString formatMoney(double amount, bool iqd = false);
 
 } // namespace orvex

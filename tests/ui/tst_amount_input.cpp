@@ -1,7 +1,10 @@
 #include "app/base/texts.h"
 #include "app/kit/amount_input.h"
 
+#include <QFont>
+#include <QGlyphRun>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace orvex;
 
@@ -22,6 +25,8 @@ private slots:
     void amountMessages();
     void money_data();
     void money();
+    void negativeDinarsReadMinusFirst_data();
+    void negativeDinarsReadMinusFirst();
 };
 
 void TestAmountInput::digitsAndGroups_data()
@@ -187,7 +192,7 @@ void TestAmountInput::money_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("dinars rounded down") << 1234567.4 << true << QStringLiteral("1,234,567 د.ع");
     QTest::newRow("dinars half away from zero") << 2.5 << true << QStringLiteral("3 د.ع");
-    QTest::newRow("negative dinars keep the sign") << -1234.5 << true << QStringLiteral("-1,235 د.ع");
+    QTest::newRow("negative dinars keep the sign") << -1234.5 << true << QStringLiteral("\u2066-1,235\u2069 د.ع");
     QTest::newRow("three digits no comma") << 999.0 << true << QStringLiteral("999 د.ع");
     QTest::newRow("dollars with cents") << 12.5 << false << QStringLiteral("$12.50");
     QTest::newRow("whole dollars") << 12.0 << false << QStringLiteral("$12");
@@ -201,5 +206,37 @@ void TestAmountInput::money()
     QCOMPARE(formatMoney(amount, iqd), text);
 }
 
-QTEST_APPLESS_MAIN(TestAmountInput)
+void TestAmountInput::negativeDinarsReadMinusFirst_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("Arabic line") << Qt::RightToLeft;
+    QTest::newRow("English line") << Qt::LeftToRight;
+}
+
+// The "-" stands right in front of the digits on screen, whichever way the line runs.
+void TestAmountInput::negativeDinarsReadMinusFirst()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    const QString text = formatMoney(-1500, true);
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    const int minus = int(text.indexOf(u'-'));
+    QVERIFY(minus >= 0);
+    const auto xOf = [&line](int index) {
+        const QList<QGlyphRun> runs = line.glyphRuns(index, 1);
+        return runs.isEmpty() || runs.first().positions().isEmpty() ? -1.0 : runs.first().positions().first().x();
+    };
+    // "-", "1" and "," stand from left to right.
+    QVERIFY(xOf(minus) >= 0);
+    QVERIFY(xOf(minus) < xOf(minus + 1));
+    QVERIFY(xOf(minus + 1) < xOf(minus + 2));
+}
+
+QTEST_MAIN(TestAmountInput)
 #include "tst_amount_input.moc"
