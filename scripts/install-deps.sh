@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev qt6-pdf-dev qt6-positioning-dev
   qt6-httpserver-dev
   qcoro-qt6-dev libssl-dev qtkeychain-qt6-dev libboost-json1.81-dev libbenchmark-dev libgl-dev
+  # qtkeychain loads the Secret Service client at run time and talks to the keyring over the
+  # session bus; without them every secret is kept in memory for one run only.
+  libsecret-1-0 libqt6dbus6
   fonts-noto-core fonts-material-design-icons-iconfont
   xvfb xauth clang-format
 )
