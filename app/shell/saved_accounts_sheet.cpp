@@ -16,6 +16,7 @@
 #include "app/shell/paragraph.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -243,6 +244,7 @@ SavedAccountsSheet::SavedAccountsSheet(AppController& controller, QWidget* paren
     m_rowsLayout->setSpacing(0);
     m_scroll->setWidget(m_rowsHost);
     m_rowsHost->setAutoFillBackground(false); // setWidget turned it on; the sheet shows through
+    m_scroll->installEventFilter(this);
     column->addWidget(m_scroll, 1);
     column->addSpacing(kListGap);
 
@@ -303,6 +305,23 @@ void SavedAccountsSheet::rebuildRows()
     updateGeometry();
     if (ModalRoute* route = ModalRoute::of(this))
         route->relayoutContent(); // the sheet's height follows the list
+    fitScrollBar();
+}
+
+bool SavedAccountsSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        fitScrollBar();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SavedAccountsSheet::fitScrollBar()
+{
+    // The bar only when the rows at the list's full width do not fit. Once shown it narrows the rows,
+    // and a name that then wraps makes them taller than the room measured for them, so a list that
+    // fits would keep scrolling with its last row cut (long Arabic names do).
+    const bool fits = m_rowsHost->heightForWidth(m_scroll->width()) <= m_scroll->height();
+    m_scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 int SavedAccountsSheet::heightForWidth(int width) const

@@ -42,9 +42,13 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool signedIn() const;
     void rebuildRows();
+    void fitScrollBar();
 
     QPointer<AppController> m_controller;
     QList<SavedAccount> m_accounts;

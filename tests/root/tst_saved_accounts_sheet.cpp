@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -139,6 +140,38 @@ private slots:
         QCOMPARE(w.sheet->rows().size(), 3);
         for (SavedAccountRow* r : w.sheet->rows())
             QVERIFY(qobject_cast<QAbstractButton*>(r->trailing()));
+    }
+
+    // A list that fits at its full width never keeps a scroll bar, even where a long Arabic name
+    // would wrap in the room a bar leaves: every row shows whole.
+    void aListThatFitsShowsEveryRowWhole()
+    {
+        LanguageScope::current().setCode(u"ar"_s);
+        Window w;
+        const int listWidth = w.sheet->scrollArea()->width();
+        const int barWidth = w.sheet->scrollArea()->verticalScrollBar()->sizeHint().width();
+        closeRoute(w.sheet);
+        QTRY_VERIFY(!w.sheet);
+        // The name that just fits the row at the list's width and wraps once a bar narrows it.
+        SavedAccount noor = savedAccount(u"17"_s, QString(), 1, u"super_admin"_s);
+        const QString words = u"فريق دعم شبكة النور للإنترنت والاتصالات في بغداد والبصرة"_s;
+        bool found = false;
+        for (qsizetype n = 4; n <= words.size() && !found; ++n) {
+            noor.displayName = words.left(n);
+            SavedAccountRow probe(
+                noor, false, [] {}, [] {});
+            probe.setLayoutDirection(Qt::RightToLeft);
+            found = probe.heightForWidth(listWidth) < probe.heightForWidth(listWidth - barWidth);
+        }
+        QVERIFY(found);
+        w.f.store->upsertSavedAccount(noor);
+        w.open();
+        QTRY_COMPARE(ModalRoute::of(w.sheet)->entrance(), 1.0);
+        auto* scroll = w.sheet->scrollArea();
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        SavedAccountRow* last = w.sheet->rows().last();
+        QCOMPARE(last->account().userId, u"17"_s);
+        QVERIFY(last->mapTo(scroll->viewport(), QPoint(0, last->height())).y() <= scroll->viewport()->height());
     }
 
     void tappingTheCurrentAccountOnlyCloses()
