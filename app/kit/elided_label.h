@@ -27,6 +27,7 @@ public:
     void setColor(const QColor& color);
     void setLineHeight(qreal factor);
     void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return m_alignment; }
     // The lines as shown at the current width (the last may end with "…").
     QStringList shownLines() const { return shownLines(width()); }
 

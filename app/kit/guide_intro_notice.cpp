@@ -253,6 +253,7 @@ GuideIntroNotice::GuideIntroNotice(QWidget* parent) : QWidget(parent), m_countdo
     inner->addSpacing(18);
 
     m_button = new GuideIntroButton(this);
+    m_button->setObjectName(QStringLiteral("guideIntroButton"));
     inner->addWidget(m_button);
 
     connect(&m_countdown, &ValueAnimation::valueChanged, m_button, &GuideIntroButton::setCountdown);

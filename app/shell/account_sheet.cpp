@@ -248,6 +248,9 @@ QString accountSheetLabel(AccountSheetAction action, QStringView language)
 AccountSheetEntry::AccountSheetEntry(AccountSheetAction action, const QString& label, QWidget* parent)
     : QAbstractButton(parent), m_action(action)
 {
+    static const char16_t* const names[]
+        = {u"superAdminPanel", u"profile", u"whatsAppLink", u"support", u"appSettings", u"switchAccount", u"logout"};
+    setObjectName(u"accountEntry_"_s + QString::fromUtf16(names[int(action)]));
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

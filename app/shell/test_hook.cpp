@@ -1,7 +1,10 @@
 #include "app/shell/test_hook.h"
 
+#include "app/base/texts.h"
+#include "app/kit/elided_label.h"
 #include "app/kit/guide_intro_notice.h"
 #include "app/kit/guide_tour_overlay.h"
+#include "app/kit/in_app_banner_view.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/toast_center.h"
 #include "app/platform/plugin_registry.h"
@@ -12,10 +15,13 @@
 #include "app/shell/system_choice_screen.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
 
 #include <QCoro/QCoroLocalSocket>
 
@@ -56,6 +62,91 @@ void click(QWidget* w)
     QCoreApplication::sendEvent(w, &release);
 }
 
+// The back action delivered the way the window system delivers it: a key to the focused widget (or
+// the window without one), a mouse button to the widget under the pointer.
+bool sendBackAction(AppRoot* root, const QString& action)
+{
+    QWidget* window = root->window();
+    if (action == u"mouseback") {
+        const QPoint at = window->rect().center();
+        QWidget* under = window->childAt(at);
+        QWidget* target = under ? under : window;
+        const QPointF local = target->mapFrom(window, QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, local, window->mapToGlobal(QPointF(at)), Qt::BackButton,
+            Qt::BackButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        return true;
+    }
+    int key = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    if (action == u"escape") {
+        key = Qt::Key_Escape;
+    } else if (action == u"alt+left") {
+        key = Qt::Key_Left;
+        modifiers = Qt::AltModifier;
+    } else if (action == u"back") {
+        key = Qt::Key_Back;
+    } else {
+        return false;
+    }
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* target = focused && focused->window() == window ? focused : window;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(target, &release);
+    return true;
+}
+
+bool hasArabic(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c.direction() == QChar::DirAL || c.direction() == QChar::DirR; });
+}
+
+// Where the window does not read in its language's direction.
+QString directionFaults(AppRoot* root)
+{
+    QStringList faults;
+    const Qt::LayoutDirection want = root->layoutDirection();
+    const auto name
+        = [](const QObject* o) { return QString::fromLatin1(o->metaObject()->className()).section(u"::"_s, -1); };
+    if (QGuiApplication::layoutDirection() != want)
+        faults << u"the application reads the other way"_s;
+    if (OverlayHost* host = OverlayHost::of(root)) {
+        for (OverlayEntry* entry : host->entries()) {
+            if (entry->isVisible() && entry->layoutDirection() != want)
+                faults << name(entry) + u" reads the other way"_s;
+        }
+    }
+    // A label's alignment counts in the direction it lays its text out in: a QLabel's comes from
+    // its text, an ElidedLabel's from the widget.
+    const auto startsWrong = [want](Qt::LayoutDirection direction, Qt::Alignment alignment) {
+        const Qt::Alignment side = QStyle::visualAlignment(direction, alignment) & (Qt::AlignLeft | Qt::AlignRight);
+        return side == (want == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+    };
+    for (QWidget* w : root->window()->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && hasArabic(label->text())) {
+            const Qt::LayoutDirection direction = label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+            if (direction != Qt::RightToLeft || startsWrong(direction, label->alignment()))
+                faults << name(label)
+                        + u" "
+                          "_s + label->text().left(24) + u"
+                          " starts at the wrong side"_s;
+        } else if (auto* elided = qobject_cast<ElidedLabel*>(w); elided && hasArabic(elided->text())) {
+            if (elided->layoutDirection() != Qt::RightToLeft
+                || startsWrong(elided->layoutDirection(), elided->alignment()))
+                faults << name(elided)
+                        + u" "
+                          "_s + elided->text().left(24) + u"
+                          " starts at the wrong side"_s;
+        }
+    }
+    return faults.isEmpty() ? u"ok"_s : faults.join(u"; "_s);
+}
+
 QString run(const QString& line)
 {
     const QString command = line.section(u' ', 0, 0);
@@ -65,8 +156,12 @@ QString run(const QString& line)
         if (!root || !root->homeChooser()->page())
             return u"none"_s;
         QString answer = homePageName(*root->homeChooser()->page());
-        if (root->depth() > 1)
-            answer += u' ' + root->currentPage()->property("orvexRoute").toString();
+        if (root->depth() > 1) {
+            QWidget* top = root->currentPage();
+            const QString route = top->property("orvexRoute").toString();
+            answer += u' '
+                + (route.isEmpty() ? QString::fromLatin1(top->metaObject()->className()).section(u"::"_s, -1) : route);
+        }
         return answer;
     }
     if (command == u"settled") {
@@ -115,6 +210,20 @@ QString run(const QString& line)
         if (!root)
             return u"missing"_s;
         return root->window()->grab().save(line.section(u' ', 1)) ? u"ok"_s : u"failed"_s;
+    }
+    if (command == u"key") {
+        AppRoot* root = findRoot();
+        return root && sendBackAction(root, target) ? u"ok"_s : u"unknown"_s;
+    }
+    if (command == u"direction") {
+        AppRoot* root = findRoot();
+        return root ? directionFaults(root) : u"missing"_s;
+    }
+    if (command == u"banner") {
+        showUndoBanner(
+            pickByLanguage(u"علي حسن · تشرين الثاني · 25,000 د.ع"_s, u"Ali Hassan · November · 25,000 IQD"_s),
+            u"hook"_s, pickByLanguage(u"تم تسجيل الدفعة."_s, u"Payment recorded."_s), [] {}, [] {});
+        return u"ok"_s;
     }
     if (command == u"error") {
         for (QWidget* top : QApplication::topLevelWidgets()) {

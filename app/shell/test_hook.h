@@ -8,7 +8,8 @@ namespace orvex {
 // local socket in ORVEX_TEST_HOOK; without it nothing here runs.
 //
 // Over that socket the test sends one command a line and reads one answer a line:
-//   page                  the home page and the route on top ("login", "routerChoice /routers")
+//   page                  the home page and the route on top ("login", "routerChoice /routers"); a page
+//                         pushed without a route name is named by its class ("systemChoice PlaceholderPage")
 //   set <object> <text>   puts text into the line edit of that object name
 //   click <object>        clicks the middle of the widget of that object name
 //   error                 the error line of the sign-in screen
@@ -16,6 +17,12 @@ namespace orvex {
 //   guide                 "intro", "tour" or "none": the guided tour on show
 //   toast                 the text of the toast on show ("none" without one)
 //   shot <file>           saves a picture of the window as PNG
+//   key <action>          the back action as a user gives it: "escape", "alt+left" or "back" (the back
+//                         key) to the focused widget, "mouseback" (the mouse's back button) on the window
+//   direction             "ok" when the window reads in its language's direction: the application's
+//                         direction (painters lay text out in it), every overlay's, and every visible
+//                         label with Arabic text aligned to its start; else the faults, "; " between
+//   banner                shows an undo banner of a sample payment
 // The program's secrets go to the test process over "<name>-secrets" instead of the desktop's
 // keychain, so that a restarted program finds them again without a keychain on the test machine
 // and without a secret ever touching the disk.
