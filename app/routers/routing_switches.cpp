@@ -24,17 +24,17 @@ RoutingSwitchGroup RoutingSwitchGroup::fromJson(const JsonObject& json)
 const QList<RoutingSwitchService>& routingSwitchServices()
 {
     static const QList<RoutingSwitchService> services{
-        {u"youtube"_s, QColor::fromRgba(0xFFFF0000), false},
-        {u"tiktok"_s, QColor::fromRgba(0xFF111111), false},
-        {u"meta"_s, QColor::fromRgba(0xFF0467DF), false},
-        {u"telegram"_s, QColor::fromRgba(0xFF26A5E4), false},
-        {u"games"_s, QColor::fromRgba(0xFF7C3AED), false},
-        {u"pubg"_s, QColor::fromRgba(0xFFF4B942), false},
-        {u"vodu"_s, QColor::fromRgba(0xFF1E88E5), false},
-        {u"cinamana"_s, QColor::fromRgba(0xFFF97316), false},
-        {u"qi"_s, QColor::fromRgba(0xFFF7B500), false},
-        {u"iq-s"_s, QColor::fromRgba(0x00000000), true},
-        {u"speed"_s, QColor::fromRgba(0xFF141526), false},
+        {u"youtube"_s, 0xFFFF0000, false},
+        {u"tiktok"_s, 0xFF111111, false},
+        {u"meta"_s, 0xFF0467DF, false},
+        {u"telegram"_s, 0xFF26A5E4, false},
+        {u"games"_s, 0xFF7C3AED, false},
+        {u"pubg"_s, 0xFFF4B942, false},
+        {u"vodu"_s, 0xFF1E88E5, false},
+        {u"cinamana"_s, 0xFFF97316, false},
+        {u"qi"_s, 0xFFF7B500, false},
+        {u"iq-s"_s, 0x00000000, true},
+        {u"speed"_s, 0xFF141526, false},
     };
     return services;
 }

@@ -2,7 +2,6 @@
 
 #include "app/base/json.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -23,7 +22,7 @@ struct RoutingSwitchGroup
 struct RoutingSwitchService
 {
     QString key;
-    QColor logoBackground;
+    quint32 logoBackgroundArgb = 0;
     bool fullSizeLogo = false;
 };
 

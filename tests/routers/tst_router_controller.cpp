@@ -36,6 +36,24 @@ AppController& quietSession(ControllerFixture& f, const QString& routerId = QStr
     return f.start(u"tok"_s, routerId, manager());
 }
 
+// Every message the run logs while it lives.
+struct LogCapture
+{
+    static inline QStringList lines;
+    QtMessageHandler previous;
+    LogCapture()
+    {
+        lines.clear();
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { lines.append(text); });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    static bool mentions(const QString& secret)
+    {
+        return std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(secret); });
+    }
+};
+
 bool hasQuiet(const QList<Notice>& notices, const QString& text)
 {
     for (const Notice& n : notices)
@@ -93,13 +111,15 @@ private slots:
         f.backend.setDefault(kList, FakeReply::success(listJson({{u"1"_s, u"Main"_s}})));
         f.backend.enqueue(kDelete, FakeReply::failure(u"Wrong secret code"_s, 403));
         auto& c = quietSession(f, u"1"_s);
+        LogCapture log;
 
-        const RouterChangeOutcome outcome = await(c.deleteRouter(u"1"_s, u"Main"_s, u" 0000 "_s));
+        const RouterChangeOutcome outcome = await(c.deleteRouter(u"1"_s, u"Main"_s, u" s3cr3t-code "_s));
         QVERIFY(!outcome.done);
         QCOMPARE(outcome.error, u"Wrong secret code"_s);
         QVERIFY(!c.state().busy);
         QCOMPARE(c.state().routerId, u"1"_s);
-        QCOMPARE(f.backend.requestsTo(kDelete).first().field(u"secret_code"_s), u"0000"_s);
+        QCOMPARE(f.backend.requestsTo(kDelete).first().field(u"secret_code"_s), u"s3cr3t-code"_s);
+        QVERIFY(!LogCapture::mentions(u"s3cr3t-code"_s));
     }
 
     void deletingTheCurrentRouterClearsItAndReloads()
@@ -152,10 +172,13 @@ private slots:
         ControllerFixture f;
         f.backend.enqueue(kAdd, FakeReply::failure(u"Router unreachable"_s, 422));
         auto& c = quietSession(f);
-        const RouterChangeOutcome outcome = await(c.addRouter(u"N"_s, u"10.0.0.1"_s, u"admin"_s, u"pw"_s, {}));
+        LogCapture log;
+        const RouterChangeOutcome outcome = await(c.addRouter(u"N"_s, u"10.0.0.1"_s, u"admin"_s, u"p4ss-w0rd"_s, {}));
         QVERIFY(!outcome.done);
         QCOMPARE(outcome.error, u"Router unreachable"_s);
         QVERIFY(!c.state().busy);
+        QVERIFY(!LogCapture::mentions(u"p4ss-w0rd"_s));
+        QVERIFY(hasQuiet(f.postedNotices(), u"Router unreachable"_s));
     }
 };
 
