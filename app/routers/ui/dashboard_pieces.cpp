@@ -117,8 +117,7 @@ QWidget* subscriberListCard(const QString& title, Icon icon, const QColor& accen
     auto* iconBox = new IconLabel(icon, 18);
     iconBox->setColor(accent);
     iconBox->setFixedSize(36, 36);
-    iconBox->setStyleSheet(
-        u"background: %1; border-radius: 10px;"_s.arg(withAlpha(accent, 0.16).name(QColor::HexArgb)));
+    iconBox->setStyleSheet(u"background: %1; border-radius: 10px;"_s.arg(cssColor(withAlpha(accent, 0.16))));
     iconBox->setAttribute(Qt::WA_StyledBackground);
     head->addWidget(iconBox);
     head->addWidget(plainLabel(title, 14, 700, c.text), 1);

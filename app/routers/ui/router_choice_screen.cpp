@@ -89,8 +89,8 @@ RouterTile::RouterTile(const RouterEntry& router, bool isCurrent, bool showActio
             menu.setStyleSheet(
                 u"QMenu { background: %1; color: %2; border: 1px solid %3; padding: 6px; }"
                 "QMenu::item { padding: 8px 18px; border-radius: 8px; }"
-                "QMenu::item:selected { background: %4; }"_s.arg(colors.surface.name(), colors.text.name(),
-                    colors.border.name(), withAlpha(colors.accent, 0.15).name(QColor::HexArgb)));
+                "QMenu::item:selected { background: %4; }"_s.arg(cssColor(colors.surface), cssColor(colors.text),
+                    cssColor(colors.border), cssColor(withAlpha(colors.accent, 0.15))));
             menu.setFont(appFont(13, 500));
             const auto add = [&](Icon glyph, const char* key, const QString& value, const QColor& color) {
                 QPixmap pm(18, 18);

@@ -222,7 +222,7 @@ RouterEditForm::RouterEditForm(AppController& controller, QString routerId, QWid
     m_ipValue->setLayoutDirection(Qt::LeftToRight);
     ipLayout->addWidget(m_ipValue);
     ipBox->setStyleSheet(u"#ipReadOnly { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
-        c.pageBackground.name(), c.border.name()));
+        cssColor(c.pageBackground), cssColor(c.border)));
     ipBox->setAttribute(Qt::WA_StyledBackground);
     rows->addWidget(ipBox);
     m_user = routerFormField(translate("api_username"), Icon::person, false);

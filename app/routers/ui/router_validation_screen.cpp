@@ -276,7 +276,7 @@ RouterLogCard::RouterLogCard(const RouterLogEntry& entry, QWidget* parent) : QWi
     message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message->setStyleSheet(
         u"QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 8px; }"_s.arg(
-            c.text.name(), c.pageBackground.name(), c.border.name()));
+            cssColor(c.text), cssColor(c.pageBackground), cssColor(c.border)));
     column->addWidget(message);
 }
 

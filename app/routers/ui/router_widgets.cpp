@@ -12,6 +12,7 @@
 #include "app/routers/ui/routers_style.h"
 
 #include <QFontMetricsF>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +50,11 @@ bool RouterPageFrame::isOnScreen() const
         return false;
     const AppNavigator* navigator = AppNavigator::of(this);
     return !navigator || navigator->isCurrent(navigator->pageOf(this));
+}
+
+QString cssColor(const QColor& color)
+{
+    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
 QLabel* plainLabel(const QString& text, qreal size, int weight, const QColor& color, QWidget* parent)
@@ -165,7 +172,7 @@ QFont TintChip::font() const
 
 QSize TintChip::sizeHint() const
 {
-    const qreal w = QFontMetricsF(font()).horizontalAdvance(m_text) + (m_icon ? 18 : 0) + 18;
+    const qreal w = std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)) + (m_icon ? 18 : 0) + 22;
     return {int(std::min<qreal>(w, 320)), 26};
 }
 
@@ -312,6 +319,8 @@ ConnectionTestCard::ConnectionTestCard(const ConnectionTestResult& result, QWidg
         line->addWidget(plainLabel(translate(key) + u": "_s, 12, 400, c.secondaryText));
         auto* v = plainLabel(value, 12.5, 600, c.text);
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Latin values sit beside their label in Arabic too.
+        v->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         line->addWidget(v, 1);
         layout->addLayout(line);
         ++m_rows;

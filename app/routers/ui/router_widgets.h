@@ -33,6 +33,9 @@ public:
     bool isOnScreen() const;
 };
 
+// A colour for a style sheet, alpha included.
+QString cssColor(const QColor& color);
+
 // A label for outside text (never rich text) in the app's font.
 QLabel* plainLabel(const QString& text, qreal size, int weight, const QColor& color, QWidget* parent = nullptr);
 // A scroll area without a frame over the page background, holding `content`.
