@@ -189,6 +189,8 @@ enum class Icon : char16_t {
     playArrow = 0xe037,
     pause = 0xe034,
     stop = 0xe047,
+    checklist = 0xe6b1,
+    dangerous = 0xe99a,
 };
 
 // The family name of the icon font.

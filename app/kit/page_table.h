@@ -15,6 +15,7 @@ namespace orvex {
 // Route names of the pages that the areas provide and the shell or other areas open.
 namespace routes {
 inline constexpr QLatin1StringView routerChoice("/routers");
+inline constexpr QLatin1StringView routerLogs("/router-logs");
 inline constexpr QLatin1StringView ownSystemShell("/tabs");
 inline constexpr QLatin1StringView earthlinkGate("/earthlink");
 inline constexpr QLatin1StringView sas4Gate("/sas4");

@@ -30,6 +30,14 @@ class BackendClient;
 struct StartupState;
 struct ApiError;
 
+// What adding or deleting a router came to: done, or the error for the screen that asked (empty
+// when it was refused at once because another long operation runs).
+struct RouterChangeOutcome
+{
+    bool done = false;
+    QString error;
+};
+
 // The one state notifier of the application: holds the immutable AppState and
 // replaces it whole on every change, owns the session's client,
 // the outbox replay, the timers and the throttles. Every await re-checks what
@@ -137,6 +145,12 @@ public:
     QCoro::Task<> loadWhatsAppTemplates();
     QCoro::Task<> selectRouter(RouterEntry router);
     QCoro::Task<> applyCollectorRouters(QList<RouterEntry> routers, QString preferredRouterId = {});
+    // Reloads the router list; a failure stays in `routersError` until the next success.
+    QCoro::Task<> refreshRouters();
+    // Deletes one router with the secret code the user typed; the code lives only in the request.
+    QCoro::Task<RouterChangeOutcome> deleteRouter(QString routerId, QString routerName, QString secretCode);
+    QCoro::Task<RouterChangeOutcome> addRouter(
+        QString name, QString ipAddress, QString apiUsername, QString apiPassword, QString monitorInterface);
     QCoro::Task<> registerPushToken();
     QCoro::Task<> loadDeviceAlertSettings();
     QCoro::Task<> saveDeviceAlertSettings(JsonObject changes);
@@ -214,6 +228,8 @@ private:
     JsonObject readPendingUiPrefs(const QString& userId) const;
     void writePendingUiPrefs(const QString& userId, const JsonObject& map);
     void applyRemoteUiPrefs(const JsonObject& server);
+    // No router is current any more: the stored choice, the debts and the dashboard go with it.
+    void clearCurrentRouter();
     JsonObject collectLocalUiPrefs(const JsonObject& server, const QStringList& routerIds, const QString& userId) const;
 
     AppState m_state;

@@ -5,6 +5,7 @@
 
 #include "app/base/clock.h"
 #include "app/base/texts.h"
+#include "app/routers/routers_api.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 
@@ -102,6 +103,106 @@ QCoro::Task<> AppController::applyCollectorRouters(QList<RouterEntry> routers, Q
     co_await selectRouterCall;
     if (guard && m_alive)
         detach(loadWhatsAppTemplates());
+}
+
+void AppController::clearCurrentRouter()
+{
+    m_store->saveRouter(QString(), QString());
+    update([](AppState& s) {
+        s.routerId.clear();
+        s.routerName.clear();
+        s.debts.clear();
+        s.debtsSummary = DebtsSummary();
+        s.resellerDashboard.reset();
+    });
+}
+
+QCoro::Task<> AppController::refreshRouters()
+{
+    const QString token = m_state.token;
+    if (token.isEmpty())
+        co_return;
+    QPointer<AppController> guard(this);
+    const RoutersApi api(m_client);
+    auto loading = api.routers();
+    const ApiResult<RouterList> result = co_await loading;
+    if (!guard || !m_alive || m_state.token != token)
+        co_return;
+    if (result.isFailure()) {
+        const QString message = result.error().message;
+        update([&](AppState& s) { s.routersError = message; });
+        postNotice(message, true);
+        co_return;
+    }
+    QList<RouterEntry> routers;
+    for (const Router& r : result.value().routers)
+        routers.append(RouterEntry{r.id, r.name, r.ipAddress});
+    update([&](AppState& s) {
+        s.routers = routers;
+        s.routersError.clear();
+    });
+    // A router deleted elsewhere must not stay current.
+    const QString current = m_state.routerId;
+    if (!current.isEmpty()
+        && std::none_of(routers.cbegin(), routers.cend(), [&](const RouterEntry& r) { return r.id == current; }))
+        clearCurrentRouter();
+}
+
+QCoro::Task<RouterChangeOutcome> AppController::deleteRouter(QString routerId, QString routerName, QString secretCode)
+{
+    if (m_state.busy)
+        co_return RouterChangeOutcome{};
+    update([](AppState& s) { s.busy = true; });
+    QPointer<AppController> guard(this);
+    CommandResult result;
+    {
+        const RoutersApi api(m_client);
+        auto deleting = api.deleteRouter(routerId, secretCode.trimmed());
+        result = co_await deleting;
+    }
+    if (!guard || !m_alive)
+        co_return RouterChangeOutcome{};
+    update([](AppState& s) { s.busy = false; });
+    if (result.isFailure()) {
+        const QString message = appText(m_state.language, result.error().message);
+        postNotice(message, true);
+        co_return RouterChangeOutcome{false, message};
+    }
+    hapticPulse();
+    postNotice(appText(m_state.language, "router_deleted_successfully").replace(u"%s"_s, routerName));
+    if (m_state.routerId == routerId)
+        clearCurrentRouter();
+    auto refreshing = refreshRouters();
+    co_await refreshing;
+    co_return RouterChangeOutcome{true, {}};
+}
+
+QCoro::Task<RouterChangeOutcome> AppController::addRouter(
+    QString name, QString ipAddress, QString apiUsername, QString apiPassword, QString monitorInterface)
+{
+    if (m_state.busy)
+        co_return RouterChangeOutcome{};
+    update([](AppState& s) { s.busy = true; });
+    QPointer<AppController> guard(this);
+    ApiResult<RouterIdentity> result;
+    {
+        const RoutersApi api(m_client);
+        auto adding = api.addRouter(name, ipAddress, apiUsername, apiPassword, monitorInterface);
+        result = co_await adding;
+    }
+    if (!guard || !m_alive)
+        co_return RouterChangeOutcome{};
+    update([](AppState& s) { s.busy = false; });
+    if (result.isFailure()) {
+        const QString message = result.error().message;
+        postNotice(message, true);
+        co_return RouterChangeOutcome{false, message};
+    }
+    hapticPulse();
+    postNotice(appText(m_state.language, "router_added_successfully").replace(u"%s"_s, result.value().name));
+    auto refreshing = refreshRouters();
+    co_await refreshing;
+    co_return RouterChangeOutcome{true, {}};
 }
 
 } // namespace orvex

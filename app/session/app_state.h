@@ -37,6 +37,7 @@ struct LocatedSet
     X(QString, token, )                                                                                                \
     X(std::optional<SessionUser>, user, )                                                                              \
     X(QList<RouterEntry>, routers, )                                                                                   \
+    X(QString, routersError, )                                                                                         \
     X(QString, routerId, )                                                                                             \
     X(QString, routerName, )                                                                                           \
     X(QString, activeRouterId, )                                                                                       \

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/net/area_api.h"
+#include "app/routers/ppp_user.h"
+#include "app/routers/router_records.h"
+
+namespace orvex {
+
+// The router endpoints of the own system and the two subscriber reads the router pieces share.
+// Secrets (API password, secret code) live only in the request that carries them.
+class RoutersApi : public AreaApi
+{
+public:
+    using AreaApi::AreaApi;
+
+    QCoro::Task<ApiResult<RouterList>> routers() const;
+    QCoro::Task<ApiResult<RouterIdentity>> routerDetails(const QString& routerId) const;
+    // All five fields are always sent, also when empty.
+    QCoro::Task<ApiResult<RouterIdentity>> addRouter(const QString& name, const QString& ipAddress,
+        const QString& apiUsername, const QString& apiPassword, const QString& monitorInterface) const;
+    // Each field only when it is not empty.
+    QCoro::Task<ApiResult<ConnectionTestResult>> testRouterConnection(
+        const QString& ipAddress, const QString& apiUsername, const QString& apiPassword) const;
+    // api_password only when not empty (the stored one stays); monitor_interface always.
+    QCoro::Task<ApiResult<RouterIdentity>> updateRouter(const QString& routerId, const QString& name,
+        const QString& apiUsername, const QString& apiPassword, const QString& monitorInterface) const;
+    QCoro::Task<CommandResult> deleteRouter(const QString& routerId, const QString& secretCode) const;
+    QCoro::Task<ApiResult<RouterLogs>> routerLogs(const QString& routerId) const;
+    QCoro::Task<ApiResult<RouterValidation>> validateRouterSettings(const QString& routerId) const;
+
+    // username only when not empty.
+    QCoro::Task<ApiResult<PppUserDetails>> userDetails(
+        const QString& routerId, const QString& id, const QString& username) const;
+    QCoro::Task<ApiResult<PppSessionStatus>> userStatus(const QString& routerId, const QString& username) const;
+};
+
+} // namespace orvex
