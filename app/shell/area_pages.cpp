@@ -1,13 +1,14 @@
 #include "app/shell/area_pages.h"
 
+#include "app/account/ui/account_pages.h"
 #include "app/kit/page_table.h"
 
 namespace orvex {
 
 void registerAreaPages(PageTable& table)
 {
-    // One line per area, in the order of ORVEX_AREAS: registerRouterPages(table); ...
-    Q_UNUSED(table);
+    // One line per area, in the order of ORVEX_AREAS.
+    registerAccountPages(table);
 }
 
 } // namespace orvex

@@ -315,6 +315,7 @@ SystemChoiceScreen::SystemChoiceScreen(ManagementSystemNotifier& systems, Defaul
     headerGrid->setContentsMargins(0, 0, 0, 0);
     m_logo = new ChoiceScreenLogo(header);
     m_accountButton = new AccountButton(QString(), header);
+    m_accountButton->setObjectName(u"accountButton"_s);
     headerGrid->addWidget(m_logo, 0, 0, Qt::AlignCenter);
     headerGrid->addWidget(m_accountButton, 0, 0, Qt::AlignTrailing | Qt::AlignVCenter);
     connect(m_accountButton, &AccountButton::clicked, this, &SystemChoiceScreen::accountRequested);
