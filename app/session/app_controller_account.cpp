@@ -97,7 +97,8 @@ QCoro::Task<bool> AppController::createSuperAdmin(SuperAdminForm form)
 
 void AppController::applyProfile(const SessionUser& fetched)
 {
-    if (!m_alive || m_state.token.isEmpty())
+    // A reply without a user is no profile: it must not replace the signed-in one.
+    if (!m_alive || m_state.token.isEmpty() || fetched.id.isEmpty())
         return;
     const SessionUser merged = mergeProfile(fetched, m_state.user);
     update([&](AppState& s) { s.user = merged; });

@@ -9,11 +9,12 @@
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -117,9 +118,8 @@ AccountPage::AccountPage(const QString& title, QWidget* parent) : PageFrame(titl
     connect(this, &PageFrame::backRequested, this, &AccountPage::leave);
     if (auto* back = appBar()->findChild<QAbstractButton*>())
         back->setObjectName(u"pageBackButton"_s);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &AccountPage::leave);
+    // Escape reaches the page from its fields too: they leave the key to their parent.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void AccountPage::leave()
@@ -138,6 +138,24 @@ void AccountPage::setBusyCover(bool busy)
 bool AccountPage::hasBusyCover() const
 {
     return !m_cover->isHidden();
+}
+
+void AccountPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        event->accept();
+        leave();
+        return;
+    }
+    PageFrame::keyPressEvent(event);
+}
+
+void AccountPage::showEvent(QShowEvent* event)
+{
+    PageFrame::showEvent(event);
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void AccountPage::resizeEvent(QResizeEvent* event)

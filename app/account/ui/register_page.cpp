@@ -28,7 +28,7 @@ ThemedLabel* centredTitle(const QString& text)
     return title;
 }
 
-PasswordField* passwordField(const QString& label)
+PasswordField* makePasswordField(const QString& label)
 {
     auto* field = new PasswordField(label);
     field->setIcon(Icon::lock);
@@ -57,9 +57,9 @@ RegisterPage::RegisterPage(AppController& controller, QWidget* parent)
     m_status = new ThemedLabel(QString(), 11.5, 600, TextRole::secondary);
     m_status->hide();
     col->addWidget(m_status);
-    m_password = passwordField(text("password"));
+    m_password = makePasswordField(text("password"));
     col->addWidget(m_password);
-    m_confirm = passwordField(text("confirm_password"));
+    m_confirm = makePasswordField(text("confirm_password"));
     col->addWidget(m_confirm);
     m_error = new ErrorBox;
     col->addWidget(m_error);
@@ -202,15 +202,15 @@ QWidget* SetupPage::buildForm()
     m_username = labeledField(text("username"), text("username_placeholder"), Icon::person);
     m_username->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     col->addWidget(m_username);
-    m_password = passwordField(text("password"));
+    m_password = makePasswordField(text("password"));
     col->addWidget(m_password);
-    m_confirm = passwordField(text("confirm_password"));
+    m_confirm = makePasswordField(text("confirm_password"));
     // The password's eye shows and hides the confirmation too.
     m_confirm->revealButton()->hide();
     connect(m_password->revealButton(), &QAbstractButton::clicked, this,
         [this] { m_confirm->setRevealed(m_password->isRevealed()); });
     col->addWidget(m_confirm);
-    m_key = passwordField(text("setup_key"));
+    m_key = makePasswordField(text("setup_key"));
     m_key->setIcon(Icon::vpnKey);
     col->addWidget(m_key);
     m_error = new ErrorBox;
