@@ -164,7 +164,7 @@ void AccountPage::resizeEvent(QResizeEvent* event)
     m_cover->setGeometry(rect());
 }
 
-AccountButton::AccountButton(const QString& label, Look look, std::optional<Icon> icon, QWidget* parent)
+AccountPageButton::AccountPageButton(const QString& label, Look look, std::optional<Icon> icon, QWidget* parent)
     : QAbstractButton(parent), m_look(look), m_icon(icon)
 {
     setText(label);
@@ -173,19 +173,19 @@ AccountButton::AccountButton(const QString& label, Look look, std::optional<Icon
     repaintOnThemeChange(this);
 }
 
-void AccountButton::setColor(const QColor& color)
+void AccountPageButton::setColor(const QColor& color)
 {
     m_color = color;
     update();
 }
 
-void AccountButton::setButtonHeight(int height)
+void AccountPageButton::setButtonHeight(int height)
 {
     m_height = height;
     updateGeometry();
 }
 
-QSize AccountButton::sizeHint() const
+QSize AccountPageButton::sizeHint() const
 {
     const QFontMetrics metrics(appFont(style::kButtonTextSize, 700));
     const int iconWidth = m_icon ? 24 : 0;
@@ -193,21 +193,21 @@ QSize AccountButton::sizeHint() const
     return {metrics.horizontalAdvance(text()) + iconWidth + 32, height};
 }
 
-void AccountButton::enterEvent(QEnterEvent* event)
+void AccountPageButton::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void AccountButton::leaveEvent(QEvent* event)
+void AccountPageButton::leaveEvent(QEvent* event)
 {
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void AccountButton::paintEvent(QPaintEvent*)
+void AccountPageButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -64,12 +64,13 @@ private:
 };
 
 // A rounded button: filled in its colour, outlined in it, or a bare link.
-class AccountButton final : public QAbstractButton
+class AccountPageButton final : public QAbstractButton
 {
     Q_OBJECT
 public:
     enum class Look { filled, outlined, link };
-    AccountButton(const QString& label, Look look, std::optional<Icon> icon = std::nullopt, QWidget* parent = nullptr);
+    AccountPageButton(
+        const QString& label, Look look, std::optional<Icon> icon = std::nullopt, QWidget* parent = nullptr);
     // Invalid: the accent.
     void setColor(const QColor& color);
     void setButtonHeight(int height);

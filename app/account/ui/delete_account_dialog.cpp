@@ -39,9 +39,9 @@ public:
         col->addWidget(m_password);
         auto* actions = new QHBoxLayout;
         actions->setSpacing(10);
-        auto* cancel = new AccountButton(appText(language, "cancel"), AccountButton::Look::outlined);
+        auto* cancel = new AccountPageButton(appText(language, "cancel"), AccountPageButton::Look::outlined);
         cancel->setColor(appColors().secondaryText);
-        m_confirm = new AccountButton(appText(language, "delete_account_confirm"), AccountButton::Look::filled);
+        m_confirm = new AccountPageButton(appText(language, "delete_account_confirm"), AccountPageButton::Look::filled);
         m_confirm->setColor(colorOf(TextRole::error));
         m_confirm->setEnabled(false);
         actions->addWidget(cancel);
@@ -69,7 +69,7 @@ protected:
 
 private:
     PasswordField* m_password;
-    AccountButton* m_confirm;
+    AccountPageButton* m_confirm;
 };
 
 } // namespace

@@ -229,7 +229,7 @@ AccountSettingsCard::AccountSettingsCard(const SessionUser& user, QWidget* paren
     col->addWidget(m_confirmPassword);
 
     col->addSpacing(18);
-    m_save = new AccountButton(QString(), AccountButton::Look::filled, Icon::checkCircle);
+    m_save = new AccountPageButton(QString(), AccountPageButton::Look::filled, Icon::checkCircle);
     m_save->setButtonHeight(48);
     connect(m_save, &QAbstractButton::clicked, this, &AccountSettingsCard::saveRequested);
     col->addWidget(m_save);
@@ -340,8 +340,8 @@ DeleteAccountCard::DeleteAccountCard(bool superAdmin, const QString& language, Q
     m_text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     col->addWidget(m_text);
     if (!superAdmin) {
-        m_button
-            = new AccountButton(appText(language, "delete_account_button"), AccountButton::Look::outlined, Icon::trash);
+        m_button = new AccountPageButton(
+            appText(language, "delete_account_button"), AccountPageButton::Look::outlined, Icon::trash);
         m_button->setColor(colorOf(TextRole::error));
         connect(m_button, &QAbstractButton::clicked, this, &DeleteAccountCard::deleteRequested);
         col->addWidget(m_button);

@@ -13,7 +13,7 @@ class QComboBox;
 
 namespace orvex {
 
-class AccountButton;
+class AccountPageButton;
 class DecoratedTextField;
 class PasswordField;
 class ThemedLabel;
@@ -65,7 +65,7 @@ public:
     DecoratedTextField* emailField() const { return m_email; }
     PasswordField* newPasswordField() const { return m_newPassword; }
     PasswordField* confirmPasswordField() const { return m_confirmPassword; }
-    AccountButton* saveButton() const { return m_save; }
+    AccountPageButton* saveButton() const { return m_save; }
     QList<LanguageChip*> languageChips() const { return m_chips; }
     // The name shown in the header: the typed name, else the user name, else "—".
     QString headerName() const;
@@ -91,7 +91,7 @@ private:
     QComboBox* m_ampm;
     PasswordField* m_newPassword;
     PasswordField* m_confirmPassword;
-    AccountButton* m_save;
+    AccountPageButton* m_save;
 };
 
 // The account's deletion: what it removes, and the button, which a super admin does not get.
@@ -102,7 +102,7 @@ public:
     DeleteAccountCard(bool superAdmin, const QString& language, QWidget* parent = nullptr);
     void setBusy(bool busy);
     // nullptr for a super admin.
-    AccountButton* deleteButton() const { return m_button; }
+    AccountPageButton* deleteButton() const { return m_button; }
     QString text() const;
 
 signals:
@@ -110,7 +110,7 @@ signals:
 
 private:
     ThemedLabel* m_text;
-    AccountButton* m_button = nullptr;
+    AccountPageButton* m_button = nullptr;
 };
 
 } // namespace orvex

@@ -69,7 +69,7 @@ RegisterPage::RegisterPage(AppController& controller, QWidget* parent)
     auto* loginRow = new QHBoxLayout;
     loginRow->addStretch(1);
     loginRow->addWidget(new ThemedLabel(text("already_have_account"), 12.5, 500, TextRole::secondary));
-    m_login = new AccountButton(text("login_here"), AccountButton::Look::link);
+    m_login = new AccountPageButton(text("login_here"), AccountPageButton::Look::link);
     loginRow->addWidget(m_login);
     loginRow->addStretch(1);
     col->addLayout(loginRow);
@@ -170,7 +170,7 @@ SetupPage::SetupPage(AppController& controller, QWidget* parent)
     auto* doneText = centredTitle(appText(m_lang, "super_admin_created"));
     doneText->setFont(appFont(15, 700));
     done->contentLayout()->addWidget(doneText);
-    auto* toSignIn = new AccountButton(appText(m_lang, "login_here"), AccountButton::Look::filled);
+    auto* toSignIn = new AccountPageButton(appText(m_lang, "login_here"), AccountPageButton::Look::filled);
     connect(toSignIn, &QAbstractButton::clicked, this, [] { resetToHome(); });
     done->contentLayout()->addWidget(toSignIn);
 

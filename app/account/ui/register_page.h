@@ -45,7 +45,7 @@ private:
     PasswordField* m_confirm;
     ErrorBox* m_error;
     GradientButton* m_submit;
-    AccountButton* m_login;
+    AccountPageButton* m_login;
     bool m_usernameValid = false;
 };
 

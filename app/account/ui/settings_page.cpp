@@ -252,7 +252,7 @@ void showSettingsInfoSheet(QWidget* context, Icon icon, QColor color, const QStr
     auto* text = new ThemedLabel(subtitle, 13, 500, TextRole::secondary);
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
-    auto* gotIt = new AccountButton(appText(language, "got_it"), AccountButton::Look::filled);
+    auto* gotIt = new AccountPageButton(appText(language, "got_it"), AccountPageButton::Look::filled);
     QObject::connect(gotIt, &QAbstractButton::clicked, content, [content] { closeRoute(content); });
     col->addWidget(gotIt);
     auto* frame = new BottomSheetFrame(QColor(), style::kSheetRadius);
