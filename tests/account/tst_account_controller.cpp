@@ -1,3 +1,4 @@
+#include "app/base/texts.h"
 #include "app/net/backend_client.h"
 #include "app/session/expiry_reminder_hooks.h"
 #include "tests/controller/controller_fixture.h"
@@ -38,6 +39,8 @@ struct SignedIn
         f.store->upsertSavedAccount(savedAccount(u"15"_s, u"tok-a"_s, 5, role, u"7"_s));
         c = &f.start(u"tok-a"_s, u"7"_s, userOf(u"15"_s, role));
         QTRY_VERIFY(f.backend.count(u"orvex-api/auth/me.php"_s) > 0);
+        // The reloaded user's look is in place before a test starts.
+        QTRY_COMPARE(c->state().themeMode, u"light"_s);
     }
 };
 
@@ -71,7 +74,7 @@ private slots:
         QCOMPARE(sent.field(u"password"_s), u"secret1"_s);
         QCOMPARE(sent.field(u"confirm_password"_s), u"secret1"_s);
         QCOMPARE(sent.field(u"lang"_s), u"en"_s);
-        QCOMPARE(sent.field(u"theme_mode"_s), u"dark"_s);
+        QCOMPARE(sent.field(u"theme_mode"_s), s.c->state().themeMode);
         QCOMPARE(s.c->state().token, u"tok-a"_s);
         QVERIFY(!s.c->state().busy);
         const Notice last = s.f.postedNotices().last();
@@ -222,9 +225,9 @@ private slots:
         JsonObject answered;
         answered["user"] = userJson(u"15"_s, u"admin"_s, u"en"_s, u"light"_s);
         s.f.backend.setDefault(u"orvex-api/auth/profile.php"_s, FakeReply::success(answered));
-        await(s.c->setThemeMode(u"light"_s));
+        await(s.c->setThemeMode(u"dark"_s));
         const RecordedRequest sent = s.f.backend.requestsTo(u"orvex-api/auth/profile.php"_s).last();
-        QCOMPARE(sent.field(u"theme_mode"_s), u"light"_s);
+        QCOMPARE(sent.field(u"theme_mode"_s), u"dark"_s);
         QVERIFY(sent.field(u"new_password"_s).isEmpty());
         QVERIFY(sent.field(u"email"_s).isNull());
     }

@@ -9,7 +9,9 @@
 #include "app/kit/error_retry_view.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/grouped_rows.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/page_table.h"
 #include "app/kit/toast_center.h"
 #include "tests/controller/controller_fixture.h"
 
@@ -331,15 +333,20 @@ private slots:
 
     void collectorsSeeNoAnnouncements()
     {
-        AnnouncementBoard board;
-        board.items.insert(u"sas4"_s, {announcement(4, u"Maintenance"_s, QString())});
-        {
-            Window w(userOf(u"15"_s, u"admin"_s), board);
-            AnnouncementBanner strip(*w.c, u"sas4"_s, 12);
-            QCOMPARE(strip.cards().size(), 1);
-        }
-        Window w(userOf(u"16"_s, u"collector"_s), board);
+        Window w(userOf(u"15"_s, u"admin"_s));
+        w.f.backend.setDefault(u"orvex-api/admin/announcements.php"_s,
+            FakeReply::success(
+                JsonObject{{"items", JsonArray{announcement(4, u"Maintenance"_s, QString()).toJson()}}}));
+        await(w.c->refreshAnnouncements(true, u"sas4"_s));
         AnnouncementBanner strip(*w.c, u"sas4"_s, 12);
+        QCOMPARE(strip.cards().size(), 1);
+        QVERIFY(strip.sizeHint().height() > 12);
+
+        // The same account as a collector: the board is still held, the strip shows none of it.
+        SessionUser collector = *w.c->state().user;
+        collector.role = u"collector"_s;
+        w.c->applyProfile(collector);
+        QCOMPARE(w.c->state().announcements.items.value(u"sas4"_s).size(), 1);
         QVERIFY(strip.cards().isEmpty());
         QCOMPARE(strip.sizeHint().height(), 0);
     }
