@@ -184,6 +184,7 @@ enum class Icon : char16_t {
     touchApp = 0xe913,
     wavingHand = 0xe766,
     celebration = 0xea65,
+    pushPin = 0xf10d,
     darkMode = 0xe51c,
     lightMode = 0xe518,
     playArrow = 0xe037,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/account/account_api.h"
 #include "app/base/notice.h"
 #include "app/net/api_result.h"
 #include "app/net/internet_probe.h"
@@ -103,6 +104,25 @@ public:
     QCoro::Task<> dismissAnnouncement(qint64 id);
     std::optional<QString> pendingSignInUsername() const { return m_pendingSignInUsername; }
 
+    // --- the account: registration, first setup, profile, deletion
+    // Sends a new manager's registration through a client without token; the session stays as it
+    // is. None: taken, the account waits for approval; otherwise the message for the screen (empty
+    // when a request was already running and nothing was sent).
+    QCoro::Task<std::optional<QString>> registerAccount(RegistrationForm form);
+    // Asks the backend whether its first super admin is still to be created; a failure is kept as
+    // such, never read as "not required".
+    QCoro::Task<ApiResult<SetupStatus>> checkSetupRequired();
+    // Creates the first super admin and signs him in; false with the message in the state's error.
+    QCoro::Task<bool> createSuperAdmin(SuperAdminForm form);
+    // Puts a fetched profile over the held user and caches the result.
+    void applyProfile(const SessionUser& fetched);
+    // None: saved; otherwise the message for the screen (empty when nothing was sent).
+    QCoro::Task<std::optional<QString>> updateProfile(ProfileUpdate change);
+    // None: the account is gone and the application is signed out; otherwise the message for the
+    // screen (empty when nothing was sent). A reply whose "deleted" is not true is a failure.
+    QCoro::Task<std::optional<QString>> deleteAccount(QString password);
+
+    // --- connectivity, timers, outbox
     QCoro::Task<> checkConnectivity();
     void setOnline(bool online);
     QCoro::Task<> refreshPendingCollections();
@@ -153,13 +173,17 @@ public:
         QString name, QString ipAddress, QString apiUsername, QString apiPassword, QString monitorInterface);
     QCoro::Task<> registerPushToken();
     QCoro::Task<> loadDeviceAlertSettings();
-    QCoro::Task<> saveDeviceAlertSettings(JsonObject changes);
+    // None: saved (or nothing to save); otherwise the message for the screen, the previous settings
+    // shown again.
+    QCoro::Task<std::optional<QString>> saveDeviceAlertSettings(JsonObject changes);
     QCoro::Task<> scheduleExpiryReminders(bool force = false);
     // The one way to change the own system's shell tab.
     void setTab(AppTab tab);
     void setHeroStyle(const QString& id);
     void setChartStyle(const QString& id);
     void setOpenOnLastTab(bool value);
+    // The own system's expiry reminders on or off; the value already held changes nothing.
+    void setOwnExpiryReminders(bool value);
     void setAppSettings(const AppSettings& settings);
     // Screens' "is a frame still to be drawn" test for waitForIdleFrames; none:
     // never busy.

@@ -153,7 +153,9 @@ QCoro::Task<> AppController::tearDownSession()
     if (expiryReminderHooks().cancel)
         expiryReminderHooks().cancel();
     m_store->saveRouter(QString(), QString());
-    m_store->clearAccountCaches();
+    // The per-router caches go too: the next account may share a router but not the rights to
+    // see what this one saw (a collector after his manager).
+    m_store->clearCaches();
 }
 
 QCoro::Task<> AppController::forgetSavedAccount(QString userId)

@@ -35,10 +35,10 @@ QCoro::Task<> AppController::loadDeviceAlertSettings()
     });
 }
 
-QCoro::Task<> AppController::saveDeviceAlertSettings(JsonObject changes)
+QCoro::Task<std::optional<QString>> AppController::saveDeviceAlertSettings(JsonObject changes)
 {
     if (m_state.token.isEmpty())
-        co_return;
+        co_return std::nullopt;
     const QString token = m_state.token;
     const std::optional<DeviceAlertSettings> previous = m_state.deviceAlertSettings;
     JsonObject merged = previous.value_or(defaultDeviceAlertSettings).toJson();
@@ -53,12 +53,12 @@ QCoro::Task<> AppController::saveDeviceAlertSettings(JsonObject changes)
     auto saveDeviceAlertSettingsCall = devicesApi.saveDeviceAlertSettings(changes);
     const auto result = co_await saveDeviceAlertSettingsCall;
     if (!guard || !m_alive || m_state.token != token)
-        co_return;
+        co_return std::nullopt;
     if (isOk(result)) {
         const DeviceAlertSettings stored = valueOf(result);
         update([&](AppState& s) { s.deviceAlertSettings = stored; });
         postNotice(appText(m_state.language, "settings_saved"));
-        co_return;
+        co_return std::nullopt;
     }
     const QString message = errorOf(result).message;
     update([&](AppState& s) {
@@ -68,6 +68,7 @@ QCoro::Task<> AppController::saveDeviceAlertSettings(JsonObject changes)
             s.deviceAlertSettings.reset();
     });
     postNotice(message, true);
+    co_return message;
 }
 
 } // namespace orvex

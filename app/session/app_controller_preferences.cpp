@@ -1,5 +1,6 @@
 #include "app/session/app_controller.h"
 
+#include "app/account/account_api.h"
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
@@ -64,9 +65,14 @@ QCoro::Task<> AppController::setThemeMode(QString mode)
     const SessionUser user = *m_state.user;
     const QString token = m_state.token;
     QPointer<AppController> guard(this);
-    const SessionApi sessionApi(m_client);
-    auto updateProfileCall = sessionApi.updateProfile(user.displayName, user.username, user.lang, theme);
-    const auto result = co_await updateProfileCall;
+    const AccountApi accountApi(m_client);
+    ProfileUpdate change;
+    change.displayName = user.displayName;
+    change.username = user.username;
+    change.lang = user.lang;
+    change.themeMode = theme;
+    auto syncing = accountApi.updateProfile<SessionUser>(change, &SessionUser::fromJson);
+    const auto result = co_await syncing;
     if (!guard || !m_alive || m_state.token != token || !isOk(result))
         co_return;
     const SessionUser answered = valueOf(result);

@@ -49,23 +49,6 @@ QCoro::Task<CommandResult> SessionApi::signOut() const
     return runCommand(call(ApiRequest::post(u"orvex-api/auth/logout.php"_s, JsonObject())));
 }
 
-QCoro::Task<ApiResult<SessionUser>> SessionApi::updateProfile(
-    const QString& displayName, const QString& username, const QString& lang, const QString& themeMode) const
-{
-    JsonObject body;
-    body["display_name"] = jsonString(displayName);
-    body["username"] = jsonString(username);
-    body["new_password"] = "";
-    body["confirm_new_password"] = "";
-    body["preferred_lang"] = jsonString(lang);
-    body["theme_mode"] = jsonString(themeMode);
-    return runRequest<SessionUser>(
-        call(ApiRequest::post(u"orvex-api/auth/profile.php"_s, std::move(body))), [](const JsonObject& data) {
-            const JsonObject* user = objectIfAny(data, "user");
-            return SessionUser::fromJson(user ? *user : data);
-        });
-}
-
 QCoro::Task<ApiResult<JsonObject>> SessionApi::fetchUiPrefs() const
 {
     return runRequest<JsonObject>(call(ApiRequest::get(u"orvex-api/auth/ui_prefs.php"_s)), &prefsOf);

@@ -7,9 +7,9 @@
 
 namespace orvex {
 
-// The session's own endpoints: sign-in and sign-out, the signed-in user, his profile and UI
-// preferences, and the management systems open to his account. The areas' endpoints live in
-// their own API classes (DebtsApi, SubscribersApi, ...).
+// The session's own endpoints: sign-in and sign-out, the signed-in user, his UI preferences, and
+// the management systems open to his account. The areas' endpoints (his profile among them, in
+// AccountApi) live in their own API classes.
 class SessionApi : public AreaApi
 {
 public:
@@ -19,8 +19,6 @@ public:
     QCoro::Task<ApiResult<SignInResult>> signIn(const QString& username, const QString& password) const;
     QCoro::Task<ApiResult<SignInResult>> signInWithGoogle(const QString& idToken, const QString& lang) const;
     QCoro::Task<CommandResult> signOut() const;
-    QCoro::Task<ApiResult<SessionUser>> updateProfile(
-        const QString& displayName, const QString& username, const QString& lang, const QString& themeMode) const;
     QCoro::Task<ApiResult<JsonObject>> fetchUiPrefs() const;
     QCoro::Task<ApiResult<JsonObject>> saveUiPrefs(JsonObject prefs) const;
     QCoro::Task<ApiResult<AccountSystemsStatus>> fetchAccountSystems() const;

@@ -117,4 +117,17 @@ bool userHasPermission(const std::optional<SessionUser>& user, const std::option
     return hasPermission(*user, permission.value_or(QString()));
 }
 
+SessionUser mergeProfile(const SessionUser& fetched, const std::optional<SessionUser>& current)
+{
+    if (!current || current->id != fetched.id)
+        return fetched;
+    SessionUser merged = fetched;
+    merged.collectorsEnabled = fetched.collectorsEnabled || current->collectorsEnabled;
+    merged.collectorsLimit = fetched.collectorsLimit >= 1 ? fetched.collectorsLimit : current->collectorsLimit;
+    merged.ownerId = fetched.ownerId.isEmpty() ? current->ownerId : fetched.ownerId;
+    merged.ownerName = fetched.ownerName.isEmpty() ? current->ownerName : fetched.ownerName;
+    merged.permissions = fetched.permissions.isEmpty() ? current->permissions : fetched.permissions;
+    return merged;
+}
+
 } // namespace orvex

@@ -34,6 +34,10 @@ struct SessionUser
     bool operator==(const SessionUser&) const = default;
 };
 
+// A fetched profile over the held user: another user (or none held) is replaced whole; for the same
+// user the fields the profile reply may leave out (collectors, owner, permissions) keep their values.
+SessionUser mergeProfile(const SessionUser& fetched, const std::optional<SessionUser>& current);
+
 // Whether a user may do what a permission key guards. Managers ("admin") and the maker's staff
 // ("super_admin") may do everything, a collector what his permissions grant; any other role,
 // the empty one included, nothing.

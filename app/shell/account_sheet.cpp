@@ -355,6 +355,9 @@ AccountSheet::AccountSheet(
         if (action == AccountSheetAction::switchAccount)
             column->addWidget(new DividerLine(this));
         auto* entry = new AccountSheetEntry(action, accountSheetLabel(action, language), this);
+        static const char* const names[]
+            = {"superAdminPanel", "profile", "whatsAppLink", "support", "appSettings", "switchAccount", "logout"};
+        entry->setObjectName(u"accountEntry_"_s + QLatin1StringView(names[int(action)]));
         connect(entry, &QAbstractButton::clicked, this, [this, action] {
             const ModalRoute* route = ModalRoute::of(this);
             if (route && route->isClosing())

@@ -1,5 +1,6 @@
 #include "app/shell/area_pages.h"
 
+#include "app/account/ui/account_pages.h"
 #include "app/kit/page_table.h"
 #include "app/routers/ui/routers_pages.h"
 
@@ -9,6 +10,7 @@ void registerAreaPages(PageTable& table)
 {
     // One line per area, in the order of ORVEX_AREAS.
     registerRouterPages(table);
+    registerAccountPages(table);
 }
 
 } // namespace orvex

@@ -165,7 +165,10 @@ private slots:
         QCOMPARE(f.store->loadSettings().themeMode, u"dark"_s);
         QCOMPARE(f.store->loadSettings().routerId, u"9"_s);
         QCOMPARE(f.store->readUser()->id, u"16"_s);
-        QVERIFY(f.store->readDebtsCache(u"7"_s)); // per-router caches stay
+        // The previous account's per-router caches went with it: the next account may not have his rights.
+        QVERIFY(!f.store->readDebtsCache(u"7"_s));
+        QVERIFY(!f.store->readResellerCache(u"7"_s));
+        QVERIFY(f.store->readPppCache(u"7"_s).isEmpty());
 
         // The new account is the newest saved one and keeps its router; the old one keeps its token.
         const QList<SavedAccount> accounts = c.savedAccountsByRecency();

@@ -173,11 +173,19 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"guide"_s), u"none"_s, 20000);
             shoot(hook, u"router-list-"_s + lang + u'-' + theme);
             QVERIFY(hook.secrets.contains(u"token"_s));
-            // The way back to the choice stays open from the system's page, and the own system
-            // is chosen again for the restart.
+            // The profile page from the account sheet, and back.
             QCOMPARE(hook.ask(u"click changeSystemButton"_s), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-            QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+            QCOMPARE(hook.ask(u"click accountButton"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"click accountEntry_profile"_s), u"ok"_s, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice /profile"_s, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(backend.count(u"orvex-api/auth/profile.php"_s) > 0, 20000);
+            shoot(hook, u"profile-"_s + lang + u'-' + theme);
+            QCOMPARE(hook.ask(u"click pageBackButton"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
+            // The own system is chosen again for the restart.
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"click systemCard_orvex"_s), u"ok"_s, 20000);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
             stop(app);
         }

@@ -21,9 +21,12 @@ std::shared_ptr<LocalStore> freshGalleryStore()
     return QCoro::waitFor(std::move(opening));
 }
 
-AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> store, SessionUser user)
+AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> store, SessionUser user,
+    const std::function<void(test::FakeBackend&)>& script)
 {
     auto* backend = new test::FakeBackend(owner);
+    if (script)
+        script(*backend);
     DeploymentSettings deployment;
     deployment.backendBaseUrl = backend->baseUrl();
     overrideDeploymentSettingsForTests(deployment);

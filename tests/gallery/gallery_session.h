@@ -4,11 +4,15 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace orvex {
 class AppController;
 class LocalStore;
+namespace test {
+class FakeBackend;
+}
 } // namespace orvex
 
 namespace orvex::gallery {
@@ -18,6 +22,8 @@ std::shared_ptr<LocalStore> freshGalleryStore();
 
 // A controller signed in as `user` over `store`, living with `owner`. Nothing leaves the machine:
 // the session's start-up requests go to a local fake backend owned by `owner` too.
-AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> store, SessionUser user);
+// `script` sets the fake backend's answers before the controller starts.
+AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> store, SessionUser user,
+    const std::function<void(test::FakeBackend&)>& script = {});
 
 } // namespace orvex::gallery

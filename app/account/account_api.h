@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/account/account_forms.h"
+#include "app/base/json.h"
+#include "app/net/area_api.h"
+
+#include <functional>
+#include <optional>
+
+namespace orvex {
+
+// The fields of a new manager's account; the user name and the display name go out trimmed.
+struct RegistrationForm
+{
+    QString username;
+    QString password;
+    QString confirmPassword;
+    QString displayName;
+    QString lang;
+    QString themeMode;
+};
+
+// The first super admin of a fresh backend, with the setup key typed by whoever installs it.
+struct SuperAdminForm
+{
+    QString username;
+    QString password;
+    QString confirmPassword;
+    QString displayName;
+    QString setupKey;
+};
+
+// A change of the signed-in user's profile. The theme sync of the shells sends no passwords and no
+// e-mail; the profile page sends every field, the e-mail possibly empty.
+struct ProfileUpdate
+{
+    QString displayName;
+    QString username;
+    QString newPassword;
+    QString confirmPassword;
+    QString lang;
+    QString themeMode;
+    std::optional<QString> email;
+};
+
+// The account's own endpoints: registration, the first setup of a backend, the profile, its
+// deletion and the backup e-mail's delivery time. The user records belong to the session, which
+// hands in their parser.
+class AccountApi : public AreaApi
+{
+public:
+    using AreaApi::AreaApi;
+    template <typename T> using Parse = std::function<T(const JsonObject&)>;
+
+    // Success means the backend took the registration; the account still waits for approval.
+    QCoro::Task<CommandResult> registerAccount(const RegistrationForm& form) const;
+    QCoro::Task<ApiResult<SetupStatus>> setupStatus() const;
+    // The reply is that of a sign-in (token, user, routers).
+    template <typename T> QCoro::Task<ApiResult<T>> createSuperAdmin(const SuperAdminForm& form, Parse<T> parse) const
+    {
+        return runRequest<T>(call(superAdminRequest(form)), std::move(parse));
+    }
+    // `parse` reads the user from the reply data's "user", or from the data itself.
+    template <typename T> QCoro::Task<ApiResult<T>> fetchProfile(Parse<T> parse) const
+    {
+        return runRequest<T>(call(ApiRequest::get(profilePath())), userOf(std::move(parse)));
+    }
+    template <typename T> QCoro::Task<ApiResult<T>> updateProfile(const ProfileUpdate& update, Parse<T> parse) const
+    {
+        return runRequest<T>(call(profileUpdateRequest(update)), userOf(std::move(parse)));
+    }
+    // True only when the reply's "deleted" is the JSON true.
+    QCoro::Task<ApiResult<bool>> deleteAccount(const QString& password) const;
+    // The reply data of the backup e-mail's status ("backup_time", "needs_prompt", ...).
+    QCoro::Task<ApiResult<JsonObject>> backupEmailStatus() const;
+    QCoro::Task<ApiResult<JsonObject>> saveBackupEmail(const QString& email, const BackupTime& time) const;
+
+private:
+    static QString profilePath();
+    static ApiRequest superAdminRequest(const SuperAdminForm& form);
+    static ApiRequest profileUpdateRequest(const ProfileUpdate& update);
+    template <typename T> static Parse<T> userOf(Parse<T> parse)
+    {
+        return [parse = std::move(parse)](const JsonObject& data) { return parse(userObjectOf(data)); };
+    }
+    static JsonObject userObjectOf(const JsonObject& data);
+};
+
+} // namespace orvex

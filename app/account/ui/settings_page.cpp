@@ -1,0 +1,394 @@
+#include "app/account/ui/settings_page.h"
+
+#include "app/base/enums.h"
+#include "app/base/texts.h"
+#include "app/kit/app_card.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/grouped_rows.h"
+#include "app/kit/icon_button.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/toast_center.h"
+#include "app/kit/ui_style.h"
+#include "app/session/app_controller.h"
+#include "app/session/local_store.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+void paintIconBox(QPainter& p, const QRectF& box, Icon icon, const QColor& color)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::withAlpha(color, 0.15));
+    p.drawRoundedRect(box, 10, 10);
+    paintIcon(p, box, icon, color, box.width() * 0.55);
+}
+
+constexpr int kRowPadding = 14;
+constexpr int kIconBox = 36;
+
+// The coloured bar and the section's title.
+class SettingsSectionTitle final : public QWidget
+{
+public:
+    SettingsSectionTitle(QString text, QColor color) : m_text(std::move(text)), m_color(std::move(color))
+    {
+        setFixedHeight(28);
+        repaintOnThemeChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawRoundedRect(QStyle::visualRect(layoutDirection(), rect(), QRect(4, 8, 4, 14)), 2, 2);
+        p.setPen(appColors().secondaryText);
+        p.setFont(appFont(12.5, 800));
+        p.drawText(QStyle::visualRect(layoutDirection(), rect(), QRect(16, 0, width() - 16, height())),
+            Qt::AlignVCenter | Qt::AlignLeading, m_text);
+    }
+
+private:
+    QString m_text;
+    QColor m_color;
+};
+
+// The thin line between two rows, indented past the icons.
+class RowDivider final : public QWidget
+{
+public:
+    RowDivider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const int indent = kRowPadding + kIconBox + 12;
+        p.fillRect(QStyle::visualRect(layoutDirection(), rect(), QRect(indent, 0, width() - indent, 1)),
+            style::withAlpha(appColors().border, 0.7));
+    }
+};
+
+AppCard* sectionCard(const QList<QWidget*>& rows)
+{
+    auto* card = new AppCard;
+    card->setPadding(0);
+    card->contentLayout()->setSpacing(0);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            card->contentLayout()->addWidget(new RowDivider);
+        card->contentLayout()->addWidget(rows[i]);
+    }
+    return card;
+}
+
+QColor blue()
+{
+    return appColors().light ? QColor(0x3B82F6) : QColor(0x60A5FA);
+}
+
+} // namespace
+
+SettingsSwitchRow::SettingsSwitchRow(Icon icon, QColor color, QString title, QString subtitle, QWidget* parent)
+    : QWidget(parent), m_icon(icon), m_color(std::move(color))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kRowPadding + kIconBox + 12, 12, kRowPadding, 12);
+    row->setSpacing(6);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = new ThemedLabel(title, 13.5, 700, TextRole::primary);
+    texts->addWidget(titleLabel);
+    m_note = new ThemedLabel(QString(), 11.5, 500, TextRole::secondary);
+    m_note->hide();
+    texts->addWidget(m_note);
+    row->addLayout(texts, 1);
+    auto* info = new IconButton(Icon::info, 20);
+    info->setColor(appColors().secondaryText);
+    info->setToolTip(title);
+    m_info = info;
+    connect(info, &QAbstractButton::clicked, this,
+        [this, title, subtitle] { showSettingsInfoSheet(this, m_icon, m_color, title, subtitle); });
+    row->addWidget(info);
+    m_switch = new AppSwitch;
+    m_switch->setCheckable(true);
+    connect(m_switch, &QAbstractButton::clicked, this, [this] {
+        // The switch shows the held value; the action decides what it becomes.
+        const bool asked = m_switch->isChecked();
+        m_switch->setChecked(!asked);
+        if (m_onChange)
+            m_onChange(asked);
+    });
+    row->addWidget(m_switch);
+    setOnChange({});
+    repaintOnThemeChange(this);
+}
+
+void SettingsSwitchRow::setValue(bool value)
+{
+    m_switch->setChecked(value);
+}
+
+bool SettingsSwitchRow::value() const
+{
+    return m_switch->isChecked();
+}
+
+void SettingsSwitchRow::setNote(const QString& note)
+{
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+}
+
+QString SettingsSwitchRow::note() const
+{
+    return m_note->isVisible() ? m_note->text() : QString();
+}
+
+void SettingsSwitchRow::setOnChange(std::function<void(bool)> onChange)
+{
+    m_onChange = std::move(onChange);
+    const bool enabled = bool(m_onChange);
+    m_switch->setEnabled(enabled);
+    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A row without an action is faded to read as out of reach.
+    if (enabled) {
+        setGraphicsEffect(nullptr);
+    } else {
+        auto* fade = new QGraphicsOpacityEffect(this);
+        fade->setOpacity(0.55);
+        setGraphicsEffect(fade);
+    }
+    update();
+}
+
+void SettingsSwitchRow::flip()
+{
+    if (m_onChange)
+        m_onChange(!m_switch->isChecked());
+}
+
+void SettingsSwitchRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        flip();
+}
+
+void SettingsSwitchRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect box = QStyle::visualRect(
+        layoutDirection(), rect(), QRect(kRowPadding, (height() - kIconBox) / 2, kIconBox, kIconBox));
+    paintIconBox(p, box, m_icon, m_color);
+}
+
+SettingsLinkRow::SettingsLinkRow(Icon icon, QColor color, QString title, QWidget* parent)
+    : QAbstractButton(parent), m_icon(icon), m_color(std::move(color))
+{
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(60);
+    repaintOnThemeChange(this);
+}
+
+void SettingsLinkRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Qt::LayoutDirection dir = layoutDirection();
+    const QRect box
+        = QStyle::visualRect(dir, rect(), QRect(kRowPadding, (height() - kIconBox) / 2, kIconBox, kIconBox));
+    paintIconBox(p, box, m_icon, m_color);
+    const int textX = kRowPadding + kIconBox + 12;
+    const int textWidth = width() - textX - kRowPadding - 28;
+    p.setPen(appColors().text);
+    p.setFont(appFont(13.5, 700));
+    if (m_note.isEmpty()) {
+        p.drawText(QStyle::visualRect(dir, rect(), QRect(textX, 0, textWidth, height())),
+            Qt::AlignVCenter | Qt::AlignLeading, text());
+    } else {
+        p.drawText(QStyle::visualRect(dir, rect(), QRect(textX, 10, textWidth, 20)),
+            Qt::AlignVCenter | Qt::AlignLeading, text());
+        p.setPen(appColors().secondaryText);
+        p.setFont(appFont(11.5, 500));
+        p.drawText(QStyle::visualRect(dir, rect(), QRect(textX, 31, textWidth, 18)),
+            Qt::AlignVCenter | Qt::AlignLeading, m_note);
+    }
+    const QRect chevron
+        = QStyle::visualRect(dir, rect(), QRect(width() - kRowPadding - 22, (height() - 22) / 2, 22, 22));
+    paintIcon(
+        p, chevron, dir == Qt::RightToLeft ? Icon::chevronLeft : Icon::chevronRight, appColors().secondaryText, 22);
+}
+
+void showSettingsInfoSheet(QWidget* context, Icon icon, QColor color, const QString& title, const QString& subtitle)
+{
+    const QString language = languageCodeOf();
+    auto* content = new QWidget;
+    content->setLayoutDirection(textDirectionOf(language));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 8, 20, 20);
+    col->setSpacing(12);
+    col->addWidget(new SheetDragHandle, 0, Qt::AlignHCenter);
+    col->addWidget(new IconBadge(icon, 56, 30, color), 0, Qt::AlignHCenter);
+    auto* titleLabel = new ThemedLabel(title, 16, 800, TextRole::primary);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    col->addWidget(titleLabel);
+    auto* text = new ThemedLabel(subtitle, 13, 500, TextRole::secondary);
+    text->setAlignment(Qt::AlignCenter);
+    col->addWidget(text);
+    auto* gotIt = new AccountPageButton(appText(language, "got_it"), AccountPageButton::Look::filled);
+    QObject::connect(gotIt, &QAbstractButton::clicked, content, [content] { closeRoute(content); });
+    col->addWidget(gotIt);
+    auto* frame = new BottomSheetFrame(QColor(), style::kSheetRadius);
+    frame->setContent(content);
+    [[maybe_unused]] auto shown = showModalBottomSheet(context, frame);
+}
+
+SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWidget* parent)
+    : AccountPage(QString(), parent), m_controller(&controller), m_kind(kind)
+{
+    const QString lang = controller.state().language;
+    setLayoutDirection(textDirectionOf(lang));
+    auto text = [&lang](const char* key) { return appText(lang, key); };
+    if (kind == SettingsPageKind::appSettings) {
+        setTitle(pickByLanguage(lang, u"إعدادات التطبيق"_s, u"App settings"_s));
+        column()->addWidget(new SettingsSectionTitle(text("startup_section"), blue()));
+        m_lastPage = new SettingsSwitchRow(
+            Icon::history, blue(), text("reopen_last_page_title"), text("reopen_last_page_subtitle"));
+        m_lastPage->setOnChange([this](bool value) {
+            if (m_controller)
+                m_controller->setOpenOnLastTab(value);
+        });
+        column()->addWidget(sectionCard({m_lastPage}));
+    } else {
+        setTitle(pickByLanguage(lang, u"الإشعارات"_s, u"Notifications"_s));
+        const QColor amber = colorOf(TextRole::amber);
+        column()->addWidget(new SettingsSectionTitle(text("notifications_section"), amber));
+        m_expiry = new SettingsSwitchRow(Icon::notificationsActive, amber, text("notify_subscriber_expiry_title"),
+            text("notify_subscriber_expiry_subtitle"));
+        m_expiry->setOnChange([this](bool value) { setExpiryReminders(value); });
+        column()->addWidget(sectionCard({m_expiry}));
+
+        const QColor red = colorOf(TextRole::error);
+        column()->addWidget(new SettingsSectionTitle(text("device_alerts_section"), red));
+        m_deviceAlerts = new SettingsSwitchRow(
+            Icon::sensors, red, text("device_alerts_master_title"), text("device_alerts_master_subtitle"));
+        m_deviceAlerts->setOnChange([this](bool value) {
+            if (!m_controller)
+                return;
+            JsonObject change;
+            change["enabled"] = value;
+            QPointer<SettingsPage> guard(this);
+            auto saving = m_controller->saveDeviceAlertSettings(change);
+            // A refused save is told here; the switch is already back where it was.
+            [[maybe_unused]] auto told = [](QCoro::Task<std::optional<QString>> task) -> QCoro::Task<> {
+                const std::optional<QString> failure = co_await task;
+                if (failure && !failure->isEmpty())
+                    showToast(*failure, ToastType::error);
+            }(std::move(saving));
+        });
+        m_deviceLink = new SettingsLinkRow(Icon::tune, red, text("device_alerts_sheet_title"));
+        m_deviceLink->setNote(text("device_alerts_sheet_later"));
+        connect(m_deviceLink, &QAbstractButton::clicked, this, &SettingsPage::openDeviceAlertsSheet);
+        column()->addWidget(sectionCard({m_deviceAlerts, m_deviceLink}));
+    }
+    column()->addStretch(1);
+    connect(&controller, &AppController::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+void SettingsPage::showEvent(QShowEvent* event)
+{
+    AccountPage::showEvent(event);
+    if (m_opened || m_kind == SettingsPageKind::appSettings)
+        return;
+    m_opened = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_controller)
+            return;
+        // The panel systems' pages always ask again; the own one only when nothing is held.
+        if (m_kind != SettingsPageKind::ownNotifications || !m_controller->state().deviceAlertSettings) {
+            [[maybe_unused]] auto loading = m_controller->loadDeviceAlertSettings();
+        }
+    });
+}
+
+bool SettingsPage::expiryReminders() const
+{
+    if (!m_controller)
+        return false;
+    switch (m_kind) {
+    case SettingsPageKind::earthlinkNotifications:
+        return m_controller->store().boolValue(QString(storekeys::earthlinkExpiryReminders));
+    case SettingsPageKind::sas4Notifications:
+        return m_controller->store().boolValue(QString(storekeys::sas4ExpiryReminders));
+    default:
+        return m_controller->state().appSettings.notifySubscriberExpiry;
+    }
+}
+
+void SettingsPage::setExpiryReminders(bool value)
+{
+    if (!m_controller)
+        return;
+    switch (m_kind) {
+    case SettingsPageKind::earthlinkNotifications:
+        m_controller->store().setBool(QString(storekeys::earthlinkExpiryReminders), value);
+        break;
+    case SettingsPageKind::sas4Notifications:
+        m_controller->store().setBool(QString(storekeys::sas4ExpiryReminders), value);
+        break;
+    default:
+        m_controller->setOwnExpiryReminders(value);
+        break;
+    }
+    refresh();
+}
+
+void SettingsPage::refresh()
+{
+    if (!m_controller)
+        return;
+    const AppState& state = m_controller->state();
+    if (m_lastPage)
+        m_lastPage->setValue(state.appSettings.openOnLastTab);
+    if (m_expiry)
+        m_expiry->setValue(expiryReminders());
+    if (m_deviceAlerts) {
+        m_deviceAlerts->setValue(state.deviceAlertSettings ? state.deviceAlertSettings->enabled : false);
+        const bool loading = state.deviceAlertSettingsLoading && !state.deviceAlertSettings;
+        m_deviceAlerts->setNote(loading ? appText(state.language, "loading") : QString());
+    }
+}
+
+void SettingsPage::openDeviceAlertsSheet()
+{
+    if (!m_controller)
+        return;
+    const QString lang = m_controller->state().language;
+    if (m_controller->isCollector()) {
+        showToast(appText(lang, "col_not_permitted"), ToastType::warning);
+        [[maybe_unused]] auto refreshing = m_controller->refreshCurrentUser(true);
+        return;
+    }
+    // The sheet itself comes with the device monitor.
+    showToast(appText(lang, "device_alerts_sheet_later"), ToastType::info);
+}
+
+} // namespace orvex
