@@ -1,13 +1,14 @@
 #include "app/shell/area_pages.h"
 
 #include "app/kit/page_table.h"
+#include "app/subscribers/ui/subscribers_pages.h"
 
 namespace orvex {
 
 void registerAreaPages(PageTable& table)
 {
     // One line per area, in the order of ORVEX_AREAS: registerRouterPages(table); ...
-    Q_UNUSED(table);
+    registerSubscriberPages(table);
 }
 
 } // namespace orvex
