@@ -1,3 +1,4 @@
+#include "app/subscribers/ppp_list_options.h"
 #include "app/subscribers/subscriber_actions.h"
 
 #include <QTest>
@@ -17,6 +18,19 @@ ApiError failure(const QString& message)
     e.code = 500;
     e.message = message;
     return e;
+}
+
+// "renew_month extend_1_day | location" for a failure message that reads.
+QString describe(const QList<QList<SubscriberAction>>& groups)
+{
+    QStringList out;
+    for (const auto& group : groups) {
+        QStringList keys;
+        for (const SubscriberAction a : group)
+            keys << subscriberActionKey(a);
+        out << keys.join(u' ');
+    }
+    return out.join(u" | "_s);
 }
 
 } // namespace
@@ -76,7 +90,7 @@ private slots:
         QFETCH(SubscriberStateFlags, state);
         QFETCH(SubscriberPermissions, can);
         QFETCH(Groups, groups);
-        QCOMPARE(subscriberActionGroups(state, can), groups);
+        QCOMPARE(describe(subscriberActionGroups(state, can)), describe(groups));
     }
 
     void derivesTheStateFromTheRecord()
@@ -96,7 +110,7 @@ private slots:
     void reportsAFinishedAction()
     {
         JsonObject data;
-        data["payment_modal_data"] = *parseJson(
+        data["payment_modal_data"] = json(
             R"({"username": "ali", "month_key": "2026-06", "router_id": "7", "price": "25000", "is_discounted": true})");
         const auto success
             = subscriberActionOutcome(ApiSuccess<JsonObject>{data}, u"Subscriber ali activated"_s, u"en"_s);
@@ -133,6 +147,23 @@ private slots:
         QVERIFY(orderProfileChoices({u"Gold"_s}).isEmpty());
         QVERIFY(isFreeProfile(u" ADMIN "_s) && !isFreeProfile(u"admin"_s));
         QVERIFY(isExpiredProfileName(u" Expired"_s));
+    }
+
+    void listOptionsKeepTheirStoredForm()
+    {
+        PppListViewOptions o;
+        QVERIFY(!o.isActive());
+        o.showNotes = true;
+        QVERIFY(o.isActive());
+        o.expSort = PppListViewOptions::ExpSort::desc;
+        QCOMPARE(PppListViewOptions::fromJson(o.toJson()), o);
+        const auto odd = PppListViewOptions::fromJson(
+            json(R"({"exp_sort": "sideways", "hide_free": "true", "sort_by_profile": 1, "show_notes": true})")
+                .get_object());
+        QVERIFY(odd.expSort == PppListViewOptions::ExpSort::none);
+        QVERIFY(!odd.hideFree && !odd.sortByProfile && odd.showNotes);
+        QCOMPARE(pppListPrefsKey(u"ali"_s), u"ppp_list_prefs_ali"_s);
+        QCOMPARE(pppListPrefsKey(QString()), u"ppp_list_prefs__guest"_s);
     }
 
     void buildsLinksFromOutsideTextSafely()

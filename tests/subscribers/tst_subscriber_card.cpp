@@ -62,7 +62,7 @@ private slots:
         QFETCH(CardDot, dot);
         QFETCH(bool, looksDisabled);
         const auto m = SubscriberCardModel::of(s, false, std::nullopt, u"en"_s, kNow);
-        QCOMPARE(m.dot, dot);
+        QVERIFY(m.dot == dot);
         QCOMPARE(m.looksDisabled, looksDisabled);
     }
 
@@ -89,7 +89,7 @@ private slots:
         QFETCH(bool, countdown);
         const auto m = SubscriberCardModel::of(
             record(false, false, expiredFlag, false, expiry), false, std::nullopt, u"ar"_s, kNow);
-        QCOMPARE(m.expiryTone, tone);
+        QVERIFY(m.expiryTone == tone);
         QCOMPARE(m.countdown.has_value(), countdown);
         if (!raw.isEmpty())
             QCOMPARE(m.rawExpiry, raw);
@@ -105,7 +105,7 @@ private slots:
         s.baseProfileName = u"Turbo"_s;
         auto m = SubscriberCardModel::of(s, false, std::nullopt, u"en"_s, kNow);
         QCOMPARE(m.profileLabel, u"Turbo"_s);
-        QCOMPARE(m.profileTier, ProfileTier::red);
+        QVERIFY(m.profileTier == ProfileTier::red);
         s = record(false, false, false, false);
         s.profile.clear();
         QCOMPARE(SubscriberCardModel::of(s, false, std::nullopt, u"en"_s, kNow).profileLabel, u"—"_s);

@@ -199,10 +199,10 @@ private slots:
         QCOMPARE(subscriberInitials(u"   "_s), u"?"_s);
         QCOMPARE(subscriberInitials(u"a"_s), u"A"_s);
         QCOMPARE(subscriberInitials(u"علي حسن"_s), u"عح"_s);
-        QCOMPARE(profileTier(u"  Standard "_s), ProfileTier::teal);
-        QCOMPARE(profileTier(u"Gold"_s), ProfileTier::amber); // 422 mod 6 = 2
-        QCOMPARE(profileTier(QString()), ProfileTier::grey);
-        QCOMPARE(profileTier(u"EXPIRED"_s), ProfileTier::red);
+        QVERIFY(profileTier(u"  Standard "_s) == ProfileTier::teal);
+        QVERIFY(profileTier(u"Gold"_s) == ProfileTier::amber); // 422 mod 6 = 2
+        QVERIFY(profileTier(QString()) == ProfileTier::grey);
+        QVERIFY(profileTier(u"EXPIRED"_s) == ProfileTier::red);
     }
 
     void editRulesReadEveryExpiryForm()

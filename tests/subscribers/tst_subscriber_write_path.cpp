@@ -155,8 +155,8 @@ private slots:
         QCOMPARE(backend->requestsTo(path).last().queryValue(u"username"_s), u"ali"_s);
         QVERIFY(first.value().online);
         QCOMPARE(first.value().address, u"10.0.0.9"_s);
-        QCOMPARE(first.value().rxRateBps, 1500);
-        QCOMPARE(first.value().txRateBps, 0);
+        QCOMPARE(first.value().rxRateBps, qint64(1500));
+        QCOMPARE(first.value().txRateBps, qint64(0));
         QCOMPARE(first.value().sessionRxBytes, 2048.0);
         QCOMPARE(first.value().sessionTxBytes, 1536.0);
 
@@ -166,7 +166,7 @@ private slots:
 
         const auto noStatus = QCoro::waitFor(api->fetchUserStatus(u"7"_s, u"ali"_s));
         QVERIFY(!noStatus.value().online);
-        QCOMPARE(noStatus.value().txRateBps, 0);
+        QCOMPARE(noStatus.value().txRateBps, qint64(0));
     }
 
     void profilesReadTheNames()

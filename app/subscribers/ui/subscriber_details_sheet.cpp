@@ -91,7 +91,7 @@ AppCard* infoSection(const QString& title, Icon icon, const QColor& color, const
     for (const InfoLine& line : lines) {
         QWidget* row = line.onTap ? new TapLine(line.onTap) : new QWidget;
         row->setObjectName(u"infoLine"_s);
-        row->setProperty("line", line.label + u": "_s + line.value);
+        row->setProperty("line", QString(line.label + u": "_s + line.value));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 4, 0, 4);
         rowLayout->addWidget(plain(line.label, 12.5, 600, c.secondaryText));
