@@ -43,7 +43,9 @@ QColor toneColour(ExpiryTone tone)
 SubscriberExpiryBox::SubscriberExpiryBox(QWidget* parent) : QWidget(parent)
 {
     m_countdown = new ExpiryCountdownLabel(this);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     repaintOnThemeChange(this);
 }
 
@@ -71,12 +73,17 @@ int SubscriberExpiryBox::lineHeight() const
     return QFontMetrics(appFont(13, 800)).height();
 }
 
-QSize SubscriberExpiryBox::sizeHint() const
+int SubscriberExpiryBox::heightForWidth(int width) const
 {
     int h = 16 + lineHeight();
     if (m_model.countdown)
-        h += 4 + m_countdown->heightForWidth(qMax(80, width() - 12));
-    return {150, h};
+        h += 4 + m_countdown->heightForWidth(qMax(60, width - 12));
+    return h;
+}
+
+QSize SubscriberExpiryBox::sizeHint() const
+{
+    return {150, heightForWidth(qMax(150, width()))};
 }
 
 QSize SubscriberExpiryBox::minimumSizeHint() const
@@ -88,7 +95,6 @@ void SubscriberExpiryBox::resizeEvent(QResizeEvent*)
 {
     const int top = 8 + lineHeight() + 4;
     m_countdown->setGeometry(6, top, width() - 12, qMax(0, height() - top - 6));
-    updateGeometry();
 }
 
 void SubscriberExpiryBox::paintEvent(QPaintEvent*)
@@ -133,7 +139,7 @@ void SubscriberExpiryBox::paintEvent(QPaintEvent*)
     }
     p.setFont(dateFont);
     p.setPen(appColors().text);
-    p.drawText(QRectF(x, -h / 2, natural, h), Qt::AlignVCenter | Qt::AlignLeft, m_model.dateText);
+    p.drawText(QRectF(x, -h / 2, natural, h), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, m_model.dateText);
     p.restore();
 }
 
@@ -214,7 +220,7 @@ void SubscriberCard::build()
 
     auto* expiry = new SubscriberExpiryBox;
     expiry->setModel(m_model);
-    body->addWidget(expiry, 1, Qt::AlignTop);
+    body->addWidget(expiry, 1);
     column->addLayout(body);
     applyLook();
 }

@@ -21,6 +21,8 @@ public:
     explicit SubscriberExpiryBox(QWidget* parent = nullptr);
     void setModel(const SubscriberCardModel& model);
     QColor toneColor() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

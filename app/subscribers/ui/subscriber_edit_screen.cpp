@@ -166,7 +166,7 @@ void SubscriberEditScreen::buildForm()
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    column->addWidget(new SubscriberHeader(m_usernameKey, u"@"_s + m_usernameKey, statePillOf({})));
+    column->addWidget(new SubscriberHeader(m_usernameKey, u"\u2066@"_s + m_usernameKey + u"\u2069"_s, statePillOf({})));
 
     QVBoxLayout* body = nullptr;
     column->addWidget(section(translate("account_credentials_title"), body));
@@ -268,8 +268,8 @@ QCoro::Task<> SubscriberEditScreen::load()
     const StatePill pill = u.disabled ? StatePill{u"disabled"_s, StatePill::Tone::red}
         : u.isOnline                  ? StatePill{u"online"_s, StatePill::Tone::green}
                                       : StatePill{u"offline"_s, StatePill::Tone::grey};
-    auto* header
-        = new SubscriberHeader(u.subscriberName.isEmpty() ? u.username : u.subscriberName, u"@"_s + u.username, pill);
+    auto* header = new SubscriberHeader(
+        u.subscriberName.isEmpty() ? u.username : u.subscriberName, u"\u2066@"_s + u.username + u"\u2069"_s, pill);
     delete column->replaceWidget(oldHeader, header);
     oldHeader->hide();
     oldHeader->deleteLater();
