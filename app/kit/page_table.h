@@ -29,6 +29,8 @@ inline constexpr QLatin1StringView sas4Notifications("/sas4/notifications");
 inline constexpr QLatin1StringView whatsAppLink("/whatsapp-link");
 inline constexpr QLatin1StringView support("/support");
 inline constexpr QLatin1StringView superAdmin("/super-admin");
+inline constexpr QLatin1StringView addTestPppoeUser("/add-pppoe-user/test");
+inline constexpr QLatin1StringView addMonthlyPppoeUser("/add-pppoe-user/monthly");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

@@ -3,6 +3,7 @@
 #include "app/account/ui/account_pages.h"
 #include "app/kit/page_table.h"
 #include "app/routers/ui/routers_pages.h"
+#include "app/subscribers/ui/subscribers_pages.h"
 
 namespace orvex {
 
@@ -10,6 +11,7 @@ void registerAreaPages(PageTable& table)
 {
     // One line per area, in the order of ORVEX_AREAS.
     registerRouterPages(table);
+    registerSubscriberPages(table);
     registerAccountPages(table);
 }
 

@@ -1,0 +1,263 @@
+#include "app/subscribers/ui/add_pppoe_user_screen.h"
+
+#include "app/base/json_read.h"
+#include "app/base/texts.h"
+#include "app/kit/app_card.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/elided_label.h"
+#include "app/kit/form_fields.h"
+#include "app/kit/gradient_button.h"
+#include "app/kit/icons.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/toast_center.h"
+#include "app/kit/ui_style.h"
+#include "app/subscribers/subscriber_actions.h"
+#include "app/subscribers/ui/option_picker_sheet.h"
+#include "app/subscribers/ui/subscriber_page.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+QLabel* plain(const QString& text, qreal size, int weight, const QColor& color)
+{
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setFont(appFont(size, weight));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+} // namespace
+
+AddPppoeUserScreen::AddPppoeUserScreen(
+    QString routerId, QString userType, std::shared_ptr<BackendClient> client, QWidget* parent)
+    : PageFrame(QString(), parent),
+      m_routerId(std::move(routerId)),
+      m_userType(std::move(userType)),
+      m_api(std::move(client))
+{
+    setTitle(translate(isTestUser() ? "add_test_user" : "add_monthly_user"));
+    const AppColors& c = appColors();
+    const QColor kind = isTestUser() ? c.amber : c.success;
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(style::kPagePadding, 10, style::kPagePadding, 16);
+    auto* card = new AppCard;
+    card->setPadding(16);
+    outer->addWidget(card);
+    outer->addStretch(1);
+    scroll->setWidget(content);
+    setBody(scroll);
+
+    QVBoxLayout* form = card->contentLayout();
+    form->setSpacing(12);
+
+    auto* note = new AppCard;
+    note->setPlain(true);
+    note->setPadding(12);
+    note->setBackground(style::withAlpha(kind, 0.12));
+    note->setBorderColor(style::withAlpha(kind, 0.45));
+    auto* noteRow = new QHBoxLayout;
+    auto* noteIcon = new IconLabel(Icon::schedule, 20);
+    noteIcon->setColor(kind);
+    noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
+    noteRow->addWidget(
+        plain(translate(isTestUser() ? "test_user_expiry_note" : "monthly_user_expiry_note"), 13, 700, kind), 1);
+    note->contentLayout()->addLayout(noteRow);
+    form->addWidget(note);
+
+    m_username = new DecoratedTextField(fieldDecoration(translate("pppoe_username"), Icon::person));
+    m_username->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    form->addWidget(m_username);
+    m_password = new PasswordField(translate("password"));
+    form->addWidget(m_password);
+
+    form->addWidget(plain(translate("profile_label"), 12, 700, c.secondaryText));
+    m_profileTile = new QPushButton;
+    m_profileTile->setMinimumHeight(50);
+    m_profileTile->setFont(appFont(14, 700));
+    m_profileTile->setCursor(Qt::PointingHandCursor);
+    m_profileTile->setStyleSheet(u"QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;}"_s.arg(
+        c.inputFill.name(QColor::HexArgb), c.text.name(), c.border.name()));
+    connect(m_profileTile, &QPushButton::clicked, this, [this] {
+        auto pick = pickProfile();
+        Q_UNUSED(pick);
+    });
+    form->addWidget(m_profileTile);
+
+    m_name = new DecoratedTextField(fieldDecoration(translate("subscriber_name_optional"), Icon::badge));
+    form->addWidget(m_name);
+    m_phone = new DecoratedTextField(fieldDecoration(translate("phone_optional"), Icon::phone));
+    m_phone->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    form->addWidget(m_phone);
+    form->addWidget(plain(translate("user_note_label"), 12, 700, c.secondaryText));
+    m_note = new QPlainTextEdit;
+    m_note->setPlaceholderText(translate("user_note_placeholder"));
+    m_note->setFont(appFont(13));
+    m_note->setFixedHeight(QFontMetrics(appFont(13)).lineSpacing() * 3 + 20);
+    form->addWidget(m_note);
+
+    m_error = plain(QString(), 12.5, 700, c.error);
+    m_error->setObjectName(u"addUserError"_s);
+    m_error->hide();
+    form->addWidget(m_error);
+
+    m_save = new GradientButton(translate("save_user"));
+    m_save->setIconGlyph(Icon::personAdd);
+    m_save->setColors(QList<QColor>{kind, kind.darker(115)});
+    m_save->setFixedHeight(46);
+    connect(m_save, &QAbstractButton::clicked, this, [this] {
+        auto run = submit();
+        Q_UNUSED(run);
+    });
+    form->addWidget(m_save);
+
+    connect(this, &PageFrame::backRequested, this, [this] {
+        m_closed = true;
+        closeRoute(this);
+    });
+    refreshProfile();
+    auto load = loadProfiles();
+    Q_UNUSED(load);
+}
+
+void AddPppoeUserScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit backRequested();
+        return;
+    }
+    PageFrame::keyPressEvent(event);
+}
+
+QAbstractButton* AddPppoeUserScreen::saveButton() const
+{
+    return m_save;
+}
+
+QStringList AddPppoeUserScreen::offeredProfiles() const
+{
+    return orderProfileChoices(m_profiles);
+}
+
+void AddPppoeUserScreen::setErrorText(const QString& text)
+{
+    m_errorText = text;
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+void AddPppoeUserScreen::refreshProfile()
+{
+    if (m_profilesLoading)
+        m_profileTile->setText(translate("loading"));
+    else
+        m_profileTile->setText(m_selected && !m_selected->isEmpty() ? *m_selected : u"—"_s);
+    m_profileTile->setEnabled(!m_profilesLoading && !offeredProfiles().isEmpty());
+}
+
+void AddPppoeUserScreen::selectProfile(const QString& profile)
+{
+    m_selected = profile;
+    refreshProfile();
+}
+
+QCoro::Task<> AddPppoeUserScreen::loadProfiles()
+{
+    QPointer<AddPppoeUserScreen> self(this);
+    auto load = m_api.fetchProfiles(m_routerId);
+    const ApiResult<QStringList> reply = co_await load;
+    if (!self || m_closed)
+        co_return;
+    m_profilesLoading = false;
+    if (reply.isFailure()) {
+        setErrorText(reply.error().message);
+    } else {
+        m_profiles = reply.value();
+        if (const auto pre = preselectedProfile(m_profiles))
+            m_selected = *pre;
+    }
+    refreshProfile();
+}
+
+QCoro::Task<> AddPppoeUserScreen::pickProfile()
+{
+    QPointer<AddPppoeUserScreen> self(this);
+    const QStringList options = offeredProfiles();
+    if (options.isEmpty() || m_saving)
+        co_return;
+    const QString current = m_selected && options.contains(*m_selected) ? *m_selected : options.first();
+    auto pick = showOptionPickerSheet(
+        this, current, options, translate("change_profile_subtitle"), translate("profile_label"));
+    const std::optional<QString> chosen = co_await pick;
+    if (self && !m_closed && chosen)
+        selectProfile(*chosen);
+}
+
+QCoro::Task<> AddPppoeUserScreen::submit()
+{
+    if (m_saving)
+        co_return;
+    QPointer<AddPppoeUserScreen> self(this);
+    const bool userOk = !m_username->text().trimmed().isEmpty();
+    const bool passwordOk = !m_password->text().isEmpty();
+    m_username->setErrorText(userOk ? QString() : translate("required_field"));
+    m_password->setErrorText(passwordOk ? QString() : translate("required_field"));
+    if (!userOk || !passwordOk)
+        co_return;
+    if (!m_selected || m_selected->isEmpty()) {
+        setErrorText(translate("profile_required"));
+        co_return;
+    }
+    m_saving = true;
+    setErrorText(QString());
+    m_save->setEnabled(false);
+    m_save->setBusy(true);
+    m_save->setText(translate("saving"));
+    NewPppUser user{m_routerId, m_username->text(), m_password->text(), *m_selected, m_userType, m_name->text(),
+        m_phone->text(), m_note->toPlainText()};
+    auto send = m_api.addUser(user);
+    const ApiResult<JsonObject> reply = co_await send;
+    if (!self || m_closed)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+    m_save->setBusy(false);
+    m_save->setText(translate("save_user"));
+    if (reply.isFailure()) {
+        setErrorText(reply.error().message);
+        co_return;
+    }
+    showToast(translate("user_added_successfully"), ToastType::success);
+    m_payment = parsePaymentModalData(member(reply.value(), "payment_modal_data"));
+    m_closed = true;
+    // The caller opens the payment confirmation with the proposed first debt.
+    SubscriberActionResult result;
+    result.done = true;
+    result.payment = m_payment;
+    closeRoute(this, QVariant::fromValue(result));
+}
+
+} // namespace orvex

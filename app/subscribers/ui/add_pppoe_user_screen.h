@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/kit/page_frames.h"
+#include "app/subscribers/subscribers_api.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orvex {
+
+class DecoratedTextField;
+class GradientButton;
+class PasswordField;
+
+// The page on which a manager adds a test or monthly PPPoE subscriber to a router. After a
+// successful add it closes with true; the backend's proposed first debt travels with it.
+class AddPppoeUserScreen final : public PageFrame
+{
+    Q_OBJECT
+public:
+    AddPppoeUserScreen(
+        QString routerId, QString userType, std::shared_ptr<BackendClient> client, QWidget* parent = nullptr);
+
+    bool isTestUser() const { return m_userType == QLatin1String("test"); }
+    bool isSaving() const { return m_saving; }
+    bool profilesLoading() const { return m_profilesLoading; }
+    QStringList offeredProfiles() const;
+    std::optional<QString> selectedProfile() const { return m_selected; }
+    QString errorText() const { return m_errorText; }
+    std::optional<DebtDraft> proposedPayment() const { return m_payment; }
+
+    DecoratedTextField* usernameField() const { return m_username; }
+    PasswordField* passwordField() const { return m_password; }
+    DecoratedTextField* nameField() const { return m_name; }
+    DecoratedTextField* phoneField() const { return m_phone; }
+    QPlainTextEdit* noteField() const { return m_note; }
+    QAbstractButton* saveButton() const;
+
+    QCoro::Task<> loadProfiles();
+    QCoro::Task<> submit();
+    void selectProfile(const QString& profile);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void setErrorText(const QString& text);
+    void refreshProfile();
+    QCoro::Task<> pickProfile();
+
+    QString m_routerId;
+    QString m_userType;
+    SubscribersApi m_api;
+    QStringList m_profiles;
+    std::optional<QString> m_selected;
+    bool m_profilesLoading = true;
+    bool m_saving = false;
+    bool m_closed = false;
+    QString m_errorText;
+    std::optional<DebtDraft> m_payment;
+
+    DecoratedTextField* m_username = nullptr;
+    PasswordField* m_password = nullptr;
+    DecoratedTextField* m_name = nullptr;
+    DecoratedTextField* m_phone = nullptr;
+    QPlainTextEdit* m_note = nullptr;
+    QPushButton* m_profileTile = nullptr;
+    QLabel* m_error = nullptr;
+    GradientButton* m_save = nullptr;
+};
+
+} // namespace orvex

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/kit/app_card.h"
+#include "app/subscribers/subscriber_card_model.h"
+
+#include <optional>
+
+namespace orvex {
+
+class ElidedLabel;
+class IconButton;
+class SubscriberCardBadge;
+class SubscriberStatusDot;
+class ExpiryCountdownLabel;
+
+// The expiry of a card: time and date on one line scaled to fit, in a box of the expiry colour.
+class SubscriberExpiryBox final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SubscriberExpiryBox(QWidget* parent = nullptr);
+    void setModel(const SubscriberCardModel& model);
+    QColor toneColor() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int lineHeight() const;
+
+    SubscriberCardModel m_model;
+    ExpiryCountdownLabel* m_countdown = nullptr;
+};
+
+// One PPPoE subscriber in the list: who, whether the line is up, the plan, the debt, the note and
+// when the subscription ends. A tap on the card asks for the details, the settings button for
+// the subscriber page.
+class SubscriberCard final : public AppCard
+{
+    Q_OBJECT
+public:
+    explicit SubscriberCard(const Subscriber& subscriber, bool showNote = false,
+        std::optional<QString> debtText = std::nullopt, QWidget* parent = nullptr);
+
+    const Subscriber& subscriber() const { return m_subscriber; }
+    const SubscriberCardModel& model() const { return m_model; }
+    QWidget* optionsButton() const;
+
+signals:
+    void tapped();
+    void optionsRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void build();
+    void applyLook();
+
+    Subscriber m_subscriber;
+    bool m_showNote;
+    std::optional<QString> m_debtText;
+    SubscriberCardModel m_model;
+    IconButton* m_options = nullptr;
+    bool m_pressed = false;
+};
+
+} // namespace orvex

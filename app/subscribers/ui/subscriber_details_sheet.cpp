@@ -1,0 +1,344 @@
+#include "app/subscribers/ui/subscriber_details_sheet.h"
+
+#include "app/base/app_foreground.h"
+#include "app/base/clock.h"
+#include "app/base/texts.h"
+#include "app/kit/app_card.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/circular_spinner.h"
+#include "app/kit/icons.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/toast_center.h"
+#include "app/kit/ui_style.h"
+#include "app/platform/plugin_registry.h"
+#include "app/platform/url_launcher.h"
+#include "app/subscribers/subscriber_actions.h"
+#include "app/subscribers/subscriber_format.h"
+#include "app/subscribers/ui/subscriber_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+QLabel* plain(const QString& text, qreal size, int weight, const QColor& color)
+{
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setFont(appFont(size, weight));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+struct InfoLine
+{
+    InfoLine(QString l, QString v, bool ltr = false, std::function<void()> tap = {})
+        : label(std::move(l)), value(std::move(v)), leftToRight(ltr), onTap(std::move(tap))
+    { }
+    QString label;
+    QString value;
+    bool leftToRight = false;
+    std::function<void()> onTap;
+};
+
+// A line whose value opens something when tapped.
+class TapLine final : public QWidget
+{
+public:
+    explicit TapLine(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (rect().contains(e->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+AppCard* infoSection(const QString& title, Icon icon, const QColor& color, const QList<InfoLine>& lines)
+{
+    const AppColors& c = appColors();
+    auto* card = new AppCard;
+    card->setPadding(14);
+    card->setGlow(3);
+    card->setObjectName(u"infoSection"_s);
+    auto* body = card->contentLayout();
+    body->setSpacing(8);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(10);
+    auto* badge = new IconLabel(icon, 18);
+    badge->setColor(color);
+    badge->setFixedSize(30, 30);
+    head->addWidget(badge);
+    head->addWidget(plain(title, 14, 800, c.text), 1);
+    body->addLayout(head);
+    for (const InfoLine& line : lines) {
+        QWidget* row = line.onTap ? new TapLine(line.onTap) : new QWidget;
+        row->setObjectName(u"infoLine"_s);
+        row->setProperty("line", QString(line.label + u": "_s + line.value));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 4, 0, 4);
+        rowLayout->addWidget(plain(line.label, 12.5, 600, c.secondaryText));
+        rowLayout->addStretch(1);
+        if (line.onTap) {
+            auto* open = new IconLabel(Icon::share, 14);
+            open->setColor(c.accent);
+            rowLayout->addWidget(open);
+        }
+        QLabel* value = plain(line.value, 13, 800, line.onTap ? c.accent : c.text);
+        value->setWordWrap(false);
+        if (line.onTap) {
+            QFont f = value->font();
+            f.setUnderline(true);
+            value->setFont(f);
+        }
+        if (line.leftToRight)
+            value->setLayoutDirection(Qt::LeftToRight);
+        rowLayout->addWidget(value);
+        body->addWidget(row);
+    }
+    return card;
+}
+
+QWidget* rateTile(Icon icon, const QString& label, const QString& value, const QColor& color)
+{
+    auto* card = new AppCard;
+    card->setPlain(true);
+    card->setPadding(12);
+    card->setBackground(style::withAlpha(color, 0.10));
+    card->setBorderColor(style::withAlpha(color, 0.35));
+    auto* l = card->contentLayout();
+    l->setSpacing(4);
+    auto* badge = new IconLabel(icon, 18);
+    badge->setColor(color);
+    l->addWidget(badge, 0, Qt::AlignLeading);
+    l->addWidget(plain(label, 12, 700, appColors().secondaryText));
+    l->addWidget(plain(value, 16, 800, color));
+    return card;
+}
+
+} // namespace
+
+SubscriberDetailsSheet::SubscriberDetailsSheet(
+    QString routerId, Subscriber subscriber, std::shared_ptr<BackendClient> client, QWidget* parent)
+    : QWidget(parent), m_routerId(std::move(routerId)), m_subscriber(std::move(subscriber)), m_api(std::move(client))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 4, 16, 16);
+    column->setSpacing(12);
+    const QString display = m_subscriber.subscriberName.isEmpty() ? m_subscriber.username : m_subscriber.subscriberName;
+    m_header = new SubscriberHeader(display, m_subscriber.username, sessionPill(online()));
+    column->addWidget(m_header);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"detailsScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = new QWidget;
+    new QVBoxLayout(m_body);
+    m_body->layout()->setContentsMargins(0, 0, 0, 0);
+    m_body->layout()->setSpacing(12);
+    scroll->setWidget(m_body);
+    column->addWidget(scroll, 1);
+
+    setTimerInterval(m_timer, std::chrono::milliseconds(kPollMs));
+    connect(&m_timer, &QTimer::timeout, this, &SubscriberDetailsSheet::pollTick);
+    connect(&AppForeground::instance(), &AppForeground::valueChanged, this, [this] { updatePolling(); });
+    rebuild();
+}
+
+void SubscriberDetailsSheet::pollTick()
+{
+    if (m_inFlight)
+        return;
+    auto tick = refresh();
+    Q_UNUSED(tick);
+}
+
+bool SubscriberDetailsSheet::online() const
+{
+    return m_status ? m_status->online : m_subscriber.isOnline;
+}
+
+void SubscriberDetailsSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        auto first = refresh();
+        Q_UNUSED(first);
+    }
+    updatePolling();
+}
+
+void SubscriberDetailsSheet::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updatePolling();
+}
+
+void SubscriberDetailsSheet::updatePolling()
+{
+    const bool run = isVisible() && AppForeground::instance().value();
+    if (run && !m_timer.isActive())
+        m_timer.start();
+    else if (!run)
+        m_timer.stop();
+}
+
+QCoro::Task<> SubscriberDetailsSheet::refresh()
+{
+    if (m_inFlight)
+        co_return;
+    QPointer<SubscriberDetailsSheet> self(this);
+    m_inFlight = true;
+    auto fetch = m_api.fetchUserStatus(m_routerId, m_subscriber.username);
+    const ApiResult<PppSessionStatus> reply = co_await fetch;
+    if (!self)
+        co_return;
+    m_inFlight = false;
+    m_loading = false;
+    if (reply.isSuccess()) {
+        m_status = reply.value();
+        m_error.clear();
+    } else {
+        m_error = reply.error().message;
+    }
+    rebuild();
+}
+
+QStringList SubscriberDetailsSheet::lineTexts() const
+{
+    QStringList out;
+    for (const QWidget* w : m_body->findChildren<QWidget*>(u"infoLine"_s))
+        out << w->property("line").toString();
+    return out;
+}
+
+void SubscriberDetailsSheet::rebuild()
+{
+    const QString lang = languageCodeOf();
+    const AppColors& c = appColors();
+    m_header->setPill(sessionPill(online()));
+    QLayout* layout = m_body->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+
+    if (m_status && m_status->online) {
+        auto* tiles = new QWidget;
+        auto* row = new QHBoxLayout(tiles);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        row->addWidget(
+            rateTile(Icon::download, appText(lang, "download"), formatBitRate(m_status->txRateBps), c.success));
+        row->addWidget(rateTile(Icon::upload, appText(lang, "upload"), formatBitRate(m_status->rxRateBps), c.accent));
+        layout->addWidget(tiles);
+    }
+
+    QList<InfoLine> sub;
+    if (!m_subscriber.profile.isEmpty())
+        sub << InfoLine{appText(lang, "profile"), m_subscriber.profile};
+    if (!m_subscriber.phone.isEmpty())
+        sub << InfoLine{appText(lang, "phone_number"), m_subscriber.phone, true};
+    const auto expiry = parseExpirationDate(m_subscriber.expirationDate);
+    sub << InfoLine{appText(lang, "expiration_date"), expiry ? formatExpiryDateTime(*expiry, lang) : u"-"_s, true};
+    if (expiry)
+        sub << InfoLine{appText(lang, "time_remaining"), expiryCountdownText(lang, *expiry)};
+    if (m_subscriber.disabled || m_subscriber.isManuallyDisabled)
+        sub << InfoLine{appText(lang, "user_status"), appText(lang, "disabled")};
+    layout->addWidget(infoSection(appText(lang, "subscription_section"), Icon::eventAvailable, c.amber, sub));
+
+    if (m_loading && !m_status) {
+        layout->addWidget(new CircularSpinner(28));
+        layout->itemAt(layout->count() - 1)->setAlignment(Qt::AlignCenter);
+    } else if (!m_error.isEmpty() && !m_status) {
+        auto* box = new AppCard;
+        box->setPlain(true);
+        box->setPadding(12);
+        box->setBackground(style::withAlpha(c.error, 0.10));
+        box->setBorderColor(style::withAlpha(c.error, 0.45));
+        auto* row = new QHBoxLayout;
+        auto* icon = new IconLabel(Icon::error, 20);
+        icon->setColor(c.error);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        QLabel* text = plain(m_error, 13, 600, c.error);
+        text->setObjectName(u"errorText"_s);
+        row->addWidget(text, 1);
+        box->contentLayout()->addLayout(row);
+        layout->addWidget(box);
+    } else if (m_status && m_status->online) {
+        const QString address = m_status->address;
+        std::function<void()> open;
+        if (!address.isEmpty())
+            open = [this] {
+                auto go = openAddress();
+                Q_UNUSED(go);
+            };
+        QList<InfoLine> session{
+            {appText(lang, "address"), address, true, open},
+            {u"Caller ID"_s, m_status->callerId, true},
+            {appText(lang, "session_uptime"), m_status->uptime, true},
+            {appText(lang, "total_download"), formatTrafficBytes(m_status->sessionTxBytes), true},
+            {appText(lang, "total_upload"), formatTrafficBytes(m_status->sessionRxBytes), true},
+        };
+        layout->addWidget(infoSection(appText(lang, "current_session"), Icon::wifi, c.success, session));
+    } else if (m_status) {
+        const QString logout
+            = m_status->lastLoggedOut.isEmpty() ? u"-"_s : formatExpiryLabel(m_status->lastLoggedOut, lang);
+        const QString reason = m_status->lastDisconnectReason.isEmpty() ? u"-"_s : m_status->lastDisconnectReason;
+        layout->addWidget(infoSection(appText(lang, "last_logout"), Icon::history, c.secondaryText,
+            {{appText(lang, "last_logout"), logout, true}, {appText(lang, "disconnect_reason"), reason}}));
+    }
+    static_cast<QVBoxLayout*>(layout)->addStretch(1);
+}
+
+QCoro::Task<> SubscriberDetailsSheet::openAddress()
+{
+    QPointer<SubscriberDetailsSheet> self(this);
+    const QUrl url = routerPageLink(m_status ? m_status->address : QString());
+    UrlLauncher* launcher = pluginRegistry().find<UrlLauncher>();
+    bool opened = false;
+    if (!url.isEmpty() && launcher && launcher->canOpen(url)) {
+        try {
+            auto open = launcher->open(url, LaunchMode::ExternalApplication);
+            opened = co_await open;
+        } catch (...) {
+            opened = false;
+        }
+    }
+    if (self && !opened)
+        showToast(translate("could_not_open_router_page"), ToastType::error);
+}
+
+QCoro::Task<> openSubscriberDetails(
+    QWidget* context, QString routerId, Subscriber subscriber, std::shared_ptr<BackendClient> client)
+{
+    auto* sheet = new SubscriberDetailsSheet(std::move(routerId), std::move(subscriber), std::move(client));
+    auto* frame = new BottomSheetFrame(QColor(), style::kSheetRadius);
+    frame->setContent(sheet, sheet->findChild<QAbstractScrollArea*>(u"detailsScroll"_s));
+    auto shown = showModalBottomSheet(context, frame);
+    co_await shown;
+}
+
+} // namespace orvex

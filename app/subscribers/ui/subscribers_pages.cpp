@@ -1,0 +1,32 @@
+#include "app/subscribers/ui/subscribers_pages.h"
+
+#include "app/kit/page_table.h"
+#include "app/session/app_state_provider.h"
+#include "app/subscribers/ui/add_pppoe_user_screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+PageTable::Factory addUserPage(const QString& userType)
+{
+    return [userType](ProviderScope& scope) -> QWidget* {
+        AppController& controller = scope.read(appStateProvider);
+        const QString routerId = controller.state().routerId;
+        if (routerId.isEmpty())
+            return nullptr;
+        return new AddPppoeUserScreen(routerId, userType, controller.client());
+    };
+}
+
+} // namespace
+
+void registerSubscriberPages(PageTable& table)
+{
+    table.add(routes::addTestPppoeUser, addUserPage(u"test"_s));
+    table.add(routes::addMonthlyPppoeUser, addUserPage(u"monthly"_s));
+}
+
+} // namespace orvex

@@ -1,0 +1,315 @@
+#include "app/base/app_foreground.h"
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/form_fields.h"
+#include "app/kit/overlay_host.h"
+#include "app/kit/toast_center.h"
+#include "app/subscribers/ui/add_pppoe_user_screen.h"
+#include "app/subscribers/ui/subscriber_details_sheet.h"
+#include "app/subscribers/ui/subscriber_edit_screen.h"
+#include "app/subscribers/ui/subscriber_page.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/scaled_clock.h"
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kStatus = u"orvex-api/reseller/user_status.php"_s;
+const QString kDetails = u"orvex-api/reseller/user.php"_s;
+const QString kUpdate = u"orvex-api/reseller/user_update.php"_s;
+const QString kAction = u"orvex-api/reseller/user_action.php"_s;
+const QString kAdd = u"orvex-api/reseller/add_user.php"_s;
+const QString kProfiles = u"orvex-api/reseller/profiles.php"_s;
+
+// A shown window with an overlay host, holding the screen under test.
+struct Window
+{
+    QWidget root;
+    OverlayHost* host = OverlayHost::install(&root);
+    explicit Window(QWidget* content)
+    {
+        auto* layout = new QVBoxLayout(&root);
+        layout->addWidget(content);
+        root.resize(420, 800);
+        root.show();
+    }
+};
+
+Subscriber onlineSubscriber()
+{
+    Subscriber s;
+    s.id = u"*1"_s;
+    s.username = u"ali"_s;
+    s.profile = u"Plus"_s;
+    s.isOnline = true;
+    s.phone = u"0770 123"_s;
+    return s;
+}
+
+JsonObject record(const char* json)
+{
+    return parseJson(QByteArray(json))->get_object();
+}
+
+} // namespace
+
+// The subscriber screens against a scripted backend: the live poll, the action sheet, the edit
+// and add forms.
+class TestSubscriberScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScaledClock> clock;
+    std::unique_ptr<FakeBackend> backend;
+    std::shared_ptr<BackendClient> client;
+
+private slots:
+    void initTestCase()
+    {
+        installAppFonts();
+        LanguageScope::current().setCode(u"en"_s);
+    }
+    void init()
+    {
+        clock = std::make_unique<ScaledClock>(100.0);
+        backend = std::make_unique<FakeBackend>();
+        client = BackendClient::configure(backend->baseUrl(), [] { return u"t"_s; });
+        AppForeground::instance().setValue(true);
+        SubscriberPage::cancelReminderHook() = nullptr;
+    }
+    void cleanup()
+    {
+        ToastCenter::instance().hide();
+        client.reset();
+        backend.reset();
+        clock.reset();
+        AppForeground::instance().setValue(true);
+    }
+
+    void detailsPollOnlyWhileShownAndInTheForeground()
+    {
+        backend->setDefault(kStatus,
+            FakeReply::success(
+                record(R"({"status": "online", "data": {"address": "10.0.0.9", "tx_rate_bps": 1500}})")));
+        auto* sheet = new SubscriberDetailsSheet(u"7"_s, onlineSubscriber(), client);
+        Window w(sheet);
+        QTRY_VERIFY(sheet->status().has_value());
+        QVERIFY(sheet->isPolling());
+        QVERIFY(backend->waitForRequests(3));
+        QVERIFY(sheet->lineTexts().contains(u"Total download: 0 B"_s));
+
+        AppForeground::instance().setValue(false);
+        QVERIFY(!sheet->isPolling());
+        AppForeground::instance().setValue(true);
+        QVERIFY(sheet->isPolling());
+        sheet->hide();
+        QVERIFY(!sheet->isPolling());
+    }
+
+    void detailsPollSkipsATickWhileALoadRuns()
+    {
+        backend->enqueue(kStatus, FakeReply::stall());
+        auto* sheet = new SubscriberDetailsSheet(u"7"_s, onlineSubscriber(), client);
+        Window w(sheet);
+        QVERIFY(backend->waitForRequests(1));
+        QVERIFY(sheet->isRequestRunning());
+        sheet->pollTick();
+        sheet->pollTick();
+        QCoreApplication::processEvents();
+        QCOMPARE(backend->count(kStatus), 1);
+    }
+
+    void detailsKeepTheLastStatusAfterAFailure()
+    {
+        backend->enqueue(kStatus, FakeReply::success(record(R"({"status": "offline", "data": {}})")));
+        backend->setDefault(kStatus, FakeReply::failure(u"Router busy"_s, 500));
+        auto* sheet = new SubscriberDetailsSheet(u"7"_s, onlineSubscriber(), client);
+        Window w(sheet);
+        QTRY_VERIFY(sheet->status().has_value());
+        QVERIFY(!sheet->online());
+        QTRY_COMPARE(sheet->errorText(), u"Router busy"_s);
+        QVERIFY(sheet->status().has_value());
+        QVERIFY(sheet->lineTexts().contains(u"Last logout: -"_s));
+    }
+
+    void pageOffersTheRouterPageOnlyOnceTheAddressIsKnown()
+    {
+        backend->enqueue(kStatus, FakeReply::stall());
+        auto* page = new SubscriberPage(u"7"_s, onlineSubscriber(), SubscriberPermissions{}, client);
+        Window w(page);
+        QVERIFY(page->shownLabels().value(2).contains(u"Open router page (...) (inert)"_s));
+    }
+
+    void pageReportsActionsAndKeepsTheReminderOnDisconnect()
+    {
+        QStringList cancelled;
+        SubscriberPage::cancelReminderHook() = [&cancelled](const QString& user) { cancelled << user; };
+        backend->setDefault(kStatus, FakeReply::success(record(R"({"status": "offline"})")));
+        backend->enqueue(kAction, FakeReply::success(JsonObject{}));
+        backend->enqueue(kAction, FakeReply::failure(u"Secret not found"_s, 500));
+        backend->enqueue(kAction,
+            FakeReply::success(record(
+                R"({"payment_modal_data": {"username": "ali", "month_key": "2026-12", "router_id": "7", "price": 25000}})")));
+
+        {
+            auto* page = new SubscriberPage(u"7"_s, onlineSubscriber(), SubscriberPermissions{}, client);
+            Window w(page);
+            QSignalSpy done(page, &SubscriberPage::finished);
+            auto run = page->runAction(u"kick"_s, u"User \"ali\" disconnected."_s);
+            QTRY_COMPARE(done.size(), 1);
+            QVERIFY(cancelled.isEmpty());
+            const auto result = done.first().first().value<SubscriberActionResult>();
+            QVERIFY(result.done && !result.isError);
+        }
+        {
+            auto* page = new SubscriberPage(u"7"_s, onlineSubscriber(), SubscriberPermissions{}, client);
+            Window w(page);
+            QSignalSpy done(page, &SubscriberPage::finished);
+            auto run = page->runAction(u"disable"_s, u"ok"_s);
+            QTRY_COMPARE(done.size(), 1);
+            QCOMPARE(cancelled, QStringList{u"ali"_s});
+            const auto result = done.first().first().value<SubscriberActionResult>();
+            QVERIFY(result.isError);
+            QCOMPARE(result.message, u"Secret not found"_s);
+        }
+        {
+            auto* page = new SubscriberPage(u"7"_s, onlineSubscriber(), SubscriberPermissions{}, client);
+            Window w(page);
+            QSignalSpy done(page, &SubscriberPage::finished);
+            auto run = page->runAction(u"activate"_s, u"Subscriber ali activated"_s, u"Plus"_s);
+            QTRY_COMPARE(done.size(), 1);
+            const auto result = done.first().first().value<SubscriberActionResult>();
+            QVERIFY(result.payment.has_value());
+            QCOMPARE(result.payment->price, u"25000"_s);
+            QCOMPARE(backend->requestsTo(kAction).last().field(u"profile"_s), u"Plus"_s);
+        }
+    }
+
+    void editSavesWhatWasLoadedUnlessChanged()
+    {
+        // Now is 2026-12-01 12:00 on the scaled clock.
+        backend->setDefault(
+            kDetails, FakeReply::success(record(R"({"user": {"id": "*1", "username": " ali", "password": " secret ",
+                "profile": "Plus", "subscriber_name": " Ali ", "phone_number": "0770", "user_note": "gate  ",
+                "expiration_date": "12/20/2026 08:00:00"}, "profiles": ["Plus", "Basic", "10M"]})")));
+        backend->setDefault(kUpdate, FakeReply::success(JsonObject{}));
+        auto* form = new SubscriberEditScreen(u"7"_s, u"*1"_s, u"ali"_s, client);
+        Window w(form);
+        QTRY_VERIFY(!form->isLoading());
+        QVERIFY(form->expiry().has_value()); // "M/d/yyyy HH:mm:ss" is read, not taken as none
+        QCOMPARE(form->profileOptions(), (QStringList{u"Basic"_s, u"Plus"_s}));
+        QVERIFY(!form->passwordField()->isRevealed());
+        QCOMPARE(form->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
+
+        QSignalSpy done(form, &SubscriberEditScreen::finished);
+        auto save = form->save();
+        QTRY_COMPARE(backend->count(kUpdate), 1);
+        auto request = backend->requestsTo(kUpdate).last();
+        QCOMPARE(request.field(u"username"_s), u" ali"_s);
+        QCOMPARE(request.field(u"password"_s), QString(u""_s));
+        QCOMPARE(request.field(u"subscriber_name"_s), u"Ali"_s);
+        QCOMPARE(request.field(u"user_note"_s), u"gate  "_s);
+        QCOMPARE(request.field(u"expiration_date"_s), u"2026-12-20 08:00:00"_s);
+        QCOMPARE(request.field(u"disconnect"_s), u"false"_s);
+        QTRY_COMPARE(done.size(), 1);
+    }
+
+    void editSendsAChangedPasswordAsTypedAndShowsAFailedSave()
+    {
+        backend->setDefault(
+            kDetails, FakeReply::success(record(R"({"user": {"id": "*1", "username": "ali", "password": "old",
+                "profile": "default", "expiration_date": "up-"}, "profiles": ["default"]})")));
+        backend->setDefault(kUpdate, FakeReply::failure(u"Router unreachable"_s, 500));
+        auto* form = new SubscriberEditScreen(u"7"_s, u"*1"_s, u"ali"_s, client);
+        Window w(form);
+        QTRY_VERIFY(!form->isLoading());
+        form->passwordField()->setText(u" new pass "_s);
+        QSignalSpy done(form, &SubscriberEditScreen::finished);
+        auto save = form->save();
+        QTRY_VERIFY(backend->count(kUpdate) == 1 && !form->isSaving());
+        const auto request = backend->requestsTo(kUpdate).last();
+        QCOMPARE(request.field(u"password"_s), u" new pass "_s);
+        QCOMPARE(request.field(u"expiration_date"_s), u"up-"_s);
+        QVERIFY(ToastCenter::instance().current());
+        QCOMPARE(ToastCenter::instance().current()->text(), u"Router unreachable"_s);
+        QCOMPARE(ToastCenter::instance().current()->type(), ToastType::error);
+        QCOMPARE(done.size(), 0);
+        QVERIFY(form->saveButton()->isEnabled());
+    }
+
+    void editActivationReturnsThePaymentProposal()
+    {
+        backend->setDefault(
+            kDetails, FakeReply::success(record(R"({"user": {"id": "*1", "username": "ali", "password": "p",
+                "profile": "expired", "expiration_date": "2026-11-01 00:00:00"}, "profiles": ["Plus", "expired"]})")));
+        backend->setDefault(kAction,
+            FakeReply::success(
+                record(R"({"payment_modal_data": {"username": "ali", "month_key": "2026-12", "router_id": "7"}})")));
+        SubscriberEditScreen::activationQuestion() = [](QWidget*, QString) -> QCoro::Task<bool> { co_return true; };
+        auto* form = new SubscriberEditScreen(u"7"_s, u"*1"_s, u"ali"_s, client);
+        Window w(form);
+        QTRY_VERIFY(!form->isLoading());
+        form->selectProfile(u"Plus"_s);
+        QSignalSpy done(form, &SubscriberEditScreen::finished);
+        auto save = form->save();
+        QTRY_COMPARE(done.size(), 1);
+        const auto outcome = done.first().first().value<SubscriberEditOutcome>();
+        QVERIFY(outcome.changed);
+        QVERIFY(outcome.payment.has_value());
+        QCOMPARE(outcome.payment->monthKey, u"2026-12"_s);
+        const auto request = backend->requestsTo(kAction).last();
+        QCOMPARE(request.field(u"action"_s), u"activate"_s);
+        QCOMPARE(request.field(u"profile"_s), u"Plus"_s);
+        QCOMPARE(request.field(u"days"_s), u"0"_s);
+        QCOMPARE(backend->count(kUpdate), 0);
+    }
+
+    void addFormSendsTheFieldsAndCarriesTheFirstDebt()
+    {
+        backend->setDefault(
+            kProfiles, FakeReply::success(record(R"({"profiles": ["Basic", "default", "Gold", "Turbo"]})")));
+        backend->setDefault(kAdd,
+            FakeReply::success(
+                record(R"({"payment_modal_data": {"username": "new1", "month_key": "2026-12", "router_id": "7"}})")));
+        auto* form = new AddPppoeUserScreen(u"7"_s, u"monthly"_s, client);
+        Window w(form);
+        QTRY_VERIFY(!form->profilesLoading());
+        QCOMPARE(form->offeredProfiles(), (QStringList{u"Basic"_s, u"Turbo"_s, u"default"_s}));
+        QCOMPARE(form->selectedProfile().value_or(QString()), u"Basic"_s);
+
+        form->usernameField()->setText(u"   "_s);
+        form->passwordField()->setText(u"  "_s);
+        auto refused = form->submit();
+        QCOMPARE(form->usernameField()->errorText(), u"Required"_s);
+        QCOMPARE(form->passwordField()->errorText(), QString());
+        QCOMPARE(backend->count(kAdd), 0);
+
+        form->usernameField()->setText(u" new1 "_s);
+        form->noteField()->setPlainText(u" note "_s);
+        auto sent = form->submit();
+        QTRY_COMPARE(backend->count(kAdd), 1);
+        const auto request = backend->requestsTo(kAdd).last();
+        QStringList names;
+        for (const auto& part : request.parts)
+            names << part.name;
+        QCOMPARE(names,
+            (QStringList{u"router_id"_s, u"username"_s, u"password"_s, u"profile"_s, u"user_type"_s,
+                u"subscriber_name"_s, u"phone_number"_s, u"user_note"_s}));
+        QCOMPARE(request.field(u"username"_s), u"new1"_s);
+        QCOMPARE(request.field(u"password"_s), u"  "_s);
+        QCOMPARE(request.field(u"user_type"_s), u"monthly"_s);
+        QCOMPARE(request.field(u"user_note"_s), u"note"_s);
+        QTRY_VERIFY(form->proposedPayment().has_value());
+    }
+};
+
+QTEST_MAIN(TestSubscriberScreens)
+#include "tst_subscriber_screens.moc"
