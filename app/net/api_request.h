@@ -57,6 +57,9 @@ struct ApiRequest
     std::variant<std::monostate, JsonObject, MultipartForm> body;
     QList<std::pair<QByteArray, QByteArray>> headers;
     RequestExtras extras;
+    // The management system the request is about ("earthlink", "sas4"); empty: the own system.
+    // Whoever builds the request sets it; the client sends it as "X-Orvex-System".
+    QString system;
 
     static ApiRequest get(const QString& path, QList<std::pair<QString, QString>> query = {});
     static ApiRequest post(const QString& path, JsonObject body);
@@ -64,6 +67,11 @@ struct ApiRequest
     ApiRequest& idempotent()
     {
         extras.idempotent = true;
+        return *this;
+    }
+    ApiRequest& forSystem(const QString& name)
+    {
+        system = name;
         return *this;
     }
 
@@ -120,7 +128,5 @@ bool isRetryableError(const TransportError& error);
 
 // "earthlink" for "el-" ids, "sas4" for "s4-" ids, else "orvex".
 QString systemOfRouterId(const QString& routerId);
-// The request's router id from its query, JSON body or form; empty when it has none.
-QString routerIdOfRequest(const ApiRequest& request);
 
 } // namespace orvex

@@ -153,20 +153,25 @@ const QList<int>& BackendClient::otherRetryWaits()
     return waits;
 }
 
-BackendClient::BackendClient(QString baseUrl, TokenGetter token, QNetworkAccessManager* network)
-    : m_baseUrl(withSlash(std::move(baseUrl))), m_token(std::move(token)), m_network(network)
+BackendClient::BackendClient(
+    QString baseUrl, TokenGetter token, QNetworkAccessManager* network, std::shared_ptr<ClientContext> context)
+    : m_baseUrl(withSlash(std::move(baseUrl))),
+      m_token(std::move(token)),
+      m_network(network),
+      m_context(context ? std::move(context) : std::make_shared<ClientContext>())
 { }
 
-std::shared_ptr<BackendClient> BackendClient::forToken(const QString& token)
+std::shared_ptr<BackendClient> BackendClient::forToken(const QString& token, std::shared_ptr<ClientContext> context)
 {
-    return configure(std::nullopt, [token] { return token; });
+    return configure(
+        std::nullopt, [token] { return token; }, nullptr, std::move(context));
 }
 
-std::shared_ptr<BackendClient> BackendClient::configure(
-    const std::optional<QString>& baseUrl, TokenGetter token, QNetworkAccessManager* network)
+std::shared_ptr<BackendClient> BackendClient::configure(const std::optional<QString>& baseUrl, TokenGetter token,
+    QNetworkAccessManager* network, std::shared_ptr<ClientContext> context)
 {
-    return std::shared_ptr<BackendClient>(new BackendClient(
-        baseUrl ? *baseUrl : backendDefaultBaseUrl(), std::move(token), network ? network : &sharedHttpClient()));
+    return std::shared_ptr<BackendClient>(new BackendClient(baseUrl ? *baseUrl : backendDefaultBaseUrl(),
+        std::move(token), network ? network : &sharedHttpClient(), std::move(context)));
 }
 
 void BackendClient::applyRequestHook(ApiRequest& r) const
@@ -174,21 +179,14 @@ void BackendClient::applyRequestHook(ApiRequest& r) const
     const QString token = m_token ? m_token() : QString();
     if (!token.isEmpty())
         r.setHeader("Authorization", "Bearer " + token.toUtf8());
-    r.setHeader("X-Orvex-Fg", inBackgroundTask ? "0" : "1");
-    if (currentSystemName != QLatin1String("orvex")
-        && (pathContains(r, "orvex-api/devices/") || pathContains(r, "orvex-api/whatsapp/")
-            || pathContains(r, "orvex-api/reseller/nano.php")))
-        r.setHeader("X-Orvex-System", currentSystemName.toUtf8());
-    if (pathContains(r, "orvex-api/earthlink/")) {
+    r.setHeader("X-Orvex-Fg", m_context->inBackground ? "0" : "1");
+    // The panels' proxies belong to their system whatever the request says.
+    if (pathContains(r, "orvex-api/earthlink/"))
         r.setHeader("X-Orvex-System", "earthlink");
-    } else if (pathContains(r, "orvex-api/sas4/")) {
+    else if (pathContains(r, "orvex-api/sas4/"))
         r.setHeader("X-Orvex-System", "sas4");
-    } else if (pathContains(r, "orvex-api/debts/") || pathContains(r, "orvex-api/inventory/")
-        || pathContains(r, "orvex-api/locations/")) {
-        const QString system = systemOfRouterId(routerIdOfRequest(r));
-        if (system != QLatin1String("orvex"))
-            r.setHeader("X-Orvex-System", system.toUtf8());
-    }
+    else if (!r.system.isEmpty() && r.system != QLatin1String("orvex"))
+        r.setHeader("X-Orvex-System", r.system.toUtf8());
 }
 
 bool BackendClient::errorHookRetries(const ApiRequest& r, const TransportError& e) const
@@ -211,7 +209,7 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
 {
     const std::shared_ptr<BackendClient> self = shared_from_this();
     applyRequestHook(request);
-    if (m_demo && demoModeActive && m_demo->handles(request)) {
+    if (m_demo && m_context->demoMode && m_demo->handles(request)) {
         std::shared_ptr<DemoHook> demo = m_demo;
         co_return co_await demo->answer(request);
     }
@@ -243,10 +241,10 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
         if (const JsonObject* body = response.object()) {
             if (const JsonObject* data = objectIfAny(*body, "data")) {
                 const QString blocked = textOf(member(*data, "blocked"));
-                if (blocked == QLatin1String("el_not_bound") && onEarthlinkNotBound)
-                    onEarthlinkNotBound();
-                else if (blocked == QLatin1String("s4_not_bound") && onSas4NotBound)
-                    onSas4NotBound();
+                if (blocked == QLatin1String("el_not_bound") && m_context->onEarthlinkNotBound)
+                    m_context->onEarthlinkNotBound();
+                else if (blocked == QLatin1String("s4_not_bound") && m_context->onSas4NotBound)
+                    m_context->onSas4NotBound();
             }
         }
     }

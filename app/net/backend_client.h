@@ -16,16 +16,20 @@ class QNetworkAccessManager;
 
 namespace orvex {
 
-// Process-wide values the request hook reads when a request starts (each has one writer).
-// True inside the background task: requests then carry "X-Orvex-Fg" "0".
-inline std::atomic<bool> inBackgroundTask{false};
-// The current management system: "orvex", "earthlink" or "sas4". UI thread.
-inline QString currentSystemName = QStringLiteral("orvex");
-// The demo mode answers requests locally. UI thread.
-inline bool demoModeActive = false;
-// Set by the panel shells while shown: a 403 "el_not_bound" / "s4_not_bound" reply calls them.
-inline std::function<void()> onEarthlinkNotBound;
-inline std::function<void()> onSas4NotBound;
+// What the hooks read of the session besides the token, shared by the clients of one session
+// (the controller owns it; the shell sets the system). UI thread unless marked.
+struct ClientContext
+{
+    // True inside the background task (any thread): requests then carry "X-Orvex-Fg" "0".
+    std::atomic<bool> inBackground{false};
+    // The session's management system: "orvex", "earthlink" or "sas4".
+    QString systemName = QStringLiteral("orvex");
+    // The demo mode answers requests locally.
+    bool demoMode = false;
+    // Set by the panel shells while shown: a 403 "el_not_bound" / "s4_not_bound" reply calls them.
+    std::function<void()> onEarthlinkNotBound;
+    std::function<void()> onSas4NotBound;
+};
 
 // The one connection pool of the process, shared by every client (UI thread).
 QNetworkAccessManager& sharedHttpClient();
@@ -55,11 +59,14 @@ public:
         std::chrono::milliseconds receive{40'000};
     };
 
-    // A client of the default backend for a fixed token.
-    static std::shared_ptr<BackendClient> forToken(const QString& token);
+    // A client of the default backend for a fixed token; `context` none: a context of its own.
+    static std::shared_ptr<BackendClient> forToken(
+        const QString& token, std::shared_ptr<ClientContext> context = nullptr);
     // A client of `baseUrl` (none: the default backend) reading its token from `token`.
-    static std::shared_ptr<BackendClient> configure(
-        const std::optional<QString>& baseUrl, TokenGetter token, QNetworkAccessManager* network = nullptr);
+    static std::shared_ptr<BackendClient> configure(const std::optional<QString>& baseUrl, TokenGetter token,
+        QNetworkAccessManager* network = nullptr, std::shared_ptr<ClientContext> context = nullptr);
+
+    const std::shared_ptr<ClientContext>& context() const { return m_context; }
 
     // The base URL, always ending in "/".
     QString baseUrl() const { return m_baseUrl; }
@@ -74,7 +81,8 @@ public:
     static const QList<int>& otherRetryWaits();
 
 private:
-    BackendClient(QString baseUrl, TokenGetter token, QNetworkAccessManager* network);
+    BackendClient(
+        QString baseUrl, TokenGetter token, QNetworkAccessManager* network, std::shared_ptr<ClientContext> context);
     void applyRequestHook(ApiRequest& request) const;
     bool errorHookRetries(const ApiRequest& request, const TransportError& error) const;
     QCoro::Task<HttpResult> transport(ApiRequest request);
@@ -83,6 +91,7 @@ private:
     TokenGetter m_token;
     QNetworkAccessManager* m_network;
     std::shared_ptr<DemoHook> m_demo;
+    std::shared_ptr<ClientContext> m_context;
     Timeouts m_timeouts;
 };
 

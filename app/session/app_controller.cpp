@@ -23,7 +23,11 @@ Q_LOGGING_CATEGORY(lcController, "orvex.controller")
 
 AppController::AppController(
     std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup, Options options, QObject* parent)
-    : QObject(parent), m_store(std::move(store)), m_options(std::move(options)), m_random(std::random_device{}())
+    : QObject(parent),
+      m_store(std::move(store)),
+      m_options(std::move(options)),
+      m_clientContext(std::make_shared<ClientContext>()),
+      m_random(std::random_device{}())
 {
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.

@@ -27,12 +27,9 @@ namespace orvex {
 
 class LocalStore;
 class BackendClient;
+struct ClientContext;
 struct StartupState;
 struct ApiError;
-
-// Process-wide flag read by the debt cards and the WhatsApp message settings:
-// true while a panel system's account is the effective router.
-bool panelDebtsActive();
 
 // The one state notifier of the application: holds the immutable AppState and
 // replaces it whole on every change, owns the session's client,
@@ -62,6 +59,13 @@ public:
     // The session's client (without token while signed out); the areas' API classes run over it.
     const std::shared_ptr<BackendClient>& client() const { return m_client; }
     const QString& sessionToken() const { return m_sessionToken; }
+    // What every client of this session reads besides the token (system, foreground flag, demo mode).
+    const std::shared_ptr<ClientContext>& clientContext() const { return m_clientContext; }
+    // The session's management system ("orvex", "earthlink", "sas4"); the shell sets it.
+    void setSystemName(const QString& name);
+    // Read by the debt cards and the WhatsApp message settings: true while a panel system's
+    // account is the effective router.
+    bool panelDebtsActive() const { return !m_state.activeRouterId.isEmpty(); }
 
     // Cancels every timer, closes the notice stream and marks the controller
     // gone; later replies are dropped. The destructor does it too.
@@ -223,6 +227,7 @@ private:
     std::shared_ptr<LocalStore> m_store;
     std::shared_ptr<const StartupState> m_startup;
     Options m_options;
+    std::shared_ptr<ClientContext> m_clientContext;
     std::shared_ptr<BackendClient> m_client;
     QString m_sessionToken;
     QTimer* m_connectivityTimer = nullptr;

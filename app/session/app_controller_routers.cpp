@@ -16,22 +16,12 @@ namespace orvex {
 
 Q_DECLARE_LOGGING_CATEGORY(lcController)
 
-namespace {
-bool g_panelDebtsActive = false;
-} // namespace
-
-bool panelDebtsActive()
-{
-    return g_panelDebtsActive;
-}
-
 QCoro::Task<> AppController::setActiveRouterId(QString id)
 {
     if (id == m_state.activeRouterId)
         co_return;
     if (id.isEmpty())
         m_panelDebtsSync = nullptr;
-    g_panelDebtsActive = !id.isEmpty();
     const QString shown = id.isEmpty() ? m_state.routerId : id;
     std::optional<DebtsSnapshot> cached;
     if (!shown.isEmpty())
