@@ -116,6 +116,9 @@ struct TransportError
     QString message;
     // The response that came with the failure, when one did.
     std::optional<HttpResponse> response;
+    // Ended by the client itself (overall deadline, oversized body, refused redirect): sending it
+    // again would end the same way.
+    bool final = false;
 };
 
 // What one send gives: a response of any status, or a transport failure.

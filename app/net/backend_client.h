@@ -33,6 +33,9 @@ struct ClientContext
 
 // The one connection pool of the process, shared by every client (UI thread).
 QNetworkAccessManager& sharedHttpClient();
+// Aborts every request still waiting for its reply, so that the calls awaiting them end (the
+// end of the run, once their owners are gone; otherwise they would wait for ever).
+void abortAllRequests();
 
 // Answers requests from sample data while the demo mode is on; the demo subsystem provides it.
 class DemoHook
@@ -57,7 +60,15 @@ public:
         std::chrono::milliseconds connect{15'000};
         std::chrono::milliseconds send{40'000};
         std::chrono::milliseconds receive{40'000};
+        // The whole request, whatever the phases do: a reply that trickles a byte at a time
+        // restarts the receive timer with every chunk.
+        std::chrono::milliseconds total{60'000};
     };
+
+    // The largest reply body taken in; a view of 20,000 subscribers is a few megabytes.
+    static constexpr qint64 kMaxBodyBytes = 64LL * 1024 * 1024;
+    // Bodies above this size are parsed in a worker, off the UI thread.
+    static constexpr qint64 kWorkerParseBytes = 512 * 1024;
 
     // A client of the default backend for a fixed token; `context` none: a context of its own.
     static std::shared_ptr<BackendClient> forToken(
@@ -67,6 +78,9 @@ public:
         QNetworkAccessManager* network = nullptr, std::shared_ptr<ClientContext> context = nullptr);
 
     const std::shared_ptr<ClientContext>& context() const { return m_context; }
+
+    // A session token that can travel in a header: visible ASCII, no blanks, no CR or LF.
+    static bool isUsableToken(const QString& token);
 
     // The base URL, always ending in "/".
     QString baseUrl() const { return m_baseUrl; }

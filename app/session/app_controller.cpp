@@ -133,6 +133,8 @@ void AppController::start()
         s.themeMode = normalizeThemeMode(settings.themeMode);
         s.debts = debts ? debts->debts : QList<Debtor>();
         s.debtsSummary = debts ? debts->summary : DebtsSummary();
+        s.pendingCollections = debts ? int(debts->pendingCollections) : 0;
+        s.pendingByUser = debts ? debts->pendingByUser : QMap<QString, qint64>();
         if (dashboard)
             s.resellerDashboard = dashboard;
         s.subscriberViews = views;

@@ -324,8 +324,8 @@ private slots:
                                     << err(200, QStringLiteral("Unexpected server response (HTTP 200).")) << false
                                     << err(200, QStringLiteral("Unexpected server response."));
         QTest::newRow("json array") << FakeReply::raw(200, "[1,\n   2]", "application/json") << false
-                                    << err(200, QStringLiteral("Unexpected server response (HTTP 200): [1, 2]"))
-                                    << false << err(200, QStringLiteral("Unexpected server response."));
+                                    << err(200, QStringLiteral("Unexpected server response (HTTP 200).")) << false
+                                    << err(200, QStringLiteral("Unexpected server response."));
         QTest::newRow("page of 80") << FakeReply::html(404, QByteArray(80, 'a')) << false
                                     << err(404,
                                            QStringLiteral("Unexpected server response (HTTP 404): ")
