@@ -36,6 +36,12 @@ AppController::AppController(
     if (!m_options.probe)
         m_options.probe = probeInternet;
     useSession(QString());
+    // Said once per streak of failed saves; what failed to save stays in memory and is retried.
+    m_store->setWriteFailureListener([guard = QPointer<AppController>(this)](const QString& error) {
+        if (guard && guard->m_alive && !error.isEmpty())
+            guard->pushNotice(
+                Notice{appText(guard->m_state.language, "saving_failed"), false, false, NoticeKind::warning});
+    });
     PushService::instance();
     start();
 }

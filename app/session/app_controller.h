@@ -127,7 +127,10 @@ public:
     QCoro::Task<CommandResult> replayOperation(PendingOperation operation);
     void removePendingOperation(const QString& operationId);
     void bumpOperationAttempts(const PendingOperation& operation);
-    void enqueueOperation(const PendingOperation& operation);
+    // Queues a debt operation: in the state (the card shows it queued) once it is on disk. When
+    // the disk refuses it, it is kept in memory all the same and the user is told; false then.
+    QCoro::Task<bool> enqueueOperation(PendingOperation operation);
+    QList<PendingOperation> withQueuedOperations(QList<PendingOperation> outbox) const;
     void scheduleOutboxRetry();
     QString newOperationId();
     // Ids of the debt operations being sent right now; a replay skips them.
@@ -245,6 +248,8 @@ private:
     std::mt19937 m_random;
     bool m_replayRunning = false;
     QSet<QString> m_inFlightOperationIds;
+    QSet<QString> m_reportedUnknownOperations;
+    QList<PendingOperation> m_queuedOperations; // being written before they join the state
     bool m_probeRunning = false;
     // Overlapping UI-preference syncs run one after another, so no pending change
     // is lost.
