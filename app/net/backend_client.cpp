@@ -368,13 +368,17 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     setTimerInterval(sendTimer, m_timeouts.send);
     setTimerInterval(receiveTimer, m_timeouts.receive);
     setTimerInterval(deadline, m_timeouts.total);
+    // The first end wins; the reply is aborted once.
     const auto fail = [&](K kind) {
+        if (timedOut || refused)
+            return;
         timedOut = kind;
         reply->abort();
     };
     const auto refuse = [&](const QString& message) {
-        if (!refused)
-            refused = finalError(message);
+        if (timedOut || refused)
+            return;
+        refused = finalError(message);
         reply->abort();
     };
     QObject::connect(&connectTimer, &QTimer::timeout, reply.get(), [&] { fail(K::connectionTimeout); });
@@ -382,7 +386,8 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     QObject::connect(&receiveTimer, &QTimer::timeout, reply.get(), [&] { fail(K::receiveTimeout); });
     QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&] {
         refuse(QStringLiteral("The server took too long to answer."));
-        refused->kind = K::receiveTimeout;
+        if (refused)
+            refused->kind = K::receiveTimeout;
     });
     QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& target) {
         if (sameOrigin(url, reply->url().resolved(target)))

@@ -234,10 +234,10 @@ bool PrefsStore::waitWritten(quint64 sequence, std::chrono::milliseconds limit)
 {
     QDeadlineTimer deadline(limit);
     QMutexLocker lock(&m_queueMutex);
-    const int failuresBefore = m_failures;
+    // A batch begun after the wait began that failed: the caller hears of it now, not at the limit.
+    const quint64 batchesBefore = m_batches;
     while (m_writtenSeq < sequence) {
-        // A batch that failed after the wait began: the caller hears of it now, not at the limit.
-        if (m_failures > failuresBefore)
+        if (m_lastFailedBatch > batchesBefore)
             return false;
         if (!m_queueChanged.wait(&m_queueMutex, deadline))
             return m_writtenSeq >= sequence;
@@ -305,6 +305,7 @@ void PrefsStore::writerLoop()
                     break;
                 batch.swap(m_pending);
                 batchSeq = m_queuedSeq;
+                ++m_batches;
                 failWrites = m_failWrites;
                 m_writing = true;
             }
@@ -350,6 +351,7 @@ void PrefsStore::writerLoop()
                 if (!m_pending.contains(it.key()))
                     m_pending.insert(it.key(), it.value());
             ++m_failures;
+            m_lastFailedBatch = m_batches;
             if (m_failures == 3 && m_onFailure)
                 m_onFailure(reason);
             m_queueChanged.wakeAll();

@@ -87,6 +87,8 @@ private:
     quint64 m_queuedSeq = 0; // the sequence of the latest write queued
     quint64 m_writtenSeq = 0; // every write up to this one is on disk
     int m_failures = 0; // failed batches in a row
+    quint64 m_batches = 0; // batches taken so far
+    quint64 m_lastFailedBatch = 0; // the number of the last batch that failed
     bool m_failWrites = false;
     std::function<void(const QString&)> m_onFailure;
     std::unique_ptr<QLockFile> m_lock;

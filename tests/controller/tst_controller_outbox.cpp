@@ -3,6 +3,7 @@
 #include "app/base/app_foreground.h"
 #include "app/base/in_app_banner.h"
 #include "app/session/app_lifecycle.h"
+#include "app/store/prefs_store.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -154,11 +155,12 @@ private slots:
         future.kind = u"refundMonth"_s;
         PendingOperation empty = operation(u"empty"_s);
         empty.kind.clear();
-        f.store->saveOutbox({future, empty, operation(u"known"_s)});
         auto& c = f.start(u"tok"_s, u"7"_s, manager());
-        QTRY_COMPARE(f.backend.count(kMarkPaid), 1);
         QTRY_VERIFY(!c.replayRunning());
+        for (const PendingOperation& op : {future, empty, operation(u"known"_s)})
+            QVERIFY(await(c.enqueueOperation(op)));
         await(c.replayOutbox(true));
+        await(c.replayOutbox(true)); // reported once, not on every round
         QCOMPARE(f.backend.count(kMarkPaid), 1);
         QCOMPARE(c.state().outbox.size(), 2);
         QCOMPARE(f.store->readOutbox().size(), 2);

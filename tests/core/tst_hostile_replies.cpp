@@ -113,6 +113,11 @@ private slots:
         for (auto& [name, value] : reply.headers)
             if (value == "PORT")
                 value = "http://127.0.0.1:" + QByteArray::number(m_elsewhere->port()) + "/steal.php";
+        if (reply.body.size() > 1'000'000 || reply.kind == FakeReply::Kind::Endless) {
+            // Megabytes through one thread take real time: the deadline must not be what ends them.
+            m_clock.reset();
+            m_clock = std::make_unique<ScaledClock>(10.0);
+        }
         const QString path = signIn ? u"orvex-api/auth/login.php"_s : u"orvex-api/debts/list.php"_s;
         m_fake->setDefault(path, reply);
 

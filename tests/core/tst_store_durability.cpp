@@ -120,7 +120,7 @@ class TestStoreDurability : public QObject
             return {};
         // Let it acknowledge a few first, then kill it at a random moment.
         QByteArray out;
-        QTest::qWaitFor(
+        [[maybe_unused]] const bool started = QTest::qWaitFor(
             [&] {
                 out += child.readAllStandardOutput();
                 // On a full disk, until the disk has filled.
