@@ -7,6 +7,7 @@
 
 #include "app/store/secure_storage_vault.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLocale>
 
