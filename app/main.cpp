@@ -8,8 +8,16 @@
 #include "app/shell/app_start.h"
 #include "app/shell/controller_root_model.h"
 #include "app/shell/test_hook.h"
+#include "app/store/prefs_store.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -25,6 +33,33 @@ QCoro::Task<> startApplication()
     co_await std::move(running);
 }
 
+#ifdef Q_OS_UNIX
+int g_quitPipe[2] = {-1, -1};
+
+// SIGTERM and SIGINT end the run as closing the window does: the event loop quits, and what the
+// store still has to write is written first. The handler only wakes the loop.
+void installQuitSignals()
+{
+    if (::pipe2(g_quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char byte;
+        while (::read(g_quitPipe[0], &byte, 1) > 0) { }
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = [](int) {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write(g_quitPipe[1], &byte, 1);
+    };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+#endif
+
 } // namespace
 
 // The application's entry, run by the host once its window exists. Start-up goes on in the event
@@ -37,6 +72,11 @@ extern "C" __attribute__((visibility("default"))) int orvex_app_main(const Orvex
     setDataFolder(QString::fromUtf8(api->dataFolder));
     setPluginRegistry(static_cast<PluginRegistry*>(api->pluginRegistry));
     installTestHookFromEnvironment();
+    // However the run ends (window closed, SIGTERM), pending writes reach the disk first.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { PrefsStore::flushAll(); });
+#ifdef Q_OS_UNIX
+    installQuitSignals();
+#endif
     if (const QString probeHost = deploymentSettings().probeHost; !probeHost.isEmpty())
         setProbeHost(probeHost);
     startApplication();

@@ -1,6 +1,7 @@
 #include "app/base/json_read.h"
 
 #include <cmath>
+#include <limits>
 
 namespace orvex {
 
@@ -37,12 +38,22 @@ qint64 truncate(const JsonValue& v)
     switch (v.kind()) {
     case boost::json::kind::int64:
         return v.get_int64();
-    case boost::json::kind::uint64:
-        return qint64(v.get_uint64());
+    case boost::json::kind::uint64: {
+        // Above the largest 64-bit integer: clamped, never wrapped to a negative amount.
+        const quint64 u = v.get_uint64();
+        return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    }
     case boost::json::kind::double_: {
         const double d = v.get_double();
         if (!std::isfinite(d))
             return 0;
+        // A double outside the 64-bit range has no integer; converting it is undefined. Clamp.
+        // 2^63 is exact as a double; anything from it upward is out of range.
+        constexpr double limit = 9223372036854775808.0;
+        if (d >= limit)
+            return std::numeric_limits<qint64>::max();
+        if (d < -limit)
+            return std::numeric_limits<qint64>::min();
         return qint64(std::trunc(d));
     }
     default:

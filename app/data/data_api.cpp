@@ -25,7 +25,7 @@ QCoro::Task<ApiResult<JsonObject>> DataApi::registerPushToken(
     if (!buildNumber.isEmpty())
         body["build_number"] = jsonString(buildNumber);
     return runRequest<JsonObject>(
-        call(ApiRequest::post(u"orvex-api/devices/register_fcm.php"_s, std::move(body))), &wholeData);
+        call(forSessionSystem(ApiRequest::post(u"orvex-api/devices/register_fcm.php"_s, std::move(body)))), &wholeData);
 }
 
 QCoro::Task<ApiResult<JsonObject>> DataApi::unregisterPushToken(const QString& token) const
@@ -34,13 +34,13 @@ QCoro::Task<ApiResult<JsonObject>> DataApi::unregisterPushToken(const QString& t
     body["token"] = jsonString(token);
     body["op"] = "remove";
     return runRequest<JsonObject>(
-        call(ApiRequest::post(u"orvex-api/devices/register_fcm.php"_s, std::move(body))), &wholeData);
+        call(forSessionSystem(ApiRequest::post(u"orvex-api/devices/register_fcm.php"_s, std::move(body)))), &wholeData);
 }
 
 QCoro::Task<ApiResult<WhatsAppTemplates>> DataApi::whatsappTemplates(const QString& routerId) const
 {
     return runRequest<WhatsAppTemplates>(
-        call(ApiRequest::get(u"orvex-api/whatsapp/get_settings.php"_s, {{u"router_id"_s, routerId}})),
+        call(forSessionSystem(ApiRequest::get(u"orvex-api/whatsapp/get_settings.php"_s, {{u"router_id"_s, routerId}}))),
         &WhatsAppTemplates::fromJson);
 }
 

@@ -9,7 +9,8 @@ namespace orvex {
 QCoro::Task<ApiResult<DebtsSnapshot>> DebtsApi::fetchDebts(const QString& routerId) const
 {
     return runRequest<DebtsSnapshot>(
-        call(ApiRequest::get(u"orvex-api/debts/list.php"_s, {{u"router_id"_s, routerId}})), &DebtsSnapshot::fromJson);
+        call(forRouter(ApiRequest::get(u"orvex-api/debts/list.php"_s, {{u"router_id"_s, routerId}}), routerId)),
+        &DebtsSnapshot::fromJson);
 }
 
 QCoro::Task<ApiResult<PendingCollections>> DebtsApi::fetchPendingCollections(bool all) const
@@ -32,7 +33,8 @@ QCoro::Task<CommandResult> DebtsApi::markMonthPaid(const QString& routerId, cons
         body["row_username"] = jsonString(rowUsername);
     if (!clientOpId.isEmpty())
         body["client_op_id"] = jsonString(clientOpId);
-    return runCommand(call(ApiRequest::post(u"orvex-api/debts/mark_month_paid.php"_s, std::move(body))));
+    return runCommand(
+        call(forRouter(ApiRequest::post(u"orvex-api/debts/mark_month_paid.php"_s, std::move(body)), routerId)));
 }
 
 QCoro::Task<CommandResult> DebtsApi::markSpecialPaid(
@@ -43,7 +45,8 @@ QCoro::Task<CommandResult> DebtsApi::markSpecialPaid(
     body["username"] = jsonString(username);
     body["debt_id"] = jsonString(debtId);
     body["client_op_id"] = jsonString(clientOpId);
-    return runCommand(call(ApiRequest::post(u"orvex-api/debts/mark_special_paid.php"_s, std::move(body))));
+    return runCommand(
+        call(forRouter(ApiRequest::post(u"orvex-api/debts/mark_special_paid.php"_s, std::move(body)), routerId)));
 }
 
 QCoro::Task<CommandResult> DebtsApi::payRemaining(const QString& routerId, const QString& username,
@@ -55,7 +58,8 @@ QCoro::Task<CommandResult> DebtsApi::payRemaining(const QString& routerId, const
     body["client_op_id"] = jsonString(clientOpId);
     if (expectedFull)
         body["expected_full"] = *expectedFull;
-    return runCommand(call(ApiRequest::post(u"orvex-api/debts/pay_remaining.php"_s, std::move(body))));
+    return runCommand(
+        call(forRouter(ApiRequest::post(u"orvex-api/debts/pay_remaining.php"_s, std::move(body)), routerId)));
 }
 
 QCoro::Task<ApiResult<QString>> DebtsApi::applyPartialPayment(const QString& routerId, const QString& username,
@@ -71,7 +75,7 @@ QCoro::Task<ApiResult<QString>> DebtsApi::applyPartialPayment(const QString& rou
         body["wa_message"] = jsonString(waMessage);
     }
     return runCommandParsed<QString>(
-        call(ApiRequest::post(u"orvex-api/debts/apply_partial_payment.php"_s, std::move(body))),
+        call(forRouter(ApiRequest::post(u"orvex-api/debts/apply_partial_payment.php"_s, std::move(body)), routerId)),
         [](const JsonObject& data) { return textOf(member(data, "wa")); });
 }
 
@@ -86,7 +90,8 @@ QCoro::Task<CommandResult> DebtsApi::addSpecialDebt(const QString& routerId, con
     body["display_name"] = jsonString(displayName);
     body["phone_number"] = jsonString(phoneNumber);
     body["client_op_id"] = jsonString(clientOpId);
-    return runCommand(call(ApiRequest::post(u"orvex-api/debts/add_special.php"_s, std::move(body))));
+    return runCommand(
+        call(forRouter(ApiRequest::post(u"orvex-api/debts/add_special.php"_s, std::move(body)), routerId)));
 }
 
 } // namespace orvex

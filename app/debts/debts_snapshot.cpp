@@ -168,6 +168,13 @@ JsonObject DebtsSnapshot::toJson() const
     for (const Debtor& d : debts)
         list.emplace_back(d.toJson());
     o["debts"] = std::move(list);
+    // Kept in the cache too: a restart must not forget collections waiting for approval.
+    o["pending_collections"] = pendingCollections;
+    JsonObject byUser;
+    QByteArray holder;
+    for (auto it = pendingByUser.cbegin(); it != pendingByUser.cend(); ++it)
+        byUser[jsonKey(it.key(), holder)] = it.value();
+    o["pending_by_user"] = std::move(byUser);
     return o;
 }
 

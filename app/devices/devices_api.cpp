@@ -7,13 +7,14 @@ namespace orvex {
 QCoro::Task<ApiResult<DeviceAlertSettings>> DevicesApi::fetchDeviceAlertSettings() const
 {
     return runRequest<DeviceAlertSettings>(
-        call(ApiRequest::get(u"orvex-api/devices/alert_settings.php"_s)), &DeviceAlertSettings::fromJson);
+        call(forSessionSystem(ApiRequest::get(u"orvex-api/devices/alert_settings.php"_s))),
+        &DeviceAlertSettings::fromJson);
 }
 
 QCoro::Task<ApiResult<DeviceAlertSettings>> DevicesApi::saveDeviceAlertSettings(JsonObject changes) const
 {
     return runRequest<DeviceAlertSettings>(
-        call(ApiRequest::post(u"orvex-api/devices/alert_settings.php"_s, std::move(changes))),
+        call(forSessionSystem(ApiRequest::post(u"orvex-api/devices/alert_settings.php"_s, std::move(changes)))),
         &DeviceAlertSettings::fromJson);
 }
 

@@ -23,7 +23,8 @@ QCoro::Task<ApiResult<QStringList>> LocationsApi::listLocations(const QString& r
     JsonObject body;
     body["router_id"] = jsonString(routerId);
     return runRequest<QStringList>(
-        call(ApiRequest::post(u"orvex-api/locations/list.php"_s, std::move(body))), &locatedUserNames);
+        call(forRouter(ApiRequest::post(u"orvex-api/locations/list.php"_s, std::move(body)), routerId)),
+        &locatedUserNames);
 }
 
 } // namespace orvex

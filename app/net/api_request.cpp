@@ -135,17 +135,4 @@ QString systemOfRouterId(const QString& routerId)
     return QStringLiteral("orvex");
 }
 
-QString routerIdOfRequest(const ApiRequest& request)
-{
-    if (auto q = request.queryValue(QStringLiteral("router_id")))
-        return *q;
-    if (const auto* json = std::get_if<JsonObject>(&request.body)) {
-        const JsonValue* v = member(*json, "router_id");
-        return v && v->is_string() ? textOf(v) : QString();
-    }
-    if (const auto* form = std::get_if<MultipartForm>(&request.body))
-        return form->field(QStringLiteral("router_id")).value_or(QString());
-    return {};
-}
-
 } // namespace orvex

@@ -57,6 +57,9 @@ struct ApiRequest
     std::variant<std::monostate, JsonObject, MultipartForm> body;
     QList<std::pair<QByteArray, QByteArray>> headers;
     RequestExtras extras;
+    // The management system the request is about ("earthlink", "sas4"); empty: the own system.
+    // Whoever builds the request sets it; the client sends it as "X-Orvex-System".
+    QString system;
 
     static ApiRequest get(const QString& path, QList<std::pair<QString, QString>> query = {});
     static ApiRequest post(const QString& path, JsonObject body);
@@ -64,6 +67,11 @@ struct ApiRequest
     ApiRequest& idempotent()
     {
         extras.idempotent = true;
+        return *this;
+    }
+    ApiRequest& forSystem(const QString& name)
+    {
+        system = name;
         return *this;
     }
 
@@ -108,6 +116,9 @@ struct TransportError
     QString message;
     // The response that came with the failure, when one did.
     std::optional<HttpResponse> response;
+    // Ended by the client itself (overall deadline, oversized body, refused redirect): sending it
+    // again would end the same way.
+    bool final = false;
 };
 
 // What one send gives: a response of any status, or a transport failure.
@@ -120,7 +131,5 @@ bool isRetryableError(const TransportError& error);
 
 // "earthlink" for "el-" ids, "sas4" for "s4-" ids, else "orvex".
 QString systemOfRouterId(const QString& routerId);
-// The request's router id from its query, JSON body or form; empty when it has none.
-QString routerIdOfRequest(const ApiRequest& request);
 
 } // namespace orvex

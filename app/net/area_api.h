@@ -19,6 +19,17 @@ public:
     const std::shared_ptr<BackendClient>& client() const { return m_client; }
 
 protected:
+    // A request about a router's data names the router's system ("el-" and "s4-" ids are the panels').
+    static ApiRequest forRouter(ApiRequest request, const QString& routerId)
+    {
+        return std::move(request.forSystem(systemOfRouterId(routerId)));
+    }
+    // Requests about the session's devices and messages follow the session's current system.
+    ApiRequest forSessionSystem(ApiRequest request) const
+    {
+        return std::move(request.forSystem(m_client->context()->systemName));
+    }
+
     // A call that sends `request` through this API's client.
     RequestCall call(ApiRequest request) const
     {

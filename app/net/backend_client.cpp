@@ -10,9 +10,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 
@@ -30,6 +34,13 @@ QString withSlash(QString url)
 }
 
 QString g_probeHost = QStringLiteral("one.one.one.one");
+
+// The replies still awaited (UI thread).
+QSet<QNetworkReply*>& inFlightReplies()
+{
+    static QSet<QNetworkReply*> replies;
+    return replies;
+}
 
 QHttpMultiPart* buildMultipart(const MultipartForm& form)
 {
@@ -107,16 +118,58 @@ TransportError mapNetworkError(QNetworkReply::NetworkError code, const QString& 
     return e;
 }
 
+// Whether a body may be JSON: its first non-blank byte opens an object or an array. Pages and
+// plain text are not handed to the parser at all.
+bool mayBeJson(const QByteArray& body)
+{
+    for (const char c : body) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        return c == '{' || c == '[';
+    }
+    return false;
+}
+
+// The response without its JSON; `parseBody` adds that.
 HttpResponse responseOf(QNetworkReply& reply, const QByteArray& body)
 {
     HttpResponse r;
     r.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.body = body;
     r.contentType = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    // JSON when it parses as JSON, whatever the content type says.
-    if (!body.trimmed().isEmpty())
-        r.json = parseJson(body);
     return r;
+}
+
+// JSON when it parses as JSON, whatever the content type says; big bodies in a worker.
+QCoro::Task<HttpResponse> parseBody(HttpResponse r)
+{
+    if (!mayBeJson(r.body))
+        co_return r;
+    if (r.body.size() < BackendClient::kWorkerParseBytes) {
+        r.json = parseJson(r.body);
+        co_return r;
+    }
+    QFuture<std::optional<JsonValue>> parsing
+        = QtConcurrent::run([](const QByteArray& body) { return parseJson(body); }, r.body);
+    r.json = co_await parsing;
+    co_return r;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+        == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+TransportError finalError(const QString& message)
+{
+    TransportError e;
+    e.kind = TransportError::Kind::badResponse;
+    e.message = message;
+    e.final = true;
+    return e;
 }
 
 bool pathContains(const ApiRequest& r, const char* part)
@@ -136,6 +189,14 @@ QNetworkAccessManager& sharedHttpClient()
     return *nam;
 }
 
+void abortAllRequests()
+{
+    const QSet<QNetworkReply*> replies = inFlightReplies();
+    for (QNetworkReply* reply : replies)
+        if (inFlightReplies().contains(reply))
+            reply->abort();
+}
+
 QString backendDefaultBaseUrl()
 {
     return withSlash(deploymentSettings().backendBaseUrl);
@@ -153,48 +214,59 @@ const QList<int>& BackendClient::otherRetryWaits()
     return waits;
 }
 
-BackendClient::BackendClient(QString baseUrl, TokenGetter token, QNetworkAccessManager* network)
-    : m_baseUrl(withSlash(std::move(baseUrl))), m_token(std::move(token)), m_network(network)
+BackendClient::BackendClient(
+    QString baseUrl, TokenGetter token, QNetworkAccessManager* network, std::shared_ptr<ClientContext> context)
+    : m_baseUrl(withSlash(std::move(baseUrl))),
+      m_token(std::move(token)),
+      m_network(network),
+      m_context(context ? std::move(context) : std::make_shared<ClientContext>())
 { }
 
-std::shared_ptr<BackendClient> BackendClient::forToken(const QString& token)
+std::shared_ptr<BackendClient> BackendClient::forToken(const QString& token, std::shared_ptr<ClientContext> context)
 {
-    return configure(std::nullopt, [token] { return token; });
+    return configure(
+        std::nullopt, [token] { return token; }, nullptr, std::move(context));
 }
 
-std::shared_ptr<BackendClient> BackendClient::configure(
-    const std::optional<QString>& baseUrl, TokenGetter token, QNetworkAccessManager* network)
+std::shared_ptr<BackendClient> BackendClient::configure(const std::optional<QString>& baseUrl, TokenGetter token,
+    QNetworkAccessManager* network, std::shared_ptr<ClientContext> context)
 {
-    return std::shared_ptr<BackendClient>(new BackendClient(
-        baseUrl ? *baseUrl : backendDefaultBaseUrl(), std::move(token), network ? network : &sharedHttpClient()));
+    return std::shared_ptr<BackendClient>(new BackendClient(baseUrl ? *baseUrl : backendDefaultBaseUrl(),
+        std::move(token), network ? network : &sharedHttpClient(), std::move(context)));
+}
+
+bool BackendClient::isUsableToken(const QString& token)
+{
+    if (token.isEmpty() || token.size() > 4096)
+        return false;
+    for (const QChar c : token)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
+            return false;
+    return true;
 }
 
 void BackendClient::applyRequestHook(ApiRequest& r) const
 {
     const QString token = m_token ? m_token() : QString();
-    if (!token.isEmpty())
+    // A token that could split the header is never sent.
+    if (isUsableToken(token))
         r.setHeader("Authorization", "Bearer " + token.toUtf8());
-    r.setHeader("X-Orvex-Fg", inBackgroundTask ? "0" : "1");
-    if (currentSystemName != QLatin1String("orvex")
-        && (pathContains(r, "orvex-api/devices/") || pathContains(r, "orvex-api/whatsapp/")
-            || pathContains(r, "orvex-api/reseller/nano.php")))
-        r.setHeader("X-Orvex-System", currentSystemName.toUtf8());
-    if (pathContains(r, "orvex-api/earthlink/")) {
+    r.setHeader("X-Orvex-Fg", m_context->inBackground ? "0" : "1");
+    // The panels' proxies belong to their system whatever the request says.
+    if (pathContains(r, "orvex-api/earthlink/"))
         r.setHeader("X-Orvex-System", "earthlink");
-    } else if (pathContains(r, "orvex-api/sas4/")) {
+    else if (pathContains(r, "orvex-api/sas4/"))
         r.setHeader("X-Orvex-System", "sas4");
-    } else if (pathContains(r, "orvex-api/debts/") || pathContains(r, "orvex-api/inventory/")
-        || pathContains(r, "orvex-api/locations/")) {
-        const QString system = systemOfRouterId(routerIdOfRequest(r));
-        if (system != QLatin1String("orvex"))
-            r.setHeader("X-Orvex-System", system.toUtf8());
-    }
+    else if (!r.system.isEmpty() && r.system != QLatin1String("orvex"))
+        r.setHeader("X-Orvex-System", r.system.toUtf8());
 }
 
 bool BackendClient::errorHookRetries(const ApiRequest& r, const TransportError& e) const
 {
     using K = TransportError::Kind;
     const int retries = r.extras.retries;
+    if (e.final)
+        return false;
     if (r.method == "GET") {
         if (e.kind == K::cancelled || e.kind == K::badCertificate)
             return false;
@@ -211,7 +283,7 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
 {
     const std::shared_ptr<BackendClient> self = shared_from_this();
     applyRequestHook(request);
-    if (m_demo && demoModeActive && m_demo->handles(request)) {
+    if (m_demo && m_context->demoMode && m_demo->handles(request)) {
         std::shared_ptr<DemoHook> demo = m_demo;
         co_return co_await demo->answer(request);
     }
@@ -243,10 +315,10 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
         if (const JsonObject* body = response.object()) {
             if (const JsonObject* data = objectIfAny(*body, "data")) {
                 const QString blocked = textOf(member(*data, "blocked"));
-                if (blocked == QLatin1String("el_not_bound") && onEarthlinkNotBound)
-                    onEarthlinkNotBound();
-                else if (blocked == QLatin1String("s4_not_bound") && onSas4NotBound)
-                    onSas4NotBound();
+                if (blocked == QLatin1String("el_not_bound") && m_context->onEarthlinkNotBound)
+                    m_context->onEarthlinkNotBound();
+                else if (blocked == QLatin1String("s4_not_bound") && m_context->onSas4NotBound)
+                    m_context->onSas4NotBound();
             }
         }
     }
@@ -264,6 +336,8 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
         url.setQuery(q);
     }
     QNetworkRequest nr(url);
+    // Redirects are checked one by one: the password and the token never go to another origin.
+    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     nr.setRawHeader("Accept", "application/json");
     nr.setRawHeader("Connection", "keep-alive");
     nr.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("OrvexPro/1.1.0 (Qt)"));
@@ -286,19 +360,45 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     // Connect, send and receive time-outs are told apart: one timer per phase.
     using K = TransportError::Kind;
     std::optional<K> timedOut;
-    QTimer connectTimer, sendTimer, receiveTimer;
-    for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer})
+    std::optional<TransportError> refused; // ended here: a redirect elsewhere, a body too big, the deadline
+    QTimer connectTimer, sendTimer, receiveTimer, deadline;
+    for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &deadline})
         t->setSingleShot(true);
     setTimerInterval(connectTimer, m_timeouts.connect);
     setTimerInterval(sendTimer, m_timeouts.send);
     setTimerInterval(receiveTimer, m_timeouts.receive);
+    setTimerInterval(deadline, m_timeouts.total);
+    // The first end wins; the reply is aborted once.
     const auto fail = [&](K kind) {
+        if (timedOut || refused)
+            return;
         timedOut = kind;
+        reply->abort();
+    };
+    const auto refuse = [&](const QString& message) {
+        if (timedOut || refused)
+            return;
+        refused = finalError(message);
         reply->abort();
     };
     QObject::connect(&connectTimer, &QTimer::timeout, reply.get(), [&] { fail(K::connectionTimeout); });
     QObject::connect(&sendTimer, &QTimer::timeout, reply.get(), [&] { fail(K::sendTimeout); });
     QObject::connect(&receiveTimer, &QTimer::timeout, reply.get(), [&] { fail(K::receiveTimeout); });
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&] {
+        refuse(QStringLiteral("The server took too long to answer."));
+        if (refused)
+            refused->kind = K::receiveTimeout;
+    });
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& target) {
+        if (sameOrigin(url, reply->url().resolved(target)))
+            emit reply->redirectAllowed();
+        else
+            refuse(QStringLiteral("The server sent the request on to another address; it was not followed."));
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 received, qint64 total) {
+        if (received > kMaxBodyBytes || total > kMaxBodyBytes)
+            refuse(QStringLiteral("The server's reply is too large."));
+    });
     bool connected = false;
     const auto markConnected = [&] {
         if (connected)
@@ -323,12 +423,21 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &receiveTimer, receiving);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &receiveTimer, receiving);
     connectTimer.start();
+    deadline.start();
 
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        inFlightReplies().insert(reply.get());
+        QObject::connect(reply.get(), &QObject::destroyed, [key = reply.get()] { inFlightReplies().remove(key); });
         co_await qCoro(reply.get()).waitForFinished();
-    for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer})
+        inFlightReplies().remove(reply.get());
+    }
+    for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &deadline})
         t->stop();
 
+    if (refused) {
+        qDebug("backend: %s %s: %s", r.method.constData(), qPrintable(r.path), qPrintable(refused->message));
+        co_return *refused;
+    }
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut) {
@@ -346,11 +455,15 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     // Errors below 200 are the transport's (connection, proxy); the others are HTTP statuses,
     // which arrive as responses.
     const int code = int(reply->error());
-    if (status > 0 && (code == 0 || code >= 200))
-        co_return responseOf(*reply, body);
+    if (status > 0 && (code == 0 || code >= 200)) {
+        auto parsing = parseBody(responseOf(*reply, body));
+        co_return co_await parsing;
+    }
     TransportError e = mapNetworkError(reply->error(), reply->errorString());
-    if (status > 0)
-        e.response = responseOf(*reply, body);
+    if (status > 0) {
+        auto parsing = parseBody(responseOf(*reply, body));
+        e.response = co_await parsing;
+    }
     qDebug("backend: %s %s: transport failure %d", r.method.constData(), qPrintable(r.path), int(reply->error()));
     co_return e;
 }

@@ -16,19 +16,26 @@ class QNetworkAccessManager;
 
 namespace orvex {
 
-// Process-wide values the request hook reads when a request starts (each has one writer).
-// True inside the background task: requests then carry "X-Orvex-Fg" "0".
-inline std::atomic<bool> inBackgroundTask{false};
-// The current management system: "orvex", "earthlink" or "sas4". UI thread.
-inline QString currentSystemName = QStringLiteral("orvex");
-// The demo mode answers requests locally. UI thread.
-inline bool demoModeActive = false;
-// Set by the panel shells while shown: a 403 "el_not_bound" / "s4_not_bound" reply calls them.
-inline std::function<void()> onEarthlinkNotBound;
-inline std::function<void()> onSas4NotBound;
+// What the hooks read of the session besides the token, shared by the clients of one session
+// (the controller owns it; the shell sets the system). UI thread unless marked.
+struct ClientContext
+{
+    // True inside the background task (any thread): requests then carry "X-Orvex-Fg" "0".
+    std::atomic<bool> inBackground{false};
+    // The session's management system: "orvex", "earthlink" or "sas4".
+    QString systemName = QStringLiteral("orvex");
+    // The demo mode answers requests locally.
+    bool demoMode = false;
+    // Set by the panel shells while shown: a 403 "el_not_bound" / "s4_not_bound" reply calls them.
+    std::function<void()> onEarthlinkNotBound;
+    std::function<void()> onSas4NotBound;
+};
 
 // The one connection pool of the process, shared by every client (UI thread).
 QNetworkAccessManager& sharedHttpClient();
+// Aborts every request still waiting for its reply, so that the calls awaiting them end (the
+// end of the run, once their owners are gone; otherwise they would wait for ever).
+void abortAllRequests();
 
 // Answers requests from sample data while the demo mode is on; the demo subsystem provides it.
 class DemoHook
@@ -53,13 +60,27 @@ public:
         std::chrono::milliseconds connect{15'000};
         std::chrono::milliseconds send{40'000};
         std::chrono::milliseconds receive{40'000};
+        // The whole request, whatever the phases do: a reply that trickles a byte at a time
+        // restarts the receive timer with every chunk.
+        std::chrono::milliseconds total{60'000};
     };
 
-    // A client of the default backend for a fixed token.
-    static std::shared_ptr<BackendClient> forToken(const QString& token);
+    // The largest reply body taken in; a view of 20,000 subscribers is a few megabytes.
+    static constexpr qint64 kMaxBodyBytes = 64LL * 1024 * 1024;
+    // Bodies above this size are parsed in a worker, off the UI thread.
+    static constexpr qint64 kWorkerParseBytes = 512 * 1024;
+
+    // A client of the default backend for a fixed token; `context` none: a context of its own.
+    static std::shared_ptr<BackendClient> forToken(
+        const QString& token, std::shared_ptr<ClientContext> context = nullptr);
     // A client of `baseUrl` (none: the default backend) reading its token from `token`.
-    static std::shared_ptr<BackendClient> configure(
-        const std::optional<QString>& baseUrl, TokenGetter token, QNetworkAccessManager* network = nullptr);
+    static std::shared_ptr<BackendClient> configure(const std::optional<QString>& baseUrl, TokenGetter token,
+        QNetworkAccessManager* network = nullptr, std::shared_ptr<ClientContext> context = nullptr);
+
+    const std::shared_ptr<ClientContext>& context() const { return m_context; }
+
+    // A session token that can travel in a header: visible ASCII, no blanks, no CR or LF.
+    static bool isUsableToken(const QString& token);
 
     // The base URL, always ending in "/".
     QString baseUrl() const { return m_baseUrl; }
@@ -74,7 +95,8 @@ public:
     static const QList<int>& otherRetryWaits();
 
 private:
-    BackendClient(QString baseUrl, TokenGetter token, QNetworkAccessManager* network);
+    BackendClient(
+        QString baseUrl, TokenGetter token, QNetworkAccessManager* network, std::shared_ptr<ClientContext> context);
     void applyRequestHook(ApiRequest& request) const;
     bool errorHookRetries(const ApiRequest& request, const TransportError& error) const;
     QCoro::Task<HttpResult> transport(ApiRequest request);
@@ -83,6 +105,7 @@ private:
     TokenGetter m_token;
     QNetworkAccessManager* m_network;
     std::shared_ptr<DemoHook> m_demo;
+    std::shared_ptr<ClientContext> m_context;
     Timeouts m_timeouts;
 };
 

@@ -30,6 +30,52 @@ QString requestFailedText(int status)
 {
     return QStringLiteral("Request failed (HTTP %1).").arg(status);
 }
+
+// A run of token characters long enough to be a session token or a key (letters and digits
+// mixed): never put on screen.
+bool looksLikeSecret(QStringView word)
+{
+    if (word.size() < 32)
+        return false;
+    bool letter = false, digit = false;
+    for (const QChar c : word) {
+        letter = letter || c.isLetter();
+        digit = digit || c.isDigit();
+    }
+    return letter && digit;
+}
+
+// Text from a reply made fit for the error line: control characters become blanks, broken
+// UTF-8 (the replacement character) goes, and secret-looking words become "…".
+QString screenText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QChar::ReplacementCharacter)
+            continue;
+        out += (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) ? QChar(u' ') : c;
+    }
+    static const QRegularExpression words(QStringLiteral("[A-Za-z0-9._~+/=-]{32,}"));
+    QString cleaned;
+    qsizetype from = 0;
+    for (auto it = words.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!looksLikeSecret(m.capturedView()))
+            continue;
+        cleaned += QStringView(out).mid(from, m.capturedStart() - from);
+        cleaned += QChar(0x2026);
+        from = m.capturedEnd();
+    }
+    cleaned += QStringView(out).mid(from);
+    return cleaned;
+}
+
+// A reply's own message for the error line, cut as error texts are (160 characters).
+QString replyMessage(const QString& message)
+{
+    return cut(screenText(message), 160);
+}
 } // namespace
 
 QString exceptionText(const std::optional<QString>& text)
@@ -46,10 +92,15 @@ QString htmlErrorText(const std::optional<QString>& body)
 {
     if (!body)
         return {};
+    // Only the head of a page can reach 80 characters of text; a page of megabytes is not scanned whole.
+    static const QRegularExpression scripts(QStringLiteral("<(script|style)\\b[^>]*>.*?(</\\1\\s*>|$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    QString t = *body;
+    QString t = body->left(64 * 1024);
+    t.replace(scripts, QStringLiteral(" "));
     t.replace(tags, QStringLiteral(" "));
+    t = screenText(t);
     t.replace(spaces, QStringLiteral(" "));
     return cut(t.trimmed(), 80);
 }
@@ -57,6 +108,10 @@ QString htmlErrorText(const std::optional<QString>& body)
 ApiError toApiError(const TransportError& e)
 {
     using K = TransportError::Kind;
+    // Ended by the client: its own text. Past the deadline the request may not have arrived,
+    // so it counts as offline (a queued payment stays queued).
+    if (e.final)
+        return ApiError{0, e.message, e.kind == K::receiveTimeout, {}, {}};
     if (e.socketCause)
         return ApiError::transportFailure();
     if (e.kind == K::connectionTimeout || e.kind == K::receiveTimeout || e.kind == K::sendTimeout
@@ -67,7 +122,7 @@ ApiError toApiError(const TransportError& e)
     if (e.response)
         if (const JsonObject* body = e.response->object())
             if (const JsonValue* m = member(*body, "message"))
-                out.message = textOf(m).trimmed();
+                out.message = replyMessage(textOf(m).trimmed());
     if (out.message.isEmpty()) {
         if (out.code <= 0)
             out.message = !e.message.isEmpty() ? e.message : exceptionText(e.osMessage);
@@ -81,7 +136,11 @@ namespace runner_detail {
 
 ApiError failureOfNonObject(const HttpResponse& response)
 {
-    const QString text = htmlErrorText(response.body.isNull() ? std::nullopt : std::optional(response.text()));
+    // JSON that is no object (an array, a cut-off reply) is never shown: it may hold anything,
+    // a session token included. Pages and plain text give their text.
+    const QByteArray head = response.body.left(64 * 1024).trimmed();
+    const bool jsonLike = response.json.has_value() || head.startsWith('{') || head.startsWith('[');
+    const QString text = jsonLike || response.body.isNull() ? QString() : htmlErrorText(QString::fromUtf8(head));
     ApiError e;
     e.code = response.status;
     e.message = text.isEmpty() ? QStringLiteral("Unexpected server response (HTTP %1).").arg(e.code)
@@ -93,7 +152,7 @@ ApiError failureOfEnvelope(const HttpResponse& response, const QString& message,
 {
     ApiError e;
     e.code = response.status;
-    e.message = message.isEmpty() ? requestFailedText(response.status) : message;
+    e.message = message.isEmpty() ? requestFailedText(response.status) : replyMessage(message);
     if (fillBlocked)
         std::tie(e.blocked, e.account) = errorBlockedAndAccount(response.object());
     return e;
@@ -122,7 +181,7 @@ CommandResult commandResultOf(const HttpResponse& response)
         return ApiSuccess<NoValue>{};
     ApiError e;
     e.code = code;
-    e.message = textOf(member(*body, "message")).trimmed();
+    e.message = replyMessage(textOf(member(*body, "message")).trimmed());
     if (e.message.isEmpty())
         e.message = requestFailedText(code);
     e.offline = offline;

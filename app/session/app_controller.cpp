@@ -23,7 +23,11 @@ Q_LOGGING_CATEGORY(lcController, "orvex.controller")
 
 AppController::AppController(
     std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup, Options options, QObject* parent)
-    : QObject(parent), m_store(std::move(store)), m_options(std::move(options)), m_random(std::random_device{}())
+    : QObject(parent),
+      m_store(std::move(store)),
+      m_options(std::move(options)),
+      m_clientContext(std::make_shared<ClientContext>()),
+      m_random(std::random_device{}())
 {
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
@@ -32,6 +36,12 @@ AppController::AppController(
     if (!m_options.probe)
         m_options.probe = probeInternet;
     useSession(QString());
+    // Said once per streak of failed saves; what failed to save stays in memory and is retried.
+    m_store->setWriteFailureListener([guard = QPointer<AppController>(this)](const QString& error) {
+        if (guard && guard->m_alive && !error.isEmpty())
+            guard->pushNotice(
+                Notice{appText(guard->m_state.language, "saving_failed"), false, false, NoticeKind::warning});
+    });
     PushService::instance();
     start();
 }
@@ -134,6 +144,8 @@ void AppController::start()
         s.themeMode = normalizeThemeMode(settings.themeMode);
         s.debts = debts ? debts->debts : QList<Debtor>();
         s.debtsSummary = debts ? debts->summary : DebtsSummary();
+        s.pendingCollections = debts ? int(debts->pendingCollections) : 0;
+        s.pendingByUser = debts ? debts->pendingByUser : QMap<QString, qint64>();
         if (dashboard)
             s.resellerDashboard = dashboard;
         s.subscriberViews = views;

@@ -28,6 +28,7 @@ namespace orvex {
 
 class LocalStore;
 class BackendClient;
+struct ClientContext;
 struct StartupState;
 struct ApiError;
 
@@ -67,6 +68,13 @@ public:
     // The session's client (without token while signed out); the areas' API classes run over it.
     const std::shared_ptr<BackendClient>& client() const { return m_client; }
     const QString& sessionToken() const { return m_sessionToken; }
+    // What every client of this session reads besides the token (system, foreground flag, demo mode).
+    const std::shared_ptr<ClientContext>& clientContext() const { return m_clientContext; }
+    // The session's management system ("orvex", "earthlink", "sas4"); the shell sets it.
+    void setSystemName(const QString& name);
+    // Read by the debt cards and the WhatsApp message settings: true while a panel system's
+    // account is the effective router.
+    bool panelDebtsActive() const { return !m_state.activeRouterId.isEmpty(); }
 
     // Cancels every timer, closes the notice stream and marks the controller
     // gone; later replies are dropped. The destructor does it too.
@@ -128,7 +136,10 @@ public:
     QCoro::Task<> refreshPendingCollections();
     void runLater(std::function<void()> callback, std::chrono::milliseconds delay);
     QCoro::Task<> replayOutbox(bool force = false);
-    void enqueueOperation(const PendingOperation& operation);
+    // Queues a debt operation: in the state (the card shows it queued) once it is on disk. When
+    // the disk refuses it, it is kept in memory all the same and the user is told; false then.
+    QCoro::Task<bool> enqueueOperation(PendingOperation operation);
+    QList<PendingOperation> withQueuedOperations(QList<PendingOperation> outbox) const;
     QString newOperationId();
     // Ids of the debt operations being sent right now; a replay skips them.
     QSet<QString>& inFlightOperationIds() { return m_inFlightOperationIds; }
@@ -261,6 +272,7 @@ private:
     std::shared_ptr<LocalStore> m_store;
     std::shared_ptr<const StartupState> m_startup;
     Options m_options;
+    std::shared_ptr<ClientContext> m_clientContext;
     std::shared_ptr<BackendClient> m_client;
     QString m_sessionToken;
     QTimer* m_connectivityTimer = nullptr;
@@ -278,6 +290,8 @@ private:
     std::mt19937 m_random;
     bool m_replayRunning = false;
     QSet<QString> m_inFlightOperationIds;
+    QSet<QString> m_reportedUnknownOperations;
+    QList<PendingOperation> m_queuedOperations; // being written before they join the state
     bool m_probeRunning = false;
     // Overlapping UI-preference syncs run one after another, so no pending change
     // is lost.

@@ -23,7 +23,7 @@ QCoro::Task<std::optional<QString>> AppController::registerAccount(RegistrationF
     form.themeMode = normalizeThemeMode(m_state.themeMode);
     QPointer<AppController> guard(this);
     // A client of its own without token: the session's client and token stay as they are.
-    const AccountApi accountApi(BackendClient::forToken(QString()));
+    const AccountApi accountApi(BackendClient::forToken(QString(), m_clientContext));
     auto registering = accountApi.registerAccount(form);
     const CommandResult result = co_await registering;
     if (!guard || !m_alive)
@@ -42,7 +42,7 @@ QCoro::Task<std::optional<QString>> AppController::registerAccount(RegistrationF
 
 QCoro::Task<ApiResult<SetupStatus>> AppController::checkSetupRequired()
 {
-    const AccountApi accountApi(BackendClient::forToken(QString()));
+    const AccountApi accountApi(BackendClient::forToken(QString(), m_clientContext));
     auto asking = accountApi.setupStatus();
     co_return co_await asking;
 }
@@ -56,7 +56,7 @@ QCoro::Task<bool> AppController::createSuperAdmin(SuperAdminForm form)
         s.busy = true;
     });
     QPointer<AppController> guard(this);
-    const AccountApi accountApi(BackendClient::forToken(QString()));
+    const AccountApi accountApi(BackendClient::forToken(QString(), m_clientContext));
     auto creating = accountApi.createSuperAdmin<SignInResult>(form, &SignInResult::fromJson);
     const ApiResult<SignInResult> result = co_await creating;
     if (!guard || !m_alive)

@@ -36,7 +36,7 @@ QCoro::Task<std::optional<QString>> AppController::switchAccount(SavedAccount ac
 
     // The saved token is tried on a client of its own: the running session stays whole until the
     // backend has accepted it.
-    const SessionApi sessionApi(BackendClient::forToken(account.token));
+    const SessionApi sessionApi(BackendClient::forToken(account.token, m_clientContext));
     auto fetching = sessionApi.fetchCurrentUser();
     const auto result = co_await fetching;
     if (!guard || !m_alive)

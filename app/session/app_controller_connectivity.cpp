@@ -5,13 +5,16 @@
 
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
+#include "app/base/texts.h"
 #include "app/debts/debts_api.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace orvex {
 
@@ -21,6 +24,13 @@ constexpr qint64 kMaxReplayAttempts = 12;
 
 // Failures that may pass: the backend was not reached, had a server error, or
 // did not know the operation yet. Anything else is a rejection.
+// The operations this version can send; anything else stays queued for a version that can.
+bool isKnownOperationKind(const QString& kind)
+{
+    return kind == u"markMonthPaid" || kind == u"markSpecialPaid" || kind == u"payRemaining"
+        || kind == u"applyPartialPayment" || kind == u"addSpecialDebt";
+}
+
 bool isTransientReplayFailure(const ApiError& error)
 {
     return error.offline || error.code >= 500 || error.code == 404 || error.code == 409 || error.code == 423;
@@ -143,9 +153,20 @@ QCoro::Task<> AppController::replayOutbox(bool force)
     if (m_replayRunning || m_state.token.isEmpty())
         co_return;
     QList<PendingOperation> selected;
-    for (const PendingOperation& op : m_state.outbox)
+    for (const PendingOperation& op : m_state.outbox) {
+        if (!isKnownOperationKind(op.kind)) {
+            // Kept, never counted as sent; the user hears of it once per run.
+            if (!m_reportedUnknownOperations.contains(op.opId)) {
+                m_reportedUnknownOperations.insert(op.opId);
+                const QString what = op.label.isEmpty() ? op.kind : op.label;
+                pushNotice(Notice{what + u": "_s + appText(m_state.language, "queued_operation_unknown"), false, false,
+                    NoticeKind::warning});
+            }
+            continue;
+        }
         if ((force || op.replaySafe) && !m_inFlightOperationIds.contains(op.opId))
             selected.append(op);
+    }
     if (selected.isEmpty())
         co_return;
 
@@ -223,7 +244,9 @@ QCoro::Task<CommandResult> AppController::replayOperation(PendingOperation op)
                 text("note"), text("display_name"), text("phone_number"), op.opId);
         co_return co_await addSpecialDebtCall;
     }
-    co_return okResult();
+    // Never reached for a kind this version does not know (the replay skips it); were it reached,
+    // the operation must not count as sent.
+    co_return failedResult(ApiError{0, u"Unknown operation"_s, true, {}, {}});
 }
 
 void AppController::removePendingOperation(const QString& operationId)
@@ -239,7 +262,7 @@ void AppController::removePendingOperation(const QString& operationId)
     if (!found)
         return;
     update([&](AppState& s) { s.outbox = kept; });
-    m_store->saveOutbox(kept);
+    m_store->saveOutbox(withQueuedOperations(kept));
 }
 
 void AppController::bumpOperationAttempts(const PendingOperation& operation)
@@ -249,18 +272,47 @@ void AppController::bumpOperationAttempts(const PendingOperation& operation)
         if (op.opId == operation.opId)
             op.attempts += 1;
     update([&](AppState& s) { s.outbox = next; });
-    m_store->saveOutbox(next);
+    m_store->saveOutbox(withQueuedOperations(next));
 }
 
-void AppController::enqueueOperation(const PendingOperation& operation)
+QList<PendingOperation> AppController::withQueuedOperations(QList<PendingOperation> outbox) const
 {
-    QList<PendingOperation> next;
-    for (const PendingOperation& op : m_state.outbox)
-        if (op.opId != operation.opId)
-            next.append(op);
-    next.append(operation);
+    // Operations whose first write is still on its way must not be written out by another save.
+    for (const PendingOperation& queued : m_queuedOperations) {
+        const bool listed = std::any_of(
+            outbox.cbegin(), outbox.cend(), [&](const PendingOperation& op) { return op.opId == queued.opId; });
+        if (!listed)
+            outbox.append(queued);
+    }
+    return outbox;
+}
+
+QCoro::Task<bool> AppController::enqueueOperation(PendingOperation operation)
+{
+    const auto withOperation = [&operation](const QList<PendingOperation>& outbox) {
+        QList<PendingOperation> next;
+        for (const PendingOperation& op : outbox)
+            if (op.opId != operation.opId)
+                next.append(op);
+        next.append(operation);
+        return next;
+    };
+    m_queuedOperations.append(operation);
+    QPointer<AppController> guard(this);
+    auto saving = m_store->saveOutboxDurably(withQueuedOperations(withOperation(m_state.outbox)));
+    const bool saved = co_await saving;
+    if (!guard || !m_alive)
+        co_return saved;
+    m_queuedOperations.removeIf([&](const PendingOperation& op) { return op.opId == operation.opId; });
+    // The outbox may have changed while the write ran; the operation joins it as it is now.
+    const QList<PendingOperation> next = withOperation(m_state.outbox);
     update([&](AppState& s) { s.outbox = next; });
-    m_store->saveOutbox(next);
+    if (!saved) {
+        m_store->saveOutbox(withQueuedOperations(next));
+        pushNotice(Notice{operation.label + u": "_s + appText(m_state.language, "queued_operation_not_saved"), false,
+            false, NoticeKind::warning});
+    }
+    co_return saved;
 }
 
 void AppController::scheduleOutboxRetry()

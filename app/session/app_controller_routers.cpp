@@ -31,8 +31,8 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
         s.activeRouterId = id;
         s.debts = cached ? cached->debts : QList<Debtor>();
         s.debtsSummary = cached ? cached->summary : DebtsSummary();
-        s.pendingCollections = 0;
-        s.pendingByUser.clear();
+        s.pendingCollections = cached ? int(cached->pendingCollections) : 0;
+        s.pendingByUser = cached ? cached->pendingByUser : QMap<QString, qint64>();
         s.debtsQuery.clear();
         s.whatsAppTemplatesLoaded = false;
     });
@@ -55,6 +55,8 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
         s.routerName = debts && !debts->router.name.isEmpty() ? debts->router.name : router.name;
         s.debts = debts ? debts->debts : QList<Debtor>();
         s.debtsSummary = debts ? debts->summary : DebtsSummary();
+        s.pendingCollections = debts ? int(debts->pendingCollections) : 0;
+        s.pendingByUser = debts ? debts->pendingByUser : QMap<QString, qint64>();
         s.whatsAppTemplatesLoaded = false;
         s.resellerDashboard = dashboard;
         s.subscriberViews = views;

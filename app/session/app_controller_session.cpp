@@ -21,7 +21,12 @@ namespace orvex {
 
 void AppController::useSession(const QString& token)
 {
-    m_client = BackendClient::forToken(token);
+    m_client = BackendClient::forToken(token, m_clientContext);
+}
+
+void AppController::setSystemName(const QString& name)
+{
+    m_clientContext->systemName = name;
 }
 
 QCoro::Task<> AppController::signIn(QString username, QString password, bool remember)
@@ -37,7 +42,7 @@ QCoro::Task<> AppController::signIn(QString username, QString password, bool rem
     });
     // A throwaway client: the session's own pair stays until the sign-in
     // succeeds.
-    const SessionApi sessionApi(BackendClient::forToken(QString()));
+    const SessionApi sessionApi(BackendClient::forToken(QString(), m_clientContext));
     QPointer<AppController> guard(this);
     auto signInCall = sessionApi.signIn(name, password);
     const auto result = co_await signInCall;
@@ -79,7 +84,7 @@ QCoro::Task<> AppController::signInWithGoogle()
         update([](AppState& s) { s.busy = false; });
         co_return;
     }
-    const SessionApi sessionApi(BackendClient::forToken(QString()));
+    const SessionApi sessionApi(BackendClient::forToken(QString(), m_clientContext));
     auto signInWithGoogleCall = sessionApi.signInWithGoogle(*idToken, m_state.language);
     const auto result = co_await signInWithGoogleCall;
     if (!guard || !m_alive)

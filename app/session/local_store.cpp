@@ -4,6 +4,7 @@
 #include "app/store/prefs_store.h"
 #include "app/store/secret_vault.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -509,6 +510,38 @@ void LocalStore::saveOutbox(const QList<PendingOperation>& outbox)
     for (const PendingOperation& op : outbox)
         list.emplace_back(op.toJson());
     setText(QString(storekeys::outbox), writeJsonText(list));
+}
+
+QCoro::Task<bool> LocalStore::saveOutboxDurably(QList<PendingOperation> outbox)
+{
+    saveOutbox(outbox);
+    const std::shared_ptr<PrefsStore> prefs = m_prefs;
+    const quint64 sequence = prefs->writeSequence();
+    if (prefs->isWritten(sequence))
+        co_return true;
+    QFuture<bool> written
+        = QtConcurrent::run([prefs, sequence] { return prefs->waitWritten(sequence, std::chrono::seconds(10)); });
+    co_return co_await written;
+}
+
+void LocalStore::setWriteFailureListener(std::function<void(const QString&)> listener)
+{
+    if (!listener) {
+        m_prefs->setWriteFailureHandler(nullptr);
+        return;
+    }
+    // The store calls from its writer thread; the listener runs on this one while the store lives.
+    QObject* context = QCoreApplication::instance();
+    const std::weak_ptr<bool> alive = m_alive;
+    m_prefs->setWriteFailureHandler([context, alive, listener](const QString& error) {
+        QMetaObject::invokeMethod(
+            context,
+            [alive, listener, error] {
+                if (const auto live = alive.lock(); live && *live)
+                    listener(error);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void LocalStore::writeSavedAccounts(const QList<SavedAccount>& accounts)

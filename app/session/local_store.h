@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,6 +105,12 @@ public:
     void saveAnnouncements(const AnnouncementBoard& board);
     void saveAppSettings(const AppSettings& settings);
     void saveOutbox(const QList<PendingOperation>& outbox);
+    // Writes the outbox and waits (in a worker) until it is on disk: false when the disk refused
+    // it after the store's retries (the write stays queued and is tried again).
+    QCoro::Task<bool> saveOutboxDurably(QList<PendingOperation> outbox);
+    // Told on the UI thread when writes to the preferences keep failing (the database's error)
+    // and when they succeed again (the empty text).
+    void setWriteFailureListener(std::function<void(const QString& error)> listener);
     void writeSavedAccounts(const QList<SavedAccount>& accounts);
     void upsertSavedAccount(const SavedAccount& account);
     void removeSavedAccount(const QString& userId);

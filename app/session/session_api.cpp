@@ -17,6 +17,16 @@ JsonObject prefsOf(const JsonObject& data)
     return prefs ? *prefs : JsonObject();
 }
 
+// A sign-in reply must carry a token that can be sent back; without one there is no session,
+// whatever the status says.
+SignInResult signInOf(const JsonObject& data)
+{
+    SignInResult result = SignInResult::fromJson(data);
+    if (!BackendClient::isUsableToken(result.token))
+        throw JsonFormatError(u"The server's sign-in reply holds no valid session. Please try again."_s);
+    return result;
+}
+
 } // namespace
 
 QCoro::Task<ApiResult<CurrentAccount>> SessionApi::fetchCurrentUser() const
@@ -30,8 +40,7 @@ QCoro::Task<ApiResult<SignInResult>> SessionApi::signIn(const QString& username,
     body["username"] = jsonString(username);
     body["password"] = jsonString(password);
     body["device_name"] = jsonString(kDeviceName);
-    return runRequest<SignInResult>(
-        call(ApiRequest::post(u"orvex-api/auth/login.php"_s, std::move(body))), &SignInResult::fromJson);
+    return runRequest<SignInResult>(call(ApiRequest::post(u"orvex-api/auth/login.php"_s, std::move(body))), &signInOf);
 }
 
 QCoro::Task<ApiResult<SignInResult>> SessionApi::signInWithGoogle(const QString& idToken, const QString& lang) const
@@ -40,8 +49,7 @@ QCoro::Task<ApiResult<SignInResult>> SessionApi::signInWithGoogle(const QString&
     body["id_token"] = jsonString(idToken);
     body["lang"] = jsonString(lang);
     body["device_name"] = jsonString(kDeviceName);
-    return runRequest<SignInResult>(
-        call(ApiRequest::post(u"orvex-api/auth/google.php"_s, std::move(body))), &SignInResult::fromJson);
+    return runRequest<SignInResult>(call(ApiRequest::post(u"orvex-api/auth/google.php"_s, std::move(body))), &signInOf);
 }
 
 QCoro::Task<CommandResult> SessionApi::signOut() const

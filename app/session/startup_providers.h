@@ -17,6 +17,25 @@ inline const Provider<StartupState> startupStateProvider{"startupStateProvider",
 // opened again with the default state. No store when even that fails.
 QCoro::Task<StartupBundle> restoreLastRun(QString path, SecretVault* vault);
 
+// What start-up found wrong with the device's saved data.
+enum class StoreProblem {
+    inUse, // another running instance holds the data folder
+    setAside, // the file was damaged, moved aside, and a fresh one is in use
+    unusable, // the folder cannot be read or written (read-only, full, a folder in the file's place)
+};
+
+// What start-up found when the preferences did not open, and whether a damaged file was moved aside.
+struct StoreRecovery
+{
+    StoreProblem problem = StoreProblem::unusable;
+    QString detail; // where the damaged file went, or the path and the error
+    bool movedAside = false;
+};
+
+// Looks at why the preferences at `path` do not open: in use by another instance, damaged (then
+// moved aside, never deleted, so that a fresh file can be made) or unusable.
+StoreRecovery recoverPreferences(const QString& path);
+
 // Puts the store and the start-up state into the scope, in this order.
 void overrideStartupProviders(ProviderScope& scope, const StartupBundle& bundle);
 

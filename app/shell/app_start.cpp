@@ -1,8 +1,15 @@
 #include "app/shell/app_start.h"
 
+#include "app/net/backend_client.h"
 #include "app/session/startup_providers.h"
 #include "app/shell/app_root.h"
+#include "app/shell/store_problem_screen.h"
+
 #include "app/store/secure_storage_vault.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLocale>
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -57,6 +64,8 @@ AppFrame::~AppFrame()
     // Screens first, then the values of the scope (controller, store) they watched.
     delete m_root;
     m_scope.clear();
+    // The controller is gone: the calls it left waiting end now instead of never.
+    abortAllRequests();
 }
 
 AppRoot* AppFrame::showRoot(RootModel* model)
@@ -65,6 +74,12 @@ AppRoot* AppFrame::showRoot(RootModel* model)
     layout()->addWidget(m_root);
     m_root->coverWithSplash();
     return m_root;
+}
+
+static QString startupLanguage()
+{
+    // No settings to read the user's choice from: the system's language decides.
+    return QLocale::system().language() == QLocale::Arabic ? u"ar"_s : u"en"_s;
 }
 
 QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWidget*)> present,
@@ -84,18 +99,52 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
     SecretVault* vault = applicationVault();
     auto restoring = restoreLastRun(preferencesPath, vault);
     const StartupBundle bundle = co_await std::move(restoring);
-    if (!bundle.store) {
-        qWarning("start-up failed: the preferences could not be opened");
-        releaseSplash();
-        co_return false;
+    StartupBundle started = bundle;
+    std::optional<StoreRecovery> recovery;
+    if (!started.store) {
+        qWarning("start-up: the preferences could not be opened");
+        recovery = recoverPreferences(preferencesPath);
+        if (recovery->movedAside) {
+            auto again = restoreLastRun(preferencesPath, vault);
+            started = co_await std::move(again);
+        }
+        if (!started.store) {
+            // Said on screen, never an empty window; nothing is written.
+            if (recovery->problem == StoreProblem::setAside)
+                recovery->problem = StoreProblem::unusable;
+            auto* screen = new StoreProblemScreen(
+                recovery->problem, startupLanguage(), recovery->detail,
+                [problem = recovery->problem, preferencesPath, present, releaseSplash, makeModel] {
+                    if (problem == StoreProblem::inUse) {
+                        QCoreApplication::quit();
+                        return;
+                    }
+                    // Tried afresh; the new start replaces this screen.
+                    [[maybe_unused]] auto restarting
+                        = runApplication(preferencesPath, present, releaseSplash, makeModel);
+                },
+                [] { QCoreApplication::quit(); });
+            present(screen);
+            releaseSplash();
+            co_return false;
+        }
     }
 
     auto* frame = new AppFrame;
-    overrideStartupProviders(frame->scope(), bundle);
+    overrideStartupProviders(frame->scope(), started);
     QPointer<AppFrame> guard(frame);
     try {
         RootModel* model = makeModel(frame->scope(), frame);
         frame->showRoot(model);
+        if (recovery && recovery->movedAside) {
+            // The user learns what happened before the fresh start shows.
+            auto* screen = new StoreProblemScreen(StoreProblem::setAside, startupLanguage(), recovery->detail, {});
+            auto* stack = static_cast<QStackedLayout*>(frame->layout());
+            stack->addWidget(screen);
+            stack->setCurrentWidget(screen);
+            QObject::connect(screen->findChild<QAbstractButton*>(u"storeProblemPrimary"_s), &QAbstractButton::clicked,
+                screen, [screen] { screen->deleteLater(); });
+        }
         present(frame);
     } catch (const std::exception& e) {
         qWarning("start-up failed: %s", e.what());

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/base/providers.h"
+#include "app/session/startup_providers.h"
 #include "app/session/startup_state.h"
+#include "app/shell/store_problem_screen.h"
 
 #include <QWidget>
 

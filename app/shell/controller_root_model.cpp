@@ -234,7 +234,7 @@ void ControllerRootModel::showSuccessToast(QWidget*, const QString& text)
 
 void ControllerRootModel::setCurrentSystemName(const QString& name)
 {
-    currentSystemName = name;
+    m_controller.setSystemName(name);
 }
 
 } // namespace orvex

@@ -1,11 +1,15 @@
 #include "app/store/prefs_store.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <algorithm>
+#include <array>
 
 namespace orvex {
 
@@ -59,8 +63,10 @@ QString fileKey(const QString& path)
 
 } // namespace
 
-std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error)
+std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error, OpenFailure* failure)
 {
+    if (failure)
+        *failure = OpenFailure::unreadable;
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         if (error)
@@ -78,6 +84,21 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error
             return live;
         // Let go by its last holder and still writing its last batch: read the file after that.
         files.closed.wait(&files.mutex);
+    }
+
+    // One process per file: a second instance would keep its own copy and write over ours.
+    auto lock = std::make_unique<QLockFile>(path + u".lock");
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError) {
+            if (failure)
+                *failure = OpenFailure::inUse;
+            if (error)
+                *error = QStringLiteral("the preferences are in use by another running instance");
+        } else if (error) {
+            *error = QStringLiteral("cannot lock the preferences");
+        }
+        return nullptr;
     }
 
     QHash<QString, QString> values;
@@ -100,19 +121,22 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error
     QSqlDatabase::removeDatabase(name);
     if (!ok)
         return nullptr;
-    std::shared_ptr<PrefsStore> store(new PrefsStore(path, std::move(values)), [key](PrefsStore* prefs) {
-        delete prefs; // writes what is pending first
-        OpenFiles& files = openFiles();
-        QMutexLocker lock(&files.mutex);
-        files.stores.remove(key);
-        files.closed.wakeAll();
-    });
+    if (failure)
+        *failure = OpenFailure::none;
+    std::shared_ptr<PrefsStore> store(
+        new PrefsStore(path, std::move(values), std::move(lock)), [key](PrefsStore* prefs) {
+            delete prefs; // writes what is pending first
+            OpenFiles& files = openFiles();
+            QMutexLocker lock(&files.mutex);
+            files.stores.remove(key);
+            files.closed.wakeAll();
+        });
     files.stores.insert(key, store);
     return store;
 }
 
-PrefsStore::PrefsStore(QString path, QHash<QString, QString> values)
-    : m_path(std::move(path)), m_values(std::move(values))
+PrefsStore::PrefsStore(QString path, QHash<QString, QString> values, std::unique_ptr<QLockFile> lock)
+    : m_path(std::move(path)), m_values(std::move(values)), m_lock(std::move(lock))
 {
     m_writer = std::thread([this] { writerLoop(); });
 }
@@ -190,14 +214,68 @@ void PrefsStore::queueWrite(const QString& key, const std::optional<QString>& va
     // Called with m_mutex held, so the queue sees the writes in the order of the memory copy.
     QMutexLocker lock(&m_queueMutex);
     m_pending.insert(key, value);
+    ++m_queuedSeq;
     m_queueChanged.wakeAll();
 }
 
-void PrefsStore::flush()
+quint64 PrefsStore::writeSequence() const
 {
     QMutexLocker lock(&m_queueMutex);
-    while (!m_pending.isEmpty() || m_writing)
-        m_queueChanged.wait(&m_queueMutex);
+    return m_queuedSeq;
+}
+
+bool PrefsStore::isWritten(quint64 sequence) const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_writtenSeq >= sequence;
+}
+
+bool PrefsStore::waitWritten(quint64 sequence, std::chrono::milliseconds limit)
+{
+    QDeadlineTimer deadline(limit);
+    QMutexLocker lock(&m_queueMutex);
+    // A batch begun after the wait began that failed: the caller hears of it now, not at the limit.
+    const quint64 batchesBefore = m_batches;
+    while (m_writtenSeq < sequence) {
+        if (m_lastFailedBatch > batchesBefore)
+            return false;
+        if (!m_queueChanged.wait(&m_queueMutex, deadline))
+            return m_writtenSeq >= sequence;
+    }
+    return true;
+}
+
+void PrefsStore::setWriteFailureHandler(std::function<void(const QString&)> handler)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_onFailure = std::move(handler);
+}
+
+void PrefsStore::setFailWritesForTests(bool fail)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_failWrites = fail;
+    m_queueChanged.wakeAll();
+}
+
+bool PrefsStore::flush()
+{
+    return waitWritten(writeSequence(), std::chrono::minutes(1));
+}
+
+void PrefsStore::flushAll()
+{
+    QList<std::shared_ptr<PrefsStore>> live;
+    {
+        OpenFiles& files = openFiles();
+        QMutexLocker lock(&files.mutex);
+        for (const std::weak_ptr<PrefsStore>& store : std::as_const(files.stores))
+            if (auto s = store.lock())
+                live.append(std::move(s));
+    }
+    for (const auto& store : live)
+        if (!store->flush())
+            qWarning("preferences: some changes could not be written to %s", qPrintable(store->path()));
 }
 
 void PrefsStore::writerLoop()
@@ -208,29 +286,38 @@ void PrefsStore::writerLoop()
         QSqlDatabase db = openConnection(m_path, name, &error);
         if (!db.isOpen())
             qWarning("preferences: cannot open the store for writing: %s", qPrintable(error));
+        // Waits after a failed batch: the writes stay queued and are tried again.
+        static constexpr std::array<int, 5> retryMs{50, 200, 1000, 3000, 5000};
         for (;;) {
             QHash<QString, std::optional<QString>> batch;
+            quint64 batchSeq = 0;
+            bool failWrites = false;
             {
                 QMutexLocker lock(&m_queueMutex);
                 m_writing = false;
                 m_queueChanged.wakeAll();
+                if (m_failures > 0 && !m_stop)
+                    m_queueChanged.wait(
+                        &m_queueMutex, QDeadlineTimer(retryMs[size_t(std::min<int>(m_failures, retryMs.size()) - 1)]));
                 while (m_pending.isEmpty() && !m_stop)
                     m_queueChanged.wait(&m_queueMutex);
                 if (m_pending.isEmpty() && m_stop)
                     break;
                 batch.swap(m_pending);
+                batchSeq = m_queuedSeq;
+                ++m_batches;
+                failWrites = m_failWrites;
                 m_writing = true;
             }
-            if (!db.isOpen())
-                continue;
             // One transaction per batch: either all of it reaches the disk or none.
-            db.transaction();
             QSqlQuery upsert(db);
             upsert.prepare(QStringLiteral("INSERT INTO prefs (key, value) VALUES (?, ?) "
                                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
             QSqlQuery del(db);
             del.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
-            bool ok = true;
+            bool ok = db.isOpen() && !failWrites;
+            if (ok)
+                ok = db.transaction();
             for (auto it = batch.cbegin(); it != batch.cend() && ok; ++it) {
                 if (it.value()) {
                     upsert.bindValue(0, it.key());
@@ -242,9 +329,35 @@ void PrefsStore::writerLoop()
                     ok = del.exec();
                 }
             }
-            if (!ok || !db.commit()) {
+            if (ok && db.commit()) {
+                QMutexLocker lock(&m_queueMutex);
+                m_writtenSeq = std::max(m_writtenSeq, batchSeq);
+                const bool recovered = m_failures >= 3;
+                m_failures = 0;
+                if (recovered && m_onFailure)
+                    m_onFailure(QString());
+                m_queueChanged.wakeAll();
+                continue;
+            }
+            if (db.isOpen())
                 db.rollback();
-                qWarning("preferences: a write failed: %s", qPrintable(db.lastError().text()));
+            const QString reason = failWrites ? QStringLiteral("disk full (test)")
+                : db.isOpen()                 ? db.lastError().text()
+                                              : QStringLiteral("the store cannot be opened for writing");
+            qWarning("preferences: a write failed: %s", qPrintable(reason));
+            QMutexLocker lock(&m_queueMutex);
+            // Nothing is dropped: what no newer write replaced goes back into the queue.
+            for (auto it = batch.cbegin(); it != batch.cend(); ++it)
+                if (!m_pending.contains(it.key()))
+                    m_pending.insert(it.key(), it.value());
+            ++m_failures;
+            m_lastFailedBatch = m_batches;
+            if (m_failures == 3 && m_onFailure)
+                m_onFailure(reason);
+            m_queueChanged.wakeAll();
+            if (m_stop && m_failures >= 3) {
+                qWarning("preferences: %lld writes could not be saved before the end", qlonglong(m_pending.size()));
+                break;
             }
         }
         db.close();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QLockFile>
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +22,10 @@ class PrefsStore
 public:
     // Opens (creating when needed) the database file and reads it whole; nullptr on failure. A file
     // that is open already in this process gives the same instance.
-    static std::shared_ptr<PrefsStore> open(const QString& path, QString* error = nullptr);
+    // Only one process may hold a file: a second one gets nullptr and `inUse` set.
+    enum class OpenFailure { none, inUse, unreadable };
+    static std::shared_ptr<PrefsStore> open(
+        const QString& path, QString* error = nullptr, OpenFailure* failure = nullptr);
     // Writes what is still pending before it goes.
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
@@ -45,12 +50,27 @@ public:
     // long (it runs outside the lock) and more than once.
     void update(const QString& key, const std::function<Change(const std::optional<QString>&)>& mutate);
 
-    // Blocks until everything written so far is on disk (tests, shutdown).
-    void flush();
+    // Blocks until everything written so far is on disk (tests, shutdown). False when the disk
+    // refuses the writes: they stay queued in memory and the writer keeps trying.
+    bool flush();
+    // Flushes every store open in this process (the end of the run).
+    static void flushAll();
+
+    // A number that grows with every write; `isWritten` says whether the writes up to it reached
+    // the disk, `waitWritten` blocks for that (false when it failed or the time ran out).
+    quint64 writeSequence() const;
+    bool isWritten(quint64 sequence) const;
+    bool waitWritten(quint64 sequence, std::chrono::milliseconds limit);
+
+    // Called on the writer thread when writes keep failing (after a few tries; once until one
+    // succeeds again) with the database's error, and with the empty text once they succeed again.
+    void setWriteFailureHandler(std::function<void(const QString& error)> handler);
+    // Writes in a test fail while this is set (a full disk without a full disk).
+    void setFailWritesForTests(bool fail);
     QString path() const { return m_path; }
 
 private:
-    explicit PrefsStore(QString path, QHash<QString, QString> values);
+    PrefsStore(QString path, QHash<QString, QString> values, std::unique_ptr<QLockFile> lock);
     void queueWrite(const QString& key, const std::optional<QString>& value);
     void writerLoop();
 
@@ -59,11 +79,19 @@ private:
     QHash<QString, QString> m_values;
     QHash<QString, quint64> m_versions;
 
-    QMutex m_queueMutex;
+    mutable QMutex m_queueMutex;
     QWaitCondition m_queueChanged;
     QHash<QString, std::optional<QString>> m_pending; // latest value per key; none = remove
     bool m_writing = false;
     bool m_stop = false;
+    quint64 m_queuedSeq = 0; // the sequence of the latest write queued
+    quint64 m_writtenSeq = 0; // every write up to this one is on disk
+    int m_failures = 0; // failed batches in a row
+    quint64 m_batches = 0; // batches taken so far
+    quint64 m_lastFailedBatch = 0; // the number of the last batch that failed
+    bool m_failWrites = false;
+    std::function<void(const QString&)> m_onFailure;
+    std::unique_ptr<QLockFile> m_lock;
     std::thread m_writer;
 };
 

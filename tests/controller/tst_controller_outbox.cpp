@@ -3,6 +3,7 @@
 #include "app/base/app_foreground.h"
 #include "app/base/in_app_banner.h"
 #include "app/session/app_lifecycle.h"
+#include "app/store/prefs_store.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -142,6 +143,58 @@ private slots:
         QVERIFY(c.state().outbox.isEmpty());
     }
 
+    // An operation this version cannot send (unknown or empty kind) stays queued and is reported
+    // once; the others go out as usual.
+    void unknownKindsKeptAndReported()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setDefault(kMarkPaid, FakeReply::success());
+        PendingOperation future = operation(u"future"_s, 0, true, u"Ali Hasan"_s);
+        future.kind = u"refundMonth"_s;
+        PendingOperation empty = operation(u"empty"_s);
+        empty.kind.clear();
+        auto& c = f.start(u"tok"_s, u"7"_s, manager());
+        QTRY_VERIFY(!c.replayRunning());
+        for (const PendingOperation& op : {future, empty, operation(u"known"_s)})
+            QVERIFY(await(c.enqueueOperation(op)));
+        await(c.replayOutbox(true));
+        await(c.replayOutbox(true)); // reported once, not on every round
+        QCOMPARE(f.backend.count(kMarkPaid), 1);
+        QCOMPARE(c.state().outbox.size(), 2);
+        QCOMPARE(f.store->readOutbox().size(), 2);
+        const QList<Notice> posted = f.postedNotices();
+        QCOMPARE(posted.size(), 2);
+        QVERIFY(posted.first().text->startsWith(u"Ali Hasan: "_s));
+        QCOMPARE(posted.first().kind, NoticeKind::warning);
+    }
+
+    // A queued operation joins the state once it is on disk; when the disk refuses it, it is kept
+    // in memory, the user is told, and the store writes it once the disk takes writes again.
+    void enqueueWaitsForTheDiskAndNeverDrops()
+    {
+        ControllerFixture f;
+        auto& c = f.start();
+        const auto prefs = f.store->prefs();
+        QVERIFY(await(c.enqueueOperation(operation(u"a"_s))));
+        QCOMPARE(c.state().outbox.size(), 1);
+        QVERIFY(prefs->isWritten(prefs->writeSequence()));
+
+        prefs->setFailWritesForTests(true);
+        QVERIFY(!await(c.enqueueOperation(operation(u"b"_s, 0, true, u"Ali Hasan"_s))));
+        QCOMPARE(c.state().outbox.size(), 2);
+        QCOMPARE(f.store->readOutbox().size(), 2);
+        QVERIFY(!prefs->isWritten(prefs->writeSequence()));
+        QTRY_VERIFY(f.postedNotices().size() >= 1);
+        QVERIFY(f.postedNotices().first().text->startsWith(u"Ali Hasan: "_s));
+        QCOMPARE(f.postedNotices().first().kind, NoticeKind::warning);
+
+        prefs->setFailWritesForTests(false);
+        QVERIFY(prefs->flush());
+        QVERIFY(prefs->isWritten(prefs->writeSequence()));
+    }
+
     void replaySkipsOperationsInFlightAndNeverOverlaps()
     {
         ControllerFixture f;
@@ -149,8 +202,8 @@ private slots:
         f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"7"_s, {})));
         f.backend.setDefault(kMarkPaid, FakeReply::success().after(std::chrono::seconds(2)));
         auto& c = f.start(u"tok"_s, u"7"_s, manager());
-        c.enqueueOperation(operation(u"live"_s));
-        c.enqueueOperation(operation(u"queued"_s));
+        QVERIFY(await(c.enqueueOperation(operation(u"live"_s))));
+        QVERIFY(await(c.enqueueOperation(operation(u"queued"_s))));
         c.inFlightOperationIds().insert(u"live"_s);
         auto first = c.replayOutbox(true);
         await(c.replayOutbox(true)); // a second round while one runs does nothing

@@ -1,4 +1,7 @@
 #include "app/base/deployment.h"
+#include "app/debts/debts_api.h"
+#include "app/devices/devices_api.h"
+#include "app/maps/locations_api.h"
 #include "app/net/backend_client.h"
 #include "app/net/request_runner.h"
 #include "app/session/session_user.h"
@@ -13,6 +16,7 @@ Q_DECLARE_METATYPE(orvex::test::FakeReply)
 Q_DECLARE_METATYPE(orvex::ApiError)
 
 using namespace orvex;
+using namespace Qt::StringLiterals;
 using namespace orvex::test;
 using namespace std::chrono_literals;
 
@@ -69,10 +73,6 @@ private slots:
         m_clock = std::make_unique<ScaledClock>(100.0);
         m_fake = std::make_unique<FakeBackend>();
         m_network = new CountingNetwork;
-        inBackgroundTask = false;
-        currentSystemName = QStringLiteral("orvex");
-        onEarthlinkNotBound = nullptr;
-        onSas4NotBound = nullptr;
     }
     void cleanup()
     {
@@ -83,38 +83,34 @@ private slots:
 
     void headers_data()
     {
+        // `system` is what the request says of itself; the client turns it into the header.
         QTest::addColumn<QString>("token");
         QTest::addColumn<bool>("background");
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("routerId");
         QTest::addColumn<QByteArray>("auth");
         QTest::addColumn<QByteArray>("fg");
         QTest::addColumn<QByteArray>("sysHeader");
-        QTest::newRow("no token") << "" << false << "orvex"
-                                  << "orvex-api/auth/me.php"
-                                  << "" << QByteArray() << QByteArray("1") << QByteArray();
-        QTest::newRow("token, background") << "abc" << true << "orvex"
-                                           << "orvex-api/auth/me.php"
-                                           << "" << QByteArray("Bearer abc") << QByteArray("0") << QByteArray();
-        QTest::newRow("panel debts") << "t" << false << "orvex"
-                                     << "orvex-api/debts/mark_month_paid.php"
-                                     << "el-7" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("earthlink");
-        QTest::newRow("own debts") << "t" << false << "earthlink"
-                                   << "orvex-api/debts/mark_month_paid.php"
-                                   << "12" << QByteArray("Bearer t") << QByteArray("1") << QByteArray();
-        QTest::newRow("sas4 locations") << "t" << false << "orvex"
-                                        << "orvex-api/locations/save.php"
-                                        << "s4-2" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("sas4");
+        QTest::newRow("no token") << "" << false << ""
+                                  << "orvex-api/auth/me.php" << QByteArray() << QByteArray("1") << QByteArray();
+        QTest::newRow("token, background")
+            << "abc" << true << ""
+            << "orvex-api/auth/me.php" << QByteArray("Bearer abc") << QByteArray("0") << QByteArray();
+        QTest::newRow("panel debts") << "t" << false << "earthlink"
+                                     << "orvex-api/debts/mark_month_paid.php" << QByteArray("Bearer t")
+                                     << QByteArray("1") << QByteArray("earthlink");
+        QTest::newRow("own debts") << "t" << false << "orvex"
+                                   << "orvex-api/debts/mark_month_paid.php" << QByteArray("Bearer t") << QByteArray("1")
+                                   << QByteArray();
+        QTest::newRow("sas4 locations") << "t" << false << "sas4"
+                                        << "orvex-api/locations/save.php" << QByteArray("Bearer t") << QByteArray("1")
+                                        << QByteArray("sas4");
         QTest::newRow("earthlink path") << "t" << false << "sas4"
-                                        << "orvex-api/earthlink/proxy.php"
-                                        << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("earthlink");
-        QTest::newRow("devices follow system") << "t" << false << "sas4"
-                                               << "orvex-api/devices/list.php"
-                                               << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray("sas4");
-        QTest::newRow("devices own system") << "t" << false << "orvex"
-                                            << "orvex-api/devices/list.php"
-                                            << "" << QByteArray("Bearer t") << QByteArray("1") << QByteArray();
+                                        << "orvex-api/earthlink/proxy.php" << QByteArray("Bearer t") << QByteArray("1")
+                                        << QByteArray("earthlink");
+        QTest::newRow("sas4 path") << "t" << false << ""
+                                   << "orvex-api/sas4/proxy.php" << QByteArray("Bearer t") << QByteArray("1")
+                                   << QByteArray("sas4");
     }
 
     void headers()
@@ -123,14 +119,10 @@ private slots:
         QFETCH(bool, background);
         QFETCH(QString, system);
         QFETCH(QString, path);
-        QFETCH(QString, routerId);
-        inBackgroundTask = background;
-        currentSystemName = system;
         m_fake->setDefault(path, FakeReply::success());
-        JsonObject body;
-        if (!routerId.isEmpty())
-            setText(body, "router_id", routerId);
-        QCOMPARE(statusOf(send(client(token), ApiRequest::post(path, body))), 200);
+        const auto c = client(token);
+        c->context()->inBackground = background;
+        QCOMPARE(statusOf(send(c, ApiRequest::post(path, {}).forSystem(system))), 200);
         const RecordedRequest r = m_fake->last();
         QTEST(r.header("Authorization"), "auth");
         QTEST(r.header("X-Orvex-Fg"), "fg");
@@ -139,18 +131,30 @@ private slots:
         QCOMPARE(r.header("Accept"), QByteArray("application/json"));
     }
 
-    void routerIdFromQueryAndForm()
+    // The area API classes name the system of what they build: a router's data its router's
+    // system, devices and messages the session's.
+    void areaApisNameTheSystem()
     {
-        m_fake->setDefault(QStringLiteral("orvex-api/inventory/list.php"), FakeReply::success());
-        send(client(),
-            ApiRequest::get(QStringLiteral("orvex-api/inventory/list.php"),
-                {{QStringLiteral("router_id"), QStringLiteral("s4-1")}}));
-        QCOMPARE(m_fake->last().header("X-Orvex-System"), QByteArray("sas4"));
-        QCOMPARE(m_fake->last().queryValue(QStringLiteral("router_id")), QStringLiteral("s4-1"));
-        MultipartForm form;
-        form.addField(QStringLiteral("router_id"), QStringLiteral("el-9"));
-        send(client(), ApiRequest::postForm(QStringLiteral("orvex-api/inventory/list.php"), form));
+        for (const char* path : {"orvex-api/debts/mark_month_paid.php", "orvex-api/debts/list.php",
+                 "orvex-api/locations/list.php", "orvex-api/devices/alert_settings.php"})
+            m_fake->setDefault(QString::fromLatin1(path), FakeReply::success());
+        const auto c = client(u"t"_s);
+        c->context()->systemName = u"sas4"_s;
+        const DebtsApi debts(c);
+        QCoro::waitFor(debts.markMonthPaid(u"el-9"_s, u"u1"_s, u"2026-01"_s, {}, u"op1"_s));
         QCOMPARE(m_fake->last().header("X-Orvex-System"), QByteArray("earthlink"));
+        QCoro::waitFor(debts.fetchDebts(u"s4-1"_s));
+        QCOMPARE(m_fake->last().header("X-Orvex-System"), QByteArray("sas4"));
+        QCOMPARE(m_fake->last().queryValue(u"router_id"_s), u"s4-1"_s);
+        QCoro::waitFor(debts.fetchDebts(u"12"_s));
+        QCOMPARE(m_fake->last().header("X-Orvex-System"), QByteArray());
+        QCoro::waitFor(LocationsApi(c).listLocations(u"el-3"_s));
+        QCOMPARE(m_fake->last().header("X-Orvex-System"), QByteArray("earthlink"));
+        QCoro::waitFor(DevicesApi(c).fetchDeviceAlertSettings());
+        QCOMPARE(m_fake->last().header("X-Orvex-System"), QByteArray("sas4"));
+        c->context()->systemName = u"orvex"_s;
+        QCoro::waitFor(DevicesApi(c).fetchDeviceAlertSettings());
+        QCOMPARE(m_fake->last().header("X-Orvex-System"), QByteArray());
     }
 
     void baseUrlSlash()
@@ -268,14 +272,14 @@ private slots:
     void notBoundCallbacks()
     {
         int el = 0, s4 = 0;
-        onEarthlinkNotBound = [&] { ++el; };
-        onSas4NotBound = [&] { ++s4; };
+        auto c = client();
+        c->context()->onEarthlinkNotBound = [&] { ++el; };
+        c->context()->onSas4NotBound = [&] { ++s4; };
         m_fake->enqueue(QStringLiteral("a.php"),
             FakeReply::failure(QStringLiteral("Not linked"), 403, obj("{'blocked':'el_not_bound','account':'x1'}")));
         m_fake->enqueue(QStringLiteral("a.php"),
             FakeReply::failure(QStringLiteral("Not linked"), 403, obj("{'blocked':'s4_not_bound'}")));
         m_fake->enqueue(QStringLiteral("a.php"), FakeReply::failure(QStringLiteral("No"), 403));
-        auto c = client();
         const auto r = QCoro::waitFor(runCommand([c] { return c->send(ApiRequest::get(QStringLiteral("a.php"))); }));
         QCOMPARE(r.error(),
             (ApiError{403, QStringLiteral("Not linked"), false, QStringLiteral("el_not_bound"), QStringLiteral("x1")}));
@@ -320,8 +324,8 @@ private slots:
                                     << err(200, QStringLiteral("Unexpected server response (HTTP 200).")) << false
                                     << err(200, QStringLiteral("Unexpected server response."));
         QTest::newRow("json array") << FakeReply::raw(200, "[1,\n   2]", "application/json") << false
-                                    << err(200, QStringLiteral("Unexpected server response (HTTP 200): [1, 2]"))
-                                    << false << err(200, QStringLiteral("Unexpected server response."));
+                                    << err(200, QStringLiteral("Unexpected server response (HTTP 200).")) << false
+                                    << err(200, QStringLiteral("Unexpected server response."));
         QTest::newRow("page of 80") << FakeReply::html(404, QByteArray(80, 'a')) << false
                                     << err(404,
                                            QStringLiteral("Unexpected server response (HTTP 404): ")

@@ -180,8 +180,9 @@ private slots:
         QVERIFY(back);
         QCOMPARE(back->router.name, QStringLiteral("One"));
         QCOMPARE(back->summary.totalDebtsK, 25.0);
-        QCOMPARE(back->pendingCollections, 0);
-        QVERIFY(back->pendingByUser.isEmpty());
+        // Collections waiting for approval survive a restart.
+        QCOMPARE(back->pendingCollections, 3);
+        QCOMPARE(back->pendingByUser, (QMap<QString, qint64>{{QStringLiteral("u"), 5000}}));
         QVERIFY(store->readDebtsCache(QStringLiteral("r2")));
         QVERIFY(!store->readDebtsCache(QString()));
         QCOMPARE(store->readJsonMap(QStringLiteral("debts_cache_v1")).size(), 2u);

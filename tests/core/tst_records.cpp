@@ -98,6 +98,20 @@ private slots:
                               << "[1,2]" << 0ll << 0ll << 0ll << "00000";
     }
 
+    // Numbers beyond the 64-bit range clamp to its ends instead of converting out of range.
+    void hugeNumbersClamp()
+    {
+        constexpr qint64 top = std::numeric_limits<qint64>::max();
+        constexpr qint64 bottom = std::numeric_limits<qint64>::min();
+        const std::pair<const char*, qint64> cases[] = {{"1e300", top}, {"-1e300", bottom},
+            {"9223372036854775808", top}, {"18446744073709551615", top}, {"9.3e18", top}, {"-9.3e18", bottom},
+            {"9223372036854775807", top}, {"-9223372036854775808", bottom}, {"4.5e15", 4'500'000'000'000'000}};
+        for (const auto& [text, expected] : cases) {
+            const JsonValue v = val(text);
+            QCOMPARE(truncatedNumberOr(&v), expected);
+        }
+    }
+
     void readers()
     {
         QFETCH(QString, json);
@@ -193,12 +207,9 @@ private slots:
         QCOMPARE(s.pendingCollections, 2);
         QCOMPARE(s.pendingByUser, (QMap<QString, qint64>{{QStringLiteral("u1"), 5000}}));
 
-        // The cache form keeps everything but the pending fields.
+        // The cache form keeps everything, the pending collections too.
         const auto back = parseJson(writeJson(s.toJson()));
-        DebtsSnapshot expected = s;
-        expected.pendingCollections = 0;
-        expected.pendingByUser.clear();
-        QCOMPARE(DebtsSnapshot::fromJson(back->get_object()), expected);
+        QCOMPARE(DebtsSnapshot::fromJson(back->get_object()), s);
         QVERIFY(throwsFormatError([&] { DebtsSnapshot::fromJson(obj("{'debts':'x'}")); }));
         QVERIFY(throwsFormatError([&] { DebtsSnapshot::fromJson(obj("{'debts':[{'unpaid_items':'x'}]}")); }));
     }

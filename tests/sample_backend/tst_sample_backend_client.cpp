@@ -55,7 +55,6 @@ private slots:
         options.today = QDate(2026, 3, 10);
         m_backend = std::make_unique<sample::SampleBackend>(options);
         QVERIFY(m_backend->start() != 0);
-        currentSystemName = u"orvex"_s;
     }
     void cleanup() { m_backend.reset(); }
 

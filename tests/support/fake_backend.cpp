@@ -160,6 +160,28 @@ FakeReply FakeReply::stall()
     return r;
 }
 
+FakeReply FakeReply::redirect(int status, const QByteArray& location)
+{
+    FakeReply r = raw(status, QByteArray(), "text/plain");
+    r.headers.append({"Location", location});
+    return r;
+}
+
+FakeReply FakeReply::trickle(const QByteArray& body, std::chrono::milliseconds every)
+{
+    FakeReply r = raw(200, body, "application/json");
+    r.kind = Kind::Trickle;
+    r.every = every;
+    return r;
+}
+
+FakeReply FakeReply::endless()
+{
+    FakeReply r = raw(200, QByteArray(), "application/json");
+    r.kind = Kind::Endless;
+    return r;
+}
+
 FakeReply FakeReply::after(std::chrono::milliseconds logical) const
 {
     FakeReply r = *this;
@@ -350,6 +372,38 @@ void FakeBackend::answer(QTcpSocket* socket, const FakeReply& reply)
         socket->write(out);
         socket->flush();
         socket->disconnectFromHost();
+        return;
+    }
+    if (reply.kind == FakeReply::Kind::Endless) {
+        // No length and no end: the body runs until the client closes the connection.
+        out += "Connection: close\r\n\r\n";
+        socket->write(out);
+        const auto more = [this, socket] {
+            static const QByteArray chunk(64 * 1024, ' ');
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size()) {
+                socket->write(chunk);
+                m_streamed += chunk.size();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, this, more);
+        more();
+        return;
+    }
+    if (reply.kind == FakeReply::Kind::Trickle) {
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+        socket->write(out);
+        auto* timer = new QTimer(socket);
+        setTimerInterval(*timer, reply.every);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent, body = reply.body] {
+            if (*sent >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+                timer->stop();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+            ++m_streamed;
+        });
+        timer->start();
         return;
     }
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";

@@ -54,7 +54,7 @@ struct RecordedRequest
 // A scripted answer of the fake backend.
 struct FakeReply
 {
-    enum class Kind { Respond, Drop, Truncate, Stall };
+    enum class Kind { Respond, Drop, Truncate, Stall, Trickle, Endless };
 
     Kind kind = Kind::Respond;
     int status = 200;
@@ -62,6 +62,7 @@ struct FakeReply
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
     std::chrono::milliseconds delay{0}; // logical: scaled by the installed clock
+    std::chrono::milliseconds every{0}; // trickle: logical time between bytes
 
     static FakeReply json(const JsonValue& body, int status = 200);
     // {"status": "success", "message": ..., "data": ...}
@@ -81,6 +82,12 @@ struct FakeReply
     static FakeReply truncate();
     // Never answers; the connection stays open.
     static FakeReply stall();
+    // A redirect (301, 302, 303, 307, 308) to `location`.
+    static FakeReply redirect(int status, const QByteArray& location);
+    // Announces `body` whole, then sends it one byte per `every` (logical).
+    static FakeReply trickle(const QByteArray& body, std::chrono::milliseconds every);
+    // A 200 whose body never ends: 64 KB chunks, written as fast as the client reads them.
+    static FakeReply endless();
 
     FakeReply after(std::chrono::milliseconds logical) const;
 };
@@ -106,6 +113,8 @@ public:
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
     int count(const QString& path) const { return int(requestsTo(path).size()); }
+    // Bytes written by endless and trickled bodies so far.
+    qint64 streamedBytes() const { return m_streamed; }
     RecordedRequest last() const { return m_requests.isEmpty() ? RecordedRequest{} : m_requests.last(); }
     void clearRequests() { m_requests.clear(); }
     // Waits (running the event loop) until at least n requests have arrived.
@@ -138,6 +147,7 @@ private:
     QHash<QTcpSocket*, bool> m_busy;
     QList<QTcpSocket*> m_fillers;
     QList<quint16> m_fillerPorts;
+    qint64 m_streamed = 0;
 };
 
 // Parses a multipart/form-data body with the boundary of its Content-Type header.
