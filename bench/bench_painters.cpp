@@ -1,0 +1,95 @@
+// Painting one frame of each of the sixteen dashboard looks at the size the look sheet shows it
+// (a ring tile 104 by 137, a chart tile 219 by 159, as on a 480 wide window), and the sixteen
+// previews together, which must stay well inside a quarter of the shared ticker's 40 ms.
+
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/painters/look_sheet_pieces.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace orvex;
+
+namespace {
+
+const QSize kRingTile(104, 137);
+const QSize kChartTile(219, 159);
+
+template <typename Tile> std::unique_ptr<Tile> makeTile(const QString& id, QSize size)
+{
+    auto tile = std::make_unique<Tile>(id);
+    tile->resize(size);
+    tile->setAttribute(Qt::WA_DontShowOnScreen);
+    tile->show();
+    return tile;
+}
+
+void renderInto(QWidget& tile, QImage& image)
+{
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    tile.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+void ringLook(benchmark::State& state, const QString& id)
+{
+    auto tile = makeTile<RingStyleTile>(id, kRingTile);
+    QImage image(kRingTile, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        renderInto(*tile, image);
+}
+
+void chartLook(benchmark::State& state, const QString& id)
+{
+    auto tile = makeTile<ChartStyleTile>(id, kChartTile);
+    QImage image(kChartTile, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        renderInto(*tile, image);
+}
+
+void allPreviews(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<QWidget>> tiles;
+    std::vector<QImage> images;
+    for (const LookLabel& look : heroStyleLabels()) {
+        tiles.push_back(makeTile<RingStyleTile>(look.id, kRingTile));
+        images.emplace_back(kRingTile, QImage::Format_ARGB32_Premultiplied);
+    }
+    for (const LookLabel& look : chartStyleLabels()) {
+        tiles.push_back(makeTile<ChartStyleTile>(look.id, kChartTile));
+        images.emplace_back(kChartTile, QImage::Format_ARGB32_Premultiplied);
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < tiles.size(); ++i)
+            renderInto(*tiles[i], images[i]);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installAppFonts();
+    AppTheme::instance().setLight(!qEnvironmentVariableIsSet("ORVEX_BENCH_DARK"));
+    for (const LookLabel& look : heroStyleLabels())
+        benchmark::RegisterBenchmark(("ring/" + look.id.toStdString()).c_str(), [id = look.id](benchmark::State& s) {
+            ringLook(s, id);
+        })->Unit(benchmark::kMicrosecond);
+    for (const LookLabel& look : chartStyleLabels())
+        benchmark::RegisterBenchmark(("chart/" + look.id.toStdString()).c_str(), [id = look.id](benchmark::State& s) {
+            chartLook(s, id);
+        })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("look_sheet/sixteen_previews", allPreviews)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
