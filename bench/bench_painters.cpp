@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace orvex;
 
@@ -79,6 +82,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     installAppFonts();
     AppTheme::instance().setLight(!qEnvironmentVariableIsSet("ORVEX_BENCH_DARK"));
+    // Qt's raster engine hands large fills to the global thread pool; its size can be pinned to
+    // compare machines.
+    if (const int threads = qEnvironmentVariableIntValue("ORVEX_BENCH_POOL"); threads > 0)
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
     for (const LookLabel& look : heroStyleLabels())
         benchmark::RegisterBenchmark(("ring/" + look.id.toStdString()).c_str(), [id = look.id](benchmark::State& s) {
             ringLook(s, id);

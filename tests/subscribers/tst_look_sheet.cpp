@@ -166,9 +166,9 @@ private slots:
 
     void arabicNamesAndRightToLeftGrid()
     {
-        LanguageScope::current().setCode(u"ar"_s);
         ControllerFixture f;
         auto& c = signedIn(f);
+        LanguageScope::current().setCode(u"ar"_s); // the controller sets its own language first
         auto sheet = std::make_unique<DashboardLookSheet>(c);
         sheet->setLayoutDirection(Qt::RightToLeft);
         sheet->resize(480, 860);

@@ -6,6 +6,7 @@
 #include "app/base/texts.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/formatting.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/page_openers.h"
 #include "app/kit/painters/link_flow.h"
@@ -226,7 +227,7 @@ private slots:
 
     void rates()
     {
-        const auto text = [](qreal v) { return formatRate(v).first + u' ' + formatRate(v).second; };
+        const auto text = [](qreal v) -> QString { return formatRate(v).first + u' ' + formatRate(v).second; };
         QCOMPARE(text(1500), u"1.50 Gbps"_s);
         QCOMPARE(text(1000), u"1.00 Gbps"_s);
         QCOMPARE(text(999.99), u"1000 Mbps"_s);

@@ -60,6 +60,23 @@ bool blank(const QImage& image)
     return !drawnRightOf(image, 0);
 }
 
+// Whether a pixel near `at` (3 by 3) is mostly opaque and close to `colour`.
+bool nearColour(const QImage& image, QPointF at, const QColor& colour, int tolerance = 120)
+{
+    const QPoint c = at.toPoint();
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor px = image.pixelColor(c + QPoint(dx, dy));
+            if (px.alpha() > 150
+                && std::abs(px.red() - colour.red()) + std::abs(px.green() - colour.green())
+                        + std::abs(px.blue() - colour.blue())
+                    < tolerance)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Distance of two colours' RGB.
 int colourDistance(const QColor& a, const QColor& b)
 {
@@ -219,11 +236,11 @@ private slots:
         const qreal h = 66;
         const auto tickMiddle = [&](int i) { return paint::polar(c, h - 1.6, 3 * kPi / 4 + i / 20.0 * 3 * kPi / 2); };
         const QImage quarter = render(GaugeDialPainter{0.25, accent, true}, {132, 132});
-        QVERIFY(colourDistance(pixel(quarter, tickMiddle(5)), accent) < 150);
-        QVERIFY(colourDistance(pixel(quarter, tickMiddle(10)), accent) > 150);
+        QVERIFY(nearColour(quarter, tickMiddle(5), accent));
+        QVERIFY(!nearColour(quarter, tickMiddle(10), accent));
         const QImage none = render(GaugeDialPainter{0, accent, true}, {132, 132});
-        QVERIFY(colourDistance(pixel(none, tickMiddle(0)), accent) < 150);
-        QVERIFY(colourDistance(pixel(none, tickMiddle(1)), accent) > 150);
+        QVERIFY(nearColour(none, tickMiddle(0), accent));
+        QVERIFY(!nearColour(none, tickMiddle(1), accent));
     }
 
     void liquidAndUnlitParts()
@@ -235,10 +252,13 @@ private slots:
         QCOMPARE(qAlpha(half.pixel(50, 40)), 0);
         QVERIFY(qAlpha(half.pixel(50, 70)) > 0);
         // The rotating overlays' picture never changes with the phase.
-        QVERIFY(!OrbitalSatellitesPainter{Qt::red}.shouldRepaint(OrbitalSatellitesPainter{Qt::red}));
-        QVERIFY(LiquidWavePainter{0.5, Qt::red, 0.2}.shouldRepaint(LiquidWavePainter{0.5, Qt::red, 0.1}));
-        QVERIFY(!ClassicRingPainter{0.5, Qt::red, true, 8}.shouldRepaint(ClassicRingPainter{0.5, Qt::red, true, 8}));
-        QVERIFY(ClassicRingPainter{0.5, Qt::red, true, 5}.shouldRepaint(ClassicRingPainter{0.5, Qt::red, true, 8}));
+        const OrbitalSatellitesPainter orbit{Qt::red};
+        QVERIFY(!orbit.shouldRepaint(orbit));
+        const LiquidWavePainter wave{0.5, Qt::red, 0.2};
+        QVERIFY(wave.shouldRepaint(LiquidWavePainter{0.5, Qt::red, 0.1}));
+        const ClassicRingPainter ring{0.5, Qt::red, true, 8};
+        QVERIFY(!ring.shouldRepaint(ClassicRingPainter{0.5, Qt::red, true, 8}));
+        QVERIFY(ring.shouldRepaint(ClassicRingPainter{0.5, Qt::red, true, 5}));
     }
 
     // The reveal shows only the left part of the series area, the middle line included.
@@ -278,27 +298,33 @@ private slots:
         const ChartSeries a{1, 2, 3};
         const ChartSeries copy = a; // the same list object
         const ChartSeries equal{1, 2, 3};
-        QVERIFY(!BarsChartPainter{a, a, 10, 1, true, false}.shouldRepaint(
-            BarsChartPainter{copy, copy, 10, 1, true, false}));
-        QVERIFY(
-            BarsChartPainter{equal, a, 10, 1, true, false}.shouldRepaint(BarsChartPainter{a, a, 10, 1, true, false}));
-        QVERIFY(!EcgChartPainter{a, a, 10, 1}.shouldRepaint(EcgChartPainter{a, a, 10, 1}));
+        const BarsChartPainter shared{a, a, 10, 1, true, false};
+        QVERIFY(!shared.shouldRepaint(BarsChartPainter{copy, copy, 10, 1, true, false}));
+        QVERIFY(shared.shouldRepaint(BarsChartPainter{equal, a, 10, 1, true, false}));
+        const EcgChartPainter ecg{a, a, 10, 1};
+        QVERIFY(!ecg.shouldRepaint(EcgChartPainter{a, a, 10, 1}));
     }
 
     void meterAndDialsKeepTheirRoom()
     {
-        // A meter narrower than its inset plus 30 draws nothing; the inset is capped at 0.6 w.
-        QVERIFY(blank(render(CapacityBarsPainter{40, 10, 40, 10, 100, 72, 1, true}, {100, 60})));
-        QVERIFY(!blank(render(CapacityBarsPainter{40, 10, 40, 10, 100, 0, 1, true}, {100, 60})));
+        // A meter with less than 24 px between its inset and its end draws nothing; the inset is
+        // capped at 0.6 w, so on 100 px with an inset of 72 the bars start at 60.
+        QVERIFY(blank(render(CapacityBarsPainter{40, 10, 40, 10, 100, 72, 1, true}, {70, 60})));
+        const QImage capped = render(CapacityBarsPainter{0, 0, 0, 0, 100, 72, 1, true}, {100, 60});
+        QVERIFY(drawnRightOf(capped, 59));
+        int leftmost = 0;
+        while (leftmost < capped.width() && !drawnRightOf(capped.copy(leftmost, 0, 1, 60), 0))
+            ++leftmost;
+        QCOMPARE(leftmost, 59); // the antialiased edge of the track at 60
         QVERIFY(blank(render(TwinDialsPainter{40, 10, 100, 0, 1, true}, {300, 29})));
-        QCOMPARE(TwinDialsPainter{}.radius({300, 120}), 63.5);
+        QCOMPARE(TwinDialsPainter{}.radius({300, 120}), 65.0); // half a slot of 148 less 9
 
         // TX on the left dial, RX on the right.
         AppTheme::instance().setLight(false);
         const QImage dials = render(TwinDialsPainter{100, 100, 100, 0, 1, false}, {300, 120});
         const qreal slot = (300 - 4) / 2.0;
-        const QColor left = pixel(dials, {0.5 * slot, 105});
-        const QColor right = pixel(dials, {1.5 * slot, 105});
+        const QColor left = pixel(dials, {0.5 * slot, 108}); // the hub, under its white core
+        const QColor right = pixel(dials, {1.5 * slot, 108});
         QVERIFY(colourDistance(left, paint::txSeriesColor()) < 60);
         QVERIFY(colourDistance(right, paint::rxSeriesColor()) < 60);
     }

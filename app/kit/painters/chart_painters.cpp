@@ -211,6 +211,18 @@ void strokeCurve(QPainter& p, const QPainterPath& path, const QColor& colour, qr
     p.drawPath(path);
 }
 
+// Round dots of diameter `dot` at `points`, filled in one pass (a batch of circles is far cheaper
+// to rasterise than as many round-capped points).
+void drawDots(QPainter& p, const QList<QPointF>& points, qreal dot, const QColor& colour)
+{
+    if (points.isEmpty())
+        return;
+    QPainterPath dots;
+    for (const QPointF& at : points)
+        dots.addEllipse(at, dot / 2, dot / 2);
+    p.fillPath(dots, colour);
+}
+
 void drawDotColumns(QPainter& p, const QSizeF& size, const MatrixChartPainter::Geometry& g, const ChartSeries& series,
     qreal max, const QColor& colour, Direction direction)
 {
@@ -228,10 +240,9 @@ void drawDotColumns(QPainter& p, const QSizeF& size, const MatrixChartPainter::G
         QList<QPointF> body;
         for (int r = 0; r < lit - 1; ++r)
             body.append(QPointF(x, mid + sign * (r + 0.5) * g.pitch));
-        p.setPen(QPen(withAlpha(colour, alpha), g.dot, Qt::SolidLine, Qt::RoundCap));
-        p.drawPoints(body.constData(), int(body.size()));
-        p.setPen(QPen(withAlpha(mixWithWhite(colour, 0.45), alpha), g.dot, Qt::SolidLine, Qt::RoundCap));
-        p.drawPoint(QPointF(x, mid + sign * (lit - 0.5) * g.pitch));
+        drawDots(p, body, g.dot, withAlpha(colour, alpha));
+        drawDots(
+            p, {QPointF(x, mid + sign * (lit - 0.5) * g.pitch)}, g.dot, withAlpha(mixWithWhite(colour, 0.45), alpha));
     }
 }
 
@@ -450,8 +461,7 @@ void MatrixChartPainter::paint(QPainter& p, const QSizeF& size) const
             field.append(QPointF(x, mid + (r + 0.5) * g.pitch));
         }
     }
-    p.setPen(QPen(withAlpha(paint::baseColour(light), light ? 0.06 : 0.07), g.dot, Qt::SolidLine, Qt::RoundCap));
-    p.drawPoints(field.constData(), int(field.size()));
+    drawDots(p, field, g.dot, withAlpha(paint::baseColour(light), light ? 0.06 : 0.07));
     drawDotColumns(p, size, g, rx, max, paint::rxSeriesColor(), Direction::up);
     drawDotColumns(p, size, g, tx, max, paint::txSeriesColor(), Direction::down);
     p.restore();

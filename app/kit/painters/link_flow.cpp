@@ -49,9 +49,13 @@ protected:
         p.setPen(c.secondaryText);
         p.drawText(QRectF(4, 4, width() - 8, 16), Qt::AlignCenter,
             QFontMetricsF(keyFont).elidedText(m_item.key, Qt::ElideRight, width() - 8));
-        p.setFont(appFont(11, 900));
+        // The rate shrinks to a narrow box rather than being cut.
+        const QString rate = figure + u' ' + unit;
+        const qreal natural = QFontMetricsF(appFont(11, 900)).horizontalAdvance(rate);
+        const qreal room = width() - 8;
+        p.setFont(appFont(natural > room && natural > 0 ? std::max(6.0, 11 * room / natural) : 11, 900));
         p.setPen(c.text);
-        p.drawText(QRectF(4, 20, width() - 8, 18), Qt::AlignCenter, figure + u' ' + unit);
+        p.drawText(QRectF(4, 20, room, 18), Qt::AlignCenter, rate);
     }
 
 private:

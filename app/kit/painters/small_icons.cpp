@@ -84,7 +84,8 @@ VpnStatusIcon::VpnStatusIcon(QWidget* parent)
     : QWidget(parent),
       m_color(appColors().accent),
       m_emblem(new VpnEmblem(21, false, this)),
-      m_spinner(new CircularSpinner(kSide, 1.6, this))
+      m_spinner(new CircularSpinner(kSide, 1.6, this)),
+      m_glow(new ShadowCaster(this)) // the glow reaches past the icon's own square
 {
     setFixedSize(sizeHint());
     m_spinner->hide();
@@ -102,6 +103,10 @@ void VpnStatusIcon::setState(const QColor& color, bool glowing, bool busy, bool 
     m_emblem->setGreyed(dimmed);
     m_spinner->setColor(color);
     m_spinner->setVisible(busy);
+    if (m_glow)
+        m_glow->setShadows(
+            glowing ? QList<BoxShadow>{BoxShadow{withAlpha(color, 0.35), QPointF(0, 0), 9, 0.2}} : QList<BoxShadow>{},
+            kSide / 2.0 + 1);
     update();
 }
 
@@ -131,8 +136,6 @@ void VpnStatusIcon::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF c = circleRect();
-    if (m_glowing)
-        paintBoxShadows(p, c, c.width() / 2, {BoxShadow{withAlpha(m_color, 0.35), QPointF(0, 0), 9, 0.2}});
     p.setBrush(withAlpha(m_color, m_glowing ? 0.16 : 0.08));
     p.setPen(QPen(withAlpha(m_color, m_glowing ? 0.85 : 0.5), 1.3));
     p.drawEllipse(c.adjusted(0.65, 0.65, -0.65, -0.65));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 class QPainterPath;
@@ -8,6 +9,7 @@ class QPainterPath;
 namespace orvex {
 
 class CircularSpinner;
+class ShadowCaster;
 
 // The VPN emblem (the round keyhole mark); greyed, it is drawn in grey by its luminance at 55 %.
 class VpnEmblem final : public QWidget
@@ -59,6 +61,7 @@ private:
     bool m_dimmed = false;
     VpnEmblem* m_emblem;
     CircularSpinner* m_spinner;
+    QPointer<ShadowCaster> m_glow;
 };
 
 // Two overlapping arrows (down in green, up in the accent) that stand for traffic use, laid out left

@@ -77,6 +77,13 @@ void TrafficChartFrame::paint(QPainter& p, const QRectF& area) const
     p.restore();
 }
 
+bool TrafficChartFrame::samePicture(const TrafficChartFrame& o) const
+{
+    return style == o.style && sameSeries(rx, o.rx) && sameSeries(tx, o.tx) && peak == o.peak && rxShown == o.rxShown
+        && txShown == o.txShown && rxPeak == o.rxPeak && txPeak == o.txPeak && scale == o.scale && reveal == o.reveal
+        && gutter == o.gutter && insets == o.insets && light == o.light;
+}
+
 TrafficChart::TrafficChart(QWidget* parent) : QWidget(parent), m_style(u"bars"_s), m_motion(new ValueAnimation(this, 1))
 {
     repaintOnThemeChange(this);
@@ -201,14 +208,28 @@ TrafficChartFrame TrafficChart::frame() const
 
 void TrafficChart::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (m_cornerRadius > 0) {
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
-        p.setClipPath(clip);
+    const TrafficChartFrame now = frame();
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    // The palette's revision is part of the picture too: the series colours follow it.
+    const int theme = AppTheme::instance().themeRevision();
+    if (!m_pictureFrame || !m_pictureFrame->samePicture(now) || m_picture.size() != pixels || m_pictureTheme != theme) {
+        m_picture = QPixmap(pixels);
+        m_picture.setDevicePixelRatio(dpr);
+        m_picture.fill(Qt::transparent);
+        QPainter p(&m_picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_cornerRadius > 0) {
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+            p.setClipPath(clip);
+        }
+        now.paint(p, QRectF(rect()));
+        m_pictureFrame = now;
+        m_pictureTheme = theme;
     }
-    frame().paint(p, QRectF(rect()));
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
 }
 
 } // namespace orvex

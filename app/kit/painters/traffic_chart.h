@@ -3,6 +3,7 @@
 #include "app/kit/painters/chart_painters.h"
 
 #include <QMarginsF>
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -34,6 +35,9 @@ struct TrafficChartFrame
     bool light = true;
 
     void paint(QPainter& painter, const QRectF& area) const;
+    // Whether this frame draws the same picture as `other`: the painters' repaint tests all say no
+    // (series compared by identity).
+    bool samePicture(const TrafficChartFrame& other) const;
 };
 
 // The RX and TX traffic chart in one of eight looks: six draw the recent series over a faint
@@ -84,6 +88,10 @@ private:
     QMarginsF m_insets;
     qreal m_cornerRadius = 0;
     ValueAnimation* m_motion;
+    // The last picture, kept while no painter would repaint (as a layer that is not redrawn).
+    QPixmap m_picture;
+    std::optional<TrafficChartFrame> m_pictureFrame;
+    int m_pictureTheme = -1;
     qreal m_rxFrom = 0;
     qreal m_rxTo = 0;
     qreal m_txFrom = 0;

@@ -240,6 +240,7 @@ DashboardLookSheet::DashboardLookSheet(AppController& controller, QWidget* paren
     body->addWidget(chartGrid);
     body->addStretch(1);
     m_scroll->setWidget(m_body);
+    m_body->setAutoFillBackground(false); // the scroll area asks its widget to fill; the sheet's fill shows
     column->addWidget(m_scroll, 1);
     column->addSpacing(14);
 
