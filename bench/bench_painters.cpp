@@ -5,6 +5,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/painters/look_sheet_pieces.h"
+#include "app/kit/painters/styled_progress_ring.h"
 
 #include <QApplication>
 #include <QImage>
@@ -74,6 +75,24 @@ void allPreviews(benchmark::State& state)
     }
 }
 
+// What one tick of the shared ticker repaints in the open sheet: the rings of the four animated
+// looks, each tile only where its ring moves.
+void oneTick(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<RingStyleTile>> tiles;
+    for (const char* id : {"pulse", "orbital", "neon", "liquid"})
+        tiles.push_back(makeTile<RingStyleTile>(QString::fromLatin1(id), kRingTile));
+    QImage image(kRingTile, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        for (auto& tile : tiles) {
+            QPainter p(&image);
+            const qreal bleed = HeroRingFrame::kBleed * tile->ringSquare().width() / HeroRingFrame::kSide + 1;
+            const QRect dirty = tile->ringSquare().adjusted(-bleed, -bleed, bleed, bleed).toAlignedRect();
+            tile->render(&p, dirty.topLeft(), QRegion(dirty), QWidget::DrawChildren);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,15 +105,22 @@ int main(int argc, char** argv)
     // compare machines.
     if (const int threads = qEnvironmentVariableIntValue("ORVEX_BENCH_POOL"); threads > 0)
         QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    // On a shared machine the fastest of several runs is the figure that says what painting costs.
+    const auto settle = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMicrosecond)
+            ->Repetitions(5)
+            ->ComputeStatistics(
+                "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+            ->ReportAggregatesOnly(true);
+    };
     for (const LookLabel& look : heroStyleLabels())
-        benchmark::RegisterBenchmark(("ring/" + look.id.toStdString()).c_str(), [id = look.id](benchmark::State& s) {
-            ringLook(s, id);
-        })->Unit(benchmark::kMicrosecond);
+        settle(benchmark::RegisterBenchmark(
+            ("ring/" + look.id.toStdString()).c_str(), [id = look.id](benchmark::State& s) { ringLook(s, id); }));
     for (const LookLabel& look : chartStyleLabels())
-        benchmark::RegisterBenchmark(("chart/" + look.id.toStdString()).c_str(), [id = look.id](benchmark::State& s) {
-            chartLook(s, id);
-        })->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("look_sheet/sixteen_previews", allPreviews)->Unit(benchmark::kMicrosecond);
+        settle(benchmark::RegisterBenchmark(
+            ("chart/" + look.id.toStdString()).c_str(), [id = look.id](benchmark::State& s) { chartLook(s, id); }));
+    settle(benchmark::RegisterBenchmark("look_sheet/sixteen_previews", allPreviews));
+    settle(benchmark::RegisterBenchmark("look_sheet/one_tick", oneTick));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -308,6 +308,11 @@ RingStyleTile::RingStyleTile(const QString& id, QWidget* parent)
     : LookPreviewTileFrame(id, parent), m_phase(new HeroRingPhase(this))
 {
     m_phase->setStyle(id);
+    // A tick repaints only the ring with the reach of its overlays, not the whole tile.
+    m_phase->setDirtyRect([this] {
+        const qreal bleed = HeroRingFrame::kBleed * ringSquare().width() / HeroRingFrame::kSide + 1;
+        return ringSquare().adjusted(-bleed, -bleed, bleed, bleed).toAlignedRect();
+    });
     setMinimumSize(60, 80);
 }
 

@@ -155,8 +155,12 @@ void HeroRingPhase::step()
 {
     const qreal period = m_period.count() > 0 ? qreal(m_period.count()) : 1000;
     m_value = std::fmod(m_value + qreal(SharedTicker::kPeriod.count()) / period, 1.0);
-    if (m_owner)
-        m_owner->update();
+    if (m_owner) {
+        if (m_dirty)
+            m_owner->update(m_dirty());
+        else
+            m_owner->update();
+    }
     emit changed(m_value);
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 
 class QPainter;
 
@@ -56,6 +57,8 @@ public:
     bool isTicking() const { return m_ticking; }
     // One 40 ms step (what the ticker calls).
     void step();
+    // The part of the owner a step repaints (all of it when none is given).
+    void setDirtyRect(std::function<QRect()> dirty) { m_dirty = std::move(dirty); }
 
 signals:
     void changed(qreal value);
@@ -69,6 +72,7 @@ private:
     std::chrono::milliseconds m_period{1400};
     qreal m_value = 0;
     bool m_ticking = false;
+    std::function<QRect()> m_dirty;
 };
 
 // The dashboard hero: a ring of one of eight looks round a centre disc holding the caller's content.
