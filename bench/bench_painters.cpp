@@ -1,11 +1,15 @@
 // Painting one frame of each of the sixteen dashboard looks at the size the look sheet shows it
-// (a ring tile 104 by 137, a chart tile 219 by 159, as on a 480 wide window), and the sixteen
-// previews together, which must stay well inside a quarter of the shared ticker's 40 ms.
+// (a ring tile 104 by 137 with its ring in 58 px, a chart tile 219 by 159, as on a 480 wide window):
+// the looks drawn afresh ("*_afresh"), the tiles as the open sheet repaints them (still parts kept),
+// the sixteen previews together and one tick of the shared ticker, which must stay well inside a
+// quarter of its 40 ms.
 
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/painters/hero_ring_painters.h"
 #include "app/kit/painters/look_sheet_pieces.h"
 #include "app/kit/painters/styled_progress_ring.h"
+#include "app/kit/painters/traffic_chart.h"
 
 #include <QApplication>
 #include <QImage>
@@ -75,6 +79,36 @@ void allPreviews(benchmark::State& state)
     }
 }
 
+// One ring look drawn afresh into the 58 px box of its tile: ring, disc with its shadows, overlays.
+void ringFrame(benchmark::State& state, const QString& id)
+{
+    const HeroRingFrame frame{id, 0.68, appColors().success, appColors().light, 0.3};
+    const QRectF square(4, 4, 58, 58);
+    QImage image(66, 66, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        frame.paintUnder(p, square);
+        frame.paintOver(p, square);
+    }
+}
+
+// The painters of one chart look drawn afresh (a new sample or a new look), without the kept
+// picture, at the size of the chart inside its tile.
+void chartFrame(benchmark::State& state, const QString& id)
+{
+    ChartStyleTile tile(id);
+    const TrafficChartFrame frame = tile.chart()->frame();
+    const QSize size(kChartTile.width() - 16, kChartTile.height() - 10 - 46);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        frame.paint(p, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+}
+
 // What one tick of the shared ticker repaints in the open sheet: the rings of the four animated
 // looks, each tile only where its ring moves.
 void oneTick(benchmark::State& state)
@@ -119,6 +153,12 @@ int main(int argc, char** argv)
     for (const LookLabel& look : chartStyleLabels())
         settle(benchmark::RegisterBenchmark(
             ("chart/" + look.id.toStdString()).c_str(), [id = look.id](benchmark::State& s) { chartLook(s, id); }));
+    for (const LookLabel& look : heroStyleLabels())
+        settle(benchmark::RegisterBenchmark(("ring_afresh/" + look.id.toStdString()).c_str(),
+            [id = look.id](benchmark::State& s) { ringFrame(s, id); }));
+    for (const LookLabel& look : chartStyleLabels())
+        settle(benchmark::RegisterBenchmark(("chart_afresh/" + look.id.toStdString()).c_str(),
+            [id = look.id](benchmark::State& s) { chartFrame(s, id); }));
     settle(benchmark::RegisterBenchmark("look_sheet/sixteen_previews", allPreviews));
     settle(benchmark::RegisterBenchmark("look_sheet/one_tick", oneTick));
     benchmark::Initialize(&argc, argv);

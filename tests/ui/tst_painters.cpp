@@ -206,6 +206,12 @@ private slots:
         QCOMPARE(MatrixChartPainter::litDots(0.01, 10, 4), 1); // any positive sample lights one
         QCOMPARE(MatrixChartPainter::litDots(6.25, 10, 4), 3); // 2.5 rounds away from zero
         QCOMPARE(MatrixChartPainter::litDots(30, 10, 4), 4);
+        // One small sent sample lights the head dot just under the middle of the newest column.
+        const QImage matrix = render(MatrixChartPainter{{}, {5}, 100, 1, true}, {280, 30});
+        const QColor head = pixel(matrix, {275, 18.75});
+        QVERIFY(head.alpha() > 200);
+        QVERIFY(colourDistance(head, style::mixWithWhite(paint::txSeriesColor(), 0.45)) < 60);
+        QVERIFY(pixel(matrix, {275, 11.25}).alpha() < 60); // the unlit dot above the middle
     }
 
     // The value arc runs clockwise from 12 o'clock, pale at its start and full at 55 % of the turn.

@@ -211,16 +211,31 @@ void strokeCurve(QPainter& p, const QPainterPath& path, const QColor& colour, qr
     p.drawPath(path);
 }
 
-// Round dots of diameter `dot` at `points`, filled in one pass (a batch of circles is far cheaper
-// to rasterise than as many round-capped points).
+// Round dots of diameter `dot` at `points`: one antialiased dot drawn once and stamped at every
+// place (hundreds of small circles rasterised one by one, or as one path, cost far more).
 void drawDots(QPainter& p, const QList<QPointF>& points, qreal dot, const QColor& colour)
 {
-    if (points.isEmpty())
+    if (points.isEmpty() || colour.alpha() == 0)
         return;
-    QPainterPath dots;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const qreal side = std::ceil(dot) + 2;
+    QImage sprite(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))), QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter sp(&sprite);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.setPen(Qt::NoPen);
+        QColor opaque = colour;
+        opaque.setAlpha(255);
+        sp.setBrush(opaque);
+        sp.drawEllipse(QPointF(side / 2, side / 2), dot / 2, dot / 2);
+    }
+    const qreal opacity = p.opacity();
+    p.setOpacity(opacity * colour.alphaF());
     for (const QPointF& at : points)
-        dots.addEllipse(at, dot / 2, dot / 2);
-    p.fillPath(dots, colour);
+        p.drawImage(QPointF(at.x() - side / 2, at.y() - side / 2), sprite);
+    p.setOpacity(opacity);
 }
 
 void drawDotColumns(QPainter& p, const QSizeF& size, const MatrixChartPainter::Geometry& g, const ChartSeries& series,

@@ -252,35 +252,49 @@ qreal LookPreviewTileFrame::selection() const
 
 void LookPreviewTileFrame::paintEvent(QPaintEvent*)
 {
-    const AppColors& c = appColors();
     const qreal s = std::clamp<qreal>(m_selection->value(), 0, 1);
-    const QColor accent = accentColor();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor restFill = c.light ? QColor(Qt::white) : QColor(0x1E2129);
-    const QColor restBorder = withAlpha(c.light ? QColor(0xE2E4EA) : QColor(Qt::white), 0.7);
-    const qreal borderWidth = 0.7 + (1.5 - 0.7) * s;
-    const QRectF box = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
-    p.setPen(QPen(style::mixColors(restBorder, accent, s), borderWidth));
-    p.setBrush(style::mixColors(restFill, withAlpha(accent, 0.1), s));
-    p.drawRoundedRect(box, kTileRadius, kTileRadius);
-
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    const QString key = QString::number(s) + u'|' + QString::number(AppTheme::instance().themeRevision()) + u'|'
+        + languageCodeOf() + u'|' + QString::number(isSelected()) + u'|' + QString::number(int(layoutDirection()));
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), kTileRadius, kTileRadius);
-    p.save();
-    p.setClipPath(clip);
-    paintContent(p);
-    p.restore();
-
-    if (s > 0) {
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRectF check(rtl ? 5 : width() - 5 - 16, 5, 16, 16);
-        p.setOpacity(s);
-        paintIcon(p, check, Icon::checkCircle, accent, 16);
+    if (key != m_stillKey || m_still.size() != pixels) {
+        m_still = QPixmap(pixels);
+        m_still.setDevicePixelRatio(dpr);
+        m_still.fill(Qt::transparent);
+        QPainter p(&m_still);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppColors& c = appColors();
+        const QColor accent = accentColor();
+        const QColor restFill = c.light ? QColor(Qt::white) : QColor(0x1E2129);
+        const QColor restBorder = withAlpha(c.light ? QColor(0xE2E4EA) : QColor(Qt::white), 0.7);
+        const qreal borderWidth = 0.7 + (1.5 - 0.7) * s;
+        const QRectF box
+            = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
+        p.setPen(QPen(style::mixColors(restBorder, accent, s), borderWidth));
+        p.setBrush(style::mixColors(restFill, withAlpha(accent, 0.1), s));
+        p.drawRoundedRect(box, kTileRadius, kTileRadius);
+        p.setClipPath(clip);
+        paintStill(p);
+        p.setClipping(false);
+        if (s > 0) {
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            const QRectF check(rtl ? 5 : width() - 5 - 16, 5, 16, 16);
+            p.setOpacity(s);
+            paintIcon(p, check, Icon::checkCircle, accent, 16);
+        }
+        m_stillKey = key;
     }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_still);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintMoving(p);
 }
 
-void LookPreviewTileFrame::paintContent(QPainter&) { }
+void LookPreviewTileFrame::paintStill(QPainter&) { }
+
+void LookPreviewTileFrame::paintMoving(QPainter&) { }
 
 void LookPreviewTileFrame::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -328,7 +342,7 @@ QRectF RingStyleTile::ringSquare() const
     return QRectF(width() / 2.0 - side / 2, 4 + (free - 4) / 2 - side / 2, side, side);
 }
 
-void RingStyleTile::paintContent(QPainter& p)
+void RingStyleTile::paintRing(QPainter& p) const
 {
     const AppColors& c = appColors();
     const QColor green = c.success;
@@ -342,29 +356,39 @@ void RingStyleTile::paintContent(QPainter& p)
     p.translate(square.topLeft());
     const qreal scale = square.width() / HeroRingFrame::kSide;
     p.scale(scale, scale);
-    const QFont figure = appFont(30, 800);
-    const QFont caption = appFont(13, 700);
     const qreal block = 30 + 13 * 1.25;
     const qreal top = disc.center().y() - block / 2;
-    p.setFont(figure);
+    p.setFont(appFont(30, 800));
     p.setPen(green);
     p.drawText(QRectF(disc.left(), top, disc.width(), 30), Qt::AlignCenter, u"68"_s);
-    p.setFont(caption);
+    p.setFont(appFont(13, 700));
     p.setPen(c.text);
     p.drawText(QRectF(disc.left(), top + 30, disc.width(), 13 * 1.25), Qt::AlignCenter,
         pickByLanguage(u8("متصل"), u"Online"_s));
     p.restore();
     frame.paintOver(p, square);
+}
 
+void RingStyleTile::paintStill(QPainter& p)
+{
+    // A still look is part of the kept picture; a moving one is drawn on every tick.
+    if (!isAnimatedHeroStyle(id()))
+        paintRing(p);
     const QFont font = appFont(kRingNameSize, 800);
     p.setFont(font);
-    p.setPen(isSelected() ? accentColor() : c.text);
+    p.setPen(isSelected() ? accentColor() : appColors().text);
     const QStringList lines = wrapLines(styleLabelName(heroStyleLabels(), id()), font, width() - 12, 2);
     qreal y = height() - kRingNameArea + 2;
     for (const QString& line : lines) {
         p.drawText(QRectF(6, y, width() - 12, 14), Qt::AlignCenter, line);
         y += 14;
     }
+}
+
+void RingStyleTile::paintMoving(QPainter& p)
+{
+    if (isAnimatedHeroStyle(id()))
+        paintRing(p);
 }
 
 // ---- chart tile ------------------------------------------------------------------------------
@@ -399,7 +423,7 @@ void ChartStyleTile::resizeEvent(QResizeEvent* event)
     m_chart->setGeometry(8, 10, std::max(0, width() - 16), std::max(0, int(height() - 10 - kChartLabelArea)));
 }
 
-void ChartStyleTile::paintContent(QPainter& p)
+void ChartStyleTile::paintStill(QPainter& p)
 {
     const AppColors& c = appColors();
     const qreal textWidth = width() - 24;

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -82,11 +83,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // The tile's own content, over the frame and under the check mark.
-    virtual void paintContent(QPainter& painter);
+    // The tile's content that stays until the tile's size, selection, theme or language changes: kept
+    // with the frame as one picture.
+    virtual void paintStill(QPainter& painter);
+    // The content that moves, drawn over the kept picture on every paint.
+    virtual void paintMoving(QPainter& painter);
 
 private:
     QString m_id;
+    QPixmap m_still;
+    QString m_stillKey;
     bool m_selected = false;
     ValueAnimation* m_selection;
     std::function<void()> m_onTap;
@@ -107,9 +113,12 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void paintContent(QPainter& painter) override;
+    void paintStill(QPainter& painter) override;
+    void paintMoving(QPainter& painter) override;
 
 private:
+    void paintRing(QPainter& painter) const;
+
     HeroRingPhase* m_phase;
 };
 
@@ -126,7 +135,7 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void paintContent(QPainter& painter) override;
+    void paintStill(QPainter& painter) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
