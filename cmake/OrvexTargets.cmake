@@ -82,11 +82,11 @@ macro(orvex_area name)
 endmacro()
 
 # orvex_area_ui(<name>): the screens of app/<name>/ui/ as orvex_<name>_ui, over the area, the session
-# and the kit (only when the folder exists). Appends to ORVEX_AREA_UI_LIBS.
+# and the kit with its painters (only when the folder exists). Appends to ORVEX_AREA_UI_LIBS.
 macro(orvex_area_ui name)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/ui)
     orvex_ui_lib(orvex_${name}_ui DIR ${CMAKE_CURRENT_SOURCE_DIR}/${name}/ui
-      DEPS orvex_${name} orvex_session orvex_kit ${ORVEX_AREA_UI_LIBS})
+      DEPS orvex_${name} orvex_session orvex_kit orvex_kit_painters ${ORVEX_AREA_UI_LIBS})
     list(APPEND ORVEX_AREA_UI_LIBS orvex_${name}_ui)
   endif()
 endmacro()

@@ -1,6 +1,7 @@
 #include "app/kit/box_shadow.h"
 
 #include <QCache>
+#include <QDataStream>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -109,7 +110,84 @@ QImage shadowImage(const QSizeF& size, qreal radius, const BoxShadow& shadow)
     return image;
 }
 
+// The blurred image of a path in one opaque colour, and where its top-left corner goes.
+struct BlurredPath
+{
+    QImage image;
+    QPoint origin;
+};
+
+BlurredPath blurredPath(
+    const QPainterPath& path, const QColor& rgb, bool stroke, qreal width, Qt::PenCapStyle cap, qreal sigma)
+{
+    const QRectF controls = path.controlPointRect();
+    const qreal grow = (stroke ? width / 2 + 1 : 1) + padOf(sigma);
+    const QPoint origin(int(std::floor(controls.left() - grow)), int(std::floor(controls.top() - grow)));
+    const QSize size(int(std::ceil(controls.right() + grow)) - origin.x() + 1,
+        int(std::ceil(controls.bottom() + grow)) - origin.y() + 1);
+
+    // The key is the shape relative to its own origin, so a glow that only moves whole pixels
+    // comes from the cache too.
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << float(sigma) << stroke << float(width) << int(cap) << rgb.rgb() << size;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        out << qint8(e.type) << float(e.x - origin.x()) << float(e.y - origin.y());
+    }
+    static QCache<QByteArray, QImage> cache(8 * 1024 * 1024);
+    if (QImage* hit = cache.object(key))
+        return {*hit, origin};
+
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-origin);
+        if (stroke)
+            p.strokePath(path, QPen(Qt::black, width, Qt::SolidLine, cap, Qt::RoundJoin));
+        else
+            p.fillPath(path, Qt::black);
+    }
+    gaussianBlur(mask, sigma);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(rgb);
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, mask);
+    }
+    cache.insert(key, new QImage(image), int(image.sizeInBytes()));
+    return {image, origin};
+}
+
+void paintBlurred(QPainter& painter, const QPainterPath& path, const QColor& color, bool stroke, qreal width,
+    Qt::PenCapStyle cap, qreal sigma)
+{
+    if (color.alpha() == 0 || path.isEmpty())
+        return;
+    QColor rgb = color;
+    rgb.setAlpha(255);
+    const BlurredPath blurred = blurredPath(path, rgb, stroke, width, cap, sigma);
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * color.alphaF());
+    painter.drawImage(blurred.origin, blurred.image);
+    painter.setOpacity(opacity);
+}
+
 } // namespace
+
+void paintBlurredStroke(
+    QPainter& painter, const QPainterPath& path, const QColor& color, qreal width, qreal sigma, Qt::PenCapStyle cap)
+{
+    paintBlurred(painter, path, color, true, width, cap, sigma);
+}
+
+void paintBlurredFill(QPainter& painter, const QPainterPath& path, const QColor& color, qreal sigma)
+{
+    paintBlurred(painter, path, color, false, 0, Qt::FlatCap, sigma);
+}
 
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows)
 {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QPainter;
+class QPainterPath;
 
 namespace orvex {
 
@@ -24,6 +25,13 @@ struct BoxShadow
 // Paints `shadows` for a rounded box at `box` (the box itself is not filled). Blurred masks are
 // cached, so repainting an unchanged shadow costs one image draw.
 void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows);
+
+// Paints `path` blurred like a Gaussian of `sigma` logical pixels: stroked `width` wide with `cap`
+// and round joins, or filled. The colour's alpha becomes the drawing's opacity. The blurred masks
+// are cached by shape and colour, so a glow that keeps its shape costs one image draw.
+void paintBlurredStroke(QPainter& painter, const QPainterPath& path, const QColor& color, qreal width, qreal sigma,
+    Qt::PenCapStyle cap = Qt::RoundCap);
+void paintBlurredFill(QPainter& painter, const QPainterPath& path, const QColor& color, qreal sigma);
 
 // How far the shadows reach outside their box on each side.
 QMarginsF shadowExtent(const QList<BoxShadow>& shadows);

@@ -65,10 +65,7 @@ void AppSwitch::paintEvent(QPaintEvent*)
     const QColor offTrack = c.light ? QColor(0xEFF1F5) : QColor(0x323641);
     const QColor onTrack = style::withAlpha(c.accent, 0.4);
     const QColor offThumb = c.light ? QColor(0xA1A1AA) : QColor(0x52525B);
-    auto mix = [t](const QColor& a, const QColor& b) {
-        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-    };
+    const auto mix = [t](const QColor& a, const QColor& b) { return style::mixColors(a, b, t); };
     const QRectF track(7, 9, 34, 14);
     p.setPen(Qt::NoPen);
     p.setBrush(mix(offTrack, onTrack));

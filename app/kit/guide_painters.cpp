@@ -87,7 +87,7 @@ SawtoothLoop::SawtoothLoop(QWidget* owner, std::chrono::milliseconds period)
     m_animation.setLoopCount(-1);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_value = v.toReal();
-        if (m_owner)
+        if (m_owner && m_repaintsOwner)
             m_owner->update();
         emit valueChanged(m_value);
     });

@@ -60,6 +60,8 @@ public:
 
     qreal value() const { return m_value; }
     bool isRunning() const { return m_animation.state() == QAbstractAnimation::Running; }
+    // Off: the owner decides itself when a step is worth a repaint.
+    void setRepaintsOwner(bool repaints) { m_repaintsOwner = repaints; }
 
 signals:
     void valueChanged(qreal value);
@@ -72,6 +74,7 @@ private:
     QVariantAnimation m_animation;
     AnimationActivity* m_activity;
     qreal m_value = 0;
+    bool m_repaintsOwner = true;
 };
 
 } // namespace orvex

@@ -3,12 +3,13 @@
 #include "app/base/clock.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/box_shadow.h"
 #include "app/kit/easing.h"
 #include "app/kit/reduced_motion.h"
+#include "app/kit/ui_style.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QRadialGradient>
 
 #include <cmath>
 #include <numbers>
@@ -74,44 +75,12 @@ QColor fromOklab(const Lab& lab, qreal alpha)
         float(toGamma(clamp01(r))), float(toGamma(clamp01(g))), float(toGamma(clamp01(b))), float(clamp01(alpha)));
 }
 
-QColor mixTowardWhite(const QColor& c, qreal share)
-{
-    return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * share), float(c.greenF() + (1 - c.greenF()) * share),
-        float(c.blueF() + (1 - c.blueF()) * share), c.alphaF());
-}
-
-QColor withOpacity(QColor c, qreal opacity)
-{
-    c.setAlphaF(float(clamp01(opacity)));
-    return c;
-}
-
-// A stroke softened like a blur of `sigma`: wider, fainter passes whose light adds up to about
-// what a blur spreads the stroke's own light into.
-void blurredStroke(QPainter& p, const QPainterPath& path, const QColor& colour, qreal width, qreal sigma,
-    Qt::PenCapStyle cap = Qt::RoundCap)
-{
-    const qreal share = std::min<qreal>(0.22, 0.33 * width / (width + 2 * sigma));
-    const QColor pass = withOpacity(colour, colour.alphaF() * share);
-    for (const qreal s : {2.2, 1.6, 1.1, 0.6, 0.25}) {
-        QPen pen(pass, width + 2 * s * sigma, Qt::SolidLine, cap, Qt::RoundJoin);
-        p.strokePath(path, pen);
-    }
-}
-
-// A disc softened like a blur of `sigma`.
+// A disc blurred like a Gaussian of `sigma`.
 void blurredDisc(QPainter& p, const QPointF& centre, qreal radius, const QColor& colour, qreal sigma)
 {
-    const qreal outer = radius + 2 * sigma;
-    QRadialGradient g(centre, outer);
-    const qreal a = colour.alphaF();
-    g.setColorAt(0, colour);
-    g.setColorAt(std::max<qreal>(0, (radius - sigma) / outer), colour);
-    g.setColorAt(radius / outer, withOpacity(colour, a * 0.5));
-    g.setColorAt(1, withOpacity(colour, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(centre, outer, outer);
+    QPainterPath disc;
+    disc.addEllipse(centre, radius, radius);
+    paintBlurredFill(p, disc, colour, sigma);
 }
 
 QPainterPath circlePath(const QPointF& centre, qreal radius)
@@ -396,8 +365,8 @@ void GuidePointerPainter::paint(QPainter& p) const
     if (circleness > 0.01) {
         const qreal radius = std::min(input.origin.width(), input.origin.height()) / 2 + 7;
         const QPainterPath ring = circlePath(input.origin.center(), radius);
-        blurredStroke(p, ring, withOpacity(input.originColour, circleness * 0.3 * f), 2.5, 6);
-        p.strokePath(ring, QPen(withOpacity(input.originColour, circleness * 0.22 * f), 0.8));
+        paintBlurredStroke(p, ring, style::withAlpha(input.originColour, circleness * 0.3 * f), 2.5, 6);
+        p.strokePath(ring, QPen(style::withAlpha(input.originColour, circleness * 0.22 * f), 0.8));
     }
 
     for (auto it = model->highlights().cbegin(); it != model->highlights().cend(); ++it) {
@@ -407,16 +376,16 @@ void GuidePointerPainter::paint(QPainter& p) const
             continue;
         const auto& [colour, rect] = input.targets[j];
         const QPainterPath outline = roundedOutline(rect, input.cornerRadius);
-        blurredStroke(p, outline, withOpacity(colour, 0.38 * h * f), 3, 7);
-        p.strokePath(outline, QPen(withOpacity(colour, 0.3 * h * f), 1));
+        paintBlurredStroke(p, outline, style::withAlpha(colour, 0.38 * h * f), 3, 7);
+        p.strokePath(outline, QPen(style::withAlpha(colour, 0.3 * h * f), 1));
     }
 
     const QEasingCurve easeOut = easingCurve(Curve::easeOut);
     for (const auto& b : model->bursts()) {
         const qreal g = clamp01(b.age / kBurstLife);
         const qreal radius = 4 + 26 * easeOut.valueForProgress(g);
-        blurredStroke(
-            p, circlePath(b.position, radius), withOpacity(b.colour, (1 - g) * 0.8 * f), (1 - g) * 2 + 0.5, 2);
+        paintBlurredStroke(
+            p, circlePath(b.position, radius), style::withAlpha(b.colour, (1 - g) * 0.8 * f), (1 - g) * 2 + 0.5, 2);
     }
 
     const auto& trail = model->trail();
@@ -424,17 +393,18 @@ void GuidePointerPainter::paint(QPainter& p) const
         QPainterPath path(trail[0].position);
         for (int j = 1; j < trail.size(); ++j)
             path.lineTo(trail[j].position);
-        blurredStroke(p, path, withOpacity(trail[0].colour, 0.42 * f), 8, 8);
+        paintBlurredStroke(p, path, style::withAlpha(trail[0].colour, 0.42 * f), 8, 8);
         qreal walked = 0;
         for (int j = 1; j < trail.size(); ++j) {
             const auto& a = trail[j - 1];
             const auto& b = trail[j];
             const qreal c = clamp01(walked / kTrailLength);
-            p.setPen(QPen(withOpacity(a.colour, std::pow(1 - c, 1.6) * f), 3.2 - 2.4 * c, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(
+                QPen(style::withAlpha(a.colour, std::pow(1 - c, 1.6) * f), 3.2 - 2.4 * c, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(a.position, b.position);
             if (c < 0.35) {
-                p.setPen(QPen(
-                    withOpacity(mixTowardWhite(a.colour, 0.75), (1 - c / 0.35) * f), 1.3, Qt::SolidLine, Qt::RoundCap));
+                p.setPen(QPen(style::withAlpha(style::mixWithWhite(a.colour, 0.75), (1 - c / 0.35) * f), 1.3,
+                    Qt::SolidLine, Qt::RoundCap));
                 p.drawLine(a.position, b.position);
             }
             walked += distance(a.position, b.position);
@@ -442,17 +412,17 @@ void GuidePointerPainter::paint(QPainter& p) const
     }
 
     if (const auto head = model->head()) {
-        blurredDisc(p, *head, 6, withOpacity(model->tint(), 0.65 * f), 6);
+        blurredDisc(p, *head, 6, style::withAlpha(model->tint(), 0.65 * f), 6);
         p.setPen(Qt::NoPen);
-        p.setBrush(mixTowardWhite(model->tint(), 0.8));
+        p.setBrush(style::mixWithWhite(model->tint(), 0.8));
         p.drawEllipse(*head, 2, 2);
     }
 
     for (const auto& s : model->sparks()) {
         const qreal q = clamp01(s.lifeLeft / s.life);
-        blurredDisc(p, s.position, 2.2, withOpacity(s.colour, 0.7 * q * f), 2);
+        blurredDisc(p, s.position, 2.2, style::withAlpha(s.colour, 0.7 * q * f), 2);
         p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(mixTowardWhite(s.colour, 0.7), q));
+        p.setBrush(style::withAlpha(style::mixWithWhite(s.colour, 0.7), q));
         p.drawEllipse(s.position, 0.9, 0.9);
     }
     p.restore();
@@ -479,7 +449,7 @@ QRectF GuidePointerPainter::bounds() const
     for (const auto& t : model->trail())
         add(around(t.position, 30));
     for (const auto& s : model->sparks())
-        add(around(s.position, 8));
+        add(around(s.position, 10));
     return out;
 }
 

@@ -49,19 +49,6 @@ QColor stepCardFill()
     return appColors().light ? QColor(Qt::white) : QColor(0x1B1E27);
 }
 
-QColor mixTowardWhite(const QColor& c, qreal share)
-{
-    return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * share), float(c.greenF() + (1 - c.greenF()) * share),
-        float(c.blueF() + (1 - c.blueF()) * share), c.alphaF());
-}
-
-QColor lerpColour(const QColor& a, const QColor& b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
-        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 QRectF lerpRect(const QRectF& a, const QRectF& b, qreal t)
 {
     return QRectF(a.left() + (b.left() - a.left()) * t, a.top() + (b.top() - a.top()) * t,
@@ -84,7 +71,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient g(0, 0, width(), height());
         g.setColorAt(0, m_color);
-        g.setColorAt(1, mixTowardWhite(m_color, 0.25));
+        g.setColorAt(1, style::mixWithWhite(m_color, 0.25));
         QPainterPath tile;
         tile.addRoundedRect(QRectF(rect()), 13, 13);
         p.fillPath(tile, g);
@@ -164,7 +151,7 @@ protected:
             const QColor before = j <= m_previous ? m_color : grey;
             const qreal x = j * (w + gap);
             const QRectF seg(rtl ? width() - x - w : x, 0, w, height());
-            p.setBrush(lerpColour(before, now, m_change.value()));
+            p.setBrush(style::mixColors(before, now, m_change.value()));
             p.drawRoundedRect(seg, 2, 2);
         }
     }

@@ -137,6 +137,7 @@ enum class Icon : char16_t {
     timeline = 0xe922,
     barChart = 0xe26b,
     showChart = 0xe6e1,
+    donutLarge = 0xe917,
     trendingUp = 0xe8e5,
     trendingDown = 0xe8e3,
     payments = 0xef63,

@@ -62,4 +62,18 @@ inline QColor withAlpha(QColor color, qreal opacity)
     return color;
 }
 
+// The colour between `a` and `b` at `t` (0..1), every channel and the alpha linearly.
+inline QColor mixColors(const QColor& a, const QColor& b, qreal t)
+{
+    const auto lerp = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+        lerp(a.alphaF(), b.alphaF()));
+}
+
+// `color` moved by the fraction `k` toward opaque white (k = 0 keeps it, k = 1 is white).
+inline QColor mixWithWhite(const QColor& color, qreal k)
+{
+    return mixColors(color, QColor(255, 255, 255), k);
+}
+
 } // namespace orvex::style

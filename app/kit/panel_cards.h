@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/kit/app_card.h"
+#include "app/kit/icons.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace orvex {
+
+// The faint text tone of the panel screens: #A1A1AA light, #52525B dark.
+QColor faintTextColor();
+
+// One subscriber of a name list: the name it shows and what a tap on its chip opens.
+struct NameChipEntry
+{
+    QString name;
+    std::function<void()> open;
+};
+
+// One tappable name, tinted with the card's colour.
+class NameChip final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    NameChip(const NameChipEntry& entry, const QColor& color, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
+};
+
+// A card with a title, the total, and chips of the first six names, with "+n more..." for the rest
+// ("Nobody here." when empty); a tap outside the chips opens the full list.
+class NameListCard final : public AppCard
+{
+    Q_OBJECT
+public:
+    static constexpr int kShown = 6;
+
+    NameListCard(const QString& title, std::optional<QString> subtitle, const QColor& color, Icon icon,
+        QList<NameChipEntry> entries, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    QList<NameChip*> chips() const { return m_chips; }
+    // The "+n more..." text, or "" when every name has its chip.
+    QString moreText() const { return m_more; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QList<NameChip*> m_chips;
+    QString m_more;
+    std::function<void()> m_onTap;
+};
+
+// One counter row of a panel dashboard's statistics card: an icon or a glowing dot, the title and
+// subtitle, the count in the emphasis colour and a chevron.
+class DashboardStatRow final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    DashboardStatRow(Icon icon, std::optional<QColor> iconColor, std::optional<QColor> dotColor, const QString& title,
+        std::optional<QString> subtitle, qint64 count, bool isLast, QWidget* parent = nullptr);
+
+    // The dot's colour, else the icon's, else the accent.
+    QColor emphasisColor() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Icon m_icon;
+    std::optional<QColor> m_iconColor;
+    std::optional<QColor> m_dotColor;
+    QString m_title;
+    std::optional<QString> m_subtitle;
+    qint64 m_count;
+    bool m_isLast;
+};
+
+// One tile of the shells' "Subscriber lists" sheet: a tinted icon, the label and the count.
+class ListMenuTile final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    ListMenuTile(const QString& label, Icon icon, const QColor& color, qint64 count, QWidget* parent = nullptr);
+
+    // Faint for nothing, primary for a grey tile, else the tile's colour.
+    QColor countColor() const;
+    QSize sizeHint() const override { return {200, 54}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_label;
+    Icon m_icon;
+    QColor m_color;
+    qint64 m_count;
+};
+
+} // namespace orvex
