@@ -416,6 +416,24 @@ private slots:
         QCOMPARE(failed.error(), (ApiError{200, QStringLiteral("no"), false, {}, {}}));
     }
 
+    // A worker that cannot parse leaves the reply to this thread, and the log says so without
+    // a word of the reply.
+    void isolatedFallsBackWhenTheWorkerFails()
+    {
+        m_fake->enqueue(QStringLiteral("users.php"), FakeReply::success(obj("{'secret':'hunter2'}")));
+        auto c = client();
+        QTest::ignoreMessage(QtWarningMsg,
+            "request runner: a worker could not parse a reply (Malformed reply: \"users\" is not an array); "
+            "parsing it here");
+        const auto r = QCoro::waitFor(
+            runRequestIsolated<QString>([c] { return c->send(ApiRequest::get(QStringLiteral("users.php"))); },
+                [](const JsonObject&) { return true; }, [](const JsonObject& o) { return textOf(member(o, "secret")); },
+                [](const JsonObject&) -> QString {
+                    throw JsonFormatError(QStringLiteral("Malformed reply: \"users\" is not an array"));
+                }));
+        QCOMPARE(r.value(), QStringLiteral("hunter2"));
+    }
+
     void errorTexts()
     {
         QCOMPARE(exceptionText(std::nullopt), QStringLiteral("Unexpected error"));
