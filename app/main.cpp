@@ -7,7 +7,9 @@
 #include "app/session/startup_providers.h"
 #include "app/shell/app_start.h"
 #include "app/shell/controller_root_model.h"
-#include "app/shell/test_hook.h"
+#ifdef ORVEX_WITH_TEST_HOOK
+#include "app/shell/test_hook/test_hook.h"
+#endif
 
 #include <QCoreApplication>
 
@@ -36,7 +38,10 @@ extern "C" __attribute__((visibility("default"))) int orvex_app_main(const Orvex
     setHostApi(api);
     setDataFolder(QString::fromUtf8(api->dataFolder));
     setPluginRegistry(static_cast<PluginRegistry*>(api->pluginRegistry));
+#ifdef ORVEX_WITH_TEST_HOOK
+    // Only the end-to-end tests' build of the program has the hook (tests/e2e).
     installTestHookFromEnvironment();
+#endif
     if (const QString probeHost = deploymentSettings().probeHost; !probeHost.isEmpty())
         setProbeHost(probeHost);
     startApplication();

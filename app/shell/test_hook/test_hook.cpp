@@ -1,4 +1,4 @@
-#include "app/shell/test_hook.h"
+#include "app/shell/test_hook/test_hook.h"
 
 #include "app/kit/guide_intro_notice.h"
 #include "app/kit/guide_tour_overlay.h"
