@@ -1,4 +1,5 @@
 #include "app/base/deployment.h"
+#include "app/base/detach.h"
 #include "app/net/backend_client.h"
 #include "app/platform/host_api.h"
 #include "app/platform/host_bridge.h"
@@ -44,6 +45,6 @@ extern "C" __attribute__((visibility("default"))) int orvex_app_main(const Orvex
 #endif
     if (const QString probeHost = deploymentSettings().probeHost; !probeHost.isEmpty())
         setProbeHost(probeHost);
-    startApplication();
+    detach(startApplication());
     return 0;
 }

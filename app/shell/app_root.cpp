@@ -2,6 +2,7 @@
 
 #include "app/kit/page_table.h"
 
+#include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -232,7 +233,7 @@ QWidget* AppRoot::pushNamed(const QString& route)
     if (!page)
         return nullptr;
     page->setProperty("orvexRoute", route);
-    m_navigator->push(page, route); // the result of these pages is not read
+    detach(m_navigator->push(page, route)); // the result of these pages is not read
     return page;
 }
 

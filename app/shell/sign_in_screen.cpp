@@ -1,6 +1,7 @@
 #include "app/shell/sign_in_screen.h"
 
 #include "app/base/clock.h"
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -729,7 +730,7 @@ LoginScreen::LoginScreen(SignInPort* port, QWidget* parent) : QWidget(parent), m
             });
         }
         m_savedAccountsCount = m_port->savedAccountsCount();
-        loadRememberMe();
+        detach(loadRememberMe());
     }
     m_versionText = currentAppVersionLabel();
     m_version->setSuffix(m_versionText);

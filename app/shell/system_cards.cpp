@@ -1,5 +1,6 @@
 #include "app/shell/system_cards.h"
 
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -774,7 +775,7 @@ void SystemExplanation::openSite()
     // Only web addresses leave the application.
     if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
         return;
-    launchSite(url);
+    detach(launchSite(url));
 }
 
 } // namespace orvex
