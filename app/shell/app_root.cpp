@@ -150,7 +150,7 @@ void SplashPage::paintEvent(QPaintEvent*)
 HomeChooser::HomeChooser(PageFactory factory, QWidget* parent) : QStackedWidget(parent), m_factory(std::move(factory))
 { }
 
-void HomeChooser::update(const HomeGateInputs& inputs)
+void HomeChooser::refresh(const HomeGateInputs& inputs)
 {
     const HomePage next = chooseHomePage(inputs);
     if (m_page == next)
@@ -249,7 +249,7 @@ void AppRoot::popToFirst()
     if (OverlayHost* host = OverlayHost::of(this)) {
         for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
             if (auto* route = qobject_cast<ModalRoute*>(entry); route && !route->isClosing())
-                route->close();
+                route->closeWith();
         }
     }
     m_navigator->popToFirst();
@@ -312,7 +312,7 @@ void AppRoot::rebuild()
     m_lastEarthlink = earthlink;
     m_lastSas4 = sas4;
 
-    m_home->update(HomeGateInputs{.systemChoiceLoaded = m_model->systemChoiceLoaded(),
+    m_home->refresh(HomeGateInputs{.systemChoiceLoaded = m_model->systemChoiceLoaded(),
         .system = system,
         .gate = frame.gate,
         .collectorAccess = m_model->collectorAccess()});
