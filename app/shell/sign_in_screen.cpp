@@ -396,6 +396,7 @@ public:
     explicit ErrorLine(QWidget* parent = nullptr)
         : QWidget(parent), m_label(new QLabel(this)), m_reveal(this), m_shake(this, 1)
     {
+        m_label->setTextFormat(Qt::PlainText); // the backend's message, shown as it came
         m_label->setWordWrap(true);
         m_label->setFont(appFont(12.5, 600));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -5,6 +5,7 @@
 #include "app/kit/app_theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -170,6 +171,23 @@ private slots:
             const QString shown = appText(language, "switch_saved_accounts").replace(u"%s"_s, QString::number(count));
             QCOMPARE(shown, text);
         }
+    }
+
+    // The backend's message is text, never markup: "<b>x</b>" is shown as typed.
+    void backendMessageIsShownAsPlainText()
+    {
+        FakePort port;
+        LoginScreen screen(&port);
+        screen.show();
+        port.set({.error = u"<b>x</b>"_s, .busy = false, .language = u"en"_s});
+        QTRY_COMPARE(screen.shownError(), u"<b>x</b>"_s);
+        QLabel* shown = nullptr;
+        for (QLabel* label : screen.findChildren<QLabel*>()) {
+            if (label->text() == u"<b>x</b>")
+                shown = label;
+        }
+        QVERIFY(shown);
+        QCOMPARE(shown->textFormat(), Qt::PlainText);
     }
 
     void passwordEyeToggles()
