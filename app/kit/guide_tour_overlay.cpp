@@ -56,13 +56,6 @@ QColor mixTowardWhite(const QColor& c, qreal share)
         float(c.blueF() + (1 - c.blueF()) * share), c.alphaF());
 }
 
-QColor lerpColour(const QColor& a, const QColor& b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
-        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 QRectF lerpRect(const QRectF& a, const QRectF& b, qreal t)
 {
     return QRectF(a.left() + (b.left() - a.left()) * t, a.top() + (b.top() - a.top()) * t,
@@ -165,7 +158,7 @@ protected:
             const QColor before = j <= m_previous ? m_color : grey;
             const qreal x = j * (w + gap);
             const QRectF seg(rtl ? width() - x - w : x, 0, w, height());
-            p.setBrush(lerpColour(before, now, m_change.value()));
+            p.setBrush(style::blend(before, now, m_change.value()));
             p.drawRoundedRect(seg, 2, 2);
         }
     }

@@ -24,12 +24,6 @@ constexpr qreal kBoxRadius = 15;
 constexpr int kBoxHeight = 54;
 constexpr qreal kButtonRadius = 17;
 
-QColor mix(const QColor& a, const QColor& b, qreal t)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
 QColor mutedColor()
 {
     return appColors().secondaryText;
@@ -171,14 +165,14 @@ bool LoginInputField::eventFilter(QObject* watched, QEvent* event)
         p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
         const QColor restBorder
             = c.light ? style::withAlpha(QColor(0xC9CCD3), 0.55) : style::withAlpha(Qt::white, 0.55);
-        p.setPen(QPen(mix(restBorder, c.accent, f), 1 + 0.5 * f));
+        p.setPen(QPen(style::blend(restBorder, c.accent, f), 1 + 0.5 * f));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
         const qreal size = 20 * (1 + 0.08 * f);
         QRectF iconRect(16 + 10 - size / 2, box.center().y() - size / 2, size, size);
         if (layoutDirection() == Qt::RightToLeft)
             iconRect.moveLeft(m_box->width() - iconRect.right());
-        paintIcon(p, iconRect, m_icon, mix(mutedColor(), c.accent, f), size);
+        paintIcon(p, iconRect, m_icon, style::blend(mutedColor(), c.accent, f), size);
         return true;
     }
     return QWidget::eventFilter(watched, event);

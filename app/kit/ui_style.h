@@ -62,4 +62,13 @@ inline QColor withAlpha(QColor color, qreal opacity)
     return color;
 }
 
+// The one blend of two colours: `from` moved toward `to` by `t` (0: from, 1: to), every channel
+// and the alpha along a straight line.
+inline QColor blend(const QColor& from, const QColor& to, qreal t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+        float(from.greenF() + (to.greenF() - from.greenF()) * t), float(from.blueF() + (to.blueF() - from.blueF()) * t),
+        float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
 } // namespace orvex::style
