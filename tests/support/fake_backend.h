@@ -116,9 +116,14 @@ public:
     void setAccepting(bool accepting);
     // Stops listening: connection attempts are then refused.
     void stopListening();
+    // Connections taken so far (queue fillers aside), and those of them still open.
+    int connectionsAccepted() const { return m_accepted; }
+    int openConnections() const { return int(m_buffers.size()); }
 
 signals:
     void requestReceived(const orvex::test::RecordedRequest& request);
+    // A client closed one of its connections.
+    void connectionClosed();
 
 private:
     struct Connection;
@@ -138,6 +143,7 @@ private:
     QHash<QTcpSocket*, bool> m_busy;
     QList<QTcpSocket*> m_fillers;
     QList<quint16> m_fillerPorts;
+    int m_accepted = 0;
 };
 
 // Parses a multipart/form-data body with the boundary of its Content-Type header.
