@@ -253,7 +253,7 @@ private slots:
     {
         SignedIn s;
         s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, u"admin"_s, {u"8"_s})));
-        const auto repository = s.c->repositoryPtr();
+        const auto client = s.c->client();
         bool queued = false;
         QObject::connect(&s.f.backend, &FakeBackend::requestReceived, s.c, [&](const RecordedRequest& request) {
             if (request.path == u"orvex-api/auth/me.php" && request.header("Authorization") == "Bearer tok-b") {
@@ -266,7 +266,7 @@ private slots:
 
         QVERIFY(queued);
         QCOMPARE(result, std::optional<QString>(u"switch_pending_ops"_s));
-        s.verifyUntouched(repository);
+        s.verifyUntouched(client);
         QCOMPARE(s.c->state().outbox.size(), 1);
         QCOMPARE(s.f.store->readOutbox().size(), 1);
     }
