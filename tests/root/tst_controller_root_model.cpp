@@ -8,7 +8,37 @@
 using namespace orvex;
 using namespace orvex::test;
 
-Q_DECLARE_METATYPE(orvex::NoticeKind)
+namespace {
+
+const QString kMarkPaid = u"orvex-api/debts/mark_month_paid.php"_s;
+
+// A signed-in manager on router 7 whose queued payment the backend refuses on the start-up
+// replay, the root's model over his controller, and a window whose overlay shows the toasts.
+struct Root
+{
+    ControllerFixture f;
+    AppController* c = nullptr;
+    ProviderScope scope;
+    std::unique_ptr<ControllerRootModel> model;
+    QWidget window;
+
+    Root()
+    {
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setDefault(kMarkPaid, FakeReply::failure(u"Month already paid"_s, 400));
+        f.store->saveOutbox({operation(u"op-1"_s, 0, true, u"Ali Hasan"_s)});
+        window.resize(420, 760);
+        OverlayHost::install(&window);
+        window.show();
+        c = &f.start(u"tok"_s, u"7"_s, SessionUser::fromJson(userJson(u"15"_s, u"admin"_s).get_object()));
+        scope.overrideWithValue(localStoreProvider, f.store);
+        scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
+        model = std::make_unique<ControllerRootModel>(scope);
+    }
+};
+
+} // namespace
 
 // The root's model over the running controller: what it makes of the controller's notices.
 class TestControllerRootModel : public QObject
@@ -21,42 +51,23 @@ private slots:
         Haptics::instance().resetCounts();
     }
 
-    void noticesBecomeToastsOfTheirKind_data()
-    {
-        QTest::addColumn<NoticeKind>("kind");
-        QTest::addColumn<bool>("quiet");
-        QTest::addColumn<std::optional<ToastType>>("toast");
-        QTest::newRow("success") << NoticeKind::success << false << std::optional(ToastType::success);
-        // A replayed debt operation that the backend refused.
-        QTest::newRow("warning") << NoticeKind::warning << false << std::optional(ToastType::warning);
-        QTest::newRow("quiet warning") << NoticeKind::warning << true << std::optional<ToastType>();
-    }
+    // A replayed payment that the backend refused comes as a warning notice, and the user sees a
+    // warning toast; a plain notice is a success toast and a quiet one shows nothing.
     void noticesBecomeToastsOfTheirKind()
     {
-        QFETCH(NoticeKind, kind);
-        QFETCH(bool, quiet);
-        QFETCH(std::optional<ToastType>, toast);
-        ControllerFixture f;
-        AppController& controller = f.start();
-        ProviderScope scope;
-        scope.overrideWithValue(localStoreProvider, f.store);
-        scope.overrideWithValue(
-            appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), &controller));
-        ControllerRootModel model(scope);
-        QWidget window;
-        window.resize(420, 760);
-        OverlayHost::install(&window);
-        window.show();
+        Root r;
+        QTRY_VERIFY(ToastCenter::instance().current());
+        QCOMPARE(ToastCenter::instance().current()->type(), ToastType::warning);
+        QCOMPARE(ToastCenter::instance().current()->text(), u"Ali Hasan: Month already paid"_s);
+        QVERIFY(r.c->state().outbox.isEmpty());
 
-        controller.pushNotice(
-            Notice{.text = u"Payment for ali was refused"_s, .quiet = quiet, .haptic = false, .kind = kind});
-
-        ToastView* shown = ToastCenter::instance().current();
-        QCOMPARE(shown != nullptr, toast.has_value());
-        if (!shown)
-            return;
-        QCOMPARE(shown->type(), *toast);
-        QCOMPARE(shown->text(), u"Payment for ali was refused"_s);
+        ToastCenter::instance().hide();
+        r.c->postNotice(u"Router list failed"_s, true);
+        QVERIFY(!ToastCenter::instance().current());
+        r.c->postNotice(u"Settings saved"_s);
+        QVERIFY(ToastCenter::instance().current());
+        QCOMPARE(ToastCenter::instance().current()->type(), ToastType::success);
+        QCOMPARE(ToastCenter::instance().current()->text(), u"Settings saved"_s);
     }
 };
 
