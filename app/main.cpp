@@ -1,4 +1,5 @@
 #include "app/base/deployment.h"
+#include "app/base/detach.h"
 #include "app/net/backend_client.h"
 #include "app/platform/host_api.h"
 #include "app/platform/host_bridge.h"
@@ -7,8 +8,10 @@
 #include "app/session/startup_providers.h"
 #include "app/shell/app_start.h"
 #include "app/shell/controller_root_model.h"
-#include "app/shell/test_hook.h"
 #include "app/store/prefs_store.h"
+#ifdef ORVEX_WITH_TEST_HOOK
+#include "app/shell/test_hook/test_hook.h"
+#endif
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -71,7 +74,10 @@ extern "C" __attribute__((visibility("default"))) int orvex_app_main(const Orvex
     setHostApi(api);
     setDataFolder(QString::fromUtf8(api->dataFolder));
     setPluginRegistry(static_cast<PluginRegistry*>(api->pluginRegistry));
+#ifdef ORVEX_WITH_TEST_HOOK
+    // Only the end-to-end tests' build of the program has the hook (tests/e2e).
     installTestHookFromEnvironment();
+#endif
     // However the run ends (window closed, SIGTERM), pending writes reach the disk first.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { PrefsStore::flushAll(); });
 #ifdef Q_OS_UNIX
@@ -79,6 +85,6 @@ extern "C" __attribute__((visibility("default"))) int orvex_app_main(const Orvex
 #endif
     if (const QString probeHost = deploymentSettings().probeHost; !probeHost.isEmpty())
         setProbeHost(probeHost);
-    startApplication();
+    detach(startApplication());
     return 0;
 }

@@ -298,7 +298,7 @@ void AppNavigator::popToFirst()
     if (OverlayHost* host = OverlayHost::of(this)) {
         for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
             if (auto* route = qobject_cast<ModalRoute*>(entry))
-                route->close();
+                route->closeWith();
         }
     }
     while (m_pages.size() > 2)

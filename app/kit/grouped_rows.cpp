@@ -65,16 +65,15 @@ void AppSwitch::paintEvent(QPaintEvent*)
     const QColor offTrack = c.light ? QColor(0xEFF1F5) : QColor(0x323641);
     const QColor onTrack = style::withAlpha(c.accent, 0.4);
     const QColor offThumb = c.light ? QColor(0xA1A1AA) : QColor(0x52525B);
-    const auto mix = [t](const QColor& a, const QColor& b) { return style::mixColors(a, b, t); };
     const QRectF track(7, 9, 34, 14);
     p.setPen(Qt::NoPen);
-    p.setBrush(mix(offTrack, onTrack));
+    p.setBrush(style::mixColors(offTrack, onTrack, t));
     p.drawRoundedRect(track, 7, 7);
     const qreal travel = t * (track.width() - 14);
     const qreal cx = rtl ? track.right() - 7 - travel : track.left() + 7 + travel;
     p.setBrush(QColor(0, 0, 0, 40));
     p.drawEllipse(QPointF(cx, track.center().y() + 1), 10, 10);
-    p.setBrush(isEnabled() ? mix(offThumb, c.accent) : offThumb.lighter(120));
+    p.setBrush(isEnabled() ? style::mixColors(offThumb, c.accent, t) : offThumb.lighter(120));
     p.drawEllipse(QPointF(cx, track.center().y()), 10, 10);
 }
 

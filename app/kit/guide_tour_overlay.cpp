@@ -12,6 +12,7 @@
 #include "app/kit/haptics.h"
 #include "app/kit/ui_style.h"
 
+#include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -608,7 +609,7 @@ GuideTourRoute::GuideTourRoute(const QList<GuideStep>& steps, QWidget* screenRou
     m_effect = new QGraphicsOpacityEffect(m_overlay);
     m_effect->setOpacity(0);
     m_overlay->setGraphicsEffect(m_effect);
-    connect(m_overlay, &GuideTourOverlay::finished, this, [this] { close(true); });
+    connect(m_overlay, &GuideTourOverlay::finished, this, [this] { endTour(true); });
     connect(&m_fade, &ValueAnimation::valueChanged, this, [this](qreal v) { followFade(v); });
     connect(&m_fade, &ValueAnimation::finished, this, [this] {
         followFade(m_fade.value());
@@ -622,11 +623,11 @@ GuideTourRoute::GuideTourRoute(const QList<GuideStep>& steps, QWidget* screenRou
     });
     // The toured page went away (its routes were replaced): the tour ends unfinished.
     if (screenRoute) {
-        connect(screenRoute, &QObject::destroyed, this, [this] { close(false); });
+        connect(screenRoute, &QObject::destroyed, this, [this] { endTour(false); });
         if (auto* nav = AppNavigator::of(screenRoute->parentWidget())) {
             connect(nav, &AppNavigator::stackChanged, this, [this, nav] {
                 if (!m_screenRoute || !nav->isShown(m_screenRoute))
-                    close(false);
+                    endTour(false);
             });
         }
     }
@@ -647,9 +648,9 @@ void GuideTourRoute::followScreen(QWidget* screen)
     m_screenWatch = activity;
     connect(activity, &AnimationActivity::activeChanged, this, [this](bool active) {
         if (!active)
-            close(false);
+            endTour(false);
     });
-    connect(screen, &QObject::destroyed, this, [this] { close(false); });
+    connect(screen, &QObject::destroyed, this, [this] { endTour(false); });
 }
 
 void GuideTourRoute::followFade(qreal value)
@@ -669,7 +670,7 @@ void GuideTourRoute::followFade(qreal value)
     m_effect->setOpacity(value);
 }
 
-void GuideTourRoute::close(bool finished)
+void GuideTourRoute::endTour(bool finished)
 {
     if (m_closing)
         return;
@@ -678,6 +679,13 @@ void GuideTourRoute::close(bool finished)
     delete m_screenWatch;
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_fade.animateTo(0, kRouteFadeTime, easingCurve(Curve::easeOutCubic));
+}
+
+void GuideTourRoute::closeEvent(QCloseEvent* event)
+{
+    // Closed as a plain widget: the tour ends unfinished through its fade, so its route completes.
+    event->ignore();
+    endTour(false);
 }
 
 void GuideTourRoute::showEvent(QShowEvent*)

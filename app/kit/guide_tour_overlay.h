@@ -153,7 +153,8 @@ public:
     GuideTourOverlay* overlay() const { return m_overlay; }
     RouteResult* result() const { return m_result; }
     bool isClosing() const { return m_closing; }
-    void close(bool finished);
+    // Fades out, then completes with `finished`. QWidget::close() ends the tour unfinished.
+    void endTour(bool finished);
     // The tour also ends unfinished when `screen` goes away or leaves the screen (another page
     // covers it, or its home shows another screen).
     void followScreen(QWidget* screen);
@@ -166,6 +167,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void followFade(qreal value);

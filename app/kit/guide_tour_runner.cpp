@@ -1,6 +1,7 @@
 #include "app/kit/guide_tour_runner.h"
 
 #include "app/base/clock.h"
+#include "app/base/detach.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/guide_intro_notice.h"
 #include "app/kit/guide_tour_overlay.h"
@@ -81,7 +82,7 @@ GuideTourLauncher::GuideTourLauncher(GuideTour tour, QWidget* parent)
     setGeometry(0, 0, 0, 0);
     show(); // shown with its screen, so that it follows the screen's visibility
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { attempt(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { detach(attempt()); });
     connect(m_activity, &AnimationActivity::activeChanged, this, [this] { dependenciesChanged(); });
     // Right after creation counts as a change too (the screen may already be shown).
     QTimer::singleShot(0, this, [this] { dependenciesChanged(); });

@@ -12,6 +12,7 @@
 #include "app/kit/haptics.h"
 #include "app/kit/ui_style.h"
 
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -194,7 +195,7 @@ InAppBannerView::InAppBannerView(
     repaintOnThemeChange(this);
     connect(&m_countdown, &ValueAnimation::finished, this, [this] {
         if (m_countdown.value() >= 1)
-            close(Outcome::dismiss);
+            leave(Outcome::dismiss);
     });
 }
 
@@ -356,7 +357,7 @@ void InAppBannerView::paintEvent(QPaintEvent*)
     BannerUndoButton{m_content.actionLabel}.paint(painter, undoButtonRect(), m_buttonDown, direction);
 }
 
-void InAppBannerView::close(Outcome outcome)
+void InAppBannerView::leave(Outcome outcome)
 {
     if (m_closing)
         return;
@@ -379,6 +380,13 @@ void InAppBannerView::close(Outcome outcome)
     });
     runAfter(this, kExitFallback, trigger);
     m_entry.animateTo(0, kExitDuration);
+}
+
+void InAppBannerView::closeEvent(QCloseEvent* event)
+{
+    // Closed as a plain widget: the banner leaves as a swipe would, and what it held goes ahead.
+    event->ignore();
+    leave(Outcome::dismiss);
 }
 
 void InAppBannerView::finish(Outcome outcome)
@@ -437,12 +445,12 @@ void InAppBannerView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_dragged) {
         if (onButton && undoButtonRect().contains(boxTransform().inverted().map(event->position()))) {
             playHaptic(HapticKind::lightImpact);
-            close(Outcome::undo);
+            leave(Outcome::undo);
         }
         return;
     }
     if (m_tracker.velocity().y() < kSwipeVelocity)
-        close(Outcome::dismiss);
+        leave(Outcome::dismiss);
 }
 
 // ---- InAppBannerPresenter ----

@@ -98,10 +98,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     enum class Outcome { undo, dismiss };
-    void close(Outcome outcome);
+    void leave(Outcome outcome);
     void finish(Outcome outcome);
     qreal eased() const;
     QTransform boxTransform() const;

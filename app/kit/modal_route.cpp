@@ -5,6 +5,7 @@
 #include "app/kit/ui_style.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QPainter>
@@ -141,7 +142,7 @@ void ModalRoute::showEvent(QShowEvent*)
         easingCurve(Curve::easeOutCubic));
 }
 
-void ModalRoute::close(std::optional<QVariant> result)
+void ModalRoute::closeWith(std::optional<QVariant> result)
 {
     if (m_closing)
         return;
@@ -159,11 +160,19 @@ void ModalRoute::close(std::optional<QVariant> result)
         easingCurve(Curve::easeInCubic));
 }
 
+void ModalRoute::closeEvent(QCloseEvent* event)
+{
+    // Closed as a plain widget: the route leaves as a pop does, through its exit and without a
+    // result, and takes itself off afterwards; hidden at once, it would never complete.
+    event->ignore();
+    closeWith();
+}
+
 bool ModalRoute::maybeClose(std::optional<QVariant> result)
 {
     if (m_closing || (m_guard && !m_guard()))
         return false;
-    close(std::move(result));
+    closeWith(std::move(result));
     return true;
 }
 
@@ -302,7 +311,7 @@ QCoro::Task<std::optional<QVariant>> showAppDialog(
 bool closeRoute(const QWidget* inside, std::optional<QVariant> result)
 {
     if (auto* route = ModalRoute::of(inside)) {
-        route->close(std::move(result));
+        route->closeWith(std::move(result));
         return true;
     }
     if (auto* nav = AppNavigator::of(inside)) {

@@ -45,7 +45,8 @@ public:
     bool isClosing() const { return m_closing; }
 
     // Closes with `result`: the exit animation runs, then the route completes and goes.
-    void close(std::optional<QVariant> result = std::nullopt);
+    // QWidget::close() does the same without a result.
+    void closeWith(std::optional<QVariant> result = std::nullopt);
     // Closes unless the guard refuses; answers whether it closes.
     bool maybeClose(std::optional<QVariant> result = std::nullopt);
     void setCloseGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
@@ -73,6 +74,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void layoutContent();

@@ -1,5 +1,6 @@
 #include "app/net/request_runner.h"
 
+#include <QException>
 #include <QRegularExpression>
 
 namespace orvex {
@@ -187,6 +188,28 @@ CommandResult commandResultOf(const HttpResponse& response)
     e.offline = offline;
     std::tie(e.blocked, e.account) = errorBlockedAndAccount(body);
     return ApiFailure{e};
+}
+
+namespace {
+// The text of a failure; a worker's exception arrives wrapped by QtConcurrent.
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QUnhandledException& e) {
+        return e.exception() ? failureText(e.exception()) : QStringLiteral("unknown exception");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+} // namespace
+
+void warnWorkerFailed(std::exception_ptr failure)
+{
+    qWarning(
+        "request runner: a worker could not parse a reply (%s); parsing it here", qPrintable(failureText(failure)));
 }
 
 } // namespace runner_detail

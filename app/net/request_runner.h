@@ -53,6 +53,9 @@ ApiError failureOfNonObject(const HttpResponse& response);
 ApiError failureOfEnvelope(const HttpResponse& response, const QString& message, bool fillBlocked);
 ApiError failureOfException(const std::exception& e);
 CommandResult commandResultOf(const HttpResponse& response);
+// Logs that a worker could not parse a reply, which is then parsed on the calling thread. Only
+// the failure's own text is logged, never the reply.
+void warnWorkerFailed(std::exception_ptr failure);
 } // namespace runner_detail
 
 // The usual runner: success needs status "success" and a data object, which `parse` reads.
@@ -88,19 +91,20 @@ QCoro::Task<CommandResult> runCommand(RequestCall call);
 template <typename T>
 QCoro::Task<ApiResult<T>> runCommandParsed(RequestCall call, std::function<T(const JsonObject&)> parse)
 {
-    auto holder = std::make_shared<JsonObject>();
-    RequestCall keeping = [call, holder]() -> QCoro::Task<HttpResult> {
-        HttpResult result = co_await call();
-        if (const auto* response = std::get_if<HttpResponse>(&result))
-            if (const JsonObject* body = response->object())
-                if (const JsonObject* data = objectIfAny(*body, "data"))
-                    *holder = *data;
-        co_return result;
-    };
-    const CommandResult result = co_await runCommand(keeping);
-    if (result.isFailure())
-        co_return ApiFailure{result.error()};
-    co_return ApiSuccess<T>{parse(*holder)};
+    try {
+        const HttpResult result = co_await call();
+        if (const auto* error = std::get_if<TransportError>(&result))
+            co_return ApiFailure{toApiError(*error)};
+        const HttpResponse& response = std::get<HttpResponse>(result);
+        const CommandResult command = runner_detail::commandResultOf(response);
+        if (command.isFailure())
+            co_return ApiFailure{command.error()};
+        const JsonObject* body = response.object();
+        const JsonObject* data = body ? objectIfAny(*body, "data") : nullptr;
+        co_return ApiSuccess<T>{parse(data ? *data : JsonObject())};
+    } catch (const std::exception& e) {
+        co_return ApiFailure{runner_detail::failureOfException(e)};
+    }
 }
 
 // runRequest for large replies: the data is parsed in a worker when `needsWorker` says so (on
@@ -130,7 +134,9 @@ QCoro::Task<ApiResult<T>> runRequestIsolated(RequestCall call, std::function<boo
                 QFuture<T> future
                     = QtConcurrent::run([parseInWorker, copy = JsonObject(*data)] { return parseInWorker(copy); });
                 parsed = co_await future;
-            } catch (...) { }
+            } catch (...) {
+                runner_detail::warnWorkerFailed(std::current_exception());
+            }
             if (parsed)
                 co_return ApiSuccess<T>{std::move(*parsed)};
         }

@@ -53,16 +53,6 @@ void paintInitialCircle(QPainter& p, const QRectF& circle, const QString& name, 
     p.restore();
 }
 
-QColor cardFill()
-{
-    return appColors().light ? QColor(Qt::white) : QColor(0x1E2129);
-}
-
-QColor cardBorder()
-{
-    return appColors().light ? QColor(0xE2E4EA) : QColor(255, 255, 255, 31);
-}
-
 } // namespace
 
 QString nameInitial(const QString& name)
@@ -276,8 +266,8 @@ void AccountButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(cardBorder(), 1));
-    p.setBrush(cardFill());
+    p.setPen(QPen(appColors().border, 1));
+    p.setBrush(appColors().card);
     p.drawRoundedRect(box, 20, 20);
     if (m_hovered) {
         p.setPen(Qt::NoPen);
@@ -290,7 +280,7 @@ void AccountButton::paintEvent(QPaintEvent*)
     AccountAvatar::paintAt(p, avatar, m_name);
     if (m_dot) {
         const QRectF dot(rtl ? avatar.left() : avatar.right() - 9, avatar.top(), 9, 9);
-        p.setPen(QPen(cardFill(), 1.5));
+        p.setPen(QPen(appColors().card, 1.5));
         p.setBrush(QColor(0xEF4444));
         p.drawEllipse(dot);
     }
@@ -455,15 +445,12 @@ SavedAccountRow::SavedAccountRow(const SavedAccount& account, bool current, std:
     m_subtitle->setMaxLines(2);
     // The mark keeps "@" before a Latin user name in a right-to-left row.
     m_subtitle->setText(account.token.isEmpty() ? subtitle() : u"\u200E"_s + subtitle());
-    const bool light = appColors().light;
-    m_subtitle->setColor(
-        account.token.isEmpty() ? (light ? QColor(0xF59E0B) : QColor(0xFBBF24)) : appColors().secondaryText);
+    m_subtitle->setColor(account.token.isEmpty() ? appColors().amber : appColors().secondaryText);
     col->addWidget(m_subtitle);
     row->addLayout(col, 1);
 
     if (current) {
-        auto* chip
-            = new RoleChip(translate("switch_current"), light ? QColor(0x22C55E) : QColor(0x34D399), Icon::check, this);
+        auto* chip = new RoleChip(translate("switch_current"), appColors().success, Icon::check, this);
         auto* holder = new QWidget(this);
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(10, 0, 10, 0);
@@ -500,8 +487,8 @@ void SavedAccountRow::paintEvent(QPaintEvent*)
         p.setBrush(style::withAlpha(accent, 0.12));
         p.setPen(QPen(style::withAlpha(accent, 0.55), 1));
     } else {
-        p.setBrush(cardFill());
-        p.setPen(QPen(cardBorder(), 0.6));
+        p.setBrush(appColors().card);
+        p.setPen(QPen(appColors().border, 0.6));
     }
     p.drawRoundedRect(card, style::kCardRadius, style::kCardRadius);
     if (m_hovered) {
@@ -551,7 +538,7 @@ void BusyDialog::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(appColors().light ? QColor(Qt::white) : QColor(0x1B1E27));
+    p.setBrush(appColors().surface);
     p.drawRoundedRect(QRectF(rect()), 18, 18);
 }
 

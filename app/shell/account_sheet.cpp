@@ -44,11 +44,6 @@ constexpr qreal kIconBox = 38;
 
 const QColor kWhatsAppGreen(0x25D366);
 
-QColor sheetFill()
-{
-    return appColors().light ? QColor(Qt::white) : QColor(0x1E2129);
-}
-
 QRectF mirrored(const QWidget* widget, const QRectF& r)
 {
     if (widget->layoutDirection() != Qt::RightToLeft)
@@ -411,7 +406,7 @@ AccountSheet* openAccountSheet(QWidget* context, AppController& controller)
     if (!user)
         return nullptr;
     auto* sheet = new AccountSheet(*user, version, languageCodeOf());
-    auto* frame = new BottomSheetFrame(sheetFill(), style::kSheetRadius);
+    auto* frame = new BottomSheetFrame(appColors().card, style::kSheetRadius);
     frame->setContent(sheet);
     auto shown = showModalBottomSheet(context, frame);
     QPointer<QWidget> contextGuard(context);

@@ -2,6 +2,7 @@
 
 #include "app/kit/page_table.h"
 
+#include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -150,7 +151,7 @@ void SplashPage::paintEvent(QPaintEvent*)
 HomeChooser::HomeChooser(PageFactory factory, QWidget* parent) : QStackedWidget(parent), m_factory(std::move(factory))
 { }
 
-void HomeChooser::update(const HomeGateInputs& inputs)
+void HomeChooser::refresh(const HomeGateInputs& inputs)
 {
     const HomePage next = chooseHomePage(inputs);
     if (m_page == next)
@@ -233,7 +234,7 @@ QWidget* AppRoot::pushNamed(const QString& route)
     if (!page)
         return nullptr;
     page->setProperty("orvexRoute", route);
-    m_navigator->push(page, route); // the result of these pages is not read
+    detach(m_navigator->push(page, route)); // the result of these pages is not read
     return page;
 }
 
@@ -249,7 +250,7 @@ void AppRoot::popToFirst()
     if (OverlayHost* host = OverlayHost::of(this)) {
         for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
             if (auto* route = qobject_cast<ModalRoute*>(entry); route && !route->isClosing())
-                route->close();
+                route->closeWith();
         }
     }
     m_navigator->popToFirst();
@@ -312,7 +313,7 @@ void AppRoot::rebuild()
     m_lastEarthlink = earthlink;
     m_lastSas4 = sas4;
 
-    m_home->update(HomeGateInputs{.systemChoiceLoaded = m_model->systemChoiceLoaded(),
+    m_home->refresh(HomeGateInputs{.systemChoiceLoaded = m_model->systemChoiceLoaded(),
         .system = system,
         .gate = frame.gate,
         .collectorAccess = m_model->collectorAccess()});

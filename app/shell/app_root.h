@@ -64,7 +64,8 @@ public:
 
     explicit HomeChooser(PageFactory factory, QWidget* parent = nullptr);
 
-    void update(const HomeGateInputs& inputs);
+    // Decides the page for `inputs`; builds it anew only when the decision changes.
+    void refresh(const HomeGateInputs& inputs);
     std::optional<HomePage> page() const { return m_page; }
     QWidget* pageWidget() const { return currentWidget(); }
 

@@ -3,6 +3,7 @@
 #include "app/kit/page_table.h"
 #include "app/shell/area_pages.h"
 
+#include "app/base/detach.h"
 #include "app/kit/haptics.h"
 #include "app/kit/toast_center.h"
 #include "app/net/backend_client.h"
@@ -87,13 +88,13 @@ SignInView ControllerSignInPort::view() const
 void ControllerSignInPort::signIn(const QString& username, const QString& password, bool rememberMe)
 {
     if (m_controller)
-        m_controller->signIn(username, password, rememberMe);
+        detach(m_controller->signIn(username, password, rememberMe));
 }
 
 void ControllerSignInPort::signInWithGoogle()
 {
     if (m_controller)
-        m_controller->signInWithGoogle();
+        detach(m_controller->signInWithGoogle());
 }
 
 QCoro::Task<std::optional<std::pair<QString, QString>>> ControllerSignInPort::readRememberMe()
@@ -208,13 +209,13 @@ QWidget* ControllerRootModel::createPlaceholderActions(HomePage page)
 
 void ControllerRootModel::setActiveRouterId(const QString& id)
 {
-    m_controller.setActiveRouterId(id);
+    detach(m_controller.setActiveRouterId(id));
 }
 
 void ControllerRootModel::onSystemChosen()
 {
-    m_controller.loadDeviceAlertSettings();
-    m_controller.registerPushToken();
+    detach(m_controller.loadDeviceAlertSettings());
+    detach(m_controller.registerPushToken());
 }
 
 void ControllerRootModel::onUserSwitched()

@@ -1,10 +1,12 @@
 #include "app/shell/sign_in_screen.h"
 
 #include "app/base/clock.h"
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/direction.h"
+#include "app/kit/box_shadow.h"
 #include "app/kit/easing.h"
 #include "app/kit/floating_logo.h"
 #include "app/kit/icons.h"
@@ -50,28 +52,6 @@ constexpr char kGoogleMark[]
       R"(<path fill="#4CAF50" d="M24 44c5.2 0 9.9-2 13.4-5.2l-6.2-5.2C29.2 35.1 26.7 36 24 36c-5.2 0-9.6-3.3-11.3-7.9l-6.5 5C9.5 39.6 16.2 44 24 44z"/>)"
       R"(<path fill="#1976D2" d="M43.6 20.1H42V20H24v8h11.3c-.8 2.2-2.2 4.2-4.1 5.6l6.2 5.2C37 39.2 44 34 44 24c0-1.3-.1-2.6-.4-3.9z"/>)"
       R"(</svg>)";
-
-QColor mixed(const QColor& a, const QColor& b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
-        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-// A soft drop shadow under a rounded rectangle, drawn as stacked translucent outlines.
-void paintSoftShadow(QPainter& p, const QRectF& rect, qreal radius, const QColor& color, qreal blur, QPointF offset)
-{
-    const int steps = 8;
-    for (int i = steps; i >= 1; --i) {
-        const qreal grow = blur * i / steps;
-        QColor c = color;
-        c.setAlphaF(float(color.alphaF() * (1.0 - qreal(i) / (steps + 1)) / steps * 2.2));
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawRoundedRect(rect.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2).translated(offset), radius + grow / 2,
-            radius + grow / 2);
-    }
-}
 
 } // namespace
 
@@ -172,7 +152,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF tile = QRectF(rect()).adjusted(10, 10, -10, -10);
-        paintSoftShadow(p, tile, 30, style::withAlpha(c.accent, c.light ? 0.30 : 0.45), 26, QPointF(0, 8));
+        paintBoxShadows(p, tile, 30, {BoxShadow{style::withAlpha(c.accent, c.light ? 0.30 : 0.45), {0, 8}, 4, 5}});
         QLinearGradient g(tile.topLeft(), tile.bottomRight());
         g.setColorAt(0, c.light ? QColor(255, 255, 255) : QColor(0x23, 0x27, 0x33));
         g.setColorAt(1, c.light ? QColor(0xF1, 0xEC, 0xFF) : QColor(0x16, 0x19, 0x22));
@@ -195,7 +175,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(rect()).adjusted(8, 6, -8, -14);
-        paintSoftShadow(p, card, 24, QColor(0, 0, 0, c.light ? 22 : 120), 28, QPointF(0, 10));
+        paintBoxShadows(p, card, 24, {BoxShadow{QColor(0, 0, 0, c.light ? 22 : 120), {0, 10}, 4, 6}});
         QColor fill = c.surface;
         fill.setAlphaF(c.light ? 0.94f : 0.92f);
         p.setBrush(fill);
@@ -254,9 +234,9 @@ protected:
         p.setOpacity(isEnabled() ? 1.0 : 0.5);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QColor fill = c.light ? QColor(255, 255, 255) : QColor(0x22, 0x25, 0x2E);
-        fill = mixed(fill, c.accent, 0.06 * m_hover.value());
+        fill = style::mixColors(fill, c.accent, 0.06 * m_hover.value());
         p.setBrush(fill);
-        p.setPen(QPen(mixed(c.border, c.accent, 0.5 * m_hover.value()), 1));
+        p.setPen(QPen(style::mixColors(c.border, c.accent, 0.5 * m_hover.value()), 1));
         p.drawRoundedRect(box, 15, 15);
 
         const QFont font = appFont(14.5, 700);
@@ -367,7 +347,7 @@ protected:
         const qreal t = m_check.value();
         const qreal box = 20;
         QRectF square(rtl ? width() - box - 2 : 2, (height() - box) / 2, box, box);
-        p.setPen(QPen(mixed(c.secondaryText, c.accent, t), 1.6));
+        p.setPen(QPen(style::mixColors(c.secondaryText, c.accent, t), 1.6));
         p.setBrush(style::withAlpha(c.accent, t));
         p.drawRoundedRect(square.adjusted(0.8, 0.8, -0.8, -0.8), 6, 6);
         if (t > 0) {
@@ -395,6 +375,7 @@ public:
     explicit ErrorLine(QWidget* parent = nullptr)
         : QWidget(parent), m_label(new QLabel(this)), m_reveal(this), m_shake(this, 1)
     {
+        m_label->setTextFormat(Qt::PlainText); // the backend's message, shown as it came
         m_label->setWordWrap(true);
         m_label->setFont(appFont(12.5, 600));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -729,7 +710,7 @@ LoginScreen::LoginScreen(SignInPort* port, QWidget* parent) : QWidget(parent), m
             });
         }
         m_savedAccountsCount = m_port->savedAccountsCount();
-        loadRememberMe();
+        detach(loadRememberMe());
     }
     m_versionText = currentAppVersionLabel();
     m_version->setSuffix(m_versionText);
@@ -893,7 +874,7 @@ void LoginScreen::paintEvent(QPaintEvent*)
     glow(QPointF(w * 0.1, h * 0.92), w * 0.75, c.secondAccent, c.light ? 0.12 : 0.14);
     // A faint dot grid gives the field some texture without competing with the card.
     p.setPen(Qt::NoPen);
-    p.setBrush(style::withAlpha(c.text, c.light ? 0.05 : 0.05));
+    p.setBrush(style::withAlpha(c.text, 0.05));
     for (qreal y = 14; y < h; y += 26)
         for (qreal x = 14; x < w; x += 26)
             p.drawEllipse(QPointF(x, y), 1.0, 1.0);

@@ -1,5 +1,6 @@
 #include "app/shell/system_cards.h"
 
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -40,37 +41,15 @@ constexpr qreal kRoundButton = 36;
 constexpr qreal kRoundButtonGap = 4;
 constexpr qreal kPressedScale = 0.975;
 
-QColor mix(const QColor& a, const QColor& b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
-        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 // `over` laid over an opaque `under`.
 QColor over(const QColor& top, const QColor& under)
 {
-    return mix(under, QColor(top.red(), top.green(), top.blue()), top.alphaF());
-}
-
-QColor cardColor()
-{
-    return appColors().light ? QColor(Qt::white) : QColor(0x1E2129);
-}
-
-QColor plainBorder()
-{
-    return appColors().light ? QColor(0xE2E4EA) : QColor(255, 255, 255, 31);
+    return style::mixColors(under, QColor(top.red(), top.green(), top.blue()), top.alphaF());
 }
 
 QColor roundButtonFill()
 {
     return appColors().light ? QColor(0xFAFBFD) : QColor(0x272A33);
-}
-
-QColor amber()
-{
-    return appColors().light ? QColor(0xF59E0B) : QColor(0xFBBF24);
 }
 
 QPixmap logoPixmap(const QString& asset)
@@ -181,9 +160,9 @@ void SystemHelpButton::paintAt(QPainter& painter, const QPointF& centre, const Q
     painter.setRenderHint(QPainter::Antialiasing);
     QConicalGradient sweep(centre, 90);
     sweep.setColorAt(0.0, color);
-    sweep.setColorAt(0.25, mix(color, Qt::white, 0.45));
+    sweep.setColorAt(0.25, style::mixColors(color, Qt::white, 0.45));
     sweep.setColorAt(0.5, color);
-    sweep.setColorAt(0.75, mix(color, Qt::black, 0.20));
+    sweep.setColorAt(0.75, style::mixColors(color, Qt::black, 0.20));
     sweep.setColorAt(1.0, color);
     painter.setPen(Qt::NoPen);
     painter.setBrush(sweep);
@@ -244,7 +223,7 @@ void DefaultToggleButton::paintAt(
     const QRectF circle(centre - QPointF(r, r), QSizeF(kRoundButton, kRoundButton));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(plainBorder(), 1));
+    painter.setPen(QPen(appColors().border, 1));
     painter.setBrush(roundButtonFill());
     painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
     if (hovered || down) {
@@ -341,7 +320,7 @@ void SystemCard::refreshLook()
 {
     const bool light = appColors().light;
     if (m_isDefault)
-        m_toggle->setLook(Icon::star, amber(), pickByLanguage(u"إلغاء الافتراضي"_s, u"Remove default"_s));
+        m_toggle->setLook(Icon::star, appColors().amber, pickByLanguage(u"إلغاء الافتراضي"_s, u"Remove default"_s));
     else
         m_toggle->setLook(Icon::starOutline, light ? QColor(0xA1A1AA) : QColor(0x52525B),
             pickByLanguage(u"اجعله افتراضياً"_s, u"Set as default"_s));
@@ -455,7 +434,7 @@ void SystemCard::paintEvent(QPaintEvent*)
     const QRectF card(0, 0, w, height());
     QPainterPath shape;
     shape.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
-    const QColor base = cardColor();
+    const QColor base = appColors().card;
     // The gradient runs from the top start corner to the bottom end corner.
     QLinearGradient tint(rtl ? card.topRight() : card.topLeft(), rtl ? card.bottomLeft() : card.bottomRight());
     tint.setColorAt(0, over(style::withAlpha(m_entry.accent, light ? 0.07 : 0.10), base));
@@ -466,7 +445,7 @@ void SystemCard::paintEvent(QPaintEvent*)
     if (m_isDefault)
         p.setPen(QPen(style::withAlpha(m_entry.accent, 0.85), 1.5));
     else
-        p.setPen(QPen(plainBorder(), 1));
+        p.setPen(QPen(appColors().border, 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
     if (hasFocus()) {
@@ -495,17 +474,17 @@ void SystemCard::paintEvent(QPaintEvent*)
 
     // Divider.
     const qreal dividerY = top + g.row1 + 14;
-    p.fillRect(QRectF(kCardPadding, dividerY, w - 2 * kCardPadding, 1), plainBorder());
+    p.fillRect(QRectF(kCardPadding, dividerY, w - 2 * kCardPadding, 1), appColors().border);
 
     // Footer: the default's note at the start, "Open" and the arrow at the end.
     const qreal fy = g.footerTop;
     const QRectF footer(kCardPadding, fy, w - 2 * kCardPadding, kFooterHeight);
     if (m_isDefault) {
         const QRectF icon = mirrored(QRectF(footer.left(), fy + 2, 18, 18), w, rtl);
-        paintIcon(p, icon, Icon::rocketLaunch, amber(), 15);
+        paintIcon(p, icon, Icon::rocketLaunch, appColors().amber, 15);
         const QFont f = appFont(12, 800);
         p.setFont(f);
-        p.setPen(amber());
+        p.setPen(appColors().amber);
         const QString note = pickByLanguage(u"يفتح تلقائياً"_s, u"Opens on launch"_s);
         const QRectF noteBox = mirrored(QRectF(footer.left() + 22, fy, footer.width() / 2, kFooterHeight), w, rtl);
         p.drawText(noteBox, int(startAlignment(layoutDirection()) | Qt::AlignVCenter), note);
@@ -775,7 +754,7 @@ void SystemExplanation::openSite()
     // Only web addresses leave the application.
     if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
         return;
-    launchSite(url);
+    detach(launchSite(url));
 }
 
 } // namespace orvex

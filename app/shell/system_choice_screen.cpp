@@ -1,5 +1,6 @@
 #include "app/shell/system_choice_screen.h"
 
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -449,14 +450,14 @@ void SystemChoiceScreen::rebuild()
         if (!m_cards.contains(system)) {
             QPointer<SystemChoiceScreen> guard(this);
             auto* card = new SystemCard(
-                entry, false, [this, system] { m_systems.choose(system); },
+                entry, false, [this, system] { detach(m_systems.choose(system)); },
                 [guard, entry] {
                     if (guard)
-                        showSystemExplanation(guard, entry);
+                        detach(showSystemExplanation(guard, entry));
                 },
                 [this, system] {
                     const bool isDefault = m_default.state() == system;
-                    m_systems.setDefault(isDefault ? std::nullopt : std::optional(system));
+                    detach(m_systems.setDefault(isDefault ? std::nullopt : std::optional(system)));
                 });
             card->setCastsShadow(false);
             m_shadows->add({card,
@@ -503,7 +504,7 @@ void SystemChoiceScreen::showEvent(QShowEvent* event)
     QPointer<SystemChoiceScreen> guard(this);
     QTimer::singleShot(0, this, [guard] {
         if (guard && guard->isVisible())
-            guard->m_accountSystems.refresh();
+            detach(guard->m_accountSystems.refresh());
     });
 }
 
@@ -529,7 +530,7 @@ QCoro::Task<> SystemChoiceScreen::pullToRefresh()
 void SystemChoiceScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F5 || (event->matches(QKeySequence::Refresh))) {
-        pullToRefresh();
+        detach(pullToRefresh());
         return;
     }
     QWidget::keyPressEvent(event);
@@ -549,7 +550,7 @@ bool SystemChoiceScreen::eventFilter(QObject* watched, QEvent* event)
                 m_pull = static_cast<QMouseEvent*>(event)->position().y() - m_dragStart->y();
                 if (m_pull > kRefreshDisplacement * 2 && !m_refreshing) {
                     m_dragStart.reset();
-                    pullToRefresh();
+                    detach(pullToRefresh());
                 }
             }
             break;
@@ -562,7 +563,7 @@ bool SystemChoiceScreen::eventFilter(QObject* watched, QEvent* event)
                 m_pull += static_cast<QWheelEvent*>(event)->angleDelta().y() / 8.0;
                 if (m_pull > kRefreshDisplacement * 3 && !m_refreshing) {
                     m_pull = 0;
-                    pullToRefresh();
+                    detach(pullToRefresh());
                 }
             } else {
                 m_pull = 0;

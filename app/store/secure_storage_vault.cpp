@@ -7,7 +7,10 @@ namespace orvex {
 
 QCoro::Task<SecretVault::Read> SecureStorageVault::read(QString key)
 {
-    const auto result = co_await m_storage.read(key);
+    // Awaited from locals: the key is copied into the call, and GCC 12 destroys temporaries of a
+    // co_await expression twice.
+    auto reading = m_storage.read(key);
+    const auto result = co_await reading;
     if (!result.ok())
         co_return Read{};
     co_return Read{true, result.value()};
@@ -15,13 +18,15 @@ QCoro::Task<SecretVault::Read> SecureStorageVault::read(QString key)
 
 QCoro::Task<bool> SecureStorageVault::write(QString key, QString value)
 {
-    const auto status = co_await m_storage.write(key, value);
+    auto writing = m_storage.write(key, value);
+    const auto status = co_await writing;
     co_return status.ok();
 }
 
 QCoro::Task<bool> SecureStorageVault::remove(QString key)
 {
-    const auto status = co_await m_storage.remove(key);
+    auto removing = m_storage.remove(key);
+    const auto status = co_await removing;
     co_return status.ok();
 }
 

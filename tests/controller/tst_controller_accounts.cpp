@@ -250,6 +250,30 @@ private slots:
         QCOMPARE(s.c->state().outbox.size(), queued ? 1 : 0);
     }
 
+    // A payment queued while the backend checks the other account's token would be lost with the
+    // old state: the switch refuses after the check and the session stays whole.
+    void paymentQueuedDuringTheTokenCheckRefusesTheSwitch()
+    {
+        SignedIn s;
+        s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, u"admin"_s, {u"8"_s})));
+        const auto client = s.c->client();
+        bool queued = false;
+        QObject::connect(&s.f.backend, &FakeBackend::requestReceived, s.c, [&](const RecordedRequest& request) {
+            if (request.path == u"orvex-api/auth/me.php" && request.header("Authorization") == "Bearer tok-b") {
+                s.c->enqueueOperation(operation(u"op1"_s, 0, false));
+                queued = true;
+            }
+        });
+
+        const auto result = await(s.c->switchAccount(savedAccount(u"16"_s, u"tok-b"_s, 3)));
+
+        QVERIFY(queued);
+        QCOMPARE(result, std::optional<QString>(u"switch_pending_ops"_s));
+        s.verifyUntouched(client);
+        QCOMPARE(s.c->state().outbox.size(), 1);
+        QCOMPARE(s.f.store->readOutbox().size(), 1);
+    }
+
     void pendingPaymentsAlsoRefuseAddingAnAccount()
     {
         SignedIn s({operation(u"op1"_s, 0, false)});

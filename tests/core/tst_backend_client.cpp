@@ -190,6 +190,37 @@ private slots:
         QCOMPARE(m_fake->count(QStringLiteral("r.php")), 1);
     }
 
+    // A connect time-out empties the connection pool before the retry is sent, so the retry never
+    // waits on the stuck handshake; the pool's idle connection to another backend shows it.
+    void connectTimeOutClearsThePoolBeforeTheRetry()
+    {
+        // 10x: the 1 s wait before the retry is 100 ms, time enough to see the pool close first.
+        m_clock.reset();
+        m_clock = std::make_unique<ScaledClock>(10.0);
+        FakeBackend other;
+        other.setDefault(QStringLiteral("a.php"), FakeReply::success());
+        const auto kept = client({}, other.baseUrl());
+        QCOMPARE(statusOf(send(kept, ApiRequest::get(QStringLiteral("a.php")))), 200);
+        QCOMPARE(other.openConnections(), 1);
+
+        m_fake->setDefault(QStringLiteral("r.php"), FakeReply::success());
+        m_fake->setAccepting(false);
+        int sentWhenPoolClosed = -1;
+        connect(&other, &FakeBackend::connectionClosed, this, [&] {
+            if (sentWhenPoolClosed < 0)
+                sentWhenPoolClosed = m_network->sent;
+            m_fake->setAccepting(true);
+        });
+        const HttpResult r = send(client(), ApiRequest::get(QStringLiteral("r.php")));
+        QCOMPARE(statusOf(r), 200);
+        QCOMPARE(sentWhenPoolClosed, 2); // a.php and the attempt that timed out; the retry came after
+        QCOMPARE(m_network->sent, 3);
+        QCOMPARE(m_clock->waits(), seconds({1}));
+        // The other backend is reached again on a new connection.
+        QCOMPARE(statusOf(send(kept, ApiRequest::get(QStringLiteral("a.php")))), 200);
+        QCOMPARE(other.connectionsAccepted(), 2);
+    }
+
     void getRetries503SixTimesInAll()
     {
         m_fake->setDefault(QStringLiteral("r.php"), FakeReply::failure(QStringLiteral("busy"), 503));
@@ -418,6 +449,24 @@ private slots:
                 [](const JsonObject&) { return false; }, [](const JsonObject& o) { return o; },
                 [](const JsonObject& o) { return o; }));
         QCOMPARE(failed.error(), (ApiError{200, QStringLiteral("no"), false, {}, {}}));
+    }
+
+    // A worker that cannot parse leaves the reply to this thread, and the log says so without
+    // a word of the reply.
+    void isolatedFallsBackWhenTheWorkerFails()
+    {
+        m_fake->enqueue(QStringLiteral("users.php"), FakeReply::success(obj("{'secret':'hunter2'}")));
+        auto c = client();
+        QTest::ignoreMessage(QtWarningMsg,
+            "request runner: a worker could not parse a reply (Malformed reply: \"users\" is not an array); "
+            "parsing it here");
+        const auto r = QCoro::waitFor(
+            runRequestIsolated<QString>([c] { return c->send(ApiRequest::get(QStringLiteral("users.php"))); },
+                [](const JsonObject&) { return true; }, [](const JsonObject& o) { return textOf(member(o, "secret")); },
+                [](const JsonObject&) -> QString {
+                    throw JsonFormatError(QStringLiteral("Malformed reply: \"users\" is not an array"));
+                }));
+        QCOMPARE(r.value(), QStringLiteral("hunter2"));
     }
 
     void errorTexts()

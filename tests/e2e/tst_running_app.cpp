@@ -1,5 +1,6 @@
-// The real program, end to end: build/bin/orvex_app loading data/app.so, against the fake backend
-// on 127.0.0.1, driven through the test hook's local socket (see docs/testing.md).
+// The real program, end to end: the host loading data/app.so, against the fake backend on
+// 127.0.0.1, driven through the test hook's local socket (see docs/end-to-end-tests.md). The hook
+// is built into the test's own copy of the program (build/e2e/bin), never into build/bin.
 
 #include "tests/e2e/app_hook.h"
 #include "tests/support/fake_backend.h"
@@ -50,6 +51,67 @@ class TestRunningApp : public QObject
     Q_OBJECT
 
 private slots:
+    // The program users run has no hook: asked for one by the environment, it connects to no
+    // socket and keeps its secrets away from it, while the test build does connect.
+    void onlyTheTestBuildAnswersTheHook_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("hooked");
+        QTest::newRow("users' program") << QStringLiteral(ORVEX_USER_APP_BINARY) << false;
+        QTest::newRow("test build") << QStringLiteral(ORVEX_APP_BINARY) << true;
+    }
+    void onlyTheTestBuildAnswersTheHook()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, hooked);
+        QTemporaryDir home;
+        const QString hookName = u"orvex-e2e-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        QLocalServer commands;
+        QLocalServer secrets;
+        QVERIFY(commands.listen(hookName));
+        QVERIFY(secrets.listen(hookName + u"-secrets"_s));
+        int commandConnections = 0;
+        int secretConnections = 0;
+        connect(&commands, &QLocalServer::newConnection, this, [&] {
+            while (commands.nextPendingConnection())
+                ++commandConnections;
+        });
+        // The test build asks for its secrets at start-up; it is told there are none.
+        connect(&secrets, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket* s = secrets.nextPendingConnection()) {
+                ++secretConnections;
+                connect(s, &QLocalSocket::readyRead, s, [s] {
+                    while (s->canReadLine()) {
+                        s->readLine();
+                        s->write("-\n");
+                    }
+                });
+            }
+        });
+
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
+        env.insert(u"ORVEX_TEST_HOOK"_s, hookName);
+        // The program runs its whole start-up, shows its first frame and ends.
+        env.insert(u"ORVEX_CLOSE_AFTER_FIRST_FRAME"_s, u"1"_s);
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(program, {});
+        QVERIFY(app.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return app.state() == QProcess::NotRunning; }, 60000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+
+        // A connection made just before the end still waits in a server's queue.
+        commands.waitForNewConnection(0);
+        secrets.waitForNewConnection(0);
+        QCOMPARE(commandConnections > 0, hooked);
+        QCOMPARE(secretConnections > 0, hooked);
+    }
+
     // First run without preferences: the host shows the window and the entry lands on the
     // sign-in screen, whose fields take input; a restart comes back to it from the same folder.
     void startsOnTheSignInScreenAndRestarts()

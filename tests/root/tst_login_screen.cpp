@@ -5,6 +5,7 @@
 #include "app/kit/app_theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -172,6 +173,23 @@ private slots:
         }
     }
 
+    // The backend's message is text, never markup: "<b>x</b>" is shown as typed.
+    void backendMessageIsShownAsPlainText()
+    {
+        FakePort port;
+        LoginScreen screen(&port);
+        screen.show();
+        port.set({.error = u"<b>x</b>"_s, .busy = false, .language = u"en"_s});
+        QTRY_COMPARE(screen.shownError(), u"<b>x</b>"_s);
+        QLabel* shown = nullptr;
+        for (QLabel* label : screen.findChildren<QLabel*>()) {
+            if (label->text() == u"<b>x</b>")
+                shown = label;
+        }
+        QVERIFY(shown);
+        QCOMPARE(shown->textFormat(), Qt::PlainText);
+    }
+
     void passwordEyeToggles()
     {
         FakePort port;
@@ -188,34 +206,6 @@ private slots:
         QCOMPARE(appVersionLabel(u"2.0.7"_s, QString()), u"v2.0.7"_s);
         QCOMPARE(appVersionLabel(u"2.0.7"_s, u" 41 "_s), u"v2.0.7 (41)"_s);
         QCOMPARE(appVersionLabel(u"2.0.7"_s, u"  "_s), u"v2.0.7"_s);
-    }
-
-    // Renders the screen in both languages and themes when ORVEX_SCREENSHOT_DIR is set.
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("ORVEX_SCREENSHOT_DIR not set");
-        for (const bool light : {true, false}) {
-            for (const QString& lang : {u"ar"_s, u"en"_s}) {
-                AppTheme::instance().setLight(light);
-                LanguageScope::current().setCode(lang);
-                FakePort port;
-                port.saved = 2;
-                port.state = {.error
-                    = lang == u"ar"_s ? u"اسم المستخدم أو كلمة المرور غير صحيحة"_s : u"Invalid username or password"_s,
-                    .busy = false,
-                    .language = lang};
-                LoginScreen screen(&port);
-                screen.setLayoutDirection(textDirectionOf(lang));
-                screen.resize(480, 900);
-                screen.show();
-                screen.finishEntrance();
-                screen.usernameEdit()->setText(u"ahmed.net"_s);
-                QTest::qWait(500);
-                screen.grab().save(dir + u"/login_"_s + lang + (light ? u"_light.png"_s : u"_dark.png"_s));
-            }
-        }
     }
 };
 

@@ -165,46 +165,6 @@ private slots:
         QVERIFY(ShellAppBar::shownOn(AppTab::devices) && !ShellAppBar::shownOn(AppTab::debts));
     }
 
-    // Renders the pieces in both languages and themes when ORVEX_SCREENSHOT_DIR is set.
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("ORVEX_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("ORVEX_SCREENSHOT_DIR not set");
-        for (const bool light : {true, false}) {
-            for (const QString& lang : {u"ar"_s, u"en"_s}) {
-                AppTheme::instance().setLight(light);
-                LanguageScope::current().setCode(lang);
-                QWidget page;
-                page.setLayoutDirection(textDirectionOf(lang));
-                page.resize(430, 420);
-                QPalette pal = page.palette();
-                pal.setColor(QPalette::Window, appColors().pageBackground);
-                page.setPalette(pal);
-                page.setAutoFillBackground(true);
-                auto* bar = new ShellAppBar(AppTab::reseller, light, true, {}, nullptr, &page);
-                bar->setGeometry(0, 0, 430, 56);
-                auto* ring = new OnlineCountRing({}, &page);
-                ring->setGeometry(20, 70, 170, 170);
-                ring->setCounts(37, 52);
-                auto* picker = new PanelLanguagePicker({}, &page);
-                picker->setGeometry(200, 120, 210, 48);
-                auto* tile = new ShellViewTile(lang == u"ar"_s ? u"المنتهية"_s : u"Expired"_s, Icon::eventBusy,
-                    QColor(0xEF, 0x44, 0x44), {}, &page);
-                tile->setGeometry(200, 180, 210, 54);
-                auto* nav = new ShellBottomNav({}, &page);
-                nav->setLabels({appText(lang, "debts"), appText(lang, "reseller"), appText(lang, "devices_monitor"),
-                    std::nullopt});
-                nav->setDebtsBadge(12);
-                nav->setTab(AppTab::reseller);
-                nav->setGeometry(0, 420 - nav->height(), 430, nav->height());
-                page.show();
-                QTest::qWait(400);
-                page.grab().save(dir + u"/shell_"_s + lang + (light ? u"_light.png"_s : u"_dark.png"_s));
-            }
-        }
-    }
-
     void viewTileRunsItsAction()
     {
         int taps = 0;

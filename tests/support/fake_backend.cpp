@@ -271,6 +271,7 @@ void FakeBackend::onNewConnection()
             continue;
         }
         socket->setParent(this);
+        ++m_accepted;
         m_buffers.insert(socket, {});
         m_busy.insert(socket, false);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
@@ -278,6 +279,7 @@ void FakeBackend::onNewConnection()
             m_buffers.remove(socket);
             m_busy.remove(socket);
             socket->deleteLater();
+            emit connectionClosed();
         });
     }
 }

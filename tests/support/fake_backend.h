@@ -125,9 +125,14 @@ public:
     void setAccepting(bool accepting);
     // Stops listening: connection attempts are then refused.
     void stopListening();
+    // Connections taken so far (queue fillers aside), and those of them still open.
+    int connectionsAccepted() const { return m_accepted; }
+    int openConnections() const { return int(m_buffers.size()); }
 
 signals:
     void requestReceived(const orvex::test::RecordedRequest& request);
+    // A client closed one of its connections.
+    void connectionClosed();
 
 private:
     struct Connection;
@@ -148,6 +153,7 @@ private:
     QList<QTcpSocket*> m_fillers;
     QList<quint16> m_fillerPorts;
     qint64 m_streamed = 0;
+    int m_accepted = 0;
 };
 
 // Parses a multipart/form-data body with the boundary of its Content-Type header.

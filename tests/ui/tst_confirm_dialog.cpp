@@ -90,7 +90,7 @@ private slots:
         ask(&w.root, std::make_shared<Answer>(), std::nullopt);
         QCOMPARE(w.dialog()->confirmLabel(), QStringLiteral("تأكيد"));
         QCOMPARE(w.dialog()->cancelLabel(), QStringLiteral("إلغاء"));
-        ModalRoute::of(w.dialog())->close();
+        ModalRoute::of(w.dialog())->closeWith();
         QTRY_VERIFY(!w.dialog());
 
         LanguageScope::current().setCode(QStringLiteral("en"));

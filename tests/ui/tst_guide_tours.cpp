@@ -472,6 +472,25 @@ private slots:
         QCOMPARE(*answer, QVariant(true));
     }
 
+    // Closed as a plain widget, the tour's route fades out and completes unfinished.
+    void closingTheRouteAsAWidgetEndsTheTourUnfinished()
+    {
+        Stage s({u"c.one"_s});
+        QPointer<GuideTourRoute> route
+            = new GuideTourRoute({GuideStep{u"c.one"_s, Icon::info, Qt::red, u"One"_s, u"First"_s}}, s.page);
+        std::optional<QVariant> answer;
+        connect(route->result(), &RouteResult::completed, this,
+            [&answer](const std::optional<QVariant>& v) { answer = v; });
+        OverlayHost::of(s.page)->insert(route, OverlayLayer::modal);
+        QTRY_VERIFY(route->overlay()->card());
+        QWidget* widget = route;
+        QVERIFY(!widget->close());
+        QVERIFY(route->isClosing());
+        QTRY_VERIFY(answer);
+        QCOMPARE(*answer, QVariant(false));
+        QTRY_VERIFY(!route);
+    }
+
     void overlayWithoutUsableStepsEndsAtOnce()
     {
         Stage s;

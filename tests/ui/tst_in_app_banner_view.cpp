@@ -170,6 +170,24 @@ private slots:
         QCOMPARE(o.undone, 0);
     }
 
+    // Closed as a plain widget, the banner leaves as a swipe would: what it held goes ahead once.
+    void closingTheBannerAsAWidgetCommits()
+    {
+        test::ScaledClock clock(10);
+        Outcome o;
+        Window w;
+        o.show();
+        QPointer<InAppBannerView> view = w.view();
+        QTRY_COMPARE(view->entryValue(), 1.0);
+        QWidget* widget = view;
+        QVERIFY(!widget->close());
+        QVERIFY(view->isClosing());
+        QTRY_COMPARE(o.dismissed, 1);
+        QTRY_VERIFY(!view);
+        QVERIFY(w.banners().isEmpty());
+        QCOMPARE(o.undone, 0);
+    }
+
     // One banner at a time, keyed; what the service takes off never calls back by itself.
     void oneBannerAtATime()
     {

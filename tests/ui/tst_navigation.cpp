@@ -441,6 +441,28 @@ private slots:
         QCOMPARE(r2->value, std::optional<QVariant>(QVariant(QStringLiteral("ok"))));
     }
 
+    // Closed as a plain widget (through a QWidget*), a sheet or dialog leaves as a pop does: its
+    // exit runs, its route completes without a result and it goes.
+    void closingTheRouteAsAWidgetCompletesIt()
+    {
+        Window w;
+        for (const bool sheet : {true, false}) {
+            auto* content = new QLabel(QStringLiteral("content"));
+            content->setMinimumSize(200, 100);
+            auto r = track(sheet ? showModalBottomSheet(w.nav, content) : showAppDialog(w.nav, content));
+            QPointer<ModalRoute> route = ModalRoute::of(content);
+            QVERIFY(route);
+            QTRY_COMPARE(route->entrance(), 1.0);
+            QWidget* widget = route;
+            QVERIFY(!widget->close()); // stays on show for its exit, then removes itself
+            QVERIFY(route->isClosing());
+            QTRY_VERIFY(r->done);
+            QVERIFY(!r->value.has_value());
+            QTRY_VERIFY(!route);
+            QVERIFY(OverlayHost::of(&w.root)->entries(OverlayLayer::modal).isEmpty());
+        }
+    }
+
     // Pull-to-close: offset at release, release speed (px/s), whether the sheet closes.
     void sheetDragThreshold_data()
     {

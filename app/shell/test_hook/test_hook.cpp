@@ -1,4 +1,4 @@
-#include "app/shell/test_hook.h"
+#include "app/shell/test_hook/test_hook.h"
 
 #include "app/base/texts.h"
 #include "app/kit/elided_label.h"

@@ -4,8 +4,9 @@
 
 namespace orvex {
 
-// The end-to-end tests' window into a running program. Started only when the environment names a
-// local socket in ORVEX_TEST_HOOK; without it nothing here runs.
+// The end-to-end tests' window into a running program. Only the tests' own build of app.so has it
+// (tests/e2e/CMakeLists.txt), never the program users run; even there it starts only when the
+// environment names a local socket in ORVEX_TEST_HOOK.
 //
 // Over that socket the test sends one command a line and reads one answer a line:
 //   page                  the home page and the route on top ("login", "routerChoice /routers"); a page

@@ -1,0 +1,75 @@
+#include "app/kit/haptics.h"
+#include "app/kit/overlay_host.h"
+#include "app/kit/toast_center.h"
+#include "app/session/app_state_provider.h"
+#include "app/shell/controller_root_model.h"
+#include "tests/controller/controller_fixture.h"
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+const QString kMarkPaid = u"orvex-api/debts/mark_month_paid.php"_s;
+
+// A signed-in manager on router 7 whose queued payment the backend refuses on the start-up
+// replay, the root's model over his controller, and a window whose overlay shows the toasts.
+struct Root
+{
+    ControllerFixture f;
+    AppController* c = nullptr;
+    ProviderScope scope;
+    std::unique_ptr<ControllerRootModel> model;
+    QWidget window;
+
+    Root()
+    {
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setDefault(kMarkPaid, FakeReply::failure(u"Month already paid"_s, 400));
+        f.store->saveOutbox({operation(u"op-1"_s, 0, true, u"Ali Hasan"_s)});
+        window.resize(420, 760);
+        OverlayHost::install(&window);
+        window.show();
+        c = &f.start(u"tok"_s, u"7"_s, SessionUser::fromJson(userJson(u"15"_s, u"admin"_s).get_object()));
+        scope.overrideWithValue(localStoreProvider, f.store);
+        scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
+        model = std::make_unique<ControllerRootModel>(scope);
+    }
+};
+
+} // namespace
+
+// The root's model over the running controller: what it makes of the controller's notices.
+class TestControllerRootModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        ToastCenter::instance().hide();
+        Haptics::instance().resetCounts();
+    }
+
+    // A replayed payment that the backend refused comes as a warning notice, and the user sees a
+    // warning toast; a plain notice is a success toast and a quiet one shows nothing.
+    void noticesBecomeToastsOfTheirKind()
+    {
+        Root r;
+        QTRY_VERIFY(ToastCenter::instance().current());
+        QCOMPARE(ToastCenter::instance().current()->type(), ToastType::warning);
+        QCOMPARE(ToastCenter::instance().current()->text(), u"Ali Hasan: Month already paid"_s);
+        QVERIFY(r.c->state().outbox.isEmpty());
+
+        ToastCenter::instance().hide();
+        r.c->postNotice(u"Router list failed"_s, true);
+        QVERIFY(!ToastCenter::instance().current());
+        r.c->postNotice(u"Settings saved"_s);
+        QVERIFY(ToastCenter::instance().current());
+        QCOMPARE(ToastCenter::instance().current()->type(), ToastType::success);
+        QCOMPARE(ToastCenter::instance().current()->text(), u"Settings saved"_s);
+    }
+};
+
+QTEST_MAIN(TestControllerRootModel)
+#include "tst_controller_root_model.moc"
