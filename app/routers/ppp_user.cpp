@@ -6,70 +6,49 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
-namespace {
-// A whole number as it is; otherwise the trimmed text as an integer (a decimal point fails: 0).
-qint64 lenientInt(const JsonValue* v)
-{
-    if (v && v->is_int64())
-        return v->get_int64();
-    if (v && v->is_uint64())
-        return qint64(v->get_uint64());
-    return parseDecimalInt(textOf(v).trimmed()).value_or(0);
-}
-
-double lenientReal(const JsonValue* v)
-{
-    if (v && v->is_number())
-        return realNumberOr(v, 0.0);
-    bool ok = false;
-    const double value = textOf(v).trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
-}
-} // namespace
-
-PppUserRecord PppUserRecord::fromJson(const JsonObject& json)
+PppUserRecord PppUserRecord::fromJson(const JsonObject& j)
 {
     PppUserRecord r;
-    r.id = textOf(member(json, "id"));
-    r.username = textOf(member(json, "username"));
-    r.password = textOf(member(json, "password"));
-    r.profile = textOf(member(json, "profile"));
-    r.disabled = isTrueLike(member(json, "disabled"));
-    r.subscriberName = textOf(member(json, "subscriber_name"));
-    r.phone = textOf(member(json, "phone_number"));
-    r.note = textOf(member(json, "user_note"));
-    r.expirationDate = textOf(member(json, "expiration_date"));
-    r.online = isTrueLike(member(json, "is_online"));
+    r.id = textOf(member(j, "id"));
+    r.username = textOf(member(j, "username"));
+    r.password = textOf(member(j, "password"));
+    r.profile = textOf(member(j, "profile"));
+    r.disabled = isTrueLike(member(j, "disabled"));
+    r.subscriberName = textOf(member(j, "subscriber_name"));
+    r.phoneNumber = textOf(member(j, "phone_number"));
+    r.userNote = textOf(member(j, "user_note"));
+    r.expirationDate = textOf(member(j, "expiration_date"));
+    r.isOnline = isTrueLike(member(j, "is_online"));
     return r;
 }
 
-PppUserDetails PppUserDetails::fromJson(const JsonObject& json)
+PppUserDetails PppUserDetails::fromJson(const JsonObject& j)
 {
     PppUserDetails d;
-    if (const JsonObject* user = objectIfAny(json, "user"))
-        d.user = PppUserRecord::fromJson(*user);
-    if (const JsonArray* profiles = arrayIfAny(json, "profiles"))
+    const JsonObject* user = objectIfAny(j, "user");
+    d.user = PppUserRecord::fromJson(user ? *user : JsonObject{});
+    if (const JsonArray* profiles = arrayIfAny(j, "profiles"))
         for (const JsonValue& p : *profiles)
             d.profiles.append(textOf(&p));
     return d;
 }
 
-PppSessionStatus PppSessionStatus::fromJson(const JsonObject& json)
+PppSessionStatus PppSessionStatus::fromJson(const JsonObject& j)
 {
     PppSessionStatus s;
-    s.online = textOf(member(json, "status")) == u"online";
-    static const JsonObject empty;
-    const JsonObject* found = objectIfAny(json, "data");
-    const JsonObject& data = found ? *found : empty;
-    s.address = textOf(member(data, "address"));
-    s.callerId = textOf(member(data, "caller_id"));
-    s.uptime = textOf(member(data, "uptime"));
-    s.rxRateBps = lenientInt(member(data, "rx_rate_bps"));
-    s.txRateBps = lenientInt(member(data, "tx_rate_bps"));
-    s.sessionRxBytes = lenientReal(member(data, "session_rx_bytes"));
-    s.sessionTxBytes = lenientReal(member(data, "session_tx_bytes"));
-    s.lastLoggedOut = textOf(member(data, "last_logged_out"));
-    s.lastDisconnectReason = textOf(member(data, "last_disconnect_reason"));
+    s.online = textOf(member(j, "status")) == QLatin1String("online");
+    const JsonObject* nested = objectIfAny(j, "data");
+    const JsonObject empty;
+    const JsonObject& d = nested ? *nested : empty;
+    s.address = textOf(member(d, "address"));
+    s.callerId = textOf(member(d, "caller_id"));
+    s.uptime = textOf(member(d, "uptime"));
+    s.rxRateBps = intFromWholeOrText(member(d, "rx_rate_bps"));
+    s.txRateBps = intFromWholeOrText(member(d, "tx_rate_bps"));
+    s.sessionRxBytes = realFromNumberOrText(member(d, "session_rx_bytes"));
+    s.sessionTxBytes = realFromNumberOrText(member(d, "session_tx_bytes"));
+    s.lastLoggedOut = textOf(member(d, "last_logged_out"));
+    s.lastDisconnectReason = textOf(member(d, "last_disconnect_reason"));
     return s;
 }
 

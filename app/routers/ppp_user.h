@@ -10,7 +10,8 @@
 
 namespace orvex {
 
-// A subscriber's PPP secret as reseller/user.php returns it.
+// One PPP secret as the backend reads it from the router for the edit form. The password is the
+// subscriber's secret: shown obscured, never logged or cached.
 struct PppUserRecord
 {
     QString id;
@@ -19,23 +20,27 @@ struct PppUserRecord
     QString profile;
     bool disabled = false;
     QString subscriberName;
-    QString phone;
-    QString note;
+    QString phoneNumber;
+    QString userNote;
     QString expirationDate;
-    bool online = false;
+    bool isOnline = false;
 
+    // Never fails: texts from any value, flags from true, "true", 1 or "1".
     static PppUserRecord fromJson(const JsonObject& json);
+    bool operator==(const PppUserRecord&) const = default;
 };
 
+// user.php's data: the record and the router's profile names in the backend's order.
 struct PppUserDetails
 {
     PppUserRecord user;
     QStringList profiles;
 
     static PppUserDetails fromJson(const JsonObject& json);
+    bool operator==(const PppUserDetails&) const = default;
 };
 
-// The subscriber's live PPP session (reseller/user_status.php).
+// The live PPPoE session of one subscriber as user_status.php reads it from the router.
 struct PppSessionStatus
 {
     bool online = false;
@@ -49,7 +54,9 @@ struct PppSessionStatus
     QString lastLoggedOut;
     QString lastDisconnectReason;
 
+    // "status" at the top, the figures under a nested "data" (empty when it is not an object).
     static PppSessionStatus fromJson(const JsonObject& json);
+    bool operator==(const PppSessionStatus&) const = default;
 };
 
 // "yyyy-MM-dd HH:mm:ss", else "yyyy-MM-dd HH:mm", as local time; none otherwise.

@@ -6,33 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
-PppUserRecord PppUserRecord::fromJson(const JsonObject& j)
-{
-    PppUserRecord r;
-    r.id = textOf(member(j, "id"));
-    r.username = textOf(member(j, "username"));
-    r.password = textOf(member(j, "password"));
-    r.profile = textOf(member(j, "profile"));
-    r.disabled = isTrueLike(member(j, "disabled"));
-    r.subscriberName = textOf(member(j, "subscriber_name"));
-    r.phoneNumber = textOf(member(j, "phone_number"));
-    r.userNote = textOf(member(j, "user_note"));
-    r.expirationDate = textOf(member(j, "expiration_date"));
-    r.isOnline = isTrueLike(member(j, "is_online"));
-    return r;
-}
-
-PppUserDetails PppUserDetails::fromJson(const JsonObject& j)
-{
-    PppUserDetails d;
-    const JsonObject* user = objectIfAny(j, "user");
-    d.user = PppUserRecord::fromJson(user ? *user : JsonObject{});
-    if (const JsonArray* profiles = arrayIfAny(j, "profiles"))
-        for (const JsonValue& p : *profiles)
-            d.profiles.append(textOf(&p));
-    return d;
-}
-
 std::optional<DebtDraft> parsePaymentModalData(const JsonValue* value)
 {
     if (!value || !value->is_object())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/json.h"
+#include "app/routers/ppp_user.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,36 +9,6 @@
 #include <optional>
 
 namespace orvex {
-
-// One PPP secret as the backend reads it from the router for the edit form. The password is the
-// subscriber's secret: shown obscured, never logged or cached.
-struct PppUserRecord
-{
-    QString id;
-    QString username;
-    QString password;
-    QString profile;
-    bool disabled = false;
-    QString subscriberName;
-    QString phoneNumber;
-    QString userNote;
-    QString expirationDate;
-    bool isOnline = false;
-
-    // Never fails: texts from any value, flags from true, "true", 1 or "1".
-    static PppUserRecord fromJson(const JsonObject& json);
-    bool operator==(const PppUserRecord&) const = default;
-};
-
-// user.php's data: the record and the router's profile names in the backend's order.
-struct PppUserDetails
-{
-    PppUserRecord user;
-    QStringList profiles;
-
-    static PppUserDetails fromJson(const JsonObject& json);
-    bool operator==(const PppUserDetails&) const = default;
-};
 
 // The debt entry the backend proposes after an activation or renewal; the subscriber page hands
 // it back to the list, which opens the payment confirmation with it.

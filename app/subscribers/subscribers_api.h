@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/net/area_api.h"
-#include "app/subscribers/ppp_session_status.h"
+#include "app/routers/ppp_user.h"
 #include "app/subscribers/ppp_user.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"

@@ -46,6 +46,13 @@ void shoot(Hook& hook, const QString& name)
     QCOMPARE(hook.ask(u"shot "_s + QStringLiteral(ORVEX_SCREENSHOT_DIR) + u'/' + name + u".png"_s), u"ok"_s);
 }
 
+// Clicks `name` once it is on show, once: the QTRY macros evaluate their expression again after it
+// held, which would click a second time.
+bool clickWhenShown(Hook& hook, const QString& name)
+{
+    return QTest::qWaitFor([&] { return hook.ask(u"click "_s + name) == u"ok"_s; }, 20000);
+}
+
 class TestRunningApp : public QObject
 {
     Q_OBJECT
@@ -240,14 +247,19 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
             QCOMPARE(hook.ask(u"click accountButton"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"click accountEntry_profile"_s), u"ok"_s, 20000);
+            QVERIFY(clickWhenShown(hook, u"accountEntry_profile"_s));
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice /profile"_s, 20000);
             QTRY_VERIFY_WITH_TIMEOUT(backend.count(u"orvex-api/auth/profile.php"_s) > 0, 20000);
             shoot(hook, u"profile-"_s + lang + u'-' + theme);
             QCOMPARE(hook.ask(u"click pageBackButton"_s), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
+            // Back on the screen, its tour (left unseen before) starts again; the test steps through it.
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"guide"_s), u"tour"_s, 20000);
+            QVERIFY(QTest::qWaitFor(
+                [&] { return hook.ask(u"click guideNext"_s) == u"missing"_s && hook.ask(u"guide"_s) == u"none"_s; },
+                30000));
             // The own system is chosen again for the restart.
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"click systemCard_orvex"_s), u"ok"_s, 20000);
+            QVERIFY2(clickWhenShown(hook, u"systemCard_orvex"_s), qPrintable(hook.ask(u"find systemCard_orvex"_s)));
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
             stop(app);
         }

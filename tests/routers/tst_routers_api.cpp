@@ -224,7 +224,7 @@ private slots:
         const auto details = QCoro::waitFor(api->userDetails(u"7"_s, u"5"_s, QString()));
         QVERIFY(details.isSuccess());
         QCOMPARE(details.value().user.disabled, true);
-        QCOMPARE(details.value().user.online, true);
+        QCOMPARE(details.value().user.isOnline, true);
         QCOMPARE(details.value().profiles, (QStringList{u"A"_s, u"2"_s}));
         QVERIFY(!backend->last().query.hasQueryItem(u"username"_s));
 

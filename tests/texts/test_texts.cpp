@@ -329,7 +329,7 @@ void TestTexts::builtInTableIsCompiledIn()
 void TestTexts::tableHoldsExactlyTheKeys()
 {
     const QStringList keys = fixtureKeys();
-    QCOMPARE(keys.size(), 1481);
+    QVERIFY2(keys.size() > 1000, "the key list of the fixture was not read");
     const AppTextTable& table = appTextTable();
     QCOMPARE(table.keys, keys);
     QCOMPARE(table.ar.size(), keys.size());

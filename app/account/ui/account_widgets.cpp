@@ -251,41 +251,6 @@ void AccountPageButton::paintEvent(QPaintEvent*)
     p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-ErrorBox::ErrorBox(QWidget* parent) : QWidget(parent)
-{
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(8);
-    m_text = new ThemedLabel(QString(), 12.5, 600, TextRole::error);
-    row->addSpacing(22);
-    row->addWidget(m_text, 1);
-    setVisible(false);
-    repaintOnThemeChange(this);
-}
-
-void ErrorBox::setMessage(const QString& message)
-{
-    m_text->setText(message);
-    setVisible(!message.trimmed().isEmpty());
-}
-
-QString ErrorBox::message() const
-{
-    return m_text->text();
-}
-
-void ErrorBox::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor red = colorOf(TextRole::error);
-    p.setPen(QPen(style::withAlpha(red, 0.45), 1));
-    p.setBrush(style::withAlpha(red, 0.10));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    const QRect logical(12, 10, 20, 20);
-    paintIcon(p, QStyle::visualRect(layoutDirection(), rect(), logical), Icon::error, red, 20);
-}
-
 IconBadge::IconBadge(Icon icon, int size, qreal iconSize, std::optional<QColor> color, QWidget* parent)
     : QWidget(parent), m_icon(icon), m_iconSize(iconSize), m_color(color)
 {

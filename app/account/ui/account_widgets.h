@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/kit/error_box.h"
 #include "app/kit/icons.h"
 #include "app/kit/page_frames.h"
 
@@ -87,22 +88,6 @@ private:
     QColor m_color;
     int m_height = 44;
     bool m_hovered = false;
-};
-
-// The red box of a form's error: icon and text, tinted background, thin border. Hidden while empty.
-class ErrorBox final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ErrorBox(QWidget* parent = nullptr);
-    void setMessage(const QString& message);
-    QString message() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    ThemedLabel* m_text;
 };
 
 // A rounded badge on the accent gradient (or a colour) with a white icon.

@@ -342,40 +342,6 @@ void ConnectionTestCard::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------------------------
 
-ErrorBox::ErrorBox(QWidget* parent) : QWidget(parent)
-{
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(8);
-    auto* icon = new IconLabel(Icon::error, 18);
-    icon->setColor(appColors().error);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    m_text = plainLabel({}, 12.5, 500, appColors().error);
-    layout->addWidget(m_text, 1);
-    hide();
-}
-
-void ErrorBox::setMessage(const QString& message)
-{
-    m_text->setText(message);
-    setVisible(!message.isEmpty());
-}
-
-QString ErrorBox::message() const
-{
-    return m_text->text();
-}
-
-void ErrorBox::paintEvent(QPaintEvent*)
-{
-    const QColor red = appColors().error;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withAlpha(red, routers_style::kBorderTint), 1));
-    p.setBrush(withAlpha(red, routers_style::kTintSoft));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/kit/error_box.h"
 #include "app/kit/icons.h"
 #include "app/kit/page_frames.h"
 #include "app/routers/router_records.h"
@@ -149,22 +150,6 @@ protected:
 private:
     QColor m_color;
     int m_rows = 0;
-};
-
-// A red box with an error icon and a message; hidden while the message is empty.
-class ErrorBox final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ErrorBox(QWidget* parent = nullptr);
-    void setMessage(const QString& message);
-    QString message() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* m_text;
 };
 
 // A centred column: an icon on a tinted circle, a title, a message and an optional button.

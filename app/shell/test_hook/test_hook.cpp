@@ -232,6 +232,21 @@ QString run(const QString& line)
         }
         return u"none"_s;
     }
+    if (command == u"find") {
+        // Why a widget cannot be clicked: each one of that name with its hidden ancestors.
+        QStringList found;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QWidget* w : top->findChildren<QWidget*>(target)) {
+                QStringList hidden;
+                for (QWidget* a = w; a; a = a->parentWidget()) {
+                    if (a->isHidden())
+                        hidden << QString::fromLatin1(a->metaObject()->className()) + u':' + a->objectName();
+                }
+                found << (w->isVisible() ? u"visible"_s : u"hidden by "_s + hidden.join(u'<'));
+            }
+        }
+        return found.isEmpty() ? u"absent"_s : found.join(u" | "_s);
+    }
     QWidget* w = findVisible(target);
     if (!w)
         return u"missing"_s;
