@@ -31,6 +31,15 @@ inline constexpr QLatin1StringView support("/support");
 inline constexpr QLatin1StringView superAdmin("/super-admin");
 inline constexpr QLatin1StringView addTestPppoeUser("/add-pppoe-user/test");
 inline constexpr QLatin1StringView addMonthlyPppoeUser("/add-pppoe-user/monthly");
+// The own system's tab pages, built by their areas and shown by the own system's shell.
+inline constexpr QLatin1StringView debtsTab("/tabs/debts");
+inline constexpr QLatin1StringView resellerTab("/tabs/reseller");
+inline constexpr QLatin1StringView devicesTab("/tabs/devices");
+inline constexpr QLatin1StringView adminTab("/tabs/admin");
+// The subscribers list in the view the state holds.
+inline constexpr QLatin1StringView subscribersList("/subscribers");
+inline constexpr QLatin1StringView pendingOperations("/pending-operations");
+inline constexpr QLatin1StringView myCollections("/my-collections");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them
