@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTouchEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace orvex {
 

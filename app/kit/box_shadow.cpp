@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QDataStream>
 #include <QEvent>
+#include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
 

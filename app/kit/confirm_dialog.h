@@ -2,6 +2,7 @@
 
 #include "app/kit/icons.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QWidget>
 

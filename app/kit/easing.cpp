@@ -1,5 +1,7 @@
 #include "app/kit/easing.h"
 
+#include <QPointF>
+
 namespace orvex {
 
 QEasingCurve cubicCurve(qreal x1, qreal y1, qreal x2, qreal y2)

@@ -3,6 +3,7 @@
 #include "app/kit/amount_input.h"
 #include "app/kit/icons.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QLineEdit>
 #include <QPointer>

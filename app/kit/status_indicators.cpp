@@ -11,6 +11,7 @@
 #include "app/kit/value_animation.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>

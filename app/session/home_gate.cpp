@@ -1,5 +1,7 @@
 #include "app/session/home_gate.h"
 
+#include <QStringList>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QLabel;
+
 namespace orvex {
 
 class ElidedLabel;
@@ -36,7 +38,7 @@ private:
     QColor toneColor() const;
 
     StatePill m_pill;
-    class QLabel* m_pillLabel = nullptr;
+    QLabel* m_pillLabel = nullptr;
 };
 
 } // namespace orvex
