@@ -206,10 +206,17 @@ QString run(const QString& line)
         return u"none"_s;
     }
     if (command == u"shot") {
-        AppRoot* root = findRoot();
-        if (!root)
+        // The root's window, or whatever window is on show when start-up stopped before the root.
+        QWidget* window = nullptr;
+        if (AppRoot* root = findRoot())
+            window = root->window();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!window && top->isVisible())
+                window = top;
+        }
+        if (!window)
             return u"missing"_s;
-        return root->window()->grab().save(line.section(u' ', 1)) ? u"ok"_s : u"failed"_s;
+        return window->grab().save(line.section(u' ', 1)) ? u"ok"_s : u"failed"_s;
     }
     if (command == u"key") {
         AppRoot* root = findRoot();
