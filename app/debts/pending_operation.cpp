@@ -36,4 +36,22 @@ JsonObject PendingOperation::toJson() const
     return o;
 }
 
+bool manualSendKeepsOperation(const ApiError& error)
+{
+    if (error.offline || error.code >= 500)
+        return true;
+    switch (error.code) {
+    case 401:
+    case 403:
+    case 404:
+    case 408:
+    case 409:
+    case 423:
+    case 429:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace orvex

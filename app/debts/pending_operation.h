@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/json.h"
+#include "app/net/api_result.h"
 
 #include <QString>
 
@@ -25,5 +26,10 @@ struct PendingOperation
     JsonObject toJson() const;
     bool operator==(const PendingOperation&) const = default;
 };
+
+// Whether a failed "Send now" keeps the operation queued for a later try: no network, a server
+// fault, or an answer that may change by itself (sign-in, rights, rate limit, time-out, a lock or
+// a conflict). Any other refusal means the backend will never take it.
+bool manualSendKeepsOperation(const ApiError& error);
 
 } // namespace orvex

@@ -1,6 +1,7 @@
 #include "app/kit/page_table.h"
 
 #include "app/kit/app_navigator.h"
+#include "app/kit/placeholder_page.h"
 
 namespace orvex {
 
@@ -22,6 +23,17 @@ bool pushRegisteredPage(const QString& route)
     page->setProperty("orvexRoute", route);
     [[maybe_unused]] auto pushed = navigator->push(page, route); // these pages return nothing
     return true;
+}
+
+void pushPageOrPlaceholder(const QString& route, const QString& arabicName, const QString& englishName)
+{
+    if (pushRegisteredPage(route))
+        return;
+    if (AppNavigator* navigator = rootNavigator()) {
+        auto* placeholder = new PlaceholderPage(arabicName, englishName);
+        placeholder->setProperty("orvexRoute", route);
+        [[maybe_unused]] auto pushed = navigator->push(placeholder, route);
+    }
 }
 
 } // namespace orvex

@@ -40,6 +40,10 @@ inline constexpr QLatin1StringView adminTab("/tabs/admin");
 inline constexpr QLatin1StringView subscribersList("/subscribers");
 inline constexpr QLatin1StringView pendingOperations("/pending-operations");
 inline constexpr QLatin1StringView myCollections("/my-collections");
+// The own system's menu targets that other areas provide.
+inline constexpr QLatin1StringView whatsAppMessages("/whatsapp");
+inline constexpr QLatin1StringView agentTools("/agent-tools");
+inline constexpr QLatin1StringView operationsLog("/operations-log");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them
@@ -65,5 +69,7 @@ inline const Provider<PageTable> pageTableProvider{
 // Pushes the page of `route` from the current scope's table on the root navigator; false when no
 // area has registered it or no navigator is up.
 bool pushRegisteredPage(const QString& route);
+// Pushes the page of `route`, or, while no area provides it, a placeholder naming the screen.
+void pushPageOrPlaceholder(const QString& route, const QString& arabicName, const QString& englishName);
 
 } // namespace orvex

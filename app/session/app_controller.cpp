@@ -293,7 +293,8 @@ void AppController::setTab(AppTab tab)
 {
     switch (decideTabChange(m_state.user, tab)) {
     case TabChange::notPermitted:
-        postNotice(appText(m_state.language, "col_not_permitted"), true);
+        // A refusal, shown as one: never a quiet or a success notice.
+        pushNotice(Notice{appText(m_state.language, "col_not_permitted"), false, false, NoticeKind::warning});
         return;
     case TabChange::ignored:
         return;
@@ -304,6 +305,13 @@ void AppController::setTab(AppTab tab)
     m_store->saveLastTab(enumName(tab));
     if (tabChangeLoadsDashboard(tab, m_state.resellerDashboard.has_value(), m_state.dashboardLoading))
         refreshResellerDashboard();
+}
+
+void AppController::selectSubscriberListView(const QString& view)
+{
+    if (view.isEmpty() || view == m_state.subscriberListView)
+        return;
+    update([&view](AppState& s) { s.subscriberListView = view; });
 }
 
 } // namespace orvex

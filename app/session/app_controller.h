@@ -140,6 +140,11 @@ public:
     // the disk refuses it, it is kept in memory all the same and the user is told; false then.
     QCoro::Task<bool> enqueueOperation(PendingOperation operation);
     QList<PendingOperation> withQueuedOperations(QList<PendingOperation> outbox) const;
+    // Sends one queued operation at once, whatever its attempts; a failure is always told, and
+    // the operation stays queued unless the backend refused it for good.
+    QCoro::Task<> sendPendingOperationNow(QString operationId);
+    // Forgets a queued operation the user chose to give up; it is never sent.
+    void deletePendingOperation(const QString& operationId);
     QString newOperationId();
     // Ids of the debt operations being sent right now; a replay skips them.
     QSet<QString>& inFlightOperationIds() { return m_inFlightOperationIds; }
@@ -188,6 +193,8 @@ public:
     // shown again.
     QCoro::Task<std::optional<QString>> saveDeviceAlertSettings(JsonObject changes);
     QCoro::Task<> scheduleExpiryReminders(bool force = false);
+    // The view the subscribers list opens on ("users", "online", ...).
+    void selectSubscriberListView(const QString& view);
     // The one way to change the own system's shell tab.
     void setTab(AppTab tab);
     void setHeroStyle(const QString& id);

@@ -125,4 +125,67 @@ QCoro::Task<> AppController::refreshDebts(bool showLoading)
     detach(refreshLocatedSubscribers(newDebtor));
 }
 
+QCoro::Task<> AppController::sendPendingOperationNow(QString operationId)
+{
+    if (m_state.token.isEmpty() || m_inFlightOperationIds.contains(operationId))
+        co_return;
+    const auto found = std::find_if(m_state.outbox.cbegin(), m_state.outbox.cend(),
+        [&operationId](const PendingOperation& op) { return op.opId == operationId; });
+    if (found == m_state.outbox.cend())
+        co_return;
+    const PendingOperation op = *found;
+    const QString token = m_state.token;
+    m_inFlightOperationIds.insert(operationId);
+    QPointer<AppController> guard(this);
+    const auto release = [guard, operationId] {
+        if (guard)
+            guard->m_inFlightOperationIds.remove(operationId);
+    };
+    CommandResult result = failedResult(ApiError{0, QString(), true, {}, {}});
+    try {
+        auto replayOperationCall = replayOperation(op);
+        result = co_await replayOperationCall;
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+    if (!guard || !m_alive || m_state.token != token)
+        co_return;
+    const QString language = m_state.user && !m_state.user->lang.isEmpty() ? m_state.user->lang : m_state.language;
+    const QString label = op.label.isEmpty() ? op.username : op.label;
+    if (isOk(result)) {
+        removePendingOperation(op.opId);
+        hapticPulse();
+        postNotice(appText(language, "done_prefix") + u": "_s + label);
+    } else {
+        const ApiError& error = errorOf(result);
+        const QString message = error.message.isEmpty() ? appText(language, "error_occured") : error.message;
+        // Told where the user looks in both cases: he pressed the button and waits for an answer.
+        pushNotice(Notice{label + u": "_s + message, false, false, NoticeKind::warning});
+        if (manualSendKeepsOperation(error)) {
+            bumpOperationAttempts(op);
+            co_return;
+        }
+        removePendingOperation(op.opId);
+    }
+    if (!m_state.debtsRouterId().isEmpty()) {
+        auto refreshDebtsCall = refreshDebts(false);
+        co_await refreshDebtsCall;
+    }
+}
+
+void AppController::deletePendingOperation(const QString& operationId)
+{
+    const bool listed = std::any_of(m_state.outbox.cbegin(), m_state.outbox.cend(),
+        [&operationId](const PendingOperation& op) { return op.opId == operationId; });
+    if (!listed)
+        return;
+    removePendingOperation(operationId);
+    const QString language = m_state.user && !m_state.user->lang.isEmpty() ? m_state.user->lang : m_state.language;
+    postNotice(appText(language, "pending_op_deleted"));
+    if (!m_state.debtsRouterId().isEmpty())
+        detach(refreshDebts(false));
+}
+
 } // namespace orvex

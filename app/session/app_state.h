@@ -56,6 +56,7 @@ struct LocatedSet
     X(QMap<QString COMMA SubscriberView>, subscriberViews, )                                                           \
     X(QSet<QString>, subscriberViewsLoading, )                                                                         \
     X(QMap<QString COMMA qint64>, subscriberViewsLoadedAt, )                                                           \
+    X(QString, subscriberListView, = QStringLiteral("users"))                                                          \
     X(std::optional<ResellerDashboard>, resellerDashboard, )                                                           \
     X(bool, dashboardLoading, = false)                                                                                 \
     X(bool, dashboardRefreshing, = false)                                                                              \

@@ -2,6 +2,7 @@
 
 #include "app/kit/app_navigator.h"
 #include "app/kit/floating_logo.h"
+#include "app/kit/placeholder_page.h"
 #include "app/session/home_gate.h"
 #include "app/shell/root_model.h"
 
@@ -17,31 +18,6 @@ namespace orvex {
 
 // The named routes of the root: "/login", "/register", "/setup", "/routers", "/tabs".
 QStringList appRouteNames();
-
-// A page for a screen that a later part of the application fills: the page background with a
-// card that names the screen that will stand there.
-class PlaceholderPage final : public QWidget
-{
-    Q_OBJECT
-public:
-    PlaceholderPage(QString arabicName, QString englishName, QWidget* parent = nullptr);
-
-    QString screenName() const;
-    // A widget shown centred under the card; the page takes it.
-    void setActions(QWidget* actions);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QRectF cardRect() const;
-    void placeActions();
-
-    QString m_arabic;
-    QString m_english;
-    QPointer<QWidget> m_actions;
-};
 
 // The plain page in the theme's background colour that stands until the system choice is read.
 class SplashPage final : public QWidget

@@ -123,6 +123,78 @@ private slots:
         QTRY_COMPARE(f.backend.count(kDebts), 1);
     }
 
+    // "Send now" on one queued operation: whatever the answer, the user is told where he looks;
+    // answers that may change by themselves keep the operation, however often it was tried.
+    void sendNowClassification_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("400 refused for good") << 400 << false;
+        QTest::newRow("422 refused for good") << 422 << false;
+        QTest::newRow("401 kept") << 401 << true;
+        QTest::newRow("403 kept") << 403 << true;
+        QTest::newRow("404 kept") << 404 << true;
+        QTest::newRow("408 kept") << 408 << true;
+        QTest::newRow("429 kept") << 429 << true;
+        QTest::newRow("503 kept") << 503 << true;
+    }
+    void sendNowClassification()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, kept);
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setDefault(kMarkPaid, FakeReply::failure(u"Refused"_s, status));
+        // A manual operation tried 15 times: the automatic replay leaves it alone.
+        f.store->saveOutbox({operation(u"op-1"_s, 15, false, u"Ali Hasan"_s)});
+        auto& c = f.start(u"tok"_s, u"7"_s, manager());
+        QTRY_VERIFY(!c.replayRunning());
+        f.notices->clear();
+
+        await(c.sendPendingOperationNow(u"op-1"_s));
+        QCOMPARE(f.backend.count(kMarkPaid), 1);
+        QVERIFY(!c.inFlightOperationIds().contains(u"op-1"_s));
+        const QList<Notice> posted = f.postedNotices();
+        QCOMPARE(posted.size(), 1);
+        QVERIFY(posted.first().shown());
+        QCOMPARE(posted.first().kind, NoticeKind::warning);
+        QVERIFY(posted.first().text->startsWith(u"Ali Hasan: "_s));
+        if (kept) {
+            QCOMPARE(c.state().outbox.size(), 1);
+            QCOMPARE(c.state().outbox.first().attempts, qint64(16));
+            QCOMPARE(f.store->readOutbox().value(0).attempts, qint64(16));
+        } else {
+            QVERIFY(c.state().outbox.isEmpty());
+            QVERIFY(f.store->readOutbox().isEmpty());
+            QTRY_VERIFY(f.backend.count(kDebts) >= 1);
+        }
+    }
+
+    void sendNowSuccessAndDelete()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setDefault(kMarkPaid, FakeReply::success());
+        f.store->saveOutbox({operation(u"op-1"_s, 0, false, u"Ali"_s), operation(u"op-2"_s, 0, false, u"Zaid"_s)});
+        auto& c = f.start(u"tok"_s, u"7"_s, manager());
+        QTRY_VERIFY(!c.replayRunning());
+        f.notices->clear();
+
+        await(c.sendPendingOperationNow(u"op-1"_s));
+        QCOMPARE(c.state().outbox.size(), 1);
+        QVERIFY(f.postedNotices().contains(Notice{u"Done: Ali"_s, false, false, NoticeKind::success}));
+        // An operation that left the outbox is not sent again.
+        await(c.sendPendingOperationNow(u"op-1"_s));
+        QCOMPARE(f.backend.count(kMarkPaid), 1);
+
+        c.deletePendingOperation(u"op-2"_s);
+        QVERIFY(c.state().outbox.isEmpty());
+        QVERIFY(f.store->readOutbox().isEmpty());
+        QCOMPARE(f.backend.count(kMarkPaid), 1);
+    }
+
     void unsafeOperationsOnlyOnForcedReplay()
     {
         ControllerFixture f;

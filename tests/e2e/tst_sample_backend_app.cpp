@@ -37,7 +37,10 @@ private slots:
         QVERIFY(backend.start() != 0);
         int logins = 0;
         QStringList debtRouters;
+        QStringList dashboardRouters;
         backend.setObserver([&](const orvex::sample::SampleRequest& r) {
+            if (r.path() == u"orvex-api/reseller/dashboard.php")
+                dashboardRouters.append(r.text(u"router_id"));
             if (r.path() == u"orvex-api/auth/login.php")
                 ++logins;
             if (r.path() == u"orvex-api/debts/list.php")
@@ -81,7 +84,11 @@ private slots:
             QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
             QTRY_VERIFY_WITH_TIMEOUT(debtRouters.contains(u"1"_s), 20000);
+            // The shell opens on the dashboard of that router.
+            QTRY_VERIFY_WITH_TIMEOUT(dashboardRouters.contains(u"1"_s), 20000);
             shoot(hook, u"sample-own-system"_s);
+            QCOMPARE(hook.ask(u"click shell.views"_s), u"ok"_s);
+            shoot(hook, u"sample-own-system-views"_s);
             stop(app);
         }
 

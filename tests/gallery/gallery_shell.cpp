@@ -4,7 +4,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/shell_nav_controls.h"
-#include "app/shell/app_shell_pieces.h"
+#include "app/kit/shell_pieces.h"
 #include "app/shell/sign_in_screen.h"
 #include "tests/gallery/gallery.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/app_shell_pieces.h"
+#include "app/kit/shell_pieces.h"
 #include "app/shell/product_title_label.h"
 
 #include "app/base/texts.h"

@@ -3,6 +3,9 @@
 #include "app/kit/page_table.h"
 #include "app/session/app_state_provider.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
+#include "app/subscribers/ui/own_shell.h"
+#include "app/subscribers/ui/pending_operations_page.h"
+#include "app/subscribers/ui/reseller_tab_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,13 @@ void registerSubscriberPages(PageTable& table)
 {
     table.add(routes::addTestPppoeUser, addUserPage(u"test"_s));
     table.add(routes::addMonthlyPppoeUser, addUserPage(u"monthly"_s));
+    table.add(routes::ownSystemShell,
+        [](ProviderScope& scope) -> QWidget* { return new OwnShell(scope.read(appStateProvider), scope); });
+    table.add(routes::resellerTab,
+        [](ProviderScope& scope) -> QWidget* { return new ResellerTabPage(scope.read(appStateProvider)); });
+    table.add(routes::pendingOperations,
+        [](ProviderScope& scope) -> QWidget* { return new PendingOperationsScreen(scope.read(appStateProvider)); });
+    table.add(routes::myCollections, [](ProviderScope&) -> QWidget* { return new MyCollectionsPage; });
 }
 
 } // namespace orvex

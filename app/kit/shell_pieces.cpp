@@ -1,4 +1,4 @@
-#include "app/shell/app_shell_pieces.h"
+#include "app/kit/shell_pieces.h"
 
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"

@@ -1,0 +1,380 @@
+#include "app/subscribers/ui/reseller_tab_page.h"
+
+#include "app/base/detach.h"
+#include "app/base/texts.h"
+#include "app/kit/app_card.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/circular_spinner.h"
+#include "app/kit/guide_tour.h"
+#include "app/kit/page_table.h"
+#include "app/kit/painters/styled_progress_ring.h"
+#include "app/kit/ui_style.h"
+#include "app/kit/value_animation.h"
+#include "app/routers/ui/dashboard_pieces.h"
+#include "app/session/app_controller.h"
+#include "app/subscribers/ui/dashboard_look_sheet.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+QColor onlineGreen()
+{
+    return appColors().light ? QColor(0x16, 0xA3, 0x4A) : QColor(0x34, 0xD3, 0x99);
+}
+
+QLabel* centreLabel(const QString& text, qreal size, int weight, const QColor& color)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(appFont(size, weight));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+// A thin line between the hero area and the counters.
+class Hairline final : public QWidget
+{
+public:
+    Hairline() { setFixedHeight(9); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(appColors().border, 0.6));
+        p.drawLine(QPointF(0, 4.5), QPointF(width(), 4.5));
+    }
+};
+
+// What the hero area holds beside the ring until the live traffic chart stands there: the router
+// as the dashboard names it, never figures the dashboard does not carry.
+QWidget* routerSummary(const ResellerDashboard& d)
+{
+    const AppColors& c = appColors();
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addStretch(1);
+    auto* name = centreLabel(d.router.name.isEmpty() ? u"—"_s : d.router.name, 15, 800, c.text);
+    name->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    name->setObjectName(u"heroRouterName"_s);
+    column->addWidget(name);
+    const auto line = [&](const QString& text) {
+        auto* l = centreLabel(text, 11.5, 600, c.secondaryText);
+        l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        l->setWordWrap(true);
+        column->addWidget(l);
+    };
+    if (!d.router.ipAddress.isEmpty())
+        line(u"\u2066"_s + d.router.ipAddress + u"\u2069"_s);
+    const QString main = dashboardMainInterface(d);
+    if (!main.isEmpty())
+        line(u"\u2066"_s + main + u"\u2069"_s);
+    if (!d.system.version.isEmpty() || !d.system.boardName.isEmpty())
+        line(u"\u2066"_s + QStringList{d.system.boardName, d.system.version}.join(u"  ·  "_s).trimmed() + u"\u2069"_s);
+    column->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+void openSubscribersView(AppController& controller, const QString& view)
+{
+    controller.selectSubscriberListView(view);
+    pushPageOrPlaceholder(routes::subscribersList, u"قائمة المشتركين"_s, u"Subscribers list"_s);
+}
+
+// ---- hero ring -------------------------------------------------------------------------------
+
+DashboardHeroRing::DashboardHeroRing(std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent),
+      m_onTap(std::move(onTap)),
+      m_ring(new StyledProgressRing(this)),
+      m_progress(new ValueAnimation(this))
+{
+    setObjectName(u"dash.ring"_s);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    m_ring->setGeometry(rect());
+    m_ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_progress, &ValueAnimation::valueChanged, this, [this](qreal t) {
+        m_motion.advance(t);
+        m_ring->setValue(m_motion.shown());
+    });
+}
+
+bool DashboardHeroRing::isAnimating() const
+{
+    return m_progress->isRunning();
+}
+
+void DashboardHeroRing::setState(const SubscriberStats& stats, bool online, const QString& heroStyle)
+{
+    m_ring->setStyle(heroStyle);
+    m_ring->setColor(online ? onlineGreen() : appColors().error);
+    switch (m_motion.setTarget(online, HeroRingMotion::targetFor(online, stats.onlineRatio))) {
+    case HeroRingMotion::Step::none:
+        break;
+    case HeroRingMotion::Step::jump:
+        m_progress->stop();
+        m_ring->setValue(m_motion.shown());
+        break;
+    case HeroRingMotion::Step::animate:
+        m_progress->setValue(0);
+        m_progress->animateTo(1, kDuration);
+        break;
+    }
+    showCentre(stats, online);
+}
+
+void DashboardHeroRing::showCentre(const SubscriberStats& stats, bool online)
+{
+    const QString key = u"%1|%2|%3|%4"_s.arg(online)
+                            .arg(stats.online)
+                            .arg(stats.allExceptExpired)
+                            .arg(LanguageScope::current().code());
+    if (key == m_centreKey)
+        return;
+    m_centreKey = key;
+    const AppColors& c = appColors();
+    auto* centre = new QWidget;
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (online) {
+        auto* count = centreLabel(QString::number(stats.online), 22, 900, onlineGreen());
+        count->setObjectName(u"ringOnlineCount"_s);
+        column->addWidget(count);
+        column->addWidget(centreLabel(translate("online"), 10.5, 700, c.text));
+        auto* of = centreLabel(QString::number(stats.online) + u" / "_s + QString::number(stats.allExceptExpired), 9,
+            700, c.secondaryText);
+        of->setObjectName(u"ringOfTotal"_s);
+        of->setLayoutDirection(Qt::LeftToRight);
+        column->addWidget(of);
+    } else {
+        auto* icon = new IconLabel(Icon::wifiOff, 22);
+        icon->setColor(c.error);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+        column->addSpacing(4);
+        auto* text = centreLabel(translate("offline_message"), 8.5, 800, c.error);
+        text->setWordWrap(true);
+        text->setFixedWidth(78);
+        column->addWidget(text, 0, Qt::AlignHCenter);
+    }
+    m_ring->setCentre(centre);
+}
+
+void DashboardHeroRing::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (rect().contains(e->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+// ---- page ------------------------------------------------------------------------------------
+
+ResellerTabPage::ResellerTabPage(AppController& controller, QWidget* parent)
+    : QWidget(parent), m_controller(&controller)
+{
+    setObjectName(u"ResellerTabPage"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    QPointer<ResellerTabPage> self(this);
+    m_ring = new DashboardHeroRing([self] {
+        if (self && self->m_controller)
+            detach(showDashboardLookSheet(self, *self->m_controller));
+    });
+    m_ring->hide();
+    m_ring->setParent(this);
+    new GuideAnchor(u"dash.ring"_s, m_ring);
+    connect(&controller, &AppController::changed, this, [this](const AppState& previous, const AppState& next) {
+        if (previous.resellerDashboard != next.resellerDashboard || previous.dashboardLoading != next.dashboardLoading
+            || previous.dashboardError != next.dashboardError || previous.online != next.online
+            || previous.appSettings.heroStyle != next.appSettings.heroStyle || previous.language != next.language)
+            follow();
+    });
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
+        m_key.clear();
+        follow();
+    });
+    follow();
+}
+
+void ResellerTabPage::refresh()
+{
+    if (m_controller)
+        detach(m_controller->refreshResellerDashboard());
+}
+
+void ResellerTabPage::follow()
+{
+    if (!m_controller)
+        return;
+    const AppState& s = m_controller->state();
+    const bool held = s.resellerDashboard.has_value();
+    if (s.dashboardLoading && !held)
+        m_mode = Mode::loading;
+    else if (!s.dashboardError.isEmpty() && !held)
+        m_mode = Mode::error;
+    else if (!held)
+        m_mode = Mode::noData;
+    else
+        m_mode = Mode::content;
+
+    if (held)
+        m_ring->setState(s.resellerDashboard->stats, s.online, s.appSettings.heroStyle);
+
+    // The ring keeps its state across rebuilds; the rest follows the dashboard whole.
+    QString key = QString::number(int(m_mode)) + u'|' + s.dashboardError + u'|' + s.language + u'|'
+        + QString::number(AppTheme::instance().isLight());
+    if (key == m_key && s.resellerDashboard == m_shown)
+        return;
+    m_key = key;
+    m_shown = s.resellerDashboard;
+    rebuild();
+}
+
+void ResellerTabPage::rebuild()
+{
+    m_ring->hide();
+    m_ring->setParent(this);
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    QWidget* body = nullptr;
+    switch (m_mode) {
+    case Mode::loading: {
+        body = new QWidget;
+        auto* l = new QVBoxLayout(body);
+        l->addWidget(new CircularSpinner(32, 3), 0, Qt::AlignCenter);
+        break;
+    }
+    case Mode::error:
+        body = errorRetryPanel(m_controller->state().dashboardError, [this] { refresh(); });
+        break;
+    case Mode::noData:
+        body = noDataPanel([this] { refresh(); });
+        break;
+    case Mode::content:
+        body = buildContent();
+        break;
+    }
+    body->setObjectName(u"resellerBody"_s);
+    m_body = body;
+    layout()->addWidget(body);
+}
+
+QWidget* ResellerTabPage::buildContent()
+{
+    const AppState& s = m_controller->state();
+    const ResellerDashboard& d = *s.resellerDashboard;
+    const AppColors& c = appColors();
+    QPointer<AppController> controller = m_controller;
+    const auto opener = [controller](const QString& view) {
+        return [controller, view] {
+            if (controller)
+                openSubscribersView(*controller, view);
+        };
+    };
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    // Clear of the floating tab bar at the bottom.
+    column->setContentsMargins(14, 8, 14, 110);
+    column->setSpacing(14);
+
+    auto* card = new AppCard;
+    card->setObjectName(u"dashboardStatsCard"_s);
+    card->setPadding(QMargins(14, 12, 14, 6));
+    card->contentLayout()->setSpacing(0);
+    auto* hero = new QWidget;
+    hero->setObjectName(u"dashboardHero"_s);
+    hero->setFixedHeight(162);
+    auto* heroRow = new QHBoxLayout(hero);
+    heroRow->setContentsMargins(0, 0, 0, 0);
+    heroRow->setSpacing(14);
+    // Absolute places in the hero area: the ring on the left in both directions.
+    hero->setLayoutDirection(Qt::LeftToRight);
+    m_ring->setParent(hero);
+    m_ring->show();
+    heroRow->addWidget(m_ring, 0, Qt::AlignVCenter);
+    QWidget* summary = routerSummary(d);
+    summary->setLayoutDirection(layoutDirection());
+    heroRow->addWidget(summary, 1);
+    card->contentLayout()->addWidget(hero);
+    card->contentLayout()->addWidget(new Hairline);
+
+    auto* counters = new QWidget;
+    counters->setObjectName(u"dash.stats"_s);
+    auto* rows = new QVBoxLayout(counters);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    const SubscriberStats& st = d.stats;
+    struct Row
+    {
+        Icon icon;
+        const char* label;
+        const char* sub;
+        qint64 value;
+        QColor color;
+        const char* view;
+    };
+    const QList<Row> table{
+        {Icon::people, "ppp_management", nullptr, st.total, c.accent, "users"},
+        {Icon::groupAdd, "all_users", "with_free", st.allExceptExpired, c.accent, "all_except_expired"},
+        {Icon::verified, "total_active", "without_free", st.totalActive, c.accent, "total_active"},
+        {Icon::wifi, "online", nullptr, st.online, onlineGreen(), "online"},
+        {Icon::wifiOff, "offline", nullptr, st.offline, c.secondaryText, "offline"},
+        {Icon::eventBusy, "expired", nullptr, st.expired, c.error, "expired"},
+    };
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const Row& r = table[i];
+        auto* row = new CounterRow(
+            r.icon, translate(r.label), r.sub ? translate(r.sub) : QString(), r.value, r.color, i == table.size() - 1);
+        row->setObjectName(u"counter_"_s + QString::fromLatin1(r.view));
+        connect(row, &QAbstractButton::clicked, row, opener(QString::fromLatin1(r.view)));
+        rows->addWidget(row);
+    }
+    new GuideAnchor(u"dash.stats"_s, counters);
+    card->contentLayout()->addWidget(counters);
+    column->addWidget(card);
+
+    QWidget* soon = subscriberListCard(translate("expiring_soon"), Icon::schedule, c.amber, d.expiringSoon,
+        translate("no_users_expiring_soon"), opener(u"expiring_soon"_s));
+    soon->setObjectName(u"expiringSoonCard"_s);
+    column->addWidget(soon);
+    QWidget* lately = subscriberListCard(translate("recently_expired"), Icon::history, c.error, d.recentlyExpired,
+        translate("no_recently_expired_found"), opener(u"recently_expired"_s));
+    lately->setObjectName(u"recentlyExpiredCard"_s);
+    column->addWidget(lately);
+    if (!s.dashboardError.isEmpty()) {
+        QWidget* error = inlineErrorBanner(s.dashboardError);
+        error->setObjectName(u"dashboardErrorLine"_s);
+        column->addWidget(error);
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace orvex

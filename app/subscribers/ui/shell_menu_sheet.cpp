@@ -1,0 +1,197 @@
+#include "app/subscribers/ui/shell_menu_sheet.h"
+
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/page_table.h"
+#include "app/kit/ui_style.h"
+#include "app/session/app_controller.h"
+#include "app/session/system_providers.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+struct MenuEntryLook
+{
+    Icon icon;
+    QColor color;
+    QString label;
+};
+
+MenuEntryLook lookOf(const QString& key, const QString& language)
+{
+    const AppColors& c = appColors();
+    const bool ar = language == u"ar";
+    if (key == u"whatsapp_setup")
+        return {Icon::chat, QColor(0x25, 0xD3, 0x66), appText(language, "whatsapp_label")};
+    if (key == u"agent_tools")
+        return {Icon::bolt, QColor(0x8B, 0x5C, 0xF6), appText(language, "agent_tools")};
+    if (key == u"router_logs")
+        return {Icon::reportProblem, c.error, appText(language, "system_errors")};
+    if (key == u"operations_log")
+        return {Icon::history, QColor(0x0E, 0xA5, 0xE9), appText(language, "operations_log_title")};
+    if (key == u"app_settings")
+        return {Icon::notifications, c.amber, ar ? u"الإشعارات"_s : u"Notifications"_s};
+    if (key == u"routers")
+        return {Icon::router, c.accent, appText(language, "back_to_servers")};
+    return {Icon::swapHoriz, c.secondaryText, ar ? u"تغيير نظام الإدارة"_s : u"Change management system"_s};
+}
+
+class MenuDivider final : public QWidget
+{
+public:
+    MenuDivider() { setFixedHeight(16); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(appColors().border, 0.6));
+        p.drawLine(QPointF(8, height() / 2.0), QPointF(width() - 8, height() / 2.0));
+    }
+};
+
+QString languageOf(const AppState& state)
+{
+    if (state.user && !state.user->lang.trimmed().isEmpty())
+        return state.user->lang;
+    return state.language;
+}
+
+} // namespace
+
+ShellMenuEntry::ShellMenuEntry(QString key, const QString& label, Icon icon, QColor color, QWidget* parent)
+    : QAbstractButton(parent), m_key(std::move(key)), m_icon(icon), m_color(std::move(color))
+{
+    setText(label);
+    setObjectName(u"menu_"_s + m_key);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFixedHeight(52);
+    repaintOnThemeChange(this);
+}
+
+void ShellMenuEntry::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(style::withAlpha(c.text, 0.05));
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 12, 12);
+    }
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QRectF box(0, 0, 32, 32);
+    box.moveCenter(QPointF(rtl ? width() - 12 - 16 : 12 + 16, height() / 2.0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::withAlpha(m_color, 0.16));
+    p.drawRoundedRect(box, 9, 9);
+    paintIcon(p, box, m_icon, m_color, 18);
+    const QRectF textRect = rtl ? QRectF(12, 0, box.left() - 12 - 12, height())
+                                : QRectF(box.right() + 12, 0, width() - box.right() - 24, height());
+    p.setPen(m_key == u"change_system" ? c.secondaryText : c.text);
+    p.setFont(appFont(14.5, 700));
+    p.drawText(textRect, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), text());
+}
+
+ShellMenuSheet::ShellMenuSheet(
+    const QString& language, const ShellMenuAudience& audience, const QString& versionLabel, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(u"shellMenuSheet"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 10, 14, 16);
+    column->setSpacing(2);
+    column->addWidget(new SheetDragHandle, 0, Qt::AlignHCenter);
+    auto* title = new QLabel(appText(language, "menu"));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(appFont(17, 800));
+    title->setContentsMargins(0, 10, 0, 8);
+    column->addWidget(title);
+    for (const QString& key : shellMenuKeys(audience)) {
+        if (key == u"routers" || key == u"change_system")
+            column->addWidget(new MenuDivider);
+        const MenuEntryLook look = lookOf(key, language);
+        auto* entry = new ShellMenuEntry(key, look.label, look.icon, look.color);
+        connect(entry, &QAbstractButton::clicked, this, [this, key] { closeRoute(this, QVariant(key)); });
+        column->addWidget(entry);
+    }
+    if (!versionLabel.isEmpty()) {
+        auto* version = new QLabel(versionLabel);
+        version->setObjectName(u"versionLabel"_s);
+        version->setTextFormat(Qt::PlainText);
+        version->setAlignment(Qt::AlignCenter);
+        version->setFont(appFont(11.5, 500));
+        QPalette pal = version->palette();
+        pal.setColor(QPalette::WindowText, appColors().secondaryText);
+        version->setPalette(pal);
+        version->setContentsMargins(0, 10, 0, 0);
+        column->addWidget(version);
+    }
+}
+
+QStringList ShellMenuSheet::keys() const
+{
+    QStringList out;
+    for (const ShellMenuEntry* entry : findChildren<ShellMenuEntry*>())
+        out << entry->key();
+    return out;
+}
+
+QCoro::Task<> openShellMenu(QWidget* context, AppController& controller)
+{
+    const AppState& s = controller.state();
+    const QString language = languageOf(s);
+    ShellMenuAudience audience;
+    audience.collector = s.user && s.user->isCollector();
+    audience.mayViewLogs = s.user && hasPermission(*s.user, u"view_logs"_s);
+    audience.routerCount = int(s.routers.size());
+    const QString version = shellVersionLabel(QCoreApplication::applicationVersion(), QString());
+    if (!context)
+        co_return;
+    QPointer<QWidget> contextGuard(context);
+    QPointer<AppController> controllerGuard(&controller);
+    auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : appColors().card, 18);
+    frame->setContent(new ShellMenuSheet(language, audience, version));
+    auto shown = showModalBottomSheet(context, frame);
+    const std::optional<QVariant> chosen = co_await shown;
+    if (!chosen || !contextGuard || !controllerGuard)
+        co_return;
+    const QString key = chosen->toString();
+    if (key == u"whatsapp_setup") {
+        pushPageOrPlaceholder(routes::whatsAppMessages, u"الواتساب"_s, u"WhatsApp"_s);
+    } else if (key == u"agent_tools") {
+        pushPageOrPlaceholder(routes::agentTools, appText(u"ar", "agent_tools"), appText(u"en", "agent_tools"));
+    } else if (key == u"router_logs") {
+        if (controllerGuard->state().routerId.isEmpty())
+            co_return;
+        pushPageOrPlaceholder(routes::routerLogs, appText(u"ar", "system_errors"), appText(u"en", "system_errors"));
+    } else if (key == u"operations_log") {
+        pushPageOrPlaceholder(
+            routes::operationsLog, appText(u"ar", "operations_log_title"), appText(u"en", "operations_log_title"));
+    } else if (key == u"app_settings") {
+        pushPageOrPlaceholder(routes::notifications, u"الإشعارات"_s, u"Notifications"_s);
+    } else if (key == u"routers") {
+        pushPageOrPlaceholder(
+            routes::routerChoice, appText(u"ar", "back_to_servers"), appText(u"en", "back_to_servers"));
+    } else if (key == u"change_system") {
+        if (ProviderScope::hasCurrent())
+            ProviderScope::current().read(managementSystemProvider).resetToNull();
+    }
+}
+
+} // namespace orvex

@@ -1,0 +1,351 @@
+// The own system's shell over a signed-in controller and a real HTTP backend on 127.0.0.1: which
+// tab, app bar and buttons show, the view and add-user sheets, the dashboard tab's states and
+// counters, the menu's entries, and the pending operations page.
+
+#include "app/base/texts.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/overlay_host.h"
+#include "app/kit/page_table.h"
+#include "app/kit/placeholder_page.h"
+#include "app/kit/shell_nav_controls.h"
+#include "app/kit/shell_pieces.h"
+#include "app/session/app_state_provider.h"
+#include "app/subscribers/dashboard_ring.h"
+#include "app/subscribers/shell_menu.h"
+#include "app/subscribers/ui/own_shell.h"
+#include "app/subscribers/ui/pending_operations_page.h"
+#include "app/subscribers/ui/reseller_tab_page.h"
+#include "app/subscribers/ui/shell_menu_sheet.h"
+#include "app/subscribers/ui/subscribers_pages.h"
+#include "tests/controller/controller_fixture.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+const QString kDashboard = u"orvex-api/reseller/dashboard.php"_s;
+
+SessionUser userOf(const QString& role, QMap<QString, bool> permissions = {})
+{
+    SessionUser u;
+    u.id = u"15"_s;
+    u.username = u"boss"_s;
+    u.role = role;
+    u.lang = u"en"_s;
+    u.permissions = std::move(permissions);
+    return u;
+}
+
+JsonValue dashboardJson(int expiring = 7)
+{
+    JsonObject data;
+    data["router"] = js("{'id':'r1','name':'Tower A','ip_address':'10.0.0.1','monitor_interface':'ether1'}");
+    data["stats"] = js("{'total':120,'all_except_expired':100,'total_active':90,'online':40,'offline':60,"
+                       "'expired':20,'online_ratio':0.4}");
+    JsonArray soon;
+    for (int i = 0; i < expiring; ++i) {
+        JsonObject s;
+        s["username"] = jsonString(u"user%1"_s.arg(i));
+        soon.push_back(s);
+    }
+    data["expiring_soon"] = soon;
+    data["recently_expired"] = JsonArray{};
+    return data;
+}
+
+// A signed-in session on router r1, a window with the root navigator and an overlay, and a
+// provider scope whose table holds the subscriber pages over this controller.
+struct Shell
+{
+    ControllerFixture f;
+    AppController* c = nullptr;
+    ProviderScope scope;
+    QWidget root;
+    AppNavigator* navigator = nullptr;
+
+    explicit Shell(const SessionUser& user, AppTab tab = AppTab::reseller, QList<PendingOperation> outbox = {})
+    {
+        f.store->saveOutbox(outbox);
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDashboard, FakeReply::success(dashboardJson()));
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"r1"_s, {})));
+        f.store->saveLastTab(enumName(tab));
+        c = &f.start(u"tok"_s, u"r1"_s, user);
+        scope.overrideWithValue(localStoreProvider, f.store);
+        scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
+        registerSubscriberPages(scope.read(pageTableProvider));
+        root.resize(430, 860);
+        auto* layout = new QVBoxLayout(&root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new AppNavigator(&root);
+        layout->addWidget(navigator);
+        setRootNavigator(navigator);
+        OverlayHost::install(&root);
+    }
+    ~Shell()
+    {
+        setRootNavigator(nullptr);
+        delete navigator;
+    }
+
+    OwnShell* showShell()
+    {
+        auto* shell = qobject_cast<OwnShell*>(scope.read(pageTableProvider).build(routes::ownSystemShell, scope));
+        navigator->setHome(shell);
+        root.show();
+        return shell;
+    }
+
+    template <typename T> T* modal() const
+    {
+        for (OverlayEntry* entry : OverlayHost::of(&root)->entries(OverlayLayer::modal))
+            if (auto* route = qobject_cast<ModalRoute*>(entry); route && !route->isClosing())
+                if (auto* content = route->content()->findChild<T*>())
+                    return content;
+        return nullptr;
+    }
+};
+
+void click(QWidget* w)
+{
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+} // namespace
+
+class TestOwnShell : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { LanguageScope::current().setCode(u"en"_s); }
+
+    void menuEntriesFollowRoleRightsAndRouters_data()
+    {
+        QTest::addColumn<bool>("collector");
+        QTest::addColumn<bool>("logs");
+        QTest::addColumn<int>("routers");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("manager") << false << false << 1
+                                 << QStringList{u"whatsapp_setup"_s, u"agent_tools"_s, u"router_logs"_s,
+                                        u"operations_log"_s, u"app_settings"_s, u"routers"_s, u"change_system"_s};
+        QTest::newRow("collector, one router, no logs") << true << false << 1 << QStringList{u"change_system"_s};
+        QTest::newRow("collector with logs and two routers")
+            << true << true << 2 << QStringList{u"operations_log"_s, u"routers"_s, u"change_system"_s};
+    }
+    void menuEntriesFollowRoleRightsAndRouters()
+    {
+        QFETCH(bool, collector);
+        QFETCH(bool, logs);
+        QFETCH(int, routers);
+        QFETCH(QStringList, keys);
+        const ShellMenuAudience audience{collector, logs, routers};
+        QCOMPARE(shellMenuKeys(audience), keys);
+        ShellMenuSheet sheet(u"en"_s, audience, shellVersionLabel(u"2.4.0"_s, QString()));
+        QCOMPARE(sheet.keys(), keys);
+        QCOMPARE(shellVersionLabel(u"2.4.0"_s, u"31"_s), u"v2.4.0 (31)"_s);
+        QCOMPARE(shellVersionLabel(QString(), u"31"_s), QString());
+    }
+
+    void heroRingJumpsFromRestAndAnimatesRealMoves()
+    {
+        HeroRingMotion m;
+        QCOMPARE(m.setTarget(true, 0.4), HeroRingMotion::Step::jump);
+        QCOMPARE(m.shown(), 0.4);
+        QCOMPARE(m.setTarget(true, 0.45), HeroRingMotion::Step::animate);
+        m.advance(0.5);
+        QVERIFY(qAbs(m.shown() - 0.425) < 1e-9);
+        m.advance(1);
+        QCOMPARE(m.setTarget(true, 0.4502), HeroRingMotion::Step::none);
+        // Going offline fills the ring in red; coming back animates even to the same ratio.
+        QCOMPARE(m.setTarget(false, HeroRingMotion::targetFor(false, 0.45)), HeroRingMotion::Step::animate);
+        QCOMPARE(m.target(), 1.0);
+        m.advance(1);
+        QCOMPARE(m.setTarget(true, HeroRingMotion::targetFor(true, 1.0)), HeroRingMotion::Step::animate);
+        QCOMPARE(HeroRingMotion::targetFor(true, 1.7), 1.0);
+        QCOMPARE(HeroRingMotion::targetFor(true, -0.2), 0.0);
+
+        ResellerDashboard d;
+        QCOMPARE(dashboardMainInterface(d), QString());
+        d.interfaces.append(RouterInterface{u"sfp1"_s, {}, true, false});
+        QCOMPARE(dashboardMainInterface(d), u"sfp1"_s);
+        d.router.monitorInterface = u"ether1"_s;
+        QCOMPARE(dashboardMainInterface(d), u"ether1"_s);
+    }
+
+    // A stored "admin" tab of a manager comes back as the dashboard, with its app bar.
+    void dashboardHasTheAppBarAndTheDebtsTabNone()
+    {
+        Shell s(userOf(u"admin"_s), AppTab::admin);
+        OwnShell* shell = s.showShell();
+        QCOMPARE(shell->shownTab(), AppTab::reseller);
+        QVERIFY(shell->appBar());
+        QCOMPARE(shell->tabBar()->tab(), AppTab::reseller);
+        QVERIFY(!shell->tabBar()->tabs().contains(AppTab::admin));
+        QVERIFY(qobject_cast<ResellerTabPage*>(shell->tabPage(AppTab::reseller)));
+
+        // The debts tab has no shell app bar; a page nobody registered names its screen.
+        click(shell->tabBar()->item(AppTab::debts));
+        QTRY_COMPARE(shell->shownTab(), AppTab::debts);
+        QTRY_VERIFY(!shell->appBar());
+        auto* debts = qobject_cast<PlaceholderPage*>(shell->tabPage(AppTab::debts));
+        QVERIFY(debts);
+        QCOMPARE(debts->screenName(), u"Debts"_s);
+    }
+
+    void aCollectorsRightsDecideAddAndDevices()
+    {
+        {
+            Shell s(userOf(u"collector"_s));
+            OwnShell* shell = s.showShell();
+            QVERIFY(!shell->appBar()->findChild<QWidget*>(u"shell.add"_s));
+            s.f.notices->clear();
+            click(shell->tabBar()->item(AppTab::devices));
+            QCOMPARE(s.c->state().currentTab, AppTab::reseller);
+            const QList<Notice> posted = s.f.postedNotices();
+            QCOMPARE(posted.size(), 1);
+            QVERIFY(posted.first().shown());
+            QCOMPARE(posted.first().kind, NoticeKind::warning);
+            QCOMPARE(posted.first().text, std::make_optional(appText(u"en", "col_not_permitted")));
+        }
+        Shell s(userOf(u"collector"_s, {{u"add_subscriber"_s, true}}));
+        OwnShell* shell = s.showShell();
+        QVERIFY(shell->appBar()->findChild<QWidget*>(u"shell.add"_s));
+    }
+
+    void viewSheetSelectsTheViewAndOpensTheList()
+    {
+        Shell s(userOf(u"admin"_s));
+        OwnShell* shell = s.showShell();
+        click(shell->appBar()->findChild<QWidget*>(u"shell.views"_s));
+        QTRY_VERIFY(s.modal<ViewOptionsSheet>());
+        QWidget* online = s.modal<ViewOptionsSheet>()->findChild<QWidget*>(u"view_online"_s);
+        QTRY_VERIFY(online && online->isVisible() && online->width() > 0);
+        click(online);
+        QTRY_COMPARE(s.navigator->depth(), 2);
+        QCOMPARE(s.c->state().subscriberListView, u"online"_s);
+        QCOMPARE(s.navigator->currentPage()->property("orvexRoute").toString(), QString(routes::subscribersList));
+    }
+
+    void addFlowOpensTheFormOfTheCurrentRouter()
+    {
+        Shell s(userOf(u"admin"_s));
+        s.f.backend.setDefault(u"orvex-api/reseller/profiles.php"_s, FakeReply::success(js("{'profiles':[]}")));
+        OwnShell* shell = s.showShell();
+        click(shell->appBar()->findChild<QWidget*>(u"shell.add"_s));
+        QTRY_VERIFY(s.modal<UserTypeSheet>());
+        QWidget* monthly = s.modal<UserTypeSheet>()->findChild<QWidget*>(u"userType_monthly"_s);
+        QTRY_VERIFY(monthly && monthly->isVisible() && monthly->width() > 0);
+        click(monthly);
+        QTRY_COMPARE(s.navigator->depth(), 2);
+        QCOMPARE(s.navigator->currentPage()->property("orvexRoute").toString(), QString(routes::addMonthlyPppoeUser));
+        QTRY_VERIFY(s.f.backend.count(u"orvex-api/reseller/profiles.php"_s) >= 1);
+        QCOMPARE(
+            s.f.backend.requestsTo(u"orvex-api/reseller/profiles.php"_s).last().queryValue(u"router_id"_s), u"r1"_s);
+    }
+
+    void dashboardTabStatesCountersAndErrorLine()
+    {
+        Shell s(userOf(u"admin"_s));
+        s.f.backend.setDefault(kDashboard, FakeReply::failure(u"Router unreachable"_s, 502));
+        ResellerTabPage page(*s.c);
+        page.resize(430, 900);
+        page.show();
+        QCOMPARE(page.mode(), ResellerTabPage::Mode::noData);
+        await(s.c->refreshResellerDashboard());
+        QCOMPARE(page.mode(), ResellerTabPage::Mode::error);
+
+        s.f.backend.setDefault(kDashboard, FakeReply::success(dashboardJson(7)));
+        await(s.c->refreshResellerDashboard());
+        QCOMPARE(page.mode(), ResellerTabPage::Mode::content);
+        QCOMPARE(page.heroRing()->motion().shown(), 0.4);
+        QVERIFY(page.findChild<QWidget*>(u"moreChip"_s));
+        QVERIFY(!page.findChild<QWidget*>(u"dashboardErrorLine"_s));
+
+        // A failed refresh keeps the counters and adds the error line at the end.
+        s.f.backend.setDefault(kDashboard, FakeReply::failure(u"Router unreachable"_s, 502));
+        await(s.c->refreshResellerDashboard());
+        QCOMPARE(page.mode(), ResellerTabPage::Mode::content);
+        QTRY_VERIFY(page.findChild<QWidget*>(u"dashboardErrorLine"_s));
+        QVERIFY(page.findChild<QWidget*>(u"counter_online"_s));
+
+        // Going offline turns the ring full.
+        s.c->setOnline(false);
+        QTRY_VERIFY(!page.heroRing()->isAnimating());
+        QCOMPARE(page.heroRing()->motion().shown(), 1.0);
+    }
+
+    void countersAndCardsOpenTheirViews()
+    {
+        Shell s(userOf(u"admin"_s));
+        await(s.c->refreshResellerDashboard());
+        auto* page = new ResellerTabPage(*s.c);
+        s.navigator->setHome(page);
+        s.root.show();
+        click(page->findChild<QWidget*>(u"counter_online"_s));
+        QTRY_COMPARE(s.navigator->depth(), 2);
+        QCOMPARE(s.c->state().subscriberListView, u"online"_s);
+        QVERIFY(s.navigator->pop());
+        QTRY_COMPARE(s.navigator->depth(), 1);
+        // The empty recently-expired card still opens its list.
+        click(page->findChild<QWidget*>(u"recentlyExpiredCard"_s));
+        QTRY_COMPARE(s.navigator->depth(), 2);
+        QCOMPARE(s.c->state().subscriberListView, u"recently_expired"_s);
+    }
+
+    void pendingOperationsShowTheOutbox()
+    {
+        PendingOperation special;
+        special.opId = u"op-s"_s;
+        special.kind = u"addSpecialDebt"_s;
+        special.username = u"ali"_s;
+        special.replaySafe = false;
+        PendingOperation paid;
+        paid.opId = u"op-p"_s;
+        paid.kind = u"applyPartialPayment"_s;
+        paid.label = u"Zaid"_s;
+        paid.args["amount_full"] = 25000;
+        paid.attempts = 3;
+        QCOMPARE(pendingOperationDetail(special), u"ali"_s);
+        QCOMPARE(pendingOperationDetail(paid), u"Zaid  •  25,000"_s);
+        QVERIFY(pendingOperationTimeLine(paid, u"en"_s).endsWith(u"Attempts: 3"_s));
+        QCOMPARE(pendingOperationKindStyle(special.kind).labelKey, "op_kind_add_special");
+        QCOMPARE(pendingOperationKindStyle(u"other"_s).labelKey, "pending_sync_label");
+
+        {
+            Shell s(userOf(u"admin"_s));
+            PendingOperationsScreen empty(*s.c);
+            QVERIFY(!empty.syncAllButton());
+            QVERIFY(empty.findChild<QWidget*>(u"pendingEmpty"_s));
+        }
+        Shell s(userOf(u"admin"_s), AppTab::reseller, {special, paid});
+        s.f.backend.setDefault(u"orvex-api/debts/add_special.php"_s, FakeReply::failure(u"Bad amount"_s, 400));
+        PendingOperationsScreen screen(*s.c);
+        screen.resize(430, 800);
+        screen.show();
+        QCOMPARE(screen.cards().size(), 2);
+        QVERIFY(screen.syncAllButton());
+        // "Send now" refused for good: the card goes and the user reads why.
+        PendingOperationCard* card = nullptr;
+        for (PendingOperationCard* each : screen.cards())
+            if (each->operationId() == u"op-s")
+                card = each;
+        QVERIFY(card);
+        s.f.notices->clear();
+        click(card->sendButton());
+        QTRY_COMPARE(screen.cards().size(), 1);
+        QCOMPARE(screen.cards().first()->operationId(), u"op-p"_s);
+        QTRY_VERIFY(!s.f.postedNotices().isEmpty());
+        QCOMPARE(s.f.postedNotices().first().text, std::make_optional(u"ali: Bad amount"_s));
+    }
+};
+
+QTEST_MAIN(TestOwnShell)
+#include "tst_own_shell.moc"
