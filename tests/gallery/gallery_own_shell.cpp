@@ -6,6 +6,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
@@ -23,6 +24,7 @@
 
 #include <QDateTime>
 #include <QStackedLayout>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace orvex;
@@ -142,11 +144,12 @@ QWidget* dashboardStates()
 
 QWidget* sheetOver(QWidget* (*make)())
 {
-    auto* root = makeScreenRoot(tr2("لوحة التحكم", "Dashboard"));
-    auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : appColors().card, 18, root);
-    frame->setContent(make());
-    const int h = frame->heightForWidth(430);
-    frame->setGeometry(0, 900 - h, 430, h);
+    QWidget* root = makeScreenRoot(tr2("لوحة التحكم", "Dashboard"));
+    QTimer::singleShot(0, root, [root, make] {
+        auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : appColors().card, 18);
+        frame->setContent(make());
+        [[maybe_unused]] auto shown = showModalBottomSheet(root, frame);
+    });
     return root;
 }
 
