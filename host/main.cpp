@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QWidget>
 
 using namespace orvex;
 

@@ -318,7 +318,9 @@ private slots:
         const QList<Notice> notices = f.postedNotices();
         QCOMPARE(notices.size(), quietNotice ? 1 : 0);
         if (quietNotice) {
-            QVERIFY(notices.first().quiet);
+            // A refusal, shown as one: a visible warning, never a success.
+            QVERIFY(notices.first().shown());
+            QCOMPARE(notices.first().kind, NoticeKind::warning);
             QCOMPARE(notices.first().text.value_or(QString()), u"This option isn't enabled for your account"_s);
         }
         if (expectedTab == u"reseller" && tab == u"reseller")

@@ -10,6 +10,7 @@
 #include "tests/controller/controller_fixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>

@@ -17,6 +17,7 @@
 #include "app/routers/ui/router_header_card.h"
 #include "app/session/app_controller.h"
 #include "app/session/tab_rules.h"
+#include "app/subscribers/subscriber_actions.h"
 #include "app/subscribers/ui/shell_menu_sheet.h"
 
 #include <QGridLayout>
@@ -257,7 +258,9 @@ QCoro::Task<> openAddSubscriber(QWidget* context, AppController& controller)
     form->setProperty("orvexRoute", route);
     auto pushed = navigator->push(form, route);
     const std::optional<QVariant> added = co_await pushed;
-    if (!controllerGuard || !added || !added->toBool())
+    // The form closes with what it did; only an added subscriber changes the counters.
+    if (!controllerGuard || !added || !added->canConvert<SubscriberActionResult>()
+        || !added->value<SubscriberActionResult>().done)
         co_return;
     if (controllerGuard->state().routerId == routerId)
         detach(controllerGuard->refreshResellerDashboard());
