@@ -1,5 +1,6 @@
 #include "app/base/deployment.h"
 #include "app/base/detach.h"
+#include "app/base/in_app_banner.h"
 #include "app/net/backend_client.h"
 #include "app/platform/host_api.h"
 #include "app/platform/host_bridge.h"
@@ -79,7 +80,11 @@ extern "C" __attribute__((visibility("default"))) int orvex_app_main(const Orvex
     installTestHookFromEnvironment();
 #endif
     // However the run ends (window closed, SIGTERM), pending writes reach the disk first.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { PrefsStore::flushAll(); });
+    // A banner still counting down commits first, so its operation is sent or at least queued.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        InAppBanner::instance().dismiss();
+        PrefsStore::flushAll();
+    });
 #ifdef Q_OS_UNIX
     installQuitSignals();
 #endif

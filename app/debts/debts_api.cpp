@@ -94,4 +94,87 @@ QCoro::Task<CommandResult> DebtsApi::addSpecialDebt(const QString& routerId, con
         call(forRouter(ApiRequest::post(u"orvex-api/debts/add_special.php"_s, std::move(body)), routerId)));
 }
 
+namespace {
+JsonObject debtorBody(const QString& routerId, const QString& username)
+{
+    JsonObject body;
+    body["router_id"] = jsonString(routerId);
+    body["username"] = jsonString(username);
+    return body;
+}
+} // namespace
+
+QCoro::Task<CommandResult> DebtsApi::deleteSpecialDebt(
+    const QString& routerId, const QString& username, const QString& debtId) const
+{
+    JsonObject body = debtorBody(routerId, username);
+    body["debt_id"] = jsonString(debtId);
+    return runCommand(
+        call(forRouter(ApiRequest::post(u"orvex-api/debts/delete_special.php"_s, std::move(body)), routerId)));
+}
+
+QCoro::Task<CommandResult> DebtsApi::undoMonthPaid(
+    const QString& routerId, const QString& username, const QString& monthKey, const QString& rowUsername) const
+{
+    JsonObject body = debtorBody(routerId, username);
+    body["month_key"] = jsonString(monthKey);
+    if (!rowUsername.isEmpty())
+        body["row_username"] = jsonString(rowUsername);
+    return runCommand(
+        call(forRouter(ApiRequest::post(u"orvex-api/debts/undo_mark_paid.php"_s, std::move(body)), routerId)));
+}
+
+QCoro::Task<CommandResult> DebtsApi::undoSpecialPaid(
+    const QString& routerId, const QString& username, const QString& debtId) const
+{
+    JsonObject body = debtorBody(routerId, username);
+    body["debt_id"] = jsonString(debtId);
+    return runCommand(
+        call(forRouter(ApiRequest::post(u"orvex-api/debts/undo_special_paid.php"_s, std::move(body)), routerId)));
+}
+
+QCoro::Task<CommandResult> DebtsApi::editSpecialDebt(const QString& routerId, const QString& username,
+    const QString& debtId, qint64 amountFull, const QString& note) const
+{
+    JsonObject body = debtorBody(routerId, username);
+    body["debt_id"] = jsonString(debtId);
+    body["amount_full"] = amountFull;
+    body["note"] = jsonString(note);
+    return runCommand(
+        call(forRouter(ApiRequest::post(u"orvex-api/debts/edit_special.php"_s, std::move(body)), routerId)));
+}
+
+QCoro::Task<CommandResult> DebtsApi::toggleDebtorUser(const QString& routerId, const QString& username) const
+{
+    return runCommand(call(
+        forRouter(ApiRequest::post(u"orvex-api/debts/toggle_user.php"_s, debtorBody(routerId, username)), routerId)));
+}
+
+QCoro::Task<CommandResult> DebtsApi::hideRefillKeep(const QString& routerId, const QString& username) const
+{
+    MultipartForm form;
+    form.addField(u"router_id"_s, routerId);
+    form.addField(u"username"_s, username);
+    form.addField(u"action"_s, u"keep"_s);
+    return runCommand(call(ApiRequest::postForm(u"orvex-api/sas4/hide_refill.php"_s, std::move(form)).idempotent()));
+}
+
+QCoro::Task<CommandResult> DebtsApi::hideRefill(const QString& routerId, const QString& username) const
+{
+    MultipartForm form;
+    form.addField(u"router_id"_s, routerId);
+    form.addField(u"username"_s, username);
+    return runCommand(call(ApiRequest::postForm(u"orvex-api/sas4/hide_refill.php"_s, std::move(form)).idempotent()));
+}
+
+QCoro::Task<CommandResult> DebtsApi::answerTransfer(const QString& routerId, const QString& serial, bool move) const
+{
+    MultipartForm form;
+    form.addField(u"router_id"_s, routerId);
+    form.addField(u"serial"_s, serial);
+    form.addField(u"answer"_s, move ? u"move"_s : u"renewal"_s);
+    return runCommand(
+        call(ApiRequest::postForm(u"orvex-api/sas4/transfer_answer.php"_s, std::move(form)).idempotent()));
+}
+
 } // namespace orvex

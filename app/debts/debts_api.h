@@ -29,6 +29,22 @@ public:
         qint64 amountFull, const QString& clientOpId, const QString& waPhone, const QString& waMessage) const;
     QCoro::Task<CommandResult> addSpecialDebt(const QString& routerId, const QString& username, qint64 amountFull,
         const QString& note, const QString& displayName, const QString& phoneNumber, const QString& clientOpId) const;
+
+    // Operations that are not queued: sent once, their failure reaches the user at once.
+    QCoro::Task<CommandResult> deleteSpecialDebt(
+        const QString& routerId, const QString& username, const QString& debtId) const;
+    QCoro::Task<CommandResult> undoMonthPaid(
+        const QString& routerId, const QString& username, const QString& monthKey, const QString& rowUsername) const;
+    QCoro::Task<CommandResult> undoSpecialPaid(
+        const QString& routerId, const QString& username, const QString& debtId) const;
+    QCoro::Task<CommandResult> editSpecialDebt(const QString& routerId, const QString& username, const QString& debtId,
+        qint64 amountFull, const QString& note) const;
+    QCoro::Task<CommandResult> toggleDebtorUser(const QString& routerId, const QString& username) const;
+
+    // The SAS4 panel's questions about deleted and moved subscribers (multipart, safe to repeat).
+    QCoro::Task<CommandResult> hideRefillKeep(const QString& routerId, const QString& username) const;
+    QCoro::Task<CommandResult> hideRefill(const QString& routerId, const QString& username) const;
+    QCoro::Task<CommandResult> answerTransfer(const QString& routerId, const QString& serial, bool move) const;
 };
 
 } // namespace orvex

@@ -44,6 +44,11 @@ inline constexpr QLatin1StringView myCollections("/my-collections");
 inline constexpr QLatin1StringView whatsAppMessages("/whatsapp");
 inline constexpr QLatin1StringView agentTools("/agent-tools");
 inline constexpr QLatin1StringView operationsLog("/operations-log");
+// Pages the debts screen's header opens.
+inline constexpr QLatin1StringView debtsLog("/debts-log");
+inline constexpr QLatin1StringView monthlyInventory("/monthly-inventory");
+inline constexpr QLatin1StringView locationsMap("/locations-map");
+inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

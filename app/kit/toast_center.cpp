@@ -456,7 +456,10 @@ void presentNotice(const Notice& notice)
         playHaptic(HapticKind::lightImpact);
     if (!notice.shown())
         return;
-    showToast(*notice.text, notice.kind == NoticeKind::warning ? ToastType::warning : ToastType::success);
+    const ToastType type = notice.kind == NoticeKind::error ? ToastType::error
+        : notice.kind == NoticeKind::warning                ? ToastType::warning
+                                                            : ToastType::success;
+    showToast(*notice.text, type);
 }
 
 } // namespace orvex

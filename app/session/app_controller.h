@@ -170,6 +170,29 @@ public:
     void setPanelDebtsSync(PanelDebtsSync sync) { m_panelDebtsSync = std::move(sync); }
     bool hasPanelDebtsSync() const { return bool(m_panelDebtsSync); }
 
+    // --- debt operations of the debt card, the partial payments and the add-debt sheet. Each
+    // takes the router the user confirmed it for: an operation sent when its banner closes may
+    // run after a router switch and must still reach the router it was meant for.
+    QCoro::Task<> markMonthPaid(QString routerId, QString username, QString monthKey, QString label,
+        QString rowUsername = {}, QString itemId = {});
+    QCoro::Task<> markSpecialPaid(QString routerId, QString username, QString debtId, QString label);
+    QCoro::Task<> payRemaining(QString routerId, QString username, qint64 expectedFull);
+    // `waPhone` and `waMessage`: the receipt the backend sends with the payment, when both are set.
+    QCoro::Task<> applyPartialPayment(
+        QString routerId, QString username, qint64 amount, QString waPhone = {}, QString waMessage = {});
+    QCoro::Task<> addSpecialDebt(
+        QString routerId, qint64 amount, QString displayName, QString note, QString phoneNumber, QString username);
+    QCoro::Task<> deleteSpecialDebt(QString routerId, QString debtId, QString username);
+    QCoro::Task<> undoMonthPaid(QString routerId, QString username, QString monthKey, QString rowUsername = {});
+    QCoro::Task<> undoSpecialPaid(QString routerId, QString username, QString debtId);
+    QCoro::Task<> editSpecialDebt(QString routerId, qint64 amount, QString debtId, QString note, QString username);
+    // Enables or disables the debtor's user on the own system's router.
+    QCoro::Task<> toggleDebtorUser(QString username);
+    bool isDebtBusy(const QString& key) const { return m_state.busyKeys.contains(key); }
+    // The debts screen's search text and sort mode (the mode is remembered in "sort_mode").
+    void setStateText(const QString& text);
+    void changeSortMode(SortMode mode);
+
     // --- settings, UI preferences, dashboard, views, templates, routers
     QCoro::Task<> syncUiPrefs(JsonObject changes);
     void saveUiPref(const QString& key, const JsonValue& value);
@@ -242,6 +265,17 @@ private:
     void removePendingOperation(const QString& operationId);
     void bumpOperationAttempts(const PendingOperation& operation);
     void scheduleOutboxRetry();
+    // The two runners of the debt operations: with an optimistic change of the list (rolled back
+    // on a refusal), or changing nothing until the backend answered.
+    struct DebtRun;
+    QCoro::Task<> runDebtOperation(DebtRun run);
+    QCoro::Task<> runDebtRequest(DebtRun run);
+    bool takeDebtBusyKey(const QString& key);
+    void releaseDebtRun(const QString& key, const QString& operationId);
+    PendingOperation newPendingOperation(
+        const QString& kind, const QString& routerId, const QString& username, const QString& label, JsonObject args);
+    QString debtorLabel(const QString& username) const;
+    void postDebtFailure(const ApiError& error);
     // --- notices
     void pushNotice(const Notice& notice);
     void hapticPulse();

@@ -195,7 +195,7 @@ QCoro::Task<> AppController::replayOutbox(bool force)
         // The backend will not take it: drop it, and say so where the user sees it,
         // since the screen may still show this payment as recorded.
         removePendingOperation(op.opId);
-        pushNotice(Notice{op.label + u": " + error.message, false, false, NoticeKind::warning});
+        pushNotice(Notice{op.label + u": " + error.message, false, false, NoticeKind::error});
         reloadDebts = true; // the debts must be reloaded to show what the backend
                             // really holds
     }

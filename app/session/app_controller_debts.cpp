@@ -3,11 +3,13 @@
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
+#include "app/debts/debt_operations.h"
 #include "app/debts/debts_api.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include <QLoggingCategory>
 #include <array>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -186,6 +188,404 @@ void AppController::deletePendingOperation(const QString& operationId)
     postNotice(appText(language, "pending_op_deleted"));
     if (!m_state.debtsRouterId().isEmpty())
         detach(refreshDebts(false));
+}
+
+// --- debt operations
+
+struct AppController::DebtRun
+{
+    QString routerId; // the router the user confirmed the operation for
+    QString busyKey;
+    std::function<QCoro::Task<CommandResult>()> request;
+    std::function<DebtsList(const DebtsList&)> optimistic; // runDebtOperation only
+    QString successText;
+    std::optional<PendingOperation> operation;
+    bool quiet = false;
+    // Called after a success; gives the text to show in place of the success text.
+    std::function<std::optional<QString>()> successBuilder;
+};
+
+namespace {
+// Releases a run's busy key and in-flight id however the run ends, the controller permitting.
+struct DebtRunRelease
+{
+    QPointer<AppController> controller;
+    std::function<void()> release;
+    ~DebtRunRelease()
+    {
+        if (controller && release)
+            release();
+    }
+};
+
+// A partial payment's reply carries the receipt status; the runners only need success or failure.
+QCoro::Task<CommandResult> partialPaymentCommand(QCoro::Task<ApiResult<QString>> task, std::shared_ptr<QString> wa)
+{
+    const ApiResult<QString> result = co_await task;
+    if (!isOk(result))
+        co_return failedResult(errorOf(result));
+    *wa = valueOf(result);
+    co_return okResult();
+}
+} // namespace
+
+bool AppController::takeDebtBusyKey(const QString& key)
+{
+    if (m_state.busyKeys.contains(key))
+        return false;
+    update([&](AppState& s) { s.busyKeys.insert(key); });
+    return true;
+}
+
+void AppController::releaseDebtRun(const QString& key, const QString& operationId)
+{
+    if (!operationId.isEmpty())
+        m_inFlightOperationIds.remove(operationId);
+    if (!m_alive || !m_state.busyKeys.contains(key))
+        return;
+    update([&](AppState& s) { s.busyKeys.remove(key); });
+}
+
+void AppController::postDebtFailure(const ApiError& error)
+{
+    // A refused write must reach the screen: the rollback alone is easily missed.
+    const QString text = error.message.trimmed().isEmpty() ? u"Unexpected error"_s : error.message;
+    pushNotice(Notice{text, false, false, NoticeKind::error});
+}
+
+PendingOperation AppController::newPendingOperation(
+    const QString& kind, const QString& routerId, const QString& username, const QString& label, JsonObject args)
+{
+    PendingOperation op;
+    op.opId = newOperationId();
+    op.kind = kind;
+    op.routerId = routerId;
+    op.username = username;
+    op.label = label;
+    op.args = std::move(args);
+    op.createdAt = nowMs();
+    op.attempts = 0;
+    op.replaySafe = true;
+    return op;
+}
+
+QString AppController::debtorLabel(const QString& username) const
+{
+    for (const Debtor& d : m_state.debts)
+        if (d.username == username)
+            return d.displayName.isEmpty() ? username : d.displayName;
+    return username;
+}
+
+QCoro::Task<> AppController::runDebtOperation(DebtRun run)
+{
+    if (m_state.token.isEmpty() || run.routerId.isEmpty() || m_state.busyKeys.contains(run.busyKey))
+        co_return;
+    const QString token = m_state.token;
+    const DebtsList before{m_state.debts, m_state.debtsSummary};
+    // An operation confirmed for another router's list leaves the list on screen alone.
+    const bool onShownList = run.routerId == m_state.debtsRouterId();
+    const bool optimistic = onShownList && !isCollector() && run.optimistic;
+    const QString opId = run.operation ? run.operation->opId : QString();
+    update([&](AppState& s) {
+        if (optimistic) {
+            const DebtsList changed = run.optimistic(before);
+            s.debts = changed.debts;
+            s.debtsSummary = changed.summary;
+        }
+        s.busyKeys.insert(run.busyKey);
+    });
+    if (optimistic)
+        m_store->saveDebtsCache(run.routerId,
+            DebtsSnapshot{{run.routerId, m_state.routerName}, m_state.debtsSummary, m_state.debts, 0, {}});
+    hapticPulse();
+    QPointer<AppController> guard(this);
+    DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseDebtRun(key, opId); }};
+    if (run.operation) {
+        m_inFlightOperationIds.insert(opId);
+        auto enqueueCall = enqueueOperation(*run.operation);
+        co_await enqueueCall;
+        if (!guard || !m_alive)
+            co_return;
+    }
+    auto requestCall = run.request();
+    const CommandResult result = co_await requestCall;
+    if (!guard || !m_alive || m_state.token != token)
+        co_return;
+    const bool stillShown = run.routerId == m_state.debtsRouterId();
+
+    if (isOk(result)) {
+        if (run.operation)
+            removePendingOperation(opId);
+        if (isCollector())
+            postNotice(appText(m_state.language, "col_sent"));
+        else if (!run.quiet)
+            postNotice(appText(m_state.language, run.successText));
+        if (stillShown) {
+            auto refreshCall = refreshDebts(false);
+            co_await refreshCall;
+        }
+        co_return;
+    }
+    const ApiError& error = errorOf(result);
+    if (run.operation && error.offline) {
+        postNotice(
+            appText(m_state.language, run.operation->replaySafe ? "op_queued_pending_sync" : "op_queued_manual_sync"));
+        scheduleOutboxRetry();
+        co_return;
+    }
+    if (run.operation)
+        removePendingOperation(opId);
+    if (isCollector() && error.code == 403)
+        detach(refreshCurrentUser(true));
+    if (optimistic && stillShown) {
+        update([&](AppState& s) {
+            s.debts = before.debts;
+            s.debtsSummary = before.summary;
+        });
+        m_store->saveDebtsCache(
+            run.routerId, DebtsSnapshot{{run.routerId, m_state.routerName}, before.summary, before.debts, 0, {}});
+    }
+    postDebtFailure(error);
+    if (stillShown) {
+        auto refreshCall = refreshDebts(false);
+        co_await refreshCall;
+    }
+}
+
+QCoro::Task<> AppController::runDebtRequest(DebtRun run)
+{
+    if (m_state.token.isEmpty() || run.routerId.isEmpty() || !takeDebtBusyKey(run.busyKey))
+        co_return;
+    const QString token = m_state.token;
+    const QString opId = run.operation ? run.operation->opId : QString();
+    QPointer<AppController> guard(this);
+    DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseDebtRun(key, opId); }};
+    if (run.operation) {
+        m_inFlightOperationIds.insert(opId);
+        auto enqueueCall = enqueueOperation(*run.operation);
+        co_await enqueueCall;
+        if (!guard || !m_alive)
+            co_return;
+    }
+    auto requestCall = run.request();
+    const CommandResult result = co_await requestCall;
+    if (!guard || !m_alive || m_state.token != token)
+        co_return;
+
+    if (isOk(result)) {
+        if (run.operation)
+            removePendingOperation(opId);
+        hapticPulse();
+        std::optional<QString> built;
+        if (run.successBuilder)
+            built = run.successBuilder();
+        postNotice(built ? *built : appText(m_state.language, run.successText));
+        if (run.routerId == m_state.debtsRouterId()) {
+            auto refreshCall = refreshDebts(false);
+            co_await refreshCall;
+        }
+        co_return;
+    }
+    const ApiError& error = errorOf(result);
+    if (run.operation && error.offline) {
+        postNotice(
+            appText(m_state.language, run.operation->replaySafe ? "op_queued_pending_sync" : "op_queued_manual_sync"));
+        scheduleOutboxRetry();
+        co_return;
+    }
+    if (run.operation)
+        removePendingOperation(opId);
+    postDebtFailure(error);
+    if (isCollector() && error.code == 403)
+        detach(refreshCurrentUser(true));
+}
+
+QCoro::Task<> AppController::markMonthPaid(
+    QString routerId, QString username, QString monthKey, QString label, QString rowUsername, QString itemId)
+{
+    JsonObject args;
+    args["month_key"] = jsonString(monthKey);
+    if (!rowUsername.isEmpty())
+        args["row_username"] = jsonString(rowUsername);
+    PendingOperation op = newPendingOperation(u"markMonthPaid"_s, routerId, username, label, std::move(args));
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::month(username, monthKey, rowUsername, itemId);
+    run.request = [api = DebtsApi(m_client), routerId, username, monthKey, rowUsername, opId = op.opId] {
+        return api.markMonthPaid(routerId, username, monthKey, rowUsername, opId);
+    };
+    run.optimistic = [username, matcher = monthItemMatcher(monthKey, rowUsername, itemId)](
+                         const DebtsList& list) { return removeDebtItems(list, username, matcher); };
+    run.operation = std::move(op);
+    run.quiet = true;
+    auto running = runDebtOperation(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> AppController::markSpecialPaid(QString routerId, QString username, QString debtId, QString label)
+{
+    JsonObject args;
+    args["debt_id"] = jsonString(debtId);
+    PendingOperation op = newPendingOperation(u"markSpecialPaid"_s, routerId, username, label, std::move(args));
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::special(username, debtId);
+    run.request = [api = DebtsApi(m_client), routerId, username, debtId, opId = op.opId] {
+        return api.markSpecialPaid(routerId, username, debtId, opId);
+    };
+    run.optimistic = [username, matcher = specialItemMatcher(debtId)](
+                         const DebtsList& list) { return removeDebtItems(list, username, matcher); };
+    run.operation = std::move(op);
+    run.quiet = true;
+    auto running = runDebtOperation(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> AppController::payRemaining(QString routerId, QString username, qint64 expectedFull)
+{
+    JsonObject args;
+    args["expected_full"] = expectedFull;
+    PendingOperation op
+        = newPendingOperation(u"payRemaining"_s, routerId, username, debtorLabel(username), std::move(args));
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::payAll(username);
+    run.request = [api = DebtsApi(m_client), routerId, username, expectedFull, opId = op.opId] {
+        return api.payRemaining(routerId, username, opId, expectedFull);
+    };
+    run.optimistic = [username](const DebtsList& list) { return removeDebtor(list, username); };
+    run.operation = std::move(op);
+    run.successText = u"payment_recorded_success"_s;
+    auto running = runDebtOperation(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> AppController::applyPartialPayment(
+    QString routerId, QString username, qint64 amount, QString waPhone, QString waMessage)
+{
+    JsonObject args;
+    args["amount_full"] = amount;
+    if (!waPhone.isEmpty() && !waMessage.isEmpty()) {
+        args["wa_phone"] = jsonString(waPhone);
+        args["wa_message"] = jsonString(waMessage);
+    }
+    PendingOperation op
+        = newPendingOperation(u"applyPartialPayment"_s, routerId, username, debtorLabel(username), std::move(args));
+    auto wa = std::make_shared<QString>();
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::partial(username);
+    run.request = [api = DebtsApi(m_client), routerId, username, amount, waPhone, waMessage, opId = op.opId, wa] {
+        return partialPaymentCommand(api.applyPartialPayment(routerId, username, amount, opId, waPhone, waMessage), wa);
+    };
+    run.operation = std::move(op);
+    run.successText = isCollector() ? u"col_sent"_s : u"partial_payment_recorded"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> AppController::addSpecialDebt(
+    QString routerId, qint64 amount, QString displayName, QString note, QString phoneNumber, QString username)
+{
+    JsonObject args;
+    args["amount_full"] = amount;
+    args["note"] = jsonString(note);
+    args["display_name"] = jsonString(displayName);
+    args["phone_number"] = jsonString(phoneNumber);
+    PendingOperation op = newPendingOperation(u"addSpecialDebt"_s, routerId, username, displayName, std::move(args));
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::addSpecial(username);
+    run.request
+        = [api = DebtsApi(m_client), routerId, username, amount, note, displayName, phoneNumber, opId = op.opId] {
+              return api.addSpecialDebt(routerId, username, amount, note, displayName, phoneNumber, opId);
+          };
+    run.operation = std::move(op);
+    run.successText = u"debt_added_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> AppController::deleteSpecialDebt(QString routerId, QString debtId, QString username)
+{
+    removePendingOperation(debtId);
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::deleteSpecial(username, debtId);
+    run.request = [api = DebtsApi(m_client), routerId, username, debtId] {
+        return api.deleteSpecialDebt(routerId, username, debtId);
+    };
+    run.optimistic = [username, matcher = specialItemMatcher(debtId)](
+                         const DebtsList& list) { return removeDebtItems(list, username, matcher); };
+    run.successText = u"debt_deleted_success"_s;
+    auto running = runDebtOperation(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> AppController::undoMonthPaid(QString routerId, QString username, QString monthKey, QString rowUsername)
+{
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::undoMonth(username, monthKey, rowUsername);
+    run.request = [api = DebtsApi(m_client), routerId, username, monthKey, rowUsername] {
+        return api.undoMonthPaid(routerId, username, monthKey, rowUsername);
+    };
+    run.successText = u"payment_undone_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> AppController::undoSpecialPaid(QString routerId, QString username, QString debtId)
+{
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::undoSpecial(username, debtId);
+    run.request = [api = DebtsApi(m_client), routerId, username, debtId] {
+        return api.undoSpecialPaid(routerId, username, debtId);
+    };
+    run.successText = u"payment_undone_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> AppController::editSpecialDebt(
+    QString routerId, qint64 amount, QString debtId, QString note, QString username)
+{
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::editSpecial(username, debtId);
+    run.request = [api = DebtsApi(m_client), routerId, username, debtId, amount, note] {
+        return api.editSpecialDebt(routerId, username, debtId, amount, note);
+    };
+    run.successText = u"debt_updated_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> AppController::toggleDebtorUser(QString username)
+{
+    const QString routerId = m_state.routerId;
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::toggle(username);
+    run.request = [api = DebtsApi(m_client), routerId, username] { return api.toggleDebtorUser(routerId, username); };
+    run.successText = u"user_status_toggled_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+void AppController::setStateText(const QString& text)
+{
+    if (m_state.debtsQuery == text)
+        return;
+    update([&](AppState& s) { s.debtsQuery = text; });
+}
+
+void AppController::changeSortMode(SortMode mode)
+{
+    update([&](AppState& s) { s.sortMode = mode; });
+    m_store->setText(QString(storekeys::sortMode), sortModeStoredText(mode));
 }
 
 } // namespace orvex

@@ -118,7 +118,7 @@ private slots:
         const QList<Notice> posted = f.postedNotices();
         QCOMPARE(posted.size(), 1);
         QCOMPARE(posted.first().text, std::make_optional(u"Ali Hasan: Month already paid"_s));
-        QCOMPARE(posted.first().kind, NoticeKind::warning);
+        QCOMPARE(posted.first().kind, NoticeKind::error);
         QVERIFY(posted.first().shown());
         QTRY_COMPARE(f.backend.count(kDebts), 1);
     }

@@ -50,6 +50,9 @@ struct PaymentDialogResult
 // Asks for an amount (and a note); none when cancelled or dismissed.
 QCoro::Task<std::optional<PaymentDialogResult>> askPaymentAmount(QWidget* context, PaymentRequest request);
 
+// The debts options sheet of the screen's header.
+void openDebtsOptions(QWidget* context);
+
 // The add-debt sheet: a special debt for any subscriber of the router, found by name or phone.
 void openAddDebtSheet(QWidget* context);
 

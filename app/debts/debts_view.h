@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/base/enums.h"
+#include "app/debts/debts_snapshot.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvex {
+
+// The debtors the debts screen shows for a search text and a sort mode: filtered by a plain
+// substring test after lower-casing, sorted by the mode, and debtors deleted at the panel that
+// await an answer pinned on top.
+QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, SortMode mode);
+
+// The total and the count of the header: of the visible rows while searching, of the summary
+// otherwise.
+struct DebtsHeaderNumbers
+{
+    qint64 total = 0;
+    qint64 count = 0;
+    bool searching = false;
+    bool operator==(const DebtsHeaderNumbers&) const = default;
+};
+DebtsHeaderNumbers debtsHeaderNumbers(const QList<Debtor>& visible, const DebtsSummary& summary, const QString& search);
+
+// How the rows on screen follow a new visible list without re-sorting: the displayed indexes that
+// leave (last first, so each index is still valid when its turn comes), and the user names that
+// join at the bottom in visible order. Rows that stay keep their place.
+struct RowChanges
+{
+    QList<int> removed;
+    QStringList appended;
+    bool isEmpty() const { return removed.isEmpty() && appended.isEmpty(); }
+};
+RowChanges diffRows(const QStringList& displayed, const QList<Debtor>& visible);
+
+// One laid-out row of the list: its index and, once laid out, its offset and height.
+struct LaidOutRow
+{
+    int index = 0;
+    std::optional<qreal> offset;
+    qreal height = 0;
+};
+
+// Where the list stays put while a row leaves: the first row at least partly visible (or the next
+// one when the leaving row is it and is mostly scrolled away) becomes the anchor. `aboveAnchor`:
+// the leaving row lies above that first visible row, so it goes at once without moving the view.
+struct ScrollAnchorCapture
+{
+    bool aboveAnchor = false;
+    std::optional<int> anchorIndex;
+    qreal anchorOffset = 0;
+};
+ScrollAnchorCapture captureScrollAnchor(const QList<LaidOutRow>& rows, qreal scrollOffset, int removedIndex);
+
+} // namespace orvex

@@ -1,0 +1,1025 @@
+#include "app/debts/ui/debt_card.h"
+
+#include "app/base/detach.h"
+#include "app/base/texts.h"
+#include "app/debts/debt_item_title.h"
+#include "app/debts/ui/debt_dialogs.h"
+#include "app/debts/ui/debts_style.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/circular_spinner.h"
+#include "app/kit/direction.h"
+#include "app/kit/easing.h"
+#include "app/kit/formatting.h"
+#include "app/kit/ui_style.h"
+#include "app/session/app_controller.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+using style::withAlpha;
+namespace ds = debts_style;
+
+namespace {
+
+QColor chipColor(DebtChipKind kind, int severity)
+{
+    switch (kind) {
+    case DebtChipKind::activations:
+    case DebtChipKind::months:
+        return ds::severityColor(severity);
+    case DebtChipKind::specials:
+        return ds::violet();
+    case DebtChipKind::partial:
+        return ds::payGreen();
+    case DebtChipKind::disabled:
+        return ds::dangerRed();
+    case DebtChipKind::deleted:
+        return ds::deletedGrey();
+    }
+    return ds::deletedGrey();
+}
+
+QFont nameFont()
+{
+    return appFont(15, 800);
+}
+QFont chipFont()
+{
+    return appFont(11, 700);
+}
+QFont noteFont()
+{
+    QFont f = appFont(12);
+    f.setItalic(true);
+    return f;
+}
+QFont totalFont()
+{
+    return appFont(19, 900);
+}
+
+void startSpin(QVariantAnimation& spin, QWidget* owner)
+{
+    spin.setStartValue(0.0);
+    spin.setEndValue(1.0);
+    spin.setDuration(1400);
+    spin.setLoopCount(-1);
+    QObject::connect(&spin, &QVariantAnimation::valueChanged, owner, [owner] { owner->update(); });
+}
+
+} // namespace
+
+// --- DebtCardActionButton
+
+DebtCardActionButton::DebtCardActionButton(const QString& label, Icon icon, QColor color, bool filled, QWidget* parent)
+    : QAbstractButton(parent), m_icon(icon), m_color(color), m_filled(filled)
+{
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    startSpin(m_spin, this);
+    repaintOnThemeChange(this);
+}
+
+void DebtCardActionButton::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        m_spin.start();
+    else
+        m_spin.stop();
+    update();
+}
+
+void DebtCardActionButton::setColor(QColor color)
+{
+    m_color = color;
+    update();
+}
+
+QSize DebtCardActionButton::sizeHint() const
+{
+    const QFontMetricsF fm(appFont(13, 700));
+    return QSize(int(fm.horizontalAdvance(text()) + 44), ds::kActionHeight);
+}
+
+QSize DebtCardActionButton::minimumSizeHint() const
+{
+    return QSize(40, ds::kActionHeight);
+}
+
+void DebtCardActionButton::mousePressEvent(QMouseEvent* event)
+{
+    if (m_busy) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void DebtCardActionButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor content;
+    if (m_filled) {
+        QLinearGradient g(r.topLeft(), r.topRight());
+        g.setColorAt(0, m_color);
+        g.setColorAt(1, style::mixColors(m_color, Qt::black, 0.18));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        content = Qt::white;
+    } else {
+        p.setPen(QPen(withAlpha(m_color, 0.32), 1));
+        p.setBrush(withAlpha(m_color, 0.12));
+        content = m_color;
+    }
+    if (!isEnabled())
+        p.setOpacity(0.5);
+    p.drawRoundedRect(r, 12, 12);
+
+    QFont f = appFont(13, 700);
+    QFontMetricsF fm(f);
+    const qreal iconSize = 17;
+    const qreal gap = 6;
+    qreal textW = fm.horizontalAdvance(text());
+    qreal total = iconSize + gap + textW;
+    const qreal avail = r.width() - 12;
+    if (total > avail && total > 0) {
+        // Scaled down to fit, as one piece.
+        const qreal k = avail / total;
+        f.setPixelSize(std::max(8, int(13 * k)));
+        fm = QFontMetricsF(f);
+        textW = fm.horizontalAdvance(text());
+        total = iconSize * k + gap * k + textW;
+    }
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    qreal x = r.center().x() - total / 2;
+    const QRectF iconRect(rtl ? x + total - iconSize : x, r.center().y() - iconSize / 2, iconSize, iconSize);
+    const QRectF textRect(rtl ? x : x + iconSize + gap, r.top(), textW + 1, r.height());
+    if (m_busy)
+        CircularSpinner::paintSpinner(
+            p, iconRect.adjusted(1.5, 1.5, -1.5, -1.5), m_spin.currentValue().toReal(), content, 2);
+    else
+        paintIcon(p, iconRect, m_icon, content, iconSize);
+    p.setFont(f);
+    p.setPen(content);
+    p.drawText(textRect, Qt::AlignCenter, text());
+}
+
+// --- DebtAvatar
+
+DebtAvatar::DebtAvatar(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(ds::kAvatarSize, ds::kAvatarSize);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void DebtAvatar::setName(const QString& name)
+{
+    m_name = name;
+    update();
+}
+
+QString DebtAvatar::initials() const
+{
+    const QStringList words = m_name.simplified().split(u' ', Qt::SkipEmptyParts);
+    QString out;
+    for (const QString& w : words) {
+        out += w.at(0);
+        if (out.size() == 2)
+            break;
+    }
+    return out.toUpper();
+}
+
+void DebtAvatar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint()) && isEnabled())
+        emit tapped();
+    event->accept();
+}
+
+void DebtAvatar::paintEvent(QPaintEvent*)
+{
+    static const QList<std::pair<QColor, QColor>> gradients{
+        {QColor(0x63, 0x66, 0xF1), QColor(0x8B, 0x5C, 0xF6)},
+        {QColor(0x0E, 0xA5, 0xE9), QColor(0x22, 0xD3, 0xEE)},
+        {QColor(0xF4, 0x3F, 0x5E), QColor(0xFB, 0x71, 0x85)},
+        {QColor(0x10, 0xB9, 0x81), QColor(0x34, 0xD3, 0x99)},
+        {QColor(0xF5, 0x9E, 0x0B), QColor(0xFB, 0xBF, 0x24)},
+        {QColor(0xEC, 0x48, 0x99), QColor(0xA8, 0x55, 0xF7)},
+    };
+    uint hash = 0;
+    for (const QChar ch : m_name)
+        hash = hash * 31 + ch.unicode();
+    const auto& [a, b] = gradients.at(int(hash % uint(gradients.size())));
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    p.setPen(Qt::white);
+    p.setFont(appFont(16, 800));
+    p.drawText(rect(), Qt::AlignCenter, initials());
+}
+
+// --- DebtorHeaderRow
+
+DebtorHeaderRow::DebtorHeaderRow(QWidget* parent) : QWidget(parent), m_avatar(new DebtAvatar(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    repaintOnThemeChange(this);
+}
+
+void DebtorHeaderRow::setDebtor(const Debtor& debtor, const QString& language)
+{
+    m_debtor = debtor;
+    m_language = language;
+    m_chips = debtCardChips(debtor, language);
+    m_avatar->setName(debtorAvatarName(debtor));
+    updateGeometry();
+    m_avatar->setGeometry(visual(geometryFor(width()).avatar).toRect());
+    update();
+}
+
+void DebtorHeaderRow::setArrowTurn(qreal turn)
+{
+    m_turn = turn;
+    update();
+}
+
+void DebtorHeaderRow::setToggleBusy(bool busy)
+{
+    m_toggleBusy = busy;
+    m_avatar->setEnabled(!busy);
+}
+
+DebtorHeaderRow::Geometry DebtorHeaderRow::geometryFor(qreal width) const
+{
+    Geometry g;
+    g.avatar = QRectF(0, 0, ds::kAvatarSize, ds::kAvatarSize);
+    const QFontMetricsF totalFm(totalFont());
+    const QFontMetricsF smallFm(appFont(11, 600));
+    const qreal totalW = std::max(totalFm.horizontalAdvance(formatThousands(m_debtor.totalDebtFull)),
+        smallFm.horizontalAdvance(appText(m_language, "currency_symbol")));
+    const qreal arrowW = 20;
+    g.arrow = QRectF(width - arrowW, 13, arrowW, 20);
+    g.total = QRectF(g.arrow.left() - 6 - totalW, 2, totalW, 26);
+    g.currency = QRectF(g.total.left(), g.total.bottom(), totalW, 15);
+    const qreal left = ds::kAvatarSize + 11;
+    const qreal right = g.total.left() - 8;
+    const qreal columnW = std::max<qreal>(20, right - left);
+    g.name = QRectF(left, 1, columnW, 21);
+    qreal y = g.name.bottom() + 4;
+    qreal x = left;
+    const QFontMetricsF chipFm(chipFont());
+    qreal rowBottom = y;
+    for (const DebtChip& chip : m_chips) {
+        const qreal w = std::min(columnW, chipFm.horizontalAdvance(chip.text) + 16);
+        if (x > left && x + w > left + columnW) {
+            x = left;
+            y = rowBottom + 3;
+        }
+        g.chips.append(QRectF(x, y, w, 20));
+        rowBottom = y + 20;
+        x += w + 4;
+    }
+    y = g.chips.isEmpty() ? g.name.bottom() : rowBottom;
+    if (!m_debtor.note.trimmed().isEmpty()) {
+        g.note = QRectF(left, y + 4, columnW, 17);
+        y = g.note.bottom();
+    }
+    g.height = std::max<qreal>(ds::kAvatarSize, y + 1);
+    return g;
+}
+
+QRectF DebtorHeaderRow::visual(const QRectF& logical) const
+{
+    return visualRect(layoutDirection(), QRectF(rect()), logical);
+}
+
+QRectF DebtorHeaderRow::deletedChipRect() const
+{
+    const Geometry g = geometryFor(width());
+    for (qsizetype i = 0; i < m_chips.size(); ++i)
+        if (m_chips.at(i).kind == DebtChipKind::deleted)
+            return visual(g.chips.at(i));
+    return {};
+}
+
+int DebtorHeaderRow::heightForWidth(int width) const
+{
+    return int(std::ceil(geometryFor(width).height));
+}
+
+QSize DebtorHeaderRow::sizeHint() const
+{
+    return QSize(360, heightForWidth(360));
+}
+
+void DebtorHeaderRow::resizeEvent(QResizeEvent*)
+{
+    m_avatar->setGeometry(visual(geometryFor(width()).avatar).toRect());
+}
+
+void DebtorHeaderRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!rect().contains(event->position().toPoint()))
+        return;
+    if (m_debtor.deleted && deletedChipRect().contains(event->position())) {
+        emit deletedChipTapped();
+        return;
+    }
+    emit toggled();
+}
+
+void DebtorHeaderRow::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Geometry g = geometryFor(width());
+    const Qt::LayoutDirection dir = layoutDirection();
+    const Qt::Alignment start = startAlignment(dir);
+    const QColor severity = ds::severityColor(debtSeverityLevel(m_debtor));
+
+    QFont nf = nameFont();
+    nf.setStrikeOut(m_debtor.deleted);
+    p.setFont(nf);
+    p.setPen(m_debtor.deleted ? ds::deletedGrey() : c.text);
+    const QString name = QFontMetricsF(nf).elidedText(debtorName(m_debtor), Qt::ElideRight, g.name.width());
+    p.drawText(visual(g.name), start | Qt::AlignVCenter, name);
+
+    p.setFont(chipFont());
+    for (qsizetype i = 0; i < m_chips.size(); ++i) {
+        const QRectF r = visual(g.chips.at(i));
+        const QColor col = chipColor(m_chips.at(i).kind, debtSeverityLevel(m_debtor));
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(col, 0.13));
+        p.drawRoundedRect(r, 7, 7);
+        p.setPen(col);
+        p.drawText(r, Qt::AlignCenter,
+            QFontMetricsF(chipFont()).elidedText(m_chips.at(i).text, Qt::ElideRight, r.width() - 12));
+    }
+    if (!g.note.isEmpty()) {
+        p.setFont(noteFont());
+        p.setPen(c.secondaryText);
+        p.drawText(visual(g.note), start | Qt::AlignVCenter,
+            QFontMetricsF(noteFont()).elidedText(m_debtor.note.trimmed(), Qt::ElideRight, g.note.width()));
+    }
+    // The total reads left to right in both languages.
+    p.setFont(totalFont());
+    p.setPen(severity);
+    p.drawText(visual(g.total), Qt::AlignCenter, formatThousands(m_debtor.totalDebtFull));
+    p.setFont(appFont(11, 600));
+    p.setPen(c.secondaryText);
+    p.drawText(visual(g.currency), Qt::AlignHCenter | Qt::AlignTop, appText(m_language, "currency_symbol"));
+
+    const QRectF arrow = visual(g.arrow);
+    p.save();
+    p.translate(arrow.center());
+    p.rotate(180.0 * m_turn);
+    paintIcon(p, QRectF(-10, -10, 20, 20), Icon::expandMore, c.secondaryText, 20);
+    p.restore();
+}
+
+// --- DebtItemRow
+
+DebtItemRow::DebtItemRow(const DebtItem& item, QWidget* parent)
+    : QWidget(parent), m_item(item), m_pressTimer(new QTimer(this))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_pressTimer->setSingleShot(true);
+    m_pressTimer->setInterval(500);
+    connect(m_pressTimer, &QTimer::timeout, this, [this] {
+        if (!m_longPress || m_busy)
+            return;
+        m_longFired = true;
+        emit longPressed();
+    });
+    startSpin(m_spin, this);
+    repaintOnThemeChange(this);
+}
+
+void DebtItemRow::setItem(const DebtItem& item, const QString& title, const QString& restoredLine)
+{
+    m_item = item;
+    m_title = title;
+    m_restored = restoredLine;
+    updateGeometry();
+    update();
+}
+
+void DebtItemRow::setState(bool locked, bool busy)
+{
+    m_locked = locked;
+    if (m_busy != busy) {
+        m_busy = busy;
+        if (busy)
+            m_spin.start();
+        else
+            m_spin.stop();
+    }
+    setCursor(m_locked ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
+}
+
+int DebtItemRow::heightForWidth(int) const
+{
+    return m_restored.isEmpty() ? 44 : 56;
+}
+
+QSize DebtItemRow::sizeHint() const
+{
+    return QSize(320, heightForWidth(320));
+}
+
+QRectF DebtItemRow::payButtonRect() const
+{
+    const QRectF logical(width() - ds::kPayButtonSize - 2, (height() - ds::kPayButtonSize) / 2.0, ds::kPayButtonSize,
+        ds::kPayButtonSize);
+    return visualRect(layoutDirection(), QRectF(rect()), logical);
+}
+
+void DebtItemRow::mousePressEvent(QMouseEvent* event)
+{
+    m_longFired = false;
+    if (m_longPress && !m_busy)
+        m_pressTimer->start();
+    event->accept();
+}
+
+void DebtItemRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressTimer->stop();
+    if (m_longFired)
+        return;
+    if (payButtonRect().adjusted(-6, -6, 6, 6).contains(event->position()) && !m_locked && !m_busy)
+        emit payClicked();
+}
+
+void DebtItemRow::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_busy)
+        p.setOpacity(0.55);
+    const Qt::LayoutDirection dir = layoutDirection();
+    const QRectF frame(rect());
+    const auto visual = [&](const QRectF& r) { return visualRect(dir, frame, r); };
+    const bool restored = m_item.restoredFrom.has_value();
+    const bool monthly = m_item.type == u"monthly";
+    const QColor tint = restored ? ds::restoredAmber() : c.accent;
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(c.text, c.light ? 0.035 : 0.06));
+    p.drawRoundedRect(frame.adjusted(0, 2, 0, -2), 12, 12);
+
+    const QRectF tile = visual(QRectF(8, (height() - ds::kItemIconSize) / 2.0, ds::kItemIconSize, ds::kItemIconSize));
+    p.setBrush(withAlpha(tint, 0.15));
+    p.drawRoundedRect(tile, 8, 8);
+    paintIcon(p, tile, restored ? Icon::restartAlt : monthly ? Icon::calendarToday : Icon::receipt, tint, 16);
+
+    const QFont amountFont = appFont(14, 800);
+    const QString amount = formatThousands(m_item.amountFull);
+    const qreal amountW = QFontMetricsF(amountFont).horizontalAdvance(amount) + 2;
+    const qreal payLeft = width() - ds::kPayButtonSize - 2;
+    const QRectF amountRect(payLeft - 10 - amountW, 0, amountW, height());
+    const qreal textLeft = 8 + ds::kItemIconSize + 10;
+    const qreal textW = std::max<qreal>(10, amountRect.left() - 8 - textLeft);
+
+    const QFont titleFont = appFont(13, 600);
+    p.setFont(titleFont);
+    p.setPen(c.text);
+    const Qt::Alignment start = startAlignment(dir);
+    if (m_restored.isEmpty()) {
+        p.drawText(visual(QRectF(textLeft, 0, textW, height())), start | Qt::AlignVCenter,
+            QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, textW));
+    } else {
+        p.drawText(visual(QRectF(textLeft, 8, textW, 20)), start | Qt::AlignVCenter,
+            QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, textW));
+        p.setFont(appFont(11, 600));
+        p.setPen(ds::restoredAmber());
+        p.drawText(visual(QRectF(textLeft, 28, textW, 18)), start | Qt::AlignVCenter,
+            QFontMetricsF(appFont(11, 600)).elidedText(m_restored, Qt::ElideRight, textW));
+    }
+    p.setFont(amountFont);
+    p.setPen(c.text);
+    p.drawText(visual(amountRect), Qt::AlignCenter, amount);
+
+    const QRectF pay = payButtonRect();
+    const QColor green = ds::payGreen();
+    if (m_busy) {
+        CircularSpinner::paintSpinner(p, pay.adjusted(8, 8, -8, -8), m_spin.currentValue().toReal(), green, 2.2);
+        return;
+    }
+    const QColor mark = m_locked ? ds::deletedGrey() : green;
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(mark, 0.16));
+    p.drawEllipse(pay);
+    paintIcon(p, pay, Icon::check, mark, 19);
+}
+
+// --- TransferQuestionRow
+
+TransferQuestionRow::TransferQuestionRow(const DebtItem& item, const QString& language, QWidget* parent)
+    : QWidget(parent)
+{
+    const QString until = transferUntilPart(item.carriedUntil, language);
+    auto* text = new QLabel(
+        pickByLanguage(language, u"فُعّل قبل انتهاء شهره المستردّ"_s + until + u": هل كان نقلاً فقط أم تجديداً؟"_s,
+            u"Activated before the month carried in ended"_s + until + u": only a move, or a renewal?"_s),
+        this);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setFont(appFont(12, 600));
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, ds::restoredAmber());
+    text->setPalette(pal);
+    auto* move = new DebtCardActionButton(
+        pickByLanguage(language, u"نقل بلا دين"_s, u"A move, no debt"_s), Icon::swapHoriz, ds::restoredAmber(), false);
+    auto* renewal = new DebtCardActionButton(
+        pickByLanguage(language, u"تجديد يُحسب"_s, u"A renewal, counts"_s), Icon::refresh, ds::restoredAmber(), true);
+    move->setObjectName(u"transferMove"_s);
+    renewal->setObjectName(u"transferRenewal"_s);
+    connect(move, &QAbstractButton::clicked, this, [this] { emit answered(true); });
+    connect(renewal, &QAbstractButton::clicked, this, [this] { emit answered(false); });
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(move, 1);
+    buttons->addWidget(renewal, 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 8, 10, 10);
+    column->setSpacing(8);
+    column->addWidget(text);
+    column->addLayout(buttons);
+}
+
+void TransferQuestionRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(withAlpha(ds::restoredAmber(), 0.35), 1));
+    p.setBrush(withAlpha(ds::restoredAmber(), 0.10));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+// --- DeletedDebtorOverlay
+
+DeletedDebtorOverlay::DeletedDebtorOverlay(const Debtor& debtor, const QString& language, QWidget* parent)
+    : QWidget(parent), m_language(language), m_line(new QLabel(this))
+{
+    m_line->setTextFormat(Qt::PlainText);
+    m_line->setFont(appFont(13, 800));
+    QPalette pal = m_line->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    m_line->setPalette(pal);
+    auto* keep = new DebtCardActionButton(
+        pickByLanguage(language, u"إبقاء الديون"_s, u"Keep the debt"_s), Icon::check, QColor(0x22, 0xC5, 0x5E), true);
+    auto* drop = new DebtCardActionButton(
+        pickByLanguage(language, u"حذف"_s, u"Drop"_s), Icon::trash, QColor(0x99, 0x1B, 0x1B), true);
+    m_keep = keep;
+    m_drop = drop;
+    connect(keep, &QAbstractButton::clicked, this, &DeletedDebtorOverlay::keepRequested);
+    connect(drop, &QAbstractButton::clicked, this, &DeletedDebtorOverlay::dropRequested);
+    auto* top = new QHBoxLayout;
+    auto* icon = new IconLabel(Icon::warning, 20);
+    icon->setColor(Qt::white);
+    top->addWidget(icon);
+    top->addWidget(m_line, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(keep, 1);
+    buttons->addWidget(drop, 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->addLayout(top);
+    column->addStretch(1);
+    column->addLayout(buttons);
+    setDebtor(debtor);
+}
+
+void DeletedDebtorOverlay::setDebtor(const Debtor& debtor)
+{
+    m_debtor = debtor;
+    const QString line = pickByLanguage(m_language, u"المشترك محذوف من الساس · "_s, u"Deleted at the panel · "_s)
+        + debtorName(debtor) + u" · "_s + formatThousands(debtor.totalDebtFull);
+    m_line->setText(QFontMetricsF(m_line->font()).elidedText(line, Qt::ElideRight, std::max(40, width() - 60)));
+    m_line->setToolTip(line);
+}
+
+void DeletedDebtorOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0xDC, 0x26, 0x26, 242));
+    g.setColorAt(1, QColor(0xB9, 0x1C, 0x1C, 242));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(rect()), ds::kCardRadius, ds::kCardRadius);
+}
+
+// --- DebtListEntry
+
+DebtListEntry::DebtListEntry(AppController* controller, const Debtor& debtor, bool firstRow,
+    std::shared_ptr<DebtCardKeys> cardKeys, QWidget* parent)
+    : QWidget(parent),
+      m_controller(controller),
+      m_debtor(debtor),
+      m_firstRow(firstRow),
+      m_cardKeys(std::move(cardKeys)),
+      m_layout(new QVBoxLayout(this)),
+      m_header(new DebtorHeaderRow(this)),
+      m_actions(new QWidget(this)),
+      m_actionsLayout(new QHBoxLayout(m_actions)),
+      m_body(new QWidget(this)),
+      m_bodyLayout(new QVBoxLayout(m_body))
+{
+    setObjectName(u"debt:"_s + debtor.username);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (m_cardKeys && m_cardKeys->contains(debtor.username)) {
+        m_expanded = true;
+        m_cardKeys->insert(debtor.username, this);
+    }
+    m_layout->setContentsMargins(ds::kCardPadding + 8, ds::kCardPadding, ds::kCardPadding, ds::kCardPadding);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_header);
+    if ((m_pendingChip = createDebtorPendingChip(debtor.username, this))) {
+        m_layout->addSpacing(8);
+        m_layout->addWidget(m_pendingChip);
+    }
+    m_layout->addSpacing(12);
+    m_actionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_actionsLayout->setSpacing(6);
+    m_layout->addWidget(m_actions);
+    m_bodyLayout->setContentsMargins(0, 12, 0, 0);
+    m_bodyLayout->setSpacing(6);
+    m_layout->addWidget(m_body);
+    if (QWidget* badge = createLocatedBadge(debtor.username, m_header->avatar()))
+        badge->show();
+
+    connect(m_header, &DebtorHeaderRow::toggled, this, &DebtListEntry::toggleExpanded);
+    connect(m_header->avatar(), &DebtAvatar::tapped, this, [this] {
+        if (!m_busy.toggle)
+            detach(openOptions());
+    });
+    connect(m_header, &DebtorHeaderRow::deletedChipTapped, this, [this] { detach(dropDeletedDebt()); });
+
+    m_open.setDuration(ds::kOpenMs);
+    m_open.setEasingCurve(QEasingCurve(QEasingCurve::OutQuad));
+    m_open.setStartValue(0.0);
+    m_open.setEndValue(1.0);
+    connect(&m_open, &QVariantAnimation::valueChanged, this, [this] { applyBodyHeight(); });
+    m_open.setCurrentTime(m_expanded ? ds::kOpenMs : 0);
+
+    if (m_controller)
+        connect(m_controller, &AppController::changed, this, &DebtListEntry::onStateChanged);
+    repaintOnThemeChange(this);
+    m_header->setDebtor(m_debtor, language());
+    onStateChanged();
+    rebuildActions();
+    rebuildBody();
+    applyBodyHeight();
+}
+
+DebtListEntry::~DebtListEntry()
+{
+    // Only when the map still points here: a newer card of the same debtor keeps its entry.
+    if (m_cardKeys) {
+        const auto it = m_cardKeys->constFind(m_debtor.username);
+        if (it != m_cardKeys->cend() && (it->isNull() || it->data() == this))
+            m_cardKeys->remove(m_debtor.username);
+    }
+}
+
+QString DebtListEntry::language() const
+{
+    return m_controller ? m_controller->state().language : languageCodeOf();
+}
+
+bool DebtListEntry::isCollector() const
+{
+    return m_controller && m_controller->isCollector();
+}
+
+bool DebtListEntry::permitted(const QString& key) const
+{
+    return isActionPermitted(m_controller, key);
+}
+
+void DebtListEntry::setDebtor(const Debtor& debtor)
+{
+    if (debtor == m_debtor)
+        return;
+    m_debtor = debtor;
+    m_header->setDebtor(m_debtor, language());
+    rebuildBody();
+    placeOverlay();
+    applyBodyHeight();
+    update();
+}
+
+void DebtListEntry::toggleExpanded()
+{
+    m_expanded = !m_expanded;
+    if (m_cardKeys) {
+        if (m_expanded)
+            m_cardKeys->insert(m_debtor.username, this);
+        else
+            m_cardKeys->remove(m_debtor.username);
+    }
+    m_open.stop();
+    m_open.setDirection(m_expanded ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
+    if (isVisible())
+        m_open.start();
+    else
+        m_open.setCurrentTime(m_expanded ? ds::kOpenMs : 0);
+    applyBodyHeight();
+    update();
+}
+
+void DebtListEntry::applyBodyHeight()
+{
+    const qreal t = m_open.currentValue().toReal();
+    const int full = m_body->layout()->totalHeightForWidth(std::max(1, width() - ds::kCardPadding * 2 - 8));
+    m_body->setMaximumHeight(int(std::round(full * t)));
+    m_body->setVisible(t > 0);
+    m_header->setArrowTurn(t);
+    m_layout->invalidate();
+    updateGeometry();
+    emit heightChanged();
+}
+
+void DebtListEntry::onStateChanged()
+{
+    if (!m_controller)
+        return;
+    const AppState& s = m_controller->state();
+    const DebtCardBusyFlags flags = debtCardBusyFlags(s.busyKeys, m_debtor.username);
+    QSet<QString> itemKeys;
+    for (const DebtItem& item : std::as_const(m_debtor.unpaidItems))
+        if (const QString key = debtItemPayKey(m_debtor.username, item); s.busyKeys.contains(key))
+            itemKeys.insert(key);
+    const QString palette = m_controller->paletteKey();
+    QString permissions;
+    for (const char* key : {"manage_debts", "pay_partial", "pay_full"})
+        permissions += permitted(QString::fromLatin1(key)) ? u'1' : u'0';
+    const bool permissionsChanged = permissions != m_permissionsKey;
+    if (flags == m_busy && itemKeys == m_itemBusyKeys && palette == m_paletteKey && !permissionsChanged)
+        return;
+    m_busy = flags;
+    m_itemBusyKeys = itemKeys;
+    m_paletteKey = palette;
+    m_permissionsKey = permissions;
+    m_header->setToggleBusy(flags.toggle);
+    if (permissionsChanged)
+        rebuildActions();
+    if (m_addButton)
+        m_addButton->setBusy(flags.add);
+    if (m_partialButton)
+        m_partialButton->setBusy(flags.partial);
+    if (m_payAllButton) {
+        m_payAllButton->setBusy(flags.payAll);
+        m_payAllButton->setColor(ds::payGreen());
+    }
+    refreshItemStates();
+    update();
+}
+
+void DebtListEntry::rebuildActions()
+{
+    while (QLayoutItem* item = m_actionsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_addButton = m_partialButton = m_payAllButton = nullptr;
+    const QString lang = language();
+    const QColor accent = appColors().accent;
+    if (permitted(u"manage_debts"_s)) {
+        m_addButton = new DebtCardActionButton(appText(lang, "add_debt"), Icon::add, accent, false);
+        m_addButton->setObjectName(u"addDebt"_s);
+        connect(m_addButton, &QAbstractButton::clicked, this, [this] { detach(addSpecialDebt()); });
+        m_actionsLayout->addWidget(m_addButton, 1);
+    }
+    if (permitted(u"pay_partial"_s)) {
+        m_partialButton = new DebtCardActionButton(appText(lang, "partial_payment"), Icon::savings, accent, false);
+        m_partialButton->setObjectName(u"payPartial"_s);
+        connect(m_partialButton, &QAbstractButton::clicked, this, [this] { detach(payPartial()); });
+        m_actionsLayout->addWidget(m_partialButton, 1);
+    }
+    if (permitted(u"pay_full"_s)) {
+        m_payAllButton = new DebtCardActionButton(appText(lang, "full_payment"), Icon::payments, ds::payGreen(), true);
+        m_payAllButton->setObjectName(u"payAll"_s);
+        connect(m_payAllButton, &QAbstractButton::clicked, this, [this] { detach(payAll()); });
+        m_actionsLayout->addWidget(m_payAllButton, 1);
+    }
+    // With no button the row takes no space; the gap above it stays.
+    m_actions->setVisible(m_actionsLayout->count() > 0);
+    if (m_addButton)
+        m_addButton->setBusy(m_busy.add);
+    if (m_partialButton)
+        m_partialButton->setBusy(m_busy.partial);
+    if (m_payAllButton)
+        m_payAllButton->setBusy(m_busy.payAll);
+}
+
+void DebtListEntry::rebuildBody()
+{
+    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
+        if (item->widget() && item->widget() != m_partialSection)
+            delete item->widget();
+        delete item;
+    }
+    m_itemRows.clear();
+    m_transferRows.clear();
+    m_hint = nullptr;
+    const QString lang = language();
+    const bool panel = m_controller && m_controller->state().isPanelDebts();
+
+    if (m_debtor.partialLocked) {
+        if (!m_partialSection)
+            m_partialSection = createPartialPaymentsSection(m_debtor, m_body);
+        else
+            updatePartialPaymentsSection(m_partialSection, m_debtor);
+        if (m_partialSection) {
+            m_bodyLayout->addWidget(m_partialSection);
+            m_bodyLayout->addSpacing(2);
+        }
+    } else {
+        delete std::exchange(m_partialSection, nullptr);
+        if (orvex::showsActivationHint(m_debtor)) {
+            auto* hint = new QWidget(m_body);
+            auto* row = new QHBoxLayout(hint);
+            row->setContentsMargins(4, 0, 4, 4);
+            auto* icon = new IconLabel(Icon::info, 16);
+            icon->setColor(appColors().secondaryText);
+            auto* text = new QLabel(
+                pickByLanguage(lang, u"كل تفعيل دين مستقل: اضغط على أي دين لتسديده وحده، أو «تسديد كامل» للكل."_s,
+                    u"Each activation is its own debt: tap one to settle it alone, or “pay all” for every one."_s));
+            text->setTextFormat(Qt::PlainText);
+            text->setWordWrap(true);
+            text->setFont(appFont(11, 500));
+            row->addWidget(icon, 0, Qt::AlignTop);
+            row->addWidget(text, 1);
+            m_hint = hint;
+            m_bodyLayout->addWidget(hint);
+        }
+    }
+    const bool manage = permitted(u"manage_debts"_s);
+    for (const DebtItem& item : std::as_const(m_debtor.unpaidItems)) {
+        auto* row = new DebtItemRow(item, m_body);
+        QString title = debtItemTitle(lang, item, panel);
+        QString restored;
+        if (item.restoredFrom) {
+            const qsizetype cut = title.indexOf(u"\u2069 · "_s);
+            if (cut >= 0)
+                title = title.mid(cut + 4);
+            restored = pickByLanguage(lang, u"مستردّ من "_s, u"Restored from "_s) + u"\u2066"_s + *item.restoredFrom
+                + u"\u2069"_s;
+        }
+        row->setItem(item, title, restored);
+        row->setLongPressEnabled(item.type != u"monthly" && item.id.has_value() && manage);
+        connect(row, &DebtItemRow::payClicked, this, [this, item] { detach(payItem(item)); });
+        connect(row, &DebtItemRow::longPressed, this, [this, item] { detach(openSpecialDebtMenu(item)); });
+        m_bodyLayout->addWidget(row);
+        m_itemRows.append(row);
+        if (item.transferSerial && manage) {
+            auto* question = new TransferQuestionRow(item, lang, m_body);
+            connect(question, &TransferQuestionRow::answered, this,
+                [this, item](bool move) { detach(answerTransfer(item, move)); });
+            m_bodyLayout->addWidget(question);
+            m_transferRows.append(question);
+        }
+    }
+    refreshItemStates();
+    placeOverlay();
+}
+
+void DebtListEntry::refreshItemStates()
+{
+    const AppState* s = m_controller ? &m_controller->state() : nullptr;
+    for (DebtItemRow* row : std::as_const(m_itemRows)) {
+        const bool busy = s && s->busyKeys.contains(debtItemPayKey(m_debtor.username, row->item()));
+        row->setState(debtItemLocked(m_debtor, busy, m_busy.payAll), busy);
+    }
+}
+
+void DebtListEntry::placeOverlay()
+{
+    const bool cover = m_debtor.deleted && !m_debtor.deletedAck;
+    if (!cover) {
+        delete std::exchange(m_overlay, nullptr);
+        return;
+    }
+    if (!m_overlay) {
+        m_overlay = new DeletedDebtorOverlay(m_debtor, language(), this);
+        connect(m_overlay, &DeletedDebtorOverlay::keepRequested, this, [this] { detach(keepDeletedDebt()); });
+        connect(m_overlay, &DeletedDebtorOverlay::dropRequested, this, [this] { detach(dropDeletedDebt()); });
+    }
+    m_overlay->setGeometry(rect());
+    m_overlay->setDebtor(m_debtor);
+    m_overlay->raise();
+    m_overlay->show();
+}
+
+QList<DebtCardActionButton*> DebtListEntry::actionButtons() const
+{
+    QList<DebtCardActionButton*> out;
+    for (DebtCardActionButton* b : {m_addButton, m_partialButton, m_payAllButton})
+        if (b)
+            out.append(b);
+    return out;
+}
+
+QList<DebtItemRow*> DebtListEntry::itemRows() const
+{
+    return m_itemRows;
+}
+
+QList<TransferQuestionRow*> DebtListEntry::transferRows() const
+{
+    return m_transferRows;
+}
+
+bool DebtListEntry::showsActivationHint() const
+{
+    return m_hint != nullptr;
+}
+
+int DebtListEntry::heightForWidth(int width) const
+{
+    return m_layout->totalHeightForWidth(width);
+}
+
+QSize DebtListEntry::sizeHint() const
+{
+    return QSize(380, heightForWidth(380));
+}
+
+bool DebtListEntry::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        emit heightChanged();
+    return QWidget::event(event);
+}
+
+void DebtListEntry::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_overlay) {
+        m_overlay->setGeometry(rect());
+        m_overlay->setDebtor(m_debtor);
+    }
+}
+
+void DebtListEntry::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal open = m_open.currentValue().toReal();
+    QColor fill = style::mixColors(c.card, c.accent, 0.06 * open);
+    if (m_debtor.deleted)
+        fill = withAlpha(fill, 0.35);
+    p.setPen(QPen(style::mixColors(c.border, withAlpha(c.accent, 0.45), open), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(box, ds::kCardRadius, ds::kCardRadius);
+
+    // The severity stripe down the start edge.
+    const QColor severity = ds::severityColor(debtSeverityLevel(m_debtor));
+    const QRectF stripe = visualRect(layoutDirection(), QRectF(rect()), QRectF(5, 16, 4, height() - 32));
+    QLinearGradient g(stripe.topLeft(), stripe.bottomLeft());
+    g.setColorAt(0, severity);
+    g.setColorAt(1, withAlpha(severity, 0.35));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(stripe, 2, 2);
+}
+
+} // namespace orvex

@@ -1,0 +1,782 @@
+#include "app/debts/ui/debts_screen.h"
+
+#include "app/base/detach.h"
+#include "app/base/texts.h"
+#include "app/debts/ui/debt_dialogs.h"
+#include "app/debts/ui/debts_style.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/circular_spinner.h"
+#include "app/kit/formatting.h"
+#include "app/kit/icon_button.h"
+#include "app/kit/page_table.h"
+#include "app/kit/ui_style.h"
+#include "app/session/app_controller.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+using style::withAlpha;
+namespace ds = debts_style;
+
+namespace {
+QString cssColor(const QColor& c)
+{
+    return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+constexpr qreal kPullThreshold = 360;
+
+// A header button: a rounded square with an icon, and the small PDF badge on the options one.
+class DebtsHeaderButton final : public QAbstractButton
+{
+public:
+    DebtsHeaderButton(Icon icon, bool pdfBadge, QColor color = {}, QWidget* parent = nullptr)
+        : QAbstractButton(parent), m_icon(icon), m_badge(pdfBadge), m_color(color)
+    {
+        setFixedSize(44, 44);
+        setCursor(Qt::PointingHandCursor);
+        repaintOnThemeChange(this);
+    }
+    void setIcon(Icon icon)
+    {
+        m_icon = icon;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppColors& c = appColors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c.border, 1));
+        p.setBrush(c.card);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
+        paintIcon(p, QRectF(rect()), m_icon, m_color.isValid() ? m_color : c.text, 22);
+        if (!m_badge)
+            return;
+        // The PDF page at the upper end corner: red, its top right corner folded, "PDF" across.
+        const qreal size = 12;
+        const qreal w = 0.8 * size;
+        const QRectF page
+            = QStyle::visualRect(layoutDirection(), rect(), QRect(int(width() - w - 5), 4, int(w), int(size)));
+        QPainterPath outline;
+        const qreal cut = 0.34 * w;
+        outline.moveTo(page.left(), page.top());
+        outline.lineTo(page.right() - cut, page.top());
+        outline.lineTo(page.right(), page.top() + cut);
+        outline.lineTo(page.right(), page.bottom());
+        outline.lineTo(page.left(), page.bottom());
+        outline.closeSubpath();
+        p.setPen(QPen(Qt::white, 0.12 * w * 1.5));
+        p.setBrush(QColor(0xE5, 0x25, 0x2A));
+        p.drawPath(outline);
+        QFont f = appFont(0.3 * size + 0.4, 900);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(page.adjusted(0, 2, 0, 0), Qt::AlignCenter, u"PDF"_s);
+        // The small round badge at the lower corner.
+        const QRectF dot = QStyle::visualRect(layoutDirection(), rect(), QRect(6, height() - 14, 9, 9));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.accent);
+        p.drawEllipse(dot);
+    }
+
+private:
+    Icon m_icon;
+    bool m_badge;
+    QColor m_color;
+};
+} // namespace
+
+// --- AnchoredRowList
+
+AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canvas(new QWidget)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(m_canvas);
+    m_canvas->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    viewport()->installEventFilter(this);
+    m_canvas->installEventFilter(this);
+}
+
+void AnchoredRowList::resetRows(const QList<std::pair<QString, QWidget*>>& rows)
+{
+    for (Row& r : m_rows)
+        delete r.widget.data();
+    m_rows.clear();
+    m_anchor = nullptr;
+    m_pending = 0;
+    for (const auto& [key, widget] : rows) {
+        widget->setParent(m_canvas);
+        widget->show();
+        m_rows.append(Row{key, widget, 1, false});
+    }
+    relayout();
+}
+
+void AnchoredRowList::appendRow(const QString& key, QWidget* widget, bool animateIn)
+{
+    widget->setParent(m_canvas);
+    widget->show();
+    m_rows.append(Row{key, widget, animateIn ? 0.0 : 1.0, false});
+    if (animateIn)
+        animate(key, 0, 1, ds::kInsertMs, false);
+    relayout();
+}
+
+bool AnchoredRowList::removeRow(int index)
+{
+    QList<LaidOutRow> laid;
+    int shown = -1;
+    int target = -1;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row& r = m_rows.at(i);
+        if (r.leaving || !r.widget)
+            continue;
+        ++shown;
+        if (shown == index)
+            target = int(i);
+        laid.append(LaidOutRow{shown, qreal(r.widget->y()), qreal(r.widget->height())});
+    }
+    if (target < 0)
+        return false;
+    ++m_pending;
+    const ScrollAnchorCapture capture = captureScrollAnchor(laid, verticalScrollBar()->value(), index);
+    if (capture.anchorIndex) {
+        int k = -1;
+        for (const Row& r : std::as_const(m_rows)) {
+            if (r.leaving || !r.widget)
+                continue;
+            if (++k == *capture.anchorIndex) {
+                m_anchor = r.widget;
+                m_anchorViewportOffset = capture.anchorOffset - verticalScrollBar()->value();
+                break;
+            }
+        }
+    }
+    Row& row = m_rows[target];
+    row.leaving = true;
+    const QString key = row.key;
+    row.key = u"gone:"_s + key;
+    if (capture.aboveAnchor) {
+        delete row.widget.data();
+        m_rows.removeAt(target);
+        relayout();
+    } else {
+        animate(row.key, 1, 0, ds::kRemoveMs, true);
+    }
+    QTimer::singleShot(ds::kSettleMs, this, [this] { releaseAnchor(); });
+    return capture.aboveAnchor;
+}
+
+void AnchoredRowList::releaseAnchor()
+{
+    if (--m_pending <= 0) {
+        m_pending = 0;
+        m_anchor = nullptr;
+    }
+}
+
+void AnchoredRowList::animate(const QString& key, qreal from, qreal to, int ms, bool leaving)
+{
+    auto* anim = new QVariantAnimation(this);
+    anim->setStartValue(from);
+    anim->setEndValue(to);
+    anim->setDuration(ms);
+    anim->setEasingCurve(QEasingCurve(QEasingCurve::OutCubic));
+    QWidget* widget = row(key);
+    if (!widget) {
+        for (const Row& r : std::as_const(m_rows))
+            if (r.key == key)
+                widget = r.widget;
+    }
+    QPointer<QWidget> target(widget);
+    if (target) {
+        auto* fade = new QGraphicsOpacityEffect(target);
+        fade->setOpacity(from);
+        target->setGraphicsEffect(fade);
+    }
+    connect(anim, &QVariantAnimation::valueChanged, this, [this, target](const QVariant& v) {
+        for (Row& r : m_rows)
+            if (r.widget == target)
+                r.factor = v.toReal();
+        if (target)
+            if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(target->graphicsEffect()))
+                fade->setOpacity(v.toReal());
+        relayout();
+    });
+    connect(anim, &QVariantAnimation::finished, this, [this, target, leaving] {
+        if (leaving) {
+            m_rows.removeIf([&](const Row& r) { return r.widget == target || !r.widget; });
+            delete target.data();
+        } else if (target) {
+            target->setGraphicsEffect(nullptr);
+        }
+        relayout();
+    });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QStringList AnchoredRowList::keys() const
+{
+    QStringList out;
+    for (const Row& r : m_rows)
+        if (!r.leaving && r.widget)
+            out.append(r.key);
+    return out;
+}
+
+QWidget* AnchoredRowList::row(const QString& key) const
+{
+    for (const Row& r : m_rows)
+        if (!r.leaving && r.key == key)
+            return r.widget;
+    return nullptr;
+}
+
+void AnchoredRowList::relayout()
+{
+    if (m_laying)
+        return;
+    m_laying = true;
+    const int w = viewport()->width();
+    qreal y = 4;
+    for (Row& r : m_rows) {
+        if (!r.widget)
+            continue;
+        const int full = r.widget->heightForWidth(w - 32);
+        const int h = int(std::round(full * r.factor));
+        r.widget->setGeometry(16, int(y), w - 32, std::max(0, full));
+        // A growing or shrinking row shows only its own share of the height.
+        r.widget->setVisible(r.factor > 0.01);
+        if (r.factor < 1)
+            r.widget->setMask(QRegion(0, 0, w - 32, std::max(1, h)));
+        else
+            r.widget->clearMask();
+        y += h + kRowGap * r.factor;
+    }
+    m_canvas->resize(w, int(std::ceil(y + 122)));
+    if (m_anchor)
+        verticalScrollBar()->setValue(int(std::round(m_anchor->y() - m_anchorViewportOffset)));
+    m_laying = false;
+}
+
+bool AnchoredRowList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_canvas && event->type() == QEvent::LayoutRequest) {
+        relayout();
+    } else if (watched == viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (verticalScrollBar()->value() == 0 && wheel->angleDelta().y() > 0) {
+            m_pull += wheel->angleDelta().y();
+            if (m_pull >= kPullThreshold) {
+                m_pull = 0;
+                emit pulledToRefresh();
+            }
+        } else {
+            m_pull = 0;
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void AnchoredRowList::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    relayout();
+}
+
+// --- DebtsTotalBadge
+
+DebtsTotalBadge::DebtsTotalBadge(QWidget* parent) : QWidget(parent)
+{
+    setMinimumHeight(44);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    repaintOnThemeChange(this);
+}
+
+void DebtsTotalBadge::setNumbers(const DebtsHeaderNumbers& numbers, const QString& currency)
+{
+    if (numbers == m_numbers && currency == m_currency)
+        return;
+    m_numbers = numbers;
+    m_currency = currency;
+    update();
+}
+
+QSize DebtsTotalBadge::sizeHint() const
+{
+    return QSize(200, 44);
+}
+
+void DebtsTotalBadge::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Always left to right: count, total, currency.
+    const QFont countFont = appFont(12, 800);
+    const QFont totalFont = appFont(24, 900);
+    const QFont currencyFont = appFont(12, 700);
+    const QString count = QString::number(m_numbers.count);
+    const QString total = formatThousands(m_numbers.total);
+    const qreal pillW = QFontMetricsF(countFont).horizontalAdvance(count) + 36;
+    const qreal totalW = QFontMetricsF(totalFont).horizontalAdvance(total);
+    const qreal curW = QFontMetricsF(currencyFont).horizontalAdvance(m_currency);
+    const qreal full = pillW + 8 + totalW + 5 + curW;
+    const qreal k = full > width() - 4 ? (width() - 4) / full : 1.0; // the line shrinks to fit
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(k, k);
+    p.translate(-full / 2, 0);
+    const QRectF pill(0, -13, pillW, 26);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(c.accent, 0.14));
+    p.drawRoundedRect(pill, 13, 13);
+    paintIcon(p, QRectF(pill.left() + 5, -9, 18, 18), m_numbers.searching ? Icon::search : Icon::people, c.accent, 16);
+    p.setFont(countFont);
+    p.setPen(c.accent);
+    p.drawText(QRectF(pill.left() + 22, pill.top(), pillW - 26, pill.height()), Qt::AlignCenter, count);
+    p.setFont(totalFont);
+    p.setPen(c.text);
+    p.drawText(QRectF(pillW + 8, -20, totalW + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, total);
+    p.setFont(currencyFont);
+    p.setPen(c.secondaryText);
+    p.drawText(QRectF(pillW + 8 + totalW + 5, -8, curW + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, m_currency);
+}
+
+// --- DebtsShortcutTile
+
+DebtsShortcutTile::DebtsShortcutTile(
+    const QString& label, Icon icon, QColor iconColor, bool highlighted, QWidget* parent)
+    : QAbstractButton(parent), m_icon(icon), m_iconColor(iconColor), m_highlighted(highlighted)
+{
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(62);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    repaintOnThemeChange(this);
+}
+
+QSize DebtsShortcutTile::sizeHint() const
+{
+    return QSize(80, 62);
+}
+
+void DebtsShortcutTile::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor content = c.text;
+    QColor icon = m_iconColor.isValid() ? m_iconColor : c.accent;
+    if (m_highlighted) {
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, QColor(0x7C, 0x3A, 0xED));
+        g.setColorAt(1, QColor(0x06, 0xB6, 0xD4));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        content = Qt::white;
+        icon = Qt::white;
+    } else {
+        p.setPen(QPen(c.border, 1));
+        p.setBrush(c.card);
+    }
+    p.drawRoundedRect(r, 14, 14);
+    paintIcon(p, QRectF(0, 8, width(), 24), m_icon, icon, 22);
+    QFont f = appFont(11, 700);
+    const qreal textW = QFontMetricsF(f).horizontalAdvance(text());
+    if (textW > width() - 8)
+        f.setPixelSize(std::max(8, int(11 * (width() - 8) / textW)));
+    p.setFont(f);
+    p.setPen(content);
+    p.drawText(QRectF(2, 34, width() - 4, 22), Qt::AlignCenter, text());
+}
+
+// --- DebtsScreen
+
+DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
+    : QWidget(parent),
+      m_controller(controller),
+      m_total(new DebtsTotalBadge),
+      m_themeButton(nullptr),
+      m_search(new QLineEdit),
+      m_sortButton(new IconButton(Icon::sort, 22)),
+      m_list(new AnchoredRowList),
+      m_empty(new QWidget),
+      m_spinner(new CircularSpinner(30, 3)),
+      m_refreshSpinner(new CircularSpinner(20, 2.4))
+{
+    setObjectName(u"debtsScreen"_s);
+    const QString lang = controller ? controller->state().language : languageCodeOf();
+    const auto tr = [&lang](const char* key) { return appText(lang, key); };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The summary header.
+    auto* header = new QWidget;
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(14, 8, 14, 10);
+    headerColumn->setSpacing(12);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(6);
+    auto* options = new DebtsHeaderButton(Icon::tune, true);
+    options->setObjectName(u"debtsOptions"_s);
+    options->setToolTip(tr("debts_options"));
+    const bool light = appColors().light;
+    auto* theme = new DebtsHeaderButton(light ? Icon::darkMode : Icon::lightMode, false);
+    theme->setObjectName(u"themeSwitch"_s);
+    theme->setToolTip(tr(light ? "switch_to_dark" : "switch_to_light"));
+    auto* whatsapp = new DebtsHeaderButton(Icon::chat, false, QColor(0x25, 0xD3, 0x66));
+    whatsapp->setObjectName(u"whatsappSettings"_s);
+    whatsapp->setToolTip(tr("whatsapp_debts_settings"));
+    first->addWidget(options);
+    first->addWidget(theme);
+    first->addWidget(m_total, 1);
+    first->addWidget(whatsapp);
+    headerColumn->addLayout(first);
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(7);
+    const struct
+    {
+        const char* key;
+        const char* action;
+        Icon icon;
+        QColor color;
+        bool highlight;
+        int stretch;
+    } tileSpecs[] = {
+        {"monthly_inventory", "inventory", Icon::inventory_2, {}, true, 4},
+        {"debts_log_button", "log", Icon::history, {}, false, 3},
+        {"loc_button", "map", Icon::locationOn, ds::mapRed(), false, 3},
+        {"add_special_debt_short", "add", Icon::addCircle, ds::addGreen(), false, 3},
+    };
+    for (const auto& spec : tileSpecs) {
+        auto* tile = new DebtsShortcutTile(tr(spec.key), spec.icon, spec.color, spec.highlight);
+        tile->setObjectName(u"tile:"_s + QString::fromLatin1(spec.action));
+        const QString action = QString::fromLatin1(spec.action);
+        connect(tile, &QAbstractButton::clicked, this, [this, action] { runHeaderAction(action); });
+        tiles->addWidget(tile, spec.stretch);
+    }
+    headerColumn->addLayout(tiles);
+    column->addWidget(header);
+    connect(options, &QAbstractButton::clicked, this, [this] { runHeaderAction(u"options"_s); });
+    connect(theme, &QAbstractButton::clicked, this, [this] { runHeaderAction(u"theme"_s); });
+    connect(whatsapp, &QAbstractButton::clicked, this, [this] { runHeaderAction(u"whatsapp"_s); });
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, theme, [theme, lang] {
+        const bool l = appColors().light;
+        theme->setIcon(l ? Icon::darkMode : Icon::lightMode);
+        theme->setToolTip(appText(lang, l ? "switch_to_dark" : "switch_to_light"));
+    });
+
+    // The search bar.
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(14, 0, 14, 10);
+    searchRow->setSpacing(8);
+    m_search->setObjectName(u"debtsSearch"_s);
+    m_search->setFixedHeight(46);
+    m_search->setClearButtonEnabled(true);
+    m_search->setFont(appFont(14));
+    m_sortButton->setObjectName(u"sortButton"_s);
+    m_sortButton->setFixedSize(46, 46);
+    m_sortButton->setToolTip(tr("sort_by"));
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_sortButton);
+    column->addLayout(searchRow);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_controller)
+            m_controller->setStateText(text);
+    });
+    connect(m_sortButton, &QAbstractButton::clicked, this, &DebtsScreen::openSortMenu);
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyleSearch(); });
+
+    if (QWidget* chip = createPendingSyncChip(this))
+        column->addWidget(chip);
+    if (QWidget* banner = createCollectorsPendingBanner(this))
+        column->addWidget(banner);
+
+    m_refreshSpinner->hide();
+    column->addWidget(m_refreshSpinner, 0, Qt::AlignHCenter);
+
+    // Rows, empty block, spinner.
+    auto* emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setContentsMargins(24, 48, 24, 48);
+    emptyColumn->setSpacing(8);
+    auto* emptyIcon = new IconLabel(Icon::checkCircle, 54);
+    emptyIcon->setColor(ds::payGreen());
+    auto* emptyTitle = new QLabel(tr("no_debts_found"));
+    emptyTitle->setObjectName(u"emptyTitle"_s);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyTitle->setFont(appFont(16, 800));
+    auto* emptySub = new QLabel(tr("success"));
+    emptySub->setAlignment(Qt::AlignCenter);
+    emptySub->setFont(appFont(13));
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(emptyTitle);
+    emptyColumn->addWidget(emptySub);
+    emptyColumn->addStretch(2);
+    auto* spinnerBox = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    auto* stackHost = new QWidget;
+    m_stack = new QStackedLayout(stackHost);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(spinnerBox);
+    column->addWidget(stackHost, 1);
+    connect(m_list, &AnchoredRowList::pulledToRefresh, this, [this] { detach(refreshFromPull()); });
+
+    restyleSearch();
+    if (m_controller)
+        connect(m_controller, &AppController::changed, this, &DebtsScreen::onStateChanged);
+    if (m_controller)
+        m_search->setText(m_controller->state().debtsQuery);
+    onStateChanged();
+}
+
+void DebtsScreen::restyleSearch()
+{
+    const AppColors& c = appColors();
+    m_search->setStyleSheet(u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
+                            " padding: 0 12px; }"
+                            "QLineEdit:focus { border: 1.4px solid %4; }"_s.arg(
+                                cssColor(c.inputFill), cssColor(c.text), cssColor(c.border), cssColor(c.accent)));
+    m_sortButton->setColor(c.text);
+    QPalette pal = palette();
+    for (QLabel* label : m_empty->findChildren<QLabel*>()) {
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::WindowText, label->objectName() == u"emptyTitle" ? c.text : c.secondaryText);
+        label->setPalette(lp);
+    }
+    setPalette(pal);
+}
+
+DebtListEntry* DebtsScreen::card(const QString& username) const
+{
+    return qobject_cast<DebtListEntry*>(m_list->row(username));
+}
+
+bool DebtsScreen::showsSpinner() const
+{
+    return m_stack->currentIndex() == 2;
+}
+
+bool DebtsScreen::showsEmpty() const
+{
+    return m_stack->currentIndex() == 1;
+}
+
+void DebtsScreen::onStateChanged()
+{
+    if (!m_controller)
+        return;
+    const AppState& s = m_controller->state();
+    const bool notesMode = s.sortMode == SortMode::notesAsc;
+    m_search->setPlaceholderText(appText(s.language, notesMode ? "search_in_notes" : "search_name_or_phone"));
+    const bool changed = s.debts != m_lastDebts || s.debtsLoading != m_lastLoading || s.debtsSummary != m_lastSummary
+        || !m_appliedSort || *m_appliedSort != s.sortMode || m_appliedQuery != s.debtsQuery || m_needsFullRebuild
+        || m_refreshPending;
+    if (!changed)
+        return;
+    m_lastDebts = s.debts;
+    m_lastLoading = s.debtsLoading;
+    m_lastSummary = s.debtsSummary;
+    syncDisplayedRows();
+}
+
+DebtListEntry* DebtsScreen::makeCard(const Debtor& debtor, bool firstRow)
+{
+    auto* card = new DebtListEntry(m_controller, debtor, firstRow, m_cardKeys);
+    connect(card, &DebtListEntry::heightChanged, m_list, &AnchoredRowList::relayout);
+    return card;
+}
+
+void DebtsScreen::syncDisplayedRows()
+{
+    const AppState& s = m_controller->state();
+    const QList<Debtor> visible = visibleDebtors(s.debts, s.debtsQuery, s.sortMode);
+    m_total->setNumbers(
+        debtsHeaderNumbers(visible, s.debtsSummary, s.debtsQuery), appText(s.language, "currency_symbol"));
+    if (m_needsFullRebuild || m_refreshPending || !m_appliedSort || *m_appliedSort != s.sortMode
+        || m_appliedQuery != s.debtsQuery) {
+        fullRebuild(visible);
+    } else if (m_list->keys().isEmpty() && !visible.isEmpty()) {
+        fullRebuild(visible);
+    } else {
+        // Amounts change at once; rows come and go after this round of events.
+        for (const Debtor& d : visible)
+            if (DebtListEntry* c = card(d.username))
+                c->setDebtor(d);
+        if (!m_reconcileQueued) {
+            m_reconcileQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_reconcileQueued = false;
+                reconcileRows();
+            });
+        }
+    }
+    updateEmptyState();
+}
+
+void DebtsScreen::fullRebuild(const QList<Debtor>& visible)
+{
+    const AppState& s = m_controller->state();
+    m_cardKeys->clear(); // every card starts closed
+    QList<std::pair<QString, QWidget*>> rows;
+    for (qsizetype i = 0; i < visible.size(); ++i)
+        rows.append({visible.at(i).username, makeCard(visible.at(i), i == 0)});
+    m_list->resetRows(rows);
+    m_list->verticalScrollBar()->setValue(0);
+    m_appliedSort = s.sortMode;
+    m_appliedQuery = s.debtsQuery;
+    m_needsFullRebuild = false;
+    m_refreshPending = false;
+}
+
+void DebtsScreen::reconcileRows()
+{
+    if (!m_controller || !m_appliedSort)
+        return;
+    const AppState& s = m_controller->state();
+    if (*m_appliedSort != s.sortMode || m_appliedQuery != s.debtsQuery)
+        return;
+    const QList<Debtor> visible = visibleDebtors(s.debts, s.debtsQuery, s.sortMode);
+    const RowChanges changes = diffRows(m_list->keys(), visible);
+    for (int index : changes.removed)
+        m_list->removeRow(index);
+    for (const QString& username : changes.appended) {
+        for (const Debtor& d : visible)
+            if (d.username == username)
+                m_list->appendRow(username, makeCard(d, false), true);
+    }
+    updateEmptyState();
+}
+
+void DebtsScreen::updateEmptyState()
+{
+    const bool loading = m_controller && m_controller->state().debtsLoading;
+    const bool hasRows = !m_list->keys().isEmpty();
+    if (hasRows || (!loading && m_list->pendingRemovals() > 0))
+        m_stack->setCurrentIndex(0);
+    else if (loading)
+        m_stack->setCurrentIndex(2);
+    else
+        m_stack->setCurrentIndex(1);
+}
+
+QCoro::Task<> DebtsScreen::refreshFromPull()
+{
+    if (!m_controller)
+        co_return;
+    QPointer<DebtsScreen> self(this);
+    QPointer<AppController> controller = m_controller;
+    const QList<Debtor> before = controller->state().debts;
+    m_refreshPending = true;
+    m_refreshSpinner->show();
+    detach(controller->refreshLocatedSubscribers(true));
+    auto refreshing = controller->refreshDebts(false);
+    co_await refreshing;
+    if (!self)
+        co_return;
+    m_refreshSpinner->hide();
+    // The same list: the load failed or did not run, so later changes animate again.
+    if (!controller || controller->state().debts.constData() == before.constData())
+        m_refreshPending = false;
+    else if (m_refreshPending)
+        syncDisplayedRows();
+}
+
+void DebtsScreen::chooseSortMode(SortMode mode)
+{
+    if (m_controller)
+        m_controller->changeSortMode(mode);
+}
+
+void DebtsScreen::openSortMenu()
+{
+    if (!m_controller)
+        return;
+    const AppColors& c = appColors();
+    const QString lang = m_controller->state().language;
+    QMenu menu(this);
+    menu.setStyleSheet(u"QMenu { background: %1; color: %2; border: 1px solid %3; padding: 6px; }"
+                       "QMenu::item { padding: 14px 18px; border-radius: 8px; }"
+                       "QMenu::item:selected { background: %4; }"_s.arg(cssColor(c.surface), cssColor(c.text),
+                           cssColor(c.border), cssColor(withAlpha(c.accent, 0.15))));
+    menu.setFont(appFont(13, 500));
+    const std::pair<const char*, SortMode> entries[]
+        = {{"sort_highest_debt", SortMode::debtDesc}, {"sort_amount", SortMode::debtAsc},
+            {"sort_alphabetical", SortMode::nameAsc}, {"sort_notes", SortMode::notesAsc}};
+    for (const auto& [key, mode] : entries) {
+        QAction* action = menu.addAction(appText(lang, key));
+        const SortMode chosen = mode;
+        connect(action, &QAction::triggered, this, [this, chosen] { chooseSortMode(chosen); });
+    }
+    menu.exec(m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height())));
+}
+
+void DebtsScreen::runHeaderAction(const QString& action)
+{
+    AppController* c = m_controller;
+    if (!c)
+        return;
+    if (action == u"options") {
+        openDebtsOptions(this);
+    } else if (action == u"theme") {
+        detach(c->setThemeMode(appColors().light ? u"dark"_s : u"light"_s));
+    } else if (action == u"whatsapp") {
+        if (!guardCollectorPermission(c, u"send_messages"_s))
+            pushRegisteredPage(QString(routes::whatsAppSettings));
+    } else if (action == u"add") {
+        if (!guardCollectorPermission(c, u"manage_debts"_s))
+            openAddDebtSheet(this);
+    } else if (action == u"inventory") {
+        // Without a permission name every collector is blocked: the inventory is the manager's.
+        if (!guardCollectorPermission(c, std::nullopt))
+            pushRegisteredPage(QString(routes::monthlyInventory));
+    } else if (action == u"log") {
+        if (!guardCollectorPermission(c, u"view_logs"_s))
+            pushRegisteredPage(QString(routes::debtsLog));
+    } else if (action == u"map") {
+        if (!c->state().effectiveRouterId().isEmpty())
+            pushRegisteredPage(QString(routes::locationsMap));
+    }
+}
+
+void DebtsScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F5) {
+        detach(refreshFromPull());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace orvex

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "app/base/enums.h"
+#include "app/debts/debts_view.h"
+#include "app/debts/ui/debt_card.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QStackedLayout;
+class QLabel;
+class QVariantAnimation;
+
+namespace orvex {
+
+class AppController;
+class CircularSpinner;
+class IconButton;
+
+// The rows of the debts screen in a scroll view that keeps the visible rows in place while rows
+// above them leave: a leaving row above the first visible one goes at once, any other shrinks and
+// fades; a new row grows in at the bottom.
+class AnchoredRowList final : public QScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int kRowGap = 10;
+
+    explicit AnchoredRowList(QWidget* parent = nullptr);
+
+    // Puts `rows` in place at once, without animation.
+    void resetRows(const QList<std::pair<QString, QWidget*>>& rows);
+    void appendRow(const QString& key, QWidget* row, bool animate);
+    // Answers whether the row went at once (it lay above the first visible row).
+    bool removeRow(int index);
+    QStringList keys() const; // the rows that stay, in order
+    QWidget* row(const QString& key) const;
+    int pendingRemovals() const { return m_pending; }
+    bool hasAnchor() const { return m_anchor != nullptr; }
+    void relayout();
+
+signals:
+    void pulledToRefresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Row
+    {
+        QString key;
+        QPointer<QWidget> widget;
+        qreal factor = 1; // 0..1 of its height while it grows or shrinks
+        bool leaving = false;
+    };
+    void animate(const QString& key, qreal from, qreal to, int ms, bool leaving);
+    void releaseAnchor();
+
+    QWidget* m_canvas;
+    QList<Row> m_rows;
+    QPointer<QWidget> m_anchor;
+    qreal m_anchorViewportOffset = 0;
+    int m_pending = 0;
+    bool m_laying = false;
+    qreal m_pull = 0;
+};
+
+// The total badge of the header: count, total and currency, always left to right.
+class DebtsTotalBadge final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DebtsTotalBadge(QWidget* parent = nullptr);
+    void setNumbers(const DebtsHeaderNumbers& numbers, const QString& currency);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DebtsHeaderNumbers m_numbers;
+    QString m_currency;
+};
+
+// One of the four shortcut tiles under the header.
+class DebtsShortcutTile final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    DebtsShortcutTile(const QString& label, Icon icon, QColor iconColor, bool highlighted, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Icon m_icon;
+    QColor m_iconColor;
+    bool m_highlighted;
+};
+
+// The debts screen: the summary header, the search with its sort menu, and one card per debtor.
+// The rows on screen are not re-sorted on every change: payments and reloads only animate the
+// rows concerned; a new search, a sort change or a pulled refresh puts every row in order again.
+class DebtsScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DebtsScreen(AppController* controller, QWidget* parent = nullptr);
+
+    AnchoredRowList* list() const { return m_list; }
+    QLineEdit* searchField() const { return m_search; }
+    DebtsTotalBadge* totalBadge() const { return m_total; }
+    QStringList displayedRows() const { return m_list->keys(); }
+    DebtListEntry* card(const QString& username) const;
+    bool showsSpinner() const;
+    bool showsEmpty() const;
+    const std::shared_ptr<DebtCardKeys>& cardKeys() const { return m_cardKeys; }
+
+    QCoro::Task<> refreshFromPull();
+    void chooseSortMode(SortMode mode);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void onStateChanged();
+    void syncDisplayedRows();
+    void fullRebuild(const QList<Debtor>& visible);
+    void reconcileRows();
+    void updateEmptyState();
+    void restyleSearch();
+    void openSortMenu();
+    DebtListEntry* makeCard(const Debtor& debtor, bool firstRow);
+    void runHeaderAction(const QString& action);
+
+    QPointer<AppController> m_controller;
+    std::shared_ptr<DebtCardKeys> m_cardKeys = std::make_shared<DebtCardKeys>();
+    DebtsTotalBadge* m_total;
+    IconButton* m_themeButton;
+    QLineEdit* m_search;
+    IconButton* m_sortButton;
+    QStackedLayout* m_stack;
+    AnchoredRowList* m_list;
+    QWidget* m_empty;
+    CircularSpinner* m_spinner;
+    CircularSpinner* m_refreshSpinner;
+
+    // What the rows were last built from.
+    std::optional<SortMode> m_appliedSort;
+    QString m_appliedQuery;
+    bool m_needsFullRebuild = true;
+    bool m_refreshPending = false;
+    bool m_reconcileQueued = false;
+    QList<Debtor> m_lastDebts;
+    bool m_lastLoading = false;
+    DebtsSummary m_lastSummary;
+    QString m_lastPalette;
+    QString m_lastLanguage;
+};
+
+} // namespace orvex

@@ -1,0 +1,369 @@
+#include "app/base/texts.h"
+#include "app/debts/debt_card_model.h"
+#include "app/debts/debt_item_title.h"
+#include "app/debts/debt_operations.h"
+#include "app/debts/debts_view.h"
+
+#include <QTest>
+
+using namespace orvex;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DebtItem month(const QString& key, qint64 amount, const QString& row = {}, const QString& id = {})
+{
+    DebtItem i;
+    i.type = u"monthly"_s;
+    i.monthKey = key;
+    i.amountFull = amount;
+    i.amountK = amount / 1000.0;
+    if (!row.isEmpty())
+        i.rowUsername = row;
+    if (!id.isEmpty())
+        i.id = id;
+    return i;
+}
+
+DebtItem special(const QString& id, qint64 amount)
+{
+    DebtItem i;
+    i.type = u"special"_s;
+    i.id = id;
+    i.amountFull = amount;
+    i.amountK = amount / 1000.0;
+    return i;
+}
+
+Debtor debtor(const QString& username, QList<DebtItem> items, const QString& name = {}, const QString& note = {})
+{
+    Debtor d;
+    d.username = username;
+    d.displayName = name;
+    d.note = note;
+    d.unpaidItems = items;
+    for (const DebtItem& i : items) {
+        d.totalDebtFull += i.amountFull;
+        d.totalDebtK += i.amountK;
+        (i.type == u"monthly" ? d.monthlyDebtCount : d.specialDebtCount) += 1;
+    }
+    return d;
+}
+
+QStringList names(const QList<Debtor>& list)
+{
+    QStringList out;
+    for (const Debtor& d : list)
+        out.append(d.username);
+    return out;
+}
+
+} // namespace
+
+// The pure parts of the debts: optimistic changes, the visible rows, the row diff and the scroll
+// anchor, the item titles and what the card derives.
+class TestDebtLogic : public QObject
+{
+    Q_OBJECT
+private slots:
+    void removeDebtItemsAdjustsTotalsAndDropsEmptyDebtors()
+    {
+        DebtsList list;
+        list.debts
+            = {debtor(u"ali"_s, {month(u"2026-10"_s, 25000), month(u"2026-11"_s, 25000), special(u"s1"_s, 7000)}),
+                debtor(u"omar"_s, {month(u"2026-11"_s, 30000)})};
+        list.debts[0].deleted = true;
+        list.debts[0].partialOverDebtFull = 500;
+        list.summary = summaryOf(list.debts);
+
+        const DebtsList paidMonth = removeDebtItems(list, u"ali"_s, monthItemMatcher(u"2026-11"_s, {}, {}));
+        QCOMPARE(paidMonth.debts.size(), 2);
+        const Debtor& ali = paidMonth.debts.first();
+        QCOMPARE(ali.totalDebtFull, 32000);
+        QCOMPARE(ali.monthlyDebtCount, 1);
+        QCOMPARE(ali.specialDebtCount, 1);
+        QVERIFY(!ali.deleted);
+        QCOMPARE(ali.partialOverDebtFull, 0);
+        QCOMPARE(paidMonth.summary.totalDebtsFull, 62000);
+        QCOMPARE(paidMonth.summary.debtorsCount, 2);
+
+        // The only item paid: the debtor leaves, the order of the others stays.
+        const DebtsList omarPaid = removeDebtItems(list, u"omar"_s, monthItemMatcher(u"2026-11"_s, {}, {}));
+        QCOMPARE(names(omarPaid.debts), QStringList{u"ali"_s});
+        QCOMPARE(omarPaid.summary.debtorsCount, 1);
+
+        // Nothing matches: the list is the same.
+        const DebtsList none = removeDebtItems(list, u"ali"_s, specialItemMatcher(u"zz"_s));
+        QCOMPARE(none.debts, list.debts);
+
+        const DebtsList all = removeDebtor(list, u"ali"_s);
+        QCOMPARE(names(all.debts), QStringList{u"omar"_s});
+        QCOMPARE(all.summary.totalDebtsFull, 30000);
+    }
+
+    void totalsNeverGoBelowZero()
+    {
+        Debtor d = debtor(u"ali"_s, {month(u"2026-10"_s, 25000), month(u"2026-11"_s, 25000)});
+        d.totalDebtFull = 10000; // a partial payment already lowered the total
+        d.totalDebtK = 10;
+        const DebtsList out = removeDebtItems({{d}, summaryOf({d})}, u"ali"_s, monthItemMatcher(u"2026-10"_s, {}, {}));
+        QCOMPARE(out.debts.first().totalDebtFull, 0);
+        QCOMPARE(out.debts.first().totalDebtK, 0.0);
+    }
+
+    void monthMatcher_data()
+    {
+        QTest::addColumn<QString>("monthKey");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("kept"); // row user names of the items left
+        QTest::newRow("row user name picks exactly its item")
+            << u"2026-11"_s << u"r2"_s << QString() << QStringList{u"r1"_s, u"r3"_s};
+        QTest::newRow("no row: every item of the month")
+            << u"2026-11"_s << QString() << QString() << QStringList{u"r3"_s};
+        QTest::newRow("id and month together") << u"2026-12"_s << QString() << u"i1"_s << QStringList{u"r2"_s};
+        QTest::newRow("nothing names an item")
+            << QString() << QString() << QString() << QStringList{u"r1"_s, u"r2"_s, u"r3"_s};
+    }
+
+    void monthMatcher()
+    {
+        QFETCH(QString, monthKey);
+        QFETCH(QString, row);
+        QFETCH(QString, id);
+        QFETCH(QStringList, kept);
+        const Debtor d = debtor(u"ali"_s,
+            {month(u"2026-11"_s, 1000, u"r1"_s, u"i1"_s), month(u"2026-11"_s, 1000, u"r2"_s),
+                month(u"2026-12"_s, 1000, u"r3"_s)});
+        const DebtsList out = removeDebtItems({{d}, {}}, u"ali"_s, monthItemMatcher(monthKey, row, id));
+        QStringList rows;
+        for (const DebtItem& i : out.debts.value(0).unpaidItems)
+            rows.append(*i.rowUsername);
+        QCOMPARE(rows, kept);
+    }
+
+    void busyKeys()
+    {
+        QCOMPARE(debtkeys::month(u"ali"_s, u"2026-11"_s, u"r1"_s, u"9"_s), u"month:ali:2026-11:r1"_s);
+        QCOMPARE(debtkeys::month(u"ali"_s, u"2026-11"_s, {}, u"9"_s), u"month:ali:2026-11:9"_s);
+        QCOMPARE(debtkeys::month(u"ali"_s, u"2026-11"_s, {}, {}), u"month:ali:2026-11:"_s);
+        QCOMPARE(debtkeys::undoMonth(u"ali"_s, u"2026-11"_s, {}), u"undoMonth:ali:2026-11"_s);
+        // The card's flags see only its own debtor's keys.
+        const DebtCardBusyFlags f = debtCardBusyFlags(
+            {u"month:ali:2026-11:r1"_s, u"payAll:ali"_s, u"partial:alia"_s, u"toggle:omar"_s}, u"ali"_s);
+        QVERIFY(f.items && f.payAll);
+        QVERIFY(!f.partial && !f.toggle && !f.add);
+    }
+
+    void visibleDebtors_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<SortMode>("mode");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("by debt, deleted pinned")
+            << QString() << SortMode::debtDesc << QStringList{u"gone"_s, u"b"_s, u"c"_s, u"a"_s, u"d"_s};
+        QTest::newRow("ascending") << QString() << SortMode::debtAsc
+                                   << QStringList{u"gone"_s, u"d"_s, u"a"_s, u"c"_s, u"b"_s};
+        QTest::newRow("names by character codes")
+            << QString() << SortMode::nameAsc << QStringList{u"gone"_s, u"b"_s, u"a"_s, u"c"_s, u"d"_s};
+        QTest::newRow("notes first, blank note last")
+            << QString() << SortMode::notesAsc << QStringList{u"gone"_s, u"c"_s, u"a"_s, u"b"_s, u"d"_s};
+        QTest::newRow("spaces are no search")
+            << u"   "_s << SortMode::debtDesc << QStringList{u"gone"_s, u"b"_s, u"c"_s, u"a"_s, u"d"_s};
+        QTest::newRow("case folded, phone and note searched")
+            << u"ALI"_s << SortMode::debtDesc << QStringList{u"b"_s, u"a"_s};
+        QTest::newRow("digits in a phone") << u"77"_s << SortMode::debtDesc << QStringList{u"c"_s};
+        QTest::newRow("notes mode searches notes only") << u"ali"_s << SortMode::notesAsc << QStringList{u"a"_s};
+    }
+
+    void visibleDebtors()
+    {
+        QFETCH(QString, search);
+        QFETCH(SortMode, mode);
+        QFETCH(QStringList, expected);
+        Debtor a = debtor(u"a"_s, {month(u"2026-11"_s, 20000)}, u"Ali"_s, u"owes ali"_s);
+        Debtor b = debtor(u"b"_s, {month(u"2026-11"_s, 50000)}, u"ALI"_s);
+        Debtor c = debtor(u"c"_s, {month(u"2026-11"_s, 30000)}, u"Zaid"_s, u"a note"_s);
+        c.phoneNumber = u"0770 123"_s;
+        Debtor d = debtor(u"d"_s, {month(u"2026-11"_s, 10000)}, u"zaid"_s, u" "_s);
+        Debtor gone = debtor(u"gone"_s, {month(u"2026-11"_s, 5000)}, u"Sami"_s);
+        gone.deleted = true;
+        Debtor answered = gone;
+        answered.username = u"kept"_s;
+        answered.deletedAck = true;
+        answered.displayName = u"Kept"_s;
+        answered.phoneNumber = u"999"_s;
+        // "kept" is deleted and answered: it is sorted with the others, and filtered out here
+        // only to keep the table short.
+        QList<Debtor> all{a, b, c, d, gone};
+        QCOMPARE(names(orvex::visibleDebtors(all, search, mode)), expected);
+        QCOMPARE(names(orvex::visibleDebtors({a, answered}, QString(), SortMode::debtAsc)),
+            (QStringList{u"kept"_s, u"a"_s}));
+    }
+
+    void headerNumbers()
+    {
+        const QList<Debtor> visible{debtor(u"a"_s, {month(u"x"_s, 20000)}), debtor(u"b"_s, {month(u"x"_s, 5000)})};
+        const DebtsSummary summary{9, 99.0, 99000};
+        QCOMPARE(debtsHeaderNumbers(visible, summary, u"  "_s), (DebtsHeaderNumbers{99000, 9, false}));
+        QCOMPARE(debtsHeaderNumbers(visible, summary, u"a"_s), (DebtsHeaderNumbers{25000, 2, true}));
+    }
+
+    void rowDiffKeepsPlacesAndAppendsNewcomers()
+    {
+        const QList<Debtor> visible{debtor(u"new"_s, {}), debtor(u"c"_s, {}), debtor(u"a"_s, {})};
+        const RowChanges changes = diffRows({u"a"_s, u"b"_s, u"c"_s, u"d"_s}, visible);
+        QCOMPARE(changes.removed, (QList<int>{3, 1}));
+        QCOMPARE(changes.appended, QStringList{u"new"_s});
+        QVERIFY(diffRows({u"a"_s}, {debtor(u"a"_s, {})}).isEmpty());
+    }
+
+    void scrollAnchor_data()
+    {
+        QTest::addColumn<qreal>("scroll");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<bool>("above");
+        QTest::addColumn<int>("anchor"); // -1: none
+        // Rows of 100 at 0, 100, 200, 300.
+        QTest::newRow("row above the first visible goes at once") << 150.0 << 0 << true << 1;
+        QTest::newRow("a visible row below the anchor animates") << 150.0 << 2 << false << 1;
+        QTest::newRow("first visible row mostly shown: no anchor") << 110.0 << 1 << false << -1;
+        QTest::newRow("first visible row mostly gone: next row anchors") << 170.0 << 1 << false << 2;
+        QTest::newRow("last row mostly gone: nothing to anchor") << 370.0 << 3 << false << -1;
+        QTest::newRow("at the top") << 0.0 << 2 << false << 0;
+    }
+
+    void scrollAnchor()
+    {
+        QFETCH(qreal, scroll);
+        QFETCH(int, removed);
+        QFETCH(bool, above);
+        QFETCH(int, anchor);
+        const QList<LaidOutRow> rows{{0, 0.0, 100}, {1, 100.0, 100}, {2, 200.0, 100}, {3, 300.0, 100}};
+        const ScrollAnchorCapture capture = captureScrollAnchor(rows, scroll, removed);
+        QCOMPARE(capture.aboveAnchor, above);
+        QCOMPARE(capture.anchorIndex.value_or(-1), anchor);
+        if (capture.anchorIndex)
+            QCOMPARE(capture.anchorOffset, *capture.anchorIndex * 100.0);
+        QVERIFY(!captureScrollAnchor({}, 0, 0).anchorIndex);
+    }
+
+    void itemTitles_data()
+    {
+        QTest::addColumn<QString>("activation");
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("own system: one month earlier")
+            << u"2024-01-15 10:05:00"_s << false << u"en"_s << u"2023-12-15 10:05 AM"_s;
+        QTest::newRow("panel: as it is") << u"2024-01-15 10:05:00"_s << true << u"en"_s << u"2024-01-15 10:05 AM"_s;
+        QTest::newRow("31st rolls over") << u"2024-03-31 22:00:00"_s << false << u"en"_s << u"2024-03-02 10:00 PM"_s;
+        QTest::newRow("arabic marker, noon") << u"2024-02-10 12:00:00"_s << false << u"ar"_s << u"2024-01-10 12:00 م"_s;
+        QTest::newRow("up- is no date") << u"up-2024"_s << false << u"en"_s << QString();
+        QTest::newRow("empty is no date") << QString() << false << u"en"_s << QString();
+    }
+
+    void itemTitles()
+    {
+        QFETCH(QString, activation);
+        QFETCH(bool, panel);
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        DebtItem item = month(u"2024-01"_s, 1000);
+        if (!activation.isEmpty())
+            item.activationDate = activation;
+        const QString expected = title.isEmpty() ? appText(language, "month_label") + u" 2024-01"_s : title;
+        QCOMPARE(debtItemTitle(language, item, panel), expected);
+        // A plan stands in front, isolated in the text's direction.
+        item.plan = u"Gold"_s;
+        if (language == u"en")
+            QCOMPARE(debtItemTitle(language, item, panel), u"\u2066Gold · "_s + expected + u"\u2069"_s);
+        else
+            QCOMPARE(debtItemTitle(language, item, panel), u"\u2068Gold\u2069 · \u2068"_s + expected + u"\u2069"_s);
+    }
+
+    void cardChipsAndHint()
+    {
+        Debtor d = debtor(
+            u"ali"_s, {month(u"2026-10"_s, 1000, u"r1"_s), month(u"2026-11"_s, 1000, u"r2"_s), special(u"s"_s, 1000)});
+        d.partialLocked = false;
+        d.isUserDisabled = true;
+        QList<DebtChip> chips = debtCardChips(d, u"en"_s);
+        QCOMPARE(chips.size(), 3);
+        QCOMPARE(chips.at(0), (DebtChip{DebtChipKind::activations, u"2 debts"_s}));
+        QCOMPARE(chips.at(1).kind, DebtChipKind::specials);
+        QCOMPARE(chips.at(2).kind, DebtChipKind::disabled);
+        QVERIFY(showsActivationHint(d));
+        d.partialLocked = true;
+        QVERIFY(!showsActivationHint(d));
+        QVERIFY(debtItemLocked(d, false, false));
+        d.unpaidItems.removeLast();
+        d.unpaidItems.removeLast();
+        d.partialLocked = false;
+        QVERIFY(!showsActivationHint(d));
+        QVERIFY(!debtItemLocked(d, false, false));
+        QVERIFY(debtItemLocked(d, false, true));
+
+        Debtor named;
+        named.displayName = u"Ali Hasan (shop near the bridge)"_s;
+        QCOMPARE(debtorAvatarName(named), u"Ali Hasan"_s);
+        QCOMPARE(debtorName(named), named.displayName);
+        named.displayName.clear();
+        named.username = u"ali99"_s;
+        QCOMPARE(debtorName(named), u"ali99"_s);
+    }
+
+    void coveredPartAndPayAllLabel()
+    {
+        Debtor d = debtor(u"ali"_s, {month(u"2026-10"_s, 25000), month(u"2026-11"_s, 25000), special(u"s"_s, 30000)});
+        d.partialPaidK = 5.0;
+        QCOMPARE(payAllTotalLabel(d, u"en"_s),
+            u"2 "_s + appText(u"en"_s, "unpaid_month_short_plural") + u" · 1 "_s
+                + appText(u"en"_s, "special_debt_short_singular") + u"   "_s + appText(u"en"_s, "partial_payment")
+                + u" \u22125,000"_s);
+        d.totalDebtFull = 12000;
+        QCOMPARE(partialCoveredPart(d, special(u"s"_s, 30000)), 18000);
+        d.totalDebtFull = 29500;
+        QCOMPARE(partialCoveredPart(d, special(u"s"_s, 30000)), 1000);
+        d.partialPaidK = 0.0004;
+        QCOMPARE(partialCoveredPart(d, special(u"s"_s, 30000)), 0);
+    }
+
+    void settleOldest_data()
+    {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("two oldest exactly") << qint64(50000) << 2;
+        QTest::newRow("one oldest exactly") << qint64(25000) << 1;
+        QTest::newRow("no exact sum") << qint64(40000) << 0;
+        QTest::newRow("more than all") << qint64(90000) << 0;
+    }
+
+    void settleOldest()
+    {
+        QFETCH(qint64, amount);
+        QFETCH(int, taken);
+        const Debtor d = debtor(u"ali"_s,
+            {month(u"2026-09"_s, 25000, u"r1"_s), month(u"2026-10"_s, 25000, u"r2"_s),
+                month(u"2026-11"_s, 30000, u"r3"_s)});
+        QCOMPARE(oldestItemsMatching(d, amount).size(), taken);
+        // Fewer than two candidates with row user names: never.
+        const Debtor single = debtor(u"ali"_s, {month(u"2026-09"_s, 25000, u"r1"_s), month(u"2026-10"_s, 25000)});
+        QVERIFY(oldestItemsMatching(single, 25000).isEmpty());
+    }
+
+    void transferAndLinks()
+    {
+        QCOMPARE(transferUntilPart(u"2024-05-01 10:00:00"_s, u"en"_s), u" (until 2024-05-01)"_s);
+        QCOMPARE(transferUntilPart(u"2024-05"_s, u"en"_s), QString());
+        QCOMPARE(transferUntilPart(std::nullopt, u"en"_s), QString());
+        QCOMPARE(phoneCallLink(u"+964 770-123 45"_s).toString(), u"tel:+96477012345"_s);
+        QCOMPARE(whatsAppChatLink(u"+964 770-123 45"_s).toString(), u"https://wa.me/96477012345"_s);
+        // Nothing but a scheme and digits reaches the link.
+        QCOMPARE(whatsAppChatLink(u"x/../?a=b#c 12"_s).toString(), u"https://wa.me/12"_s);
+        QVERIFY(!phoneCallLink(u"call me"_s).isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDebtLogic)
+#include "tst_debt_logic.moc"

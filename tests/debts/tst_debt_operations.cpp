@@ -1,0 +1,308 @@
+#include "../controller/controller_fixture.h"
+
+#include "app/base/texts.h"
+#include "app/debts/debts_api.h"
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+SessionUser userWithRole(const QString& role)
+{
+    JsonObject json = userJson(u"15"_s, role).get_object();
+    JsonObject permissions;
+    permissions["pay_items"] = true;
+    json["permissions"] = permissions;
+    return SessionUser::fromJson(json);
+}
+
+const QString kDebts = u"orvex-api/debts/list.php"_s;
+
+// Ali owes two months (one with a row user name) and a special debt; Omar one month.
+JsonValue debtsWithItems(const QString& routerId)
+{
+    return js(QStringLiteral(
+        "{'router':{'id':'%1','name':'R'},'summary':{'debtors_count':2,'total_debts_k':87.0,'total_debts_full':87000},"
+        "'debts':[{'username':'ali','display_name':'Ali','total_debt_k':57.0,'total_debt_full':57000,"
+        "'monthly_debt_count':2,'special_debt_count':1,'unpaid_items':["
+        "{'type':'monthly','month_key':'2026-10','amount_k':25.0,'amount_full':25000,'row_username':'ali-r1'},"
+        "{'type':'monthly','month_key':'2026-11','amount_k':25.0,'amount_full':25000},"
+        "{'type':'special','id':'s7','amount_k':7.0,'amount_full':7000}]},"
+        "{'username':'omar','display_name':'Omar','total_debt_k':30.0,'total_debt_full':30000,"
+        "'monthly_debt_count':1,'unpaid_items':[{'type':'monthly','month_key':'2026-11','amount_k':30.0,"
+        "'amount_full':30000}]}]}")
+                  .arg(routerId)
+                  .toUtf8()
+                  .constData());
+}
+
+QStringList usernames(const AppState& s)
+{
+    QStringList out;
+    for (const Debtor& d : s.debts)
+        out.append(d.username);
+    return out;
+}
+
+// A started controller of a manager (or another role) on router 7 with the debts loaded.
+AppController& startWithDebts(ControllerFixture& f, const QString& role = u"admin"_s)
+{
+    f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+    f.backend.setDefault(kDebts, FakeReply::success(debtsWithItems(u"7"_s)));
+    auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(role));
+    if (!QTest::qWaitFor([&] { return c.state().debts.size() == 2; }, 5000))
+        qFatal("debts did not load");
+    return c;
+}
+
+QString text(const char* key)
+{
+    return appText(u"en"_s, key);
+}
+
+} // namespace
+
+// The debt operations of the controller against a real HTTP fake: what each sends, the optimistic
+// change and its rollback, the outbox, the busy keys and what the user is told.
+class TestDebtOperations : public QObject
+{
+    Q_OBJECT
+private slots:
+    void operationsSendTheirFields_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body"); // expected members, JSON text
+        QTest::newRow("mark month, row user")
+            << 0 << u"mark_month_paid"_s
+            << u"{'router_id':'7','username':'ali','month_key':'2026-10','row_username':'ali-r1'}"_s;
+        QTest::newRow("mark month, no row")
+            << 1 << u"mark_month_paid"_s << u"{'router_id':'7','username':'ali','month_key':'2026-11'}"_s;
+        QTest::newRow("mark special") << 2 << u"mark_special_paid"_s
+                                      << u"{'router_id':'7','username':'ali','debt_id':'s7'}"_s;
+        QTest::newRow("pay remaining") << 3 << u"pay_remaining"_s
+                                       << u"{'router_id':'7','username':'ali','expected_full':57000}"_s;
+        QTest::newRow("partial payment") << 4 << u"apply_partial_payment"_s
+                                         << u"{'router_id':'7','username':'ali','amount_full':12000}"_s;
+        QTest::newRow("add special") << 5 << u"add_special"_s
+                                     << u"{'router_id':'7','username':'ali','amount_full':100000000000,'note':'tv',"
+                                        "'display_name':'Ali','phone_number':'0770'}"_s;
+        QTest::newRow("delete special") << 6 << u"delete_special"_s
+                                        << u"{'router_id':'7','username':'ali','debt_id':'s7'}"_s;
+        QTest::newRow("undo month")
+            << 7 << u"undo_mark_paid"_s
+            << u"{'router_id':'7','username':'ali','month_key':'2026-10','row_username':'ali-r1'}"_s;
+        QTest::newRow("undo special") << 8 << u"undo_special_paid"_s
+                                      << u"{'router_id':'7','username':'ali','debt_id':'s7'}"_s;
+        QTest::newRow("edit special")
+            << 9 << u"edit_special"_s
+            << u"{'router_id':'7','username':'ali','debt_id':'s7','amount_full':9000,'note':'n'}"_s;
+        QTest::newRow("toggle user") << 10 << u"toggle_user"_s << u"{'router_id':'7','username':'ali'}"_s;
+    }
+
+    void operationsSendTheirFields()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        const QString full = u"orvex-api/debts/"_s + path + u".php"_s;
+        f.backend.setDefault(full, FakeReply::success());
+        const QString r = u"7"_s;
+        QCoro::Task<> task = [&]() -> QCoro::Task<> {
+            switch (operation) {
+            case 0:
+                return c.markMonthPaid(r, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
+            case 1:
+                return c.markMonthPaid(r, u"ali"_s, u"2026-11"_s, u"Ali"_s);
+            case 2:
+                return c.markSpecialPaid(r, u"ali"_s, u"s7"_s, u"Ali"_s);
+            case 3:
+                return c.payRemaining(r, u"ali"_s, 57000);
+            case 4:
+                return c.applyPartialPayment(r, u"ali"_s, 12000);
+            case 5:
+                return c.addSpecialDebt(r, 100'000'000'000, u"Ali"_s, u"tv"_s, u"0770"_s, u"ali"_s);
+            case 6:
+                return c.deleteSpecialDebt(r, u"s7"_s, u"ali"_s);
+            case 7:
+                return c.undoMonthPaid(r, u"ali"_s, u"2026-10"_s, u"ali-r1"_s);
+            case 8:
+                return c.undoSpecialPaid(r, u"ali"_s, u"s7"_s);
+            case 9:
+                return c.editSpecialDebt(r, 9000, u"s7"_s, u"n"_s, u"ali"_s);
+            default:
+                return c.toggleDebtorUser(u"ali"_s);
+            }
+        }();
+        await(std::move(task));
+        QCOMPARE(f.backend.count(full), 1);
+        const RecordedRequest sent = f.backend.requestsTo(full).first();
+        const JsonObject expected = js(body.toUtf8().constData()).get_object();
+        const JsonObject got = sent.json()->get_object();
+        const bool queued = operation <= 5;
+        QCOMPARE(qsizetype(got.size()), qsizetype(expected.size() + (queued ? 1 : 0)));
+        for (const auto& member : expected)
+            QCOMPARE(sent.jsonMember(member.key()), QString::fromStdString(serialize(member.value())));
+        if (queued) {
+            // The same id the outbox kept, so a repeat can be recognised.
+            QVERIFY(got.contains("client_op_id"));
+            QVERIFY(c.state().outbox.isEmpty());
+        }
+        QVERIFY(c.state().busyKeys.isEmpty());
+    }
+
+    void panelAnswersAreMultipartAndIdempotent()
+    {
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        f.backend.setDefault(u"orvex-api/sas4/hide_refill.php"_s, FakeReply::success());
+        f.backend.setDefault(u"orvex-api/sas4/transfer_answer.php"_s, FakeReply::success());
+        const DebtsApi api(c.client());
+        QVERIFY(await(api.hideRefillKeep(u"s4-1"_s, u"ali"_s)).isSuccess());
+        QVERIFY(await(api.hideRefill(u"s4-1"_s, u"ali"_s)).isSuccess());
+        QVERIFY(await(api.answerTransfer(u"s4-1"_s, u"SER9"_s, true)).isSuccess());
+        QVERIFY(await(api.answerTransfer(u"s4-1"_s, u"SER9"_s, false)).isSuccess());
+        const auto hides = f.backend.requestsTo(u"orvex-api/sas4/hide_refill.php"_s);
+        QCOMPARE(hides.size(), 2);
+        QCOMPARE(hides.at(0).field(u"action"_s), u"keep"_s);
+        QVERIFY(hides.at(1).field(u"action"_s).isNull());
+        QCOMPARE(hides.at(1).field(u"router_id"_s), u"s4-1"_s);
+        const auto answers = f.backend.requestsTo(u"orvex-api/sas4/transfer_answer.php"_s);
+        QCOMPARE(answers.at(0).field(u"answer"_s), u"move"_s);
+        QCOMPARE(answers.at(1).field(u"answer"_s), u"renewal"_s);
+        QCOMPARE(answers.at(1).field(u"serial"_s), u"SER9"_s);
+    }
+
+    // Paying the only item removes the debtor at once; offline, it stays removed and one
+    // operation waits on disk.
+    void offlinePaymentStaysRemovedAndQueued()
+    {
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::truncate());
+        auto task = c.markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
+        QCOMPARE(usernames(c.state()), QStringList{u"ali"_s}); // before any reply
+        QCOMPARE(c.state().debtsSummary.totalDebtsFull, 57000);
+        QVERIFY(c.isDebtBusy(u"month:omar:2026-11:"_s));
+        await(std::move(task));
+        QCOMPARE(usernames(c.state()), QStringList{u"ali"_s});
+        QCOMPARE(f.store->readOutbox().size(), 1);
+        QCOMPARE(f.store->readOutbox().first().attempts, 0);
+        QCOMPARE(f.store->readOutbox().first().kind, u"markMonthPaid"_s);
+        QVERIFY(c.state().busyKeys.isEmpty());
+        QCOMPARE(f.postedNotices().last().text, std::make_optional(text("op_queued_pending_sync")));
+    }
+
+    // A refusal puts the debtor back with the old totals, drops the entry and says why, where the
+    // user sees it.
+    void refusalRollsBackAndShowsTheError()
+    {
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        f.backend.setDefault(u"orvex-api/debts/pay_remaining.php"_s, FakeReply::failure(u"Amount changed"_s, 422));
+        const int loads = f.backend.count(kDebts);
+        auto task = c.payRemaining(u"7"_s, u"ali"_s, 57000);
+        QCOMPARE(usernames(c.state()), QStringList{u"omar"_s});
+        await(std::move(task));
+        QCOMPARE(usernames(c.state()), (QStringList{u"ali"_s, u"omar"_s}));
+        QCOMPARE(c.state().debtsSummary.totalDebtsFull, 87000);
+        QVERIFY(c.state().outbox.isEmpty());
+        QVERIFY(f.store->readOutbox().isEmpty());
+        const Notice last = f.postedNotices().last();
+        QCOMPARE(last.text, std::make_optional(u"Amount changed"_s));
+        QCOMPARE(last.kind, NoticeKind::error);
+        QVERIFY(last.shown());
+        QCOMPARE(f.backend.count(kDebts), loads + 1);
+    }
+
+    // Money operations without an optimistic change used to fail quietly, as if they had worked.
+    void requestFailuresReachTheScreen_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("partial payment") << 0;
+        QTest::newRow("add special") << 1;
+        QTest::newRow("edit special") << 2;
+        QTest::newRow("undo") << 3;
+        QTest::newRow("toggle") << 4;
+    }
+
+    void requestFailuresReachTheScreen()
+    {
+        QFETCH(int, operation);
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        f.backend.setFallback(FakeReply::failure(u"Refused"_s, 422));
+        const int loads = f.backend.count(kDebts);
+        QCoro::Task<> task = [&]() -> QCoro::Task<> {
+            switch (operation) {
+            case 0:
+                return c.applyPartialPayment(u"7"_s, u"ali"_s, 5000);
+            case 1:
+                return c.addSpecialDebt(u"7"_s, 5000, u"Ali"_s, {}, {}, u"ali"_s);
+            case 2:
+                return c.editSpecialDebt(u"7"_s, 5000, u"s7"_s, {}, u"ali"_s);
+            case 3:
+                return c.undoSpecialPaid(u"7"_s, u"ali"_s, u"s7"_s);
+            default:
+                return c.toggleDebtorUser(u"ali"_s);
+            }
+        }();
+        await(std::move(task));
+        const Notice last = f.postedNotices().last();
+        QCOMPARE(last.text, std::make_optional(u"Refused"_s));
+        QCOMPARE(last.kind, NoticeKind::error);
+        QVERIFY(last.shown());
+        QVERIFY(c.state().outbox.isEmpty());
+        QCOMPARE(f.backend.count(kDebts), loads);
+        QCOMPARE(c.state().debts.size(), 2);
+    }
+
+    void busyKeyHoldsOffASecondTap()
+    {
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        const QString path = u"orvex-api/debts/mark_month_paid.php"_s;
+        f.backend.setDefault(path, FakeReply::success().after(std::chrono::milliseconds(300)));
+        auto first = c.markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
+        auto again = c.markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
+        auto other = c.markMonthPaid(u"7"_s, u"ali"_s, u"2026-11"_s, u"Ali"_s);
+        QCOMPARE(c.state().busyKeys.size(), 2);
+        await(std::move(first));
+        await(std::move(again));
+        await(std::move(other));
+        QCOMPARE(f.backend.count(path), 2);
+        QVERIFY(c.state().busyKeys.isEmpty());
+    }
+
+    void collectorSeesNoOptimisticChangeAndGetsColSent()
+    {
+        ControllerFixture f;
+        auto& c = startWithDebts(f, u"collector"_s);
+        f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::success());
+        auto task = c.markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
+        QCOMPARE(c.state().debts.size(), 2);
+        await(std::move(task));
+        QCOMPARE(f.postedNotices().last().text, std::make_optional(text("col_sent")));
+    }
+
+    // An operation confirmed for one router goes to that router even when the user has moved on;
+    // the list now on screen is left alone.
+    void operationKeepsTheRouterItWasConfirmedFor()
+    {
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        f.backend.setDefault(u"orvex-api/debts/pay_remaining.php"_s, FakeReply::failure(u"No"_s, 422));
+        const int loads = f.backend.count(kDebts);
+        await(c.payRemaining(u"3"_s, u"ali"_s, 57000));
+        const RecordedRequest sent = f.backend.requestsTo(u"orvex-api/debts/pay_remaining.php"_s).first();
+        QCOMPARE(sent.jsonMember("router_id"), u"\"3\""_s);
+        QCOMPARE(c.state().debts.size(), 2);
+        QCOMPARE(f.backend.count(kDebts), loads);
+    }
+};
+
+QTEST_MAIN(TestDebtOperations)
+#include "tst_debt_operations.moc"

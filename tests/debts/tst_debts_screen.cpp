@@ -1,0 +1,218 @@
+#include "../controller/controller_fixture.h"
+
+#include "app/base/in_app_banner.h"
+#include "app/base/texts.h"
+#include "app/debts/ui/debt_card.h"
+#include "app/debts/ui/debts_screen.h"
+#include "app/kit/app_fonts.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+SessionUser userWithPermissions(const QString& role, const QStringList& granted)
+{
+    JsonObject json = userJson(u"15"_s, role).get_object();
+    JsonObject permissions;
+    for (const QString& key : granted)
+        permissions[key.toStdString()] = true;
+    json["permissions"] = permissions;
+    return SessionUser::fromJson(json);
+}
+
+const QString kDebts = u"orvex-api/debts/list.php"_s;
+
+JsonValue debtorJson(const QString& username, qint64 total, const QString& name, int months = 1)
+{
+    JsonObject d;
+    d["username"] = jsonString(username);
+    d["display_name"] = jsonString(name);
+    d["total_debt_full"] = total;
+    d["total_debt_k"] = double(total) / 1000.0;
+    d["monthly_debt_count"] = months;
+    JsonArray items;
+    for (int i = 0; i < months; ++i) {
+        JsonObject item;
+        item["type"] = "monthly";
+        item["month_key"] = jsonString(u"2026-%1"_s.arg(10 + i));
+        item["amount_full"] = total / months;
+        item["amount_k"] = double(total / months) / 1000.0;
+        items.push_back(item);
+    }
+    d["unpaid_items"] = items;
+    return d;
+}
+
+JsonValue listJson(const QList<JsonValue>& debtors)
+{
+    JsonObject data;
+    JsonObject router;
+    router["id"] = "7";
+    router["name"] = "R";
+    data["router"] = router;
+    JsonArray debts;
+    qint64 total = 0;
+    for (const JsonValue& d : debtors) {
+        debts.push_back(d);
+        total += d.as_object().at("total_debt_full").as_int64();
+    }
+    JsonObject summary;
+    summary["debtors_count"] = qint64(debtors.size());
+    summary["total_debts_full"] = total;
+    data["summary"] = summary;
+    data["debts"] = debts;
+    return data;
+}
+
+QList<JsonValue> manyDebtors(int n)
+{
+    QList<JsonValue> out;
+    for (int i = 0; i < n; ++i)
+        out.append(debtorJson(u"u%1"_s.arg(i, 2, 10, QChar(u'0')), 100000 - i * 1000, u"Name %1"_s.arg(i)));
+    return out;
+}
+
+struct ScreenFixture
+{
+    ControllerFixture f;
+    AppController* c = nullptr;
+    std::unique_ptr<DebtsScreen> screen;
+
+    explicit ScreenFixture(const QList<JsonValue>& debtors, std::optional<SessionUser> user = std::nullopt)
+    {
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(listJson(debtors)));
+        c = &f.start(u"tok"_s, u"7"_s, user ? *user : userWithPermissions(u"admin"_s, {}));
+        if (!QTest::qWaitFor([&] { return c->state().debts.size() == debtors.size(); }, 5000))
+            qFatal("debts did not load");
+        screen = std::make_unique<DebtsScreen>(c);
+        screen->resize(420, 800);
+        screen->show();
+        QVERIFY2(QTest::qWaitForWindowExposed(screen.get()), "screen");
+    }
+};
+
+} // namespace
+
+// The debts screen over a live controller: rows in order, rows that stay put while others leave,
+// full rebuilds on search and sort, the empty and loading states, and the card's locks.
+class TestDebtsScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { installAppFonts(); }
+
+    void rowsFollowSortAndSearchWithFullRebuilds()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s), debtorJson(u"b"_s, 50000, u"Basim"_s),
+            debtorJson(u"c"_s, 30000, u"Ali Kareem"_s)});
+        QCOMPARE(s.screen->displayedRows(), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
+        // An open card closes when the rows are rebuilt.
+        s.screen->card(u"c"_s)->toggleExpanded();
+        QVERIFY(s.screen->cardKeys()->contains(u"c"_s));
+
+        s.screen->searchField()->setText(u"ali"_s);
+        QCOMPARE(s.c->state().debtsQuery, u"ali"_s);
+        QCOMPARE(s.screen->displayedRows(), (QStringList{u"c"_s, u"a"_s}));
+        QVERIFY(!s.screen->card(u"c"_s)->isExpanded());
+
+        s.screen->chooseSortMode(SortMode::debtAsc);
+        QCOMPARE(s.screen->displayedRows(), (QStringList{u"a"_s, u"c"_s}));
+        QCOMPARE(s.f.store->text(u"sort_mode"_s), u"DebtAsc"_s);
+    }
+
+    // A paid debtor leaves without the others moving to their sorted places; a newcomer joins at
+    // the bottom; an open card stays open meanwhile.
+    void reloadsOnlyAnimateTheRowsConcerned()
+    {
+        ScreenFixture s(
+            {debtorJson(u"a"_s, 20000, u"A"_s), debtorJson(u"b"_s, 50000, u"B"_s), debtorJson(u"c"_s, 30000, u"C"_s)});
+        s.screen->card(u"a"_s)->toggleExpanded();
+        s.f.backend.setDefault(kDebts,
+            FakeReply::success(listJson({debtorJson(u"a"_s, 90000, u"A"_s), debtorJson(u"c"_s, 30000, u"C"_s),
+                debtorJson(u"n"_s, 99000, u"N"_s)})));
+        await(s.c->refreshDebts(false));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return s.screen->displayedRows() == QStringList{u"c"_s, u"a"_s, u"n"_s};
+            },
+            3000));
+        QVERIFY(s.screen->card(u"a"_s)->isExpanded());
+        QCOMPARE(s.screen->card(u"a"_s)->debtor().totalDebtFull, 90000);
+
+        // A pulled refresh puts everything in order again.
+        auto pulling = s.screen->refreshFromPull();
+        await(std::move(pulling));
+        QCOMPARE(s.screen->displayedRows(), (QStringList{u"n"_s, u"a"_s, u"c"_s}));
+    }
+
+    // A row above the first visible one goes at once and the visible rows keep their place.
+    void removalAboveTheViewKeepsVisibleRowsInPlace()
+    {
+        ScreenFixture s(manyDebtors(20));
+        AnchoredRowList* list = s.screen->list();
+        list->verticalScrollBar()->setValue(700);
+        QTest::qWait(10);
+        const int value = list->verticalScrollBar()->value();
+        QVERIFY(value > 300);
+        QWidget* watched = nullptr;
+        for (const QString& key : list->keys()) {
+            QWidget* row = list->row(key);
+            if (row->y() + row->height() > value) {
+                watched = row;
+                break;
+            }
+        }
+        QVERIFY(watched);
+        const int shownAt = watched->y() - list->verticalScrollBar()->value();
+        QList<JsonValue> rest = manyDebtors(20);
+        rest.removeFirst();
+        s.f.backend.setDefault(kDebts, FakeReply::success(listJson(rest)));
+        await(s.c->refreshDebts(false));
+        QVERIFY(QTest::qWaitFor([&] { return list->keys().size() == 19; }, 2000));
+        QCOMPARE(watched->y() - list->verticalScrollBar()->value(), shownAt);
+    }
+
+    void emptyAndLoadingStates()
+    {
+        ScreenFixture s({});
+        QVERIFY(s.screen->showsEmpty());
+        QVERIFY(!s.screen->showsSpinner());
+    }
+
+    // A collector without a permission is warned and nothing opens; his card shows only the
+    // buttons he was granted.
+    void collectorSeesOnlyWhatHeMay()
+    {
+        ScreenFixture s(
+            {debtorJson(u"a"_s, 20000, u"Ali"_s, 2)}, userWithPermissions(u"collector"_s, {u"manage_debts"_s}));
+        DebtListEntry* card = s.screen->card(u"a"_s);
+        QCOMPARE(card->actionButtons().size(), 1);
+        QCOMPARE(card->actionButtons().first()->objectName(), u"addDebt"_s);
+    }
+
+    void cardLocksRowsWhilePayAllRuns()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s, 2), debtorJson(u"b"_s, 10000, u"B"_s, 1)},
+            userWithPermissions(u"collector"_s, {u"pay_items"_s, u"pay_full"_s}));
+        s.f.backend.setDefault(
+            u"orvex-api/debts/pay_remaining.php"_s, FakeReply::success().after(std::chrono::milliseconds(400)));
+        DebtListEntry* card = s.screen->card(u"a"_s);
+        card->toggleExpanded();
+        auto paying = s.c->payRemaining(u"7"_s, u"a"_s, 20000);
+        QVERIFY(card->busyFlags().payAll);
+        for (DebtItemRow* row : card->itemRows())
+            QVERIFY(row->isLocked());
+        QVERIFY(!s.screen->card(u"b"_s)->busyFlags().payAll);
+        await(std::move(paying));
+        QVERIFY(!card->busyFlags().payAll);
+    }
+};
+
+QTEST_MAIN(TestDebtsScreen)
+#include "tst_debts_screen.moc"
