@@ -51,6 +51,7 @@ AppController& startWithDebts(ControllerFixture& f, const QString& role = u"admi
     f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
     f.backend.setDefault(kDebts, FakeReply::success(debtsWithItems(u"7"_s)));
     auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(role));
+    await(c.refreshDebts(true));
     if (!QTest::qWaitFor([&] { return c.state().debts.size() == 2; }, 5000))
         qFatal("debts did not load");
     return c;
@@ -145,7 +146,8 @@ private slots:
         const bool queued = operation <= 5;
         QCOMPARE(qsizetype(got.size()), qsizetype(expected.size() + (queued ? 1 : 0)));
         for (const auto& member : expected)
-            QCOMPARE(sent.jsonMember(member.key()), QString::fromStdString(serialize(member.value())));
+            QCOMPARE(sent.jsonMember(std::string_view(member.key().data(), member.key().size())),
+                writeJsonText(member.value()));
         if (queued) {
             // The same id the outbox kept, so a repeat can be recognised.
             QVERIFY(got.contains("client_op_id"));

@@ -88,6 +88,7 @@ struct ScreenFixture
         f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         f.backend.setDefault(kDebts, FakeReply::success(listJson(debtors)));
         c = &f.start(u"tok"_s, u"7"_s, user ? *user : userWithPermissions(u"admin"_s, {}));
+        await(c->refreshDebts(true));
         if (!QTest::qWaitFor([&] { return c->state().debts.size() == debtors.size(); }, 5000))
             qFatal("debts did not load");
         screen = std::make_unique<DebtsScreen>(c);

@@ -2,6 +2,7 @@
 // items and partial payments, and the undo banner over the screen.
 
 #include "app/base/deployment.h"
+#include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/debts_screen.h"
@@ -85,7 +86,9 @@ AppController* debtsController(QWidget* owner, const QString& role, const QStrin
     startup->user = user;
     AppController::Options options;
     options.probe = []() -> QCoro::Task<bool> { co_return true; };
-    return new AppController(freshGalleryStore(), startup, options, owner);
+    auto* controller = new AppController(freshGalleryStore(), startup, options, owner);
+    detach(controller->refreshDebts(true));
+    return controller;
 }
 
 QWidget* debtsPage(const QString& role, const QStringList& granted, const QStringList& open, bool banner)
