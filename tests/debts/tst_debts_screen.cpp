@@ -1,11 +1,15 @@
 #include "../controller/controller_fixture.h"
 
+#include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/in_app_banner_view.h"
+#include "app/kit/overlay_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -93,10 +97,36 @@ struct ScreenFixture
             qFatal("debts did not load");
         screen = std::make_unique<DebtsScreen>(c);
         screen->resize(420, 800);
+        installInAppBannerHost(OverlayHost::install(screen.get()), InAppBanner::instance());
         screen->show();
         QVERIFY2(QTest::qWaitForWindowExposed(screen.get()), "screen");
     }
 };
+
+// Waits for a control of an open sheet or dialog and taps it.
+bool tapInOverlay(QWidget* root, const QString& name)
+{
+    QAbstractButton* button = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                button = root->findChild<QAbstractButton*>(name);
+                return button && button->isVisible();
+            },
+            3000))
+        return false;
+    QTest::qWait(20);
+    button->click();
+    return true;
+}
+
+bool typeInOverlay(QWidget* root, const QString& name, const QString& text)
+{
+    QLineEdit* field = nullptr;
+    if (!QTest::qWaitFor([&] { return (field = root->findChild<QLineEdit*>(name)) != nullptr; }, 3000))
+        return false;
+    field->setText(text);
+    return true;
+}
 
 } // namespace
 
@@ -212,6 +242,55 @@ private slots:
         QVERIFY(!s.screen->card(u"b"_s)->busyFlags().payAll);
         await(std::move(paying));
         QVERIFY(!card->busyFlags().payAll);
+    }
+    // Paying all is sent only when its banner closes: undo sends nothing; otherwise it goes to the
+    // router it was confirmed for, even after a switch.
+    void payAllWaitsForItsBanner()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s, 2)});
+        const QString path = u"orvex-api/debts/pay_remaining.php"_s;
+        s.f.backend.setDefault(path, FakeReply::success());
+        InAppBanner& banner = InAppBanner::instance();
+
+        detach(s.screen->card(u"a"_s)->payAll());
+        QVERIFY(tapInOverlay(s.screen.get(), u"confirm"_s));
+        QTRY_COMPARE(banner.key(), std::make_optional(u"payAll:a"_s));
+        emit banner.entry()->tapped(); // undo
+        QTest::qWait(50);
+        QCOMPARE(s.f.backend.count(path), 0);
+
+        QTRY_VERIFY(!s.screen->findChild<QAbstractButton*>(u"confirm"_s));
+        detach(s.screen->card(u"a"_s)->payAll());
+        QVERIFY(tapInOverlay(s.screen.get(), u"confirm"_s));
+        QTRY_VERIFY(banner.entry() != nullptr);
+        // The user moves to another router before the banner closes.
+        s.f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(listJson({})));
+        await(s.c->setActiveRouterId(u"el-5"_s));
+        banner.dismiss();
+        QTRY_COMPARE(s.f.backend.count(path), 1);
+        const RecordedRequest sent = s.f.backend.requestsTo(path).first();
+        QCOMPARE(sent.jsonMember("router_id"), u"\"7\""_s);
+        QCOMPARE(sent.jsonMember("expected_full"), u"20000"_s);
+    }
+
+    // Two different part payments for one debtor within a banner's life are both sent.
+    void secondDifferentPartPaymentIsNotDropped()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 90000, u"Ali"_s, 3)});
+        const QString path = u"orvex-api/debts/apply_partial_payment.php"_s;
+        s.f.backend.setDefault(path, FakeReply::success());
+        InAppBanner& banner = InAppBanner::instance();
+        for (const QString& amount : {u"10000"_s, u"20000"_s}) {
+            QTRY_VERIFY(!s.screen->findChild<QLineEdit*>(u"amount"_s)); // the last sheet has gone
+            detach(s.screen->card(u"a"_s)->payPartial());
+            QVERIFY(typeInOverlay(s.screen.get(), u"amount"_s, amount));
+            QVERIFY(tapInOverlay(s.screen.get(), u"confirm"_s));
+            QTRY_COMPARE(banner.key(), std::make_optional(u"partial:a:"_s + amount));
+        }
+        banner.dismiss();
+        QTRY_COMPARE(s.f.backend.count(path), 2);
+        QCOMPARE(s.f.backend.requestsTo(path).at(0).jsonMember("amount_full"), u"10000"_s);
+        QCOMPARE(s.f.backend.requestsTo(path).at(1).jsonMember("amount_full"), u"20000"_s);
     }
 };
 

@@ -637,8 +637,8 @@ void DeletedDebtorOverlay::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0xDC, 0x26, 0x26, 242));
-    g.setColorAt(1, QColor(0xB9, 0x1C, 0x1C, 242));
+    g.setColorAt(0, QColor(0xDC, 0x26, 0x26));
+    g.setColorAt(1, QColor(0xB9, 0x1C, 0x1C));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(QRectF(rect()), ds::kCardRadius, ds::kCardRadius);
@@ -767,7 +767,7 @@ void DebtListEntry::applyBodyHeight()
 {
     const qreal t = m_open.currentValue().toReal();
     const int full = m_body->layout()->totalHeightForWidth(std::max(1, width() - ds::kCardPadding * 2 - 8));
-    m_body->setMaximumHeight(int(std::round(full * t)));
+    m_body->setMaximumHeight(std::max(0, int(std::round(full * t))));
     m_body->setVisible(t > 0);
     m_header->setArrowTurn(t);
     m_layout->invalidate();
