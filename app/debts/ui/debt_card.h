@@ -264,9 +264,6 @@ private:
     void placeOverlay();
     bool isCollector() const;
     bool permitted(const QString& key) const;
-    // The card while it is shown, else the window's root (pay one, pay all, pay partly and add go on
-    // with it after the card went away); nullptr when neither is there.
-    QWidget* contextOrRoot() const;
 
     QPointer<AppController> m_controller;
     Debtor m_debtor;

@@ -327,13 +327,6 @@ QCoro::Task<bool> showDebtConfirmSheet(
     co_return result.has_value() && result->toBool();
 }
 
-QWidget* DebtListEntry::contextOrRoot() const
-{
-    if (isVisible())
-        return const_cast<DebtListEntry*>(this);
-    return rootNavigator();
-}
-
 QCoro::Task<> DebtListEntry::payItem(DebtItem item)
 {
     QPointer<DebtListEntry> self(this);
