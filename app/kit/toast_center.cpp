@@ -456,7 +456,20 @@ void presentNotice(const Notice& notice)
         playHaptic(HapticKind::lightImpact);
     if (!notice.shown())
         return;
-    showToast(*notice.text, notice.kind == NoticeKind::warning ? ToastType::warning : ToastType::success);
+    switch (notice.kind) {
+    case NoticeKind::success:
+        showToast(*notice.text, ToastType::success);
+        break;
+    case NoticeKind::warning:
+        showToast(*notice.text, ToastType::warning);
+        break;
+    case NoticeKind::info:
+        showToast(*notice.text, ToastType::info);
+        break;
+    case NoticeKind::error:
+        showToast(*notice.text, ToastType::error);
+        break;
+    }
 }
 
 } // namespace orvex
