@@ -2,6 +2,12 @@
 
 #include "app/base/json_read.h"
 
+#include <QDateTime>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
 namespace orvex {
 
 PartialPaymentEntry PartialPaymentEntry::fromJson(const JsonObject& j)
@@ -26,6 +32,37 @@ PartialPaymentLog PartialPaymentLog::fromJson(const JsonObject& j)
         if (v.is_object())
             log.entries.append(PartialPaymentEntry::fromJson(v.get_object()));
     return log;
+}
+
+QString formatPartialDate(const QString& text, const QString& language)
+{
+    if (text.isEmpty())
+        return u"—"_s;
+    QString iso = text.trimmed();
+    const qsizetype blank = iso.indexOf(u' ');
+    if (blank >= 0)
+        iso[blank] = u'T';
+    QDateTime at = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!at.isValid())
+        return text;
+    at = at.toLocalTime();
+    const int hour = at.time().hour();
+    const bool arabic = language.trimmed().toLower().startsWith(u"ar"_s);
+    const QString marker = hour < 12 ? (arabic ? u"ص"_s : u"AM"_s) : (arabic ? u"م"_s : u"PM"_s);
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    return at.toString(u"yyyy-MM-dd"_s) + u"  •  "_s + QString::number(h12) + u':'
+        + u"%1"_s.arg(at.time().minute(), 2, 10, QChar(u'0')) + u' ' + marker;
+}
+
+qint64 partialPaymentsTotal(const PartialPaymentLog* log, double partialPaidK)
+{
+    double totalK = partialPaidK;
+    if (log && !log->entries.isEmpty()) {
+        totalK = 0;
+        for (const PartialPaymentEntry& e : log->entries)
+            totalK += e.amountK;
+    }
+    return qint64(std::llround(totalK * 1000));
 }
 
 } // namespace orvex

@@ -28,4 +28,12 @@ struct PartialPaymentLog
     bool operator==(const PartialPaymentLog&) const = default;
 };
 
+// The date of a partial payment in local time, "yyyy-MM-dd  •  h:mm AM" ("ص"/"م" in Arabic); "—"
+// for an empty text, the text as it stands when it does not parse.
+QString formatPartialDate(const QString& text, const QString& language);
+
+// The header's total in whole dinars: the entries' amount_k when there are any, else the debtor's
+// partial_paid_k.
+qint64 partialPaymentsTotal(const PartialPaymentLog* log, double partialPaidK);
+
 } // namespace orvex

@@ -5,13 +5,14 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {
 
-namespace {
 // Comma groups; the logic rooms have no kit.
-QString grouped(qint64 amount)
+QString groupedAmount(qint64 amount)
 {
     const bool negative = amount < 0;
     const quint64 magnitude = negative ? quint64(0) - quint64(amount) : quint64(amount);
@@ -20,7 +21,48 @@ QString grouped(qint64 amount)
         digits.insert(i, u',');
     return negative ? u'-' + digits : digits;
 }
+
+namespace {
+QString grouped(qint64 amount)
+{
+    return groupedAmount(amount);
+}
 } // namespace
+
+std::optional<QDateTime> parseExpirationText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.startsWith(u"up-"_s, Qt::CaseInsensitive))
+        return std::nullopt;
+    for (const QString& pattern : {u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd HH:mm"_s}) {
+        const QDateTime at = QDateTime::fromString(t, pattern);
+        if (at.isValid())
+            return at;
+    }
+    return std::nullopt;
+}
+
+QString formatClockTime(const QTime& time, const QString& language)
+{
+    const int hour = time.hour();
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    const bool arabic = language.trimmed().toLower().startsWith(u"ar"_s);
+    const QString marker = hour < 12 ? (arabic ? u"ص"_s : u"AM"_s) : (arabic ? u"م"_s : u"PM"_s);
+    return QString::number(h12) + u':' + u"%1"_s.arg(time.minute(), 2, 10, QChar(u'0')) + u' ' + marker;
+}
+
+QString formatPriceText(const QString& text)
+{
+    QString kept;
+    for (const QChar ch : text)
+        if ((ch >= u'0' && ch <= u'9') || ch == u'.')
+            kept += ch;
+    bool ok = false;
+    const double number = kept.toDouble(&ok);
+    if (!ok || number <= 0)
+        return text;
+    return groupedAmount(qint64(std::llround(number * 1000)));
+}
 
 QString fillReceiptTemplate(const QString& tmpl, const QString& name, const QString& username, int monthsCount,
     const QString& details, const QString& total, const QString& currency)

@@ -12,6 +12,18 @@ namespace orvex {
 // WhatsApp receipts of payments: the templates of the router's WhatsApp settings filled with the
 // debtor's name, what he paid and what he still owes.
 
+// Comma groups of a whole amount ("25,000").
+QString groupedAmount(qint64 amount);
+
+// The new expiry of the payment confirmation: "yyyy-MM-dd HH:mm:ss", else "yyyy-MM-dd HH:mm"; none
+// for an empty text, "up-..." or anything else.
+std::optional<QDateTime> parseExpirationText(const QString& text);
+// "h:mm AM" ("ص"/"م" in Arabic).
+QString formatClockTime(const QTime& time, const QString& language);
+// A price in thousands as the badge shows it ("12.5k" gives "12,500"); the text as it stands
+// when it holds no number above 0.
+QString formatPriceText(const QString& text);
+
 // Replaces "{name}", "{username}", "{months_count}", "{details}", "{total}", "{currency}" in this
 // order; not trimmed.
 QString fillReceiptTemplate(const QString& tmpl, const QString& name, const QString& username, int monthsCount,

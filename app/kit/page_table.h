@@ -44,6 +44,7 @@ inline constexpr QLatin1StringView myCollections("/my-collections");
 inline constexpr QLatin1StringView whatsAppMessages("/whatsapp");
 inline constexpr QLatin1StringView agentTools("/agent-tools");
 inline constexpr QLatin1StringView operationsLog("/operations-log");
+inline constexpr QLatin1StringView collectorsManager("/collectors-manager");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them
