@@ -334,7 +334,7 @@ private:
     QList<PendingOperation> m_heldOperations; // other accounts' operations, never sent in this session
     QTimer* m_debtSubscribersDebounce = nullptr;
     int m_debtSubscribersGeneration = 0;
-    // Runs a payment command under `busyKey` (ignored while one with that key runs) and reports it.
+    // Runs a payment command under `busyKey` (the caller has checked that none runs) and reports it.
     QCoro::Task<> runPaymentCommand(QString busyKey, QCoro::Task<CommandResult> command, QString successKey);
     bool m_probeRunning = false;
     // Overlapping UI-preference syncs run one after another, so no pending change

@@ -61,8 +61,6 @@ void AppController::setDebtSubscriberQuery(const QString& text)
 
 QCoro::Task<> AppController::runPaymentCommand(QString busyKey, QCoro::Task<CommandResult> command, QString successKey)
 {
-    if (m_state.busyKeys.contains(busyKey))
-        co_return;
     const QString token = m_state.token;
     const QString routerId = m_state.debtsRouterId();
     update([&](AppState& s) { s.busyKeys.insert(busyKey); });
@@ -87,19 +85,24 @@ QCoro::Task<> AppController::runPaymentCommand(QString busyKey, QCoro::Task<Comm
 
 QCoro::Task<> AppController::cancelPartial(QString username)
 {
+    const QString key = u"cancelPartial:"_s + username;
+    // The request leaves as soon as it is made: the key is checked first.
+    if (m_state.busyKeys.contains(key))
+        co_return;
     const PaymentsApi api(m_client);
     auto command = api.cancelPartial(m_state.debtsRouterId(), username);
-    auto running
-        = runPaymentCommand(u"cancelPartial:"_s + username, std::move(command), u"partial_payment_cancelled_success"_s);
+    auto running = runPaymentCommand(key, std::move(command), u"partial_payment_cancelled_success"_s);
     co_await running;
 }
 
 QCoro::Task<> AppController::cancelSinglePartial(QString logId, QString username)
 {
+    const QString key = u"cancelSinglePartial:"_s + username + u':' + logId;
+    if (m_state.busyKeys.contains(key))
+        co_return;
     const PaymentsApi api(m_client);
     auto command = api.cancelSinglePartial(m_state.debtsRouterId(), username, logId);
-    auto running = runPaymentCommand(u"cancelSinglePartial:"_s + username + u':' + logId, std::move(command),
-        u"partial_payment_cancelled_success"_s);
+    auto running = runPaymentCommand(key, std::move(command), u"partial_payment_cancelled_success"_s);
     co_await running;
 }
 

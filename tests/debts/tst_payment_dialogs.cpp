@@ -13,7 +13,9 @@
 #include "app/kit/overlay_host.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimeZone>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -141,7 +143,10 @@ private slots:
         r.step = 0;
         PaymentDialog dialog(r);
         QLineEdit* edit = dialog.amountField()->lineEdit();
-        QTest::keyClicks(edit, u"٥٠٠٠"_s);
+        for (const QChar digit : u"٥٠٠٠"_s) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(digit));
+            QApplication::sendEvent(edit, &press);
+        }
         QCOMPARE(edit->text(), u"5,000"_s);
         QCOMPARE(dialog.wordsLine(), u"خمسة آلاف دينار"_s);
         edit->clear();
@@ -257,7 +262,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(sent.parts.value(3).data), u"true"_s);
         QCOMPARE(out->value->text, appText(u"en", "col_sent"));
 
-        f.backend.enqueue(path, FakeReply::failure(u" "_s, 500));
+        f.backend.enqueue(path, FakeReply::failure(u"This month is closed"_s, 422));
         auto failed = std::make_shared<Outcome<PaymentConfirmationOutcome>>();
         confirmPayment(&w.root, &c, draft(u"2025-01-31 23:59"_s), failed);
         QTRY_VERIFY(w.root.findChild<PaymentConfirmation*>());
@@ -267,7 +272,7 @@ private slots:
         second->unpaidButton()->click();
         QTRY_VERIFY(failed->done);
         QCOMPARE(failed->value->kind, ToastType::warning);
-        QCOMPARE(failed->value->text, appText(u"en", "payment_status_failed"));
+        QCOMPARE(failed->value->text, u"This month is closed"_s);
     }
 
     // The search sheet: the state's list, titles without names, and choosing closes it first.

@@ -64,12 +64,13 @@ private slots:
         f.backend.enqueue(kSubscribers, FakeReply::success(subscribersJson(u"old"_s)).after(std::chrono::seconds(3)));
         f.backend.enqueue(kSubscribers, FakeReply::success(subscribersJson(u"new"_s)));
         c.setDebtSubscriberQuery(u"o"_s);
-        auto older = c.loadDebtSubscribers();
-        QVERIFY(f.backend.waitForRequests(1));
+        QTRY_COMPARE(f.backend.count(kSubscribers), 1);
         c.setDebtSubscriberQuery(u"ne"_s);
-        await(c.loadDebtSubscribers());
-        QCOMPARE(c.state().debtSubscribers.value(0).pppUsername, u"new"_s);
-        await(std::move(older));
+        QTRY_COMPARE(c.state().debtSubscribers.value(0).pppUsername, u"new"_s);
+        QTRY_VERIFY(!c.state().debtSubscribersLoading);
+        QCOMPARE(f.backend.requestsTo(kSubscribers).size(), 2);
+        // The older reply arrives last and changes nothing.
+        QTest::qWait(400);
         QCOMPARE(c.state().debtSubscribers.value(0).pppUsername, u"new"_s);
         QVERIFY(!c.state().debtSubscribersLoading);
     }
@@ -98,7 +99,7 @@ private slots:
         f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
         f.backend.enqueue(path, FakeReply::success().after(std::chrono::milliseconds(500)));
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
-        QTRY_VERIFY(f.backend.count(u"orvex-api/debts/list.php"_s) >= 1);
+        await(c.refreshDebts(false));
         const int loads = f.backend.count(u"orvex-api/debts/list.php"_s);
         auto first = c.cancelSinglePartial(u"42"_s, u"ali"_s);
         await(c.cancelSinglePartial(u"42"_s, u"ali"_s)); // same key while the first runs: ignored

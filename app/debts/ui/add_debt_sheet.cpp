@@ -132,7 +132,7 @@ void DebtSubscriberRow::paintEvent(QPaintEvent*)
 
     const qreal textLeft = 62;
     const qreal textWidth = box.width() - textLeft - 44;
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment align = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     const QString sub = subtitle();
     p.setPen(c.text);
     p.setFont(appFont(14, 600));
