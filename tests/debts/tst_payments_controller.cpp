@@ -1,5 +1,6 @@
 #include "../controller/controller_fixture.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_api.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -118,6 +119,32 @@ private slots:
         QCOMPARE(f.postedNotices().last().text, std::optional(u"Nothing to cancel"_s));
         QCOMPARE(f.postedNotices().last().kind, NoticeKind::error);
         QVERIFY(f.postedNotices().last().shown());
+    }
+
+    // A partial payment that meets a server error is kept for a replay as the other payments
+    // are; a refusal is final.
+    void partialPaymentFailuresAreClassifiedAsCommands_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("503") << 503 << true;
+        QTest::newRow("500") << 500 << true;
+        QTest::newRow("422") << 422 << false;
+    }
+    void partialPaymentFailuresAreClassifiedAsCommands()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, offline);
+        ControllerFixture f;
+        auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
+        const QString path = u"orvex-api/debts/apply_partial_payment.php"_s;
+        f.backend.setDefault(path, FakeReply::failure(u"Busy"_s, status));
+        const DebtsApi api(c.client());
+        const auto partial = await(api.applyPartialPayment(u"7"_s, u"ali"_s, 5000, u"op"_s, {}, {}));
+        const auto month = await(api.markMonthPaid(u"7"_s, u"ali"_s, u"2025-01"_s, {}, u"op2"_s));
+        QVERIFY(partial.isFailure() && month.isFailure());
+        QCOMPARE(partial.error().offline, offline);
+        QCOMPARE(partial.error().offline, month.error().offline);
     }
 
     // The cleared receipt: the template (or the built-in one) with the name, to the phone as it
