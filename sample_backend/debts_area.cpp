@@ -452,6 +452,41 @@ Reply cancelSinglePartial(const Call& call)
     return Reply::success({}, u"Partial payment cancelled."_s);
 }
 
+// The answer of the payment confirmation after an activation: paid clears the month just
+// charged, not paid leaves it owed.
+Reply markPayment(const Call& call)
+{
+    if (auto refused = call.refuseRouter())
+        return *refused;
+    const QString username = call.text(u"username").trimmed();
+    const QString monthKey = call.text(u"month_key").trimmed();
+    if (username.isEmpty())
+        return Reply::missingField(u"username"_s);
+    if (monthKey.isEmpty())
+        return Reply::missingField(u"month_key"_s);
+    const QString isPaid = call.text(u"is_paid").trimmed();
+    if (isPaid != u"true" && isPaid != u"false")
+        return Reply::unprocessable(u"is_paid must be true or false."_s);
+    if (isPaid == u"false")
+        return Reply::success({}, u"Left as a debt."_s);
+    if (auto refused = call.refuseUnless(u"pay_items"_s))
+        return *refused;
+    Debtor* d = debtorOf(call);
+    if (!d)
+        return Reply::success({}, u"Nothing was owed."_s);
+    if (call.user->isCollector()) {
+        const QList<int> indexes = monthItemIndexes(*d, monthKey, username);
+        qint64 amount = 0;
+        for (int i : indexes)
+            amount += d->items[i].amountFull;
+        if (amount > 0)
+            return requestCollection(call, *d, u"month"_s, amount, monthKey, monthKey);
+        return Reply::success({}, u"Nothing was owed."_s);
+    }
+    payMonth(*d, monthKey, username);
+    return Reply::success({}, u"Payment recorded."_s);
+}
+
 } // namespace
 
 void addDebtRoutes(Routes& routes)
@@ -472,6 +507,7 @@ void addDebtRoutes(Routes& routes)
     routes.get(u"orvex-api/debts/partial_log.php"_s, Access::signedIn, partialLog);
     routes.post(u"orvex-api/debts/cancel_partial.php"_s, Access::signedIn, cancelPartial);
     routes.post(u"orvex-api/debts/cancel_single_partial.php"_s, Access::signedIn, cancelSinglePartial);
+    routes.post(u"orvex-api/reseller/mark_payment.php"_s, Access::signedIn, markPayment);
 }
 
 } // namespace orvex::sample

@@ -404,7 +404,7 @@ json::object chargeMonth(World& world, const Subscriber& s, const QDateTime& act
     modal["router_id"] = s.routerId;
     modal["name"] = text(s.name.isEmpty() ? s.username : s.name);
     modal["expiration"] = text(stamp(s.expiry));
-    modal["price"] = price;
+    modal["price"] = text(QString::number(double(price) / 1000.0)); // thousands of dinars
     modal["is_discounted"] = false;
     return modal;
 }

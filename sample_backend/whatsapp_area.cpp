@@ -48,12 +48,25 @@ Reply saveSettings(const Call& call)
     return Reply::success(settingsJson(s), u"Saved."_s);
 }
 
+// Receipts and messages: the sample world has no WhatsApp link, so it says so.
+Reply sendMessage(const Call& call)
+{
+    if (auto refused = call.refuseUnless(u"send_messages"_s))
+        return *refused;
+    if (call.text(u"phone").trimmed().isEmpty())
+        return Reply::missingField(u"phone"_s);
+    if (call.text(u"message").trimmed().isEmpty())
+        return Reply::missingField(u"message"_s);
+    return Reply::unprocessable(u"WhatsApp is not linked."_s);
+}
+
 } // namespace
 
 void addWhatsAppRoutes(Routes& routes)
 {
     routes.get(u"orvex-api/whatsapp/get_settings.php"_s, Access::signedIn, settings);
     routes.post(u"orvex-api/whatsapp/save_settings.php"_s, Access::signedIn, saveSettings);
+    routes.post(u"orvex-api/whatsapp/send_message.php"_s, Access::signedIn, sendMessage);
 }
 
 } // namespace orvex::sample

@@ -8,7 +8,9 @@
 namespace orvex {
 
 // How the shell presents a notice that is not quiet.
-enum class NoticeKind { success, warning, error };
+// info: something is kept for later, nothing is done yet (an operation queued offline); error: a
+// write that failed.
+enum class NoticeKind { success, warning, info, error };
 
 // One message of the controller's notice stream. The listening shell shows a notice that is not
 // quiet and whose trimmed text is not empty as a toast of its kind, and plays a short haptic

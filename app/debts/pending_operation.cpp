@@ -17,13 +17,14 @@ PendingOperation PendingOperation::fromJson(const JsonObject& j)
     p.createdAt = truncatedNumberOr(member(j, "created_at"));
     p.attempts = truncatedNumberOr(member(j, "attempts"));
     p.replaySafe = isJsonTrue(member(j, "replay_safe"));
+    p.owner = textOf(member(j, "owner"));
     return p;
 }
 
 JsonObject PendingOperation::toJson() const
 {
     JsonObject o;
-    o.reserve(9);
+    o.reserve(10);
     setText(o, "op_id", opId);
     setText(o, "kind", kind);
     setText(o, "router_id", routerId);
@@ -33,6 +34,8 @@ JsonObject PendingOperation::toJson() const
     o["created_at"] = createdAt;
     o["attempts"] = attempts;
     o["replay_safe"] = replaySafe;
+    if (!owner.isEmpty())
+        setText(o, "owner", owner);
     return o;
 }
 

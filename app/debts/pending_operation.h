@@ -20,6 +20,10 @@ struct PendingOperation
     qint64 createdAt = 0;
     qint64 attempts = 0;
     bool replaySafe = false;
+    // The user id of the account that queued it ("owner"); only that account's session sends it.
+    // Empty in files written before accounts were told apart: the account signed in when the entry
+    // is first read takes it.
+    QString owner;
 
     // Never fails: texts from anything, args only from an object, numbers only from numbers.
     static PendingOperation fromJson(const JsonObject& json);

@@ -157,6 +157,7 @@ enum class Icon : char16_t {
     category = 0xe574,
     map = 0xe55b,
     locationOn = 0xe0c8,
+    locationOff = 0xe0c7,
     myLocation = 0xe55c,
     directions = 0xe52e,
     navigation = 0xe55d,

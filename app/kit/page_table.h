@@ -49,6 +49,7 @@ inline constexpr QLatin1StringView debtsLog("/debts-log");
 inline constexpr QLatin1StringView monthlyInventory("/monthly-inventory");
 inline constexpr QLatin1StringView locationsMap("/locations-map");
 inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
+inline constexpr QLatin1StringView collectorsManager("/collectors-manager");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

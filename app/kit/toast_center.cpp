@@ -456,10 +456,20 @@ void presentNotice(const Notice& notice)
         playHaptic(HapticKind::lightImpact);
     if (!notice.shown())
         return;
-    const ToastType type = notice.kind == NoticeKind::error ? ToastType::error
-        : notice.kind == NoticeKind::warning                ? ToastType::warning
-                                                            : ToastType::success;
-    showToast(*notice.text, type);
+    switch (notice.kind) {
+    case NoticeKind::success:
+        showToast(*notice.text, ToastType::success);
+        break;
+    case NoticeKind::warning:
+        showToast(*notice.text, ToastType::warning);
+        break;
+    case NoticeKind::info:
+        showToast(*notice.text, ToastType::info);
+        break;
+    case NoticeKind::error:
+        showToast(*notice.text, ToastType::error);
+        break;
+    }
 }
 
 } // namespace orvex

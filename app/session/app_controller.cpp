@@ -74,10 +74,19 @@ void AppController::setState(AppState next)
 {
     if (!m_alive)
         return;
+    const bool ownersChanged = sortOutboxByOwner(m_state, next);
     AppState previous = std::exchange(m_state, std::move(next));
     if (previous.language != m_state.language)
         LanguageScope::current().setCode(m_state.language);
     emit changed(previous, m_state);
+    if (!m_alive)
+        return;
+    if (ownersChanged)
+        m_store->saveOutbox(withQueuedOperations(m_state.outbox));
+    // The account now signed in may have operations that waited while another one was.
+    if (outboxOwnerOf(previous) != outboxOwnerOf(m_state) && !m_state.outbox.isEmpty() && !m_state.token.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this] { detach(replayOutbox()); }, Qt::QueuedConnection);
 }
 
 AppState AppController::freshState(const QString& language, const QString& themeMode) const
@@ -107,10 +116,10 @@ void AppController::start()
         appSettings = m_startup->appSettings;
     } else {
         settings = m_store->loadSettings();
-        debts = m_store->readDebtsCache(settings.routerId);
+        user = m_store->readUser();
+        debts = m_store->readDebtsCache(settings.routerId, user ? user->id : QString());
         dashboard = m_store->readResellerCache(settings.routerId);
         views = m_store->readPppCache(settings.routerId);
-        user = m_store->readUser();
         announcements = m_store->readAnnouncements();
         appSettings = m_store->readAppSettings();
     }

@@ -139,12 +139,19 @@ public:
     // Queues a debt operation: in the state (the card shows it queued) once it is on disk. When
     // the disk refuses it, it is kept in memory all the same and the user is told; false then.
     QCoro::Task<bool> enqueueOperation(PendingOperation operation);
+    // `outbox` with what the store must keep besides it: operations still being written and those
+    // of the other accounts of this device.
     QList<PendingOperation> withQueuedOperations(QList<PendingOperation> outbox) const;
     // Sends one queued operation at once, whatever its attempts; a failure is always told, and
     // the operation stays queued unless the backend refused it for good.
     QCoro::Task<> sendPendingOperationNow(QString operationId);
     // Forgets a queued operation the user chose to give up; it is never sent.
     void deletePendingOperation(const QString& operationId);
+    // Queued operations of other accounts, held until their account signs in again.
+    const QList<PendingOperation>& heldOperations() const { return m_heldOperations; }
+    // The account whose operations the state's outbox holds: the signed-in user's id, empty when
+    // signed out.
+    static QString outboxOwnerOf(const AppState& state);
     QString newOperationId();
     // Ids of the debt operations being sent right now; a replay skips them.
     QSet<QString>& inFlightOperationIds() { return m_inFlightOperationIds; }
@@ -192,6 +199,26 @@ public:
     // The debts screen's search text and sort mode (the mode is remembered in "sort_mode").
     void setStateText(const QString& text);
     void changeSortMode(SortMode mode);
+    // --- payments: the add-debt search, partial payments' cancels, receipts
+    // Loads the subscribers a debt can be added to for the state's search text; a reply to an
+    // older search, another router or account is dropped.
+    QCoro::Task<> loadDebtSubscribers();
+    // Stores the search text at once and searches it 280 ms after the last keystroke.
+    void setDebtSubscriberQuery(const QString& text);
+    QCoro::Task<> cancelPartial(QString username);
+    QCoro::Task<> cancelSinglePartial(QString logId, QString username);
+    // The "cleared" WhatsApp receipt of a debtor whose debt is paid off; not awaited, its failure
+    // changes nothing.
+    void sendClearReceipt(const Debtor& debtor);
+    // What goes with a part payment: the receipt's phone and message (both empty when none is
+    // sent with it) and whether one was prepared at all.
+    struct PartialReceipt
+    {
+        bool prepared = false;
+        QString phone;
+        QString message;
+    };
+    PartialReceipt preparePartialReceipt(const QString& username, qint64 amount) const;
 
     // --- settings, UI preferences, dashboard, views, templates, routers
     QCoro::Task<> syncUiPrefs(JsonObject changes);
@@ -276,6 +303,10 @@ private:
         const QString& kind, const QString& routerId, const QString& username, const QString& label, JsonObject args);
     QString debtorLabel(const QString& username) const;
     void postDebtFailure(const ApiError& error);
+    // Puts into `next.outbox` only the operations of the account signed in there, holding the
+    // others aside; an operation without owner joins that account. True when the stored outbox
+    // must be written again.
+    bool sortOutboxByOwner(const AppState& previous, AppState& next);
     // --- notices
     void pushNotice(const Notice& notice);
     void hapticPulse();
@@ -333,6 +364,11 @@ private:
     QSet<QString> m_inFlightOperationIds;
     QSet<QString> m_reportedUnknownOperations;
     QList<PendingOperation> m_queuedOperations; // being written before they join the state
+    QList<PendingOperation> m_heldOperations; // other accounts' operations, never sent in this session
+    QTimer* m_debtSubscribersDebounce = nullptr;
+    int m_debtSubscribersGeneration = 0;
+    // Runs a payment command under `busyKey` (the caller has checked that none runs) and reports it.
+    QCoro::Task<> runPaymentCommand(QString busyKey, QCoro::Task<CommandResult> command, QString successKey);
     bool m_probeRunning = false;
     // Overlapping UI-preference syncs run one after another, so no pending change
     // is lost.

@@ -36,6 +36,11 @@ bool isTransientReplayFailure(const ApiError& error)
     return error.offline || error.code >= 500 || error.code == 404 || error.code == 409 || error.code == 423;
 }
 
+bool containsOperation(const QList<PendingOperation>& list, const QString& opId)
+{
+    return std::any_of(list.cbegin(), list.cend(), [&](const PendingOperation& op) { return op.opId == opId; });
+}
+
 QTimer* makeTimer(QObject* owner, std::chrono::milliseconds logical, bool singleShot)
 {
     auto* timer = new QTimer(owner);
@@ -164,7 +169,7 @@ QCoro::Task<> AppController::replayOutbox(bool force)
             }
             continue;
         }
-        if ((force || op.replaySafe) && !m_inFlightOperationIds.contains(op.opId))
+        if ((force || op.replaySafe) && !m_inFlightOperationIds.contains(op.opId) && op.owner == outboxOwnerOf(m_state))
             selected.append(op);
     }
     if (selected.isEmpty())
@@ -188,6 +193,9 @@ QCoro::Task<> AppController::replayOutbox(bool force)
             continue;
         }
         const ApiError& error = errorOf(result);
+        // The backend was not reached (a server error is also marked offline, but it was).
+        if (error.offline && error.code == 0)
+            continue;
         if (isTransientReplayFailure(error) && op.attempts + 1 < kMaxReplayAttempts) {
             bumpOperationAttempts(op);
             continue;
@@ -277,18 +285,62 @@ void AppController::bumpOperationAttempts(const PendingOperation& operation)
 
 QList<PendingOperation> AppController::withQueuedOperations(QList<PendingOperation> outbox) const
 {
-    // Operations whose first write is still on its way must not be written out by another save.
-    for (const PendingOperation& queued : m_queuedOperations) {
-        const bool listed = std::any_of(
-            outbox.cbegin(), outbox.cend(), [&](const PendingOperation& op) { return op.opId == queued.opId; });
-        if (!listed)
-            outbox.append(queued);
-    }
+    // Operations whose first write is still on its way must not be written out by another save,
+    // nor may another account's.
+    for (const QList<PendingOperation>* extra :
+        std::array<const QList<PendingOperation>*, 2>{&m_queuedOperations, &m_heldOperations})
+        for (const PendingOperation& op : *extra)
+            if (!containsOperation(outbox, op.opId))
+                outbox.append(op);
     return outbox;
+}
+
+QString AppController::outboxOwnerOf(const AppState& state)
+{
+    return !state.token.isEmpty() && state.user ? state.user->id : QString();
+}
+
+bool AppController::sortOutboxByOwner(const AppState& previous, AppState& next)
+{
+    const QString owner = outboxOwnerOf(next);
+    const bool switched = owner != outboxOwnerOf(previous);
+    if (!switched && next.outbox == previous.outbox)
+        return false;
+    QList<PendingOperation> pool = next.outbox;
+    if (switched) {
+        // A state built afresh for the next account carries no outbox: the last account's
+        // operations are kept, held, not dropped with it.
+        for (const QList<PendingOperation>* source :
+            std::array<const QList<PendingOperation>*, 2>{&previous.outbox, &m_heldOperations})
+            for (const PendingOperation& op : *source)
+                if (!containsOperation(pool, op.opId))
+                    pool.append(op);
+        m_heldOperations.clear();
+        std::stable_sort(pool.begin(), pool.end(),
+            [](const PendingOperation& a, const PendingOperation& b) { return a.createdAt < b.createdAt; });
+    }
+    bool rewrite = false;
+    QList<PendingOperation> mine;
+    for (PendingOperation& op : pool) {
+        if (op.owner.isEmpty() && !owner.isEmpty()) {
+            op.owner = owner;
+            rewrite = true;
+        }
+        if (op.owner == owner) {
+            mine.append(op);
+        } else if (!containsOperation(m_heldOperations, op.opId)) {
+            m_heldOperations.append(op);
+            rewrite = rewrite || !switched;
+        }
+    }
+    next.outbox = mine;
+    return rewrite;
 }
 
 QCoro::Task<bool> AppController::enqueueOperation(PendingOperation operation)
 {
+    if (operation.owner.isEmpty())
+        operation.owner = outboxOwnerOf(m_state);
     const auto withOperation = [&operation](const QList<PendingOperation>& outbox) {
         QList<PendingOperation> next;
         for (const PendingOperation& op : outbox)

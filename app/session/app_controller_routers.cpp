@@ -26,7 +26,7 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
     const QString shown = id.isEmpty() ? m_state.routerId : id;
     std::optional<DebtsSnapshot> cached;
     if (!shown.isEmpty())
-        cached = m_store->readDebtsCache(shown);
+        cached = m_store->readDebtsCache(shown, currentUserId());
     update([&](AppState& s) {
         s.activeRouterId = id;
         s.debts = cached ? cached->debts : QList<Debtor>();
@@ -47,7 +47,7 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
 {
     m_store->saveRouter(router.id, router.name);
     detach(updateSavedAccountRouter(router));
-    const auto debts = m_store->readDebtsCache(router.id);
+    const auto debts = m_store->readDebtsCache(router.id, currentUserId());
     const auto dashboard = m_store->readResellerCache(router.id);
     const auto views = m_store->readPppCache(router.id);
     update([&](AppState& s) {

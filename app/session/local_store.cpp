@@ -240,13 +240,20 @@ JsonObject LocalStore::readJsonMap(const QString& key) const
     return objectOfText(text(key));
 }
 
-std::optional<DebtsSnapshot> LocalStore::readDebtsCache(const QString& routerId) const
+QString storekeys::debtsCacheEntry(const QString& owner, const QString& routerId)
+{
+    return owner.isEmpty() ? routerId : owner + u'|' + routerId;
+}
+
+std::optional<DebtsSnapshot> LocalStore::readDebtsCache(const QString& routerId, const QString& owner) const
 {
     if (routerId.isEmpty())
         return std::nullopt;
     const JsonObject map = readJsonMap(QString(storekeys::debtsCache));
     QByteArray k;
-    const JsonValue* entry = map.if_contains(keyOf(routerId, k));
+    const JsonValue* entry = map.if_contains(keyOf(storekeys::debtsCacheEntry(owner, routerId), k));
+    if (!entry)
+        entry = map.if_contains(keyOf(routerId, k));
     if (!entry || !entry->is_object())
         return std::nullopt;
     try {
@@ -426,9 +433,20 @@ void LocalStore::saveRouterEntry(const QString& key, const QString& routerId, Js
     });
 }
 
-void LocalStore::saveDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot)
+void LocalStore::saveDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot, const QString& owner)
 {
-    saveRouterEntry(QString(storekeys::debtsCache), routerId, snapshot.toJson());
+    if (routerId.isEmpty())
+        return;
+    const QString encodedValue = writeJsonText(snapshot.toJson());
+    const QString entry = storekeys::debtsCacheEntry(owner, routerId);
+    m_prefs->update(QString(storekeys::debtsCache), [&](const std::optional<QString>& stored) {
+        JsonObject map = objectOfText(stored);
+        QByteArray k;
+        if (entry != routerId)
+            map.erase(keyOf(routerId, k));
+        map[keyOf(entry, k)] = *parseJson(encodedValue.toUtf8());
+        return PrefsStore::Change::set(writeJsonText(map));
+    });
 }
 
 void LocalStore::saveResellerCache(const QString& routerId, const ResellerDashboard& dashboard)

@@ -44,6 +44,9 @@ inline constexpr QLatin1StringView announcementCache("announcement_cache_v2");
 inline constexpr QLatin1StringView appSettings("app_settings_v1");
 inline constexpr QLatin1StringView outbox("debt_outbox_v1");
 inline constexpr QLatin1StringView savedAccounts("saved_accounts_v1");
+// The entry of one account's debts of one router in "debts_cache_v1": "<user id>|<router id>"; the
+// bare router id without an account (entries written before accounts were told apart).
+QString debtsCacheEntry(const QString& owner, const QString& routerId);
 inline constexpr QLatin1StringView rememberMeEnabled("remember_me_enabled");
 inline constexpr QLatin1StringView rememberMeUsername("remember_me_username");
 inline constexpr QLatin1StringView rememberMePassword("remember_me_password");
@@ -79,7 +82,8 @@ public:
 
     Settings loadSettings() const;
     JsonObject readJsonMap(const QString& key) const;
-    std::optional<DebtsSnapshot> readDebtsCache(const QString& routerId) const;
+    // The account's entry, else an entry written before accounts were told apart.
+    std::optional<DebtsSnapshot> readDebtsCache(const QString& routerId, const QString& owner = {}) const;
     std::optional<ResellerDashboard> readResellerCache(const QString& routerId) const;
     QMap<QString, SubscriberView> readPppCache(const QString& routerId) const;
     std::optional<QSet<QString>> readLocated(const QString& routerId) const;
@@ -97,7 +101,8 @@ public:
     void saveLastTab(const QString& tabName);
     void saveRouter(const QString& routerId, const QString& routerName);
     void saveUser(const SessionUser& user);
-    void saveDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot);
+    // Under the account's entry; an entry of the router written before accounts were told apart goes.
+    void saveDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot, const QString& owner = {});
     void saveResellerCache(const QString& routerId, const ResellerDashboard& dashboard);
     // Merges the views into the router's entry (views of other names stay) in a worker.
     QCoro::Task<> savePppCache(QString routerId, QMap<QString, SubscriberView> views);

@@ -56,10 +56,16 @@ StartupState parseStartupState(const StartupCacheStrings& s)
     const auto arena = boost::json::make_shared_resource<boost::json::monotonic_resource>();
     StartupState out;
     out.settings = s.settings;
+    const JsonObject user = decodeCacheMap(s.user, arena);
+    if (!user.empty())
+        out.user = guarded<SessionUser>([&] { return SessionUser::fromJson(user); });
     if (!s.routerId.isEmpty()) {
         out.debts = guarded<DebtsSnapshot>([&]() -> std::optional<DebtsSnapshot> {
             const JsonObject map = decodeCacheMap(s.debts, arena);
-            const JsonObject* e = routerEntry(map, s.routerId);
+            const JsonObject* e
+                = routerEntry(map, storekeys::debtsCacheEntry(out.user ? out.user->id : QString(), s.routerId));
+            if (!e)
+                e = routerEntry(map, s.routerId);
             return e ? std::optional(DebtsSnapshot::fromJson(*e)) : std::nullopt;
         });
         out.resellerDashboard = guarded<ResellerDashboard>([&]() -> std::optional<ResellerDashboard> {
@@ -78,9 +84,6 @@ StartupState parseStartupState(const StartupCacheStrings& s)
             }
         }
     }
-    const JsonObject user = decodeCacheMap(s.user, arena);
-    if (!user.empty())
-        out.user = guarded<SessionUser>([&] { return SessionUser::fromJson(user); });
     const JsonObject announcements = decodeCacheMap(s.announcements, arena);
     if (!announcements.empty())
         out.announcements = guarded<AnnouncementBoard>([&] { return AnnouncementBoard::fromJson(announcements); });

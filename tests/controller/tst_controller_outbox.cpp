@@ -286,6 +286,79 @@ private slots:
         QCOMPARE(c.state().outbox.first().opId, u"live"_s);
     }
 
+    // Each account's operations go out only with its own token: the others wait, kept on disk, until
+    // their account signs in again; entries written before owners were recorded join the account
+    // that reads them first.
+    void operationsGoOutOnlyWithTheirOwnAccount()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setDefault(kMarkPaid, FakeReply::success());
+        PendingOperation mine = operation(u"mine"_s);
+        mine.owner = u"15"_s;
+        PendingOperation theirs = operation(u"theirs"_s);
+        theirs.owner = u"16"_s;
+        f.store->saveOutbox({theirs, operation(u"legacy"_s), mine});
+        auto& c = f.start(u"tok-a"_s, u"7"_s, manager());
+        QTRY_COMPARE(f.backend.count(kMarkPaid), 2);
+        QTRY_VERIFY(!c.replayRunning());
+        QStringList sent;
+        for (const RecordedRequest& r : f.backend.requestsTo(kMarkPaid)) {
+            sent << r.jsonMember("client_op_id");
+            QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-a"));
+        }
+        QCOMPARE(sent, (QStringList{u"\"legacy\""_s, u"\"mine\""_s}));
+        QVERIFY(c.state().outbox.isEmpty());
+        QCOMPARE(c.heldOperations().size(), 1);
+        QCOMPARE(f.store->readOutbox().size(), 1);
+        QCOMPARE(f.store->readOutbox().first().owner, u"16"_s);
+
+        // A new operation while 16's waits: both stay on disk, only 15's is the state's.
+        f.backend.setDefault(kMarkPaid, FakeReply::failure(u"down"_s, 503));
+        QVERIFY(await(c.enqueueOperation(operation(u"new"_s))));
+        QCOMPARE(c.state().outbox.size(), 1);
+        QCOMPARE(c.state().outbox.first().owner, u"15"_s);
+        QCOMPARE(f.store->readOutbox().size(), 2);
+
+        // The session of 15 ends; 16 signs in on this device: only 16's operation goes, with 16's
+        // token, and 15's waits in turn.
+        await(c.expireSession(ApiError{401, u"expired"_s, false, {}, {}}));
+        QVERIFY(c.state().outbox.isEmpty());
+        QCOMPARE(f.store->readOutbox().size(), 2);
+        f.backend.setDefault(kMarkPaid, FakeReply::success());
+        const int before = f.backend.count(kMarkPaid);
+        JsonObject data;
+        data["token"] = "tok-b";
+        data["user"] = userJson(u"16"_s, u"admin"_s);
+        data["routers"] = JsonArray{routerJson(u"7"_s, u"Tower"_s)};
+        f.backend.enqueue(u"orvex-api/auth/login.php"_s, FakeReply::success(data));
+        await(c.signIn(u"user16"_s, u"pass"_s, false));
+        QTRY_COMPARE(f.backend.count(kMarkPaid), before + 1);
+        QTRY_VERIFY(!c.replayRunning());
+        const RecordedRequest last = f.backend.requestsTo(kMarkPaid).last();
+        QCOMPARE(last.jsonMember("client_op_id"), u"\"theirs\""_s);
+        QCOMPARE(last.header("Authorization"), QByteArray("Bearer tok-b"));
+        QCOMPARE(f.store->readOutbox().size(), 1);
+        QCOMPARE(f.store->readOutbox().first().opId, u"new"_s);
+        QVERIFY(c.state().outbox.isEmpty());
+    }
+
+    // Offline failures never reach the backend, so they never use up an operation's tries.
+    void offlineFailuresAreNotCounted()
+    {
+        ControllerFixture f;
+        f.store->saveOutbox({operation(u"op-1"_s, 11)});
+        f.backend.stopListening(); // every round fails offline
+        auto& c = f.start(u"tok"_s, u"7"_s, manager());
+        QTRY_VERIFY(!c.replayRunning());
+        for (int round = 0; round < 3; ++round)
+            await(c.replayOutbox(true));
+        QCOMPARE(c.state().outbox.size(), 1);
+        QCOMPARE(c.state().outbox.first().attempts, qint64(11));
+        QVERIFY(f.postedNotices().isEmpty());
+    }
+
     void operationIdIsVersionFour()
     {
         ControllerFixture f;

@@ -271,6 +271,8 @@ void FakeBackend::onNewConnection()
             continue;
         }
         socket->setParent(this);
+        // Headers and body go out in separate writes: without this a delayed ACK holds each reply.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         ++m_accepted;
         m_buffers.insert(socket, {});
         m_busy.insert(socket, false);

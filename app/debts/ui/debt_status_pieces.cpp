@@ -1,0 +1,265 @@
+#include "app/debts/ui/debt_status_pieces.h"
+
+#include "app/base/detach.h"
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/formatting.h"
+#include "app/kit/page_table.h"
+#include "app/kit/ui_style.h"
+#include "app/session/app_controller.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+QColor teal()
+{
+    return QColor(0x00, 0xBC, 0xD4);
+}
+
+QLabel* glyph(Icon icon, qreal size, std::function<QColor()> color, QWidget* parent)
+{
+    auto* label = new QLabel(QString(QChar(char16_t(icon))), parent);
+    label->setFont(iconFont(size));
+    recolorLabel(label, color());
+    QObject::connect(
+        &AppTheme::instance(), &AppTheme::themeChanged, label, [label, color] { recolorLabel(label, color()); });
+    return label;
+}
+
+// A flat button that is only its label.
+class LinkText final : public QAbstractButton
+{
+public:
+    explicit LinkText(QLabel* label, QWidget* parent) : QAbstractButton(parent)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(label);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+};
+} // namespace
+
+// ---- pending sync
+
+PendingSyncChip::PendingSyncChip(AppController* controller, QWidget* parent)
+    : TintedPanel([] { return appColors().amber; }, 14, 0.12, 0.4, parent), m_controller(controller)
+{
+    setObjectName(u"pendingSyncChip"_s);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 6, 8, 6);
+    row->setSpacing(8);
+    row->addWidget(glyph(
+        Icon::cloudOff, 20, [] { return appColors().amber; }, this));
+    m_text = plainLabel(
+        {}, 12.5, 700, [] { return appColors().text; }, this);
+    m_open = new LinkText(m_text, this);
+    row->addWidget(m_open, 1);
+    m_sync = new PillChip(
+        translate("sync_now"), [] { return appColors().amber; }, Icon::sync, this);
+    m_sync->setObjectName(u"syncNow"_s);
+    row->addWidget(m_sync);
+    connect(m_open, &QAbstractButton::clicked, this, [] { pushRegisteredPage(QString(routes::pendingOperations)); });
+    connect(m_sync, &QAbstractButton::clicked, this, [this] {
+        if (m_controller)
+            detach(m_controller->replayOutbox(true));
+    });
+    if (m_controller)
+        connect(m_controller, &AppController::changed, this, [this](const AppState& before, const AppState& now) {
+            if (before.outbox.size() != now.outbox.size())
+                refresh();
+        });
+    refresh();
+}
+
+QString PendingSyncChip::textFor(int count)
+{
+    return count == 1 ? translate("pending_sync_one") : QString::number(count) + u' ' + translate("pending_sync_many");
+}
+
+QString PendingSyncChip::text() const
+{
+    return isVisibleTo(parentWidget()) || !parentWidget() ? m_text->text() : QString();
+}
+
+void PendingSyncChip::refresh()
+{
+    const int n = m_controller ? int(m_controller->state().outbox.size()) : 0;
+    m_text->setText(textFor(n));
+    setVisible(n > 0);
+}
+
+// ---- collectors banner
+
+CollectorsPendingBanner::CollectorsPendingBanner(AppController* controller, QWidget* parent)
+    : TintedPanel(teal, 14, 0.12, 0.4, parent), m_controller(controller)
+{
+    setObjectName(u"collectorsPendingBanner"_s);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 10, 10);
+    row->setSpacing(8);
+    row->addWidget(glyph(Icon::group, 20, teal, this));
+    m_text = plainLabel(
+        {}, 12.5, 700, [] { return appColors().text; }, this);
+    row->addWidget(m_text, 1);
+    row->addWidget(glyph(Icon::chevronRight, 20, teal, this));
+    if (m_controller)
+        connect(m_controller, &AppController::changed, this, [this](const AppState& before, const AppState& now) {
+            if (before.pendingCollections != now.pendingCollections)
+                refresh();
+        });
+    refresh();
+}
+
+QString CollectorsPendingBanner::text() const
+{
+    return m_text->text();
+}
+
+void CollectorsPendingBanner::refresh()
+{
+    const qint64 n = m_controller ? m_controller->state().pendingCollections : 0;
+    m_text->setText(translate("col_mgr_banner").replace(u"%s"_s, QString::number(n)));
+    setVisible(n > 0);
+}
+
+void CollectorsPendingBanner::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint()))
+        pushRegisteredPage(QString(routes::collectorsManager));
+}
+
+// ---- debtor chip
+
+DebtorPendingChip::DebtorPendingChip(AppController* controller, const QString& username, QWidget* parent)
+    : TintedPanel(teal, 12, 0.14, 0.45, parent), m_controller(controller), m_username(username)
+{
+    setObjectName(u"debtorPendingChip"_s);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 10, 4);
+    row->setSpacing(5);
+    row->addWidget(glyph(Icon::hourglassEmpty, 14, teal, this), 0, Qt::AlignTop);
+    m_text = plainLabel({}, 12, 700, teal, this);
+    m_text->setMaximumHeight(m_text->fontMetrics().lineSpacing() * 2 + 2);
+    row->addWidget(m_text, 1);
+    if (m_controller)
+        connect(m_controller, &AppController::changed, this, [this](const AppState& before, const AppState& now) {
+            if (before.pendingByUser != now.pendingByUser || before.user != now.user)
+                refresh();
+        });
+    refresh();
+}
+
+QString DebtorPendingChip::textFor(const AppState& state, const QString& username)
+{
+    const qint64 amount = state.pendingByUser.value(username, 0);
+    if (amount < 1)
+        return {};
+    const bool collector = state.user && state.user->isCollector();
+    return appText(state.language, collector ? "col_pending_chip_collector" : "col_pending_chip_manager")
+        .replace(u"%s"_s, formatThousands(amount) + u' ' + appText(state.language, "currency_symbol"));
+}
+
+QString DebtorPendingChip::text() const
+{
+    return m_text->text();
+}
+
+void DebtorPendingChip::refresh()
+{
+    const QString text = m_controller ? textFor(m_controller->state(), m_username) : QString();
+    m_text->setText(text);
+    setVisible(!text.isEmpty());
+}
+
+// ---- located badge
+
+std::optional<bool> locatedStatus(const AppState& state, const QString& username)
+{
+    if (!state.located || state.located->routerId != state.debtsRouterId())
+        return std::nullopt;
+    const QString name = username.trimmed();
+    if (state.located->usernames.contains(name))
+        return true;
+    if (state.debtsRouterId().startsWith(u"el-"_s)) {
+        static const QRegularExpression suffix(u"~\\d+$"_s);
+        QString plain = name;
+        plain.remove(suffix);
+        return state.located->usernames.contains(plain);
+    }
+    return false;
+}
+
+LocatedBadge::LocatedBadge(AppController* controller, const QString& username, QWidget* avatar)
+    : QWidget(avatar), m_controller(controller), m_username(username)
+{
+    setObjectName(u"locatedBadge"_s);
+    setFixedSize(16, 16);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    repaintOnThemeChange(this);
+    if (avatar)
+        avatar->installEventFilter(this);
+    if (m_controller)
+        connect(m_controller, &AppController::changed, this, [this](const AppState& before, const AppState& now) {
+            if (before.located != now.located || before.debtsRouterId() != now.debtsRouterId())
+                refresh();
+        });
+    refresh();
+    place();
+}
+
+void LocatedBadge::refresh()
+{
+    m_status = m_controller ? locatedStatus(m_controller->state(), m_username) : std::nullopt;
+    setVisible(m_status.has_value());
+    update();
+}
+
+void LocatedBadge::place()
+{
+    if (QWidget* avatar = parentWidget()) {
+        // The corner at the end of the line, below.
+        const bool rtl = avatar->layoutDirection() == Qt::RightToLeft;
+        move(rtl ? 0 : avatar->width() - width(), avatar->height() - height());
+        raise();
+    }
+}
+
+bool LocatedBadge::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LocatedBadge::paintEvent(QPaintEvent*)
+{
+    if (!m_status)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool light = appColors().light;
+    p.setPen(Qt::NoPen);
+    p.setBrush(light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27));
+    p.drawEllipse(QRectF(rect()));
+    const QColor green = light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99);
+    paintIcon(p, QRectF(rect()), *m_status ? Icon::locationOn : Icon::locationOff,
+        *m_status ? green : QColor(0x71, 0x71, 0x7A), 12);
+}
+
+} // namespace orvex
