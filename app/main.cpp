@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -79,7 +80,12 @@ extern "C" __attribute__((visibility("default"))) int orvex_app_main(const Orvex
     installTestHookFromEnvironment();
 #endif
     // However the run ends (window closed, SIGTERM), pending writes reach the disk first.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { PrefsStore::flushAll(); });
+    // Workers still reading or merging caches finish first: their code lives in this library.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        QThreadPool::globalInstance()->waitForDone();
+        LocalStore::finishBackgroundWrites();
+        PrefsStore::flushAll();
+    });
 #ifdef Q_OS_UNIX
     installQuitSignals();
 #endif

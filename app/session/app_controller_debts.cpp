@@ -118,7 +118,7 @@ QCoro::Task<> AppController::refreshDebts(bool showLoading)
         if (!panel)
             s.routerName = name;
     });
-    m_store->saveDebtsCache(routerId, snapshot);
+    detach(m_store->saveDebtsCacheInBackground(routerId, snapshot));
     bool newDebtor = false;
     for (const Debtor& d : snapshot.debts)
         newDebtor = newDebtor || !before.contains(d.username);
