@@ -41,7 +41,7 @@ run_ms() {
     shift
     local t0 t1
     t0=$(date +%s%N)
-    XDG_DATA_HOME="$work/$data" HOME="$work/$data" "$@" >/dev/null 2>&1 || true
+    XDG_DATA_HOME="$work/$data" HOME="$work/$data" timeout 60 "$@" >/dev/null 2>&1 || echo "run failed: $*" >&2
     t1=$(date +%s%N)
     echo $(((t1 - t0) / 1000))
 }
