@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -80,9 +81,12 @@ extern "C" __attribute__((visibility("default"))) int orvex_app_main(const Orvex
     installTestHookFromEnvironment();
 #endif
     // However the run ends (window closed, SIGTERM), pending writes reach the disk first.
-    // A banner still counting down commits first, so its operation is sent or at least queued.
+    // A banner still counting down commits first, so its operation is sent or at least queued;
+    // workers still reading or merging caches finish then: their code lives in this library.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
         InAppBanner::instance().dismiss();
+        QThreadPool::globalInstance()->waitForDone();
+        LocalStore::finishBackgroundWrites();
         PrefsStore::flushAll();
     });
 #ifdef Q_OS_UNIX

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
+#include <boost/json/serialize.hpp>
 
 using namespace orvex;
 
@@ -116,6 +117,60 @@ void BM_ParseStartupState(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ParseStartupState)->Unit(benchmark::kMillisecond);
+
+// The reply parse and the writer on a cache of megabytes, with bytes per second. The plain parse is
+// the one into the default heap; the arena parse is the one replies and caches use.
+QByteArray benchText()
+{
+    static const QByteArray text = makeStrings().ppp->toUtf8();
+    return text;
+}
+
+void BM_JsonParseHeap(benchmark::State& state)
+{
+    const QByteArray text = benchText();
+    for (auto _ : state) {
+        auto v = parseJson(text);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_JsonParseHeap)->Unit(benchmark::kMillisecond);
+
+void BM_JsonParseArena(benchmark::State& state)
+{
+    const QByteArray text = benchText();
+    for (auto _ : state) {
+        auto v = parseJsonInArena(text);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_JsonParseArena)->Unit(benchmark::kMillisecond);
+
+void BM_JsonWrite(benchmark::State& state)
+{
+    const QByteArray text = benchText();
+    const JsonValue value = *parseJson(text);
+    for (auto _ : state) {
+        QByteArray out = writeJson(value);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_JsonWrite)->Unit(benchmark::kMillisecond);
+
+void BM_JsonSerializeBoost(benchmark::State& state)
+{
+    const QByteArray text = benchText();
+    const JsonValue value = *parseJson(text);
+    for (auto _ : state) {
+        std::string out = boost::json::serialize(value);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_JsonSerializeBoost)->Unit(benchmark::kMillisecond);
 
 // The PPP cache save: encode the views, merge them into the stored text in a worker, and write
 // the result to SQLite.

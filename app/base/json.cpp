@@ -1,10 +1,12 @@
 #include "app/base/json.h"
 
 #include <boost/json/parse.hpp>
-#include <boost/json/serialize.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace orvex {
 
@@ -17,80 +19,187 @@ std::optional<JsonValue> parseJson(std::string_view text, JsonStorage storage)
     return v;
 }
 
+std::optional<JsonValue> parseJsonInArena(std::string_view text)
+{
+    // The tree takes about as much room as its text: one block of that size mostly suffices.
+    return parseJson(
+        text, boost::json::make_shared_resource<boost::json::monotonic_resource>(std::max<size_t>(4096, text.size())));
+}
+
 namespace {
 
-void appendDouble(std::string& out, double d)
+// Writes into a buffer it grows by doubling, through a raw pointer: a text's bytes are copied one
+// loop step each, with no bounds check of their own (the room for the worst case is made first).
+class Writer
 {
-    if (!std::isfinite(d)) {
-        out += "null";
-        return;
-    }
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d);
-    std::string_view s(buf, size_t(res.ptr - buf));
-    out += s;
-    // A real must read back as a real: "7" becomes "7.0".
-    if (s.find_first_of(".eEn") == std::string_view::npos)
-        out += ".0";
-}
+public:
+    Writer() { grow(4096); }
 
-void write(std::string& out, const JsonValue& v)
-{
-    switch (v.kind()) {
-    case boost::json::kind::null:
-        out += "null";
-        break;
-    case boost::json::kind::bool_:
-        out += v.get_bool() ? "true" : "false";
-        break;
-    case boost::json::kind::int64:
-        out += std::to_string(v.get_int64());
-        break;
-    case boost::json::kind::uint64:
-        out += std::to_string(v.get_uint64());
-        break;
-    case boost::json::kind::double_:
-        appendDouble(out, v.get_double());
-        break;
-    case boost::json::kind::string:
-        out += boost::json::serialize(v.get_string());
-        break;
-    case boost::json::kind::array: {
-        out += '[';
-        bool first = true;
-        for (const auto& e : v.get_array()) {
-            if (!first)
-                out += ',';
-            first = false;
-            write(out, e);
+    void put(char c)
+    {
+        ensure(1);
+        *m_p++ = c;
+    }
+    void put(std::string_view s)
+    {
+        ensure(s.size());
+        std::memcpy(m_p, s.data(), s.size());
+        m_p += s.size();
+    }
+
+    template <typename Int> void putInteger(Int v)
+    {
+        ensure(24);
+        m_p = std::to_chars(m_p, m_p + 24, v).ptr;
+    }
+
+    void putDouble(double d)
+    {
+        if (!std::isfinite(d)) {
+            put("null");
+            return;
         }
-        out += ']';
-        break;
-    }
-    case boost::json::kind::object: {
-        out += '{';
-        bool first = true;
-        for (const auto& m : v.get_object()) {
-            if (!first)
-                out += ',';
-            first = false;
-            out += boost::json::serialize(m.key());
-            out += ':';
-            write(out, m.value());
+        ensure(40);
+        char* const start = m_p;
+        m_p = std::to_chars(m_p, m_p + 38, d).ptr;
+        // A real must read back as a real: "7" becomes "7.0".
+        if (std::string_view(start, size_t(m_p - start)).find_first_of(".eEn") == std::string_view::npos) {
+            *m_p++ = '.';
+            *m_p++ = '0';
         }
-        out += '}';
-        break;
     }
+
+    // The escapes of boost::json::serialize: quote, backslash and control characters; all other
+    // bytes (UTF-8 included) as they are.
+    void putString(std::string_view s)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
+        ensure(s.size() * 6 + 2);
+        char* p = m_p;
+        *p++ = '"';
+        for (const char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c >= 0x20 && c != '"' && c != '\\') [[likely]] {
+                *p++ = ch;
+                continue;
+            }
+            *p++ = '\\';
+            switch (c) {
+            case '"':
+                *p++ = '"';
+                break;
+            case '\\':
+                *p++ = '\\';
+                break;
+            case '\b':
+                *p++ = 'b';
+                break;
+            case '\f':
+                *p++ = 'f';
+                break;
+            case '\n':
+                *p++ = 'n';
+                break;
+            case '\r':
+                *p++ = 'r';
+                break;
+            case '\t':
+                *p++ = 't';
+                break;
+            default:
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = hex[c >> 4];
+                *p++ = hex[c & 15];
+            }
+        }
+        *p++ = '"';
+        m_p = p;
     }
-}
+
+    void write(const JsonValue& v)
+    {
+        switch (v.kind()) {
+        case boost::json::kind::null:
+            put("null");
+            break;
+        case boost::json::kind::bool_:
+            put(v.get_bool() ? std::string_view("true") : std::string_view("false"));
+            break;
+        case boost::json::kind::int64:
+            putInteger(v.get_int64());
+            break;
+        case boost::json::kind::uint64:
+            putInteger(v.get_uint64());
+            break;
+        case boost::json::kind::double_:
+            putDouble(v.get_double());
+            break;
+        case boost::json::kind::string:
+            putString(v.get_string());
+            break;
+        case boost::json::kind::array: {
+            put('[');
+            bool first = true;
+            for (const auto& e : v.get_array()) {
+                if (!first)
+                    put(',');
+                first = false;
+                write(e);
+            }
+            put(']');
+            break;
+        }
+        case boost::json::kind::object: {
+            put('{');
+            bool first = true;
+            for (const auto& m : v.get_object()) {
+                if (!first)
+                    put(',');
+                first = false;
+                putString(m.key());
+                put(':');
+                write(m.value());
+            }
+            put('}');
+            break;
+        }
+        }
+    }
+
+    QByteArray take()
+    {
+        m_out.resize(m_p - m_out.constData());
+        return std::move(m_out);
+    }
+
+private:
+    void ensure(size_t n)
+    {
+        if (size_t(m_end - m_p) < n) [[unlikely]]
+            grow(n);
+    }
+    void grow(size_t n)
+    {
+        const qsizetype used = m_p ? m_p - m_out.constData() : 0;
+        m_out.resize(std::max<qsizetype>(2 * m_out.size(), used + qsizetype(n) + 4096));
+        m_p = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+
+    QByteArray m_out;
+    char* m_p = nullptr;
+    char* m_end = nullptr;
+};
 
 } // namespace
 
 QByteArray writeJson(const JsonValue& value)
 {
-    std::string out;
-    write(out, value);
-    return QByteArray(out.data(), qsizetype(out.size()));
+    Writer w;
+    w.write(value);
+    return w.take();
 }
 
 QString writeJsonText(const JsonValue& value)
@@ -100,9 +209,7 @@ QString writeJsonText(const JsonValue& value)
 
 QString numberText(const JsonValue& number)
 {
-    std::string out;
-    write(out, number);
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    return QString::fromLatin1(writeJson(number));
 }
 
 JsonValue jsonString(const QString& s)

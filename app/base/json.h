@@ -29,6 +29,19 @@ inline std::optional<JsonValue> parseJson(const QByteArray& text, JsonStorage st
     return parseJson(std::string_view(text.constData(), size_t(text.size())), std::move(storage));
 }
 
+// Parses into an arena of its own, which the result and every value copied from it keep alive:
+// the fast parse, for replies and caches that are read once and let go.
+std::optional<JsonValue> parseJsonInArena(std::string_view text);
+inline std::optional<JsonValue> parseJsonInArena(const QByteArray& text)
+{
+    return parseJsonInArena(std::string_view(text.constData(), size_t(text.size())));
+}
+// A deep copy in the default heap, for values kept after the arena they came from could go.
+inline JsonObject ownedCopy(const JsonObject& object)
+{
+    return JsonObject(object, JsonStorage());
+}
+
 // Writes compact JSON; real numbers keep a fraction (7.0, 25000.5), never an exponent for
 // ordinary magnitudes, so that a value read back stays a real.
 QByteArray writeJson(const JsonValue& value);

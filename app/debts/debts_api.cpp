@@ -8,9 +8,14 @@ namespace orvex {
 
 QCoro::Task<ApiResult<DebtsSnapshot>> DebtsApi::fetchDebts(const QString& routerId) const
 {
-    return runRequest<DebtsSnapshot>(
+    // Thousands of debtors are parsed in a worker, so the UI thread keeps drawing.
+    const auto manyDebtors = [](const JsonObject& data) {
+        const JsonArray* debts = arrayIfAny(data, "debts");
+        return debts && debts->size() > 50;
+    };
+    return runRequestIsolated<DebtsSnapshot>(
         call(forRouter(ApiRequest::get(u"orvex-api/debts/list.php"_s, {{u"router_id"_s, routerId}}), routerId)),
-        &DebtsSnapshot::fromJson);
+        manyDebtors, &DebtsSnapshot::fromJson, &DebtsSnapshot::fromJson, true);
 }
 
 QCoro::Task<ApiResult<PendingCollections>> DebtsApi::fetchPendingCollections(bool all) const

@@ -66,8 +66,17 @@ void FloatingLogo::paintEvent(QPaintEvent*)
     p.translate(centre.x(), centre.y() + lift);
     p.scale(scale, scale);
     const QRectF target(-m_size / 2, -m_size / 2, m_size, m_size);
-    if (!m_logo.isNull())
-        p.drawPixmap(target, m_logo, QRectF(m_logo.rect()));
+    if (m_logo.isNull())
+        return;
+    // Scaled down once to the largest size it is drawn at: a frame then scales a picture of its
+    // own size, not the full-size asset.
+    const qreal dpr = devicePixelRatioF();
+    const int side = qCeil(m_size * 1.05 * dpr);
+    if (m_scaled.isNull() || m_scaled.width() != side) {
+        m_scaled = m_logo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_scaled.setDevicePixelRatio(dpr);
+    }
+    p.drawPixmap(target, m_scaled, QRectF(m_scaled.rect()));
 }
 
 SplashFadeOverlay::SplashFadeOverlay(QWidget* parent) : QWidget(parent), m_icon(u":/assets/images/splash_icon.png"_s)

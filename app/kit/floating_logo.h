@@ -30,6 +30,7 @@ private:
     qreal m_size;
     qreal m_phase = 0;
     QPixmap m_logo;
+    QPixmap m_scaled;
     QVariantAnimation m_motion;
     AnimationActivity* m_activity;
 };

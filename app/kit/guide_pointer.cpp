@@ -453,6 +453,35 @@ QRectF GuidePointerPainter::bounds() const
     return out;
 }
 
+QRegion GuidePointerPainter::region(const QHash<int, qreal>& paintedHighlights) const
+{
+    QRegion out;
+    if (!model || !model->input())
+        return out;
+    const GuidePointerTargets& input = *model->input();
+    const auto add = [&out](const QRectF& r) { out += r.toAlignedRect().adjusted(-2, -2, 2, 2); };
+    const auto around = [](const QPointF& c, qreal r) { return QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r); };
+    if (model->circleness() > 0.01) {
+        const qreal radius = std::min(input.origin.width(), input.origin.height()) / 2 + 7;
+        add(around(input.origin.center(), radius + 20));
+    }
+    for (auto it = model->highlights().cbegin(); it != model->highlights().cend(); ++it) {
+        // A glow that no longer changes visibly needs no repaint.
+        const qreal painted = paintedHighlights.value(it.key(), 0);
+        if (std::abs(it.value() - painted) < 0.004 || it.key() >= input.targets.size())
+            continue;
+        if (it.value() >= 0.01 || painted >= 0.01)
+            add(input.targets[it.key()].second.adjusted(-24, -24, 24, 24));
+    }
+    for (const auto& b : model->bursts())
+        add(around(b.position, 40));
+    for (const auto& t : model->trail())
+        add(around(t.position, 30));
+    for (const auto& sp : model->sparks())
+        add(around(sp.position, 10));
+    return out;
+}
+
 // ---- widget ----------------------------------------------------------------------------------
 
 GuidePointer::GuidePointer(
@@ -480,18 +509,24 @@ GuidePointer::GuidePointer(
         if (m_ticker->state() == QAbstractAnimation::Running)
             return;
         m_started = true;
-        m_lastTickMs = 0;
-        m_ticker->start();
+        dependenciesChanged();
     });
     connect(m_model, &GuidePointerModel::changed, this, [this] {
-        const QRectF now = GuidePointerPainter{m_model, appColors().light}.bounds();
-        const QRectF dirty = m_lastBounds.isNull() ? now : (now.isNull() ? m_lastBounds : now.united(m_lastBounds));
-        m_lastBounds = now;
-        if (m_lastBounds.isNull() && dirty.isNull())
-            update();
-        else
-            update(dirty.toAlignedRect().adjusted(-2, -2, 2, 2));
+        // The pieces drawn last frame and this one's, never the whole overlay: everything under a
+        // dirty area (cards, shadows) is painted again with it.
+        const QRegion now = GuidePointerPainter{m_model, appColors().light}.region(m_paintedHighlights);
+        for (auto it = m_model->highlights().cbegin(); it != m_model->highlights().cend(); ++it) {
+            if (std::abs(it.value() - m_paintedHighlights.value(it.key(), 0)) >= 0.004)
+                m_paintedHighlights.insert(it.key(), it.value());
+        }
+        const QRegion dirty = now + m_lastRegion;
+        m_lastRegion = now;
+        if (!dirty.isEmpty())
+            update(dirty);
     });
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(250);
+    connect(&m_retry, &QTimer::timeout, this, [this] { dependenciesChanged(); });
     connect(m_activity, &AnimationActivity::activeChanged, this, [this] { dependenciesChanged(); });
     connect(&ReducedMotion::instance(), &ReducedMotion::changed, this, [this] { dependenciesChanged(); });
     QTimer::singleShot(0, this, [this] { dependenciesChanged(); });
@@ -505,6 +540,8 @@ GuidePointer::~GuidePointer()
 void GuidePointer::setTargets(QList<Target> targets)
 {
     m_targets = std::move(targets);
+    if (m_started && !isTicking())
+        dependenciesChanged();
 }
 
 bool GuidePointer::isTicking() const
@@ -516,6 +553,7 @@ void GuidePointer::dependenciesChanged()
 {
     if (reducedMotion()) {
         m_start.stop();
+        m_retry.stop();
         m_ticker->stop();
         m_started = false;
         m_model->reset();
@@ -524,11 +562,16 @@ void GuidePointer::dependenciesChanged()
     }
     if (!m_activity->isActive()) {
         m_ticker->stop(); // paused while its page is covered or off screen
+        m_retry.stop();
         return;
     }
     if (isTicking() || m_start.isActive())
         return;
     if (m_started) {
+        if (!measure()) {
+            m_retry.start(); // nothing to point at yet: look again later, without a frame clock
+            return;
+        }
         m_lastTickMs = 0;
         m_ticker->start();
         return;
@@ -544,8 +587,12 @@ void GuidePointer::tick()
     const qreal dt = m_lastTickMs == 0 ? 1.0 / 60 : std::clamp<qreal>((now - m_lastTickMs) / 1000.0, 0, 0.05);
     m_lastTickMs = now;
     const auto input = measure();
-    if (!input)
+    if (!input) {
+        // Nothing to point at (no targets, or none shown): the frame clock rests.
+        m_ticker->stop();
+        m_retry.start();
         return;
+    }
     m_model->step(*input, dt);
 }
 

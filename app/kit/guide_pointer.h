@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRectF>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -148,6 +149,9 @@ struct GuidePointerPainter
     void paint(QPainter& painter) const;
     // The area this frame draws in (for repainting only what changes).
     QRectF bounds() const;
+    // The same area as separate pieces (the trail, sparks and bursts move; a target's lit outline
+    // only while its glow changes), so that a frame repaints little of what lies underneath.
+    QRegion region(const QHash<int, qreal>& paintedHighlights) const;
     bool shouldRepaint(const GuidePointerPainter& old) const { return old.model != model; }
 };
 
@@ -216,7 +220,9 @@ private:
     QTimer m_start;
     qint64 m_lastTickMs = 0;
     bool m_started = false;
-    QRectF m_lastBounds;
+    QRegion m_lastRegion;
+    QHash<int, qreal> m_paintedHighlights;
+    QTimer m_retry; // while nothing can be measured, the frame clock rests and this looks again
 };
 
 } // namespace orvex

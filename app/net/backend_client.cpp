@@ -140,17 +140,18 @@ HttpResponse responseOf(QNetworkReply& reply, const QByteArray& body)
     return r;
 }
 
-// JSON when it parses as JSON, whatever the content type says; big bodies in a worker.
+// JSON when it parses as JSON, whatever the content type says; big bodies in a worker. The tree
+// lives in an arena of its own that goes with the response.
 QCoro::Task<HttpResponse> parseBody(HttpResponse r)
 {
     if (!mayBeJson(r.body))
         co_return r;
     if (r.body.size() < BackendClient::kWorkerParseBytes) {
-        r.json = parseJson(r.body);
+        r.json = parseJsonInArena(r.body);
         co_return r;
     }
     QFuture<std::optional<JsonValue>> parsing
-        = QtConcurrent::run([](const QByteArray& body) { return parseJson(body); }, r.body);
+        = QtConcurrent::run([](const QByteArray& body) { return parseJsonInArena(body); }, r.body);
     r.json = co_await parsing;
     co_return r;
 }

@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace orvex {
@@ -49,6 +50,15 @@ QString exceptionText(const std::optional<QString>& text);
 QString htmlErrorText(const std::optional<QString>& body);
 
 namespace runner_detail {
+// A reply's tree lives in the reply's arena; a JSON result is copied out so that it neither keeps
+// the whole reply alive nor shares an allocator across threads.
+template <typename T> T owned(T value)
+{
+    if constexpr (std::is_same_v<T, JsonObject>)
+        return ownedCopy(value);
+    else
+        return value;
+}
 ApiError failureOfNonObject(const HttpResponse& response);
 ApiError failureOfEnvelope(const HttpResponse& response, const QString& message, bool fillBlocked);
 ApiError failureOfException(const std::exception& e);
@@ -72,7 +82,7 @@ template <typename T> QCoro::Task<ApiResult<T>> runRequest(RequestCall call, std
         // The parser also runs on the data object of a failure reply.
         const ApiEnvelope<T> envelope = parseEnvelope<T>(*body, [&](const JsonValue* data) -> std::optional<T> {
             if (data && data->is_object())
-                return parse(data->get_object());
+                return runner_detail::owned<T>(parse(data->get_object()));
             return std::nullopt;
         });
         if (isEnvelopeSuccess(envelope) && envelope.data)
@@ -101,17 +111,19 @@ QCoro::Task<ApiResult<T>> runCommandParsed(RequestCall call, std::function<T(con
             co_return ApiFailure{command.error()};
         const JsonObject* body = response.object();
         const JsonObject* data = body ? objectIfAny(*body, "data") : nullptr;
-        co_return ApiSuccess<T>{parse(data ? *data : JsonObject())};
+        co_return ApiSuccess<T>{runner_detail::owned<T>(parse(data ? *data : JsonObject()))};
     } catch (const std::exception& e) {
         co_return ApiFailure{runner_detail::failureOfException(e)};
     }
 }
 
 // runRequest for large replies: the data is parsed in a worker when `needsWorker` says so (on
-// this thread again if the worker fails). Envelope failures leave blocked and account empty.
+// this thread again if the worker fails). Envelope failures leave blocked and account empty unless
+// `fillBlocked` says otherwise.
 template <typename T>
 QCoro::Task<ApiResult<T>> runRequestIsolated(RequestCall call, std::function<bool(const JsonObject&)> needsWorker,
-    std::function<T(const JsonObject&)> parseInline, std::function<T(const JsonObject&)> parseInWorker)
+    std::function<T(const JsonObject&)> parseInline, std::function<T(const JsonObject&)> parseInWorker,
+    bool fillBlocked = false)
 {
     try {
         const HttpResult result = co_await call();
@@ -125,14 +137,14 @@ QCoro::Task<ApiResult<T>> runRequestIsolated(RequestCall call, std::function<boo
         const QString message = textOf(member(*body, "message"));
         const JsonObject* data = objectIfAny(*body, "data");
         if (status != QLatin1String("success") || !data)
-            co_return ApiFailure{runner_detail::failureOfEnvelope(response, message, false)};
+            co_return ApiFailure{runner_detail::failureOfEnvelope(response, message, fillBlocked)};
         if (needsWorker(*data)) {
             std::optional<T> parsed;
             try {
-                // Plain data copied in and the record copied out; awaited through a local
-                // (GCC 12 destroys temporaries of a co_await expression twice).
-                QFuture<T> future
-                    = QtConcurrent::run([parseInWorker, copy = JsonObject(*data)] { return parseInWorker(copy); });
+                // The worker reads the reply in place: nothing here touches it until the worker
+                // is done, and the response outlives the wait. Awaited through a local (GCC 12
+                // destroys temporaries of a co_await expression twice).
+                QFuture<T> future = QtConcurrent::run([parseInWorker, data] { return parseInWorker(*data); });
                 parsed = co_await future;
             } catch (...) {
                 runner_detail::warnWorkerFailed(std::current_exception());

@@ -12,8 +12,12 @@
 #include "app/session/local_store.h"
 #include "app/session/session_api.h"
 #include "app/session/startup_state.h"
+#include "app/store/prefs_store.h"
 
 #include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 using namespace std::chrono_literals;
 
@@ -166,6 +170,8 @@ void AppController::start()
     LanguageScope::current().setCode(m_state.language);
 
     loadLocatedFromCache();
+    if (m_startup && m_startup->routerCachesPending)
+        detach(loadRouterCaches(settings.routerId));
     detach(scheduleExpiryReminders(false));
 
     if (!m_state.token.isEmpty() && m_state.token != m_sessionToken) {
@@ -177,6 +183,50 @@ void AppController::start()
     startConnectivityTimer();
     startRefreshTimer();
     m_store->setText(QString(storekeys::baseUrl), defaultSettings().baseUrl);
+}
+
+QCoro::Task<> AppController::loadRouterCaches(QString routerId)
+{
+    if (routerId.isEmpty())
+        co_return;
+    using Caches = LocalStore::RouterCaches;
+    // The preferences themselves, not the store: the store may go while the worker reads.
+    const std::shared_ptr<PrefsStore> prefs = m_store->prefs();
+    const QList<Debtor> debtsBefore = m_state.debts;
+    QPointer<AppController> guard(this);
+    const QString owner = currentUserId();
+    const auto read = [prefs, routerId, owner] { return LocalStore::readRouterCaches(prefs, routerId, owner); };
+    std::optional<Caches> caches;
+    try {
+        // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
+        QFuture<Caches> reading = QtConcurrent::run(read);
+        caches = co_await reading;
+    } catch (...) { }
+    if (!guard || !m_alive || m_state.routerId != routerId)
+        co_return;
+    if (!caches)
+        caches = read();
+    update([&](AppState& s) {
+        // A load that finished first brought newer data than the cache.
+        const std::optional<DebtsSnapshot>& debts = caches->debts;
+        if (debts && s.debts.isSharedWith(debtsBefore) && s.debts.isEmpty()) {
+            s.debts = debts->debts;
+            s.debtsSummary = debts->summary;
+            s.pendingCollections = int(debts->pendingCollections);
+            s.pendingByUser = debts->pendingByUser;
+            if (!debts->router.name.isEmpty() && !s.isPanelDebts()) {
+                for (RouterEntry& r : s.routers)
+                    if (r.id == routerId && r.name == s.routerName)
+                        r.name = debts->router.name;
+                s.routerName = debts->router.name;
+            }
+        }
+        if (caches->dashboard && !s.resellerDashboard)
+            s.resellerDashboard = caches->dashboard;
+        for (auto it = caches->views.cbegin(); it != caches->views.cend(); ++it)
+            if (!s.subscriberViews.contains(it.key()))
+                s.subscriberViews.insert(it.key(), it.value());
+    });
 }
 
 QCoro::Task<> AppController::sessionBootstrap()

@@ -311,6 +311,9 @@ private:
     void pushNotice(const Notice& notice);
     void hapticPulse();
     void loadLocatedFromCache();
+    // The router's large caches (debts, dashboard, subscriber lists), read and decoded in a worker
+    // after the first screen; what a load brought meanwhile is kept.
+    QCoro::Task<> loadRouterCaches(QString routerId);
     QCoro::Task<> waitForIdleFrames();
     QCoro::Task<> updateSavedAccountRouter(RouterEntry router);
 

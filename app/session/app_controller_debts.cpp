@@ -120,7 +120,7 @@ QCoro::Task<> AppController::refreshDebts(bool showLoading)
         if (!panel)
             s.routerName = name;
     });
-    m_store->saveDebtsCache(routerId, snapshot, currentUserId());
+    detach(m_store->saveDebtsCacheInBackground(routerId, snapshot, currentUserId()));
     bool newDebtor = false;
     for (const Debtor& d : snapshot.debts)
         newDebtor = newDebtor || !before.contains(d.username);

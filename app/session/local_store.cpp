@@ -5,13 +5,19 @@
 #include "app/store/secret_vault.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <boost/json/monotonic_resource.hpp>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace orvex {
 
@@ -44,7 +50,123 @@ boost::json::string_view keyOf(const QString& s, QByteArray& holder)
     return jsonKey(s, holder);
 }
 
+bool isBlankBytes(const std::optional<QByteArray>& v)
+{
+    if (!v)
+        return true;
+    for (const char c : *v)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
+// A stored cache map (megabytes at times) parsed into an arena of its own; none when it is absent,
+// blank, not JSON or not an object.
+std::optional<JsonValue> storedMap(const std::optional<QByteArray>& bytes)
+{
+    if (isBlankBytes(bytes))
+        return std::nullopt;
+    auto v = parseJsonInArena(*bytes);
+    if (!v || !v->is_object())
+        return std::nullopt;
+    return v;
+}
+
+const JsonValue* routerEntryOf(const std::optional<JsonValue>& map, const QString& routerId)
+{
+    if (!map || routerId.isEmpty())
+        return nullptr;
+    QByteArray k;
+    return map->get_object().if_contains(keyOf(routerId, k));
+}
+
+// The stored map with the router's entry set to `value` (or, for `merge`, with `value`'s members
+// set in the router's entry, its other members kept): one parse, one write.
+QByteArray withRouterEntry(
+    const std::optional<QByteArray>& stored, const QString& routerId, const JsonValue& value, bool merge)
+{
+    const auto arena = boost::json::make_shared_resource<boost::json::monotonic_resource>(
+        std::max<qsizetype>(4096, stored ? stored->size() : 0));
+    JsonObject map(arena);
+    if (!isBlankBytes(stored))
+        if (auto v = parseJson(*stored, arena); v && v->is_object())
+            map = std::move(v->get_object());
+    QByteArray k;
+    const auto key = keyOf(routerId, k);
+    JsonValue* entry = map.if_contains(key);
+    if (!merge || !value.is_object()) {
+        map[key] = value;
+        return writeJson(map);
+    }
+    if (!entry || !entry->is_object()) {
+        map[key] = JsonObject(arena);
+        entry = map.if_contains(key);
+    }
+    JsonObject& router = entry->get_object();
+    for (const auto& m : value.get_object())
+        router[m.key()] = m.value();
+    return writeJson(map);
+}
+
+// The stored debts map with the account's entry of the router set; the router's entry written
+// before accounts were told apart goes, so it is never read for another account.
+QByteArray withDebtsEntry(
+    const std::optional<QByteArray>& stored, const QString& routerId, const QString& owner, const JsonValue& value)
+{
+    const QString entry = storekeys::debtsCacheEntry(owner, routerId);
+    if (entry == routerId || isBlankBytes(stored))
+        return withRouterEntry(stored, entry, value, false);
+    auto map = parseJsonInArena(*stored);
+    if (!map || !map->is_object())
+        return withRouterEntry(std::nullopt, entry, value, false);
+    QByteArray k;
+    map->get_object().erase(keyOf(routerId, k));
+    map->get_object()[keyOf(entry, k)] = value;
+    return writeJson(map->get_object());
+}
+
+// Gives the memory of a merge's arena back to the system: glibc keeps freed blocks of this size in
+// the heap, and a run that merged a large cache once would hold them to its end.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// Cache merges run one at a time on one thread: each decodes a whole stored cache, and ten at once
+// held ten of them in memory.
+QThreadPool& mergePool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool; // lives for the whole run
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
 } // namespace
+
+// The PPP views waiting for the merge worker, by router; a merge takes all of them at once.
+// `generation` moves on when the caches are cleared, so a merge begun before never writes after.
+struct LocalStore::CacheWrites
+{
+    QMutex mutex;
+    QHash<QString, QMap<QString, SubscriberView>> pendingPpp;
+    quint64 generation = 0;
+
+    bool isCurrent(quint64 seen)
+    {
+        QMutexLocker lock(&mutex);
+        return generation == seen;
+    }
+    quint64 current()
+    {
+        QMutexLocker lock(&mutex);
+        return generation;
+    }
+};
 
 bool isSecretKey(QStringView key)
 {
@@ -60,7 +182,7 @@ QString LocalStore::defaultPath()
 }
 
 LocalStore::LocalStore(std::shared_ptr<PrefsStore> prefs, SecretVault* vault)
-    : m_prefs(std::move(prefs)), m_vault(vault), m_openedWith(vault)
+    : m_prefs(std::move(prefs)), m_vault(vault), m_openedWith(vault), m_cacheWrites(std::make_shared<CacheWrites>())
 { }
 
 LocalStore::~LocalStore()
@@ -81,7 +203,10 @@ QList<std::weak_ptr<LocalStore>>& openStores()
 QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVault* vault)
 {
     QString error;
-    auto prefs = PrefsStore::open(path, &error);
+    // The router's caches (megabytes) stay in the file until a screen needs them.
+    const QStringList lazy{QString(storekeys::debtsCache), QString(storekeys::resellerCache),
+        QString(storekeys::pppCache), QString(storekeys::locatedCache)};
+    auto prefs = PrefsStore::open(path, &error, nullptr, lazy);
     if (!prefs) {
         qWarning("preferences: cannot open: %s", qPrintable(error));
         co_return std::shared_ptr<LocalStore>();
@@ -245,15 +370,17 @@ QString storekeys::debtsCacheEntry(const QString& owner, const QString& routerId
     return owner.isEmpty() ? routerId : owner + u'|' + routerId;
 }
 
-std::optional<DebtsSnapshot> LocalStore::readDebtsCache(const QString& routerId, const QString& owner) const
+namespace {
+
+// The account's entry, else one written before accounts were told apart.
+std::optional<DebtsSnapshot> debtsCacheIn(const PrefsStore& prefs, const QString& routerId, const QString& owner)
 {
     if (routerId.isEmpty())
         return std::nullopt;
-    const JsonObject map = readJsonMap(QString(storekeys::debtsCache));
-    QByteArray k;
-    const JsonValue* entry = map.if_contains(keyOf(storekeys::debtsCacheEntry(owner, routerId), k));
+    const auto map = storedMap(prefs.bytes(QString(storekeys::debtsCache)));
+    const JsonValue* entry = routerEntryOf(map, storekeys::debtsCacheEntry(owner, routerId));
     if (!entry)
-        entry = map.if_contains(keyOf(routerId, k));
+        entry = routerEntryOf(map, routerId);
     if (!entry || !entry->is_object())
         return std::nullopt;
     try {
@@ -263,13 +390,12 @@ std::optional<DebtsSnapshot> LocalStore::readDebtsCache(const QString& routerId,
     }
 }
 
-std::optional<ResellerDashboard> LocalStore::readResellerCache(const QString& routerId) const
+std::optional<ResellerDashboard> resellerCacheIn(const PrefsStore& prefs, const QString& routerId)
 {
     if (routerId.isEmpty())
         return std::nullopt;
-    const JsonObject map = readJsonMap(QString(storekeys::resellerCache));
-    QByteArray k;
-    const JsonValue* entry = map.if_contains(keyOf(routerId, k));
+    const auto map = storedMap(prefs.bytes(QString(storekeys::resellerCache)));
+    const JsonValue* entry = routerEntryOf(map, routerId);
     if (!entry || !entry->is_object())
         return std::nullopt;
     try {
@@ -279,14 +405,13 @@ std::optional<ResellerDashboard> LocalStore::readResellerCache(const QString& ro
     }
 }
 
-QMap<QString, SubscriberView> LocalStore::readPppCache(const QString& routerId) const
+QMap<QString, SubscriberView> pppCacheIn(const PrefsStore& prefs, const QString& routerId)
 {
     QMap<QString, SubscriberView> out;
     if (routerId.isEmpty())
         return out;
-    const JsonObject map = readJsonMap(QString(storekeys::pppCache));
-    QByteArray k;
-    const JsonValue* entry = map.if_contains(keyOf(routerId, k));
+    const auto map = storedMap(prefs.bytes(QString(storekeys::pppCache)));
+    const JsonValue* entry = routerEntryOf(map, routerId);
     if (!entry || !entry->is_object())
         return out;
     for (const auto& m : entry->get_object()) {
@@ -299,13 +424,35 @@ QMap<QString, SubscriberView> LocalStore::readPppCache(const QString& routerId) 
     return out;
 }
 
+} // namespace
+
+LocalStore::RouterCaches LocalStore::readRouterCaches(
+    std::shared_ptr<PrefsStore> prefs, const QString& routerId, const QString& owner)
+{
+    return {debtsCacheIn(*prefs, routerId, owner), resellerCacheIn(*prefs, routerId), pppCacheIn(*prefs, routerId)};
+}
+
+std::optional<DebtsSnapshot> LocalStore::readDebtsCache(const QString& routerId, const QString& owner) const
+{
+    return debtsCacheIn(*m_prefs, routerId, owner);
+}
+
+std::optional<ResellerDashboard> LocalStore::readResellerCache(const QString& routerId) const
+{
+    return resellerCacheIn(*m_prefs, routerId);
+}
+
+QMap<QString, SubscriberView> LocalStore::readPppCache(const QString& routerId) const
+{
+    return pppCacheIn(*m_prefs, routerId);
+}
+
 std::optional<QSet<QString>> LocalStore::readLocated(const QString& routerId) const
 {
     if (routerId.isEmpty())
         return std::nullopt;
-    const JsonObject map = readJsonMap(QString(storekeys::locatedCache));
-    QByteArray k;
-    const JsonValue* entry = map.if_contains(keyOf(routerId, k));
+    const auto map = storedMap(m_prefs->bytes(QString(storekeys::locatedCache)));
+    const JsonValue* entry = routerEntryOf(map, routerId);
     if (!entry || !entry->is_array())
         return std::nullopt;
     QSet<QString> out;
@@ -423,13 +570,9 @@ void LocalStore::saveRouterEntry(const QString& key, const QString& routerId, Js
 {
     if (routerId.isEmpty())
         return;
-    const QString encodedValue = writeJsonText(value);
     // Read-modify-write: a concurrent save of another router's entry is never lost.
-    m_prefs->update(key, [&](const std::optional<QString>& stored) {
-        JsonObject map = objectOfText(stored);
-        QByteArray k;
-        map[keyOf(routerId, k)] = *parseJson(encodedValue.toUtf8());
-        return PrefsStore::Change::set(writeJsonText(map));
+    m_prefs->updateBytes(key, [&](const std::optional<QByteArray>& stored) {
+        return PrefsStore::Change::setBytes(withRouterEntry(stored, routerId, value, false));
     });
 }
 
@@ -437,16 +580,36 @@ void LocalStore::saveDebtsCache(const QString& routerId, const DebtsSnapshot& sn
 {
     if (routerId.isEmpty())
         return;
-    const QString encodedValue = writeJsonText(snapshot.toJson());
-    const QString entry = storekeys::debtsCacheEntry(owner, routerId);
-    m_prefs->update(QString(storekeys::debtsCache), [&](const std::optional<QString>& stored) {
-        JsonObject map = objectOfText(stored);
-        QByteArray k;
-        if (entry != routerId)
-            map.erase(keyOf(routerId, k));
-        map[keyOf(entry, k)] = *parseJson(encodedValue.toUtf8());
-        return PrefsStore::Change::set(writeJsonText(map));
+    const JsonValue entry = snapshot.toJson();
+    m_prefs->updateBytes(QString(storekeys::debtsCache), [&](const std::optional<QByteArray>& stored) {
+        return PrefsStore::Change::setBytes(withDebtsEntry(stored, routerId, owner, entry));
     });
+}
+
+QCoro::Task<> LocalStore::saveDebtsCacheInBackground(QString routerId, DebtsSnapshot snapshot, QString owner)
+{
+    if (routerId.isEmpty())
+        co_return;
+    const std::shared_ptr<PrefsStore> prefs = m_prefs;
+    const std::shared_ptr<CacheWrites> writes = m_cacheWrites;
+    const quint64 generation = writes->current();
+    const auto save = [prefs, writes, generation, routerId, snapshot, owner] {
+        const JsonValue entry = snapshot.toJson();
+        prefs->updateBytes(QString(storekeys::debtsCache), [&](const std::optional<QByteArray>& stored) {
+            if (!writes->isCurrent(generation))
+                return PrefsStore::Change::keep(); // the caches were cleared meanwhile
+            return PrefsStore::Change::setBytes(withDebtsEntry(stored, routerId, owner, entry));
+        });
+        returnFreedMemory();
+    };
+    bool done = false;
+    try {
+        QFuture<void> saved = QtConcurrent::run(&mergePool(), save);
+        co_await saved;
+        done = true;
+    } catch (...) { }
+    if (!done)
+        save();
 }
 
 void LocalStore::saveResellerCache(const QString& routerId, const ResellerDashboard& dashboard)
@@ -466,50 +629,67 @@ void LocalStore::saveLocatedCache(const QString& routerId, const QSet<QString>& 
 
 QString mergePppCache(const std::optional<QString>& stored, const QString& routerId, const JsonObject& views)
 {
-    // The stored text can be megabytes: decode it into an arena freed at once.
-    const auto arena = boost::json::make_shared_resource<boost::json::monotonic_resource>();
-    JsonObject map(arena);
-    if (stored && !stored->trimmed().isEmpty())
-        if (auto v = parseJson(stored->toUtf8(), arena); v && v->is_object())
-            map = std::move(v->get_object());
-    QByteArray k;
-    const auto key = keyOf(routerId, k);
-    JsonValue* entry = map.if_contains(key);
-    if (!entry || !entry->is_object()) {
-        map[key] = JsonObject(arena);
-        entry = map.if_contains(key);
-    }
-    JsonObject& router = entry->get_object();
-    for (const auto& m : views)
-        router[m.key()] = m.value();
-    return writeJsonText(map);
+    const std::optional<QByteArray> bytes = stored ? std::optional(stored->toUtf8()) : std::nullopt;
+    return QString::fromUtf8(withRouterEntry(bytes, routerId, views, true));
+}
+
+void LocalStore::finishBackgroundWrites()
+{
+    mergePool().waitForDone();
 }
 
 QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, SubscriberView> views)
 {
     if (routerId.isEmpty() || views.isEmpty())
         co_return;
-    const QString key(storekeys::pppCache);
-    std::shared_ptr<PrefsStore> prefs = m_prefs;
-    // Encoding, merging and writing all run in the worker: the views are plain data shared in.
-    const auto save = [prefs, key, routerId, views] {
-        JsonObject encoded;
-        for (auto it = views.cbegin(); it != views.cend(); ++it) {
-            QByteArray k;
-            encoded[keyOf(it.key(), k)] = it.value().toJson();
+    const std::shared_ptr<PrefsStore> prefs = m_prefs;
+    const std::shared_ptr<CacheWrites> writes = m_cacheWrites;
+    {
+        QMutexLocker lock(&writes->mutex);
+        QMap<QString, SubscriberView>& pending = writes->pendingPpp[routerId];
+        for (auto it = views.cbegin(); it != views.cend(); ++it)
+            pending.insert(it.key(), it.value());
+    }
+    // Merges run one at a time; each takes every view waiting by then, so a burst of saves costs
+    // one decode and one write of the stored cache. A merge that finds nothing left ran after one
+    // that took its views.
+    const auto merge = [prefs, writes] {
+        QHash<QString, QMap<QString, SubscriberView>> batch;
+        quint64 generation = 0;
+        {
+            QMutexLocker lock(&writes->mutex);
+            batch.swap(writes->pendingPpp);
+            generation = writes->generation;
         }
-        prefs->update(key, [&](const std::optional<QString>& stored) {
-            return PrefsStore::Change::set(mergePppCache(stored, routerId, encoded));
+        if (batch.isEmpty())
+            return;
+        QHash<QString, JsonValue> encoded;
+        for (auto router = batch.cbegin(); router != batch.cend(); ++router) {
+            JsonObject object;
+            for (auto it = router->cbegin(); it != router->cend(); ++it) {
+                QByteArray k;
+                object[keyOf(it.key(), k)] = it.value().toJson();
+            }
+            encoded.insert(router.key(), std::move(object));
+        }
+        prefs->updateBytes(QString(storekeys::pppCache), [&](const std::optional<QByteArray>& stored) {
+            if (!writes->isCurrent(generation))
+                return PrefsStore::Change::keep(); // the caches were cleared meanwhile
+            std::optional<QByteArray> text = stored;
+            for (auto it = encoded.cbegin(); it != encoded.cend(); ++it)
+                text = withRouterEntry(text, it.key(), it.value(), true);
+            return PrefsStore::Change::setBytes(std::move(*text));
         });
+        returnFreedMemory();
     };
     bool done = false;
     try {
-        QFuture<void> saved = QtConcurrent::run(save);
-        co_await saved;
+        QFuture<void> merged = QtConcurrent::run(&mergePool(), merge);
+        co_await merged;
         done = true;
     } catch (...) { }
     if (!done)
-        save();
+        merge();
 }
 
 void LocalStore::saveAnnouncements(const AnnouncementBoard& board)
@@ -617,6 +797,12 @@ void LocalStore::clearSession()
 
 void LocalStore::clearCaches()
 {
+    {
+        // Before the keys go: a merge that read them sees its key changed, runs again and stops.
+        QMutexLocker lock(&m_cacheWrites->mutex);
+        m_cacheWrites->pendingPpp.clear();
+        ++m_cacheWrites->generation;
+    }
     for (const auto key : {storekeys::debtsCache, storekeys::locatedCache, storekeys::resellerCache,
              storekeys::pppCache, storekeys::userCache, storekeys::announcementCache})
         remove(QString(key));

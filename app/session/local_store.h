@@ -103,8 +103,11 @@ public:
     void saveUser(const SessionUser& user);
     // Under the account's entry; an entry of the router written before accounts were told apart goes.
     void saveDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot, const QString& owner = {});
+    // The same write, encoded and merged in the worker of the cache merges (lists of thousands).
+    QCoro::Task<> saveDebtsCacheInBackground(QString routerId, DebtsSnapshot snapshot, QString owner = {});
     void saveResellerCache(const QString& routerId, const ResellerDashboard& dashboard);
-    // Merges the views into the router's entry (views of other names stay) in a worker.
+    // Merges the views into the router's entry (views of other names stay) in a worker; merges run
+    // one at a time and a burst of them is written once.
     QCoro::Task<> savePppCache(QString routerId, QMap<QString, SubscriberView> views);
     void saveLocatedCache(const QString& routerId, const QSet<QString>& usernames);
     void saveAnnouncements(const AnnouncementBoard& board);
@@ -126,6 +129,20 @@ public:
     // The caches that belong to the signed-in account; the per-router caches stay.
     void clearAccountCaches();
 
+    // The router's large caches, read from the preferences alone: a worker holding them may
+    // outlive the store.
+    struct RouterCaches
+    {
+        std::optional<DebtsSnapshot> debts;
+        std::optional<ResellerDashboard> dashboard;
+        QMap<QString, SubscriberView> views;
+    };
+    static RouterCaches readRouterCaches(
+        std::shared_ptr<PrefsStore> prefs, const QString& routerId, const QString& owner = {});
+
+    // Blocks until the cache merges begun so far have been written (the end of the run).
+    static void finishBackgroundWrites();
+
     // The preferences underneath (workers, tests).
     std::shared_ptr<PrefsStore> prefs() const { return m_prefs; }
     // Waits until every write so far has reached the disk and the vault (tests); safe to await
@@ -146,6 +163,8 @@ private:
     QList<std::pair<QString, std::optional<QString>>> m_secretQueue;
     bool m_secretWriterRunning = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    struct CacheWrites;
+    std::shared_ptr<CacheWrites> m_cacheWrites;
 };
 
 // Merges views into a router's entry of the PPP cache text; the result's text. Pure.

@@ -99,9 +99,6 @@ StartupCacheStrings readStartupCacheStrings(const LocalStore& store)
     StartupCacheStrings s;
     s.settings = store.loadSettings();
     s.routerId = s.settings.routerId;
-    s.debts = store.text(QString(storekeys::debtsCache));
-    s.reseller = store.text(QString(storekeys::resellerCache));
-    s.ppp = store.text(QString(storekeys::pppCache));
     s.user = store.text(QString(storekeys::userCache));
     s.announcements = store.text(QString(storekeys::announcementCache));
     s.appSettings = store.text(QString(storekeys::appSettings));
@@ -130,6 +127,7 @@ QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault)
     } catch (...) { }
     if (!parsed)
         parsed = parseStartupState(strings);
+    parsed->routerCachesPending = !strings.routerId.isEmpty();
     bundle.state = std::make_shared<const StartupState>(std::move(*parsed));
     co_return bundle;
 }

@@ -45,6 +45,8 @@ struct StartupState
     std::optional<SessionUser> user;
     std::optional<AnnouncementBoard> announcements;
     AppSettings appSettings;
+    // The router's large caches were not read at start-up: the controller reads them later.
+    bool routerCachesPending = false;
 };
 
 // The one constant state of a start without readable preferences. The controller tells it apart
@@ -59,7 +61,8 @@ JsonObject decodeCacheMap(const std::optional<QString>& text, boost::json::stora
 // others. Pure; runs in a worker.
 StartupState parseStartupState(const StartupCacheStrings& strings);
 
-// The raw texts of the settings and caches from a store.
+// The raw texts of the settings and the small caches from a store; the router's large caches stay
+// in it (the first screen shows none of them).
 StartupCacheStrings readStartupCacheStrings(const LocalStore& store);
 
 struct StartupBundle

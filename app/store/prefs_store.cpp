@@ -36,6 +36,32 @@ QString connectionName()
     return QStringLiteral("orvex-prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// One value straight from the file, as bytes; none when it is not there or cannot be read.
+std::optional<QByteArray> readFromFile(const QString& path, const QString& key)
+{
+    const QString name = connectionName();
+    std::optional<QByteArray> out;
+    {
+        QString error;
+        QSqlDatabase db = openConnection(path, name, &error);
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT CAST(value AS BLOB) FROM prefs WHERE key = ?"));
+            q.addBindValue(key);
+            if (q.exec() && q.next())
+                out = q.value(0).toByteArray();
+            else
+                error = q.lastError().text();
+            db.close();
+        }
+        if (!out)
+            qWarning("preferences: cannot read \"%s\": %s", qPrintable(key), qPrintable(error));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
 // The files open in this process. Two instances on one file would each keep their own copy and
 // write over each other's values, so a file has one instance while anyone holds it.
 struct OpenFiles
@@ -63,7 +89,8 @@ QString fileKey(const QString& path)
 
 } // namespace
 
-std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error, OpenFailure* failure)
+std::shared_ptr<PrefsStore> PrefsStore::open(
+    const QString& path, QString* error, OpenFailure* failure, const QStringList& lazyKeys)
 {
     if (failure)
         *failure = OpenFailure::unreadable;
@@ -101,18 +128,40 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error
         return nullptr;
     }
 
-    QHash<QString, QString> values;
+    QHash<QString, QByteArray> values;
+    QSet<QString> onDisk;
     const QString name = connectionName();
     bool ok = false;
     {
         QSqlDatabase db = openConnection(path, name, error);
         if (db.isOpen()) {
             QSqlQuery q(db);
+            q.setForwardOnly(true);
+            // The lazy keys' values stay in the file until read: opening reads only that they
+            // are there (SQLite loads a value only where the CASE takes it), the rest as bytes,
+            // never through UTF-16.
+            QString marks;
+            for (qsizetype i = 0; i < lazyKeys.size(); ++i)
+                marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
             ok = q.exec(QStringLiteral(
-                     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
-                && q.exec(QStringLiteral("SELECT key, value FROM prefs"));
-            while (ok && q.next())
-                values.insert(q.value(0).toString(), q.value(1).toString());
+                "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"));
+            if (ok) {
+                ok = q.prepare(lazyKeys.isEmpty()
+                        ? QStringLiteral("SELECT key, 0, CAST(value AS BLOB) FROM prefs")
+                        : QStringLiteral("SELECT key, key IN (%1), CASE WHEN key IN (%1) THEN NULL ELSE "
+                                         "CAST(value AS BLOB) END FROM prefs")
+                              .arg(marks));
+                for (int pass = 0; pass < 2; ++pass)
+                    for (const QString& k : lazyKeys)
+                        q.addBindValue(k);
+                ok = ok && q.exec();
+            }
+            while (ok && q.next()) {
+                if (q.value(1).toInt() == 0)
+                    values.insert(q.value(0).toString(), q.value(2).toByteArray());
+                else
+                    onDisk.insert(q.value(0).toString());
+            }
             if (!ok && error)
                 *error = q.lastError().text();
             db.close();
@@ -124,7 +173,7 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error
     if (failure)
         *failure = OpenFailure::none;
     std::shared_ptr<PrefsStore> store(
-        new PrefsStore(path, std::move(values), std::move(lock)), [key](PrefsStore* prefs) {
+        new PrefsStore(path, std::move(values), std::move(onDisk), std::move(lock)), [key](PrefsStore* prefs) {
             delete prefs; // writes what is pending first
             OpenFiles& files = openFiles();
             QMutexLocker lock(&files.mutex);
@@ -135,8 +184,9 @@ std::shared_ptr<PrefsStore> PrefsStore::open(const QString& path, QString* error
     return store;
 }
 
-PrefsStore::PrefsStore(QString path, QHash<QString, QString> values, std::unique_ptr<QLockFile> lock)
-    : m_path(std::move(path)), m_values(std::move(values)), m_lock(std::move(lock))
+PrefsStore::PrefsStore(
+    QString path, QHash<QString, QByteArray> values, QSet<QString> onDisk, std::unique_ptr<QLockFile> lock)
+    : m_path(std::move(path)), m_values(std::move(values)), m_onDisk(std::move(onDisk)), m_lock(std::move(lock))
 {
     m_writer = std::thread([this] { writerLoop(); });
 }
@@ -153,41 +203,95 @@ PrefsStore::~PrefsStore()
 
 std::optional<QString> PrefsStore::value(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_values.constFind(key);
-    if (it == m_values.cend())
+    const std::optional<QByteArray> utf8 = bytes(key);
+    if (!utf8)
         return std::nullopt;
-    return *it;
+    // An empty value is an empty text, not a null one.
+    return utf8->isEmpty() ? QStringLiteral("") : QString::fromUtf8(*utf8);
+}
+
+std::optional<QByteArray> PrefsStore::bytes(const QString& key) const
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (const auto it = m_values.constFind(key); it != m_values.cend())
+            return *it;
+        if (!m_onDisk.contains(key))
+            return std::nullopt;
+    }
+    // Read outside the lock: a cache of megabytes must not hold up the other keys. The file has
+    // the latest value of a key that is not in memory, since it leaves memory only once written.
+    std::optional<QByteArray> loaded = readFromFile(m_path, key);
+    QMutexLocker lock(&m_mutex);
+    ++m_lazyReads;
+    if (const auto it = m_values.constFind(key); it != m_values.cend())
+        return *it; // written meanwhile
+    if (!m_onDisk.contains(key))
+        return std::nullopt; // removed meanwhile
+    return loaded;
+}
+
+bool PrefsStore::contains(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.contains(key) || m_onDisk.contains(key);
+}
+
+int PrefsStore::lazyReads() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lazyReads;
+}
+
+void PrefsStore::store(const QString& key, QByteArray utf8)
+{
+    // Called with m_mutex held.
+    m_onDisk.remove(key);
+    m_values.insert(key, utf8);
+    ++m_versions[key];
+    queueWrite(key, std::move(utf8));
 }
 
 void PrefsStore::set(const QString& key, const QString& value)
 {
     QMutexLocker lock(&m_mutex);
-    m_values.insert(key, value);
-    ++m_versions[key];
-    queueWrite(key, value);
+    store(key, value.toUtf8());
+}
+
+void PrefsStore::setBytes(const QString& key, QByteArray utf8)
+{
+    QMutexLocker lock(&m_mutex);
+    store(key, std::move(utf8));
 }
 
 void PrefsStore::remove(const QString& key)
 {
     QMutexLocker lock(&m_mutex);
     m_values.remove(key);
+    m_onDisk.remove(key);
     ++m_versions[key];
     queueWrite(key, std::nullopt);
 }
 
 void PrefsStore::update(const QString& key, const std::function<Change(const std::optional<QString>&)>& mutate)
 {
+    updateBytes(key, [&](const std::optional<QByteArray>& stored) {
+        std::optional<QString> text;
+        if (stored)
+            text = stored->isEmpty() ? QStringLiteral("") : QString::fromUtf8(*stored);
+        return mutate(text);
+    });
+}
+
+void PrefsStore::updateBytes(const QString& key, const std::function<Change(const std::optional<QByteArray>&)>& mutate)
+{
     for (;;) {
-        std::optional<QString> current;
         quint64 seen = 0;
         {
             QMutexLocker lock(&m_mutex);
-            const auto it = m_values.constFind(key);
-            if (it != m_values.cend())
-                current = *it;
             seen = m_versions.value(key);
         }
+        const std::optional<QByteArray> current = bytes(key);
         const Change change = mutate(current);
         QMutexLocker lock(&m_mutex);
         if (m_versions.value(key) != seen)
@@ -196,12 +300,11 @@ void PrefsStore::update(const QString& key, const std::function<Change(const std
         case Change::Kind::Keep:
             return;
         case Change::Kind::Set:
-            m_values.insert(key, change.value);
-            ++m_versions[key];
-            queueWrite(key, change.value);
+            store(key, change.utf8.isNull() ? change.value.toUtf8() : change.utf8);
             return;
         case Change::Kind::Remove:
             m_values.remove(key);
+            m_onDisk.remove(key);
             ++m_versions[key];
             queueWrite(key, std::nullopt);
             return;
@@ -209,7 +312,23 @@ void PrefsStore::update(const QString& key, const std::function<Change(const std
     }
 }
 
-void PrefsStore::queueWrite(const QString& key, const std::optional<QString>& value)
+void PrefsStore::releaseWritten(const QHash<QString, std::optional<QByteArray>>& batch)
+{
+    // A large value that reached the file and has not changed since leaves memory; it is read
+    // again from the file when asked for.
+    QMutexLocker lock(&m_mutex);
+    for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
+        if (!it.value() || it.value()->size() <= kLazyBytes)
+            continue;
+        const auto held = m_values.find(it.key());
+        if (held != m_values.end() && held->isSharedWith(*it.value())) {
+            m_values.erase(held);
+            m_onDisk.insert(it.key());
+        }
+    }
+}
+
+void PrefsStore::queueWrite(const QString& key, const std::optional<QByteArray>& value)
 {
     // Called with m_mutex held, so the queue sees the writes in the order of the memory copy.
     QMutexLocker lock(&m_queueMutex);
@@ -289,7 +408,7 @@ void PrefsStore::writerLoop()
         // Waits after a failed batch: the writes stay queued and are tried again.
         static constexpr std::array<int, 5> retryMs{50, 200, 1000, 3000, 5000};
         for (;;) {
-            QHash<QString, std::optional<QString>> batch;
+            QHash<QString, std::optional<QByteArray>> batch;
             quint64 batchSeq = 0;
             bool failWrites = false;
             {
@@ -321,8 +440,8 @@ void PrefsStore::writerLoop()
             for (auto it = batch.cbegin(); it != batch.cend() && ok; ++it) {
                 if (it.value()) {
                     upsert.bindValue(0, it.key());
-                    // A null text would bind as NULL.
-                    upsert.bindValue(1, it.value()->isNull() ? QStringLiteral("") : *it.value());
+                    // Bound as text, as the column is; a null text would bind as NULL.
+                    upsert.bindValue(1, it.value()->isEmpty() ? QStringLiteral("") : QString::fromUtf8(*it.value()));
                     ok = upsert.exec();
                 } else {
                     del.bindValue(0, it.key());
@@ -330,6 +449,7 @@ void PrefsStore::writerLoop()
                 }
             }
             if (ok && db.commit()) {
+                releaseWritten(batch);
                 QMutexLocker lock(&m_queueMutex);
                 m_writtenSeq = std::max(m_writtenSeq, batchSeq);
                 const bool recovered = m_failures >= 3;

@@ -340,6 +340,74 @@ private slots:
         QCOMPARE(store->readPppCache(QStringLiteral("r3")).size(), 1);
     }
 
+    // Lazy keys stay in the file until read, and large values leave memory again once written;
+    // every read, read-modify-write and removal still sees the latest value, through a reopen too.
+    void largeValuesStayInTheFileUntilRead()
+    {
+        const QString cache = QStringLiteral("cache");
+        const QByteArray big = "[\"" + QByteArray(PrefsStore::kLazyBytes, 'x') + "\u0645\"]";
+        {
+            auto prefs = PrefsStore::open(m_path);
+            prefs->setBytes(cache, big);
+            prefs->set(QStringLiteral("small"), QString());
+            QCOMPARE(prefs->bytes(cache), big); // still in memory until written
+            QVERIFY(prefs->flush());
+            const int before = prefs->lazyReads();
+            QCOMPARE(prefs->bytes(cache), big);
+            QCOMPARE(prefs->lazyReads(), before + 1);
+        }
+        auto prefs = PrefsStore::open(m_path, nullptr, nullptr, {cache});
+        QCOMPARE(prefs->value(QStringLiteral("small")), std::optional<QString>(QStringLiteral("")));
+        QVERIFY(prefs->contains(cache));
+        QCOMPARE(prefs->lazyReads(), 0);
+        QCOMPARE(prefs->value(cache), std::optional<QString>(QString::fromUtf8(big)));
+
+        prefs->update(cache, [](const std::optional<QString>& v) { return PrefsStore::Change::set(*v + u'!'); });
+        QCOMPARE(prefs->bytes(cache), big + '!');
+        QVERIFY(prefs->flush());
+        QCOMPARE(prefs->bytes(cache), big + '!');
+        prefs->remove(cache);
+        QVERIFY(!prefs->contains(cache));
+        QVERIFY(!prefs->bytes(cache));
+        QVERIFY(prefs->flush());
+        prefs.reset();
+        QVERIFY(!PrefsStore::open(m_path)->contains(cache));
+    }
+
+    // A burst of subscriber-list saves is merged one at a time and written once or twice, not once
+    // per save; every view arrives and another router's entry stays.
+    void pppSavesMergeOneAtATime()
+    {
+        auto store = open();
+        SubscriberView big{QStringLiteral("users"), 0, {}};
+        for (int i = 0; i < 3000; ++i) {
+            Subscriber sub;
+            sub.username = QStringLiteral("user%1").arg(i);
+            big.users.append(sub);
+        }
+        QCoro::waitFor(store->savePppCache(QStringLiteral("r1"), {{QStringLiteral("users"), big}}));
+        QCoro::waitFor(store->savePppCache(QStringLiteral("r2"), {{QStringLiteral("users"), big}}));
+        const quint64 before = store->prefs()->writeSequence();
+        std::vector<QCoro::Task<>> saves;
+        for (int i = 0; i < 10; ++i) {
+            const QString name = QStringLiteral("view%1").arg(i);
+            saves.push_back(store->savePppCache(QStringLiteral("r1"), {{name, SubscriberView{name, i, {}}}}));
+        }
+        for (auto& save : saves)
+            QCoro::waitFor(std::move(save));
+        QVERIFY(store->prefs()->writeSequence() - before <= 2);
+        const auto r1 = store->readPppCache(QStringLiteral("r1"));
+        QCOMPARE(r1.size(), 11);
+        QCOMPARE(r1.value(QStringLiteral("view7")).total, 7);
+        QCOMPARE(store->readPppCache(QStringLiteral("r2")).value(QStringLiteral("users")).users.size(), 3000);
+
+        // A merge still waiting when the caches are cleared writes nothing after.
+        auto late = store->savePppCache(QStringLiteral("r1"), {{QStringLiteral("late"), big}});
+        store->clearCaches();
+        QCoro::waitFor(std::move(late));
+        QVERIFY(!store->prefs()->contains(QStringLiteral("ppp_cache_v1")));
+    }
+
     // A second open of a file that is still open: one copy of the preferences, so neither store's
     // writes are lost whichever settles or closes first; another keychain keeps its own secrets.
     void secondStoreOnTheSameFile()

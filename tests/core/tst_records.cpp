@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+#include <boost/json/serialize.hpp>
+
 using namespace orvex;
 
 namespace {
@@ -57,6 +59,26 @@ private slots:
         QCOMPARE(writeJson(val("{'b':7.0,'a':25000.5,'c':7,'d':[1e300,-0.5,'x/y'],'e':null}")),
             quoted("{'b':7.0,'a':25000.5,'c':7,'d':[1e+300,-0.5,'x/y'],'e':null}"));
         QVERIFY(!parseJson(std::string_view("{bad")));
+    }
+
+    // Strings are escaped as boost::json::serialize escapes them (peers and stored caches read
+    // them back), numbers at their limits keep their kind, and an arena parse reads the same.
+    void writerEscapesAndLimits()
+    {
+        std::string every;
+        for (int c = 1; c < 128; ++c)
+            every += char(c);
+        every += "\xd9\x85\xd8\xb4 \xf0\x9f\x98\x80"; // Arabic letters and an emoji, as UTF-8
+        const JsonValue text = boost::json::string(every);
+        QCOMPARE(writeJson(text), QByteArray::fromStdString(boost::json::serialize(text)));
+        QCOMPARE(writeJson(JsonValue(boost::json::string(std::string("a\0b", 3)))), QByteArray("\"a\\u0000b\""));
+
+        const JsonValue numbers = val("[-9223372036854775808,18446744073709551615,-0.5,7.0,0.1,1e21,0]");
+        QCOMPARE(writeJson(numbers), QByteArray("[-9223372036854775808,18446744073709551615,-0.5,7.0,0.1,1e+21,0]"));
+        const auto back = parseJsonInArena(writeJson(numbers));
+        QVERIFY(back && *back == numbers);
+        QVERIFY(back->get_array()[3].is_double());
+        QVERIFY(!parseJsonInArena(QByteArray("[1,")));
     }
 
     void readers_data()

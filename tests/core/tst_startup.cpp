@@ -1,6 +1,8 @@
+#include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_providers.h"
 #include "app/session/startup_state.h"
+#include "app/store/prefs_store.h"
 #include "tests/support/memory_vault.h"
 
 #include <QTemporaryDir>
@@ -110,30 +112,54 @@ private slots:
         QTEST(int(decodeCacheMap(text).size()), "size");
     }
 
-    void loadsFromTheStore()
+    // The first screen shows none of the router's large caches: start-up leaves them in the file
+    // (a counting store: nothing large is read), and the controller brings them in afterwards.
+    void loadsFromTheStoreLeavingTheRouterCaches()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
         test::MemoryVault vault;
+        DebtsSnapshot d;
+        d.router = {QStringLiteral("7"), QStringLiteral("Tower")};
+        for (int i = 0; i < 400; ++i) {
+            Debtor debtor;
+            debtor.username = QStringLiteral("user%1").arg(i);
+            debtor.displayName = QStringLiteral("Debtor number %1").arg(i);
+            d.debts.append(debtor);
+        }
+        SubscriberView v;
+        v.view = QStringLiteral("online");
+        for (int i = 0; i < 400; ++i) {
+            Subscriber sub;
+            sub.username = QStringLiteral("user%1").arg(i);
+            v.users.append(sub);
+        }
         {
             auto store = QCoro::waitFor(LocalStore::open(path, &vault));
             store->saveToken(QStringLiteral("tok"));
             store->saveRouter(QStringLiteral("7"), QStringLiteral("Seven"));
-            DebtsSnapshot d;
-            d.router.id = QStringLiteral("7");
             store->saveDebtsCache(QStringLiteral("7"), d);
-            SubscriberView v;
-            v.view = QStringLiteral("online");
             QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("online"), v}}));
             QCoro::waitFor(store->settle());
+            QVERIFY(store->prefs()->bytes(QStringLiteral("debts_cache_v1"))->size() > PrefsStore::kLazyBytes);
+            QVERIFY(store->prefs()->bytes(QStringLiteral("ppp_cache_v1"))->size() > PrefsStore::kLazyBytes);
         }
         const StartupBundle b = QCoro::waitFor(loadStartup(path, &vault));
         QVERIFY(b.store);
         QVERIFY(b.state.get() != defaultStartupState().get());
         QCOMPARE(b.state->settings.token, QStringLiteral("tok"));
         QCOMPARE(b.state->settings.routerName, QStringLiteral("Seven"));
-        QVERIFY(b.state->debts);
-        QCOMPARE(b.state->subscriberViews.size(), 1);
+        QCOMPARE(b.store->prefs()->lazyReads(), 0);
+        QVERIFY(b.state->routerCachesPending);
+        QVERIFY(!b.state->debts);
+
+        AppController::Options options;
+        options.probe = []() -> QCoro::Task<bool> { co_return false; };
+        AppController controller(b.store, b.state, options);
+        QCOMPARE(controller.state().routerName, QStringLiteral("Seven"));
+        QTRY_COMPARE(controller.state().debts.size(), 400);
+        QCOMPARE(controller.state().routerName, QStringLiteral("Tower"));
+        QCOMPARE(controller.state().subscriberViews.value(QStringLiteral("online")).users.size(), 400);
 
         // A folder that cannot be created gives no store.
         QFile blocker(dir.filePath(QStringLiteral("file")));

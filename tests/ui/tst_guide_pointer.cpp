@@ -23,6 +23,21 @@ GuidePointerTargets input(int targets)
     return in;
 }
 
+// A plain widget that counts its paints.
+class PaintCounter final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), QColor(0xEEEEEE));
+    }
+};
+
 int channelGap(const QColor& a, const QColor& b)
 {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()),
@@ -178,6 +193,40 @@ private slots:
         ReducedMotion::instance().setValue(false);
         QVERIFY(pointer->isStartPending());
         QTRY_VERIFY(pointer->isTicking());
+    }
+
+    // The pointer repaints its own pieces, not the whole overlay: a widget that lies between the
+    // origin and the target, away from the path, is not painted again while the comet circles,
+    // drops and laps the card. With nothing to point at, the frame clock rests until a target comes.
+    void pointerRepaintsOnlyItsPiecesAndRestsWithoutTargets()
+    {
+        ScaledClock clock(20);
+        QWidget area;
+        area.resize(600, 640);
+        auto* logo = new QWidget(&area);
+        logo->setGeometry(20, 20, 80, 40);
+        auto* card = new PaintCounter(&area);
+        card->setGeometry(300, 420, 250, 150);
+        auto* bystander = new PaintCounter(&area);
+        bystander->setGeometry(400, 20, 150, 150);
+        auto* pointer = new GuidePointer(&area, logo, QColor(0x43B649), {});
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_VERIFY(pointer->isStartPending());
+        QTRY_VERIFY(!pointer->isStartPending());
+        QVERIFY(!pointer->isTicking());
+        QCOMPARE(pointer->model()->phase(), GuidePointerModel::Phase::none);
+
+        pointer->setTargets({{card, QColor(0x3FA9E5)}});
+        QTRY_VERIFY(pointer->isTicking());
+        QTRY_COMPARE(pointer->model()->phase(), GuidePointerModel::Phase::circle);
+        const int before = bystander->paints;
+        QVERIFY(QTest::qWaitFor([&] { return pointer->model()->phase() == GuidePointerModel::Phase::orbit; }, 20000));
+        const int firstDirection = pointer->model()->orbitDirection();
+        // A whole lap: the comet turns round at its end.
+        QVERIFY(QTest::qWaitFor([&] { return pointer->model()->orbitDirection() != firstDirection; }, 20000));
+        QVERIFY(card->paints > 10);
+        QCOMPARE(bystander->paints, before);
     }
 };
 

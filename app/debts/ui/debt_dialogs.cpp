@@ -4,7 +4,6 @@
 #include "app/debts/ui/debt_dialogs.h"
 
 #include "app/base/detach.h"
-
 #include "app/debts/ui/add_debt_sheet.h"
 #include "app/debts/ui/debt_status_pieces.h"
 #include "app/debts/ui/partial_payments_section.h"

@@ -1,0 +1,102 @@
+// The CPU an idle signed-in screen burns: the system choice screen of a manager, shown offscreen at
+// the window's size, left alone. Prints the share of one core after a settling time, and how many
+// paints reached widgets the guide pointer does not draw over.
+//   bench_idle_cpu [seconds]
+
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/guide_pointer.h"
+#include "app/kit/overlay_host.h"
+#include "app/session/local_store.h"
+#include "app/session/management_system.h"
+#include "app/shell/system_choice_screen.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include <sys/resource.h>
+
+using namespace orvex;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Counts paints of every widget in the window.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            ++paints;
+            auto* w = static_cast<QWidget*>(watched);
+            painted += static_cast<QPaintEvent*>(event)->region().translated(w->mapTo(w->window(), QPoint()));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installAppFonts();
+    const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 4.0;
+    QTemporaryDir dir;
+    auto store = QCoro::waitFor(LocalStore::open(dir.filePath(u"prefs.sqlite"_s), nullptr));
+    DefaultSystemNotifier defaultSystem;
+    SystemChoiceLoadedNotifier loaded;
+    ManagementSystemNotifier systems(store, defaultSystem, loaded);
+    AccountSystemsNotifier accountSystems(
+        store, []() -> QCoro::Task<std::optional<AccountSystemsStatus>> { co_return std::nullopt; });
+    SessionUser user;
+    user.id = u"u1"_s;
+    user.username = u"ahmed"_s;
+    user.displayName = u"Ahmed Karim"_s;
+    user.role = u"admin"_s;
+    systems.followUserId(user.id);
+    accountSystems.followUserId(user.id);
+    QWidget window;
+    window.resize(480, 900);
+    window.setLayoutDirection(textDirectionOf());
+    OverlayHost::install(&window);
+    auto* screen = new SystemChoiceScreen(systems, defaultSystem, accountSystems, &window);
+    screen->setGeometry(0, 0, 480, 900);
+    screen->setUser(user);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    QTest::qWait(3000); // entrances and the pointer's start
+    PaintCounter counter;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        w->installEventFilter(&counter);
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(int(seconds * 1000));
+    const double share = (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
+    const QRect area = counter.painted.boundingRect();
+    qInfo("idle signed-in screen: %.1f %% of one core over %.1f s; %d paints, painted area bounded by %dx%d "
+          "(%.0f %% of the window)",
+        100 * share, seconds, counter.paints, area.width(), area.height(),
+        100.0 * double(area.width()) * area.height() / (480.0 * 900.0));
+    return 0;
+}
