@@ -1,4 +1,5 @@
 #include "app/kit/easing.h"
+#include <QPointF>
 
 #include <QPointF>
 
