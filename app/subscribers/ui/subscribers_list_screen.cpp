@@ -30,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -584,7 +585,7 @@ void SubscribersListScreen::showEvent(QShowEvent* event)
 void SubscribersListScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), appColors().background);
+    p.fillRect(rect(), appColors().pageBackground);
 }
 
 void SubscribersListScreen::changeEvent(QEvent* event)
