@@ -43,6 +43,7 @@ namespace {
 
 constexpr int kSubscribers = 20000;
 constexpr int kKeystrokes = 1000;
+int benchmarkSink = 0;
 
 QList<Subscriber> makeSubscribers()
 {
@@ -233,6 +234,9 @@ int main(int argc, char** argv)
         proxy.in.field = field;
         t.restart();
         proxy.apply();
+        // The proxy maps lazily: asking for the rows makes it filter.
+        if (proxy.rowCount() > 0)
+            benchmarkSink += proxy.index(0, 0).row();
         naive.append(t.nsecsElapsed() / 1e6);
     }
     const Figures f = summarise(fast);
@@ -312,6 +316,21 @@ int main(int argc, char** argv)
         renderFrame(viewport, scrollFrame);
         frames.append(t.nsecsElapsed() / 1e6);
     }
+    // What a frame costs on screen: the step, then the window paints what changed.
+    SubscriberListViewport shown;
+    shown.resize(480, 760);
+    shown.show();
+    shown.setRows(view, all, SubscriberListViewport::Hold::top);
+    QCoreApplication::processEvents();
+    QList<double> shownFrames;
+    for (int i = 0; i < 600; ++i) {
+        t.restart();
+        shown.verticalScrollBar()->setValue(shown.verticalScrollBar()->value() + 24);
+        QCoreApplication::sendPostedEvents();
+        shown.viewport()->repaint(shown.viewport()->visibleRegion().boundingRect().intersected(
+            QRect(0, shown.viewport()->height() - 24, shown.viewport()->width(), 24)));
+        shownFrames.append(t.nsecsElapsed() / 1e6);
+    }
     QListView naiveView;
     naiveView.resize(480, 760);
     naiveView.setAttribute(Qt::WA_DontShowOnScreen);
@@ -337,5 +356,7 @@ int main(int argc, char** argv)
         summarise(frames).median);
     std::printf("  QListView + card delegate: worst %7.2f ms  median %7.2f ms\n", summarise(naiveFrames).worst,
         summarise(naiveFrames).median);
+    std::printf("  list viewport, step and the strip that came into view: worst %7.2f ms  median %7.2f ms\n",
+        summarise(shownFrames).worst, summarise(shownFrames).median);
     return 0;
 }

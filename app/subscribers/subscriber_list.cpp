@@ -3,6 +3,9 @@
 #include "app/subscribers/subscriber_format.h"
 
 #include <QSet>
+#include <QStringMatcher>
+
+#include <limits>
 
 #include <algorithm>
 
@@ -215,14 +218,66 @@ QString groupThousands(qint64 amount)
 
 // SubscriberDisplayList ------------------------------------------------------------------------
 
+namespace {
+
+constexpr qint64 kNoExpiry = std::numeric_limits<qint64>::min();
+constexpr QChar kRowEnd = QChar(0x1);
+constexpr QChar kFieldGap = QChar(0x2);
+
+int digitsAt(const QString& t, int at, int n)
+{
+    int v = 0;
+    for (int i = at; i < at + n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The expiry as the rules read it; the backend's usual "yyyy-MM-dd HH:mm:ss" without a regular
+// expression, anything else through the full reader.
+qint64 expiryMsOf(const QString& text)
+{
+    if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':'
+        && text[16] == u':') {
+        const int y = digitsAt(text, 0, 4), mo = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+        const int h = digitsAt(text, 11, 2), mi = digitsAt(text, 14, 2), sec = digitsAt(text, 17, 2);
+        const QDate date(y, mo, d);
+        const QTime time(h, mi, sec);
+        if (y >= 0 && date.isValid() && time.isValid()) {
+            // The local midnight of each day once: a local time conversion per row costs more
+            // than the rest of the index together.
+            static QHash<qint64, qint64> midnights;
+            const qint64 day = date.toJulianDay();
+            auto it = midnights.constFind(day);
+            if (it == midnights.cend()) {
+                if (midnights.size() > 4000)
+                    midnights.clear();
+                it = midnights.insert(day, QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch());
+            }
+            return *it + time.msecsSinceStartOfDay();
+        }
+    }
+    const auto parsed = parseExpirationDate(text);
+    return parsed ? parsed->toMSecsSinceEpoch() : kNoExpiry;
+}
+
+} // namespace
+
 void SubscriberDisplayList::setView(std::shared_ptr<const SubscriberView> view)
 {
     if (view == m_view)
         return;
     m_view = std::move(view);
-    m_rows.clear();
-    m_orders.clear();
     m_indexed = false;
+    m_free.clear();
+    m_hasNote.clear();
+    m_texts.clear();
+    m_sortKeys.clear();
+    m_expiry.clear();
+    m_orders.clear();
     m_memoValid = false;
 }
 
@@ -233,22 +288,70 @@ void SubscriberDisplayList::index()
     m_indexed = true;
     if (!m_view)
         return;
-    m_rows.reserve(m_view->users.size());
-    for (const Subscriber& s : m_view->users) {
-        Row r;
-        r.username = s.username.toLower();
-        r.name = s.subscriberName.toLower();
-        r.phone = s.phone.toLower();
-        r.note = s.userNote.toLower();
-        r.profileLower = s.profile.toLower();
-        r.freeProfile = isFreeProfileName(s.profile);
-        r.tierRank = profileTierRank(s.profile);
-        const ParsedExpiry parsed = parsedExpiryOf(s.expirationDate);
-        r.hasExpiry = parsed.date.has_value();
-        r.expiryMs = r.hasExpiry ? parsed.date->toMSecsSinceEpoch() : 0;
-        r.displayLower = displayNameOf(s).toLower();
-        m_rows.append(std::move(r));
+    const qsizetype n = m_view->users.size();
+    m_free.resize(n);
+    m_hasNote.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const Subscriber& s = m_view->users[i];
+        m_free[i] = isFreeProfileName(s.profile);
+        m_hasNote[i] = !s.userNote.isEmpty();
     }
+}
+
+const SubscriberDisplayList::FieldText& SubscriberDisplayList::fieldText(SearchField field)
+{
+    auto it = m_texts.find(int(field));
+    if (it != m_texts.end())
+        return *it;
+    // Every field in one pass, each lower-cased once: the first keystroke pays for all fields.
+    const qsizetype n = m_view ? m_view->users.size() : 0;
+    FieldText all, name, username, phone, note;
+    for (FieldText* ft : {&all, &name, &username, &phone, &note})
+        ft->starts.resize(n + 1);
+    all.text.reserve(n * 48);
+    for (qsizetype i = 0; i < n; ++i) {
+        const Subscriber& s = m_view->users[i];
+        const QString u = s.username.toLower();
+        const QString nm = s.subscriberName.toLower();
+        const QString ph = s.phone.toLower();
+        const QString nt = s.userNote.toLower();
+        const auto add = [i](FieldText& ft, const QString& text) {
+            ft.starts[i] = ft.text.size();
+            ft.text += text;
+            ft.text += kRowEnd;
+        };
+        add(username, u);
+        add(name, nm);
+        add(phone, ph);
+        add(note, nt);
+        add(all, u + kFieldGap + nm + kFieldGap + ph + kFieldGap + nt);
+    }
+    for (FieldText* ft : {&all, &name, &username, &phone, &note})
+        ft->starts[n] = ft->text.size();
+    m_texts.insert(int(SearchField::all), std::move(all));
+    m_texts.insert(int(SearchField::name), std::move(name));
+    m_texts.insert(int(SearchField::username), std::move(username));
+    m_texts.insert(int(SearchField::phone), std::move(phone));
+    m_texts.insert(int(SearchField::note), std::move(note));
+    return *m_texts.find(int(field));
+}
+
+void SubscriberDisplayList::ensureSortKeys()
+{
+    if (!m_sortKeys.isEmpty() || !m_view)
+        return;
+    m_sortKeys.reserve(m_view->users.size());
+    for (const Subscriber& s : m_view->users)
+        m_sortKeys.append({s.profile.toLower(), displayNameOf(s).toLower(), profileTierRank(s.profile)});
+}
+
+void SubscriberDisplayList::ensureExpiry()
+{
+    if (!m_expiry.isEmpty() || !m_view)
+        return;
+    m_expiry.reserve(m_view->users.size());
+    for (const Subscriber& s : m_view->users)
+        m_expiry.append(expiryMsOf(s.expirationDate));
 }
 
 const QList<int>& SubscriberDisplayList::orderFor(const PppListViewOptions& options)
@@ -257,47 +360,56 @@ const QList<int>& SubscriberDisplayList::orderFor(const PppListViewOptions& opti
     auto it = m_orders.find(key);
     if (it != m_orders.end())
         return *it;
-    QList<int> order(m_rows.size());
-    for (int i = 0; i < order.size(); ++i)
-        order[i] = i;
-    if (key >= 0)
+    const qsizetype n = m_view ? m_view->users.size() : 0;
+    QList<int> order(n);
+    for (qsizetype i = 0; i < n; ++i)
+        order[i] = int(i);
+    if (key >= 0) {
+        ensureSortKeys();
+        if (options.expSort != PppListViewOptions::ExpSort::none)
+            ensureExpiry();
         std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
-            const Row& a = m_rows[ia];
-            const Row& b = m_rows[ib];
+            const SortKeys& a = m_sortKeys[ia];
+            const SortKeys& b = m_sortKeys[ib];
             if (options.sortByProfile) {
                 if (a.tierRank != b.tierRank)
                     return a.tierRank < b.tierRank;
                 if (const int c = compareTexts(a.profileLower, b.profileLower))
                     return c < 0;
             }
-            if (options.expSort != PppListViewOptions::ExpSort::none)
-                if (const int c = compareExpiry(a.hasExpiry, a.expiryMs, b.hasExpiry, b.expiryMs, options.expSort))
+            if (options.expSort != PppListViewOptions::ExpSort::none) {
+                const qint64 ea = m_expiry[ia];
+                const qint64 eb = m_expiry[ib];
+                if (const int c = compareExpiry(ea != kNoExpiry, ea, eb != kNoExpiry, eb, options.expSort))
                     return c < 0;
+            }
             return compareTexts(a.displayLower, b.displayLower) < 0;
         });
+    }
     return *m_orders.insert(key, std::move(order));
 }
 
-bool SubscriberDisplayList::matches(const Row& r, const QString& q, SearchField field, bool hideFree) const
+QList<bool> SubscriberDisplayList::rowsHolding(const QString& q, SearchField field)
 {
-    if (hideFree && r.freeProfile)
-        return false;
-    if (q.isEmpty() && field != SearchField::note)
-        return true;
-    switch (field) {
-    case SearchField::name:
-        return r.name.contains(q);
-    case SearchField::username:
-        return r.username.contains(q);
-    case SearchField::phone:
-        return !r.phone.isEmpty() && r.phone.contains(q);
-    case SearchField::note:
-        return !r.note.isEmpty() && (q.isEmpty() || r.note.contains(q));
-    case SearchField::all:
-        break;
+    const FieldText& ft = fieldText(field);
+    QList<bool> hit(ft.starts.size() - 1, false);
+    const QStringMatcher matcher(q);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = matcher.indexIn(ft.text, from);
+        if (at < 0)
+            break;
+        const auto row = std::upper_bound(ft.starts.cbegin(), ft.starts.cend(), at) - ft.starts.cbegin() - 1;
+        hit[row] = true;
+        from = ft.starts[row + 1];
     }
-    return r.username.contains(q) || r.name.contains(q) || (!r.phone.isEmpty() && r.phone.contains(q))
-        || (!r.note.isEmpty() && r.note.contains(q));
+    return hit;
+}
+
+bool SubscriberDisplayList::rowHolds(int row, const QString& q, SearchField field)
+{
+    const FieldText& ft = fieldText(field);
+    return QStringView(ft.text).mid(ft.starts[row], ft.starts[row + 1] - ft.starts[row]).contains(q);
 }
 
 const QList<int>& SubscriberDisplayList::rows(const DisplayInputs& in, const QDateTime& now)
@@ -309,12 +421,20 @@ const QList<int>& SubscriberDisplayList::rows(const DisplayInputs& in, const QDa
     const QString q = in.query.toLower();
     const bool window = isWindowView(in.view);
     const SearchField field = window ? SearchField::all : in.field;
+    const bool noteMode = field == SearchField::note;
 
     // A longer query that holds the last one can only drop subscribers from the last list.
     DisplayInputs widened = in;
     widened.query = m_memoInputs.query;
     const bool narrows = m_memoValid && widened.sameListAs(m_memoInputs) && q.contains(m_memoInputs.query.toLower());
     const QList<int> source = narrows ? m_memo : orderFor(in.options);
+    // A long list is scanned once as a whole; a short one row by row.
+    QList<bool> hits;
+    const bool scanAll = !q.isEmpty() && source.size() > 256;
+    if (scanAll)
+        hits = rowsHolding(q, field);
+    if (window)
+        ensureExpiry();
 
     const qint64 n = now.toMSecsSinceEpoch();
     const qint64 span = qint64(in.windowDays) * kDayMs;
@@ -322,15 +442,17 @@ const QList<int>& SubscriberDisplayList::rows(const DisplayInputs& in, const QDa
     QList<int> out;
     out.reserve(source.size());
     for (int i : source) {
-        const Row& r = m_rows[i];
-        if (!matches(r, q, field, in.options.hideFree))
+        if (in.options.hideFree && m_free[i])
+            continue;
+        if (noteMode && !m_hasNote[i])
+            continue;
+        if (!q.isEmpty() && !(scanAll ? hits[i] : rowHolds(i, q, field)))
             continue;
         if (window) {
-            if (!r.hasExpiry)
+            const qint64 e = m_expiry[i];
+            if (e == kNoExpiry)
                 continue;
-            const bool in
-                = recent ? (r.expiryMs < n && r.expiryMs > n - span) : (r.expiryMs >= n && r.expiryMs < n + span);
-            if (!in)
+            if (recent ? !(e < n && e > n - span) : !(e >= n && e < n + span))
                 continue;
         }
         out.append(i);

@@ -105,29 +105,37 @@ public:
     int builds() const { return m_builds; }
 
 private:
-    struct Row
+    // The lower-cased text of one search field for all rows, one row after another, so that one
+    // scan finds every row that holds the query.
+    struct FieldText
     {
-        QString username;
-        QString name;
-        QString phone;
-        QString note;
+        QString text;
+        QList<qsizetype> starts; // where each row's text begins
+    };
+    struct SortKeys
+    {
         QString profileLower;
-        bool freeProfile = false;
-        int tierRank = 8;
-        qint64 expiryMs = 0;
-        bool hasExpiry = false;
         QString displayLower;
+        int tierRank = 8;
     };
     void index();
+    const FieldText& fieldText(SearchField field);
+    void ensureSortKeys();
+    void ensureExpiry();
     const QList<int>& orderFor(const PppListViewOptions& options);
-    bool matches(const Row& row, const QString& q, SearchField field, bool hideFree) const;
+    // Marks the rows whose text of `field` holds q (q not empty).
+    QList<bool> rowsHolding(const QString& q, SearchField field);
+    bool rowHolds(int row, const QString& q, SearchField field);
 
     std::shared_ptr<const SubscriberView> m_view;
-    QList<Row> m_rows;
     bool m_indexed = false;
+    QList<bool> m_free;
+    QList<bool> m_hasNote;
+    QHash<int, FieldText> m_texts;
+    QList<SortKeys> m_sortKeys;
+    QList<qint64> m_expiry; // ms since the epoch; kNoExpiry for none
     QHash<int, QList<int>> m_orders; // by sort key
     DisplayInputs m_memoInputs;
-    qint64 m_memoNowBucket = 0;
     QList<int> m_memo;
     bool m_memoValid = false;
     int m_builds = 0;

@@ -1,6 +1,8 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/toast_center.h"
+#include "app/subscribers/ui/ppp_profile_picker.h"
 #include "app/subscribers/ui/subscriber_card.h"
 #include "app/subscribers/ui/subscriber_list_viewport.h"
 #include "app/subscribers/ui/subscribers_list_controls.h"
@@ -158,6 +160,25 @@ private slots:
         QVERIFY(!w.screen->isRefreshing() && !w.screen->isLoading());
     }
 
+    void aCardWhoseSubscriberLeftTheViewOpensNothing()
+    {
+        ControllerFixture f;
+        AppController& c = startWith(f, {{u"users"_s, viewOf(u"users"_s, {u"a"_s})}});
+        Window w(c, u"users"_s);
+        Subscriber gone;
+        gone.username = u"gone"_s;
+        await(w.screen->openDetailsSheet(gone));
+        QVERIFY(w.host->entries(OverlayLayer::modal).isEmpty());
+        ToastView* toast = ToastCenter::instance().current();
+        QVERIFY(toast);
+        QCOMPARE(toast->type(), ToastType::warning);
+        QCOMPARE(toast->text(), translate("subscriber_state_changed"));
+        // The record shown now is what a card's action gets.
+        Subscriber older = viewOf(u"users"_s, {u"a"_s}).users.first();
+        older.subscriberName = u"Old name"_s;
+        QCOMPARE(w.screen->findOrWarn(older)->subscriberName, u"A"_s);
+    }
+
     void optionsAndSearchFieldAreStoredPerUser()
     {
         ControllerFixture f;
@@ -211,6 +232,31 @@ private slots:
         QCOMPARE(w.screen->windowDays(), 7);
         Window unknown(c, u"nonsense"_s);
         QCOMPARE(unknown.screen->titleText(), u"All Users"_s);
+    }
+
+    void profilePickerOffersOnlyWhatItHas()
+    {
+        QCOMPARE(profileDescription(u"ADMIN"_s), translate("profile_admin_desc"));
+        QCOMPARE(profileDescription(u"default"_s), translate("profile_default_desc"));
+        QVERIFY(!profileDescription(u"admin"_s));
+        QVERIFY(!profileDescription(u"Plus"_s));
+
+        PppProfilePicker picker(u"Profile"_s);
+        picker.setValue(u"Plus"_s);
+        // Nothing to choose from: the field shows its value and does not react.
+        QVERIFY(!picker.isEnabled());
+        picker.setProfiles({u"Basic"_s, u"Turbo"_s});
+        QVERIFY(picker.isEnabled());
+        picker.setLoading(true);
+        QVERIFY(!picker.isEnabled());
+        picker.setLoading(false);
+        picker.setValue(std::nullopt);
+        QCOMPARE(picker.currentOption(), u"Basic"_s);
+        picker.setValue(u"ADMIN"_s);
+        // The free profile's description takes a line of its own.
+        PppProfilePicker plain(u"Profile"_s);
+        plain.setValue(u"Plus"_s);
+        QVERIFY(picker.heightForWidth(400) > plain.heightForWidth(400));
     }
 
     void theListBuildsOnlyTheCardsInViewAndKeepsItsPlace()

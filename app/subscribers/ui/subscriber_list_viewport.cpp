@@ -168,8 +168,10 @@ void SubscriberListViewport::layoutCards()
                 live.card->deleteLater();
                 live = {};
             }
-            if (!live.card) {
+            if (!live.card)
                 live.card = makeCard(s);
+            if (live.width != width) {
+                live.width = width;
                 live.height = live.card->hasHeightForWidth() ? live.card->heightForWidth(width)
                                                              : live.card->sizeHint().height();
                 m_measured.insert(s.username, live.height);
@@ -268,8 +270,11 @@ void SubscriberListViewport::resizeEvent(QResizeEvent* event)
     layoutCards();
 }
 
-void SubscriberListViewport::scrollContentsBy(int, int)
+void SubscriberListViewport::scrollContentsBy(int dx, int dy)
 {
+    // Moves the cards and the pixels already drawn; only the strip that comes into view is painted.
+    if (!m_laying)
+        viewport()->scroll(dx, dy);
     layoutCards();
     emit scrolled();
 }

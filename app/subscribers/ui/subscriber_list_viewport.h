@@ -67,6 +67,7 @@ private:
     {
         SubscriberCard* card = nullptr;
         int height = 0;
+        int width = 0; // the width the height was measured at
     };
 
     int contentWidth() const;

@@ -161,8 +161,8 @@ void ListTuneButton::paintEvent(QPaintEvent* event)
     const QRectF r = rect();
     const qreal d = 9;
     // The upper corner at the end of the reading direction.
-    const qreal x = layoutDirection() == Qt::RightToLeft ? r.center().x() - 11 - d / 2 : r.center().x() + 11 - d / 2;
-    const QRectF dot(x, r.center().y() - 13, d, d);
+    const qreal x = layoutDirection() == Qt::RightToLeft ? r.center().x() - 8 - d / 2 : r.center().x() + 8 - d / 2;
+    const QRectF dot(x, r.center().y() - 12, d, d);
     p.setPen(QPen(appColors().pageBackground, 1.5));
     p.setBrush(appColors().accent);
     p.drawEllipse(dot);

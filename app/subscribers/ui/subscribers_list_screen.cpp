@@ -194,22 +194,26 @@ void SubscribersListScreen::build()
     searchRow->addWidget(m_search, 1);
     column->addLayout(searchRow);
 
-    // The window row of the two time-bound views.
+    // The window row of the two time-bound views: the label, then the day chips under it.
     m_windowRow = new QWidget;
-    auto* windowLayout = new QHBoxLayout(m_windowRow);
-    windowLayout->setContentsMargins(12, 8, 12, 0);
-    windowLayout->setSpacing(8);
+    auto* windowColumn = new QVBoxLayout(m_windowRow);
+    windowColumn->setContentsMargins(0, 8, 0, 0);
+    windowColumn->setSpacing(6);
+    auto* windowHead = new QHBoxLayout;
+    windowHead->setContentsMargins(14, 0, 14, 0);
+    windowHead->setSpacing(6);
     m_windowIcon = new IconLabel(Icon::hourglassEmpty, 18);
-    windowLayout->addWidget(m_windowIcon);
+    windowHead->addWidget(m_windowIcon);
     m_windowLabel = plainLabel({}, 13, 700);
     setLabelColour(m_windowLabel, c.secondaryText);
-    windowLayout->addWidget(m_windowLabel);
+    windowHead->addWidget(m_windowLabel, 1);
+    windowColumn->addLayout(windowHead);
     auto* windowChips = new QWidget;
     auto* windowChipRow = new QHBoxLayout(windowChips);
-    windowChipRow->setContentsMargins(0, 0, 0, 0);
+    windowChipRow->setContentsMargins(12, 0, 12, 0);
     windowChipRow->setSpacing(6);
     windowChipRow->addStretch(1);
-    windowLayout->addWidget(new ChipStrip(windowChips), 1);
+    windowColumn->addWidget(new ChipStrip(windowChips));
     column->addWidget(m_windowRow);
     column->addSpacing(8);
 
@@ -386,6 +390,7 @@ void SubscribersListScreen::rebuildWindowRow()
     for (int days : windowChoicesOf(m_view)) {
         const QString text = days == 1 ? translate("one_day") : QString::number(days) + u' ' + translate("days");
         auto* chip = new ListChip(std::nullopt, text, option.color());
+        chip->setProperty("days", days);
         chip->setSelected(days == windowDays());
         connect(chip, &QAbstractButton::clicked, this, [this, days] { selectWindow(days); });
         row->insertWidget(at++, chip);
@@ -463,8 +468,7 @@ void SubscribersListScreen::selectWindow(int days)
         return;
     (m_view == u"recently_expired" ? m_recentWindow : m_expiringWindow) = days;
     for (ListChip* chip : std::as_const(m_windowChips))
-        chip->setSelected(chip->text().startsWith(QString::number(days) + u' ')
-            || (days == 1 && chip->text() == translate("one_day")));
+        chip->setSelected(chip->property("days").toInt() == days);
     rebuildList(Rebuild::toTop);
 }
 
