@@ -229,7 +229,8 @@ int main(int argc, char** argv)
     proxy.in = in;
     proxy.now = now;
     QList<double> naive;
-    for (const auto& [query, field] : strokes) {
+    // The proxy sorts the whole view again on every keystroke: 20 of them tell enough.
+    for (const auto& [query, field] : strokes.mid(0, 20)) {
         proxy.in.query = query;
         proxy.in.field = field;
         t.restart();
@@ -246,7 +247,7 @@ int main(int argc, char** argv)
     std::printf("  display list:         worst %7.3f ms  median %7.3f ms  (view indexed and sorted once on "
                 "showing: %.1f ms)\n",
         f.worst, f.median, openBuild);
-    std::printf("  QSortFilterProxyModel: worst %7.3f ms  median %7.3f ms\n", n.worst, n.median);
+    std::printf("  QSortFilterProxyModel (20 keystrokes): worst %7.3f ms  median %7.3f ms\n", n.worst, n.median);
 
     // 2. Opening the screen on a cached view of 20,000 until the first frame is painted.
     QTemporaryDir dir;
