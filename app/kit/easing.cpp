@@ -1,5 +1,4 @@
 #include "app/kit/easing.h"
-#include <QPointF>
 
 #include <QPointF>
 
