@@ -13,8 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 namespace orvex {
 
 // The engine: loads the application library of a project, hands it the arguments, the data
