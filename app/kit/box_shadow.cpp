@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QIODevice>
 #include <cmath>
 
 namespace orvex {

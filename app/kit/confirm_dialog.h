@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QAbstractButton>
 #include <optional>
 
 class QLabel;

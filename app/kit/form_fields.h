@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QAbstractButton>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <QEvent>
 #include <cmath>
 
 namespace orvex {

@@ -3,6 +3,7 @@
 #include "app/subscribers/subscriber_actions.h"
 
 #include <QColor>
+#include <QLabel>
 #include <QWidget>
 
 class QLabel;
