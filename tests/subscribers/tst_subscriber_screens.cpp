@@ -338,8 +338,9 @@ private slots:
         QVERIFY(!form->findChild<QWidget*>(u"locationPickButton"_s));
 
         form->passwordField()->setText(u"pw"_s);
+        const int addsBefore = backend->count(kAdd);
         auto sent = form->submit();
-        QTRY_COMPARE(backend->count(kAdd), 1);
+        QTRY_COMPARE(backend->count(kAdd), addsBefore + 1);
         const auto request = backend->requestsTo(kAdd).last();
         QCOMPARE(request.field(u"latitude"_s), u"33.3152234"_s);
         QCOMPARE(request.field(u"longitude"_s), u"44.3661000"_s);
@@ -359,7 +360,7 @@ private slots:
         again->usernameField()->setText(u"new2"_s);
         again->passwordField()->setText(u"pw"_s);
         auto sentAgain = again->submit();
-        QTRY_COMPARE(backend->count(kAdd), 2);
+        QTRY_COMPARE(backend->count(kAdd), addsBefore + 2);
         QVERIFY(backend->requestsTo(kAdd).last().field(u"latitude"_s).isNull());
     }
 
