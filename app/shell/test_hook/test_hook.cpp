@@ -362,7 +362,10 @@ QString run(const QString& line)
     if (!w)
         return u"missing"_s;
     if (command == u"set") {
+        // A field of the kit names its frame; its line edit is inside.
         auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit)
+            edit = w->findChild<QLineEdit*>();
         if (!edit)
             return u"not an edit"_s;
         edit->setText(line.section(u' ', 2));

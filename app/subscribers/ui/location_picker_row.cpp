@@ -108,7 +108,12 @@ void LocationPickerRow::rebuild()
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
         column->addWidget(plainLabel(translate("loc_selected"), 13, 800, c.text));
-        auto* place = plainLabel(placeText(), 11.5, 500, c.secondaryText);
+        // Coordinates read left to right inside a right-to-left row.
+        const bool coordinates = m_location->landmark.trimmed().isEmpty();
+        auto* place = plainLabel(
+            coordinates ? u"\u2066"_s + placeText() + u"\u2069"_s : placeText(), 11.5, 500, c.secondaryText);
+        place->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+            | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         place->setObjectName(u"locationPlaceText"_s);
         place->setWordWrap(true);
         place->setMaximumHeight(QFontMetrics(place->font()).lineSpacing() * 2 + 2);
