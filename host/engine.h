@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include <QWidget>
+class QWidget;
 
 namespace orvex {
 

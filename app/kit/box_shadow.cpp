@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <QIODevice>
 #include <cmath>
 
 namespace orvex {

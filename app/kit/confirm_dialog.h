@@ -8,7 +8,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <QAbstractButton>
 #include <optional>
 
 class QLabel;

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <QAbstractButton>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include <QEvent>
 #include <cmath>
 
 namespace orvex {

@@ -3,7 +3,6 @@
 #include "app/subscribers/subscriber_actions.h"
 
 #include <QColor>
-#include <QLabel>
 #include <QWidget>
 
 class QLabel;
