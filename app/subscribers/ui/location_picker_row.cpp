@@ -152,8 +152,8 @@ CoordinatesEntry::CoordinatesEntry(const QString& title, const std::optional<Loc
 
     m_coordinates = new DecoratedTextField(fieldDecoration(translate("loc_src_coords"), Icon::myLocation));
     m_coordinates->setObjectName(u"coordinatesField"_s);
-    m_coordinates->setHint(u"33.31522, 44.36610"_s);
     m_coordinates->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    m_coordinates->lineEdit()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(m_coordinates);
     m_landmark = new DecoratedTextField(fieldDecoration(translate("loc_landmark_hint"), Icon::pushPin));
     m_landmark->setObjectName(u"landmarkField"_s);
