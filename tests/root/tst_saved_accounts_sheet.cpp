@@ -9,7 +9,6 @@
 #include "app/shell/saved_accounts_sheet.h"
 #include "tests/controller/controller_fixture.h"
 
-#include <QAbstractScrollArea>
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
