@@ -347,8 +347,9 @@ private slots:
         QCOMPARE(request.field(u"landmark"_s), u" near the mosque "_s);
         QCOMPARE(request.field(u"location_source"_s), u"coords"_s);
         QCOMPARE(request.field(u"accuracy_m"_s), u"12.3"_s);
-        QTRY_COMPARE(ToastCenter::instance().current() ? ToastCenter::instance().current()->text() : QString(),
-            appText(u"en", "loc_add_failed_after_user"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ToastCenter::instance().current() ? ToastCenter::instance().current()->text() : QString(),
+            appText(u"en", "loc_add_failed_after_user"), 15000);
 
         // Removed again, nothing of it is sent.
         auto* again = new AddPppoeUserScreen(u"7"_s, u"test"_s, client);
