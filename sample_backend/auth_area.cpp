@@ -1,8 +1,12 @@
-// Sign-in and the session: auth/login, google, me, logout, profile, ui_prefs, setup and
-// delete_account.
+// Sign-in and the session: auth/login, google, me, logout, profile, ui_prefs, register, setup
+// and delete_account.
 
 #include "sample_backend/routes.h"
 #include "sample_backend/wire.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +64,8 @@ json::array accountRoutersJson(World& world, const User& user)
 
 namespace {
 
+json::object sessionData(World& world, const User& user);
+
 Reply signIn(const Call& call)
 {
     const QString username = call.text(u"username").trimmed();
@@ -69,17 +75,112 @@ Reply signIn(const Call& call)
     User* user = call.world.userByUsername(username);
     if (!user || user->password != password || user->status == u"deleted")
         return Reply::failure(401, u"Invalid username or password."_s);
+    if (user->status == u"pending")
+        return Reply::forbidden(u"Your account is waiting for the administrator's approval."_s);
     if (!user->isActive())
         return Reply::forbidden(u"Your account has been stopped by your manager."_s);
     user->tokenLive = true;
     user->lastLoginAt = stamp(call.world.now());
+    return Reply::success(sessionData(call.world, *user), u"Signed in."_s);
+}
+
+// What a sign-in answers, and the first setup too.
+json::object sessionData(World& world, const User& user)
+{
     json::object data;
-    data["token"] = text(user->token);
+    data["token"] = text(user.token);
     data["token_mode"] = "bearer";
-    data["expires_at"] = call.world.now().addDays(30).toSecsSinceEpoch();
-    data["user"] = userJson(call.world, *user);
-    data["routers"] = accountRoutersJson(call.world, *user);
-    return Reply::success(std::move(data), u"Signed in."_s);
+    data["expires_at"] = world.now().addDays(30).toSecsSinceEpoch();
+    data["user"] = userJson(world, user);
+    data["routers"] = accountRoutersJson(world, user);
+    return data;
+}
+
+// The rule the registration screen checks while the name is typed, checked again here.
+std::optional<QString> usernameFault(const QString& username)
+{
+    static const QRegularExpression kLettersAndDigits(u"^[A-Za-z0-9]+$"_s);
+    if (username.size() < 5)
+        return u"Username must be at least 5 characters long."_s;
+    if (!kLettersAndDigits.match(username).hasMatch())
+        return u"Username may only contain English letters and digits."_s;
+    if (!std::any_of(username.cbegin(), username.cend(), [](QChar c) { return c.isDigit(); }))
+        return u"Username must contain at least one digit."_s;
+    return std::nullopt;
+}
+
+std::optional<QString> passwordFault(const Call& call)
+{
+    if (call.text(u"password") != call.text(u"confirm_password"))
+        return u"Passwords do not match."_s;
+    if (call.text(u"password").size() < 6)
+        return u"Password must be at least 6 characters long."_s;
+    return std::nullopt;
+}
+
+// A new manager waits for the maker's approval: the account is kept pending and nobody is signed in.
+Reply registerManager(const Call& call)
+{
+    const QString username = call.text(u"username").trimmed();
+    const QString displayName = call.text(u"display_name").trimmed();
+    if (displayName.isEmpty() || username.isEmpty() || call.text(u"password").isEmpty())
+        return Reply::unprocessable(u"All fields are required."_s);
+    if (const auto fault = usernameFault(username))
+        return Reply::unprocessable(*fault);
+    if (const auto fault = passwordFault(call))
+        return Reply::unprocessable(*fault);
+    if (call.world.userByUsername(username))
+        return Reply::failure(409, u"This username is already taken."_s);
+    User user;
+    user.username = username;
+    user.password = call.text(u"password");
+    user.displayName = displayName;
+    user.role = u"admin"_s;
+    user.status = u"pending"_s;
+    user.routerLimit = 1;
+    if (call.text(u"lang") == u"en")
+        user.lang = u"en"_s;
+    user.themeMode = call.text(u"theme_mode") == u"light" ? u"light"_s : u"dark"_s;
+    User& added = call.world.addUser(std::move(user));
+    added.tokenLive = false;
+    json::object data;
+    data["user"] = userJson(call.world, added);
+    data["pending_approval"] = true;
+    return Reply::success(std::move(data), u"Registration received; it waits for approval."_s);
+}
+
+Reply setupStatus(const Call& call)
+{
+    json::object data;
+    data["setup_required"] = !call.world.hasStaff();
+    data["super_admin_exists"] = call.world.hasStaff();
+    return Reply::success(std::move(data));
+}
+
+// The first super admin of a fresh backend, once, with the setup key of the installation.
+Reply createSuperAdmin(const Call& call)
+{
+    if (call.world.hasStaff())
+        return Reply::failure(409, u"The super admin has been created already."_s);
+    const QString username = call.text(u"username").trimmed();
+    const QString displayName = call.text(u"display_name").trimmed();
+    if (displayName.isEmpty() || username.isEmpty() || call.text(u"password").isEmpty()
+        || call.text(u"setup_key").isEmpty())
+        return Reply::unprocessable(u"All fields are required."_s);
+    if (call.world.setupKey.isEmpty() || call.text(u"setup_key") != call.world.setupKey)
+        return Reply::forbidden(u"The setup key is wrong."_s);
+    if (const auto fault = passwordFault(call))
+        return Reply::unprocessable(*fault);
+    if (call.world.userByUsername(username))
+        return Reply::failure(409, u"This username is already taken."_s);
+    User user;
+    user.username = username;
+    user.password = call.text(u"password");
+    user.displayName = displayName;
+    user.role = u"super_admin"_s;
+    User& added = call.world.addUser(std::move(user));
+    added.lastLoginAt = stamp(call.world.now());
+    return Reply::success(sessionData(call.world, added), u"Super admin created."_s);
 }
 
 Reply currentAccount(const Call& call)
@@ -173,11 +274,9 @@ void addAuthRoutes(Routes& routes)
     routes.post(u"orvex-api/auth/profile.php"_s, Access::signedIn, updateProfile);
     routes.get(u"orvex-api/auth/ui_prefs.php"_s, Access::signedIn, uiPrefs);
     routes.post(u"orvex-api/auth/ui_prefs.php"_s, Access::signedIn, saveUiPrefs);
-    routes.get(u"orvex-api/auth/setup.php"_s, Access::open, [](const Call&) {
-        json::object data;
-        data["setup_required"] = false;
-        return Reply::success(std::move(data));
-    });
+    routes.post(u"orvex-api/auth/register.php"_s, Access::open, registerManager);
+    routes.get(u"orvex-api/auth/setup.php"_s, Access::open, setupStatus);
+    routes.post(u"orvex-api/auth/setup.php"_s, Access::open, createSuperAdmin);
     routes.post(u"orvex-api/auth/delete_account.php"_s, Access::signedIn, deleteAccount);
 }
 

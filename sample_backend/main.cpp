@@ -40,6 +40,10 @@ int main(int argc, char* argv[])
     parser.addOption({u"port"_s, u"Port to listen on; 0 picks a free one (default)."_s, u"N"_s, u"0"_s});
     parser.addOption({u"subscribers"_s, u"Number of subscribers of the sample world (default 300)."_s, u"N"_s});
     parser.addOption({u"delay-ms"_s, u"Waits N ms before every answer, like a slow network."_s, u"N"_s});
+    parser.addOption({u"fresh"_s,
+        u"Starts as a backend installed a moment ago: the first super admin is still to be created (first setup)."_s});
+    parser.addOption({u"setup-key"_s, u"The key the first setup asks for (default: sample-setup-key)."_s, u"KEY"_s,
+        u"sample-setup-key"_s});
     parser.addOption({u"host"_s, u"Address to listen on: 127.0.0.1 only (the default)."_s, u"ADDRESS"_s});
     parser.process(app);
 
@@ -53,6 +57,8 @@ int main(int argc, char* argv[])
     const int port = positiveOption(parser, u"port"_s, 0, 65535, &ok);
     options.subscribers = positiveOption(parser, u"subscribers"_s, 300, 200000, &ok);
     options.delay = std::chrono::milliseconds(positiveOption(parser, u"delay-ms"_s, 0, 60000, &ok));
+    options.freshInstall = parser.isSet(u"fresh"_s);
+    options.setupKey = parser.value(u"setup-key"_s);
     if (!ok)
         return 2;
 
@@ -67,7 +73,11 @@ int main(int argc, char* argv[])
     std::printf("Sample sign-ins (user name / password):\n");
     std::printf("  manager   / manager123    manager with 3 routers (delete code of a router: 2468)\n");
     std::printf("  collector / collector123  collector of the manager (pays items and parts, sends messages)\n");
-    std::printf("  staff     / staff123      the maker's support staff\n");
+    if (options.freshInstall)
+        std::printf("  (no support staff yet: the first setup creates him with the setup key %s)\n",
+            qPrintable(options.setupKey));
+    else
+        std::printf("  staff     / staff123      the maker's support staff\n");
     std::fflush(stdout);
     return QCoreApplication::exec();
 }

@@ -76,6 +76,7 @@ void addDeviceRoutes(Routes& routes);
 void addWhatsAppRoutes(Routes& routes);
 void addLocationRoutes(Routes& routes);
 void addPanelRoutes(Routes& routes);
+void addBackupEmailRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -90,6 +91,7 @@ inline void addAllRoutes(Routes& routes)
     addWhatsAppRoutes(routes);
     addLocationRoutes(routes);
     addPanelRoutes(routes);
+    addBackupEmailRoutes(routes);
 }
 
 } // namespace orvex::sample

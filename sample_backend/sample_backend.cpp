@@ -63,6 +63,9 @@ SampleBackend::SampleBackend(const Options& options, QObject* parent)
       m_world(World::Options{options.subscribers, options.today, options.clock})
 {
     addAllRoutes(m_routes);
+    m_world.setupKey = options.setupKey;
+    if (options.freshInstall)
+        m_world.forgetStaff();
 }
 
 quint16 SampleBackend::start(quint16 port)

@@ -24,6 +24,9 @@ public:
         QDate today;
         // The clock of the answers; none: the real one (tests fix it).
         std::function<QDateTime()> clock;
+        // A backend installed a moment ago: no super admin yet, created once with this key.
+        bool freshInstall = false;
+        QString setupKey;
     };
 
     explicit SampleBackend(const Options& options, QObject* parent = nullptr);

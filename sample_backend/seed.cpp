@@ -466,4 +466,24 @@ void World::seedAnnouncements()
     m_counters["announcement"] = 8;
 }
 
+User& World::addUser(User user)
+{
+    user.id = nextId("user");
+    user.token = tokenFor(user.id, user.username);
+    user.createdAt = stamp(now());
+    m_users.append(std::move(user));
+    return m_users.last();
+}
+
+bool World::hasStaff() const
+{
+    return std::any_of(
+        m_users.cbegin(), m_users.cend(), [](const User& u) { return u.isStaff() && u.status != u"deleted"; });
+}
+
+void World::forgetStaff()
+{
+    m_users.removeIf([](const User& u) { return u.isStaff(); });
+}
+
 } // namespace orvex::sample

@@ -37,6 +37,9 @@ struct User
     QString themeMode = QStringLiteral("dark");
     QString email;
     QString phone;
+    // The daily backup by e-mail: the address and the delivery time on a 24-hour clock (H:MM).
+    QString backupEmail;
+    QString backupTime;
     bool collectorsEnabled = false;
     int collectorsLimit = 0;
     int routerLimit = 0;
@@ -229,6 +232,14 @@ public:
     User* userById(qint64 id);
     User* userByUsername(const QString& username);
     User* userByToken(const QString& token);
+    // A new account with the next id and its own token.
+    User& addUser(User user);
+    bool hasStaff() const;
+    // Drops the maker's staff: a backend installed a moment ago, whose first super admin is still
+    // to be created with the setup key.
+    void forgetStaff();
+    // The key that creating the first super admin asks for.
+    QString setupKey;
     // The manager whose routers and debts the user works on: himself, or a collector's manager.
     qint64 ownerIdOf(const User& user) const { return user.isCollector() ? user.ownerId : user.id; }
 

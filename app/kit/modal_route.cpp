@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orvex {
 
 using namespace std::chrono_literals;
@@ -203,7 +205,8 @@ void ModalRoute::layoutContent()
         m_content->setGeometry(x, y, w, h);
     } else {
         const int margin = m_look.margin;
-        const int w = qMin(width() - 2 * margin, m_look.maxWidth);
+        // A dialog of a fixed width is centred at that width, not at the width it was offered.
+        const int w = std::min({width() - 2 * margin, m_look.maxWidth, m_content->maximumWidth()});
         int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
         h = qMin(h, height() - 2 * margin);
         const int x = (width() - w) / 2;

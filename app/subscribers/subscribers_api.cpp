@@ -85,6 +85,10 @@ QCoro::Task<ApiResult<JsonObject>> SubscribersApi::addUser(const NewPppUser& u) 
     form.addField(u"subscriber_name"_s, u.subscriberName.trimmed());
     form.addField(u"phone_number"_s, u.phoneNumber.trimmed());
     form.addField(u"user_note"_s, u.userNote.trimmed());
+    if (u.location) {
+        for (const auto& [name, value] : pickedLocationFields(*u.location, u"location_source"_s))
+            form.addField(name, value);
+    }
     return runRequest<JsonObject>(call(ApiRequest::postForm(u"orvex-api/reseller/add_user.php"_s, std::move(form))),
         [](const JsonObject& data) { return data; });
 }

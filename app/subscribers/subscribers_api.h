@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/location_draft.h"
 #include "app/net/area_api.h"
 #include "app/routers/ppp_user.h"
 #include "app/subscribers/ppp_user.h"
@@ -34,6 +35,8 @@ struct NewPppUser
     QString subscriberName;
     QString phoneNumber;
     QString userNote;
+    // The new subscriber's place, saved with him when given.
+    std::optional<LocationDraft> location;
 };
 
 // The own system's reseller endpoints: the dashboard, the subscriber views of a router, one

@@ -212,6 +212,27 @@ private slots:
         QTRY_VERIFY(page->settingsCard()->newPasswordField()->text().isEmpty());
     }
 
+    // The language chips turn into their new look over a short fade, not at once, and end there;
+    // the chip chosen when the page opens is drawn chosen from its first frame.
+    void languageChipsFadeBetweenLooks()
+    {
+        Window w(userOf(u"15"_s, u"admin"_s));
+        auto* page = w.push(new ProfilePage(*w.c));
+        const QList<LanguageChip*> chips = page->settingsCard()->languageChips();
+        QCOMPARE(chips.size(), 2);
+        LanguageChip* arabic = chips.at(0)->code() == u"ar" ? chips.at(0) : chips.at(1);
+        LanguageChip* english = arabic == chips.at(0) ? chips.at(1) : chips.at(0);
+        QCOMPARE(english->selection(), 1.0);
+        QCOMPARE(arabic->selection(), 0.0);
+
+        click(arabic);
+        QCOMPARE(page->settingsCard()->language(), u"ar"_s);
+        QVERIFY(arabic->selection() < 1.0);
+        QVERIFY(english->selection() > 0.0);
+        QTRY_COMPARE(arabic->selection(), 1.0);
+        QTRY_COMPARE(english->selection(), 0.0);
+    }
+
     void superAdminCannotDeleteAndOthersAreToldTheOutcome()
     {
         {

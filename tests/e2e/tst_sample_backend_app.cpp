@@ -16,11 +16,40 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The program on a fresh home folder against `backend`, its hook connected.
+void launch(QProcess& app, Hook& hook, const QString& home, const QString& baseUrl, const QString& hookName)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+    env.insert(u"ORVEX_BASE_URL"_s, baseUrl);
+    env.insert(u"ORVEX_TEST_HOOK"_s, hookName);
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(ORVEX_APP_BINARY), {});
+    QVERIFY(app.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(hook.connected(), 20000);
+}
+
+void stop(QProcess& app, Hook& hook)
+{
+    app.terminate();
+    QVERIFY(app.waitForFinished(10000));
+    hook.forgetProgram();
+}
+
 void shoot(Hook& hook, const QString& name)
 {
     QDir().mkpath(QStringLiteral(ORVEX_SCREENSHOT_DIR));
     QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
     QCOMPARE(hook.ask(u"shot "_s + QStringLiteral(ORVEX_SCREENSHOT_DIR) + u'/' + name + u".png"_s), u"ok"_s);
+}
+
+// Clicks `name` once it is on show, once (a QTRY macro would click again after it held).
+bool clickWhenShown(Hook& hook, const QString& name)
+{
+    return QTest::qWaitFor([&] { return hook.ask(u"click "_s + name) == u"ok"_s; }, 20000);
 }
 
 } // namespace
@@ -102,6 +131,94 @@ private slots:
             QCOMPARE(logins, 1);
             stop(app);
         }
+    }
+
+    // The sample manager reads Arabic: every screen of his walk reads right to left, overlays
+    // included, and each pushed page goes back on Escape, Alt+Left and the mouse's back button.
+    void arabicWindowReadsRightToLeftAndEveryPageGoesBack()
+    {
+        QTemporaryDir home;
+        orvex::sample::SampleBackend backend(orvex::sample::SampleBackend::Options{});
+        QVERIFY(backend.start() != 0);
+        const QString hookName = u"orvex-e2e-rtl-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+        QProcess app;
+        launch(app, hook, home.path(), backend.baseUrl(), hookName);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+        QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
+        // The intro notice of the chooser's tour, over the screen, reads right to left too.
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"guide"_s), u"intro"_s, 20000);
+        QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+
+        const struct
+        {
+            QString route;
+            QString back;
+        } walks[] = {{u"/profile"_s, u"escape"_s}, {u"/app-settings"_s, u"alt+left"_s},
+            {u"/notifications"_s, u"mouseback"_s}, {u"/routers"_s, u"escape"_s}};
+        for (const auto& walk : walks) {
+            QCOMPARE(hook.ask(u"route "_s + walk.route), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell "_s + walk.route, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+            QVERIFY2(QTest::qWaitFor([&] { return hook.ask(u"direction"_s) == u"ok"_s; }, 5000),
+                qPrintable(walk.route + u": "_s + hook.ask(u"direction"_s)));
+            QCOMPARE(hook.ask(u"key "_s + walk.back), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+        }
+        // Toasts and the undo banner say their Arabic right to left.
+        QCOMPARE(hook.ask(u"banner"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
+        stop(app, hook);
+    }
+
+    // A new manager registers (and waits for approval, signed out); a fresh backend's first super
+    // admin is created with the setup key and signed in at once.
+    void registrationAndFirstSetupEndToEnd()
+    {
+        QTemporaryDir home;
+        orvex::sample::SampleBackend::Options options;
+        options.freshInstall = true;
+        options.setupKey = u"key-e2e"_s;
+        orvex::sample::SampleBackend backend(options);
+        QVERIFY(backend.start() != 0);
+        const QString hookName = u"orvex-e2e-setup-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+        QProcess app;
+        launch(app, hook, home.path(), backend.baseUrl(), hookName);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+
+        QCOMPARE(hook.ask(u"route /register"_s), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login /register"_s, 20000);
+        QCOMPARE(hook.ask(u"set registerDisplayName Shop Owner"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"set registerUsername shop12"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"set registerPassword secret1"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"set registerConfirm secret1"_s), u"ok"_s);
+        QVERIFY(clickWhenShown(hook, u"registerSubmit"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+        QVERIFY(backend.world().userByUsername(u"shop12"_s));
+        QCOMPARE(backend.world().userByUsername(u"shop12"_s)->status, u"pending"_s);
+        QVERIFY(!hook.secrets.contains(u"token"_s));
+
+        QCOMPARE(hook.ask(u"route /setup"_s), u"ok"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find setupKey"_s) == u"visible"_s, 20000);
+        QCOMPARE(hook.ask(u"set setupDisplayName Boss"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"set setupUsername boss1"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"set setupPassword secret1"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"set setupConfirm secret1"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"set setupKey key-e2e"_s), u"ok"_s);
+        QVERIFY(clickWhenShown(hook, u"setupSubmit"_s));
+        // Signed in as the new super admin, the pages go and the home shows his next screen.
+        QTRY_VERIFY_WITH_TIMEOUT(hook.secrets.contains(u"token"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"page"_s) != u"login"_s && !hook.ask(u"page"_s).contains(u'/'), 20000);
+        QVERIFY(backend.world().hasStaff());
+        stop(app, hook);
     }
 
     // Settings that name no backend: a sign-in fails with a message on the screen, and the program

@@ -148,6 +148,121 @@ private slots:
         QVERIFY(!a.data().contains("token"));
     }
 
+    // A registration is kept pending: it signs nobody in, its name is taken from then on, and the
+    // backend checks again what the screen checks.
+    void registrationWaitsForApproval_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<int>("status");
+        QTest::newRow("accepted, trimmed") << u" shop12 "_s << u"secret1"_s << u"secret1"_s << u"Shop"_s << 200;
+        QTest::newRow("name taken, any case") << u"MANAGER1"_s << u"secret1"_s << u"secret1"_s << u"M"_s << 409;
+        QTest::newRow("no digit") << u"shopper"_s << u"secret1"_s << u"secret1"_s << u"Shop"_s << 422;
+        QTest::newRow("not English") << u"علي12345"_s << u"secret1"_s << u"secret1"_s << u"Shop"_s << 422;
+        QTest::newRow("short password") << u"shop12"_s << u"abc12"_s << u"abc12"_s << u"Shop"_s << 422;
+        QTest::newRow("confirmation differs") << u"shop12"_s << u"secret1"_s << u"secret2"_s << u"Shop"_s << 422;
+        QTest::newRow("blank display name") << u"shop12"_s << u"secret1"_s << u"secret1"_s << u"   "_s << 422;
+    }
+    void registrationWaitsForApproval()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(QString, confirm);
+        QFETCH(QString, displayName);
+        QFETCH(int, status);
+        // A first account that the "taken" row collides with.
+        QCOMPARE(m_http
+                     ->postForm(u"orvex-api/auth/register.php"_s,
+                         {{u"username"_s, u"manager1"_s}, {u"password"_s, u"secret1"_s},
+                             {u"confirm_password"_s, u"secret1"_s}, {u"display_name"_s, u"M"_s}})
+                     .status,
+            200);
+        const SampleHttp::Answer a = m_http->postForm(u"orvex-api/auth/register.php"_s,
+            {{u"username"_s, username}, {u"password"_s, password}, {u"confirm_password"_s, confirm},
+                {u"display_name"_s, displayName}, {u"lang"_s, u"en"_s}, {u"theme_mode"_s, u"light"_s}});
+        QCOMPARE(a.status, status);
+        QVERIFY(!a.message().isEmpty());
+        if (status != 200)
+            return;
+        QCOMPARE(a.data().at("pending_approval"), boost::json::value(true));
+        QVERIFY(!a.data().contains("token"));
+        // Until approved he cannot sign in, and says why.
+        const SampleHttp::Answer login = m_http->postJson(u"orvex-api/auth/login.php"_s,
+            {{"username", username.trimmed().toStdString()}, {"password", password.toStdString()}});
+        QCOMPARE(login.status, 403);
+        QVERIFY(login.message().contains(u"approval"_s));
+    }
+
+    // A fresh installation creates its first super admin once, with the installation's key, and
+    // is signed in by the answer; a backend that has one refuses the form.
+    void firstSetupCreatesTheSuperAdminOnce()
+    {
+        SampleBackend::Options options = fixedOptions();
+        options.freshInstall = true;
+        options.setupKey = u"key-7"_s;
+        SampleBackend fresh(options);
+        QVERIFY(fresh.start() != 0);
+        SampleHttp http(fresh.baseUrl());
+        const auto required = [&http] { return http.get(u"orvex-api/auth/setup.php"_s).data().at("setup_required"); };
+        QCOMPARE(required(), boost::json::value(true));
+        QCOMPARE(m_http->get(u"orvex-api/auth/setup.php"_s).data().at("setup_required"), boost::json::value(false));
+
+        const auto create = [](SampleHttp& on, const QString& key, const QString& username) {
+            return on.postForm(u"orvex-api/auth/setup.php"_s,
+                {{u"username"_s, username}, {u"password"_s, u"secret1"_s}, {u"confirm_password"_s, u"secret1"_s},
+                    {u"display_name"_s, u"Boss"_s}, {u"setup_key"_s, key}});
+        };
+        QCOMPARE(create(http, u"key-8"_s, u"boss"_s).status, 403);
+        QCOMPARE(create(http, u" key-7"_s, u"boss"_s).status, 403); // sent as typed, compared as sent
+        QCOMPARE(create(http, u"key-7"_s, u"manager"_s).status, 409); // a taken name
+        QCOMPARE(required(), boost::json::value(true));
+
+        const SampleHttp::Answer made = create(http, u"key-7"_s, u" boss "_s);
+        QCOMPARE(made.status, 200);
+        http.token = SampleHttp::Answer::text(made.data(), "token");
+        QCOMPARE(SampleHttp::Answer::text(made.data().at("user").get_object(), "role"), u"super_admin"_s);
+        const SampleHttp::Answer me = http.get(u"orvex-api/auth/me.php"_s);
+        QCOMPARE(me.status, 200);
+        QCOMPARE(SampleHttp::Answer::text(me.data().at("user").get_object(), "username"), u"boss"_s);
+
+        QCOMPARE(required(), boost::json::value(false));
+        QCOMPARE(create(http, u"key-7"_s, u"boss2"_s).status, 409);
+        QCOMPARE(create(*m_http, QString(), u"boss3"_s).status, 409);
+    }
+
+    // The daily backup address: a manager without one is reminded; the time comes back on a
+    // 24-hour clock; collectors have none.
+    void backupEmailOfAManager()
+    {
+        m_http->token = signIn(u"manager"_s, u"manager123"_s);
+        SampleHttp::Answer status = m_http->get(u"orvex-api/backup_email/status.php"_s);
+        QCOMPARE(status.status, 200);
+        QCOMPARE(status.data().at("needs_prompt"), boost::json::value(true));
+
+        const auto save
+            = [this](const QString& email, const QString& hour, const QString& minute, const QString& ampm) {
+                  return m_http->postForm(u"orvex-api/backup_email/save.php"_s,
+                      {{u"backup_email"_s, email}, {u"start_hour"_s, hour}, {u"start_minute"_s, minute},
+                          {u"start_ampm"_s, ampm}});
+              };
+        QCOMPARE(save(u"no-at-sign"_s, u"3"_s, u"0"_s, u"AM"_s).status, 422);
+        QCOMPARE(save(u"a@b.iq"_s, u"13"_s, u"0"_s, u"AM"_s).status, 422);
+        QCOMPARE(save(u"a@b.iq"_s, u"3"_s, u"0"_s, u"XM"_s).status, 422);
+        QCOMPARE(save(u" a@b.iq "_s, u"12"_s, u"5"_s, u"AM"_s).status, 200);
+        status = m_http->get(u"orvex-api/backup_email/status.php"_s);
+        QCOMPARE(SampleHttp::Answer::text(status.data(), "backup_time"), u"0:05"_s);
+        QCOMPARE(SampleHttp::Answer::text(status.data(), "backup_email"), u"a@b.iq"_s);
+        QCOMPARE(status.data().at("needs_prompt"), boost::json::value(false));
+        QCOMPARE(save(u"a@b.iq"_s, u"7"_s, u"30"_s, u"PM"_s).status, 200);
+        QCOMPARE(SampleHttp::Answer::text(m_http->get(u"orvex-api/backup_email/status.php"_s).data(), "backup_time"),
+            u"19:30"_s);
+
+        m_http->token = signIn(u"collector"_s, u"collector123"_s);
+        QCOMPARE(m_http->get(u"orvex-api/backup_email/status.php"_s).status, 403);
+    }
+
     // Every refusal is the backend's envelope with a status, and the server answers on.
     void refusalsAreEnvelopes_data()
     {

@@ -139,6 +139,28 @@ private slots:
         QCOMPARE(options.size(), 1);
         QCOMPARE(taps.size(), 1);
     }
+
+    // Only the first card of a list lends its card and options button to the tour.
+    void onlyTheFirstCardIsATourTarget()
+    {
+        const auto enabledTargets = [](const QString& key) {
+            QList<QWidget*> out;
+            for (GuideAnchor* a : guideAnchorsFor(key)) {
+                if (a->isEnabled())
+                    out << a->target();
+            }
+            return out;
+        };
+        SubscriberCard first(record(false, false, false, true, u"2026-06-20 10:00:00"_s));
+        SubscriberCard second(record(false, false, false, true, u"2026-06-20 10:00:00"_s));
+        QVERIFY(enabledTargets(u"subs.card"_s).isEmpty());
+        first.setFirst(true);
+        QCOMPARE(enabledTargets(u"subs.card"_s), QList<QWidget*>{&first});
+        QCOMPARE(enabledTargets(u"subs.options"_s), QList<QWidget*>{first.optionsButton()});
+        first.setFirst(false);
+        second.setFirst(true);
+        QCOMPARE(enabledTargets(u"subs.card"_s), QList<QWidget*>{&second});
+    }
 };
 
 QTEST_MAIN(TestSubscriberCard)

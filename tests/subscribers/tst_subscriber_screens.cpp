@@ -5,6 +5,7 @@
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
+#include "app/subscribers/ui/location_picker_row.h"
 #include "app/subscribers/ui/subscriber_details_sheet.h"
 #include "app/subscribers/ui/subscriber_edit_screen.h"
 #include "app/subscribers/ui/subscriber_page.h"
@@ -308,6 +309,81 @@ private slots:
         QCOMPARE(request.field(u"user_type"_s), u"monthly"_s);
         QCOMPARE(request.field(u"user_note"_s), u"note"_s);
         QTRY_VERIFY(form->proposedPayment().has_value());
+    }
+
+    // The place chosen on the add form goes with the new subscriber; the row shows its landmark, or
+    // its coordinates without one; a reply that kept no place says so instead of the plain success.
+    void addFormSendsThePickedPlace()
+    {
+        backend->setDefault(kProfiles, FakeReply::success(record(R"({"profiles": ["Basic"]})")));
+        backend->setDefault(kAdd, FakeReply::success(record(R"({"location": null})")));
+        auto* form = new AddPppoeUserScreen(u"7"_s, u"test"_s, client);
+        Window w(form);
+        QTRY_VERIFY(!form->profilesLoading());
+        QVERIFY(form->findChild<QWidget*>(u"locationPickButton"_s));
+        QCOMPARE(form->locationPickerTitle(), u"Set subscriber location"_s);
+        form->usernameField()->setText(u"new1"_s);
+        QCOMPARE(form->locationPickerTitle(), u"new1 — location"_s);
+
+        LocationDraft place;
+        place.latitude = 33.3152234;
+        place.longitude = 44.3661;
+        place.accuracy = 12.25;
+        place.source = u"coords"_s;
+        form->setPickedLocation(place);
+        QCOMPARE(form->locationRow()->placeText(), u"33.31522, 44.36610"_s);
+        place.landmark = u" near the mosque "_s;
+        form->setPickedLocation(place);
+        QCOMPARE(form->locationRow()->placeText(), u"near the mosque"_s);
+        QVERIFY(!form->findChild<QWidget*>(u"locationPickButton"_s));
+
+        form->passwordField()->setText(u"pw"_s);
+        const int addsBefore = backend->count(kAdd);
+        auto sent = form->submit();
+        QTRY_COMPARE(backend->count(kAdd), addsBefore + 1);
+        const auto request = backend->requestsTo(kAdd).last();
+        QCOMPARE(request.field(u"latitude"_s), u"33.3152234"_s);
+        QCOMPARE(request.field(u"longitude"_s), u"44.3661000"_s);
+        QCOMPARE(request.field(u"landmark"_s), u" near the mosque "_s);
+        QCOMPARE(request.field(u"location_source"_s), u"coords"_s);
+        QCOMPARE(request.field(u"accuracy_m"_s), u"12.3"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ToastCenter::instance().current() ? ToastCenter::instance().current()->text() : QString(),
+            appText(u"en", "loc_add_failed_after_user"), 15000);
+
+        // Removed again, nothing of it is sent.
+        auto* again = new AddPppoeUserScreen(u"7"_s, u"test"_s, client);
+        Window w2(again);
+        QTRY_VERIFY(!again->profilesLoading());
+        again->setPickedLocation(place);
+        QTest::mouseClick(again->findChild<QWidget*>(u"locationRemoveButton"_s), Qt::LeftButton);
+        QVERIFY(!again->pickedLocation());
+        again->usernameField()->setText(u"new2"_s);
+        again->passwordField()->setText(u"pw"_s);
+        auto sentAgain = again->submit();
+        QTRY_COMPARE(backend->count(kAdd), addsBefore + 2);
+        QVERIFY(backend->requestsTo(kAdd).last().field(u"latitude"_s).isNull());
+    }
+
+    void typedCoordinates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("comma and space") << u"33.31522, 44.36610"_s << true;
+        QTest::newRow("space only, signs") << u"-33.5 +44"_s << true;
+        QTest::newRow("latitude out of range") << u"91, 44"_s << false;
+        QTest::newRow("longitude out of range") << u"33, 181"_s << false;
+        QTest::newRow("one number") << u"33.3"_s << false;
+        QTest::newRow("words") << u"near the mosque"_s << false;
+    }
+    void typedCoordinates()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        const std::optional<LocationDraft> place = parseCoordinates(text);
+        QCOMPARE(place.has_value(), read);
+        if (read)
+            QCOMPARE(place->source, u"coords"_s);
     }
 };
 

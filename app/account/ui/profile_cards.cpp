@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,23 @@ LanguageChip::LanguageChip(const LanguageOption& option, QWidget* parent) : QAbs
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     repaintOnThemeChange(this);
+    m_fade.setDuration(200);
+    m_fade.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_shown = value.toReal();
+        update();
+    });
+    // Choosing a language fades the chip into its new look; a chip not on show yet takes it at once.
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        m_fade.stop();
+        if (!isVisible()) {
+            m_shown = on ? 1.0 : 0.0;
+            return;
+        }
+        m_fade.setStartValue(m_shown);
+        m_fade.setEndValue(on ? 1.0 : 0.0);
+        m_fade.start();
+    });
 }
 
 QSize LanguageChip::sizeHint() const
@@ -42,21 +60,21 @@ void LanguageChip::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors& c = appColors();
-    const bool selected = isChecked();
+    const qreal t = selection();
     const QRectF box = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
-    p.setPen(selected ? QPen(c.accent, 1.2) : QPen(c.border, 0.8));
-    p.setBrush(selected ? style::withAlpha(c.accent, 0.14) : c.card);
+    p.setPen(QPen(style::mixColors(c.border, c.accent, t), 0.8 + 0.4 * t));
+    p.setBrush(style::mixColors(c.card, style::mixColors(c.card, c.accent, 0.14), t));
     p.drawRoundedRect(box, 12, 12);
     const QRect badge = QStyle::visualRect(layoutDirection(), rect(), QRect(12, (height() - 22) / 2, 22, 22));
     p.setPen(Qt::NoPen);
-    p.setBrush(selected ? c.accent : style::withAlpha(c.secondaryText, 0.18));
+    p.setBrush(style::mixColors(style::mixColors(c.card, c.secondaryText, 0.18), c.accent, t));
     p.drawRoundedRect(badge, 6, 6);
-    p.setPen(selected ? QColor(Qt::white) : c.secondaryText);
+    p.setPen(style::mixColors(c.secondaryText, QColor(Qt::white), t));
     p.setFont(appFont(9.5, 800));
     p.drawText(badge, Qt::AlignCenter, m_option.code.toUpper());
     const QRect label
         = QStyle::visualRect(layoutDirection(), rect(), QRect(12 + 22 + 8, 0, width() - 42 - 12, height()));
-    p.setPen(selected ? c.text : c.secondaryText);
+    p.setPen(style::mixColors(c.secondaryText, c.text, t));
     p.setFont(appFont(13, 700));
     p.drawText(label, Qt::AlignVCenter | Qt::AlignLeading, m_option.nativeLabel);
 }

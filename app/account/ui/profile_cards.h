@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QVariantAnimation>
 
 #include <functional>
 
@@ -34,12 +35,16 @@ public:
     explicit LanguageChip(const LanguageOption& option, QWidget* parent = nullptr);
     const QString& code() const { return m_option.code; }
     QSize sizeHint() const override;
+    // How far the chip has turned into its chosen look: 0 plain, 1 chosen.
+    qreal selection() const { return m_shown; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     LanguageOption m_option;
+    QVariantAnimation m_fade;
+    qreal m_shown = 0;
 };
 
 // The signed-in user's profile form: header, language, name, e-mail, the backup e-mail's delivery

@@ -64,6 +64,12 @@ RegisterPage::RegisterPage(AppController& controller, QWidget* parent)
     m_error = new ErrorBox;
     col->addWidget(m_error);
     m_submit = new GradientButton(text("register_now"));
+    // Names the end-to-end runs fill the form by.
+    m_displayName->lineEdit()->setObjectName(u"registerDisplayName"_s);
+    m_username->lineEdit()->setObjectName(u"registerUsername"_s);
+    m_password->lineEdit()->setObjectName(u"registerPassword"_s);
+    m_confirm->lineEdit()->setObjectName(u"registerConfirm"_s);
+    m_submit->setObjectName(u"registerSubmit"_s);
     m_submit->setColors(QList<QColor>{QColor(0x22C55E), QColor(0x16A34A)});
     col->addWidget(m_submit);
     auto* loginRow = new QHBoxLayout;
@@ -216,6 +222,12 @@ QWidget* SetupPage::buildForm()
     m_error = new ErrorBox;
     col->addWidget(m_error);
     m_submit = new GradientButton(text("create_super_admin"));
+    m_displayName->lineEdit()->setObjectName(u"setupDisplayName"_s);
+    m_username->lineEdit()->setObjectName(u"setupUsername"_s);
+    m_password->lineEdit()->setObjectName(u"setupPassword"_s);
+    m_confirm->lineEdit()->setObjectName(u"setupConfirm"_s);
+    m_key->lineEdit()->setObjectName(u"setupKey"_s);
+    m_submit->setObjectName(u"setupSubmit"_s);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { [[maybe_unused]] auto sending = submit(); });
     connect(m_key->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (m_submit->isEnabled()) {

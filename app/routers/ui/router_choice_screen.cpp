@@ -54,6 +54,7 @@ RouterTile::RouterTile(const RouterEntry& router, bool isCurrent, bool showActio
     : QWidget(parent), m_router(router), m_current(isCurrent)
 {
     const AppColors& c = appColors();
+    setObjectName(u"routerTile_"_s + router.id);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -81,6 +82,7 @@ RouterTile::RouterTile(const RouterEntry& router, bool isCurrent, bool showActio
     }
     if (showActions) {
         m_menu = new IconButton(Icon::moreVert, 22);
+        m_menu->setObjectName(u"routerMenu_"_s + router.id);
         m_menu->setToolTip(u"…"_s);
         row->addWidget(m_menu);
         connect(m_menu, &QAbstractButton::clicked, this, [this] {

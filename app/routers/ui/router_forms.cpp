@@ -41,6 +41,16 @@ void setLeftToRight(DecoratedTextField* field)
     field->lineEdit()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+// The names the end-to-end runs fill the forms by.
+void nameRouterFields(
+    DecoratedTextField* name, DecoratedTextField* user, DecoratedTextField* password, DecoratedTextField* interface)
+{
+    name->lineEdit()->setObjectName(u"routerName"_s);
+    user->lineEdit()->setObjectName(u"routerUser"_s);
+    password->lineEdit()->setObjectName(u"routerPassword"_s);
+    interface->lineEdit()->setObjectName(u"routerInterface"_s);
+}
+
 } // namespace
 
 AddRouterForm::AddRouterForm(AppController& controller, QWidget* parent)
@@ -63,6 +73,8 @@ AddRouterForm::AddRouterForm(AppController& controller, QWidget* parent)
     m_interface->setText(u"ether1"_s);
     for (DecoratedTextField* field : {m_name, m_ip, m_user, m_password, m_interface})
         rows->addWidget(field);
+    m_ip->lineEdit()->setObjectName(u"routerIp"_s);
+    nameRouterFields(m_name, m_user, m_password, m_interface);
     m_resultHost = new QWidget;
     auto* resultLayout = new QVBoxLayout(m_resultHost);
     resultLayout->setContentsMargins(0, 0, 0, 0);
@@ -228,6 +240,7 @@ RouterEditForm::RouterEditForm(AppController& controller, QString routerId, QWid
     m_user = routerFormField(translate("api_username"), Icon::person, false);
     m_password = routerFormField(translate("api_password_keep"), Icon::lock, true);
     m_interface = routerFormField(translate("monitor_interface_optional"), Icon::settingsEthernet, false);
+    nameRouterFields(m_name, m_user, m_password, m_interface);
     for (DecoratedTextField* field : {m_user, m_password, m_interface})
         rows->addWidget(field);
     m_errorBox = new ErrorBox;

@@ -14,6 +14,7 @@
 #include <QFontMetricsF>
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,6 +64,9 @@ QLabel* plainLabel(const QString& text, qreal size, int weight, const QColor& co
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(appFont(size, weight));
+    // Names and addresses in Latin letters start on the page's side too, not on their own.
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+        | (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);

@@ -1,5 +1,6 @@
 #include "app/shell/test_hook/test_hook.h"
 
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/guide_intro_notice.h"
@@ -9,10 +10,17 @@
 #include "app/kit/toast_center.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/secure_storage.h"
+#include "app/routers/ui/router_choice_screen.h"
+#include "app/session/app_state_provider.h"
 #include "app/session/home_gate.h"
 #include "app/shell/app_root.h"
 #include "app/shell/sign_in_screen.h"
 #include "app/shell/system_choice_screen.h"
+#include "app/subscribers/subscribers_api.h"
+#include "app/subscribers/ui/subscriber_card.h"
+#include "app/subscribers/ui/subscriber_details_sheet.h"
+#include "app/subscribers/ui/subscriber_edit_screen.h"
+#include "app/subscribers/ui/subscriber_page.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -147,6 +155,74 @@ QString directionFaults(AppRoot* root)
     return faults.isEmpty() ? u"ok"_s : faults.join(u"; "_s);
 }
 
+// What the last "subscriber" command came to: "opening", "shown" or why it could not.
+QString& subscriberOutcome()
+{
+    static QString outcome = QStringLiteral("none");
+    return outcome;
+}
+
+// Opens one subscriber of the current router by user name, the way the list opens him: his action
+// sheet, his details, his edit form, or his card alone saved as a picture.
+QCoro::Task<> openSubscriber(QString kind, QString username, QString file)
+{
+    QPointer<AppRoot> root = findRoot();
+    if (!root || !ProviderScope::hasCurrent()) {
+        subscriberOutcome() = u"no window"_s;
+        co_return;
+    }
+    AppController& controller = ProviderScope::current().read(appStateProvider);
+    const QString routerId = controller.state().routerId;
+    const std::shared_ptr<BackendClient> client = controller.client();
+    const SubscribersApi api(client);
+    auto fetching = api.fetchSubscriberView(routerId, u"users"_s);
+    const ApiResult<SubscriberView> view = co_await fetching;
+    if (!root) {
+        subscriberOutcome() = u"no window"_s;
+        co_return;
+    }
+    if (!view.isSuccess()) {
+        subscriberOutcome() = u"the list did not load"_s;
+        co_return;
+    }
+    const auto found = std::find_if(view.value().users.cbegin(), view.value().users.cend(),
+        [&](const Subscriber& s) { return s.username == username; });
+    if (found == view.value().users.cend()) {
+        subscriberOutcome() = u"no such subscriber"_s;
+        co_return;
+    }
+    const Subscriber subscriber = *found;
+    subscriberOutcome() = u"shown"_s;
+    if (kind == u"card") {
+        // On the page's background, as wide as the window's list would lay it out.
+        QWidget holder;
+        holder.setLayoutDirection(root->layoutDirection());
+        holder.setAutoFillBackground(true);
+        QPalette palette = holder.palette();
+        palette.setColor(QPalette::Window, root->palette().color(QPalette::Window));
+        holder.setPalette(palette);
+        auto* card = new SubscriberCard(subscriber, true, std::nullopt, &holder);
+        const int width = 420;
+        card->setGeometry(12, 12, width - 24,
+            card->heightForWidth(width - 24) > 0 ? card->heightForWidth(width - 24) : card->sizeHint().height());
+        holder.resize(width, card->height() + 24);
+        holder.ensurePolished();
+        subscriberOutcome() = holder.grab().save(file) ? u"shown"_s : u"not saved"_s;
+        co_return;
+    }
+    if (kind == u"page") {
+        auto opening
+            = openSubscriberPage(root, routerId, subscriber, subscriberPermissionsOf(controller.state().user), client);
+        co_await opening;
+    } else if (kind == u"details") {
+        auto opening = openSubscriberDetails(root, routerId, subscriber, client);
+        co_await opening;
+    } else if (kind == u"edit") {
+        auto opening = openSubscriberEditForm(root, routerId, subscriber.id, subscriber.username, client);
+        co_await opening;
+    }
+}
+
 QString run(const QString& line)
 {
     const QString command = line.section(u' ', 0, 0);
@@ -239,6 +315,34 @@ QString run(const QString& line)
         }
         return u"none"_s;
     }
+    if (command == u"route") {
+        // A registered page pushed over the home, as another area would open it.
+        AppRoot* root = findRoot();
+        return root && root->pushNamed(target) ? u"ok"_s : u"unknown"_s;
+    }
+    if (command == u"subscriber") {
+        // subscriber page|details|edit|card <user name> [picture file for the card]
+        const QString kind = target;
+        if (kind != u"page" && kind != u"details" && kind != u"edit" && kind != u"card")
+            return u"unknown"_s;
+        subscriberOutcome() = u"opening"_s;
+        detach(openSubscriber(kind, line.section(u' ', 2, 2), line.section(u' ', 3)));
+        return u"ok"_s;
+    }
+    if (command == u"routeraction") {
+        // routeraction <router id> edit|validate|delete: the entry of a router's menu, chosen.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (RouterTile* tile : top->findChildren<RouterTile*>(u"routerTile_"_s + target)) {
+                if (tile->isVisible()) {
+                    emit tile->actionChosen(line.section(u' ', 2, 2));
+                    return u"ok"_s;
+                }
+            }
+        }
+        return u"missing"_s;
+    }
+    if (command == u"subscribed")
+        return subscriberOutcome();
     if (command == u"find") {
         // Why a widget cannot be clicked: each one of that name with its hidden ancestors.
         QStringList found;
@@ -258,7 +362,10 @@ QString run(const QString& line)
     if (!w)
         return u"missing"_s;
     if (command == u"set") {
+        // A field of the kit names its frame; its line edit is inside.
         auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit)
+            edit = w->findChild<QLineEdit*>();
         if (!edit)
             return u"not an edit"_s;
         edit->setText(line.section(u' ', 2));

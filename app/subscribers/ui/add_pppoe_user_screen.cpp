@@ -1,5 +1,6 @@
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
 
+#include "app/base/detach.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
 #include "app/kit/app_card.h"
@@ -13,6 +14,7 @@
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/subscribers/subscriber_actions.h"
+#include "app/subscribers/ui/location_picker_row.h"
 #include "app/subscribers/ui/option_picker_sheet.h"
 #include "app/subscribers/ui/ppp_profile_picker.h"
 #include "app/subscribers/ui/subscriber_page.h"
@@ -114,6 +116,12 @@ AddPppoeUserScreen::AddPppoeUserScreen(
     m_note->setFixedHeight(QFontMetrics(appFont(13)).lineSpacing() * 3 + 20);
     form->addWidget(m_note);
 
+    m_locationRow = new LocationPickerRow;
+    m_locationRow->setObjectName(u"addUserLocation"_s);
+    connect(m_locationRow, &LocationPickerRow::pickRequested, this, [this] { detach(pickLocationOfSubscriber()); });
+    connect(m_locationRow, &LocationPickerRow::removeRequested, this, [this] { setPickedLocation(std::nullopt); });
+    form->addWidget(m_locationRow);
+
     m_error = plain(QString(), 12.5, 700, c.error);
     m_error->setObjectName(u"addUserError"_s);
     m_error->hide();
@@ -209,6 +217,27 @@ QCoro::Task<> AddPppoeUserScreen::pickProfile()
         selectProfile(*chosen);
 }
 
+void AddPppoeUserScreen::setPickedLocation(const std::optional<LocationDraft>& location)
+{
+    m_picked = location;
+    m_locationRow->setLocation(location);
+}
+
+QString AddPppoeUserScreen::locationPickerTitle() const
+{
+    const QString name = m_name->text().trimmed().isEmpty() ? m_username->text().trimmed() : m_name->text().trimmed();
+    return name.isEmpty() ? translate("loc_title_pick") : translate("loc_set_for").replace(u"%s"_s, name);
+}
+
+QCoro::Task<> AddPppoeUserScreen::pickLocationOfSubscriber()
+{
+    QPointer<AddPppoeUserScreen> self(this);
+    auto picking = pickLocation(this, locationPickerTitle(), m_picked);
+    const std::optional<LocationDraft> chosen = co_await picking;
+    if (self && !m_closed && chosen)
+        setPickedLocation(chosen);
+}
+
 QCoro::Task<> AddPppoeUserScreen::submit()
 {
     if (m_saving)
@@ -230,7 +259,7 @@ QCoro::Task<> AddPppoeUserScreen::submit()
     m_save->setBusy(true);
     m_save->setText(translate("saving"));
     NewPppUser user{m_routerId, m_username->text(), m_password->text(), *m_selected, m_userType, m_name->text(),
-        m_phone->text(), m_note->toPlainText()};
+        m_phone->text(), m_note->toPlainText(), m_picked};
     auto send = m_api.addUser(user);
     const ApiResult<JsonObject> reply = co_await send;
     if (!self || m_closed)
@@ -243,7 +272,12 @@ QCoro::Task<> AddPppoeUserScreen::submit()
         setErrorText(reply.error().message);
         co_return;
     }
-    showToast(translate("user_added_successfully"), ToastType::success);
+    // The subscriber is there either way; a place that was not kept is said so, and set later.
+    const JsonValue* storedPlace = member(reply.value(), "location");
+    if (user.location && (!storedPlace || storedPlace->is_null()))
+        showToast(translate("loc_add_failed_after_user"), ToastType::warning);
+    else
+        showToast(translate("user_added_successfully"), ToastType::success);
     m_payment = parsePaymentModalData(member(reply.value(), "payment_modal_data"));
     m_closed = true;
     // The caller opens the payment confirmation with the proposed first debt.

@@ -18,6 +18,7 @@ class PppProfilePicker;
 
 class DecoratedTextField;
 class GradientButton;
+class LocationPickerRow;
 class PasswordField;
 
 // The page on which a manager adds a test or monthly PPPoE subscriber to a router. After a
@@ -42,6 +43,11 @@ public:
     DecoratedTextField* nameField() const { return m_name; }
     DecoratedTextField* phoneField() const { return m_phone; }
     QPlainTextEdit* noteField() const { return m_note; }
+    LocationPickerRow* locationRow() const { return m_locationRow; }
+    const std::optional<LocationDraft>& pickedLocation() const { return m_picked; }
+    void setPickedLocation(const std::optional<LocationDraft>& location);
+    // The title the location picker opens with: the subscriber's name (or user name) in it.
+    QString locationPickerTitle() const;
     QAbstractButton* saveButton() const;
 
     QCoro::Task<> loadProfiles();
@@ -55,6 +61,7 @@ private:
     void setErrorText(const QString& text);
     void refreshProfile();
     QCoro::Task<> pickProfile();
+    QCoro::Task<> pickLocationOfSubscriber();
 
     QString m_routerId;
     QString m_userType;
@@ -66,12 +73,14 @@ private:
     bool m_closed = false;
     QString m_errorText;
     std::optional<DebtDraft> m_payment;
+    std::optional<LocationDraft> m_picked;
 
     DecoratedTextField* m_username = nullptr;
     PasswordField* m_password = nullptr;
     DecoratedTextField* m_name = nullptr;
     DecoratedTextField* m_phone = nullptr;
     QPlainTextEdit* m_note = nullptr;
+    LocationPickerRow* m_locationRow = nullptr;
     PppProfilePicker* m_profileTile = nullptr;
     QLabel* m_error = nullptr;
     GradientButton* m_save = nullptr;

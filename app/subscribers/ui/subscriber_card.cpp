@@ -158,6 +158,53 @@ QWidget* SubscriberCard::optionsButton() const
     return m_options;
 }
 
+void SubscriberCard::setFirst(bool first)
+{
+    m_first = first;
+    m_cardAnchor->reconfigure(u"subs.card"_s, first);
+    m_optionsAnchor->reconfigure(u"subs.options"_s, first);
+}
+
+GuideTour subscriberCardTour()
+{
+    GuideTour tour;
+    tour.id = u"subscribers_card"_s;
+    tour.anchorKeys = {u"subs.card"_s};
+    tour.buildSteps = [](QWidget*) {
+        const AppColors& c = appColors();
+        const auto step = [](const char* key, Icon icon, const QColor& color, bool circular, QString titleAr,
+                              QString titleEn, QString bodyAr, QString bodyEn) {
+            GuideStep s{QString::fromLatin1(key), icon, color, pickByLanguage(titleAr, titleEn),
+                pickByLanguage(bodyAr, bodyEn), circular};
+            s.padding = 8;
+            return s;
+        };
+        return QList<GuideStep>{
+            step("subs.card", Icon::person, c.accent, false, u"بطاقة المشترك"_s, u"A subscriber's card"_s,
+                u"اضغط على البطاقة لتعرض حالة المشترك: متصل أم لا، وجلسته الحالية واستهلاكه، وعنوانه، وآخر خروج "
+                u"وسببه، واشتراكه ورقم هاتفه."_s,
+                u"Tap the card for the subscriber's status: online or not, the current session and its usage, the "
+                u"address, the last logout and why, the subscription and the phone."_s),
+            step("subs.options", Icon::settings, c.accent, true, u"خيارات المشترك"_s, u"The subscriber's options"_s,
+                u"زر الإعدادات يفتح العمليات: تفعيل أو تجديد شهر، وتمديد يوم، وتغيير الباقة، وتعديل البيانات، "
+                u"والموقع، والاتصال والواتساب، وقطع الاتصال، والتعطيل، والحذف."_s,
+                u"The settings button opens the actions: activate or renew a month, extend a day, change the "
+                u"package, edit the details, location, call and WhatsApp, disconnect, disable and delete."_s),
+            step("subs.nano", Icon::wifi, c.success, true, u"إشارة النانو"_s, u"The Nano's signal"_s,
+                u"قراءة جهاز النانو عند المشترك: قوة الإشارة وجودتها وسرعة الكيبل. اضغط عليها لتعرضها "
+                u"بالتفصيل."_s,
+                u"The reading of the subscriber's Nano: signal strength, its quality and the cable speed. Tap it "
+                u"for the full detail."_s),
+            step("subs.tune", Icon::tune, c.amber, true, u"الترتيب والعرض"_s, u"Sort and show"_s,
+                u"رتّب القائمة حسب تاريخ الانتهاء أو الباقة، وأخفِ الحسابات المجانية، واختر إظهار الملاحظة على "
+                u"البطاقة."_s,
+                u"Sort the list by expiry or package, hide the free accounts, and choose to show the note on the "
+                u"card."_s),
+        };
+    };
+    return tour;
+}
+
 void SubscriberCard::build()
 {
     const QString language = languageCodeOf();
@@ -179,6 +226,8 @@ void SubscriberCard::build()
     m_options->setToolTip(appText(language, "options"));
     connect(m_options, &QAbstractButton::clicked, this, &SubscriberCard::optionsRequested);
     top->addWidget(m_options, 0, Qt::AlignTop);
+    m_cardAnchor = new GuideAnchor(u"subs.card"_s, this, m_first);
+    m_optionsAnchor = new GuideAnchor(u"subs.options"_s, m_options, m_first);
     column->addLayout(top);
 
     auto* body = new QHBoxLayout;

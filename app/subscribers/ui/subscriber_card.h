@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kit/app_card.h"
+#include "app/kit/guide_tour.h"
 #include "app/subscribers/subscriber_card_model.h"
 
 #include <optional>
@@ -50,6 +51,9 @@ public:
     const Subscriber& subscriber() const { return m_subscriber; }
     const SubscriberCardModel& model() const { return m_model; }
     QWidget* optionsButton() const;
+    // The first card of a list carries the tour's anchors ("subs.card", "subs.options").
+    void setFirst(bool first);
+    bool isFirst() const { return m_first; }
 
 signals:
     void tapped();
@@ -70,6 +74,13 @@ private:
     SubscriberCardModel m_model;
     IconButton* m_options = nullptr;
     bool m_pressed = false;
+    bool m_first = false;
+    GuideAnchor* m_cardAnchor = nullptr;
+    GuideAnchor* m_optionsAnchor = nullptr;
 };
+
+// The tour of the subscriber cards: the card, its options button, the Nano's signal and the list's
+// sort button, each shown when the list has it.
+GuideTour subscriberCardTour();
 
 } // namespace orvex
