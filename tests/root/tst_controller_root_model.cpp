@@ -51,13 +51,13 @@ private slots:
         Haptics::instance().resetCounts();
     }
 
-    // A replayed payment that the backend refused comes as a warning notice, and the user sees a
-    // warning toast; a plain notice is a success toast and a quiet one shows nothing.
+    // A replayed payment that the backend refused comes as an error notice, and the user sees an
+    // error toast; a plain notice is a success toast and a quiet one shows nothing.
     void noticesBecomeToastsOfTheirKind()
     {
         Root r;
         QTRY_VERIFY(ToastCenter::instance().current());
-        QCOMPARE(ToastCenter::instance().current()->type(), ToastType::warning);
+        QCOMPARE(ToastCenter::instance().current()->type(), ToastType::error);
         QCOMPARE(ToastCenter::instance().current()->text(), u"Ali Hasan: Month already paid"_s);
         QVERIFY(r.c->state().outbox.isEmpty());
 
