@@ -8,11 +8,10 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
-
-#include <QWidget>
 
 namespace orvex {
 

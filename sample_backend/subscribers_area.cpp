@@ -12,8 +12,10 @@ namespace orvex::sample {
 
 namespace {
 
-constexpr int kExpiringSoonDays = 3;
-constexpr int kRecentlyExpiredDays = 7;
+// As wide as the list's default window ahead and its widest window back, so that its day chips
+// narrow real rows.
+constexpr int kExpiringSoonDays = 7;
+constexpr int kRecentlyExpiredDays = 30;
 
 // The routers of the sample world answer flags in the three forms the backend writes: router 1
 // as booleans, router 2 as the texts "1" and "0", the others as the numbers 1 and 0.

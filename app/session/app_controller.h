@@ -178,6 +178,8 @@ public:
     QCoro::Task<std::optional<SubscriberView>> loadSubscriberView(
         QString view, bool force = false, std::optional<std::chrono::milliseconds> maxAge = {});
     QCoro::Task<> prefetchSubscriberViews();
+    // After a subscriber changed: every view's next cached load goes to the backend.
+    void forgetSubscriberViewLoadTimes();
     QCoro::Task<> loadWhatsAppTemplates();
     QCoro::Task<> selectRouter(RouterEntry router);
     QCoro::Task<> applyCollectorRouters(QList<RouterEntry> routers, QString preferredRouterId = {});

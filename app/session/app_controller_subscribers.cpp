@@ -120,6 +120,13 @@ QCoro::Task<std::optional<SubscriberView>> AppController::loadSubscriberView(
     co_return loaded;
 }
 
+void AppController::forgetSubscriberViewLoadTimes()
+{
+    if (m_state.subscriberViewsLoadedAt.isEmpty())
+        return;
+    update([](AppState& s) { s.subscriberViewsLoadedAt.clear(); });
+}
+
 QCoro::Task<> AppController::prefetchSubscriberViews()
 {
     const QString token = m_state.token;

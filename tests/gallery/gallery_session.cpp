@@ -22,7 +22,7 @@ std::shared_ptr<LocalStore> freshGalleryStore()
 }
 
 AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> store, SessionUser user,
-    const std::function<void(test::FakeBackend&)>& script)
+    const std::function<void(test::FakeBackend&)>& script, const std::function<void(StartupState&)>& startWith)
 {
     auto* backend = new test::FakeBackend(owner);
     if (script)
@@ -37,6 +37,8 @@ AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> sto
     startup->settings.language = languageCodeOf();
     user.lang = languageCodeOf();
     startup->user = user;
+    if (startWith)
+        startWith(*startup);
     AppController::Options options;
     options.probe = []() -> QCoro::Task<bool> { co_return true; };
     return new AppController(std::move(store), startup, options, owner);

@@ -10,6 +10,7 @@
 namespace orvex {
 class AppController;
 class LocalStore;
+struct StartupState;
 namespace test {
 class FakeBackend;
 }
@@ -24,6 +25,7 @@ std::shared_ptr<LocalStore> freshGalleryStore();
 // the session's start-up requests go to a local fake backend owned by `owner` too.
 // `script` sets the fake backend's answers before the controller starts.
 AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> store, SessionUser user,
-    const std::function<void(test::FakeBackend&)>& script = {});
+    const std::function<void(test::FakeBackend&)>& script = {},
+    const std::function<void(StartupState&)>& startWith = {});
 
 } // namespace orvex::gallery

@@ -16,6 +16,7 @@
 #include "app/subscribers/subscriber_actions.h"
 #include "app/subscribers/ui/location_picker_row.h"
 #include "app/subscribers/ui/option_picker_sheet.h"
+#include "app/subscribers/ui/ppp_profile_picker.h"
 #include "app/subscribers/ui/subscriber_page.h"
 
 #include <QHBoxLayout>
@@ -95,16 +96,10 @@ AddPppoeUserScreen::AddPppoeUserScreen(
     m_password = new PasswordField(translate("password"));
     form->addWidget(m_password);
 
-    form->addWidget(plain(translate("profile_label"), 12, 700, c.secondaryText));
-    m_profileTile = new QPushButton;
-    m_profileTile->setMinimumHeight(50);
-    m_profileTile->setFont(appFont(14, 700));
-    m_profileTile->setCursor(Qt::PointingHandCursor);
-    m_profileTile->setStyleSheet(u"QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;}"_s.arg(
-        c.inputFill.name(QColor::HexArgb), c.text.name(), c.border.name()));
-    connect(m_profileTile, &QPushButton::clicked, this, [this] {
-        auto pick = pickProfile();
-        Q_UNUSED(pick);
+    m_profileTile = new PppProfilePicker(translate("profile_label"));
+    connect(m_profileTile, &PppProfilePicker::changed, this, [this](const QString& profile) {
+        if (!m_saving && !m_closed)
+            selectProfile(profile);
     });
     form->addWidget(m_profileTile);
 
@@ -179,11 +174,9 @@ void AddPppoeUserScreen::setErrorText(const QString& text)
 
 void AddPppoeUserScreen::refreshProfile()
 {
-    if (m_profilesLoading)
-        m_profileTile->setText(translate("loading"));
-    else
-        m_profileTile->setText(m_selected && !m_selected->isEmpty() ? *m_selected : u"—"_s);
-    m_profileTile->setEnabled(!m_profilesLoading && !offeredProfiles().isEmpty());
+    m_profileTile->setLoading(m_profilesLoading);
+    m_profileTile->setProfiles(m_profilesLoading ? QStringList() : offeredProfiles());
+    m_profileTile->setValue(m_selected);
 }
 
 void AddPppoeUserScreen::selectProfile(const QString& profile)

@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace orvex {
 
+class PppProfilePicker;
+
 class DecoratedTextField;
 class GradientButton;
 class LocationPickerRow;
@@ -79,7 +81,7 @@ private:
     DecoratedTextField* m_phone = nullptr;
     QPlainTextEdit* m_note = nullptr;
     LocationPickerRow* m_locationRow = nullptr;
-    QPushButton* m_profileTile = nullptr;
+    PppProfilePicker* m_profileTile = nullptr;
     QLabel* m_error = nullptr;
     GradientButton* m_save = nullptr;
 };

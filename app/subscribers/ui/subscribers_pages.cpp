@@ -6,6 +6,7 @@
 #include "app/subscribers/ui/own_shell.h"
 #include "app/subscribers/ui/pending_operations_page.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
+#include "app/subscribers/ui/subscribers_list_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,10 @@ void registerSubscriberPages(PageTable& table)
     table.add(routes::pendingOperations,
         [](ProviderScope& scope) -> QWidget* { return new PendingOperationsScreen(scope.read(appStateProvider)); });
     table.add(routes::myCollections, [](ProviderScope&) -> QWidget* { return new MyCollectionsPage; });
+    table.add(routes::subscribersList, [](ProviderScope& scope) -> QWidget* {
+        AppController& controller = scope.read(appStateProvider);
+        return new SubscribersListScreen(controller, controller.state().subscriberListView);
+    });
 }
 
 } // namespace orvex

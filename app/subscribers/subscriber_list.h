@@ -1,0 +1,144 @@
+#pragma once
+
+#include "app/subscribers/ppp_list_options.h"
+#include "app/subscribers/subscriber.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace orvex {
+
+// The field the list's search box matches.
+enum class SearchField { all, name, username, phone, note };
+
+QString searchFieldKey(SearchField field);
+// Only the five stored names; anything else is none.
+std::optional<SearchField> searchFieldFromKey(const QString& key);
+inline const QList<SearchField>& allSearchFields()
+{
+    static const QList<SearchField> fields{
+        SearchField::all, SearchField::name, SearchField::username, SearchField::phone, SearchField::note};
+    return fields;
+}
+
+// "expiring_soon" and "recently_expired" narrow their list by a day window.
+bool isWindowView(const QString& view);
+// The day chips of a window view.
+QList<int> windowChoicesOf(const QString& view);
+
+// The free profiles "ADMIN" and "default", in any case.
+bool isFreeProfileName(const QString& profile);
+// 0 for "Business" down to 7 for "Basic" (exact names), 8 for any other profile.
+int profileTierRank(const QString& profile);
+
+// `lowerQuery` is the trimmed search text in lower case; in "note" an empty query keeps the
+// subscribers that have a note.
+bool matchesSearch(const Subscriber& s, const QString& lowerQuery, SearchField field, bool hideFree);
+// Whether the expiry falls in the window of `days` ahead ("expiring_soon") or back
+// ("recently_expired") of `now`; no expiry is never in a window.
+bool inWindow(const Subscriber& s, const QString& view, int days, const QDateTime& now);
+// Negative when `a` is listed before `b`: profile tier, then expiry, then display name.
+int compareSubscribers(const Subscriber& a, const Subscriber& b, const PppListViewOptions& options);
+
+// What the list is built from besides the view itself.
+struct DisplayInputs
+{
+    QString view;
+    QString query; // trimmed
+    SearchField field = SearchField::all;
+    int windowDays = 7;
+    PppListViewOptions options;
+
+    // Notes only change what a card shows, not who is listed.
+    bool sameListAs(const DisplayInputs& o) const
+    {
+        return view == o.view && query == o.query && field == o.field && windowDays == o.windowDays
+            && options.expSort == o.options.expSort && options.hideFree == o.options.hideFree
+            && options.sortByProfile == o.options.sortByProfile;
+    }
+};
+
+// The subscribers a view lists for the inputs: matched, windowed, sorted (stable: ties keep the
+// backend's order). The plain form, as the rules read.
+QList<Subscriber> buildDisplayList(const QList<Subscriber>& users, const DisplayInputs& in, const QDateTime& now);
+
+// The new view, with the subscribers already shown kept in their places, those gone dropped and
+// the new ones after them in the backend's order.
+SubscriberView mergeKeepingOrder(const std::optional<SubscriberView>& old, const SubscriberView& fresh);
+
+// Whole dinars with thousands separators: 1500 -> "1,500".
+QString groupThousands(qint64 amount);
+
+// User name -> debt text for every debtor owing at least one dinar. `Debtors` is any list of
+// records with `username` and `totalDebtFull`.
+template <typename Debtors> QHash<QString, QString> debtTextsOf(const Debtors& debtors)
+{
+    QHash<QString, QString> texts;
+    for (const auto& d : debtors)
+        if (d.totalDebtFull >= 1)
+            texts.insert(d.username, groupThousands(d.totalDebtFull));
+    return texts;
+}
+
+// The remembered display list of one shown view. A keystroke costs one pass over the view: the
+// lower-cased fields and the sort orders are made once per view, a longer query narrows the last
+// result, and the result is a list of positions into the view's users.
+class SubscriberDisplayList
+{
+public:
+    // Replaces the view; the memo and the index go with the old one.
+    void setView(std::shared_ptr<const SubscriberView> view);
+    const std::shared_ptr<const SubscriberView>& view() const { return m_view; }
+
+    // Positions into view()->users of the listed subscribers, in listed order; remembered while
+    // the view and the inputs stay the same (and, in a window view, the day).
+    const QList<int>& rows(const DisplayInputs& in, const QDateTime& now);
+    // The same as records.
+    QList<Subscriber> subscribers(const DisplayInputs& in, const QDateTime& now);
+    void dropMemo() { m_memoValid = false; }
+    // How many times the list was built (not taken from the memo).
+    int builds() const { return m_builds; }
+
+private:
+    // The lower-cased text of one search field for all rows, one row after another, so that one
+    // scan finds every row that holds the query.
+    struct FieldText
+    {
+        QString text;
+        QList<qsizetype> starts; // where each row's text begins
+    };
+    struct SortKeys
+    {
+        QString profileLower;
+        QString displayLower;
+        int tierRank = 8;
+    };
+    void index();
+    const FieldText& fieldText(SearchField field);
+    void ensureSortKeys();
+    void ensureExpiry();
+    const QList<int>& orderFor(const PppListViewOptions& options);
+    // Marks the rows whose text of `field` holds q (q not empty).
+    QList<bool> rowsHolding(const QString& q, SearchField field);
+    bool rowHolds(int row, const QString& q, SearchField field);
+
+    std::shared_ptr<const SubscriberView> m_view;
+    bool m_indexed = false;
+    QList<bool> m_free;
+    QList<bool> m_hasNote;
+    QHash<int, FieldText> m_texts;
+    QList<SortKeys> m_sortKeys;
+    QList<qint64> m_expiry; // ms since the epoch; kNoExpiry for none
+    QHash<int, QList<int>> m_orders; // by sort key
+    DisplayInputs m_memoInputs;
+    QList<int> m_memo;
+    bool m_memoValid = false;
+    int m_builds = 0;
+};
+
+} // namespace orvex
