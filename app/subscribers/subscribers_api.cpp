@@ -1,6 +1,7 @@
 #include "app/subscribers/subscribers_api.h"
 
 #include "app/base/json_read.h"
+#include "app/routers/routers_api.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,22 +40,17 @@ QCoro::Task<ApiResult<QStringList>> SubscribersApi::fetchProfiles(const QString&
         });
 }
 
+// The two reads are the routers area's; the subscriber screens reach them through this class.
 QCoro::Task<ApiResult<PppUserDetails>> SubscribersApi::fetchUserDetails(
     const QString& routerId, const QString& id, const QString& username) const
 {
-    QList<std::pair<QString, QString>> query{{u"router_id"_s, routerId}, {u"id"_s, id}};
-    if (!username.isEmpty())
-        query.append({u"username"_s, username});
-    return runRequest<PppUserDetails>(
-        call(ApiRequest::get(u"orvex-api/reseller/user.php"_s, std::move(query))), &PppUserDetails::fromJson);
+    return RoutersApi(client()).userDetails(routerId, id, username);
 }
 
 QCoro::Task<ApiResult<PppSessionStatus>> SubscribersApi::fetchUserStatus(
     const QString& routerId, const QString& username) const
 {
-    return runRequest<PppSessionStatus>(call(ApiRequest::get(u"orvex-api/reseller/user_status.php"_s,
-                                            {{u"router_id"_s, routerId}, {u"username"_s, username}})),
-        &PppSessionStatus::fromJson);
+    return RoutersApi(client()).userStatus(routerId, username);
 }
 
 QCoro::Task<ApiResult<JsonObject>> SubscribersApi::updateUser(const PppUserUpdate& u) const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDir>
 #include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 
 namespace orvex::test {
@@ -70,5 +72,47 @@ private:
     QLocalServer m_secrets;
     QPointer<QLocalSocket> m_program;
 };
+
+// The program (the test build with the hook) on the home folder `home` against `baseUrl`, its hook
+// connected.
+inline void launchProgram(
+    QProcess& app, Hook& hook, const QString& home, const QString& baseUrl, const QString& hookName)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("ORVEX_BASE_URL"), baseUrl);
+    env.insert(QStringLiteral("ORVEX_TEST_HOOK"), hookName);
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(ORVEX_APP_BINARY), {});
+    QVERIFY(app.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(hook.connected(), 20000);
+}
+
+inline void stopProgram(QProcess& app, Hook& hook)
+{
+    app.terminate();
+    QVERIFY(app.waitForFinished(10000));
+    hook.forgetProgram();
+}
+
+// Waits for the screen to settle, then saves the window as <name>.png in the screenshots folder.
+inline void shoot(Hook& hook, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(ORVEX_SCREENSHOT_DIR));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("settled")), QStringLiteral("yes"), 20000);
+    QCOMPARE(hook.ask(QStringLiteral("shot ") + QStringLiteral(ORVEX_SCREENSHOT_DIR) + QLatin1Char('/') + name
+                 + QStringLiteral(".png")),
+        QStringLiteral("ok"));
+}
+
+// Clicks `name` once it is on show, once: the QTRY macros evaluate their expression again after it
+// held, which would click a second time.
+inline bool clickWhenShown(Hook& hook, const QString& name)
+{
+    return QTest::qWaitFor([&] { return hook.ask(QStringLiteral("click ") + name) == QStringLiteral("ok"); }, 20000);
+}
 
 } // namespace orvex::test

@@ -38,21 +38,6 @@ JsonObject signInData(const QString& lang = u"en"_s, const QString& theme = u"da
 
 } // namespace
 
-// Waits for the screen to settle, then saves the window as <name>.png in the screenshots folder.
-void shoot(Hook& hook, const QString& name)
-{
-    QDir().mkpath(QStringLiteral(ORVEX_SCREENSHOT_DIR));
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
-    QCOMPARE(hook.ask(u"shot "_s + QStringLiteral(ORVEX_SCREENSHOT_DIR) + u'/' + name + u".png"_s), u"ok"_s);
-}
-
-// Clicks `name` once it is on show, once: the QTRY macros evaluate their expression again after it
-// held, which would click a second time.
-bool clickWhenShown(Hook& hook, const QString& name)
-{
-    return QTest::qWaitFor([&] { return hook.ask(u"click "_s + name) == u"ok"_s; }, 20000);
-}
-
 class TestRunningApp : public QObject
 {
     Q_OBJECT
@@ -130,17 +115,7 @@ private slots:
         Hook hook(hookName);
         for (int run = 0; run < 2; ++run) {
             QProcess app;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-            env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
-            env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
-            env.insert(u"ORVEX_BASE_URL"_s, backend.baseUrl());
-            env.insert(u"ORVEX_TEST_HOOK"_s, hookName);
-            app.setProcessEnvironment(env);
-            app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            app.start(QStringLiteral(ORVEX_APP_BINARY), {});
-            QVERIFY(app.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(hook.connected(), 20000);
+            launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
             QCOMPARE(hook.ask(u"set usernameEdit ali"_s), u"ok"_s);
             QCOMPARE(hook.ask(u"click rememberRow"_s), u"ok"_s);
@@ -189,29 +164,10 @@ private slots:
         const QString hookName = u"orvex-e2e-"_s + QUuid::createUuid().toString(QUuid::Id128);
         Hook hook(hookName);
 
-        const auto launch = [&](QProcess& app) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-            env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
-            env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
-            env.insert(u"ORVEX_BASE_URL"_s, backend.baseUrl());
-            env.insert(u"ORVEX_TEST_HOOK"_s, hookName);
-            app.setProcessEnvironment(env);
-            app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            app.start(QStringLiteral(ORVEX_APP_BINARY), {});
-            QVERIFY(app.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(hook.connected(), 20000);
-        };
-        const auto stop = [&](QProcess& app) {
-            app.terminate();
-            QVERIFY(app.waitForFinished(10000));
-            hook.forgetProgram();
-        };
-
         // First run: nobody signed in.
         {
             QProcess app;
-            launch(app);
+            launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
             shoot(hook, u"login-first-run"_s);
             QCOMPARE(hook.ask(u"set usernameEdit  ali "_s), u"ok"_s);
@@ -261,17 +217,17 @@ private slots:
             // The own system is chosen again for the restart.
             QVERIFY2(clickWhenShown(hook, u"systemCard_orvex"_s), qPrintable(hook.ask(u"find systemCard_orvex"_s)));
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
-            stop(app);
+            stopProgram(app, hook);
         }
 
         // Second run: the same page from the caches, without signing in again.
         {
             const int loginsBefore = backend.count(u"orvex-api/auth/login.php"_s);
             QProcess app;
-            launch(app);
+            launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
             QCOMPARE(backend.count(u"orvex-api/auth/login.php"_s), loginsBefore);
-            stop(app);
+            stopProgram(app, hook);
         }
     }
 };

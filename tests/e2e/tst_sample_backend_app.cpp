@@ -14,46 +14,6 @@
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The program on a fresh home folder against `backend`, its hook connected.
-void launch(QProcess& app, Hook& hook, const QString& home, const QString& baseUrl, const QString& hookName)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
-    env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
-    env.insert(u"ORVEX_BASE_URL"_s, baseUrl);
-    env.insert(u"ORVEX_TEST_HOOK"_s, hookName);
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QStringLiteral(ORVEX_APP_BINARY), {});
-    QVERIFY(app.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(hook.connected(), 20000);
-}
-
-void stop(QProcess& app, Hook& hook)
-{
-    app.terminate();
-    QVERIFY(app.waitForFinished(10000));
-    hook.forgetProgram();
-}
-
-void shoot(Hook& hook, const QString& name)
-{
-    QDir().mkpath(QStringLiteral(ORVEX_SCREENSHOT_DIR));
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
-    QCOMPARE(hook.ask(u"shot "_s + QStringLiteral(ORVEX_SCREENSHOT_DIR) + u'/' + name + u".png"_s), u"ok"_s);
-}
-
-// Clicks `name` once it is on show, once (a QTRY macro would click again after it held).
-bool clickWhenShown(Hook& hook, const QString& name)
-{
-    return QTest::qWaitFor([&] { return hook.ask(u"click "_s + name) == u"ok"_s; }, 20000);
-}
-
-} // namespace
-
 class TestSampleBackendApp : public QObject
 {
     Q_OBJECT
@@ -78,28 +38,10 @@ private slots:
 
         const QString hookName = u"orvex-e2e-sample-"_s + QUuid::createUuid().toString(QUuid::Id128);
         Hook hook(hookName);
-        const auto launch = [&](QProcess& app) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-            env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
-            env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
-            env.insert(u"ORVEX_BASE_URL"_s, backend.baseUrl());
-            env.insert(u"ORVEX_TEST_HOOK"_s, hookName);
-            app.setProcessEnvironment(env);
-            app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            app.start(QStringLiteral(ORVEX_APP_BINARY), {});
-            QVERIFY(app.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(hook.connected(), 20000);
-        };
-        const auto stop = [&](QProcess& app) {
-            app.terminate();
-            QVERIFY(app.waitForFinished(10000));
-            hook.forgetProgram();
-        };
 
         {
             QProcess app;
-            launch(app);
+            launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
             QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
             QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
@@ -118,18 +60,18 @@ private slots:
             shoot(hook, u"sample-own-system"_s);
             QCOMPARE(hook.ask(u"click shell.views"_s), u"ok"_s);
             shoot(hook, u"sample-own-system-views"_s);
-            stop(app);
+            stopProgram(app, hook);
         }
 
         // A restart lands on the same page with the kept session, without signing in again.
         {
             debtRouters.clear();
             QProcess app;
-            launch(app);
+            launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
             QTRY_VERIFY_WITH_TIMEOUT(debtRouters.contains(u"1"_s), 20000);
             QCOMPARE(logins, 1);
-            stop(app);
+            stopProgram(app, hook);
         }
     }
 
@@ -143,7 +85,7 @@ private slots:
         const QString hookName = u"orvex-e2e-rtl-"_s + QUuid::createUuid().toString(QUuid::Id128);
         Hook hook(hookName);
         QProcess app;
-        launch(app, hook, home.path(), backend.baseUrl(), hookName);
+        launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
         QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
@@ -175,7 +117,7 @@ private slots:
         // Toasts and the undo banner say their Arabic right to left.
         QCOMPARE(hook.ask(u"banner"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
-        stop(app, hook);
+        stopProgram(app, hook);
     }
 
     // A new manager registers (and waits for approval, signed out); a fresh backend's first super
@@ -191,7 +133,7 @@ private slots:
         const QString hookName = u"orvex-e2e-setup-"_s + QUuid::createUuid().toString(QUuid::Id128);
         Hook hook(hookName);
         QProcess app;
-        launch(app, hook, home.path(), backend.baseUrl(), hookName);
+        launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
 
         QCOMPARE(hook.ask(u"route /register"_s), u"ok"_s);
@@ -218,7 +160,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hook.secrets.contains(u"token"_s), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"page"_s) != u"login"_s && !hook.ask(u"page"_s).contains(u'/'), 20000);
         QVERIFY(backend.world().hasStaff());
-        stop(app, hook);
+        stopProgram(app, hook);
     }
 
     // Settings that name no backend: a sign-in fails with a message on the screen, and the program

@@ -8,6 +8,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/routers/ui/routers_style.h"
 
@@ -60,16 +61,10 @@ QString cssColor(const QColor& color)
 
 QLabel* plainLabel(const QString& text, qreal size, int weight, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(appFont(size, weight));
+    QLabel* label = wrappedTextLabel(text, size, weight, color, parent);
     // Names and addresses in Latin letters start on the page's side too, not on their own.
     label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
         | (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
     return label;
 }
 

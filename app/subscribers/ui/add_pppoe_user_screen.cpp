@@ -11,6 +11,7 @@
 #include "app/kit/gradient_button.h"
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/subscribers/subscriber_actions.h"
@@ -31,22 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace orvex {
-
-namespace {
-
-QLabel* plain(const QString& text, qreal size, int weight, const QColor& color)
-{
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setFont(appFont(size, weight));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
-
-} // namespace
 
 AddPppoeUserScreen::AddPppoeUserScreen(
     QString routerId, QString userType, std::shared_ptr<BackendClient> client, QWidget* parent)
@@ -86,7 +71,8 @@ AddPppoeUserScreen::AddPppoeUserScreen(
     noteIcon->setColor(kind);
     noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
     noteRow->addWidget(
-        plain(translate(isTestUser() ? "test_user_expiry_note" : "monthly_user_expiry_note"), 13, 700, kind), 1);
+        wrappedTextLabel(translate(isTestUser() ? "test_user_expiry_note" : "monthly_user_expiry_note"), 13, 700, kind),
+        1);
     note->contentLayout()->addLayout(noteRow);
     form->addWidget(note);
 
@@ -109,7 +95,7 @@ AddPppoeUserScreen::AddPppoeUserScreen(
     m_phone->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addWidget(m_phone);
-    form->addWidget(plain(translate("user_note_label"), 12, 700, c.secondaryText));
+    form->addWidget(wrappedTextLabel(translate("user_note_label"), 12, 700, c.secondaryText));
     m_note = new QPlainTextEdit;
     m_note->setPlaceholderText(translate("user_note_placeholder"));
     m_note->setFont(appFont(13));
@@ -122,7 +108,7 @@ AddPppoeUserScreen::AddPppoeUserScreen(
     connect(m_locationRow, &LocationPickerRow::removeRequested, this, [this] { setPickedLocation(std::nullopt); });
     form->addWidget(m_locationRow);
 
-    m_error = plain(QString(), 12.5, 700, c.error);
+    m_error = wrappedTextLabel(QString(), 12.5, 700, c.error);
     m_error->setObjectName(u"addUserError"_s);
     m_error->hide();
     form->addWidget(m_error);

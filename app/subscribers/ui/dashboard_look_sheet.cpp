@@ -10,6 +10,7 @@
 #include "app/kit/painters/chart_painters.h"
 #include "app/kit/painters/hero_ring_painters.h"
 #include "app/kit/painters/look_sheet_pieces.h"
+#include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 
@@ -151,17 +152,6 @@ protected:
     }
 };
 
-QLabel* textLine(const QString& text, qreal size, int weight, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(appFont(size, weight));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-    return label;
-}
-
 } // namespace
 
 DashboardLookSheet::DashboardLookSheet(AppController& controller, QWidget* parent)
@@ -180,9 +170,10 @@ DashboardLookSheet::DashboardLookSheet(AppController& controller, QWidget* paren
     header->addWidget(new HeaderBadge(this), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textLine(pickByLanguage(u8("تخصيص لوحة التحكم"), u"Dashboard look"_s), 16.5, 900, c.text, this));
-    auto* subtitle = textLine(pickByLanguage(u8("اختر شكل الدائرة وشكل الرسم البياني — يتغيّر فوراً"),
-                                  u"Pick the ring and the chart — it changes at once"_s),
+    titles->addWidget(
+        plainTextLabel(pickByLanguage(u8("تخصيص لوحة التحكم"), u"Dashboard look"_s), 16.5, 900, c.text, this));
+    auto* subtitle = plainTextLabel(pickByLanguage(u8("اختر شكل الدائرة وشكل الرسم البياني — يتغيّر فوراً"),
+                                        u"Pick the ring and the chart — it changes at once"_s),
         11.5, 500, c.secondaryText, this);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);

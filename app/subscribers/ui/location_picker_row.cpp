@@ -10,6 +10,7 @@
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
+#include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 
 #include <QHBoxLayout>
@@ -26,17 +27,6 @@ namespace orvex {
 namespace {
 
 const QString kPickerRoute = u"/location-picker"_s;
-
-QLabel* plainLabel(const QString& text, qreal size, int weight, const QColor& color)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(appFont(size, weight));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
 
 QPushButton* flatButton(const QString& text, const QColor& color, bool outlined)
 {
@@ -85,7 +75,7 @@ void LocationPickerRow::rebuild()
         inside->setSpacing(8);
         auto* icon = new IconLabel(Icon::locationOn, 20);
         icon->setColor(c.accent);
-        auto* text = plainLabel(translate("loc_optional_button"), 13, 700, c.accent);
+        auto* text = plainTextLabel(translate("loc_optional_button"), 13, 700, c.accent);
         for (QWidget* w : {static_cast<QWidget*>(icon), static_cast<QWidget*>(text)})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addStretch(1);
@@ -107,10 +97,10 @@ void LocationPickerRow::rebuild()
         row->addWidget(icon);
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
-        column->addWidget(plainLabel(translate("loc_selected"), 13, 800, c.text));
+        column->addWidget(plainTextLabel(translate("loc_selected"), 13, 800, c.text));
         // Coordinates read left to right inside a right-to-left row.
         const bool coordinates = m_location->landmark.trimmed().isEmpty();
-        auto* place = plainLabel(
+        auto* place = plainTextLabel(
             coordinates ? u"\u2066"_s + placeText() + u"\u2069"_s : placeText(), 11.5, 500, c.secondaryText);
         place->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
             | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
@@ -146,7 +136,7 @@ CoordinatesEntry::CoordinatesEntry(const QString& title, const std::optional<Loc
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
-    auto* heading = plainLabel(title, 16, 800, c.text);
+    auto* heading = plainTextLabel(title, 16, 800, c.text);
     heading->setWordWrap(true);
     layout->addWidget(heading);
 

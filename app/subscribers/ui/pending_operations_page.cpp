@@ -12,6 +12,7 @@
 #include "app/kit/icon_button.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/placeholder_page.h"
+#include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 
@@ -44,17 +45,6 @@ bool isBusy(const AppState& state)
     return state.busy || !state.busyKeys.isEmpty();
 }
 
-QLabel* textLabel(const QString& text, qreal size, int weight, const QColor& color)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(appFont(size, weight));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    return label;
-}
-
 // The round tinted badge of the operation's kind.
 class KindBadge final : public QWidget
 {
@@ -79,7 +69,7 @@ private:
 
 QWidget* smallBadge(const QString& text, const QColor& color)
 {
-    auto* badge = textLabel(text, 10.5, 800, color);
+    auto* badge = plainTextLabel(text, 10.5, 800, color);
     badge->setObjectName(u"syncBadge"_s);
     badge->setContentsMargins(8, 1, 8, 1);
     badge->setAttribute(Qt::WA_StyledBackground);
@@ -99,10 +89,10 @@ QWidget* emptyView(const QString& language)
     icon->setColor(c.success);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(10);
-    auto* title = textLabel(appText(language, "no_pending_ops"), 16, 800, c.text);
+    auto* title = plainTextLabel(appText(language, "no_pending_ops"), 16, 800, c.text);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* line = textLabel(appText(language, "no_pending_ops_sub"), 12.5, 500, c.secondaryText);
+    auto* line = plainTextLabel(appText(language, "no_pending_ops_sub"), 12.5, 500, c.secondaryText);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
     column->addWidget(line);
@@ -181,7 +171,7 @@ PendingOperationCard::PendingOperationCard(
     detail->setObjectName(u"pendingDetail"_s);
     detail->setFont(appFont(12.5, 600));
     texts->addWidget(detail);
-    auto* time = textLabel(pendingOperationTimeLine(operation, language), 11.5, 500, c.secondaryText);
+    auto* time = plainTextLabel(pendingOperationTimeLine(operation, language), 11.5, 500, c.secondaryText);
     time->setObjectName(u"pendingTime"_s);
     time->setLayoutDirection(Qt::LeftToRight);
     time->setAlignment(layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);

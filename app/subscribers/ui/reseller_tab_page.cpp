@@ -9,6 +9,7 @@
 #include "app/kit/guide_tour.h"
 #include "app/kit/page_table.h"
 #include "app/kit/painters/styled_progress_ring.h"
+#include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
 #include "app/routers/ui/dashboard_pieces.h"
@@ -34,13 +35,8 @@ QColor onlineGreen()
 
 QLabel* centreLabel(const QString& text, qreal size, int weight, const QColor& color)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainTextLabel(text, size, weight, color);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(appFont(size, weight));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
     return label;
 }
 

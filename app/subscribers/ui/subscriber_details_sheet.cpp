@@ -10,6 +10,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/platform/plugin_registry.h"
@@ -30,18 +31,6 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
-
-QLabel* plain(const QString& text, qreal size, int weight, const QColor& color)
-{
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setFont(appFont(size, weight));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
 
 struct InfoLine
 {
@@ -86,7 +75,7 @@ AppCard* infoSection(const QString& title, Icon icon, const QColor& color, const
     badge->setColor(color);
     badge->setFixedSize(30, 30);
     head->addWidget(badge);
-    head->addWidget(plain(title, 14, 800, c.text), 1);
+    head->addWidget(wrappedTextLabel(title, 14, 800, c.text), 1);
     body->addLayout(head);
     for (const InfoLine& line : lines) {
         QWidget* row = line.onTap ? new TapLine(line.onTap) : new QWidget;
@@ -94,14 +83,14 @@ AppCard* infoSection(const QString& title, Icon icon, const QColor& color, const
         row->setProperty("line", QString(line.label + u": "_s + line.value));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 4, 0, 4);
-        rowLayout->addWidget(plain(line.label, 12.5, 600, c.secondaryText));
+        rowLayout->addWidget(wrappedTextLabel(line.label, 12.5, 600, c.secondaryText));
         rowLayout->addStretch(1);
         if (line.onTap) {
             auto* open = new IconLabel(Icon::share, 14);
             open->setColor(c.accent);
             rowLayout->addWidget(open);
         }
-        QLabel* value = plain(line.value, 13, 800, line.onTap ? c.accent : c.text);
+        QLabel* value = wrappedTextLabel(line.value, 13, 800, line.onTap ? c.accent : c.text);
         value->setWordWrap(false);
         if (line.onTap) {
             QFont f = value->font();
@@ -128,8 +117,8 @@ QWidget* rateTile(Icon icon, const QString& label, const QString& value, const Q
     auto* badge = new IconLabel(icon, 18);
     badge->setColor(color);
     l->addWidget(badge, 0, Qt::AlignLeading);
-    l->addWidget(plain(label, 12, 700, appColors().secondaryText));
-    l->addWidget(plain(value, 16, 800, color));
+    l->addWidget(wrappedTextLabel(label, 12, 700, appColors().secondaryText));
+    l->addWidget(wrappedTextLabel(value, 16, 800, color));
     return card;
 }
 
@@ -282,7 +271,7 @@ void SubscriberDetailsSheet::rebuild()
         auto* icon = new IconLabel(Icon::error, 20);
         icon->setColor(c.error);
         row->addWidget(icon, 0, Qt::AlignTop);
-        QLabel* text = plain(m_error, 13, 600, c.error);
+        QLabel* text = wrappedTextLabel(m_error, 13, 600, c.error);
         text->setObjectName(u"errorText"_s);
         row->addWidget(text, 1);
         box->contentLayout()->addLayout(row);

@@ -14,6 +14,7 @@
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/subscribers/subscriber_actions.h"
@@ -37,18 +38,6 @@ namespace orvex {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, qreal size, int weight, const QColor& color)
-{
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setFont(appFont(size, weight));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
-
 AppCard* section(const QString& title, QVBoxLayout*& body)
 {
     auto* card = new AppCard;
@@ -56,7 +45,7 @@ AppCard* section(const QString& title, QVBoxLayout*& body)
     card->setGlow(3);
     body = card->contentLayout();
     body->setSpacing(10);
-    body->addWidget(plainLabel(title, 14, 800, appColors().text));
+    body->addWidget(wrappedTextLabel(title, 14, 800, appColors().text));
     return card;
 }
 
@@ -82,8 +71,8 @@ QWidget* banner(const QColor& color, const QString& title, const QString& text)
     card->setBackground(style::withAlpha(color, 0.10));
     card->setBorderColor(style::withAlpha(color, 0.45));
     card->contentLayout()->setSpacing(4);
-    card->contentLayout()->addWidget(plainLabel(title, 13.5, 800, color));
-    card->contentLayout()->addWidget(plainLabel(text, 12.5, 500, appColors().text));
+    card->contentLayout()->addWidget(wrappedTextLabel(title, 13.5, 800, color));
+    card->contentLayout()->addWidget(wrappedTextLabel(text, 12.5, 500, appColors().text));
     return card;
 }
 
@@ -185,7 +174,7 @@ void SubscriberEditScreen::buildForm()
     m_phone->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     body->addWidget(m_phone);
-    body->addWidget(plainLabel(translate("user_note_label"), 12, 700, appColors().secondaryText));
+    body->addWidget(wrappedTextLabel(translate("user_note_label"), 12, 700, appColors().secondaryText));
     m_note = new QPlainTextEdit;
     m_note->setPlaceholderText(translate("user_note_placeholder"));
     m_note->setFixedHeight(QFontMetrics(appFont(13)).lineSpacing() * 3 + 20);
@@ -200,7 +189,7 @@ void SubscriberEditScreen::buildForm()
     body->addWidget(m_note);
 
     column->addWidget(section(translate("subscription_section"), body));
-    body->addWidget(plainLabel(translate("profile_label"), 12, 700, appColors().secondaryText));
+    body->addWidget(wrappedTextLabel(translate("profile_label"), 12, 700, appColors().secondaryText));
     m_profileTile = tile(translate("profile_label"));
     connect(m_profileTile, &QPushButton::clicked, this, [this] {
         auto pick = pickProfile();
@@ -303,7 +292,7 @@ void SubscriberEditScreen::refreshSubscription()
         layout->addWidget(banner(appColors().amber, translate("special_profile_banner_title"), body));
         return;
     }
-    layout->addWidget(plainLabel(translate("time_settings_title"), 12, 700, appColors().secondaryText));
+    layout->addWidget(wrappedTextLabel(translate("time_settings_title"), 12, 700, appColors().secondaryText));
     auto* row = new QWidget;
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -327,7 +316,7 @@ void SubscriberEditScreen::refreshSubscription()
     rowLayout->addWidget(date, 1);
     rowLayout->addWidget(time, 1);
     layout->addWidget(row);
-    layout->addWidget(plainLabel(translate("expiration_range_hint"), 11.5, 500, appColors().secondaryText));
+    layout->addWidget(wrappedTextLabel(translate("expiration_range_hint"), 11.5, 500, appColors().secondaryText));
 }
 
 void SubscriberEditScreen::selectProfile(const QString& profile)
