@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(s.c->state().appSettings, AppSettings());
         QVERIFY(s.f.store->loadSettings().token.isEmpty());
         QVERIFY(s.f.store->readSavedAccounts().isEmpty());
-        QVERIFY(!s.f.store->readDebtsCache(u"7"_s));
+        QVERIFY(!s.f.store->readDebtsCache(u"7"_s, u"15"_s));
         QVERIFY(!s.f.store->readUser());
         QCOMPARE(cancelled, 1);
     }
@@ -293,7 +293,7 @@ private slots:
         // A manager's caches on router 7, then his collector on the same router, whose own debts
         // load fails: the collector must not be shown the manager's list.
         SignedIn s;
-        QTRY_VERIFY(s.f.store->readDebtsCache(u"7"_s));
+        QTRY_VERIFY(s.f.store->readDebtsCache(u"7"_s, u"15"_s));
         s.f.store->saveResellerCache(u"7"_s, ResellerDashboard());
         JsonObject me;
         me["user"] = userJson(u"16"_s, u"collector"_s);
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(await(s.c->switchAccount(collector)), std::nullopt);
 
         QCOMPARE(s.c->currentUserId(), u"16"_s);
-        QVERIFY(!s.f.store->readDebtsCache(u"7"_s));
+        QVERIFY(!s.f.store->readDebtsCache(u"7"_s, u"16"_s));
         QVERIFY(!s.f.store->readResellerCache(u"7"_s));
         for (const Debtor& d : s.c->state().debts)
             QVERIFY(d.username != u"ali"_s);

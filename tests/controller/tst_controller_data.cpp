@@ -262,7 +262,7 @@ private slots:
         await(c.setActiveRouterId(u"el-9"_s));
         await(std::move(first));
         QCOMPARE(c.state().debts.value(0).username, u"new"_s);
-        QVERIFY(!f.store->readDebtsCache(u"r1"_s));
+        QVERIFY(!f.store->readDebtsCache(u"r1"_s, c.currentUserId()));
     }
 
     void announcementsAreThrottledPerSystem()

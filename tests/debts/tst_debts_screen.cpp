@@ -121,8 +121,16 @@ bool tapInOverlay(QWidget* root, const QString& name)
 
 bool typeInOverlay(QWidget* root, const QString& name, const QString& text)
 {
+    // The field is a line edit or a kit field that holds one.
     QLineEdit* field = nullptr;
-    if (!QTest::qWaitFor([&] { return (field = root->findChild<QLineEdit*>(name)) != nullptr; }, 3000))
+    const auto find = [&] {
+        QWidget* named = root->findChild<QWidget*>(name);
+        field = qobject_cast<QLineEdit*>(named);
+        if (!field && named)
+            field = named->findChild<QLineEdit*>();
+        return field != nullptr;
+    };
+    if (!QTest::qWaitFor(find, 3000))
         return false;
     field->setText(text);
     return true;
@@ -281,7 +289,7 @@ private slots:
         s.f.backend.setDefault(path, FakeReply::success());
         InAppBanner& banner = InAppBanner::instance();
         for (const QString& amount : {u"10000"_s, u"20000"_s}) {
-            QTRY_VERIFY(!s.screen->findChild<QLineEdit*>(u"amount"_s)); // the last sheet has gone
+            QTRY_VERIFY(!s.screen->findChild<QWidget*>(u"amount"_s)); // the last sheet has gone
             detach(s.screen->card(u"a"_s)->payPartial());
             QVERIFY(typeInOverlay(s.screen.get(), u"amount"_s, amount));
             QVERIFY(tapInOverlay(s.screen.get(), u"confirm"_s));

@@ -139,6 +139,7 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         const QString path = u"orvex-api/debts/apply_partial_payment.php"_s;
         f.backend.setDefault(path, FakeReply::failure(u"Busy"_s, status));
+        f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::failure(u"Busy"_s, status));
         const DebtsApi api(c.client());
         const auto partial = await(api.applyPartialPayment(u"7"_s, u"ali"_s, 5000, u"op"_s, {}, {}));
         const auto month = await(api.markMonthPaid(u"7"_s, u"ali"_s, u"2025-01"_s, {}, u"op2"_s));

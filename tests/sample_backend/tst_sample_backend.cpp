@@ -373,7 +373,7 @@ private slots:
         // A monthly subscriber owes his first month, offered for payment right away.
         const auto& modal = added.data().at("payment_modal_data").get_object();
         QCOMPARE(textOf(modal.at("username")), u"newcomer"_s);
-        QCOMPARE(textOf(modal.at("price")), u"40000"_s);
+        QCOMPARE(textOf(modal.at("price")), u"40"_s); // thousands
         const QString id = SampleHttp::Answer::text(added.data(), "id");
 
         SampleHttp::Answer view = m_http->get(users);
