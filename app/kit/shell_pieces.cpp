@@ -1,5 +1,6 @@
 #include "app/kit/shell_pieces.h"
 
+#include "app/base/enums.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -96,6 +97,7 @@ ShellBottomNav::ShellBottomNav(std::function<void(AppTab)> onTabChange, QWidget*
     setFixedHeight(sizeHint().height());
     for (AppTab tab : {AppTab::debts, AppTab::reseller, AppTab::devices, AppTab::admin}) {
         auto* item = new BottomTabItem(tabIcon(tab), tabIcon(tab), {}, true, this);
+        item->setObjectName(u"shell.tab."_s + enumName(tab)); // for scripted walks
         connect(item, &QAbstractButton::clicked, this, [this, tab] {
             if (m_onTabChange)
                 m_onTabChange(tab);

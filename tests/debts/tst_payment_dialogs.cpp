@@ -330,6 +330,11 @@ private slots:
         QCOMPARE(DebtorPendingChip::textFor(s, u"ali"_s),
             appText(u"en", "col_pending_chip_manager").replace(u"%s"_s, u"25,000 IQD"_s));
         QVERIFY(DebtorPendingChip::textFor(s, u"omar"_s).isEmpty());
+        // The manager's banner counts the waiting requests; a collector is not asked to confirm.
+        s.pendingCollections = 3;
+        QCOMPARE(CollectorsPendingBanner::countFor(s), qint64(3));
+        s.user = SessionUser::fromJson(userJson(u"16"_s, u"collector"_s).get_object());
+        QCOMPARE(CollectorsPendingBanner::countFor(s), qint64(0));
 
         // An EarthLink user name with its "~12" ending is found by its plain name; another
         // router's set says nothing.

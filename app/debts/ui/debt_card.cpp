@@ -683,6 +683,7 @@ DebtListEntry::DebtListEntry(AppController* controller, const Debtor& debtor, bo
     if (QWidget* badge = createLocatedBadge(debtor.username, m_header->avatar()))
         badge->show();
 
+    m_header->setObjectName(u"debtHeader:"_s + debtor.username);
     connect(m_header, &DebtorHeaderRow::toggled, this, &DebtListEntry::toggleExpanded);
     connect(m_header->avatar(), &DebtAvatar::tapped, this, [this] {
         if (!m_busy.toggle)

@@ -118,7 +118,7 @@ CollectorsPendingBanner::CollectorsPendingBanner(AppController* controller, QWid
     row->addWidget(glyph(Icon::chevronRight, 20, teal, this));
     if (m_controller)
         connect(m_controller, &AppController::changed, this, [this](const AppState& before, const AppState& now) {
-            if (before.pendingCollections != now.pendingCollections)
+            if (before.pendingCollections != now.pendingCollections || before.user != now.user)
                 refresh();
         });
     refresh();
@@ -129,9 +129,14 @@ QString CollectorsPendingBanner::text() const
     return m_text->text();
 }
 
+qint64 CollectorsPendingBanner::countFor(const AppState& state)
+{
+    return state.user && state.user->isCollector() ? 0 : state.pendingCollections;
+}
+
 void CollectorsPendingBanner::refresh()
 {
-    const qint64 n = m_controller ? m_controller->state().pendingCollections : 0;
+    const qint64 n = m_controller ? countFor(m_controller->state()) : 0;
     m_text->setText(translate("col_mgr_banner").replace(u"%s"_s, QString::number(n)));
     setVisible(n > 0);
 }
@@ -179,11 +184,19 @@ QString DebtorPendingChip::text() const
     return m_text->text();
 }
 
+QSize DebtorPendingChip::sizeHint() const
+{
+    const QMargins m = layout()->contentsMargins();
+    const int line = m_text->fontMetrics().horizontalAdvance(m_text->text()) + 2;
+    return {m.left() + 14 + layout()->spacing() + line + m.right(), QWidget::sizeHint().height()};
+}
+
 void DebtorPendingChip::refresh()
 {
     const QString text = m_controller ? textFor(m_controller->state(), m_username) : QString();
     m_text->setText(text);
     setVisible(!text.isEmpty());
+    updateGeometry();
 }
 
 // ---- located badge

@@ -38,6 +38,9 @@ class CollectorsPendingBanner final : public TintedPanel
 public:
     explicit CollectorsPendingBanner(AppController* controller, QWidget* parent = nullptr);
     QString text() const;
+    // The requests that wait for this user: none for a collector, who neither confirms them nor
+    // opens the collectors manager.
+    static qint64 countFor(const AppState& state);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -56,6 +59,9 @@ public:
     DebtorPendingChip(AppController* controller, const QString& username, QWidget* parent = nullptr);
     static QString textFor(const AppState& state, const QString& username);
     QString text() const;
+    // As wide as the text on one line: the card then gives it its real width, for which its
+    // height (one or two lines) is measured.
+    QSize sizeHint() const override;
 
 private:
     void refresh();
