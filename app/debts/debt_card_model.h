@@ -67,9 +67,8 @@ QString transferUntilPart(const std::optional<QString>& carriedUntil, const QStr
 // Whole dinars from thousands, rounded.
 qint64 wholeFromThousands(double k);
 
-// Links for a debtor's phone: a call link with "+" and digits only, a WhatsApp chat link with
-// digits only. Invalid when nothing is left.
+// A call link to a debtor's phone with "+" and digits only; invalid when nothing is left. The
+// chat link is whatsAppChatLink (app/base/phone_links.h).
 QUrl phoneCallLink(const QString& phone);
-QUrl whatsAppChatLink(const QString& phone);
 
 } // namespace orvex

@@ -1,6 +1,7 @@
 #include "app/debts/receipts.h"
 
 #include "app/base/texts.h"
+#include "app/debts/debt_item_title.h"
 
 #include <QStringList>
 #include <QTimeZone>
@@ -79,31 +80,7 @@ QString fillReceiptTemplate(const QString& tmpl, const QString& name, const QStr
 
 std::optional<QDateTime> receiptActivationDate(const QString& text, bool panelDebts)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.startsWith(u"up-"_s, Qt::CaseInsensitive))
-        return std::nullopt;
-    QString iso = t;
-    const qsizetype blank = iso.indexOf(u' ');
-    if (blank >= 0)
-        iso[blank] = u'T';
-    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(iso, Qt::ISODate);
-    if (!parsed.isValid())
-        return std::nullopt;
-    if (panelDebts)
-        return parsed;
-    const QDate d = parsed.date();
-    int year = d.year();
-    int month = d.month() - 1;
-    if (month == 0) {
-        month = 12;
-        --year;
-    }
-    // An overflowing day rolls into the next month, as the calendar does.
-    const QDate first(year, month, 1);
-    const QDate day = first.addDays(d.day() - 1);
-    return QDateTime(day, QTime(parsed.time().hour(), parsed.time().minute()), parsed.timeZone());
+    return activationDateOf(text.trimmed(), panelDebts);
 }
 
 QString receiptDate(const QDateTime& at)

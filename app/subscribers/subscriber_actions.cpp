@@ -130,20 +130,6 @@ QUrl telLink(const QString& phone)
     return url;
 }
 
-QUrl whatsappLink(const QString& phone)
-{
-    static const QRegularExpression nonDigits(u"[^0-9]"_s);
-    QString digits = phone;
-    digits.remove(nonDigits);
-    if (digits.isEmpty())
-        return {};
-    QUrl url;
-    url.setScheme(u"https"_s);
-    url.setHost(u"wa.me"_s);
-    url.setPath(u'/' + digits);
-    return url;
-}
-
 QUrl routerPageLink(const QString& address)
 {
     // The address comes from the router: only a host and an optional port may come through.

@@ -77,8 +77,6 @@ QString fillText(const QString& language, const char* key, const QString& value)
 
 // Links built from outside text; an invalid URL when there is nothing to open.
 QUrl telLink(const QString& phone);
-// Click-to-chat to the digits of the phone; no country code added.
-QUrl whatsappLink(const QString& phone);
 // "http://" and the session address as the host (a port allowed); invalid for anything else.
 QUrl routerPageLink(const QString& address);
 

@@ -1,3 +1,4 @@
+#include "app/base/phone_links.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_card_model.h"
 #include "app/debts/debt_item_title.h"

@@ -1,3 +1,4 @@
+#include "app/base/phone_links.h"
 #include "app/subscribers/ppp_list_options.h"
 #include "app/subscribers/subscriber_actions.h"
 
@@ -168,8 +169,8 @@ private slots:
 
     void buildsLinksFromOutsideTextSafely()
     {
-        QCOMPARE(whatsappLink(u"+964 770-123 4567"_s).toString(), u"https://wa.me/9647701234567"_s);
-        QVERIFY(!whatsappLink(u"call me"_s).isValid());
+        QCOMPARE(whatsAppChatLink(u"+964 770-123 4567"_s).toString(), u"https://wa.me/9647701234567"_s);
+        QVERIFY(!whatsAppChatLink(u"call me"_s).isValid());
         QCOMPARE(telLink(u"+964 770"_s).scheme(), u"tel"_s);
         QCOMPARE(telLink(u"+964 770"_s).path(), u"+964 770"_s);
         QVERIFY(telLink(u"  "_s).isEmpty());

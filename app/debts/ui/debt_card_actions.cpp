@@ -2,6 +2,7 @@
 // banners.
 
 #include "app/base/detach.h"
+#include "app/base/phone_links.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_item_title.h"
 #include "app/debts/debt_operations.h"

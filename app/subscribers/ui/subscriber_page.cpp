@@ -1,4 +1,5 @@
 #include "app/subscribers/ui/subscriber_page.h"
+#include "app/base/phone_links.h"
 
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -365,7 +366,7 @@ void SubscriberPage::handle(SubscriberAction action)
         return;
     }
     case SubscriberAction::whatsapp: {
-        auto t = openLink(whatsappLink(m_subscriber.phone), true, false);
+        auto t = openLink(whatsAppChatLink(m_subscriber.phone), true, false);
         Q_UNUSED(t);
         return;
     }
