@@ -2,6 +2,7 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/debts/ui/payment_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/formatting.h"
@@ -23,16 +24,6 @@ namespace {
 QColor teal()
 {
     return QColor(0x00, 0xBC, 0xD4);
-}
-
-QLabel* glyph(Icon icon, qreal size, std::function<QColor()> color, QWidget* parent)
-{
-    auto* label = new QLabel(QString(QChar(char16_t(icon))), parent);
-    label->setFont(iconFont(size));
-    recolorLabel(label, color());
-    QObject::connect(
-        &AppTheme::instance(), &AppTheme::themeChanged, label, [label, color] { recolorLabel(label, color()); });
-    return label;
 }
 
 // A flat button that is only its label.
@@ -61,7 +52,7 @@ PendingSyncChip::PendingSyncChip(AppController* controller, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 8, 6);
     row->setSpacing(8);
-    row->addWidget(glyph(
+    row->addWidget(iconLabel(
         Icon::cloudOff, 20, [] { return appColors().amber; }, this));
     m_text = plainLabel(
         {}, 12.5, 700, [] { return appColors().text; }, this);
@@ -111,11 +102,11 @@ CollectorsPendingBanner::CollectorsPendingBanner(AppController* controller, QWid
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 10, 10);
     row->setSpacing(8);
-    row->addWidget(glyph(Icon::group, 20, teal, this));
+    row->addWidget(iconLabel(Icon::group, 20, teal, this));
     m_text = plainLabel(
         {}, 12.5, 700, [] { return appColors().text; }, this);
     row->addWidget(m_text, 1);
-    row->addWidget(glyph(Icon::chevronRight, 20, teal, this));
+    row->addWidget(iconLabel(Icon::chevronRight, 20, teal, this));
     if (m_controller)
         connect(m_controller, &AppController::changed, this, [this](const AppState& before, const AppState& now) {
             if (before.pendingCollections != now.pendingCollections || before.user != now.user)
@@ -157,7 +148,7 @@ DebtorPendingChip::DebtorPendingChip(AppController* controller, const QString& u
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 10, 4);
     row->setSpacing(5);
-    row->addWidget(glyph(Icon::hourglassEmpty, 14, teal, this), 0, Qt::AlignTop);
+    row->addWidget(iconLabel(Icon::hourglassEmpty, 14, teal, this), 0, Qt::AlignTop);
     m_text = plainLabel({}, 12, 700, teal, this);
     m_text->setMaximumHeight(m_text->fontMetrics().lineSpacing() * 2 + 2);
     row->addWidget(m_text, 1);

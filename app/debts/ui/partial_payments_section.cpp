@@ -3,6 +3,7 @@
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/payments_api.h"
+#include "app/debts/ui/payment_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
@@ -25,16 +26,6 @@ namespace {
 QString money(qint64 amount, const QString& gap = u" "_s)
 {
     return formatThousands(amount) + gap + translate("currency_symbol");
-}
-
-QLabel* iconLabel(Icon icon, qreal size, std::function<QColor()> color, QWidget* parent)
-{
-    auto* label = new QLabel(QString(QChar(char16_t(icon))), parent);
-    label->setFont(iconFont(size));
-    recolorLabel(label, color());
-    QObject::connect(
-        &AppTheme::instance(), &AppTheme::themeChanged, label, [label, color] { recolorLabel(label, color()); });
-    return label;
 }
 
 void clearLayout(QLayout* layout)

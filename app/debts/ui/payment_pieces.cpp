@@ -105,6 +105,16 @@ void recolorLabel(QLabel* label, const QColor& color)
     label->setPalette(palette);
 }
 
+QLabel* iconLabel(Icon icon, qreal size, std::function<QColor()> color, QWidget* parent)
+{
+    auto* label = new QLabel(QString(QChar(char16_t(icon))), parent);
+    label->setFont(iconFont(size));
+    recolorLabel(label, color());
+    QObject::connect(
+        &AppTheme::instance(), &AppTheme::themeChanged, label, [label, color] { recolorLabel(label, color()); });
+    return label;
+}
+
 QLabel* plainLabel(const QString& text, qreal size, int weight, std::function<QColor()> color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

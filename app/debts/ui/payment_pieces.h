@@ -65,5 +65,7 @@ protected:
 // follows the theme.
 QLabel* plainLabel(const QString& text, qreal size, int weight, std::function<QColor()> color, QWidget* parent);
 void recolorLabel(QLabel* label, const QColor& color);
+// An icon of the icon font as a label whose colour follows the theme.
+QLabel* iconLabel(Icon icon, qreal size, std::function<QColor()> color, QWidget* parent);
 
 } // namespace orvex
