@@ -77,6 +77,8 @@ void addWhatsAppRoutes(Routes& routes);
 void addLocationRoutes(Routes& routes);
 void addPanelRoutes(Routes& routes);
 void addBackupEmailRoutes(Routes& routes);
+void addInventoryRoutes(Routes& routes);
+void addDebtsLogRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -92,6 +94,8 @@ inline void addAllRoutes(Routes& routes)
     addLocationRoutes(routes);
     addPanelRoutes(routes);
     addBackupEmailRoutes(routes);
+    addInventoryRoutes(routes);
+    addDebtsLogRoutes(routes);
 }
 
 } // namespace orvex::sample

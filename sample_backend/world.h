@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sample_backend/inventory_book.h"
 #include "sample_backend/json_text.h"
 
 #include <QDateTime>
@@ -279,6 +280,9 @@ public:
     void recordApplied(const QString& clientOpId) { m_appliedOps.insert(clientOpId); }
 
     qint64 nextId(const char* counter) { return ++m_counters[QByteArray(counter)]; }
+
+    // The monthly inventories, debt prices and debts log (inventory_area.cpp, debts_log_area.cpp).
+    InventoryBook inventoryBook;
 
     // Whole dinars of a plan's month.
     static qint64 planPrice(const QString& plan);

@@ -176,6 +176,7 @@ public:
     using PanelDebtsSync = std::function<QCoro::Task<>(bool force)>;
     void setPanelDebtsSync(PanelDebtsSync sync) { m_panelDebtsSync = std::move(sync); }
     bool hasPanelDebtsSync() const { return bool(m_panelDebtsSync); }
+    const PanelDebtsSync& panelDebtsSync() const { return m_panelDebtsSync; }
 
     // --- debt operations of the debt card, the partial payments and the add-debt sheet. Each
     // takes the router the user confirmed it for: an operation sent when its banner closes may
