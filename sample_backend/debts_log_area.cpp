@@ -88,7 +88,7 @@ void seedLog(World& world, InventoryBook& book)
     for (int k = 0; k < kLogMonths; ++k) {
         const QDate month = first.addMonths(-k);
         const int lastDay = k == 0 ? world.today().day() : month.daysInMonth();
-        const int rows = k == 0 ? kRowsPerMonth * lastDay / month.daysInMonth() + 8 : kRowsPerMonth;
+        const int rows = kRowsPerMonth + (k == 0 ? 10 : 0);
         for (int i = 0; i < rows; ++i) {
             const Subscriber& s = *subscribers[draw.below(int(subscribers.size()))];
             DebtLogRow row;

@@ -47,6 +47,8 @@ inline constexpr QLatin1StringView operationsLog("/operations-log");
 // Pages the debts screen's header opens.
 inline constexpr QLatin1StringView debtsLog("/debts-log");
 inline constexpr QLatin1StringView monthlyInventory("/monthly-inventory");
+// The own system's debt prices of the plans (the debts options and the inventory open it).
+inline constexpr QLatin1StringView debtPrices("/debt-prices");
 inline constexpr QLatin1StringView locationsMap("/locations-map");
 inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
 inline constexpr QLatin1StringView collectorsManager("/collectors-manager");

@@ -48,6 +48,18 @@ void WheelColumn::setAccent(const QColor& accent)
     update();
 }
 
+void WheelColumn::setFontSize(int px)
+{
+    m_fontSize = px;
+    update();
+}
+
+void WheelColumn::setMarkedIndex(int index)
+{
+    m_marked = index;
+    update();
+}
+
 void WheelColumn::scrollToIndex(int index, bool animated)
 {
     settleAt(clampWheelIndex(index, int(m_values.size())), animated ? 220 : 0);
@@ -175,8 +187,9 @@ void WheelColumn::paintEvent(QPaintEvent*)
         p.drawRoundedRect(band.adjusted(0.5, 0.5, -0.5, -0.5), kItemExtent / 2, kItemExtent / 2);
     }
 
-    const QFont current = appFont(22, 900);
-    const QFont other = appFont(22, 600);
+    const QFont current = appFont(m_fontSize, 900);
+    const QFont marked = appFont(m_fontSize, 800);
+    const QFont other = appFont(m_fontSize, 600);
     const int first = std::max(0, int(std::floor(m_position - mid / kItemExtent)) - 1);
     const int last = std::min(int(m_values.size()) - 1, int(std::ceil(m_position + mid / kItemExtent)) + 1);
     for (int i = first; i <= last; ++i) {
@@ -191,9 +204,12 @@ void WheelColumn::paintEvent(QPaintEvent*)
         p.translate(width() / 2.0, y);
         p.scale(scale, scale);
         const bool chosen = i == m_current;
-        p.setFont(chosen ? current : other);
-        p.setPen(chosen ? accent : c.text);
-        p.drawText(QRectF(-width() / 2.0, -kItemExtent / 2, width(), kItemExtent), Qt::AlignCenter, m_values.at(i));
+        const bool isMarked = !chosen && i == m_marked;
+        p.setFont(chosen ? current : (isMarked ? marked : other));
+        p.setPen(chosen ? accent : (isMarked ? c.success : c.text));
+        const QRectF cell(-width() / 2.0 + 6, -kItemExtent / 2, width() - 12, kItemExtent);
+        p.drawText(
+            cell, Qt::AlignCenter, p.fontMetrics().elidedText(m_values.at(i), Qt::ElideRight, int(cell.width())));
         p.restore();
     }
 }

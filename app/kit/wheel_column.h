@@ -23,6 +23,10 @@ public:
     void reset(const QStringList& values, int initialIndex);
     // Invalid: the accent of the palette.
     void setAccent(const QColor& accent);
+    // Text size of the rows (22 by default).
+    void setFontSize(int px);
+    // A row marked apart (today), drawn green while it is not the choice; -1 for none.
+    void setMarkedIndex(int index);
 
     const QStringList& values() const { return m_values; }
     int currentIndex() const { return m_current; }
@@ -52,6 +56,8 @@ private:
     int m_current = 0;
     qreal m_position = 0;
     QColor m_accent;
+    int m_fontSize = 22;
+    int m_marked = -1;
     QVariantAnimation m_motion;
     bool m_dragging = false;
     qreal m_pressY = 0;

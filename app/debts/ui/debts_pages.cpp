@@ -1,6 +1,9 @@
 #include "app/debts/ui/debts_pages.h"
 
+#include "app/debts/ui/debt_prices_page.h"
+#include "app/debts/ui/debts_log_page.h"
 #include "app/debts/ui/debts_screen.h"
+#include "app/debts/ui/inventory_screen.h"
 #include "app/kit/page_table.h"
 #include "app/session/app_state_provider.h"
 
@@ -10,6 +13,12 @@ void registerDebtPages(PageTable& table)
 {
     table.add(QString(routes::debtsTab),
         [](ProviderScope& scope) -> QWidget* { return new DebtsScreen(&scope.read(appStateProvider)); });
+    table.add(QString(routes::debtsLog),
+        [](ProviderScope& scope) -> QWidget* { return new DebtsLogPage(&scope.read(appStateProvider)); });
+    table.add(QString(routes::monthlyInventory),
+        [](ProviderScope& scope) -> QWidget* { return new MonthlyInventoryScreen(&scope.read(appStateProvider)); });
+    table.add(QString(routes::debtPrices),
+        [](ProviderScope& scope) -> QWidget* { return new DebtPricesPage(&scope.read(appStateProvider)); });
 }
 
 } // namespace orvex

@@ -1,0 +1,239 @@
+#include "../controller/controller_fixture.h"
+
+#include "app/base/texts.h"
+#include "app/debts/ui/debt_prices_page.h"
+#include "app/debts/ui/debts_log_page.h"
+#include "app/debts/ui/inventory_screen.h"
+#include "app/debts/ui/log_entry_card.h"
+#include "app/debts/ui/log_filter_sheets.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/confirm_dialog.h"
+#include "app/kit/gradient_button.h"
+#include "app/kit/overlay_host.h"
+#include "app/kit/wheel_column.h"
+#include "sample_backend/sample_backend.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+// The debts pages over a controller signed in to the sample backend as its manager, on router 1.
+struct PagesFixture
+{
+    QTemporaryDir dir;
+    sample::SampleBackend sample{sample::SampleBackend::Options{}};
+    ScriptedProbe probe;
+    std::shared_ptr<LocalStore> store;
+    std::unique_ptr<AppController> controller;
+
+    PagesFixture()
+    {
+        if (sample.start() == 0)
+            qFatal("sample backend did not start");
+        DeploymentSettings settings;
+        settings.backendBaseUrl = sample.baseUrl();
+        overrideDeploymentSettingsForTests(settings);
+        store = await(LocalStore::open(dir.filePath(u"prefs.sqlite"_s), nullptr));
+        const QString token = sample.world().userByUsername(u"manager"_s)->token;
+        store->saveToken(token);
+        auto startup = std::make_shared<StartupState>();
+        startup->settings = defaultSettings();
+        startup->settings.token = token;
+        startup->settings.routerId = u"1"_s;
+        startup->user = SessionUser::fromJson(userJson(u"1"_s, u"admin"_s).get_object());
+        AppController::Options options;
+        options.probe = probe.probe();
+        controller = std::make_unique<AppController>(store, startup, options);
+    }
+};
+
+// Shows a page in a window of the phone's size with an overlay for its sheets and dialogs.
+template <typename Page> std::unique_ptr<Page> showPage(AppController* controller)
+{
+    auto page = std::make_unique<Page>(controller);
+    page->resize(420, 860);
+    OverlayHost::install(page.get());
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page.get()))
+        qFatal("page not shown");
+    return page;
+}
+
+// Pictures for review when ORVEX_SHOTS_DIR names a folder.
+void shoot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(350); // let sheets and dialogs finish their entrance
+    widget->grab().save(folder + u'/' + name + u".png"_s);
+}
+
+struct Look
+{
+    QString language;
+    bool light;
+    QString suffix() const { return language + (light ? u"_light"_s : u"_dark"_s); }
+};
+const QList<Look> kLooks{{u"ar"_s, false}, {u"ar"_s, true}, {u"en"_s, true}, {u"en"_s, false}};
+
+void applyLook(const Look& look)
+{
+    LanguageScope::current().setCode(look.language);
+    QGuiApplication::setLayoutDirection(textDirectionOf(look.language));
+    AppTheme::instance().setLight(look.light);
+}
+
+template <typename T> T* waitForChild(QWidget* root, const QString& name = {})
+{
+    T* found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            found = root->findChild<T*>(name);
+            return found && found->isVisible();
+        },
+        3000);
+    return shown ? found : nullptr;
+}
+
+} // namespace
+
+// The debts log, the monthly inventory and the debt prices over the sample backend, as a user
+// works them.
+class TestDebtsPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installAppFonts(); }
+    void cleanup() { applyLook({u"en"_s, true}); }
+
+    void inventoryShowsTheMonthAndMarksAUserPaid()
+    {
+        PagesFixture f;
+        for (const Look& look : kLooks) {
+            applyLook(look);
+            auto screen = showPage<MonthlyInventoryScreen>(f.controller.get());
+            QVERIFY(QTest::qWaitFor([&] { return !screen->userRows().isEmpty(); }, 5000));
+            const QString monthKey = screen->state()->month()->monthKey;
+            QCOMPARE(monthKey, screen->state()->index()->months.constFirst().monthKey);
+            QCOMPARE(screen->userRows().size(), screen->visibleUsers().size());
+            shoot(screen.get(), u"inventory_"_s + look.suffix());
+            if (look.language != u"en" || !look.light)
+                continue;
+
+            const ArchiveUser first = screen->visibleUsers().constFirst();
+            screen->userRows().constFirst()->paidButton()->click();
+            QCOMPARE(screen->state()->month()->user(first.username)->isPaid, !first.isPaid); // at once
+            const auto& stored = f.sample.world().inventoryBook.months[1][monthKey];
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return std::any_of(stored.cbegin(), stored.cend(), [&](const sample::InventoryRow& r) {
+                        return r.username == first.username && r.paid != first.isPaid;
+                    });
+                },
+                5000));
+
+            screen->setStatusFilter(first.isPaid ? u"paid"_s : u"unpaid"_s);
+            for (const ArchiveUser& u : screen->visibleUsers())
+                QVERIFY(u.username != first.username);
+            screen->searchField()->setText(u"no such subscriber"_s);
+            QVERIFY(waitForChild<QWidget>(screen.get(), u"inventoryEmpty"_s));
+
+            // An earlier month is only viewed: its actions refuse with a warning.
+            screen->searchField()->clear();
+            screen->setStatusFilter(u"all"_s);
+            const QString past = screen->state()->index()->months.constLast().monthKey;
+            screen->findChild<QAbstractButton*>(u"month_"_s + past)->click();
+            QVERIFY(QTest::qWaitFor([&] { return screen->state()->month()->monthKey == past; }, 5000));
+            QVERIFY(screen->state()->isHistoricalShown());
+            QVERIFY(waitForChild<QWidget>(screen.get(), u"historicalBanner"_s));
+            QVERIFY(!screen->userRows().constFirst()->moreButton()->isEnabled());
+            shoot(screen.get(), u"inventory_past_month_en_light"_s);
+        }
+    }
+
+    void debtsLogFiltersByKindThroughItsSheet()
+    {
+        PagesFixture f;
+        for (const Look& look : kLooks) {
+            applyLook(look);
+            auto page = showPage<DebtsLogPage>(f.controller.get());
+            OperationLogState* state = page->state();
+            QVERIFY(QTest::qWaitFor([&] { return !state->loading() && !state->rows().isEmpty(); }, 5000));
+            QCOMPARE(state->rows().size(), qsizetype(60));
+            QVERIFY(state->page().total > 60);
+            shoot(page.get(), u"log_"_s + look.suffix());
+
+            page->header()->monthChip()->click();
+            auto* monthSheet = waitForChild<LogMonthDaySheet>(page.get());
+            QVERIFY(monthSheet);
+            QCOMPARE(monthSheet->title(), state->query().month);
+            shoot(page.get(), u"log_month_sheet_"_s + look.suffix());
+            monthSheet->cancelButton()->click();
+            QVERIFY(QTest::qWaitFor([&] { return !page->findChild<LogMonthDaySheet*>(); }, 3000));
+
+            page->header()->kindChip()->click();
+            auto* kindSheet = waitForChild<LogKindPicker>(page.get());
+            QVERIFY(kindSheet);
+            kindSheet->wheel()->scrollToIndex(1 + int(debtLogKinds().indexOf(u"discount"_s)), false);
+            QVERIFY(QTest::qWaitFor([&] { return kindSheet->chosenKind() == u"discount"; }, 3000));
+            shoot(page.get(), u"log_kind_sheet_"_s + look.suffix());
+            kindSheet->setButton()->click();
+            QVERIFY(QTest::qWaitFor(
+                [&] { return state->query().kind == u"discount" && !state->loading() && !state->rows().isEmpty(); },
+                5000));
+            for (const OperationLogEntry& e : state->rows())
+                QCOMPARE(e.opType, u"discount"_s);
+            QVERIFY(page->header()->clearButton()->isVisible());
+            if (look.language == u"en" && look.light) {
+                page->header()->clearButton()->click();
+                QVERIFY(QTest::qWaitFor([&] { return state->query().kind.isEmpty() && !state->loading(); }, 5000));
+                QVERIFY(!page->header()->clearButton()->isVisible());
+            }
+        }
+    }
+
+    void pricesAreSavedForTheRouterTheyWereReadFor()
+    {
+        PagesFixture f;
+        for (const Look& look : kLooks) {
+            applyLook(look);
+            auto page = showPage<DebtPricesPage>(f.controller.get());
+            QVERIFY(QTest::qWaitFor([&] { return page->field(u"basic"_s) != nullptr; }, 5000));
+            QVERIFY(!page->saveButton()->isEnabled());
+            QCOMPARE(page->field(u"turbo"_s)->text(), u"50"_s); // router 1's custom price
+            shoot(page.get(), u"prices_"_s + look.suffix());
+            if (look.language != u"en" || !look.light)
+                continue;
+
+            page->field(u"basic"_s)->setText(u"20"_s);
+            QVERIFY(page->saveButton()->isEnabled());
+            page->field(u"basic"_s)->setText(u"25"_s); // back to the loaded price
+            QVERIFY(!page->saveButton()->isEnabled());
+            page->field(u"basic"_s)->setText(u"20"_s);
+            page->saveButton()->click();
+            auto* dialog = waitForChild<ConfirmDialog>(page.get());
+            QVERIFY(dialog);
+            QVERIFY(dialog->message().contains(u"Basic"_s));
+            shoot(page.get(), u"prices_confirm_en_light"_s);
+            dialog->confirmButton()->click();
+            const auto& custom = f.sample.world().inventoryBook.customPrices;
+            QVERIFY(QTest::qWaitFor([&] { return custom.value(1).value(u"Basic"_s) == 20; }, 5000));
+            QCOMPARE(custom.value(1).value(u"Turbo"_s), 50); // unchanged plans keep theirs
+            QVERIFY(!custom.value(0).contains(u"Basic"_s));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return !page->isDirty() && page->findChild<QWidget*>(u"discountBadge"_s); }, 5000));
+        }
+    }
+};
+
+QTEST_MAIN(TestDebtsPages)
+#include "tst_debts_pages.moc"
