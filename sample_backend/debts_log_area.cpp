@@ -1,5 +1,5 @@
-// The debts log: the debt operations recorded for a manager's account, a month at a time, with
-// day, kind and text filters, 60 rows a page.
+// The debts log (the debt operations of a manager's account) and the agent tools' operations log
+// (his subscriber operations): a month at a time, with day, kind and text filters, by pages.
 
 #include "sample_backend/routes.h"
 #include "sample_backend/wire.h"
@@ -130,6 +130,55 @@ void seedLog(World& world, InventoryBook& book)
         [](const DebtLogRow& a, const DebtLogRow& b) { return a.createdAt > b.createdAt; });
 }
 
+void seedOperations(World& world, InventoryBook& book)
+{
+    book.operationsSeeded = true;
+    static constexpr const char* kOps[]
+        = {"create", "activate", "extend", "profile_change", "edit", "delete", "disable", "enable", "disconnect"};
+    QList<const Subscriber*> subscribers;
+    for (const Router& r : world.routers())
+        if (r.ownerId == 1)
+            world.forEachSubscriber(r.id, [&](const Subscriber& s) { subscribers.append(&s); });
+    if (subscribers.isEmpty())
+        return;
+    const User* manager = world.userById(1);
+    Draw draw(0x0F5EEDull);
+    const QDateTime now = world.seededAt();
+    const QStringList plans = World::planNames();
+    for (int i = 0; i < 140; ++i) {
+        const Subscriber& s = *subscribers[draw.below(int(subscribers.size()))];
+        DebtLogRow row;
+        row.id = world.nextId("operation_log");
+        row.routerId = s.routerId;
+        row.opType = QString::fromLatin1(kOps[draw.below(9)]);
+        row.username = s.username;
+        row.name = s.name;
+        row.profile = s.plan;
+        const QDateTime at = now.addSecs(-qint64(draw.below(70 * 24)) * 3600 - draw.below(3600));
+        row.createdAt = stamp(at);
+        row.source = draw.below(3) == 0 ? u"web"_s : u"app"_s;
+        row.by = manager ? manager->displayName : QString();
+        row.byRole = u"manager"_s;
+        if (row.opType == u"activate" || row.opType == u"extend") {
+            row.metaDays = 30;
+            row.previousExpiry = stamp(at);
+            row.newExpiry = stamp(at.addDays(30));
+            row.amount = double(World::planPrice(s.plan));
+        } else if (row.opType == u"profile_change") {
+            row.previousProfile = plans[draw.below(8)];
+        } else if (row.opType == u"delete") {
+            row.previousProfile = s.plan;
+            row.profile.clear();
+            row.previousExpiry = stamp(at.addDays(draw.below(20)));
+        } else if (row.opType == u"create") {
+            row.newExpiry = stamp(at.addDays(30));
+        }
+        book.operations.append(row);
+    }
+    std::stable_sort(book.operations.begin(), book.operations.end(),
+        [](const DebtLogRow& a, const DebtLogRow& b) { return a.createdAt > b.createdAt; });
+}
+
 json::object rowJson(World& world, const DebtLogRow& row)
 {
     json::object o;
@@ -141,7 +190,9 @@ json::object rowJson(World& world, const DebtLogRow& row)
     o["username"] = text(row.username);
     o["name"] = text(row.name);
     o["profile"] = text(row.profile);
-    o["previous_profile"] = text(QString());
+    o["previous_profile"] = text(row.previousProfile);
+    o["previous_expiry"] = text(row.previousExpiry);
+    o["new_expiry"] = text(row.newExpiry);
     o["amount"] = row.amount;
     o["note"] = text(row.note);
     o["source"] = text(row.source);
@@ -153,6 +204,8 @@ json::object rowJson(World& world, const DebtLogRow& row)
         o["by_role"] = text(row.byRole);
     }
     json::object meta;
+    if (row.metaDays > 0)
+        meta["days"] = row.metaDays;
     if (!row.metaMonth.isEmpty() && (row.opType == u"pay_month" || row.opType == u"undo_payment"))
         meta["month"] = text(row.metaMonth);
     if (row.metaRemainingFull >= 0)
@@ -163,13 +216,9 @@ json::object rowJson(World& world, const DebtLogRow& row)
     return o;
 }
 
-Reply log(const Call& call)
+// One page of a log for the month, day, kind and search of the call.
+Reply logPage(const Call& call, const QList<DebtLogRow>& entries)
 {
-    if (auto refused = call.refuseUnless(u"view_logs"_s))
-        return *refused;
-    InventoryBook& book = call.world.inventoryBook;
-    if (!book.logSeeded)
-        seedLog(call.world, book);
     QString month = call.text(u"month").trimmed();
     if (month.isEmpty())
         month = monthKeyOf(call.world.today());
@@ -193,7 +242,7 @@ Reply log(const Call& call)
     QList<const DebtLogRow*> matching;
     QMap<int, int> dayCounts;
     QSet<QString> months;
-    for (const DebtLogRow& row : std::as_const(book.log)) {
+    for (const DebtLogRow& row : entries) {
         const Router* r = call.world.router(row.routerId);
         if (panel || !r || r->ownerId != call.ownerId || (routerOk && row.routerId != routerId))
             continue;
@@ -242,11 +291,32 @@ Reply log(const Call& call)
     return Reply::success(std::move(data));
 }
 
+Reply debtsLog(const Call& call)
+{
+    if (auto refused = call.refuseUnless(u"view_logs"_s))
+        return *refused;
+    InventoryBook& book = call.world.inventoryBook;
+    if (!book.logSeeded)
+        seedLog(call.world, book);
+    return logPage(call, book.log);
+}
+
+Reply operationsLog(const Call& call)
+{
+    if (auto refused = call.refuseUnless(u"view_logs"_s))
+        return *refused;
+    InventoryBook& book = call.world.inventoryBook;
+    if (!book.operationsSeeded)
+        seedOperations(call.world, book);
+    return logPage(call, book.operations);
+}
+
 } // namespace
 
 void addDebtsLogRoutes(Routes& routes)
 {
-    routes.get(u"orvex-api/debts/log.php"_s, Access::signedIn, log);
+    routes.get(u"orvex-api/debts/log.php"_s, Access::signedIn, debtsLog);
+    routes.get(u"orvex-api/agent/operations_log.php"_s, Access::signedIn, operationsLog);
 }
 
 } // namespace orvex::sample

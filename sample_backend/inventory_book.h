@@ -34,6 +34,10 @@ struct DebtLogRow
     QString username;
     QString name;
     QString profile;
+    QString previousProfile;
+    QString previousExpiry;
+    QString newExpiry;
+    int metaDays = 0;
     double amount = 0;
     QString note;
     QString source; // "app" or "web"
@@ -50,11 +54,13 @@ struct InventoryBook
 {
     bool inventorySeeded = false;
     bool logSeeded = false;
+    bool operationsSeeded = false;
     // router id -> month key -> the month's rows in billing order
     QHash<qint64, QMap<QString, QList<InventoryRow>>> months;
     // router id (0: the account's prices when no router is named) -> plan -> custom price in thousands
     QHash<qint64, QHash<QString, qint64>> customPrices;
     QList<DebtLogRow> log; // newest first
+    QList<DebtLogRow> operations; // the agent tools' log of subscriber operations, newest first
 };
 
 // The world's book with its inventory seeded.

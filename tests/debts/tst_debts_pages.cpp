@@ -201,6 +201,67 @@ private slots:
         }
     }
 
+    void operationsLogSharesTheLogPieces()
+    {
+        PagesFixture f;
+        for (const Look& look : {kLooks[0], kLooks[2]}) {
+            applyLook(look);
+            auto page = showPage<OperationsLogPage>(f.controller.get());
+            OperationLogState* state = page->state();
+            QVERIFY(QTest::qWaitFor([&] { return !state->loading() && !state->rows().isEmpty(); }, 5000));
+            QVERIFY(!page->header()->searchField());
+            QVERIFY(f.sample.requestsReceived() > 0);
+            shoot(page.get(), u"operations_log_"_s + look.suffix());
+        }
+    }
+
+    void describesLogEntries_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("name and user name")
+            << QByteArray("{'name':'Tower Cafe','username':'cafe12'}") << u"Tower Cafe (cafe12)"_s << QString();
+        QTest::newRow("user name only") << QByteArray("{'name':'','username':'cafe12'}") << u"cafe12"_s << QString();
+        QTest::newRow("same name") << QByteArray("{'name':'cafe12','username':'cafe12'}") << u"cafe12"_s << QString();
+        QTest::newRow("from expired") << QByteArray("{'previous_profile':'Expired','profile':'10M'}") << QString()
+                                      << u"Package: 10M"_s;
+        QTest::newRow("a change") << QByteArray("{'previous_profile':'5M','profile':'10m'}") << QString()
+                                  << u"Package: from 5M to 10m"_s;
+        QTest::newRow("same plan in another case")
+            << QByteArray("{'previous_profile':'5m','profile':'5M'}") << QString() << u"Package: 5M"_s;
+        QTest::newRow("deleted") << QByteArray("{'op_type':'delete','previous_profile':'5M'}") << QString()
+                                 << u"Package: 5M"_s;
+        QTest::newRow("meta") << QByteArray("{'meta':{'days':30,'month':'2025-03','remaining_k':12.5},'note':' n ',"
+                                            "'router_name':'R1'}")
+                              << QString() << u"30 days|Month: \u20662025-03\u2069|Remaining: 12,500|n|R1"_s;
+        QTest::newRow("no days") << QByteArray("{'meta':{'days':0}}") << QString() << QString();
+    }
+    void describesLogEntries()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, title);
+        QFETCH(QString, details);
+        const OperationLogEntry e = OperationLogEntry::fromJson(js(entry.constData()).as_object());
+        const LogEntrySummary summary = describeLogEntry(e, u"en"_s);
+        QCOMPARE(summary.title, title);
+        QCOMPARE(summary.details.join(u'|'), details);
+    }
+
+    void formatsLogTimesAndAmounts()
+    {
+        QCOMPARE(formatLogTime(u"2025-03-05 14:05:00"_s, u"en"_s), u"2:05 PM"_s);
+        QCOMPARE(formatLogTime(u"2025-03-05 00:30:00"_s, u"en"_s), u"12:30 AM"_s);
+        QCOMPARE(formatLogTime(u"2025-03-05 00:30:00"_s, u" AR "_s), u"12:30 ص"_s);
+        QCOMPARE(formatLogTime(u"later"_s, u"en"_s), u"later"_s);
+        QCOMPARE(formatLogChange(u"%s"_s, u"a"_s, u"b"_s), u"a … b"_s);
+        OperationLogEntry e;
+        e.amount = 0.00005;
+        QVERIFY(!hasLogAmount(e));
+        e.amount = -25000;
+        QVERIFY(hasLogAmount(e));
+    }
+
     void pricesAreSavedForTheRouterTheyWereReadFor()
     {
         PagesFixture f;

@@ -17,6 +17,9 @@ void registerDebtPages(PageTable& table)
         [](ProviderScope& scope) -> QWidget* { return new DebtsLogPage(&scope.read(appStateProvider)); });
     table.add(QString(routes::monthlyInventory),
         [](ProviderScope& scope) -> QWidget* { return new MonthlyInventoryScreen(&scope.read(appStateProvider)); });
+    // The agent tools' operations log shares the debts log's records, rows and sheets.
+    table.add(QString(routes::operationsLog),
+        [](ProviderScope& scope) -> QWidget* { return new OperationsLogPage(&scope.read(appStateProvider)); });
     table.add(QString(routes::debtPrices),
         [](ProviderScope& scope) -> QWidget* { return new DebtPricesPage(&scope.read(appStateProvider)); });
 }

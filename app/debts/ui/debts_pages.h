@@ -4,7 +4,8 @@ namespace orvex {
 
 class PageTable;
 
-// The debts pages that the shells open by route: the debts tab.
+// The debts pages that the shells open by route: the debts tab, the debts log, the monthly
+// inventory, the debt prices and the operations log that shares the debts log's pieces.
 void registerDebtPages(PageTable& table);
 
 } // namespace orvex

@@ -91,7 +91,8 @@ LogEntrySummary describeLogEntry(const OperationLogEntry& entry, const QString& 
             s.details.append(appText(language, "op_log_field_username") + u": "_s
                 + formatLogChange(changeFormat, renamed, username));
         if (const QString month = metaText(meta, "month"); !month.isEmpty())
-            s.details.append(appText(language, "op_log_field_month") + u": "_s + month);
+            // Isolated, so "2025-03" keeps its order inside a right-to-left line.
+            s.details.append(appText(language, "op_log_field_month") + u": \u2066"_s + month + u"\u2069"_s);
         if (const JsonValue* remaining = member(meta, "remaining_k"); remaining && remaining->is_number())
             s.details.append(appText(language, "op_log_field_remaining") + u": "_s
                 + formatThousands(realNumberOr(remaining) * 1000));

@@ -11,6 +11,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +97,18 @@ void PickerSheetFrame::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const AppColors& c = appColors();
+    const QRectF r(rect());
+    const qreal radius = style::kSheetRadius;
+    QPainterPath sheet;
+    sheet.moveTo(r.left(), r.bottom() + 1);
+    sheet.lineTo(r.left(), r.top() + radius);
+    sheet.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    sheet.lineTo(r.right() - radius, r.top());
+    sheet.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    sheet.lineTo(r.right(), r.bottom() + 1);
+    sheet.closeSubpath();
+    p.fillPath(sheet, c.surface);
     p.setPen(Qt::NoPen);
     p.setBrush(appColors().border);
     p.drawRoundedRect(QRectF(width() / 2.0 - 20, 6, 40, 4), 2, 2);
