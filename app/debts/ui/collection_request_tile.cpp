@@ -113,7 +113,30 @@ private:
     qreal m_pressY = -1;
 };
 
+// Keeps a left-to-right piece (dates, user names, phones) whole inside a right-to-left line.
+QString isolated(const QString& text)
+{
+    return u"\u2066"_s + text + u"\u2069"_s;
+}
+
+QString plain(QString text)
+{
+    return text.remove(u'\u2066').remove(u'\u2068').remove(u'\u2069');
+}
+
 } // namespace
+
+void alignToStart(QWidget* tile, std::optional<Qt::LayoutDirection> direction)
+{
+    const Qt::LayoutDirection reading = direction.value_or(tile->layoutDirection());
+    const Qt::Alignment start = (reading == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    QList<QLabel*> labels = tile->findChildren<QLabel*>();
+    if (auto* self = qobject_cast<QLabel*>(tile))
+        labels << self;
+    for (QLabel* l : std::as_const(labels))
+        if (l->objectName() != u"amount")
+            l->setAlignment(start | Qt::AlignVCenter);
+}
 
 QColor collectionToneColor(CollectionTone tone)
 {
@@ -162,13 +185,12 @@ void StatusChip::paintEvent(QPaintEvent*)
 // --- CollectionRequestTile
 
 CollectionRequestTile::CollectionRequestTile(
-    const CollectionRequest& request, bool showCollector, QWidget* actions, QWidget* parent)
+    const CollectionRequest& request, bool showCollector, QWidget* actions, const QString& language, QWidget* parent)
     : AppCard(nullptr, parent), m_request(request), m_actions(actions)
 {
     setObjectName(u"collectionTile:"_s + request.id);
     setPadding(QMargins(14, 12, 14, 12));
     setGlow(3);
-    const QString language = languageCodeOf();
     const AppColors& c = appColors();
 
     auto* row = new QHBoxLayout;
@@ -178,13 +200,19 @@ CollectionRequestTile::CollectionRequestTile(
     start->addWidget(label(request.subscriberLabel(), 14.5, 800, c.text, "subscriber"));
     QString kind = appText(language, u"col_kind_"_s + request.kind);
     if (!request.itemLabel.isEmpty())
-        kind += u" · "_s + request.itemLabel;
+        kind += u" · "_s + isolated(request.itemLabel);
     start->addWidget(label(kind, 12.5, 600, c.secondaryText, "kind"));
     if (showCollector && !request.collectorName.isEmpty())
-        start->addWidget(label(
-            appText(language, "col_mgr_by").replace(u"%s"_s, request.collectorName), 12.5, 700, c.accent, "collector"));
-    if (const QString meta = collectionMetaLine(request, language); !meta.isEmpty())
-        start->addWidget(label(meta, 11.5, 500, c.secondaryText, "meta"));
+        start->addWidget(
+            label(appText(language, "col_mgr_by").replace(u"%s"_s, u"\u2068"_s + request.collectorName + u"\u2069"_s),
+                12.5, 700, c.accent, "collector"));
+    QStringList meta;
+    if (!request.createdAt.isEmpty())
+        meta << isolated(shortStamp(request.createdAt));
+    if (const QString router = collectionRouterLabel(request, language); !router.isEmpty())
+        meta << router;
+    if (!meta.isEmpty())
+        start->addWidget(label(meta.join(u" · "_s), 11.5, 500, c.secondaryText, "meta"));
     if (!request.note.isEmpty())
         start->addWidget(label(request.note, 12, 500, c.text, "note"));
     row->addLayout(start, 1);
@@ -208,6 +236,14 @@ CollectionRequestTile::CollectionRequestTile(
         contentLayout()->addSpacing(6);
         contentLayout()->addWidget(actions);
     }
+    alignToStart(this);
+}
+
+void CollectionRequestTile::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignToStart(this);
+    AppCard::changeEvent(event);
 }
 
 QStringList CollectionRequestTile::texts() const
@@ -215,7 +251,7 @@ QStringList CollectionRequestTile::texts() const
     QStringList out;
     for (const char* name : {"subscriber", "kind", "collector", "meta", "note", "amount"})
         if (auto* l = findChild<QLabel*>(QString::fromLatin1(name)))
-            out << l->text();
+            out << plain(l->text());
     if (auto* chip = findChild<StatusChip*>(u"status"_s))
         out << chip->text();
     return out;
@@ -223,7 +259,7 @@ QStringList CollectionRequestTile::texts() const
 
 // --- CollectorTile
 
-CollectorTile::CollectorTile(const Collector& collector, QWidget* parent)
+CollectorTile::CollectorTile(const Collector& collector, const QString& language, QWidget* parent)
     : AppCard(nullptr, parent), m_collector(collector)
 {
     setObjectName(u"collectorTile:"_s + collector.id);
@@ -231,7 +267,6 @@ CollectorTile::CollectorTile(const Collector& collector, QWidget* parent)
     setGlow(3);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    const QString language = languageCodeOf();
     const AppColors& c = appColors();
 
     auto* row = new QHBoxLayout;
@@ -243,16 +278,11 @@ CollectorTile::CollectorTile(const Collector& collector, QWidget* parent)
     QString ids = collector.username;
     if (!collector.phone.isEmpty())
         ids += u" · "_s + collector.phone;
-    QLabel* idLine = label(ids, 12, 600, c.secondaryText, "ids");
     // Sign-in names and phone numbers read left to right in both languages.
-    idLine->setLayoutDirection(Qt::LeftToRight);
-    idLine->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    idLine->setTextFormat(Qt::PlainText);
-    idLine->setText(u"\u2066"_s + ids + u"\u2069"_s);
-    column->addWidget(idLine);
+    column->addWidget(label(isolated(ids), 12, 600, c.secondaryText, "ids"));
     const QString lastLogin = collector.lastLoginAt.isEmpty()
         ? appText(language, "col_mgr_never")
-        : appText(language, "col_mgr_last_login").replace(u"%s"_s, shortStamp(collector.lastLoginAt));
+        : appText(language, "col_mgr_last_login").replace(u"%s"_s, isolated(shortStamp(collector.lastLoginAt)));
     column->addWidget(label(lastLogin, 11.5, 500, c.secondaryText, "lastLogin"));
     if (collector.pendingCount > 0) {
         const QString pending = appText(language, "col_status_pending") + u": "_s
@@ -272,6 +302,14 @@ CollectorTile::CollectorTile(const Collector& collector, QWidget* parent)
     arrow->setFocusPolicy(Qt::NoFocus);
     row->addWidget(arrow, 0, Qt::AlignVCenter);
     contentLayout()->addLayout(row);
+    alignToStart(this);
+}
+
+void CollectorTile::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignToStart(this);
+    AppCard::changeEvent(event);
 }
 
 QStringList CollectorTile::texts() const
@@ -279,7 +317,7 @@ QStringList CollectorTile::texts() const
     QStringList out;
     for (const char* name : {"name", "ids", "lastLogin", "pending"})
         if (auto* l = findChild<QLabel*>(QString::fromLatin1(name)))
-            out << l->text().remove(u'\u2066').remove(u'\u2069');
+            out << plain(l->text());
     if (auto* chip = findChild<StatusChip*>(u"status"_s))
         out << chip->text();
     return out;

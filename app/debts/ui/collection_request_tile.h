@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/texts.h"
 #include "app/debts/collectors.h"
 #include "app/kit/app_card.h"
 #include "app/kit/icons.h"
@@ -8,11 +9,15 @@
 #include <QColor>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
 
 namespace orvex {
+
+// Lines of the tiles start at the reading direction's start, whatever their own text's direction.
+void alignToStart(QWidget* tile, std::optional<Qt::LayoutDirection> direction = std::nullopt);
 
 // The colour of a request's status chip and accents.
 QColor collectionToneColor(CollectionTone tone);
@@ -40,12 +45,15 @@ class CollectionRequestTile final : public AppCard
 {
     Q_OBJECT
 public:
-    CollectionRequestTile(
-        const CollectionRequest& request, bool showCollector, QWidget* actions = nullptr, QWidget* parent = nullptr);
+    CollectionRequestTile(const CollectionRequest& request, bool showCollector, QWidget* actions = nullptr,
+        const QString& language = languageCodeOf(), QWidget* parent = nullptr);
     const CollectionRequest& request() const { return m_request; }
     // The texts on the tile, top to bottom (tests read what a user reads).
     QStringList texts() const;
     QWidget* actions() const { return m_actions; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     CollectionRequest m_request;
@@ -58,7 +66,8 @@ class CollectorTile final : public AppCard
 {
     Q_OBJECT
 public:
-    explicit CollectorTile(const Collector& collector, QWidget* parent = nullptr);
+    explicit CollectorTile(
+        const Collector& collector, const QString& language = languageCodeOf(), QWidget* parent = nullptr);
     const Collector& collector() const { return m_collector; }
     QStringList texts() const;
 
@@ -69,6 +78,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     Collector m_collector;

@@ -3,6 +3,7 @@
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/collectors_api.h"
+#include "app/debts/ui/collection_request_tile.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -57,7 +58,10 @@ AppCard* cardOf(const QList<QWidget*>& rows)
 } // namespace
 
 CollectorEditorScreen::CollectorEditorScreen(AppController* controller, const Collector& collector, QWidget* parent)
-    : PageFrame(translate("col_mgr_edit"), parent), m_controller(controller), m_collector(collector)
+    : PageFrame(translate("col_mgr_edit"), parent),
+      m_controller(controller),
+      m_language(languageCodeOf()),
+      m_collector(collector)
 {
     setObjectName(u"CollectorEditorScreen"_s);
     setLayoutDirection(Qt::RightToLeft);
@@ -65,7 +69,7 @@ CollectorEditorScreen::CollectorEditorScreen(AppController* controller, const Co
         if (!closeRoute(this))
             hide();
     });
-    const QString language = languageCodeOf();
+    const QString& language = m_language;
     const auto text = [&language](const QString& key) { return appText(language, key); };
     const AppColors& c = appColors();
 
@@ -98,7 +102,6 @@ CollectorEditorScreen::CollectorEditorScreen(AppController* controller, const Co
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setInputMethodHints(
         Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    m_password->setStyleSheet(u"QLineEdit { lineedit-password-character: 8226; }"_s);
     m_password->setLayoutDirection(Qt::LeftToRight);
     column->addWidget(password);
 
@@ -140,6 +143,7 @@ CollectorEditorScreen::CollectorEditorScreen(AppController* controller, const Co
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(form);
     setBody(scroll);
+    alignToStart(form, layoutDirection());
 }
 
 CollectorEdit CollectorEditorScreen::edit() const
@@ -161,7 +165,7 @@ QCoro::Task<> CollectorEditorScreen::save()
     QPointer<CollectorEditorScreen> self(this);
     m_saving = true;
     m_save->setBusy(true);
-    const QString language = languageCodeOf();
+    const QString& language = m_language;
     const CollectorsApi api(m_controller->client());
     auto saving = api.updateCollector(m_collector.id, collectorUpdateFields(edit()));
     const CommandResult result = co_await saving;

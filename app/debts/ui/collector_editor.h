@@ -42,6 +42,8 @@ signals:
 
 private:
     QPointer<AppController> m_controller;
+    // The language the screen was opened in; replies that come later keep to it.
+    QString m_language;
     Collector m_collector;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_phone = nullptr;

@@ -103,7 +103,10 @@ AppNavigator* navigatorOf(QWidget* widget)
 } // namespace
 
 CollectorsManagerScreen::CollectorsManagerScreen(AppController* controller, QWidget* parent)
-    : PageFrame(translate("collectors"), parent), m_controller(controller), m_host(new QWidget)
+    : PageFrame(translate("collectors"), parent),
+      m_controller(controller),
+      m_language(languageCodeOf()),
+      m_host(new QWidget)
 {
     setObjectName(u"CollectorsManagerScreen"_s);
     setLayoutDirection(Qt::RightToLeft);
@@ -187,7 +190,7 @@ QCoro::Task<> CollectorsManagerScreen::decide(CollectionRequest request, QString
     if (!m_controller || m_busyIds.contains(request.id))
         co_return;
     QPointer<CollectorsManagerScreen> self(this);
-    const QString language = languageCodeOf();
+    const QString& language = m_language;
     const bool confirm = action == u"confirm";
     const QString amount = formatThousands(request.amount) + u' ' + appText(language, "currency_symbol");
     QString question = appText(language, confirm ? "col_mgr_confirm_q" : "col_mgr_reject_q");
@@ -266,7 +269,7 @@ QString CollectorsManagerScreen::emptyText() const
 
 void CollectorsManagerScreen::rebuild()
 {
-    const QString language = languageCodeOf();
+    const QString& language = m_language;
     QString pendingLabel = appText(language, "col_mgr_pending");
     if (m_pending && !m_pending->collections.isEmpty())
         pendingLabel += u" ("_s + QString::number(m_pending->collections.size()) + u')';
@@ -309,7 +312,7 @@ void CollectorsManagerScreen::rebuild()
 
 QWidget* CollectorsManagerScreen::tabBody()
 {
-    const QString language = languageCodeOf();
+    const QString& language = m_language;
     if (m_error && !m_pending && !m_overview)
         return collectionsEmptyView(Icon::cloudOff, *m_error);
 
@@ -343,7 +346,7 @@ QWidget* CollectorsManagerScreen::tabBody()
                 if (self)
                     detach(self->decide(r, u"reject"_s));
             });
-            rows << new CollectionRequestTile(r, true, actions);
+            rows << new CollectionRequestTile(r, true, actions, m_language);
         }
     } else if (m_tab == peopleTab) {
         if (!m_overview || m_overview->collectors.isEmpty())
@@ -352,9 +355,10 @@ QWidget* CollectorsManagerScreen::tabBody()
             appText(language, "col_mgr_count").replace(u"%s"_s, QString::number(m_overview->collectors.size())), 13,
             700, appColors().secondaryText);
         count->setObjectName(u"collectorsCount"_s);
+        alignToStart(count, layoutDirection());
         rows << count;
         for (const Collector& collector : m_overview->collectors) {
-            auto* tile = new CollectorTile(collector);
+            auto* tile = new CollectorTile(collector, m_language);
             QPointer<CollectorsManagerScreen> self(this);
             connect(tile, &CollectorTile::clicked, this, [self, collector] {
                 if (self)
@@ -367,7 +371,7 @@ QWidget* CollectorsManagerScreen::tabBody()
         if (requests.isEmpty())
             return collectionsEmptyView(Icon::history, appText(language, "col_mgr_no_pending"));
         for (const CollectionRequest& r : requests)
-            rows << new CollectionRequestTile(r, true);
+            rows << new CollectionRequestTile(r, true, nullptr, m_language);
     }
     return collectionsList(rows);
 }

@@ -60,6 +60,8 @@ private:
     QWidget* tabBody();
 
     QPointer<AppController> m_controller;
+    // The language the screen was opened in; replies that come later keep to it.
+    QString m_language;
     QList<QAbstractButton*> m_segments;
     QWidget* m_host;
     QPointer<QScrollArea> m_view;

@@ -171,7 +171,8 @@ void DebtsOptionRow::paintEvent(QPaintEvent*)
 
     const qreal textStart = 12 + 32 + 12;
     const qreal textWidth = width() - textStart - 40;
-    const Qt::Alignment align = (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // The painter mirrors a leading alignment in right to left by itself.
+    const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;
     const QFont titleFont = appFont(14, 800);
     p.setFont(titleFont);
     p.setPen(c.text);

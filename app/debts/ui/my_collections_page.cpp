@@ -29,7 +29,7 @@ namespace orvex {
 namespace ds = debts_style;
 
 MyCollectionsScreen::MyCollectionsScreen(AppController* controller, QWidget* parent)
-    : PageFrame(translate("col_my_collections"), parent), m_controller(controller)
+    : PageFrame(translate("col_my_collections"), parent), m_controller(controller), m_language(languageCodeOf())
 {
     setObjectName(u"MyCollectionsScreen"_s);
     setLayoutDirection(Qt::RightToLeft);
@@ -98,7 +98,7 @@ QCoro::Task<> MyCollectionsScreen::cancel(CollectionRequest request)
     if (!m_controller || m_cancelling.contains(request.id))
         co_return;
     QPointer<MyCollectionsScreen> self(this);
-    const QString language = languageCodeOf();
+    const QString& language = m_language;
     auto asking = showConfirmDialog(
         this, ds::dangerRed(), Icon::cancel, appText(language, "col_cancel_q"), appText(language, "col_cancel"));
     const bool confirmed = co_await asking;
@@ -142,7 +142,7 @@ void MyCollectionsScreen::tick()
 {
     bool any = false;
     bool rowsChanged = false;
-    const QString language = languageCodeOf();
+    const QString& language = m_language;
     if (m_data) {
         for (const CollectionRequest& r : m_data->collections) {
             const qint64 left = remainingSeconds(r);
@@ -187,7 +187,6 @@ void MyCollectionsScreen::rebuild()
     const int scrolled = scroll ? scroll->verticalScrollBar()->value() : 0;
     m_countdowns.clear();
     QWidget* next = nullptr;
-    const QString language = languageCodeOf();
     if (m_loading && !m_data) {
         auto* box = new QWidget;
         box->setObjectName(u"loadingView"_s);
@@ -224,7 +223,7 @@ void MyCollectionsScreen::rebuild()
 
 QWidget* MyCollectionsScreen::listBody()
 {
-    const QString language = languageCodeOf();
+    const QString& language = m_language;
     if (!m_data || m_data->collections.isEmpty())
         return collectionsEmptyView(Icon::receipt, appText(language, "col_empty_mine"), 120);
     QList<QWidget*> rows;
@@ -253,7 +252,7 @@ QWidget* MyCollectionsScreen::listBody()
             row->addWidget(cancel);
             m_countdowns.insert(r.id, countdown);
         }
-        rows << new CollectionRequestTile(r, false, actions);
+        rows << new CollectionRequestTile(r, false, actions, m_language);
     }
     return collectionsList(rows);
 }

@@ -57,6 +57,8 @@ private:
     bool expireIfUnauthorized(const ApiError& error);
 
     QPointer<AppController> m_controller;
+    // The language the screen was opened in; replies that come later keep to it.
+    QString m_language;
     std::optional<PendingCollections> m_data;
     qint64 m_offsetMs = 0;
     bool m_loading = true;
