@@ -141,7 +141,7 @@ private slots:
         s.place(screen);
         QVERIFY(QTest::qWaitFor([&] { return !screen->isLoading(); }, 5000));
         QCOMPARE(screen->pending()->collections.size(), 3);
-        QCOMPARE(screen->segments().at(0)->text(), appText(languageCodeOf(), "col_mgr_pending") + u" (3)"_s);
+        QCOMPARE(screen->segments().at(0)->text(), appText(screen->language(), "col_mgr_pending") + u" (3)"_s);
         QCOMPARE(screen->requestTiles().size(), 3);
 
         const CollectionRequest first = screen->pending()->collections.first();
@@ -152,7 +152,7 @@ private slots:
         QVERIFY2(question.contains(formatThousands(first.amount)), qPrintable(question));
         QVERIFY(question.contains(first.collectorName));
         QVERIFY(s.answerDialog(true));
-        QVERIFY(Session::toastShows(appText(languageCodeOf(), "col_mgr_confirmed"), ToastType::success));
+        QVERIFY(Session::toastShows(appText(screen->language(), "col_mgr_confirmed"), ToastType::success));
         QVERIFY(QTest::qWaitFor([&] { return screen->pending()->collections.size() == 2; }, 5000));
         QVERIFY(screen->hasChanged());
         QCOMPARE(s.collection(first.id.toLongLong())->status, u"confirmed"_s);
@@ -160,7 +160,7 @@ private slots:
         screen->setTab(CollectorsManagerScreen::historyTab);
         QVERIFY(tileOf(screen->requestTiles(), first.id)
                     ->texts()
-                    .contains(appText(languageCodeOf(), "col_status_confirmed")));
+                    .contains(appText(screen->language(), "col_status_confirmed")));
         screen->setTab(CollectorsManagerScreen::peopleTab);
         QCOMPARE(screen->collectorTiles().size(), 3);
 
@@ -180,7 +180,7 @@ private slots:
         const CollectionRequest target = screen->pending()->collections.last();
 
         buttonOf(tileOf(screen->requestTiles(), target.id), "reject")->click();
-        QCOMPARE(s.dialogMessage(), appText(languageCodeOf(), "col_mgr_reject_q"));
+        QCOMPARE(s.dialogMessage(), appText(screen->language(), "col_mgr_reject_q"));
         QVERIFY(s.answerDialog(false));
         QCOMPARE(s.requestsTo(u"orvex-api/collectors/decide.php"_s), 0);
 
@@ -224,7 +224,7 @@ private slots:
         editor->saveButton()->click();
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.last().at(0).toBool(), true);
-        QVERIFY(Session::toastShows(appText(languageCodeOf(), "col_mgr_saved"), ToastType::success));
+        QVERIFY(Session::toastShows(appText(editor->language(), "col_mgr_saved"), ToastType::success));
         const sample::User* saved = s.world().userById(collector.id.toLongLong());
         QCOMPARE(saved->displayName, u"حيدر"_s);
         QVERIFY(saved->may(u"show_phone"_s));
@@ -298,7 +298,7 @@ private slots:
 
         buttonOf(cancellable.first(), "cancelButton")->click();
         QVERIFY(s.answerDialog(true));
-        QVERIFY(Session::toastShows(appText(languageCodeOf(), "col_cancelled"), ToastType::success));
+        QVERIFY(Session::toastShows(appText(screen->language(), "col_cancelled"), ToastType::success));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 CollectionRequestTile* t = tileOf(screen->tiles(), id);

@@ -37,6 +37,9 @@ public:
     // What save would send now.
     CollectorEdit edit() const;
 
+    // The language the screen shows (the one it was opened in).
+    const QString& language() const { return m_language; }
+
 signals:
     void saveFinished(bool saved);
 

@@ -51,6 +51,9 @@ public:
     // The text of the body's empty or error view; empty while a list shows.
     QString emptyText() const;
 
+    // The language the screen shows (the one it was opened in).
+    const QString& language() const { return m_language; }
+
 signals:
     // Each load's end (tests and pictures follow the screen through it).
     void loaded();

@@ -44,6 +44,9 @@ public:
     QString countdownOf(const QString& id) const;
     QString emptyText() const;
 
+    // The language the screen shows (the one it was opened in).
+    const QString& language() const { return m_language; }
+
 signals:
     void loaded();
     void ticked();
