@@ -6,12 +6,15 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/debts/ui/add_debt_sheet.h"
 #include "app/debts/ui/collection_request_tile.h"
 #include "app/debts/ui/collector_editor.h"
 #include "app/debts/ui/collectors_manager_page.h"
+#include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debts_options_sheet.h"
 #include "app/debts/ui/my_collections_page.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/formatting.h"
 #include "app/kit/gradient_button.h"
@@ -21,6 +24,7 @@
 #include "sample_backend/sample_backend.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -323,6 +327,63 @@ private slots:
         QVERIFY(s.answerDialog(true));
         QVERIFY(Session::toastShows(u"The time to cancel this request has passed."_s, ToastType::error));
         QCOMPARE(other->status, u"pending"_s);
+    }
+
+    // A subscriber's phone, call and WhatsApp chat need "show_phone" from a collector.
+    void phoneNeedsShowPhone_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("grant");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("manager") << u"manager"_s << u"manager123"_s << false << true;
+        QTest::newRow("collector without it") << u"collector"_s << u"collector123"_s << false << false;
+        QTest::newRow("collector granted it") << u"collector"_s << u"collector123"_s << true << true;
+    }
+    void phoneNeedsShowPhone()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(bool, grant);
+        QFETCH(bool, shown);
+        Session s(username, password);
+        if (grant) {
+            for (sample::User& u : s.world().users())
+                if (u.username == username)
+                    for (sample::Permission& p : u.permissions)
+                        p.granted = p.granted || p.key == u"show_phone";
+            await(s.controller()->refreshCurrentUser(true));
+        }
+        QCOMPARE(mayShowPhone(s.controller()), shown);
+        Debtor debtor;
+        debtor.username = u"ali"_s;
+        debtor.displayName = u"علي"_s;
+        debtor.phoneNumber = u"07701234567"_s;
+        debtor.totalDebtFull = 25000;
+        auto* card = new DebtListEntry(s.controller(), debtor, true, std::make_shared<DebtCardKeys>());
+        s.place(card);
+        detach(card->openOptions());
+        if (shown) {
+            QVERIFY(QTest::qWaitFor([&] { return s.root->findChild<QAbstractButton*>(u"entry:call"_s); }, 3000));
+            QVERIFY(s.root->findChild<QAbstractButton*>(u"entry:wa"_s));
+        } else {
+            QVERIFY(!s.root->findChild<BottomSheetFrame*>());
+            QVERIFY(!s.root->findChild<QAbstractButton*>(u"entry:call"_s));
+        }
+
+        // The add-debt sheet's quick actions follow the same right.
+        DebtSubscriber subscriber;
+        subscriber.pppUsername = u"ali"_s;
+        subscriber.phoneNumber = u"07701234567"_s;
+        SubscriberQuickActions actions(subscriber, {}, mayShowPhone(s.controller()));
+        const QStringList texts = [&] {
+            QStringList out;
+            for (QLabel* l : actions.findChildren<QLabel*>())
+                out << l->text();
+            return out;
+        }();
+        QCOMPARE(texts.contains(subscriber.phoneNumber), shown);
+        QCOMPARE(actions.findChildren<QAbstractButton*>().size(), shown ? 2 : 1);
     }
 
     // What the sheet offers by system and role.
