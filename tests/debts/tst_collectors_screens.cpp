@@ -12,12 +12,15 @@
 #include "app/debts/ui/collectors_manager_page.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debts_options_sheet.h"
+#include "app/debts/ui/debts_screen.h"
+#include "app/debts/ui/debts_tours.h"
 #include "app/debts/ui/my_collections_page.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/formatting.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/guide_tour_runner.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
 #include "app/session/session_api.h"
@@ -384,6 +387,33 @@ private slots:
         }();
         QCOMPARE(texts.contains(subscriber.phoneNumber), shown);
         QCOMPARE(actions.findChildren<QAbstractButton*>().size(), shown ? 2 : 1);
+    }
+
+    // The debts screen carries every anchor of its two tours, the card tour's on the first card only;
+    // the header tour waits for the debts, the card tour for the header tour.
+    void debtsToursHaveTheirAnchors()
+    {
+        Session s(u"manager"_s, u"manager123"_s);
+        const GuideTour header = debtsTour(s.controller());
+        auto* screen = new DebtsScreen(s.controller());
+        s.place(screen);
+        detach(s.controller()->refreshDebts(true));
+        QVERIFY(QTest::qWaitFor([&] { return s.controller()->state().debtsLoading; }, 3000)
+            || !s.controller()->state().debts.isEmpty());
+        if (s.controller()->state().debtsLoading)
+            QVERIFY(!header.condition());
+        QVERIFY(QTest::qWaitFor([&] { return screen->displayedRows().size() > 1; }, 5000));
+        QVERIFY(header.condition());
+        for (const char* key : {"debts.total", "debts.inventory", "debts.log", "debts.map", "debts.add",
+                 "debts.whatsapp", "debts.search", "debts.avatar", "debts.card", "debts.actions"})
+            QVERIFY2(guideAnchorsFor(QString::fromLatin1(key)).size() == 1, key);
+        QCOMPARE(guideAnchorsFor(u"debts.card"_s).first()->target(), screen->card(screen->displayedRows().first()));
+        QCOMPARE(header.buildSteps(screen).size(), 7);
+        const GuideTour card = debtsCardTour();
+        QCOMPARE(card.prerequisite, header.id);
+        QCOMPARE(card.buildSteps(screen).size(), 3);
+        QVERIFY(screen->findChild<GuideTourLauncher*>(u"tour:debts"_s));
+        QVERIFY(screen->findChild<GuideTourLauncher*>(u"tour:debts_card"_s));
     }
 
     // What the sheet offers by system and role.
