@@ -170,7 +170,7 @@ void World::seedUsers()
     collector.id = 2;
     collector.username = u"collector"_s;
     collector.password = u"collector123"_s;
-    collector.displayName = u"Haider Kareem"_s;
+    collector.displayName = u"حيدر كريم"_s;
     collector.role = u"collector"_s;
     collector.phone = u"07809876543"_s;
     collector.ownerId = 1;
@@ -204,11 +204,21 @@ void World::seedUsers()
     for (Permission& p : stopped.permissions)
         p.granted = p.key == u"pay_items";
 
-    for (User* u : {&manager, &collector, &staff, &stopped}) {
+    // A second working collector: no phone, money rights only.
+    User second = collector;
+    second.id = 5;
+    second.username = u"collector3"_s;
+    second.displayName = u"علي كاظم"_s;
+    second.phone = QString();
+    second.lastLoginAt = stamp(seededAt().addSecs(-5 * 3600));
+    for (Permission& p : second.permissions)
+        p.granted = p.key == u"pay_items" || p.key == u"pay_full" || p.key == u"pay_partial";
+
+    for (User* u : {&manager, &collector, &staff, &stopped, &second}) {
         u->token = tokenFor(u->id, u->username);
         m_users.append(*u);
     }
-    m_counters["user"] = 4;
+    m_counters["user"] = 5;
 
     AlertSettings& alerts = m_alertSettings[1];
     alerts.whatsappPhone = manager.phone;
@@ -429,6 +439,8 @@ void World::seedCollections()
         add(*onFirst[0], u"month"_s, month.amountFull, month.monthKey, u"pending"_s, 25, &month);
         add(*onFirst[1], u"partial"_s, 10000, QString(), u"pending"_s, 90, nullptr);
         add(*onFirst[2], u"full"_s, onFirst[2]->remaining(), QString(), u"pending"_s, 200, nullptr);
+        m_collections.last().collectorId = 5;
+        m_collections.last().note = u"استلمت المبلغ نقداً من والده"_s;
         // The newest pending request can still be cancelled today.
         m_collections.first().cancelUntil = stamp(QDateTime(m_today, QTime(23, 59, 59)));
         add(*onFirst[3], u"full"_s, onFirst[3]->remaining(), QString(), u"confirmed"_s, 60 * 26, nullptr);

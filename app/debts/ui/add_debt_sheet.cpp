@@ -2,6 +2,7 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/payment_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -266,8 +267,9 @@ void AddDebtSheet::choose(const DebtSubscriber& subscriber)
     // The sheet goes first; its quick actions open over the screen it came from.
     QWidget* context = parentWidget() ? window() : nullptr;
     AddSpecialDebt addDebt = m_addDebt;
+    const bool showPhone = mayShowPhone(m_controller);
     closeRoute(this);
-    showSubscriberQuickActions(context, subscriber, addDebt);
+    showSubscriberQuickActions(context, subscriber, addDebt, showPhone);
 }
 
 void AddDebtSheet::paintEvent(QPaintEvent*) { }
@@ -275,7 +277,7 @@ void AddDebtSheet::paintEvent(QPaintEvent*) { }
 // ---- quick actions
 
 SubscriberQuickActions::SubscriberQuickActions(
-    const DebtSubscriber& subscriber, AddSpecialDebt addDebt, QWidget* parent)
+    const DebtSubscriber& subscriber, AddSpecialDebt addDebt, bool showPhone, QWidget* parent)
     : QWidget(parent), m_subscriber(subscriber), m_addDebt(std::move(addDebt))
 {
     setObjectName(u"subscriberQuickActions"_s);
@@ -286,7 +288,7 @@ SubscriberQuickActions::SubscriberQuickActions(
     const QString name = subscriber.subscriberName.isEmpty() ? subscriber.pppUsername : subscriber.subscriberName;
     column->addWidget(plainLabel(
         name, 16, 800, [] { return appColors().text; }, this));
-    if (!subscriber.phoneNumber.isEmpty()) {
+    if (showPhone && !subscriber.phoneNumber.isEmpty()) {
         auto* phone = plainLabel(
             subscriber.phoneNumber, 12.5, 500, [] { return appColors().secondaryText; }, this);
         phone->setLayoutDirection(Qt::LeftToRight);
@@ -300,7 +302,7 @@ SubscriberQuickActions::SubscriberQuickActions(
     m_special = special;
     column->addWidget(special);
     connect(special, &QAbstractButton::clicked, this, [this] { detach(addSpecialDebt()); });
-    if (!digitsOf(subscriber.phoneNumber).isEmpty()) {
+    if (showPhone && !digitsOf(subscriber.phoneNumber).isEmpty()) {
         auto* whatsApp = new PillChip(
             translate("open_whatsapp"), [] { return QColor(0x25, 0xD3, 0x66); }, Icon::chat, this);
         whatsApp->setMinimumHeight(44);
@@ -343,10 +345,11 @@ void showAddDebtSheet(QWidget* context, AppController* controller, AddSpecialDeb
     detach(showModalBottomSheet(context, frame));
 }
 
-void showSubscriberQuickActions(QWidget* context, const DebtSubscriber& subscriber, AddSpecialDebt addDebt)
+void showSubscriberQuickActions(
+    QWidget* context, const DebtSubscriber& subscriber, AddSpecialDebt addDebt, bool showPhone)
 {
     auto* frame = new BottomSheetFrame(sheetColor(), 24);
-    frame->setContent(new SubscriberQuickActions(subscriber, std::move(addDebt)));
+    frame->setContent(new SubscriberQuickActions(subscriber, std::move(addDebt), showPhone));
     detach(showModalBottomSheet(context, frame));
 }
 

@@ -80,7 +80,10 @@ class SubscriberQuickActions final : public QWidget
 {
     Q_OBJECT
 public:
-    SubscriberQuickActions(const DebtSubscriber& subscriber, AddSpecialDebt addDebt, QWidget* parent = nullptr);
+    // Without `showPhone` (a collector not granted "show_phone") neither the number nor WhatsApp is
+    // offered; the number still goes with a special debt added here.
+    SubscriberQuickActions(
+        const DebtSubscriber& subscriber, AddSpecialDebt addDebt, bool showPhone = true, QWidget* parent = nullptr);
     QAbstractButton* specialDebtButton() const { return m_special; }
     QCoro::Task<> addSpecialDebt();
 
@@ -94,7 +97,8 @@ private:
 };
 
 void showAddDebtSheet(QWidget* context, AppController* controller, AddSpecialDebt addDebt);
-void showSubscriberQuickActions(QWidget* context, const DebtSubscriber& subscriber, AddSpecialDebt addDebt);
+void showSubscriberQuickActions(
+    QWidget* context, const DebtSubscriber& subscriber, AddSpecialDebt addDebt, bool showPhone = true);
 
 // The WhatsApp chat of a phone (https://wa.me/ and its digits); invalid without digits.
 QUrl whatsAppLinkOf(const QString& phone);

@@ -11,6 +11,7 @@
 #include "app/kit/direction.h"
 #include "app/kit/easing.h"
 #include "app/kit/formatting.h"
+#include "app/kit/guide_tour.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 
@@ -677,6 +678,12 @@ DebtListEntry::DebtListEntry(AppController* controller, const Debtor& debtor, bo
     m_actionsLayout->setContentsMargins(0, 0, 0, 0);
     m_actionsLayout->setSpacing(6);
     m_layout->addWidget(m_actions);
+    if (firstRow) {
+        // The card tour explains the first card only.
+        new GuideAnchor(u"debts.avatar"_s, m_header->avatar());
+        new GuideAnchor(u"debts.card"_s, this);
+        new GuideAnchor(u"debts.actions"_s, m_actions);
+    }
     m_bodyLayout->setContentsMargins(0, 12, 0, 0);
     m_bodyLayout->setSpacing(6);
     m_layout->addWidget(m_body);

@@ -304,5 +304,8 @@ QCoro::Task<bool> showDebtConfirmSheet(QWidget* context, qint64 amount, Debtor d
 bool guardCollectorPermission(AppController* controller, const std::optional<QString>& permission);
 // Whether the signed-in user may do what `permission` guards (collectors by their map).
 bool isActionPermitted(const AppController* controller, const QString& permission);
+// Whether subscribers' phone numbers, calls and WhatsApp chats are shown: managers always,
+// collectors only with "show_phone".
+bool mayShowPhone(const AppController* controller);
 
 } // namespace orvex

@@ -49,6 +49,11 @@ bool isActionPermitted(const AppController* controller, const QString& permissio
     return hasPermission(*user, permission);
 }
 
+bool mayShowPhone(const AppController* controller)
+{
+    return isActionPermitted(controller, u"show_phone"_s);
+}
+
 bool guardCollectorPermission(AppController* controller, const std::optional<QString>& permission)
 {
     if (!controller || userHasPermission(controller->state().user, permission))
@@ -692,28 +697,33 @@ QCoro::Task<> DebtListEntry::openOptions()
     const Debtor debtor = m_debtor;
     const QString lang = language();
     const QString phone = debtor.phoneNumber.trimmed();
+    const bool showPhone = mayShowPhone(controller);
     QList<SheetEntry> entries;
-    entries.append({u"call"_s, appText(lang, "direct_call"), appColors().accent, Icon::phone,
-        phone.isEmpty() ? appText(lang, "direct_call_no_phone") : phone, !phone.isEmpty()});
+    if (showPhone)
+        entries.append({u"call"_s, appText(lang, "direct_call"), appColors().accent, Icon::phone,
+            phone.isEmpty() ? appText(lang, "direct_call_no_phone") : phone, !phone.isEmpty()});
     if (debtor.toggleAvailable && userHasPermission(controller->state().user, u"toggle_subscriber"_s)) {
         if (debtor.isUserDisabled)
             entries.append({u"toggle"_s, appText(lang, "enable_user"), ds::payGreen(), Icon::lockOpen, {}});
         else
             entries.append({u"toggle"_s, appText(lang, "disable_user"), ds::dangerRed(), Icon::lock, {}});
     }
-    if (!debtor.phoneNumber.isEmpty())
+    if (showPhone && !debtor.phoneNumber.isEmpty())
         entries.append({u"wa"_s, appText(lang, "open_whatsapp"), QColor(0x25, 0xD3, 0x66), Icon::chat, {}});
+    // Nothing to offer (a collector without the phone and the switch): no empty sheet.
+    if (entries.isEmpty())
+        co_return;
     auto menu = showDebtMenu(this, entries);
     const QString choice = co_await menu;
     if (choice.isEmpty() || !controller)
         co_return;
-    if (choice == u"call") {
+    if (choice == u"call" && showPhone) {
         // The desktop has no direct-call service: the dialler link, when something can open it.
         auto opening = openLink(phoneCallLink(debtor.phoneNumber));
         co_await opening;
     } else if (choice == u"toggle") {
         detach(controller->toggleDebtorUser(debtor.username));
-    } else if (choice == u"wa") {
+    } else if (choice == u"wa" && showPhone) {
         auto opening = openLink(whatsAppChatLink(debtor.phoneNumber));
         co_await opening;
     }

@@ -6,6 +6,7 @@
 #include "app/base/detach.h"
 #include "app/debts/ui/add_debt_sheet.h"
 #include "app/debts/ui/debt_status_pieces.h"
+#include "app/debts/ui/debts_options_sheet.h"
 #include "app/debts/ui/partial_payments_section.h"
 #include "app/debts/ui/payment_dialog.h"
 #include "app/kit/modal_route.h"
@@ -42,7 +43,10 @@ QCoro::Task<std::optional<PaymentDialogResult>> askPaymentAmount(QWidget* contex
     co_return result->value<PaymentDialogResult>();
 }
 
-void openDebtsOptions(QWidget*) { }
+void openDebtsOptions(QWidget* context)
+{
+    detach(showDebtsOptions(context, currentController()));
+}
 
 void openAddDebtSheet(QWidget* context)
 {

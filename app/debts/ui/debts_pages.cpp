@@ -1,9 +1,11 @@
 #include "app/debts/ui/debts_pages.h"
 
+#include "app/debts/ui/collectors_manager_page.h"
 #include "app/debts/ui/debt_prices_page.h"
 #include "app/debts/ui/debts_log_page.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/ui/inventory_screen.h"
+#include "app/debts/ui/my_collections_page.h"
 #include "app/kit/page_table.h"
 #include "app/session/app_state_provider.h"
 
@@ -22,6 +24,10 @@ void registerDebtPages(PageTable& table)
         [](ProviderScope& scope) -> QWidget* { return new OperationsLogPage(&scope.read(appStateProvider)); });
     table.add(QString(routes::debtPrices),
         [](ProviderScope& scope) -> QWidget* { return new DebtPricesPage(&scope.read(appStateProvider)); });
+    table.add(QString(routes::collectorsManager),
+        [](ProviderScope& scope) -> QWidget* { return new CollectorsManagerScreen(&scope.read(appStateProvider)); });
+    table.add(QString(routes::myCollections),
+        [](ProviderScope& scope) -> QWidget* { return new MyCollectionsScreen(&scope.read(appStateProvider)); });
 }
 
 } // namespace orvex

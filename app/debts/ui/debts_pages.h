@@ -5,7 +5,8 @@ namespace orvex {
 class PageTable;
 
 // The debts pages that the shells open by route: the debts tab, the debts log, the monthly
-// inventory, the debt prices and the operations log that shares the debts log's pieces.
+// inventory, the debt prices, the operations log that shares the debts log's pieces, the
+// manager's collectors and the collector's own collections.
 void registerDebtPages(PageTable& table);
 
 } // namespace orvex

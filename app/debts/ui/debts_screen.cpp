@@ -4,10 +4,12 @@
 #include "app/base/texts.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_style.h"
+#include "app/debts/ui/debts_tours.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/formatting.h"
+#include "app/kit/guide_tour.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/page_table.h"
 #include "app/kit/ui_style.h"
@@ -461,6 +463,8 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     first->addWidget(m_total, 1);
     first->addWidget(whatsapp);
     headerColumn->addLayout(first);
+    new GuideAnchor(u"debts.total"_s, m_total);
+    new GuideAnchor(u"debts.whatsapp"_s, whatsapp);
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(7);
     const struct
@@ -482,6 +486,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         tile->setObjectName(u"tile:"_s + QString::fromLatin1(spec.action));
         const QString action = QString::fromLatin1(spec.action);
         connect(tile, &QAbstractButton::clicked, this, [this, action] { runHeaderAction(action); });
+        new GuideAnchor(u"debts."_s + action, tile);
         tiles->addWidget(tile, spec.stretch);
     }
     headerColumn->addLayout(tiles);
@@ -507,6 +512,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     m_sortButton->setFixedSize(46, 46);
     m_sortButton->setToolTip(tr("sort_by"));
     searchRow->addWidget(m_search, 1);
+    new GuideAnchor(u"debts.search"_s, m_search);
     searchRow->addWidget(m_sortButton);
     column->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -558,6 +564,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         connect(m_controller, &AppController::changed, this, &DebtsScreen::onStateChanged);
     if (m_controller)
         m_search->setText(m_controller->state().debtsQuery);
+    installDebtsTours(this, m_controller);
     onStateChanged();
 }
 

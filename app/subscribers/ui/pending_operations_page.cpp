@@ -11,7 +11,6 @@
 #include "app/kit/formatting.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/modal_route.h"
-#include "app/kit/placeholder_page.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
@@ -294,18 +293,6 @@ void PendingOperationsScreen::follow()
     column->addStretch(1);
     scroll->setWidget(list);
     setBody(scroll);
-}
-
-MyCollectionsPage::MyCollectionsPage(QWidget* parent) : PageFrame(translate("col_my_collections"), parent)
-{
-    setObjectName(u"MyCollectionsPage"_s);
-    setLayoutDirection(Qt::RightToLeft);
-    connect(this, &PageFrame::backRequested, this, [this] {
-        if (!closeRoute(this))
-            hide();
-    });
-    // The collections list itself belongs to the debts area; until it stands, the page names it.
-    setBody(new PlaceholderPage(u"تحصيلاتي"_s, u"My collections"_s));
 }
 
 } // namespace orvex

@@ -64,14 +64,6 @@ private:
     QString m_key;
 };
 
-// A collector's own collection requests, laid out right to left in both languages.
-class MyCollectionsPage final : public PageFrame
-{
-    Q_OBJECT
-public:
-    explicit MyCollectionsPage(QWidget* parent = nullptr);
-};
-
 // Deletes a queued operation after the user confirmed it.
 QCoro::Task<> deletePendingOperation(QWidget* context, AppController& controller, QString operationId);
 

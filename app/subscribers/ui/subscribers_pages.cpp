@@ -37,7 +37,6 @@ void registerSubscriberPages(PageTable& table)
         [](ProviderScope& scope) -> QWidget* { return new ResellerTabPage(scope.read(appStateProvider)); });
     table.add(routes::pendingOperations,
         [](ProviderScope& scope) -> QWidget* { return new PendingOperationsScreen(scope.read(appStateProvider)); });
-    table.add(routes::myCollections, [](ProviderScope&) -> QWidget* { return new MyCollectionsPage; });
     table.add(routes::subscribersList, [](ProviderScope& scope) -> QWidget* {
         AppController& controller = scope.read(appStateProvider);
         return new SubscribersListScreen(controller, controller.state().subscriberListView);
