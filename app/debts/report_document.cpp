@@ -262,6 +262,9 @@ struct LayoutContext
     qreal unit = 1;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     QString family;
+    // Laid-out pieces by what they were laid out from: amounts and labels repeat down a table.
+    std::shared_ptr<QHash<QString, std::shared_ptr<class Laid>>> pieces
+        = std::make_shared<QHash<QString, std::shared_ptr<class Laid>>>();
 };
 
 enum class HAlign { left, center, right };
@@ -287,7 +290,7 @@ public:
     QSizeF size;
     virtual void paint(QPainter& painter, QPointF topLeft) const = 0;
 };
-using LaidPtr = std::unique_ptr<Laid>;
+using LaidPtr = std::shared_ptr<Laid>;
 
 QFont reportFont(const LayoutContext& ctx, const ReportTextStyle& style)
 {
@@ -562,22 +565,30 @@ LaidPtr layOut(const LayoutContext& ctx, const ReportElement& element, qreal max
     using Kind = ReportElement::Node::Kind;
     const ReportElement::Node& node = element.node();
     switch (node.kind) {
-    case Kind::piece:
-        return std::make_unique<LaidPiece>(ctx, node, maxWidth, align);
+    case Kind::piece: {
+        const QString key = node.text + QChar(0x1F) + QString::number(node.style.size) + QChar(0x1F)
+            + QString::number(node.style.color.rgba()) + QChar(node.style.bold ? u'b' : u'n')
+            + QChar(node.direction ? (*node.direction == Qt::RightToLeft ? u'r' : u'l') : u'd')
+            + QString::number(node.maxLines) + QChar(0x1F) + QString::number(maxWidth) + QChar(u'0' + int(align));
+        LaidPtr& laid = (*ctx.pieces)[key];
+        if (!laid)
+            laid = std::make_shared<LaidPiece>(ctx, node, maxWidth, align);
+        return laid;
+    }
     case Kind::flow:
-        return std::make_unique<LaidFlow>(ctx, node, maxWidth, align);
+        return std::make_shared<LaidFlow>(ctx, node, maxWidth, align);
     case Kind::column:
-        return std::make_unique<LaidColumn>(ctx, node, maxWidth, align);
+        return std::make_shared<LaidColumn>(ctx, node, maxWidth, align);
     case Kind::row:
-        return std::make_unique<LaidRow>(ctx, node, maxWidth, align);
+        return std::make_shared<LaidRow>(ctx, node, maxWidth, align);
     case Kind::box:
-        return std::make_unique<LaidBox>(ctx, node, maxWidth, align);
+        return std::make_shared<LaidBox>(ctx, node, maxWidth, align);
     case Kind::dot:
-        return std::make_unique<LaidDot>(ctx, node);
+        return std::make_shared<LaidDot>(ctx, node);
     case Kind::space:
         break;
     }
-    return std::make_unique<LaidSpace>(QSizeF(node.width * ctx.unit, node.height * ctx.unit));
+    return std::make_shared<LaidSpace>(QSizeF(node.width * ctx.unit, node.height * ctx.unit));
 }
 
 // Page geometry, points.
@@ -750,7 +761,7 @@ public:
                 laid->push_back(std::make_shared<LaidSpace>(QSizeF()));
                 continue;
             }
-            auto cell = std::shared_ptr<Laid>(layOut(m_ctx, cells[c], m_columnW[c], align).release());
+            LaidPtr cell = layOut(m_ctx, cells[c], m_columnW[c], align);
             contentH = qMax(contentH, cell->size.height());
             laid->push_back(cell);
         }
