@@ -1,6 +1,7 @@
 #include "app/debts/debt_reports.h"
 
 #include "app/debts/debt_card_model.h"
+#include "app/debts/inventory.h"
 #include "app/subscribers/subscriber_list.h"
 
 #include <QSet>
@@ -77,7 +78,7 @@ QStringList monthsWithRemainingDebts(const QList<Debtor>& debtors)
         for (const ItemRemainder& r : remainingPerItem(debtor)) {
             // Months reach file names and the month sheet: only a real "YYYY-MM" is offered.
             const QString month = itemMonthOf(r.item);
-            if (r.remaining > 0 && isReportMonthKey(month))
+            if (r.remaining > 0 && isMonthKey(month))
                 months.insert(month);
         }
     }
@@ -231,6 +232,74 @@ ReportPdf buildAccumulatedDebtsPdf(
     const ReportHeaderInfo& header, const QList<Debtor>& debtors, const QString& monthKey)
 {
     return renderReportPdf(accumulatedDebtsPageSet(header, debtors, monthKey));
+}
+
+ReportPageSet inventoryPageSet(const ReportHeaderInfo& header, const QString& monthKey, const QList<ArchiveUser>& users)
+{
+    const bool ar = header.arabic;
+    QList<ArchiveUser> sorted = users;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ArchiveUser& a, const ArchiveUser& b) {
+        if (a.activationDate != b.activationDate)
+            return a.activationDate < b.activationDate;
+        return a.displayName < b.displayName;
+    });
+    qint64 paidCount = 0;
+    qint64 paidSum = 0;
+    qint64 unpaidCount = 0;
+    qint64 unpaidSum = 0;
+    for (const ArchiveUser& u : sorted) {
+        if (u.isPaid) {
+            ++paidCount;
+            paidSum += u.amountFull;
+        } else {
+            ++unpaidCount;
+            unpaidSum += u.amountFull;
+        }
+    }
+    const qint64 total = paidSum + unpaidSum;
+
+    ReportPageSet set;
+    set.header = header;
+    set.columns
+        = {{u"#"_s, 5, ReportAlign::center}, {pick(ar, u"المشترك"_s, u"Subscriber"_s), 28, ReportAlign::centerRight},
+            {pick(ar, u"الباقة"_s, u"Plan"_s), 14, ReportAlign::centerRight},
+            {pick(ar, u"التاريخ"_s, u"Date"_s), 16, ReportAlign::center},
+            {pick(ar, u"المبلغ"_s, u"Amount"_s), 18, ReportAlign::center},
+            {pick(ar, u"الحالة"_s, u"Status"_s), 15, ReportAlign::center}};
+    set.rows.reserve(sorted.size());
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const ArchiveUser& u = sorted[i];
+        const QString plan = u.profileName.isEmpty() ? u.originalCode : u.profileName;
+        const ReportElement status = ReportElement::box(
+            pdfText(u.isPaid ? pick(ar, u"مدفوع"_s, u"Paid"_s) : pick(ar, u"غير مدفوع"_s, u"Unpaid"_s),
+                {7, u.isPaid ? reportcolors::green() : reportcolors::red(), true}),
+            u.isPaid ? reportcolors::lightGreen() : reportcolors::lightRed(), 8, 5, 1.5);
+        set.rows.append({pdfText(QString::number(i + 1), {7, reportcolors::grey(), false}, Qt::LeftToRight),
+            reportSubscriberCell(u.displayName, u.username),
+            pdfText(plan, {7, reportcolors::dark(), false}, std::nullopt, 2),
+            pdfText(inventoryDateText(u.activationDate, monthKey), {7, reportcolors::grey(), false}, Qt::LeftToRight),
+            pdfText(groupThousands(u.amountFull), {8, reportcolors::dark(), true}, Qt::LeftToRight), status});
+    }
+    const QString monthLabel = formatMonthKeyLabel(monthKey);
+    set.title = pick(ar, u"تقرير الجرد الشهري"_s, u"Monthly inventory report"_s);
+    set.subtitle = monthLabel + u"  -  "_s + pick(ar, u"الاشتراكات فقط"_s, u"Subscriptions only"_s);
+    set.stats = {{pick(ar, u"الاشتراكات"_s, u"Subscriptions"_s), QString::number(sorted.size()),
+                     reportcolors::darkBlue(), reportcolors::lightBlue(), formatIqd(total, ar)},
+        {pick(ar, u"المدفوع"_s, u"Paid"_s), groupThousands(paidSum), reportcolors::green(), reportcolors::lightGreen(),
+            QString::number(paidCount) + pick(ar, u" اشتراك"_s, u" subscriptions"_s)},
+        {pick(ar, u"غير المدفوع"_s, u"Unpaid"_s), groupThousands(unpaidSum), reportcolors::red(),
+            reportcolors::lightRed(), QString::number(unpaidCount) + pick(ar, u" اشتراك"_s, u" subscriptions"_s)}};
+    set.totals = {{pick(ar, u"مجموع الشهر"_s, u"Month total"_s), formatIqd(total, ar), reportcolors::darkBlue()}};
+    set.emptyText
+        = pick(ar, u"لا توجد اشتراكات في "_s + monthLabel + u'.', u"No subscriptions in "_s + monthLabel + u'.');
+    set.note = pick(ar, u"التاريخ: يوم تفعيل الاشتراك. الديون الخاصة لا تدخل في الجرد."_s,
+        u"Date: the day the subscription was activated. Special debts are not part of the inventory."_s);
+    return set;
+}
+
+ReportPdf buildInventoryPdf(const ReportHeaderInfo& header, const QString& monthKey, const QList<ArchiveUser>& users)
+{
+    return renderReportPdf(inventoryPageSet(header, monthKey, users));
 }
 
 QString inventoryDateText(const QString& activation, const QString& monthKey)

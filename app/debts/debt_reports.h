@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/debts/debts_snapshot.h"
+#include "app/debts/inventory.h"
 #include "app/debts/report_document.h"
 
 #include <QList>
@@ -54,6 +55,11 @@ ReportPageSet accumulatedDebtsPageSet(
     const ReportHeaderInfo& header, const QList<Debtor>& debtors, const QString& monthKey = {});
 ReportPdf buildAccumulatedDebtsPdf(
     const ReportHeaderInfo& header, const QList<Debtor>& debtors, const QString& monthKey = {});
+
+// The monthly inventory of one month: every subscription, paid or not, by activation.
+ReportPageSet inventoryPageSet(
+    const ReportHeaderInfo& header, const QString& monthKey, const QList<ArchiveUser>& users);
+ReportPdf buildInventoryPdf(const ReportHeaderInfo& header, const QString& monthKey, const QList<ArchiveUser>& users);
 
 // The date cell of the inventory: the activation's day with the month key's month and year,
 // "dd/MM/yyyy"; empty when the date or the key cannot be read.

@@ -1,5 +1,6 @@
 #include "app/debts/report_text.h"
 
+#include "app/debts/inventory.h"
 #include "app/subscribers/subscriber_list.h"
 
 using namespace Qt::StringLiterals;
@@ -125,33 +126,21 @@ QString formatReportDateTime(const QDateTime& time)
         + twoDigitText(t.hour()) + u':' + twoDigitText(t.minute());
 }
 
-bool isReportMonthKey(const QString& key)
-{
-    if (key.size() != 7 || key[4] != u'-')
-        return false;
-    for (const qsizetype i : {0, 1, 2, 3, 5, 6}) {
-        if (key[i] < u'0' || key[i] > u'9')
-            return false;
-    }
-    const int month = key.mid(5, 2).toInt();
-    return month >= 1 && month <= 12;
-}
-
 QString currentMonthKey(const QDate& today)
 {
-    return QString::number(today.year()).rightJustified(4, u'0') + u'-' + twoDigitText(today.month());
+    return monthKeyOf(today);
 }
 
 std::optional<QString> inventoryReportFileName(const QString& monthKey)
 {
-    if (!isReportMonthKey(monthKey))
+    if (!isMonthKey(monthKey))
         return std::nullopt;
     return u"inventory_"_s + monthKey + u".pdf"_s;
 }
 
 std::optional<QString> monthDebtsReportFileName(const QString& monthKey)
 {
-    if (!isReportMonthKey(monthKey))
+    if (!isMonthKey(monthKey))
         return std::nullopt;
     return u"debts_"_s + monthKey + u".pdf"_s;
 }

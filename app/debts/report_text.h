@@ -39,13 +39,11 @@ QString formatIqd(qint64 amount, bool arabic);
 // "2025-03-05  14:07".
 QString formatReportDateTime(const QDateTime& time);
 
-// A month key as the reports take it: four-digit year, "-", two-digit month 01..12.
-bool isReportMonthKey(const QString& key);
 // The local year and month, "YYYY-MM".
 QString currentMonthKey(const QDate& today = QDate::currentDate());
 
-// File names of the three reports; none for a month key that is not "YYYY-MM", so that nothing a
-// reply sends can reach a path.
+// File names of the three reports; none for a month key that is not "YYYY-MM" (`isMonthKey`), so
+// that nothing a reply sends can reach a path.
 std::optional<QString> inventoryReportFileName(const QString& monthKey);
 std::optional<QString> monthDebtsReportFileName(const QString& monthKey);
 QString allDebtsReportFileName(const QDate& day);

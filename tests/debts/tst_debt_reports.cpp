@@ -373,6 +373,49 @@ private slots:
         QVERIFY2(text.contains(u"Subscription 02/2025 (left of 15,000)"), qPrintable(text));
         QVERIFY(text.contains(u"10,000 IQD"));
     }
+
+    void inventoryReport()
+    {
+        const auto user
+            = [](const QString& username, const QString& name, const QString& activation, qint64 amount, bool paid) {
+                  ArchiveUser u;
+                  u.username = username;
+                  u.displayName = name;
+                  u.activationDate = activation;
+                  u.amountFull = amount;
+                  u.isPaid = paid;
+                  u.originalCode = u"code-"_s + username;
+                  return u;
+              };
+        const QList<ArchiveUser> users{user(u"late"_s, u"Late"_s, u"2025-03-10 09:00:00"_s, 25000, true),
+            user(u"zed"_s, u"Zed"_s, u"2025-03-02 10:00:00"_s, 30000, false),
+            user(u"amy"_s, u"Amy"_s, u"2025-03-02 10:00:00"_s, 20000, false)};
+        const ReportPageSet set = inventoryPageSet(header(false), u"2025-03"_s, users);
+        QCOMPARE(set.rows.size(), 3);
+        QCOMPARE(set.stats[0].value, u"3"_s);
+        QCOMPARE(set.stats[0].hint, u"75,000 IQD"_s);
+        QCOMPARE(set.stats[1].value, u"25,000"_s);
+        QCOMPARE(set.stats[1].hint, u"1 subscriptions"_s);
+        QCOMPARE(set.stats[2].value, u"50,000"_s);
+        QCOMPARE(set.totals.first().value, u"75,000 IQD"_s);
+
+        const ReportPageSet empty = inventoryPageSet(header(true), u"2025-03"_s, {});
+        QCOMPARE(empty.stats[0].value, u"0"_s);
+        QCOMPARE(empty.emptyText, u"لا توجد اشتراكات في 03/2025."_s);
+        if (!PdfProbe::available())
+            QSKIP("poppler-utils is not installed");
+        // By activation time as text, then by name; a plan falls back to the original code.
+        const QString text = PdfProbe(renderReportPdf(set).bytes).text(1);
+        QVERIFY2(text.indexOf(u"amy") < text.indexOf(u"zed") && text.indexOf(u"zed") < text.indexOf(u"late"),
+            qPrintable(text));
+        QVERIFY(text.contains(u"code-amy"));
+        QVERIFY(text.contains(u"02/03/2025"));
+        QVERIFY(text.contains(u"Month total"));
+        const QString none = PdfProbe(renderReportPdf(empty).bytes).text(1);
+        QVERIFY(none.contains(u"توجد اشتراكات في"));
+        QVERIFY(none.contains(u"الديون الخاصة"));
+        QVERIFY(!none.contains(u"مجموع الشهر"));
+    }
 };
 
 QTEST_MAIN(TestDebtReports)
