@@ -4,6 +4,7 @@
 #include "app/debts/ui/debts_log_page.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/ui/inventory_screen.h"
+#include "app/debts/ui/reports_section.h"
 #include "app/kit/page_table.h"
 #include "app/session/app_state_provider.h"
 
@@ -22,6 +23,8 @@ void registerDebtPages(PageTable& table)
         [](ProviderScope& scope) -> QWidget* { return new OperationsLogPage(&scope.read(appStateProvider)); });
     table.add(QString(routes::debtPrices),
         [](ProviderScope& scope) -> QWidget* { return new DebtPricesPage(&scope.read(appStateProvider)); });
+    table.add(QString(routes::reports),
+        [](ProviderScope& scope) -> QWidget* { return new DebtReportsScreen(&scope.read(appStateProvider)); });
 }
 
 } // namespace orvex
