@@ -1,3 +1,6 @@
+// With ORVEX_REPORT_SAMPLES=<folder> it writes the three reports of a smaller book there instead, in
+// Arabic and (under "en/") English, to look at.
+//
 // The all-debts report of 2,000 debtors with Arabic names, A5, to PDF bytes ("reports/own_engine",
 // to stay under 300 ms), and the same table as HTML laid out and printed to an A5 QPdfWriter by
 // QTextDocument ("reports/html_document"), the usual way of making a PDF table in Qt.
@@ -6,6 +9,8 @@
 #include "app/subscribers/subscriber_list.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -107,6 +112,42 @@ void htmlDocument(benchmark::State& state)
     state.counters["kB"] = double(bytes) / 1024;
 }
 
+// The three reports of 60 debtors and 40 subscriptions.
+int writeSamples(const QString& folder)
+{
+    const QList<Debtor> book = debtors(60);
+    QList<ArchiveUser> users;
+    for (int i = 0; i < 40; ++i) {
+        ArchiveUser u;
+        u.username = u"user"_s + QString::number(i);
+        u.displayName = i % 7 == 3 ? u"Mustafa Kamal"_s : kFirst[i % kFirst.size()] + u' ' + kLast[i % kLast.size()];
+        u.profileName = i % 4 ? u"Plus 40M"_s : u"باقة الذهب"_s;
+        u.activationDate
+            = u"2025-03-%1 %2:15:00"_s.arg(1 + i % 28, 2, 10, QChar(u'0')).arg(8 + i % 12, 2, 10, QChar(u'0'));
+        u.amountFull = 25000 + (i % 3) * 10000;
+        u.isPaid = i % 3 != 1;
+        users.append(u);
+    }
+    for (const bool arabic : {true, false}) {
+        ReportHeaderInfo h = header();
+        h.arabic = arabic;
+        h.title = arabic ? u"إدارة Orvex — البرج الشمالي"_s : u"Orvex management — North tower"_s;
+        h.manager = arabic ? u"أحمد الساعدي"_s : u"Ahmed Alsaadi"_s;
+        const QDir dir(arabic ? folder : folder + u"/en"_s);
+        QDir().mkpath(dir.path());
+        const QList<std::pair<QString, ReportPdf>> files{
+            {*inventoryReportFileName(u"2025-03"_s), buildInventoryPdf(h, u"2025-03"_s, users)},
+            {*monthDebtsReportFileName(u"2025-02"_s), buildAccumulatedDebtsPdf(h, book, u"2025-02"_s)},
+            {allDebtsReportFileName(QDate::currentDate()), buildAccumulatedDebtsPdf(h, book)}};
+        for (const auto& [name, pdf] : files) {
+            QFile file(dir.filePath(name));
+            if (!pdf.ok() || !file.open(QIODevice::WriteOnly) || file.write(pdf.bytes) != pdf.bytes.size())
+                return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +156,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     if (!loadReportFonts())
         return 1;
+    if (const QString samples = qEnvironmentVariable("ORVEX_REPORT_SAMPLES"); !samples.isEmpty())
+        return writeSamples(samples);
     const auto settle = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)
             ->Iterations(1)

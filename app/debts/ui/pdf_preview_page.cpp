@@ -56,6 +56,7 @@ ReportPreviewPage::ReportPreviewPage(
     // The report's pages are set left to right whatever the language of the screen.
     m_view->setLayoutDirection(Qt::LeftToRight);
     connect(m_document, &QPdfDocument::statusChanged, this, [this] { fitPages(); });
+    m_view->viewport()->installEventFilter(this);
     setBody(m_view);
     restyle();
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyle(); });
@@ -82,7 +83,8 @@ void ReportPreviewPage::fitPages()
 {
     if (m_document->status() != QPdfDocument::Status::Ready || m_document->pageCount() == 0)
         return;
-    const qreal room = m_view->viewport()->width() - 2 * kPageGap;
+    // The vertical scroll bar may take its room from the viewport: never wider than it leaves.
+    const qreal room = m_view->viewport()->width() - 2 * kPageGap - 1;
     const qreal pagePoints = m_document->pagePointSize(0).width();
     if (room <= 0 || pagePoints <= 0)
         return;
@@ -93,10 +95,11 @@ void ReportPreviewPage::fitPages()
     m_view->setZoomFactor(qMin(room, kMaxPageWidth) / pagePixelsAtOne);
 }
 
-void ReportPreviewPage::resizeEvent(QResizeEvent* event)
+bool ReportPreviewPage::eventFilter(QObject* watched, QEvent* event)
 {
-    PageFrame::resizeEvent(event);
-    fitPages();
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitPages();
+    return PageFrame::eventFilter(watched, event);
 }
 
 QCoro::Task<> ReportPreviewPage::share()

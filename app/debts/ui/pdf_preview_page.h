@@ -37,7 +37,7 @@ public:
     QCoro::Task<> print();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitPages();

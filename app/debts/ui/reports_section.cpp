@@ -340,7 +340,8 @@ ReportOptionTile::ReportOptionTile(const QString& label, const QColor& color, bo
         auto* text = textLabel(label, 13.5, 900, contentColor());
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text);
-        auto* arrow = new IconLabel(Icon::arrowForward, 18);
+        // Forward points the way the page reads.
+        auto* arrow = new IconLabel(layoutDirection() == Qt::RightToLeft ? Icon::arrowBack : Icon::arrowForward, 18);
         arrow->setColor(contentColor());
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(arrow);
@@ -424,7 +425,7 @@ void ReportSectionCard::paintEvent(QPaintEvent*)
     p.setClipPath(shape);
     // The faint glow over the top left corner.
     QRadialGradient glow(QPointF(-40 + 85, -40 + 85), 85);
-    glow.setColorAt(0, withAlpha(m_color, 0.16));
+    glow.setColorAt(0, withAlpha(m_color, 0.12));
     glow.setColorAt(1, withAlpha(m_color, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
