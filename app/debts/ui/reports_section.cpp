@@ -5,12 +5,12 @@
 #include "app/debts/debt_reports.h"
 #include "app/debts/debts_api.h"
 #include "app/debts/inventory_api.h"
+#include "app/debts/ui/log_filter_sheets.h"
 #include "app/debts/ui/pdf_badge.h"
 #include "app/debts/ui/pdf_preview_page.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
-#include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/box_shadow.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/formatting.h"
@@ -20,12 +20,10 @@
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QRadialGradient>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -156,38 +154,6 @@ protected:
 private:
     QString m_number;
     QColor m_color;
-};
-
-// The month sheet of the reports.
-class ReportMonthSheet final : public QWidget
-{
-public:
-    ReportMonthSheet(const QString& month, const QStringList& months)
-    {
-        const AppColors& c = appColors();
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(18, 8, 18, 24);
-        column->setSpacing(12);
-        column->addWidget(textLabel(pickByLanguage(u"اختر الشهر"_s, u"Choose the month"_s), 16, 800, c.text));
-        auto* grid = new QGridLayout;
-        grid->setSpacing(8);
-        for (qsizetype i = 0; i < months.size(); ++i) {
-            const QString key = months[i];
-            auto* button = new QPushButton(formatMonthKeyLabel(key));
-            button->setObjectName(u"month_"_s + key);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setFont(appFont(14, key == month ? 900 : 600));
-            button->setFixedHeight(44);
-            button->setLayoutDirection(Qt::LeftToRight);
-            const QColor fill = key == month ? c.accent : c.inputFill;
-            const QColor ink = key == month ? c.onAccent : c.text;
-            button->setStyleSheet(u"QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;}"_s.arg(
-                fill.name(), ink.name(), c.border.name()));
-            connect(button, &QPushButton::clicked, this, [this, key] { closeRoute(this, QVariant(key)); });
-            grid->addWidget(button, int(i / 3), int(i % 3));
-        }
-        column->addLayout(grid);
-    }
 };
 
 QCoro::Task<ReportPdf> buildReport(QPointer<AppController> controller, QString key, QString month)
@@ -682,13 +648,12 @@ QCoro::Task<> DebtReportsScreen::makeDebtsReport(QString key)
 
 QCoro::Task<std::optional<QString>> openReportMonthSheet(QWidget* context, QString month, QStringList months)
 {
-    auto* frame = new BottomSheetFrame();
-    frame->setContent(new ReportMonthSheet(month, months));
-    auto showing = showModalBottomSheet(context, frame);
-    const std::optional<QVariant> result = co_await showing;
-    if (!result || !result->canConvert<QString>())
+    // The logs' month sheet without its day wheel.
+    auto choosing = showLogMonthDaySheet(context, month, QString(), months, false);
+    const std::optional<LogMonthDayChoice> choice = co_await choosing;
+    if (!choice)
         co_return std::nullopt;
-    co_return result->toString();
+    co_return choice->month;
 }
 
 } // namespace orvex

@@ -136,7 +136,8 @@ private:
     QString m_builtFrom;
 };
 
-// The month sheet of the reports: the months offered, the current one marked. None when dismissed.
+// The month sheet of the reports: a month of `months` (the logs' month sheet without the day);
+// none when dismissed.
 QCoro::Task<std::optional<QString>> openReportMonthSheet(QWidget* context, QString month, QStringList months);
 
 } // namespace orvex
