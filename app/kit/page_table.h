@@ -52,6 +52,7 @@ inline constexpr QLatin1StringView debtPrices("/debt-prices");
 inline constexpr QLatin1StringView locationsMap("/locations-map");
 inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
 inline constexpr QLatin1StringView collectorsManager("/collectors-manager");
+inline constexpr QLatin1StringView reports("/debt-reports");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

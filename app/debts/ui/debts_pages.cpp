@@ -6,6 +6,7 @@
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/ui/inventory_screen.h"
 #include "app/debts/ui/my_collections_page.h"
+#include "app/debts/ui/reports_section.h"
 #include "app/kit/page_table.h"
 #include "app/session/app_state_provider.h"
 
@@ -28,6 +29,8 @@ void registerDebtPages(PageTable& table)
         [](ProviderScope& scope) -> QWidget* { return new CollectorsManagerScreen(&scope.read(appStateProvider)); });
     table.add(QString(routes::myCollections),
         [](ProviderScope& scope) -> QWidget* { return new MyCollectionsScreen(&scope.read(appStateProvider)); });
+    table.add(QString(routes::reports),
+        [](ProviderScope& scope) -> QWidget* { return new DebtReportsScreen(&scope.read(appStateProvider)); });
 }
 
 } // namespace orvex

@@ -1,0 +1,994 @@
+#include "app/debts/report_document.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLinearGradient>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QTextLayout>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+// Element descriptions ---------------------------------------------------------------------------
+
+struct ReportElement::Node
+{
+    enum class Kind { piece, flow, column, row, box, dot, space };
+    Kind kind = Kind::space;
+    QString text;
+    ReportTextStyle style;
+    std::optional<Qt::LayoutDirection> direction;
+    int maxLines = 0;
+    QList<ReportElement> children;
+    qreal spacing = 0;
+    int flexIndex = -1;
+    bool fill = true;
+    QColor color;
+    qreal radius = 0;
+    qreal paddingAcross = 0;
+    qreal paddingDown = 0;
+    qreal width = 0;
+    qreal height = 0;
+};
+
+ReportElement ReportElement::piece(
+    const QString& text, const ReportTextStyle& style, std::optional<Qt::LayoutDirection> direction, int maxLines)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = Node::Kind::piece;
+    node->text = text;
+    node->style = style;
+    node->direction = direction;
+    node->maxLines = maxLines;
+    return ReportElement(std::move(node));
+}
+
+ReportElement ReportElement::flow(const QList<ReportElement>& pieces, qreal gap)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = Node::Kind::flow;
+    node->children = pieces;
+    node->spacing = gap;
+    return ReportElement(std::move(node));
+}
+
+ReportElement ReportElement::column(const QList<ReportElement>& children, qreal spacing)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = Node::Kind::column;
+    node->children = children;
+    node->spacing = spacing;
+    return ReportElement(std::move(node));
+}
+
+ReportElement ReportElement::row(const QList<ReportElement>& children, qreal spacing, int flexIndex, bool fill)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = Node::Kind::row;
+    node->children = children;
+    node->spacing = spacing;
+    node->flexIndex = flexIndex;
+    node->fill = fill;
+    return ReportElement(std::move(node));
+}
+
+ReportElement ReportElement::box(
+    const ReportElement& child, const QColor& fill, qreal radius, qreal paddingAcross, qreal paddingDown)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = Node::Kind::box;
+    node->children = {child};
+    node->color = fill;
+    node->radius = radius;
+    node->paddingAcross = paddingAcross;
+    node->paddingDown = paddingDown;
+    return ReportElement(std::move(node));
+}
+
+ReportElement ReportElement::dot(qreal diameter, const QColor& color)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = Node::Kind::dot;
+    node->width = diameter;
+    node->height = diameter;
+    node->color = color;
+    return ReportElement(std::move(node));
+}
+
+ReportElement ReportElement::space(qreal width, qreal height)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = Node::Kind::space;
+    node->width = width;
+    node->height = height;
+    return ReportElement(std::move(node));
+}
+
+ReportElement pdfText(
+    const QString& text, const ReportTextStyle& style, std::optional<Qt::LayoutDirection> direction, int maxLines)
+{
+    const QList<ReportTextRun> runs = splitReportRuns(normalizeReportText(text), direction);
+    if (runs.size() == 1)
+        return ReportElement::piece(runs.first().text, style, runs.first().direction, maxLines);
+    QList<ReportElement> pieces;
+    pieces.reserve(runs.size());
+    for (const ReportTextRun& run : runs)
+        pieces.append(ReportElement::piece(run.text, style, run.direction));
+    return ReportElement::flow(pieces, 0.28 * style.size);
+}
+
+namespace reportcolors {
+QColor dark()
+{
+    return QColor(0x0F172A);
+}
+QColor grey()
+{
+    return QColor(0x64748B);
+}
+QColor red()
+{
+    return QColor(0xB91C1C);
+}
+QColor lightRed()
+{
+    return QColor(0xFEE2E2);
+}
+QColor green()
+{
+    return QColor(0x15803D);
+}
+QColor lightGreen()
+{
+    return QColor(0xDCFCE7);
+}
+QColor amber()
+{
+    return QColor(0xB45309);
+}
+QColor lightAmber()
+{
+    return QColor(0xFEF3C7);
+}
+QColor blue()
+{
+    return QColor(0x1D4ED8);
+}
+QColor veryLightBlue()
+{
+    return QColor(0xEFF6FF);
+}
+QColor darkBlue()
+{
+    return QColor(0x1E3A8A);
+}
+QColor lightBlue()
+{
+    return QColor(0xDBEAFE);
+}
+} // namespace reportcolors
+
+ReportElement reportSubscriberCell(const QString& name, const QString& username)
+{
+    const QString trimmed = name.trimmed();
+    const QString first = trimmed.isEmpty() ? username : trimmed;
+    QList<ReportElement> lines{pdfText(first, {8, reportcolors::dark(), true}, std::nullopt, 2)};
+    if (!username.isEmpty() && username != first)
+        lines.append(pdfText(username, {6.5, reportcolors::grey(), false}, Qt::LeftToRight, 1));
+    return ReportElement::column(lines);
+}
+
+// Fonts ------------------------------------------------------------------------------------------
+
+namespace {
+std::optional<ReportFonts>& keptFonts()
+{
+    static std::optional<ReportFonts> fonts;
+    return fonts;
+}
+} // namespace
+
+std::optional<ReportFonts> loadReportFontsFrom(const QString& regularPath, const QString& boldPath, QString* error)
+{
+    QString family;
+    for (const QString& path : {regularPath, boldPath}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = u"Cannot read the report font "_s + path;
+            return std::nullopt;
+        }
+        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty()) {
+            if (error)
+                *error = u"The report font "_s + path + u" is not a font"_s;
+            return std::nullopt;
+        }
+        if (family.isEmpty())
+            family = families.first();
+    }
+    return ReportFonts{family};
+}
+
+std::optional<ReportFonts> loadReportFonts(QString* error)
+{
+    if (!keptFonts())
+        keptFonts() = loadReportFontsFrom(
+            QString::fromLatin1(kReportRegularFontPath), QString::fromLatin1(kReportBoldFontPath), error);
+    return keptFonts();
+}
+
+// Pagination -------------------------------------------------------------------------------------
+
+QList<QList<int>> paginateReportBlocks(const QList<ReportFlowBlock>& blocks, qreal firstHeight, qreal laterHeight)
+{
+    QList<QList<int>> pages{{}};
+    qreal used = 0;
+    qreal available = firstHeight;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const ReportFlowBlock& block = blocks[i];
+        qreal needed = block.height;
+        if (block.keepWithNext && i + 1 < blocks.size())
+            needed += blocks[i + 1].height;
+        if (used + needed > available && !pages.last().isEmpty()) {
+            if (block.isSpace)
+                continue;
+            pages.append(QList<int>());
+            used = 0;
+            available = laterHeight;
+        }
+        pages.last().append(int(i));
+        used += block.height;
+    }
+    return pages;
+}
+
+// Layout -----------------------------------------------------------------------------------------
+
+namespace {
+
+// Sizes are in device units: `unit` of them make one point.
+struct LayoutContext
+{
+    const QPaintDevice* device = nullptr;
+    qreal unit = 1;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QString family;
+    // Laid-out pieces by what they were laid out from: amounts and labels repeat down a table.
+    std::shared_ptr<QHash<QString, std::shared_ptr<class Laid>>> pieces
+        = std::make_shared<QHash<QString, std::shared_ptr<class Laid>>>();
+};
+
+enum class HAlign { left, center, right };
+
+qreal alignedX(HAlign align, qreal outer, qreal inner)
+{
+    switch (align) {
+    case HAlign::left:
+        return 0;
+    case HAlign::center:
+        return (outer - inner) / 2;
+    case HAlign::right:
+        return outer - inner;
+    }
+    return 0;
+}
+
+// A laid-out element: its size and how to paint it at a top left corner.
+class Laid
+{
+public:
+    virtual ~Laid() = default;
+    QSizeF size;
+    virtual void paint(QPainter& painter, QPointF topLeft) const = 0;
+};
+using LaidPtr = std::shared_ptr<Laid>;
+
+QFont reportFont(const LayoutContext& ctx, const ReportTextStyle& style)
+{
+    QFont font;
+    // Latin letters are not in the Arabic face: they come from the PDF standard Helvetica.
+    font.setFamilies({ctx.family, u"Helvetica"_s});
+    font.setPointSizeF(style.size);
+    font.setWeight(style.bold ? QFont::Bold : QFont::Normal);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+class LaidPiece final : public Laid
+{
+public:
+    LaidPiece(const LayoutContext& ctx, const ReportElement::Node& node, qreal maxWidth, HAlign align)
+        : m_layout(node.text, reportFont(ctx, node.style), const_cast<QPaintDevice*>(ctx.device)),
+          m_color(node.style.color),
+          m_align(align)
+    {
+        QTextOption option;
+        option.setTextDirection(node.direction.value_or(ctx.direction));
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_layout.setTextOption(option);
+        m_layout.setCacheEnabled(true);
+        m_layout.beginLayout();
+        qreal y = 0;
+        qreal width = 0;
+        for (;;) {
+            if (node.maxLines > 0 && m_layout.lineCount() >= node.maxLines)
+                break;
+            QTextLine line = m_layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(qMax<qreal>(maxWidth, 1));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            width = qMax(width, line.naturalTextWidth());
+        }
+        m_layout.endLayout();
+        size = QSizeF(qMin(width, maxWidth), y);
+    }
+
+    void paint(QPainter& painter, QPointF topLeft) const override
+    {
+        painter.setPen(m_color);
+        for (int i = 0; i < m_layout.lineCount(); ++i) {
+            const QTextLine line = m_layout.lineAt(i);
+            const qreal dx = alignedX(m_align, size.width(), line.naturalTextWidth());
+            // Lines are laid out flush left: each is moved to where the alignment puts it.
+            line.draw(&painter, topLeft + QPointF(dx, 0));
+        }
+    }
+
+private:
+    QTextLayout m_layout;
+    QColor m_color;
+    HAlign m_align;
+};
+
+LaidPtr layOut(const LayoutContext& ctx, const ReportElement& element, qreal maxWidth, HAlign align);
+
+class LaidFlow final : public Laid
+{
+public:
+    LaidFlow(const LayoutContext& ctx, const ReportElement::Node& node, qreal maxWidth, HAlign align)
+        : m_rtl(ctx.direction == Qt::RightToLeft), m_align(align)
+    {
+        const qreal gap = node.spacing * ctx.unit;
+        Line current;
+        for (const ReportElement& child : node.children) {
+            LaidPtr laid = layOut(ctx, child, maxWidth, align);
+            const qreal w = laid->size.width();
+            if (!current.items.empty() && current.width + gap + w > maxWidth) {
+                m_lines.push_back(std::move(current));
+                current = Line();
+            }
+            if (!current.items.empty())
+                current.width += gap;
+            current.offsets.append(current.width);
+            current.width += w;
+            current.height = qMax(current.height, laid->size.height());
+            current.items.push_back(std::move(laid));
+        }
+        if (!current.items.empty())
+            m_lines.push_back(std::move(current));
+        qreal width = 0;
+        qreal height = 0;
+        for (const Line& line : m_lines) {
+            width = qMax(width, line.width);
+            height += line.height;
+        }
+        size = QSizeF(width, height);
+    }
+
+    void paint(QPainter& painter, QPointF topLeft) const override
+    {
+        qreal y = topLeft.y();
+        for (const Line& line : m_lines) {
+            const qreal lineX = topLeft.x() + alignedX(m_align, size.width(), line.width);
+            for (size_t i = 0; i < line.items.size(); ++i) {
+                const Laid& item = *line.items[i];
+                const qreal logical = line.offsets[qsizetype(i)];
+                const qreal x = m_rtl ? line.width - logical - item.size.width() : logical;
+                item.paint(painter, QPointF(lineX + x, y + (line.height - item.size.height()) / 2));
+            }
+            y += line.height;
+        }
+    }
+
+private:
+    struct Line
+    {
+        std::vector<LaidPtr> items;
+        QList<qreal> offsets;
+        qreal width = 0;
+        qreal height = 0;
+    };
+    std::vector<Line> m_lines;
+    bool m_rtl;
+    HAlign m_align;
+};
+
+class LaidColumn final : public Laid
+{
+public:
+    LaidColumn(const LayoutContext& ctx, const ReportElement::Node& node, qreal maxWidth, HAlign align)
+        : m_spacing(node.spacing * ctx.unit), m_align(align)
+    {
+        qreal width = 0;
+        qreal height = 0;
+        for (const ReportElement& child : node.children) {
+            LaidPtr laid = layOut(ctx, child, maxWidth, align);
+            width = qMax(width, laid->size.width());
+            height += laid->size.height();
+            m_children.push_back(std::move(laid));
+        }
+        if (m_children.size() > 1)
+            height += m_spacing * qreal(m_children.size() - 1);
+        size = QSizeF(width, height);
+    }
+
+    void paint(QPainter& painter, QPointF topLeft) const override
+    {
+        qreal y = topLeft.y();
+        for (const LaidPtr& child : m_children) {
+            child->paint(painter, QPointF(topLeft.x() + alignedX(m_align, size.width(), child->size.width()), y));
+            y += child->size.height() + m_spacing;
+        }
+    }
+
+private:
+    std::vector<LaidPtr> m_children;
+    qreal m_spacing;
+    HAlign m_align;
+};
+
+class LaidRow final : public Laid
+{
+public:
+    LaidRow(const LayoutContext& ctx, const ReportElement::Node& node, qreal maxWidth, HAlign align)
+        : m_rtl(ctx.direction == Qt::RightToLeft)
+    {
+        const qreal spacing = node.spacing * ctx.unit;
+        const qsizetype n = node.children.size();
+        m_children.resize(size_t(n));
+        qreal fixed = n > 1 ? spacing * qreal(n - 1) : 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i == node.flexIndex)
+                continue;
+            m_children[size_t(i)] = layOut(ctx, node.children[i], maxWidth, align);
+            fixed += m_children[size_t(i)]->size.width();
+        }
+        if (node.flexIndex >= 0 && node.flexIndex < n) {
+            const qreal rest = qMax<qreal>(maxWidth - fixed, ctx.unit);
+            // The flexible child keeps the start side: its text is aligned to the document's start.
+            m_children[size_t(node.flexIndex)]
+                = layOut(ctx, node.children[node.flexIndex], rest, m_rtl ? HAlign::right : HAlign::left);
+            m_flexWidth = node.fill ? rest : m_children[size_t(node.flexIndex)]->size.width();
+        }
+        qreal x = 0;
+        qreal height = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            m_offsets.append(x);
+            const qreal w = i == node.flexIndex ? m_flexWidth : m_children[size_t(i)]->size.width();
+            m_widths.append(w);
+            x += w + (i + 1 < n ? spacing : 0);
+            height = qMax(height, m_children[size_t(i)]->size.height());
+        }
+        size = QSizeF(x, height);
+    }
+
+    void paint(QPainter& painter, QPointF topLeft) const override
+    {
+        for (size_t i = 0; i < m_children.size(); ++i) {
+            const Laid& child = *m_children[i];
+            const qreal w = m_widths[qsizetype(i)];
+            const qreal slotX = m_rtl ? size.width() - m_offsets[qsizetype(i)] - w : m_offsets[qsizetype(i)];
+            // Inside its slot a child sits at the start side.
+            const qreal inSlot = m_rtl ? w - child.size.width() : 0;
+            child.paint(painter,
+                QPointF(topLeft.x() + slotX + inSlot, topLeft.y() + (size.height() - child.size.height()) / 2));
+        }
+    }
+
+private:
+    std::vector<LaidPtr> m_children;
+    QList<qreal> m_offsets;
+    QList<qreal> m_widths;
+    qreal m_flexWidth = 0;
+    bool m_rtl;
+};
+
+class LaidBox final : public Laid
+{
+public:
+    LaidBox(const LayoutContext& ctx, const ReportElement::Node& node, qreal maxWidth, HAlign align)
+        : m_fill(node.color),
+          m_radius(node.radius * ctx.unit),
+          m_padX(node.paddingAcross * ctx.unit),
+          m_padY(node.paddingDown * ctx.unit)
+    {
+        m_child = layOut(ctx, node.children.first(), qMax<qreal>(maxWidth - 2 * m_padX, ctx.unit), align);
+        size = m_child->size + QSizeF(2 * m_padX, 2 * m_padY);
+    }
+
+    void paint(QPainter& painter, QPointF topLeft) const override
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(topLeft, size), m_radius, m_radius);
+        m_child->paint(painter, topLeft + QPointF(m_padX, m_padY));
+    }
+
+private:
+    LaidPtr m_child;
+    QColor m_fill;
+    qreal m_radius;
+    qreal m_padX;
+    qreal m_padY;
+};
+
+class LaidDot final : public Laid
+{
+public:
+    LaidDot(const LayoutContext& ctx, const ReportElement::Node& node) : m_color(node.color)
+    {
+        size = QSizeF(node.width * ctx.unit, node.height * ctx.unit);
+    }
+    void paint(QPainter& painter, QPointF topLeft) const override
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(QRectF(topLeft, size));
+    }
+
+private:
+    QColor m_color;
+};
+
+class LaidSpace final : public Laid
+{
+public:
+    explicit LaidSpace(QSizeF s) { size = s; }
+    void paint(QPainter&, QPointF) const override { }
+};
+
+LaidPtr layOut(const LayoutContext& ctx, const ReportElement& element, qreal maxWidth, HAlign align)
+{
+    using Kind = ReportElement::Node::Kind;
+    const ReportElement::Node& node = element.node();
+    switch (node.kind) {
+    case Kind::piece: {
+        const QString key = node.text + QChar(0x1F) + QString::number(node.style.size) + QChar(0x1F)
+            + QString::number(node.style.color.rgba()) + QChar(node.style.bold ? u'b' : u'n')
+            + QChar(node.direction ? (*node.direction == Qt::RightToLeft ? u'r' : u'l') : u'd')
+            + QString::number(node.maxLines) + QChar(0x1F) + QString::number(maxWidth) + QChar(u'0' + int(align));
+        LaidPtr& laid = (*ctx.pieces)[key];
+        if (!laid)
+            laid = std::make_shared<LaidPiece>(ctx, node, maxWidth, align);
+        return laid;
+    }
+    case Kind::flow:
+        return std::make_shared<LaidFlow>(ctx, node, maxWidth, align);
+    case Kind::column:
+        return std::make_shared<LaidColumn>(ctx, node, maxWidth, align);
+    case Kind::row:
+        return std::make_shared<LaidRow>(ctx, node, maxWidth, align);
+    case Kind::box:
+        return std::make_shared<LaidBox>(ctx, node, maxWidth, align);
+    case Kind::dot:
+        return std::make_shared<LaidDot>(ctx, node);
+    case Kind::space:
+        break;
+    }
+    return std::make_shared<LaidSpace>(QSizeF(node.width * ctx.unit, node.height * ctx.unit));
+}
+
+// Page geometry, points.
+constexpr qreal kPageMargin = 25.51;
+constexpr int kResolution = 720;
+
+QPainterPath roundedPath(const QRectF& r, qreal topRadius, qreal bottomRadius)
+{
+    QPainterPath path;
+    path.moveTo(r.left() + topRadius, r.top());
+    path.lineTo(r.right() - topRadius, r.top());
+    path.quadTo(r.topRight(), QPointF(r.right(), r.top() + topRadius));
+    path.lineTo(r.right(), r.bottom() - bottomRadius);
+    path.quadTo(r.bottomRight(), QPointF(r.right() - bottomRadius, r.bottom()));
+    path.lineTo(r.left() + bottomRadius, r.bottom());
+    path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - bottomRadius));
+    path.lineTo(r.left(), r.top() + topRadius);
+    path.quadTo(r.topLeft(), QPointF(r.left() + topRadius, r.top()));
+    path.closeSubpath();
+    return path;
+}
+
+// One block of the flow: its height and its painting at a given top.
+struct Block
+{
+    qreal height = 0;
+    bool isSpace = false;
+    bool keepWithNext = false;
+    std::function<void(QPainter&, qreal)> paint;
+};
+
+class ReportRenderer
+{
+public:
+    ReportRenderer(const ReportPageSet& set, const LayoutContext& ctx, qreal width)
+        : m_set(set), m_ctx(ctx), m_width(width), m_u(ctx.unit), m_rtl(ctx.direction == Qt::RightToLeft)
+    {
+        qreal flexSum = 0;
+        for (const ReportColumn& c : set.columns)
+            flexSum += qMax(1, c.flex);
+        const qreal inner = width - 2 * 4 * m_u;
+        qreal x = 0;
+        for (const ReportColumn& c : set.columns) {
+            const qreal w = flexSum > 0 ? inner * qMax(1, c.flex) / flexSum : 0;
+            m_columnX.append(x);
+            m_columnW.append(w);
+            x += w;
+        }
+    }
+
+    HAlign start() const { return m_rtl ? HAlign::right : HAlign::left; }
+    HAlign end() const { return m_rtl ? HAlign::left : HAlign::right; }
+
+    // A line with `first` at the start taking the free width and `last` at the end.
+    std::shared_ptr<LaidRow> startEndLine(const ReportElement& first, const ReportElement& last) const
+    {
+        const ReportElement line = ReportElement::row({first, last}, 6, 0);
+        return std::make_shared<LaidRow>(m_ctx, line.node(), m_width, start());
+    }
+
+    Block space(qreal pt) const
+    {
+        Block b;
+        b.height = pt * m_u;
+        b.isSpace = true;
+        b.paint = [](QPainter&, qreal) {};
+        return b;
+    }
+
+    Block titleBand() const
+    {
+        const qreal padX = 12 * m_u;
+        const qreal padY = 10 * m_u;
+        const ReportElement titles = ReportElement::column({pdfText(m_set.title, {14, Qt::white, true}),
+            ReportElement::space(0, 2), pdfText(m_set.subtitle, {9, reportcolors::lightBlue(), false})});
+        const ReportElement brand = pdfText(u"Orvex PRO"_s, {9, Qt::white, true}, Qt::LeftToRight);
+        const ReportElement content = ReportElement::row({titles, brand}, 8, 0);
+        std::shared_ptr<Laid> laid = std::make_shared<LaidRow>(m_ctx, content.node(), m_width - 2 * padX, start());
+        Block b;
+        b.height = laid->size.height() + 2 * padY;
+        const qreal width = m_width;
+        const qreal radius = 8 * m_u;
+        b.paint = [laid, width, padX, padY, radius, h = b.height](QPainter& p, qreal top) {
+            const QRectF band(0, top, width, h);
+            QLinearGradient gradient(band.topLeft(), band.topRight());
+            gradient.setColorAt(0, reportcolors::darkBlue());
+            gradient.setColorAt(1, reportcolors::blue());
+            p.setPen(Qt::NoPen);
+            p.setBrush(gradient);
+            p.drawRoundedRect(band, radius, radius);
+            laid->paint(p, QPointF(padX, top + padY));
+        };
+        return b;
+    }
+
+    Block lineBlock(std::shared_ptr<Laid> laid) const
+    {
+        Block b;
+        b.height = laid->size.height();
+        b.paint = [laid](QPainter& p, qreal top) { laid->paint(p, QPointF(0, top)); };
+        return b;
+    }
+
+    Block headerLine() const
+    {
+        const bool ar = m_set.header.arabic;
+        return lineBlock(startEndLine(pdfText(m_set.header.title, {8, reportcolors::dark(), true}),
+            pdfText((ar ? u"أعد في"_s : u"Generated"_s) + u": "_s + formatReportDateTime(m_set.header.generatedAt),
+                {7.5, reportcolors::grey(), false})));
+    }
+
+    Block managerLine() const
+    {
+        const bool ar = m_set.header.arabic;
+        const ReportElement text = pdfText(
+            (ar ? u"المدير"_s : u"Manager"_s) + u": "_s + m_set.header.manager, {7.5, reportcolors::grey(), false});
+        const ReportElement line = ReportElement::row({text}, 0, 0);
+        return lineBlock(std::make_shared<LaidRow>(m_ctx, line.node(), m_width, start()));
+    }
+
+    Block statBoxes() const
+    {
+        const qsizetype n = m_set.stats.size();
+        const qreal gap = 5 * m_u;
+        const qreal pad = 6 * m_u;
+        const qreal boxW = n > 0 ? (m_width - gap * qreal(n - 1)) / qreal(n) : 0;
+        auto boxes = std::make_shared<std::vector<std::shared_ptr<Laid>>>();
+        qreal height = 0;
+        for (const ReportStat& stat : m_set.stats) {
+            QList<ReportElement> lines{pdfText(stat.label, {7, stat.color, true}), ReportElement::space(0, 2),
+                pdfText(stat.value, {11, stat.color, true}, Qt::LeftToRight)};
+            if (!stat.hint.isEmpty())
+                lines.append(pdfText(stat.hint, {6.5, stat.color, false}));
+            const ReportElement column = ReportElement::column(lines);
+            auto laid = std::make_shared<LaidColumn>(m_ctx, column.node(), boxW - 2 * pad, start());
+            height = qMax(height, laid->size.height() + 2 * pad);
+            boxes->push_back(laid);
+        }
+        Block b;
+        b.height = height;
+        const bool rtl = m_rtl;
+        const QList<ReportStat> stats = m_set.stats;
+        const qreal radius = 6 * m_u;
+        b.paint = [boxes, stats, boxW, gap, pad, radius, height, rtl, width = m_width](QPainter& p, qreal top) {
+            for (size_t i = 0; i < boxes->size(); ++i) {
+                const qreal logical = qreal(i) * (boxW + gap);
+                const qreal x = rtl ? width - logical - boxW : logical;
+                p.setPen(Qt::NoPen);
+                p.setBrush(stats[qsizetype(i)].background);
+                p.drawRoundedRect(QRectF(x, top, boxW, height), radius, radius);
+                const Laid& content = *(*boxes)[i];
+                const qreal inner = boxW - 2 * pad;
+                const qreal dx = rtl ? inner - content.size.width() : 0;
+                content.paint(p, QPointF(x + pad + dx, top + pad));
+            }
+        };
+        return b;
+    }
+
+    // The cells of one table row laid out in their columns; the row's height with its margins.
+    Block tableRow(const QList<ReportElement>& cells, int index, bool header) const
+    {
+        const qreal padX = 4 * m_u;
+        const qreal padY = (header ? 5 : 4) * m_u;
+        auto laid = std::make_shared<std::vector<std::shared_ptr<Laid>>>();
+        qreal contentH = 0;
+        for (qsizetype c = 0; c < m_columnW.size(); ++c) {
+            const HAlign align = m_set.columns[c].align == ReportAlign::centerRight ? HAlign::right : HAlign::center;
+            if (c >= cells.size()) {
+                laid->push_back(std::make_shared<LaidSpace>(QSizeF()));
+                continue;
+            }
+            LaidPtr cell = layOut(m_ctx, cells[c], m_columnW[c], align);
+            contentH = qMax(contentH, cell->size.height());
+            laid->push_back(cell);
+        }
+        Block b;
+        b.height = contentH + 2 * padY;
+        b.keepWithNext = header;
+        const QList<qreal> xs = m_columnX;
+        const QList<qreal> ws = m_columnW;
+        QList<HAlign> aligns;
+        for (const ReportColumn& c : m_set.columns)
+            aligns.append(c.align == ReportAlign::centerRight ? HAlign::right : HAlign::center);
+        const bool rtl = m_rtl;
+        const qreal width = m_width;
+        const qreal u = m_u;
+        b.paint
+            = [laid, xs, ws, aligns, rtl, width, padX, padY, header, index, u, h = b.height](QPainter& p, qreal top) {
+                  const QRectF rect(0, top, width, h);
+                  p.setPen(Qt::NoPen);
+                  if (header) {
+                      p.setBrush(reportcolors::darkBlue());
+                      p.drawPath(roundedPath(rect, 6 * u, 0));
+                  } else {
+                      p.setBrush(index % 2 == 0 ? QColor(Qt::white) : QColor(0xF8FAFC));
+                      p.drawRect(rect);
+                      p.setPen(QPen(QColor(0xE2E8F0), 0.6 * u));
+                      p.drawLine(QPointF(0, top + h - 0.3 * u), QPointF(width, top + h - 0.3 * u));
+                  }
+                  for (qsizetype c = 0; c < xs.size(); ++c) {
+                      const Laid& cell = *(*laid)[size_t(c)];
+                      const qreal cellX = rtl ? width - padX - xs[c] - ws[c] : padX + xs[c];
+                      const qreal x = cellX + alignedX(aligns[c], ws[c], cell.size.width());
+                      cell.paint(p, QPointF(x, top + (h - cell.size.height()) / 2));
+                  }
+              };
+        return b;
+    }
+
+    Block tableHeader() const
+    {
+        QList<ReportElement> titles;
+        for (const ReportColumn& c : m_set.columns)
+            titles.append(pdfText(c.title, {7.5, Qt::white, true}));
+        return tableRow(titles, 0, true);
+    }
+
+    Block totalsBar(const ReportTotal& total) const
+    {
+        const qreal padX = 8 * m_u;
+        const qreal padY = 6 * m_u;
+        const ReportElement line
+            = ReportElement::row({pdfText(total.label, {9, reportcolors::darkBlue(), true}),
+                                     pdfText(total.value, {10, total.color, true}, Qt::LeftToRight)},
+                6, 0);
+        std::shared_ptr<Laid> laid = std::make_shared<LaidRow>(m_ctx, line.node(), m_width - 2 * padX, start());
+        Block b;
+        b.height = laid->size.height() + 2 * padY;
+        b.paint = [laid, padX, padY, u = m_u, width = m_width, h = b.height](QPainter& p, qreal top) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(reportcolors::veryLightBlue());
+            p.drawPath(roundedPath(QRectF(0, top, width, h), 0, 6 * u));
+            laid->paint(p, QPointF(padX, top + padY));
+        };
+        return b;
+    }
+
+    Block emptyBox() const
+    {
+        const qreal pad = 16 * m_u;
+        const ReportElement text = pdfText(m_set.emptyText, {10, reportcolors::grey(), false});
+        std::shared_ptr<Laid> laid = layOut(m_ctx, text, m_width - 2 * pad, HAlign::center);
+        Block b;
+        b.height = laid->size.height() + 2 * pad;
+        b.paint = [laid, pad, u = m_u, width = m_width, h = b.height](QPainter& p, qreal top) {
+            p.setPen(QPen(QColor(0xE2E8F0), 1 * u));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(0.5 * u, top + 0.5 * u, width - u, h - u), 6 * u, 6 * u);
+            laid->paint(p, QPointF((width - laid->size.width()) / 2, top + pad));
+        };
+        return b;
+    }
+
+    Block note() const
+    {
+        const ReportElement line = ReportElement::row({pdfText(m_set.note, {7, reportcolors::grey(), false})}, 0, 0);
+        return lineBlock(std::make_shared<LaidRow>(m_ctx, line.node(), m_width, start()));
+    }
+
+    QList<Block> flow() const
+    {
+        QList<Block> blocks{titleBand(), space(6), headerLine()};
+        if (!m_set.header.manager.isEmpty()) {
+            blocks.append(space(1));
+            blocks.append(managerLine());
+        }
+        blocks.append(space(8));
+        if (!m_set.stats.isEmpty()) {
+            blocks.append(statBoxes());
+            blocks.append(space(10));
+        }
+        if (!m_set.rows.isEmpty()) {
+            blocks.append(tableHeader());
+            for (qsizetype i = 0; i < m_set.rows.size(); ++i)
+                blocks.append(tableRow(m_set.rows[i], int(i), false));
+            for (const ReportTotal& total : m_set.totals)
+                blocks.append(totalsBar(total));
+        } else {
+            blocks.append(emptyBox());
+        }
+        if (!m_set.note.isEmpty()) {
+            blocks.append(space(8));
+            blocks.append(note());
+        }
+        return blocks;
+    }
+
+    // Pages 2 onward: the title and subtitle, and the table header again when there are rows.
+    QList<Block> continuationHeader() const
+    {
+        QList<Block> blocks{lineBlock(startEndLine(pdfText(m_set.title, {8, reportcolors::grey(), true}),
+                                pdfText(m_set.subtitle, {7.5, reportcolors::grey(), false}))),
+            space(4)};
+        if (!m_set.rows.isEmpty())
+            blocks.append(tableHeader());
+        return blocks;
+    }
+
+    std::shared_ptr<LaidRow> footerLine(int page, int count) const
+    {
+        const QString pageText = m_set.header.arabic
+            ? u"صفحة "_s + QString::number(page) + u" من "_s + QString::number(count)
+            : u"Page "_s + QString::number(page) + u" of "_s + QString::number(count);
+        return startEndLine(pdfText(pageText, {7, reportcolors::grey(), false}),
+            pdfText(u"Orvex PRO"_s, {7, reportcolors::blue(), true}, Qt::LeftToRight));
+    }
+
+    qreal footerHeight() const { return (6 + 0.6 + 4) * m_u + footerLine(1, 1)->size.height(); }
+
+    void paintFooter(QPainter& p, qreal bottom, int page, int count) const
+    {
+        const std::shared_ptr<LaidRow> line = footerLine(page, count);
+        const qreal lineTop = bottom - line->size.height();
+        const qreal ruleY = lineTop - 4 * m_u - 0.3 * m_u;
+        p.setPen(QPen(QColor(0xE2E8F0), 0.6 * m_u));
+        p.drawLine(QPointF(0, ruleY), QPointF(m_width, ruleY));
+        line->paint(p, QPointF(0, lineTop));
+    }
+
+private:
+    const ReportPageSet& m_set;
+    LayoutContext m_ctx;
+    qreal m_width;
+    qreal m_u;
+    bool m_rtl;
+    QList<qreal> m_columnX;
+    QList<qreal> m_columnW;
+};
+
+} // namespace
+
+ReportPdf renderReportPdf(const ReportPageSet& pageSet)
+{
+    QString fontError;
+    const std::optional<ReportFonts> fonts = loadReportFonts(&fontError);
+    if (!fonts)
+        return {{}, fontError};
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kResolution);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait,
+        QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin), QPageLayout::Point));
+    writer.setTitle(pageSet.title);
+    writer.setCreator(u"Orvex PRO"_s);
+
+    LayoutContext ctx;
+    ctx.device = &writer;
+    ctx.unit = kResolution / 72.0;
+    ctx.direction = pageSet.header.arabic ? Qt::RightToLeft : Qt::LeftToRight;
+    ctx.family = fonts->family;
+
+    const QRectF paintRect = writer.pageLayout().paintRectPixels(kResolution);
+    const qreal width = paintRect.width();
+    const qreal height = paintRect.height();
+    const ReportRenderer renderer(pageSet, ctx, width);
+    const QList<Block> blocks = renderer.flow();
+    const QList<Block> header = renderer.continuationHeader();
+    qreal headerHeight = 0;
+    for (const Block& b : header)
+        headerHeight += b.height;
+    const qreal body = height - renderer.footerHeight();
+
+    QList<ReportFlowBlock> plan;
+    plan.reserve(blocks.size());
+    for (const Block& b : blocks)
+        plan.append({b.height, b.isSpace, b.keepWithNext});
+    const QList<QList<int>> pages = paginateReportBlocks(plan, body, body - headerHeight);
+
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return {{}, u"The PDF writer could not start"_s};
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        if (page > 0 && !writer.newPage()) {
+            painter.end();
+            return {{}, u"The PDF writer could not add a page"_s};
+        }
+        qreal y = 0;
+        if (page > 0) {
+            for (const Block& b : header) {
+                b.paint(painter, y);
+                y += b.height;
+            }
+        }
+        for (const int index : pages[page]) {
+            blocks[index].paint(painter, y);
+            y += blocks[index].height;
+        }
+        renderer.paintFooter(painter, height, int(page + 1), int(pages.size()));
+    }
+    if (!painter.end())
+        return {{}, u"The PDF writer could not finish the document"_s};
+    buffer.close();
+    if (bytes.isEmpty())
+        return {{}, u"The PDF writer wrote nothing"_s};
+    return {bytes, {}};
+}
+
+} // namespace orvex

@@ -1,0 +1,154 @@
+#include "app/debts/report_text.h"
+
+#include "app/debts/inventory.h"
+#include "app/subscribers/subscriber_list.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+bool isArabicMark(char32_t c)
+{
+    return (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED);
+}
+
+QString twoDigitText(int n)
+{
+    return QString::number(n).rightJustified(2, u'0');
+}
+
+} // namespace
+
+QString normalizeReportText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const uint c : text.toUcs4()) {
+        if (isArabicMark(c))
+            continue;
+        if (c == 0x2013 || c == 0x2014 || c == 0x2022)
+            out.append(u'-');
+        else
+            out.append(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+    }
+    // After the marks are gone, so that a marked letter before a space counts too.
+    for (const QChar letter : {QChar(0x0631), QChar(0x0632), QChar(0x0648)})
+        out.replace(QString(letter) + u' ', QString(letter) + u"  "_s);
+    return out;
+}
+
+ReportScript reportScriptOf(char32_t c)
+{
+    if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF)
+        || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
+        return ReportScript::arabic;
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+        || (c >= 0x00C0 && c <= 0x024F))
+        return ReportScript::latin;
+    return ReportScript::neutral;
+}
+
+QList<ReportTextRun> splitReportRuns(const QString& text, std::optional<Qt::LayoutDirection> direction)
+{
+    if (direction)
+        return {{text, direction}};
+    const QList<uint> codePoints = text.toUcs4();
+    bool hasArabic = false;
+    bool hasLatin = false;
+    for (const uint c : codePoints) {
+        const ReportScript script = reportScriptOf(c);
+        hasArabic = hasArabic || script == ReportScript::arabic;
+        hasLatin = hasLatin || script == ReportScript::latin;
+    }
+    if (!hasLatin)
+        return {{text, std::nullopt}};
+    if (!hasArabic)
+        return {{text, Qt::LeftToRight}};
+
+    QList<ReportTextRun> runs;
+    const auto closeRun = [&runs](const QList<uint>& chars, ReportScript kind) {
+        const QString piece
+            = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size()).trimmed();
+        if (!piece.isEmpty())
+            runs.append({piece, kind == ReportScript::latin ? Qt::LeftToRight : Qt::RightToLeft});
+    };
+    QList<uint> buffer;
+    ReportScript current = ReportScript::neutral;
+    for (const uint c : codePoints) {
+        const ReportScript kind = reportScriptOf(c);
+        if (kind != ReportScript::neutral && current != ReportScript::neutral && kind != current) {
+            if (current == ReportScript::latin) {
+                qsizetype last = buffer.size() - 1;
+                while (last >= 0 && reportScriptOf(buffer[last]) != ReportScript::latin)
+                    --last;
+                closeRun(buffer.mid(0, last + 1), current);
+                buffer = buffer.mid(last + 1);
+            } else {
+                closeRun(buffer, current);
+                buffer.clear();
+            }
+        }
+        if (kind != ReportScript::neutral)
+            current = kind;
+        buffer.append(c);
+    }
+    if (!buffer.isEmpty())
+        closeRun(buffer, current == ReportScript::neutral ? ReportScript::arabic : current);
+    return runs;
+}
+
+QString formatMonthKeyLabel(const QString& key)
+{
+    const QStringList parts = key.split(u'-');
+    if (parts.size() < 2)
+        return key;
+    bool ok = false;
+    int month = parts[1].toInt(&ok);
+    if (!ok)
+        month = 0;
+    if (month < 1 || month > 12)
+        return key;
+    return twoDigitText(month) + u'/' + parts[0];
+}
+
+QString formatIqd(qint64 amount, bool arabic)
+{
+    return groupThousands(amount) + u' ' + (arabic ? u"د.ع"_s : u"IQD"_s);
+}
+
+QString formatReportDateTime(const QDateTime& time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    return QString::number(d.year()) + u'-' + twoDigitText(d.month()) + u'-' + twoDigitText(d.day()) + u"  "_s
+        + twoDigitText(t.hour()) + u':' + twoDigitText(t.minute());
+}
+
+QString currentMonthKey(const QDate& today)
+{
+    return monthKeyOf(today);
+}
+
+std::optional<QString> inventoryReportFileName(const QString& monthKey)
+{
+    if (!isMonthKey(monthKey))
+        return std::nullopt;
+    return u"inventory_"_s + monthKey + u".pdf"_s;
+}
+
+std::optional<QString> monthDebtsReportFileName(const QString& monthKey)
+{
+    if (!isMonthKey(monthKey))
+        return std::nullopt;
+    return u"debts_"_s + monthKey + u".pdf"_s;
+}
+
+QString allDebtsReportFileName(const QDate& day)
+{
+    return u"debts_all_"_s + QString::number(day.year()).rightJustified(4, u'0') + u'-' + twoDigitText(day.month())
+        + u'-' + twoDigitText(day.day()) + u".pdf"_s;
+}
+
+} // namespace orvex
