@@ -77,6 +77,7 @@ void addWhatsAppRoutes(Routes& routes);
 void addLocationRoutes(Routes& routes);
 void addPanelRoutes(Routes& routes);
 void addBackupEmailRoutes(Routes& routes);
+void addNanoRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -92,6 +93,7 @@ inline void addAllRoutes(Routes& routes)
     addLocationRoutes(routes);
     addPanelRoutes(routes);
     addBackupEmailRoutes(routes);
+    addNanoRoutes(routes);
 }
 
 } // namespace orvex::sample
