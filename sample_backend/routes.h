@@ -79,6 +79,7 @@ void addPanelRoutes(Routes& routes);
 void addBackupEmailRoutes(Routes& routes);
 void addInventoryRoutes(Routes& routes);
 void addDebtsLogRoutes(Routes& routes);
+void addNanoRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -96,6 +97,7 @@ inline void addAllRoutes(Routes& routes)
     addBackupEmailRoutes(routes);
     addInventoryRoutes(routes);
     addDebtsLogRoutes(routes);
+    addNanoRoutes(routes);
 }
 
 } // namespace orvex::sample

@@ -74,6 +74,7 @@ void World::seed(int subscriberCount)
     seedDebts();
     seedCollections();
     seedAnnouncements();
+    m_nano.seed(*this);
 }
 
 User* World::userById(qint64 id)

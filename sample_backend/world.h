@@ -2,6 +2,7 @@
 
 #include "sample_backend/inventory_book.h"
 #include "sample_backend/json_text.h"
+#include "sample_backend/nano_world.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -274,6 +275,8 @@ public:
     QList<Announcement>& announcements() { return m_announcements; }
     AlertSettings& alertSettings(qint64 ownerId) { return m_alertSettings[ownerId]; }
     WhatsAppSettings& whatsappSettings(qint64 routerId) { return m_whatsapp[routerId]; }
+    // The subscribers' radios and the Nano logins.
+    NanoWorld& nano() { return m_nano; }
 
     // Client operation ids of operations that were carried out.
     bool wasApplied(const QString& clientOpId) const { return m_appliedOps.contains(clientOpId); }
@@ -309,6 +312,7 @@ private:
     QList<Announcement> m_announcements;
     QHash<qint64, AlertSettings> m_alertSettings;
     QHash<qint64, WhatsAppSettings> m_whatsapp;
+    NanoWorld m_nano;
     QSet<QString> m_appliedOps;
     QHash<QByteArray, qint64> m_counters;
 };

@@ -52,6 +52,10 @@ inline constexpr QLatin1StringView debtPrices("/debt-prices");
 inline constexpr QLatin1StringView locationsMap("/locations-map");
 inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
 inline constexpr QLatin1StringView collectorsManager("/collectors-manager");
+// A subscriber's Nano: the panel with its live reading, and his Nano setup. The card sets what they
+// are about first (app/nano/nano_sheet_request.h).
+inline constexpr QLatin1StringView nanoPanel("/nano/panel");
+inline constexpr QLatin1StringView nanoSetup("/nano/setup");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

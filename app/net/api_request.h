@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -45,6 +46,9 @@ struct RequestExtras
 {
     int retries = 0; // how many times this request has been sent again
     bool idempotent = false; // may be sent twice after a failure that may have reached the server
+    // A reply the backend takes long to build (a search over many devices) waits this long; the
+    // whole-request deadline grows with it. Zero: the client's own time-outs.
+    std::chrono::milliseconds receiveTimeout{0};
 };
 
 // One backend request as a value: method, path relative to the base URL, query, body, headers.
@@ -67,6 +71,11 @@ struct ApiRequest
     ApiRequest& idempotent()
     {
         extras.idempotent = true;
+        return *this;
+    }
+    ApiRequest& waitingUpTo(std::chrono::milliseconds receive)
+    {
+        extras.receiveTimeout = receive;
         return *this;
     }
     ApiRequest& forSystem(const QString& name)

@@ -367,8 +367,10 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
         t->setSingleShot(true);
     setTimerInterval(connectTimer, m_timeouts.connect);
     setTimerInterval(sendTimer, m_timeouts.send);
-    setTimerInterval(receiveTimer, m_timeouts.receive);
-    setTimerInterval(deadline, m_timeouts.total);
+    const auto longWait = r.extras.receiveTimeout;
+    setTimerInterval(receiveTimer, longWait.count() > 0 ? longWait : m_timeouts.receive);
+    setTimerInterval(
+        deadline, longWait.count() > 0 ? std::max(m_timeouts.total, longWait + m_timeouts.send) : m_timeouts.total);
     // The first end wins; the reply is aborted once.
     const auto fail = [&](K kind) {
         if (timedOut || refused)

@@ -344,7 +344,8 @@ FakeReply FakeBackend::nextReply(const QString& path)
 
 void FakeBackend::handle(QTcpSocket* socket, RecordedRequest request)
 {
-    const FakeReply reply = nextReply(request.path);
+    std::optional<FakeReply> answered = m_responder ? m_responder(request) : std::nullopt;
+    const FakeReply reply = answered ? *answered : nextReply(request.path);
     m_requests.append(request);
     m_busy[socket] = true;
     emit requestReceived(m_requests.last());

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QTcpSocket;
@@ -109,6 +110,9 @@ public:
     void enqueue(const QString& path, const FakeReply& reply);
     void setDefault(const QString& path, const FakeReply& reply);
     void setFallback(const FakeReply& reply) { m_fallback = reply; }
+    // Answers by the whole request (one path, many actions); none falls through to the queues.
+    using Responder = std::function<std::optional<FakeReply>(const RecordedRequest&)>;
+    void setResponder(Responder responder) { m_responder = std::move(responder); }
 
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
@@ -147,6 +151,7 @@ private:
     QHash<QString, std::deque<FakeReply>> m_queues;
     QHash<QString, FakeReply> m_defaults;
     FakeReply m_fallback;
+    Responder m_responder;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QTcpSocket*, bool> m_busy;

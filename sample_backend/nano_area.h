@@ -1,0 +1,17 @@
+#pragma once
+
+#include "sample_backend/routes.h"
+
+namespace orvex::sample {
+
+// The actions of orvex-api/reseller/nano.php by method; one route dispatches them.
+struct NanoActions
+{
+    QHash<QString, Handler> gets;
+    QHash<QString, Handler> posts;
+};
+
+// reading, cached, find_all, sub_cfg, add_found, targets and settings.
+void addNanoReadingActions(NanoActions& actions);
+
+} // namespace orvex::sample
