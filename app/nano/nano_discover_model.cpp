@@ -113,12 +113,12 @@ void NanoDiscoverModel::toggleSetAlready()
 }
 
 NanoLoginPromptModel::NanoLoginPromptModel(std::shared_ptr<BackendClient> client, NanoSettings initial,
-    NanoReadingsNotifier* readings, NanoSettingsHolder* holder, QObject* parent)
+    NanoReadingsNotifier* readings, NanoSettingsAccess settings, QObject* parent)
     : QObject(parent),
       m_client(std::move(client)),
       m_initial(std::move(initial)),
       m_readings(readings),
-      m_holder(holder),
+      m_settings(std::move(settings)),
       m_mode(m_initial.mode)
 { }
 
@@ -162,8 +162,7 @@ QCoro::Task<bool> NanoLoginPromptModel::submit(QString username, QString passwor
         emit changed();
         co_return false;
     }
-    if (m_holder)
-        m_holder->set(result.value());
+    m_settings.set(result.value());
     if (m_readings)
         m_readings->reset();
     emit changed();

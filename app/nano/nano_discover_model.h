@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/nano/nano_records.h"
+#include "app/nano/nano_settings.h"
 #include "app/net/backend_client.h"
 
 #include <QMap>
@@ -16,7 +17,6 @@
 namespace orvex {
 
 class NanoReadingsNotifier;
-class NanoSettingsHolder;
 
 // A found address that can be saved: not empty, not the one saved now, found or unconfirmed.
 bool isAddableNanoRow(const NanoDiscoveryRow& row);
@@ -70,7 +70,7 @@ class NanoLoginPromptModel final : public QObject
     Q_OBJECT
 public:
     NanoLoginPromptModel(std::shared_ptr<BackendClient> client, NanoSettings initial, NanoReadingsNotifier* readings,
-        NanoSettingsHolder* holder, QObject* parent = nullptr);
+        NanoSettingsAccess settings, QObject* parent = nullptr);
 
     const NanoSettings& initial() const { return m_initial; }
     QString mode() const { return m_mode; }
@@ -91,7 +91,7 @@ private:
     std::shared_ptr<BackendClient> m_client;
     NanoSettings m_initial;
     QPointer<NanoReadingsNotifier> m_readings;
-    QPointer<NanoSettingsHolder> m_holder;
+    NanoSettingsAccess m_settings;
     QString m_mode;
     bool m_busy = false;
     QString m_error;

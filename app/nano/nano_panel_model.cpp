@@ -67,13 +67,13 @@ QString nanoScopeOfRouterId(const QString& routerId)
 }
 
 NanoPanelModel::NanoPanelModel(std::shared_ptr<BackendClient> client, NanoPanelParams params,
-    NanoReadingsNotifier* readings, NanoSettingsHolder* settings, bool collector, bool mayEditSubscriber,
+    NanoReadingsNotifier* readings, NanoSettingsAccess settings, bool collector, bool mayEditSubscriber,
     QObject* parent)
     : QObject(parent),
       m_api(std::move(client)),
       m_params(std::move(params)),
       m_readings(readings),
-      m_settingsHolder(settings),
+      m_settingsAccess(std::move(settings)),
       m_collector(collector),
       m_mayEdit(mayEditSubscriber)
 {
@@ -102,7 +102,7 @@ std::chrono::milliseconds NanoPanelModel::nextPause() const
 
 void NanoPanelModel::start()
 {
-    const std::optional<NanoSettings> known = m_settingsHolder ? m_settingsHolder->value() : std::nullopt;
+    const std::optional<NanoSettings> known = m_settingsAccess.value();
     if (m_params.target && m_readings)
         m_reading = m_readings->readingFor(m_params.target->key());
     if (!known || (!hasNanoUsername(*known) && !m_params.target)) {
@@ -410,8 +410,7 @@ QCoro::Task<> NanoPanelModel::saveLogin(QString username, QString password)
     const NanoSettings saved = result.value();
     m_settings = saved;
     m_loginOpen = false;
-    if (m_settingsHolder)
-        m_settingsHolder->set(saved);
+    m_settingsAccess.set(saved);
     if (m_readings)
         m_readings->reset();
     emit changed();
@@ -419,30 +418,26 @@ QCoro::Task<> NanoPanelModel::saveLogin(QString username, QString password)
     co_await resolving;
 }
 
-QCoro::Task<NanoSetupOpening> NanoPanelModel::setupOpening()
+QCoro::Task<> NanoPanelModel::prepareSetupOpening()
 {
-    NanoSetupOpening opening;
-    if (!targetBySubscriber()) {
-        opening.address = m_nanoIp;
-        opening.mac = m_callerId;
-    }
-    if (!opening.address.isEmpty() && !opening.mac.isEmpty())
-        co_return opening;
+    m_setupOpening = {};
+    if (!targetBySubscriber())
+        m_setupOpening = {m_nanoIp, m_callerId};
+    if (!m_setupOpening.address.isEmpty() && !m_setupOpening.mac.isEmpty())
+        co_return;
+    QPointer<NanoPanelModel> self(this);
     auto reading = readSessionOf(m_api.client(), m_params.routerId, m_params.username, m_params.sessionLoader);
     const SessionRead session = co_await reading;
-    if (session.answered && session.info.online) {
-        opening.address = normalizeNanoAddress(session.info.address);
-        opening.mac = session.info.callerId;
-    }
-    co_return opening;
+    if (self && session.answered && session.info.online)
+        m_setupOpening = {normalizeNanoAddress(session.info.address), session.info.callerId};
 }
 
 QCoro::Task<> NanoPanelModel::afterSetup()
 {
     QPointer<NanoPanelModel> self(this);
     std::optional<NanoSettings> settings = m_settings;
-    if (!settings && m_settingsHolder)
-        settings = m_settingsHolder->value();
+    if (!settings)
+        settings = m_settingsAccess.value();
     if (settings) {
         auto resolving = resolveAddress(*settings, true);
         co_await resolving;

@@ -2,6 +2,7 @@
 
 #include "app/nano/nano_records.h"
 #include "app/nano/nano_screens_api.h"
+#include "app/nano/nano_settings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +18,6 @@
 namespace orvex {
 
 class NanoReadingsNotifier;
-class NanoSettingsHolder;
 
 // A subscriber's session as the panel systems' lists know it.
 struct NanoSessionInfo
@@ -61,7 +61,7 @@ public:
     static constexpr std::chrono::milliseconds kTplinkCheckPause{6000};
 
     NanoPanelModel(std::shared_ptr<BackendClient> client, NanoPanelParams params, NanoReadingsNotifier* readings,
-        NanoSettingsHolder* settings, bool collector, bool mayEditSubscriber, QObject* parent = nullptr);
+        NanoSettingsAccess settings, bool collector, bool mayEditSubscriber, QObject* parent = nullptr);
 
     const NanoPanelParams& params() const { return m_params; }
     bool collector() const { return m_collector; }
@@ -109,8 +109,9 @@ public:
     // The typed address must be a valid IPv4 address; nothing is sent otherwise.
     QCoro::Task<> saveNanoIp(QString typed);
     QCoro::Task<> saveLogin(QString username, QString password);
-    // The address and MAC for the setup sheet, reading the session when one is unknown.
-    QCoro::Task<NanoSetupOpening> setupOpening();
+    // Works out the address and MAC for the setup sheet, reading the session when one is unknown.
+    QCoro::Task<> prepareSetupOpening();
+    const NanoSetupOpening& setupOpening() const { return m_setupOpening; }
     // After the setup sheet closed: the address is worked out again and checks go on.
     QCoro::Task<> afterSetup();
     void toggleLogin();
@@ -133,7 +134,7 @@ private:
     NanoScreensApi m_api;
     NanoPanelParams m_params;
     QPointer<NanoReadingsNotifier> m_readings;
-    QPointer<NanoSettingsHolder> m_settingsHolder;
+    NanoSettingsAccess m_settingsAccess;
     bool m_collector;
     bool m_mayEdit;
 
@@ -159,6 +160,7 @@ private:
     bool m_checking = false;
     int m_checksStarted = 0;
     bool m_pageVisible = false;
+    NanoSetupOpening m_setupOpening;
 };
 
 } // namespace orvex

@@ -8,30 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
-void NanoSettingsHolder::set(const NanoSettings& settings)
-{
-    if (m_value == settings)
-        return;
-    m_value = settings;
-    emit changed();
-}
-
-void NanoSettingsHolder::clear()
-{
-    if (!m_value)
-        return;
-    m_value.reset();
-    emit changed();
-}
-
-void NanoSettingsHolder::bindUser(const QString& userId)
-{
-    if (userId == m_userId)
-        return;
-    m_userId = userId;
-    clear();
-}
-
 bool isValidNanoIp(const QString& text)
 {
     // Anchored at both ends: "$" alone would let a trailing line break through.

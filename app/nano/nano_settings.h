@@ -1,38 +1,28 @@
 #pragma once
 
-#include "app/base/providers.h"
 #include "app/nano/nano_records.h"
 
-#include <QObject>
 #include <QString>
+#include <functional>
 
 #include <optional>
 
 namespace orvex {
 
-// The settings as last loaded or saved in this run: none until first set. Every subscriber list
-// reads it; the Nano panel and the login prompt replace it.
-class NanoSettingsHolder final : public QObject
+// How a screen reads and replaces the run's common Nano login (the session's holder keeps it, in
+// memory only).
+struct NanoSettingsAccess
 {
-    Q_OBJECT
-public:
-    const std::optional<NanoSettings>& value() const { return m_value; }
-    void set(const NanoSettings& settings);
-    // Forgets the settings.
-    void clear();
-    // The settings belong to one signed-in user: another one (or none) finds them forgotten.
-    void bindUser(const QString& userId);
+    std::function<std::optional<NanoSettings>()> read;
+    std::function<void(const NanoSettings&)> write;
 
-signals:
-    void changed();
-
-private:
-    std::optional<NanoSettings> m_value;
-    QString m_userId;
+    std::optional<NanoSettings> value() const { return read ? read() : std::nullopt; }
+    void set(const NanoSettings& settings) const
+    {
+        if (write)
+            write(settings);
+    }
 };
-
-inline const Provider<NanoSettingsHolder> nanoSettingsProvider{
-    "nanoSettingsProvider", [](ProviderScope&) { return std::make_shared<NanoSettingsHolder>(); }};
 
 // Whether the common login names a user (blanks alone do not).
 inline bool hasNanoUsername(const NanoSettings& settings)

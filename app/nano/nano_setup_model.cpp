@@ -100,24 +100,21 @@ void NanoSetupModel::fillForm(const SubscriberNanoSetup& setup)
     emit changed();
 }
 
-QCoro::Task<QString> NanoSetupModel::loadSubscriberStatus()
+QCoro::Task<> NanoSetupModel::loadSubscriberStatus()
 {
-    if (!m_mac.isEmpty())
-        co_return m_mac;
     // The panel systems' subscribers have only the MAC their opener passed.
-    if (m_params.systemKey != u"orvex"_s)
-        co_return m_mac;
+    if (!m_mac.isEmpty() || m_params.systemKey != u"orvex"_s)
+        co_return;
     QPointer<NanoSetupModel> self(this);
     const RoutersApi api(m_api.client());
     auto reading = api.userStatus(m_params.routerId, m_params.username);
     const ApiResult<PppSessionStatus> status = co_await reading;
     if (!self)
-        co_return QString();
+        co_return;
     if (status.isSuccess() && status.value().online && !status.value().callerId.trimmed().isEmpty()) {
         m_mac = status.value().callerId.trimmed();
         emit changed();
     }
-    co_return m_mac;
 }
 
 void NanoSetupModel::clearTest()
@@ -316,9 +313,10 @@ QCoro::Task<> NanoSetupModel::findIp()
     m_sector.clear();
     emit changed();
     auto macLoading = loadSubscriberStatus();
-    const QString mac = co_await macLoading;
+    co_await macLoading;
     if (!self)
         co_return;
+    const QString mac = m_mac;
     if (mac.isEmpty()) {
         m_phase.clear();
         m_message = pickByLanguage(u"لم يُعرف ماك الاشتراك المتصل لهذا المشترك — اكتب آيبي النانو يدوياً."_s,

@@ -77,7 +77,9 @@ public:
     // Loads the setup and, when only the address is known, the subscription's MAC.
     void open();
     QCoro::Task<> loadRadioConfig();
-    QCoro::Task<QString> loadSubscriberStatus();
+    // Fills the subscription MAC from the session's caller id when the opener did not know it
+    // (own system only).
+    QCoro::Task<> loadSubscriberStatus();
 
     void setPlacement(const QString& placement);
     void setMake(const QString& make);

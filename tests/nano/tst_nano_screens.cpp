@@ -2,6 +2,7 @@
 // a subscriber's setup with its IP search, and the discovery of the subscribers' Nano IPs.
 
 #include "app/base/app_foreground.h"
+#include "app/base/texts.h"
 #include "app/nano/nano_discover_model.h"
 #include "app/nano/nano_panel_model.h"
 #include "app/nano/nano_readings_notifier.h"
@@ -52,6 +53,18 @@ FakeReply onlineReading(const char* brand = "airos")
                  .c_str()));
 }
 
+// The run's common login as a test holds it.
+struct SettingsBox
+{
+    std::optional<NanoSettings> held;
+    void set(const NanoSettings& s) { held = s; }
+    const std::optional<NanoSettings>& value() const { return held; }
+    NanoSettingsAccess access()
+    {
+        return {[this] { return held; }, [this](const NanoSettings& s) { held = s; }};
+    }
+};
+
 } // namespace
 
 class TestNanoScreens : public QObject
@@ -61,13 +74,15 @@ class TestNanoScreens : public QObject
     std::unique_ptr<FakeBackend> backend;
     std::shared_ptr<BackendClient> client;
 
-    std::unique_ptr<NanoPanelModel> panel(NanoPanelParams params, NanoSettingsHolder* settings,
+    std::unique_ptr<NanoPanelModel> panel(NanoPanelParams params, SettingsBox* settings,
         NanoReadingsNotifier* readings = nullptr, bool collector = false, bool mayEdit = true)
     {
-        return std::make_unique<NanoPanelModel>(client, std::move(params), readings, settings, collector, mayEdit);
+        return std::make_unique<NanoPanelModel>(
+            client, std::move(params), readings, settings->access(), collector, mayEdit);
     }
 
 private slots:
+    void initTestCase() { LanguageScope::current().setCode(u"en"_s); }
     void init()
     {
         AppForeground::instance().setValue(true);
@@ -105,7 +120,7 @@ private slots:
     // right to edit subscribers.
     void panelSavesOnlyAValidIpAndOnlyWithTheRight()
     {
-        NanoSettingsHolder settings;
+        SettingsBox settings;
         settings.set({u"ubnt"_s, u"pw"_s, u"router"_s});
         backend->setDefault(kNano, FakeReply::success(json(R"({"nano_ip": "10.1.2.3"})")));
         auto model = panel({u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt}, &settings);
@@ -135,7 +150,7 @@ private slots:
     void checkLoopPausesWhileHiddenAndNeverOverlaps()
     {
         ScaledClock clock(100);
-        NanoSettingsHolder settings;
+        SettingsBox settings;
         settings.set({u"ubnt"_s, u"pw"_s, u"nano"_s});
         backend->setDefault(kNano, onlineReading());
         auto model = panel(
@@ -178,7 +193,7 @@ private slots:
 
     void checkPauseFollowsTheMake()
     {
-        NanoSettingsHolder settings;
+        SettingsBox settings;
         settings.set({u"ubnt"_s, u"pw"_s, u"nano"_s});
         backend->enqueue(kNano, onlineReading("tplink"));
         auto model = panel(
@@ -193,7 +208,7 @@ private slots:
     // Failures reach the panel's message; a failed check keeps the reading on show, not live.
     void panelFailuresReachTheMessage()
     {
-        NanoSettingsHolder settings;
+        SettingsBox settings;
         backend->enqueue(kNano, FakeReply::failure(u"Settings are down"_s));
         auto loading = panel({u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt}, &settings);
         loading->start();
@@ -217,7 +232,7 @@ private slots:
 
     void missingLoginTellsManagerAndCollectorApart()
     {
-        NanoSettingsHolder settings;
+        SettingsBox settings;
         backend->setDefault(kNano, FakeReply::success(json(R"({"username": "  ", "password": "", "mode": "nano"})")));
         auto manager = panel({u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt}, &settings);
         auto collector = panel({u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt}, &settings, nullptr, true, true);
@@ -233,8 +248,8 @@ private slots:
     // The prompt: blanks are no user name; the password goes as typed; a save fills the holder.
     void promptSavesTheCommonLogin()
     {
-        NanoSettingsHolder holder;
-        NanoLoginPromptModel prompt(client, NanoSettings{}, nullptr, &holder);
+        SettingsBox holder;
+        NanoLoginPromptModel prompt(client, NanoSettings{}, nullptr, holder.access());
         QCoro::waitFor(prompt.save(u"   "_s, u"x"_s));
         QCOMPARE(prompt.error(), translate("nano_missing_settings"));
         QVERIFY(backend->requests().isEmpty());
@@ -406,6 +421,7 @@ private slots:
         backend->enqueue(kNano, FakeReply::success(json(R"({"candidates": [
             {"ip": "10.7.0.6", "answers": "airos"}, {"ip": "10.7.0.7", "answers": "mikrotik"}]})")));
         QCoro::waitFor(model.findIp());
+        QVERIFY2(model.message().isEmpty(), qPrintable(model.message()));
         QCOMPARE(actionRequests(*backend, u"find_ip"_s).size(), 3);
         QCOMPARE(model.candidates()->size(), 2);
         QCOMPARE(picked.size(), 1);

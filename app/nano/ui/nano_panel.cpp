@@ -183,10 +183,11 @@ QCoro::Task<> NanoPanel::openSetup()
         co_return;
     m_opening = true;
     QPointer<NanoPanel> self(this);
-    auto preparing = m_model.setupOpening();
-    const NanoSetupOpening opening = co_await preparing;
+    auto preparing = m_model.prepareSetupOpening();
+    co_await preparing;
     if (!self)
         co_return;
+    const NanoSetupOpening opening = m_model.setupOpening();
     NanoSetupParams params;
     params.systemKey = m_model.scope();
     params.routerId = m_model.params().routerId;
