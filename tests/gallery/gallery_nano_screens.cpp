@@ -62,13 +62,12 @@ QWidget* page(Make make, const std::function<void(FakeBackend&)>& script, bool c
     script(*backend);
     auto client = BackendClient::configure(backend->baseUrl(), [] { return u"t"_s; });
     auto* readings = new NanoReadingsNotifier([client] { return client; });
-    auto* settings = new NanoSettingsHolder;
-    settings->set({u"ubnt"_s, u"secret"_s, u"router"_s});
+    auto held = std::make_shared<std::optional<NanoSettings>>(NanoSettings{u"ubnt"_s, u"secret"_s, u"router"_s});
+    const NanoSettingsAccess settings{[held] { return *held; }, [held](const NanoSettings& s) { *held = s; }};
     QWidget* content = make(NanoScreenContext{client, readings, settings, collector, !collector, u"7"_s});
     auto* root = new SheetStage(content);
     backend->setParent(root);
     readings->setParent(root);
-    settings->setParent(root);
     return root;
 }
 
@@ -99,7 +98,7 @@ QWidget* panelLoginPage()
 {
     return page(
         [](NanoScreenContext c) {
-            c.settings->clear();
+            c.settings = {[] { return std::optional<NanoSettings>(); }, [](const NanoSettings&) {}};
             NanoPanelParams p{u"7"_s, u"ali.hassan"_s, tr2("علي حسن", "Ali Hassan"), {}, std::nullopt};
             return new NanoPanel(c, p);
         },

@@ -44,11 +44,16 @@ class TestNanoSheets : public QObject
     std::unique_ptr<FakeBackend> backend;
     std::shared_ptr<BackendClient> client;
     std::unique_ptr<NanoReadingsNotifier> readings;
-    std::unique_ptr<NanoSettingsHolder> settings;
+    std::optional<NanoSettings> held;
 
     NanoScreenContext context(bool collector = false)
     {
-        return {client, readings.get(), settings.get(), collector, !collector, u"7"_s};
+        return {client, readings.get(), access(), collector, !collector, u"7"_s};
+    }
+
+    NanoSettingsAccess access()
+    {
+        return {[this] { return held; }, [this](const NanoSettings& s) { held = s; }};
     }
 
 private slots:
@@ -59,12 +64,11 @@ private slots:
         client = BackendClient::configure(backend->baseUrl(), [] { return u"t"_s; });
         auto source = client;
         readings = std::make_unique<NanoReadingsNotifier>([source] { return source; });
-        settings = std::make_unique<NanoSettingsHolder>();
+        held.reset();
     }
     void cleanup()
     {
         readings.reset();
-        settings.reset();
         client.reset();
         backend.reset();
     }
@@ -72,7 +76,7 @@ private slots:
     // A refused check shows the backend's words in the panel; the typed IP stays through redraws.
     void panelShowsWhatTheBackendSaid()
     {
-        settings->set({u"ubnt"_s, u"pw"_s, u"router"_s});
+        held = NanoSettings{u"ubnt"_s, u"pw"_s, u"router"_s};
         backend->enqueue(kNano, FakeReply::success(json(R"({"nano_ip": "10.0.0.9"})")));
         backend->setDefault(kNano, FakeReply::failure(u"The radio did not answer"_s));
         NanoPanel panel(context(), {u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt});
@@ -125,7 +129,7 @@ private slots:
 
     void promptSaysWhyItCannotSave()
     {
-        NanoSettingsSheet sheet(client, NanoSettings{}, readings.get(), settings.get());
+        NanoSettingsSheet sheet(client, NanoSettings{}, readings.get(), access());
         sheet.show();
         sheet.fields()->usernameEdit()->setText(u"  "_s);
         QTest::mouseClick(sheet.fields()->saveButton(), Qt::LeftButton);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/nano/nano_settings.h"
 #include "app/net/backend_client.h"
 
 #include <memory>
@@ -7,7 +8,6 @@
 namespace orvex {
 
 class NanoReadingsNotifier;
-class NanoSettingsHolder;
 class ProviderScope;
 
 // What every Nano screen takes from the run: the session's client, the one readings notifier, the
@@ -16,7 +16,7 @@ struct NanoScreenContext
 {
     std::shared_ptr<BackendClient> client;
     NanoReadingsNotifier* readings = nullptr;
-    NanoSettingsHolder* settings = nullptr;
+    NanoSettingsAccess settings;
     bool collector = false;
     // The one rule of the panel's IP row and of the setup sheet: everyone but a collector, and a
     // collector whose manager let him edit subscribers.

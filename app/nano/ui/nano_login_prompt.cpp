@@ -77,9 +77,9 @@ void NanoLoginFields::setBusy(bool busy)
 }
 
 NanoSettingsSheet::NanoSettingsSheet(std::shared_ptr<BackendClient> client, NanoSettings settings,
-    NanoReadingsNotifier* readings, NanoSettingsHolder* holder, QString routerId, QWidget* parent)
+    NanoReadingsNotifier* readings, NanoSettingsAccess access, QString routerId, QWidget* parent)
     : QWidget(parent),
-      m_model(std::move(client), settings, readings, holder),
+      m_model(std::move(client), settings, readings, std::move(access)),
       m_initial(settings),
       m_routerId(std::move(routerId))
 {
@@ -184,13 +184,12 @@ QCoro::Task<> loadNanoSettings(QWidget* context, ProviderScope& scope)
 {
     QPointer<QWidget> guard(context);
     const NanoScreenContext nano = NanoScreenContext::of(scope);
-    QPointer<NanoSettingsHolder> holder(nano.settings);
     const NanoApi api(nano.client);
     auto loading = api.settings();
     const ApiResult<NanoSettings> result = co_await loading;
-    if (!guard || !holder || result.isFailure())
+    if (!guard || result.isFailure())
         co_return;
-    holder->set(result.value());
+    nano.settings.set(result.value());
     if (nano.collector || hasNanoUsername(result.value()))
         co_return;
     auto asking = showNanoSettingsSheet(guard, scope, result.value());

@@ -16,7 +16,6 @@ namespace orvex {
 
 class GradientButton;
 class NanoChoiceTile;
-class NanoSettingsHolder;
 class ProviderScope;
 
 // The form of the common Nano login: user name, password, where the subscriptions dial, and its
@@ -52,7 +51,7 @@ class NanoSettingsSheet final : public QWidget
 public:
     // With a router id, the mode "router" offers the search of the subscribers' Nano IPs by MAC.
     NanoSettingsSheet(std::shared_ptr<BackendClient> client, NanoSettings settings, NanoReadingsNotifier* readings,
-        NanoSettingsHolder* holder, QString routerId = {}, QWidget* parent = nullptr);
+        NanoSettingsAccess access, QString routerId = {}, QWidget* parent = nullptr);
 
     NanoLoginPromptModel& model() { return m_model; }
     NanoLoginFields* fields() const { return m_fields; }
