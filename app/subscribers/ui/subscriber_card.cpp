@@ -1,5 +1,7 @@
 #include "app/subscribers/ui/subscriber_card.h"
 
+#include "app/nano/ui/nano_signal_badge.h"
+
 #include "app/base/clock.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -163,6 +165,26 @@ void SubscriberCard::setFirst(bool first)
     m_first = first;
     m_cardAnchor->reconfigure(u"subs.card"_s, first);
     m_optionsAnchor->reconfigure(u"subs.options"_s, first);
+    if (m_nanoAnchor)
+        m_nanoAnchor->reconfigure(u"subs.nano"_s, first);
+}
+
+void SubscriberCard::bindNano(NanoReadingsNotifier* notifier, const std::optional<NanoTarget>& target)
+{
+    if (!notifier) {
+        if (m_nano)
+            m_nano->bind(nullptr, std::nullopt);
+        return;
+    }
+    if (!m_nano) {
+        m_nano = new NanoSignalBadge;
+        m_nano->setObjectName(u"nanoBadge"_s);
+        connect(m_nano, &NanoSignalBadge::tapped, this, &SubscriberCard::nanoTapped);
+        // Before the settings button, so the tile sits in the card's top corner beside it.
+        m_top->insertWidget(m_top->indexOf(m_options), m_nano, 0, Qt::AlignTop);
+        m_nanoAnchor = new GuideAnchor(u"subs.nano"_s, m_nano, m_first);
+    }
+    m_nano->bind(notifier, target);
 }
 
 GuideTour subscriberCardTour()
@@ -215,6 +237,7 @@ void SubscriberCard::build()
     column->setSpacing(8);
 
     auto* top = new QHBoxLayout;
+    m_top = top;
     top->setSpacing(8);
     auto* dot = new SubscriberStatusDot(m_model.dot);
     top->addWidget(dot, 0, Qt::AlignTop);

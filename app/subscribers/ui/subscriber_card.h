@@ -2,9 +2,12 @@
 
 #include "app/kit/app_card.h"
 #include "app/kit/guide_tour.h"
+#include "app/nano/nano_records.h"
 #include "app/subscribers/subscriber_card_model.h"
 
 #include <optional>
+
+class QHBoxLayout;
 
 namespace orvex {
 
@@ -13,6 +16,8 @@ class IconButton;
 class SubscriberCardBadge;
 class SubscriberStatusDot;
 class ExpiryCountdownLabel;
+class NanoReadingsNotifier;
+class NanoSignalBadge;
 
 // The expiry of a card: time and date on one line scaled to fit, in a box of the expiry colour.
 class SubscriberExpiryBox final : public QWidget
@@ -51,13 +56,17 @@ public:
     const Subscriber& subscriber() const { return m_subscriber; }
     const SubscriberCardModel& model() const { return m_model; }
     QWidget* optionsButton() const;
-    // The first card of a list carries the tour's anchors ("subs.card", "subs.options").
+    // The first card of a list carries the tour's anchors ("subs.card", "subs.options", "subs.nano").
     void setFirst(bool first);
     bool isFirst() const { return m_first; }
+    // Shows the live Nano tile for a target (none: the faded picture); without a notifier no tile.
+    void bindNano(NanoReadingsNotifier* notifier, const std::optional<NanoTarget>& target);
+    NanoSignalBadge* nanoBadge() const { return m_nano; }
 
 signals:
     void tapped();
     void optionsRequested();
+    void nanoTapped();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -77,6 +86,9 @@ private:
     bool m_first = false;
     GuideAnchor* m_cardAnchor = nullptr;
     GuideAnchor* m_optionsAnchor = nullptr;
+    QHBoxLayout* m_top = nullptr;
+    NanoSignalBadge* m_nano = nullptr;
+    GuideAnchor* m_nanoAnchor = nullptr;
 };
 
 // The tour of the subscriber cards: the card, its options button, the Nano's signal and the list's

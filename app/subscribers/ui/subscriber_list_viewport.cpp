@@ -121,7 +121,24 @@ SubscriberCard* SubscriberListViewport::makeCard(const Subscriber& s)
     const QString username = s.username;
     connect(card, &SubscriberCard::tapped, this, [this, card] { emit cardTapped(card->subscriber()); });
     connect(card, &SubscriberCard::optionsRequested, this, [this, card] { emit optionsRequested(card->subscriber()); });
+    connect(card, &SubscriberCard::nanoTapped, this, [this, card] { emit nanoTapped(card->subscriber()); });
+    if (m_binder)
+        m_binder(card);
     return card;
+}
+
+void SubscriberListViewport::setCardBinder(CardBinder binder)
+{
+    m_binder = std::move(binder);
+    rebindCards();
+}
+
+void SubscriberListViewport::rebindCards()
+{
+    if (!m_binder)
+        return;
+    for (const Live& live : std::as_const(m_live))
+        m_binder(live.card);
 }
 
 void SubscriberListViewport::dropAllCards()

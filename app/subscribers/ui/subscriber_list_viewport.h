@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -47,10 +48,16 @@ public:
     // Scrolls so that the row's top is at the viewport's top.
     void scrollToRow(int row);
     int liveCardCount() const { return int(m_live.size()); }
+    // Called for every card as it is built (before it is measured), and again for the cards in
+    // view by `rebindCards`: the list binds each card's Nano tile through it.
+    using CardBinder = std::function<void(SubscriberCard*)>;
+    void setCardBinder(CardBinder binder);
+    void rebindCards();
 
 signals:
     void cardTapped(const orvex::Subscriber& subscriber);
     void optionsRequested(const orvex::Subscriber& subscriber);
+    void nanoTapped(const orvex::Subscriber& subscriber);
     // Rows that came into view and that left it, by user name.
     void rowsEntered(const QStringList& usernames);
     void rowsLeft(const QStringList& usernames);
@@ -87,6 +94,7 @@ private:
     QStringList m_inView;
     bool m_showNotes = false;
     QHash<QString, QString> m_debts;
+    CardBinder m_binder;
     int m_estimate = 128;
     int m_estimateWithNote = 150;
     int m_width = -1;

@@ -1,5 +1,11 @@
 #include "app/subscribers/ui/subscribers_list_screen.h"
 
+#include "app/kit/page_table.h"
+#include "app/nano/nano_api.h"
+#include "app/nano/nano_sheet_request.h"
+#include "app/session/nano_session.h"
+#include "app/subscribers/ui/subscriber_card.h"
+
 #include "app/base/clock.h"
 #include "app/base/detach.h"
 #include "app/base/json.h"
@@ -239,6 +245,12 @@ void SubscribersListScreen::build()
         [this](const Subscriber& s) { detach(openSubscriberPage(s)); });
     connect(m_list, &SubscriberListViewport::rowsEntered, this, &SubscribersListScreen::rowsEntered);
     connect(m_list, &SubscriberListViewport::rowsLeft, this, &SubscribersListScreen::rowsLeft);
+    connect(m_list, &SubscriberListViewport::nanoTapped, this, &SubscribersListScreen::openNanoSheet);
+    // New reads wait while the list moves.
+    connect(m_list, &SubscriberListViewport::scrolled, this, [this] {
+        if (m_nanoReadings)
+            m_nanoReadings->notifier().holdWhileScrolling();
+    });
     auto* emptyPage = new QWidget;
     auto* emptyLayout = new QVBoxLayout(emptyPage);
     emptyLayout->setContentsMargins(24, 160, 24, 24);
@@ -279,6 +291,7 @@ void SubscribersListScreen::onStateChanged()
 {
     if (!m_controller)
         return;
+    syncNanoFocus();
     const AppState& state = m_controller->state();
     // The debts of a panel account belong to another router: no debt texts then.
     const bool panel = state.isPanelDebts();
@@ -576,12 +589,96 @@ void SubscribersListScreen::showResultMessage(const QString& message, bool isErr
     showToast(message, isError ? ToastType::warning : ToastType::success);
 }
 
+void SubscribersListScreen::setNano(NanoReadingsSession* readings, NanoSettingsHolder* settings)
+{
+    m_nanoReadings = readings;
+    m_nanoSettings = settings;
+    if (readings) {
+        // Setups, identities and login flags decide the targets; a new notifier rebinds every tile.
+        connect(readings, &NanoReadingsSession::versionChanged, this, [this] { m_list->rebindCards(); });
+        connect(readings, &NanoReadingsSession::replaced, this, [this] {
+            m_list->rebindCards();
+            syncNanoFocus();
+        });
+    }
+    if (settings) {
+        connect(settings, &NanoSettingsHolder::changed, this, [this] {
+            syncNanoFocus();
+            m_list->rebindCards();
+        });
+    }
+    m_list->setCardBinder([this](SubscriberCard* card) { bindNanoCard(card); });
+    syncNanoFocus();
+}
+
+void SubscribersListScreen::syncNanoFocus()
+{
+    if (!m_nanoReadings || !m_nanoSettings || !m_nanoSettings->value() || !m_controller)
+        return;
+    const QString routerId = m_controller->state().routerId;
+    if (!routerId.isEmpty())
+        m_nanoReadings->notifier().setFocus(routerId, u"orvex"_s);
+}
+
+void SubscribersListScreen::bindNanoCard(SubscriberCard* card)
+{
+    if (!m_nanoReadings || !m_controller) {
+        card->bindNano(nullptr, std::nullopt);
+        return;
+    }
+    NanoReadingsNotifier& notifier = m_nanoReadings->notifier();
+    const Subscriber& s = card->subscriber();
+    const std::optional<NanoSettings> settings = m_nanoSettings ? m_nanoSettings->value() : std::nullopt;
+    card->bindNano(&notifier,
+        nanoTargetFor(s.isOnline ? s.activeAddress : QString(), notifier, m_controller->state().routerId, u"orvex"_s,
+            settings, s.username));
+}
+
+QCoro::Task<> SubscribersListScreen::loadNanoSettings()
+{
+    if (!m_controller || !m_nanoSettings)
+        co_return;
+    QPointer<SubscribersListScreen> guard(this);
+    auto request = NanoApi(m_controller->client()).settings();
+    const ApiResult<NanoSettings> result = co_await request;
+    if (!guard || !m_nanoSettings || result.isFailure())
+        co_return;
+    m_nanoSettings->set(result.value());
+}
+
+void SubscribersListScreen::openNanoSheet(const Subscriber& subscriber)
+{
+    if (!m_nanoReadings || !m_controller)
+        return;
+    NanoReadingsNotifier& notifier = m_nanoReadings->notifier();
+    const QString routerId = m_controller->state().routerId;
+    const QString address = subscriber.isOnline ? subscriber.activeAddress : QString();
+    NanoSheetRequest request;
+    request.scope = u"orvex"_s;
+    request.routerId = routerId;
+    request.username = subscriber.username;
+    request.displayName = subscriber.subscriberName.isEmpty() ? subscriber.username : subscriber.subscriberName;
+    request.target = nanoTargetFor(address, notifier, routerId, u"orvex"_s,
+        m_nanoSettings ? m_nanoSettings->value() : std::nullopt, subscriber.username);
+    request.sessionAddress = address;
+    request.callerId = subscriber.callerId;
+    if (request.target)
+        request.reading = notifier.readingFor(request.target->key());
+    const bool signal = nanoHasSignal(notifier, request.target);
+    setPendingNanoSheet(std::move(request));
+    if (signal)
+        pushPageOrPlaceholder(QString(routes::nanoPanel), u"إشارة النانو"_s, u"Nano Signal"_s);
+    else
+        pushPageOrPlaceholder(QString(routes::nanoSetup), u"إعداد النانو"_s, u"Nano setup"_s);
+}
+
 void SubscribersListScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_started)
         return;
     m_started = true;
+    detach(loadNanoSettings());
     // After the first frame: a copy loaded in the last ten seconds is enough.
     QTimer::singleShot(0, this, [this] { detach(refresh(true, false)); });
 }

@@ -29,6 +29,9 @@ class ListChip;
 class ListTuneButton;
 class SearchFieldMenu;
 class SubscriberListViewport;
+class SubscriberCard;
+class NanoReadingsSession;
+class NanoSettingsHolder;
 
 // The subscribers of the current router in one named view, with the views row, search, day
 // windows, sort and filter options, and each card's details sheet and subscriber page. It reads
@@ -52,6 +55,13 @@ public:
     QCoro::Task<> openTuneSheet();
     QCoro::Task<> openDetailsSheet(Subscriber subscriber);
     QCoro::Task<> openSubscriberPage(Subscriber subscriber);
+    // The cards' live Nano tiles: the session's readings notifier and common Nano login. Without
+    // them the cards show no tile.
+    void setNano(NanoReadingsSession* readings, NanoSettingsHolder* settings);
+    // Reads the common Nano login into its holder; a failure changes nothing.
+    QCoro::Task<> loadNanoSettings();
+    // The Nano panel when the subscriber's radio has a signal to show, else his Nano setup.
+    void openNanoSheet(const Subscriber& subscriber);
     // The shown record of the same user, or none (and a warning) when the view no longer has him.
     std::optional<Subscriber> findOrWarn(const Subscriber& subscriber);
 
@@ -102,6 +112,8 @@ private:
     void syncChrome();
     DisplayInputs inputs() const;
     void showResultMessage(const QString& message, bool isError);
+    void bindNanoCard(SubscriberCard* card);
+    void syncNanoFocus();
 
     QPointer<AppController> m_controller;
     QString m_view;
@@ -136,6 +148,8 @@ private:
     QWidget* m_progressStrip = nullptr;
     QStackedWidget* m_stack = nullptr;
     SubscriberListViewport* m_list = nullptr;
+    QPointer<NanoReadingsSession> m_nanoReadings;
+    QPointer<NanoSettingsHolder> m_nanoSettings;
 };
 
 } // namespace orvex

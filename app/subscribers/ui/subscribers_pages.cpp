@@ -1,5 +1,7 @@
 #include "app/subscribers/ui/subscribers_pages.h"
 
+#include "app/session/nano_providers.h"
+
 #include "app/kit/page_table.h"
 #include "app/session/app_state_provider.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
@@ -40,7 +42,9 @@ void registerSubscriberPages(PageTable& table)
     table.add(routes::myCollections, [](ProviderScope&) -> QWidget* { return new MyCollectionsPage; });
     table.add(routes::subscribersList, [](ProviderScope& scope) -> QWidget* {
         AppController& controller = scope.read(appStateProvider);
-        return new SubscribersListScreen(controller, controller.state().subscriberListView);
+        auto* screen = new SubscribersListScreen(controller, controller.state().subscriberListView);
+        screen->setNano(&scope.read(nanoReadingsProvider), &scope.read(nanoSettingsProvider));
+        return screen;
     });
 }
 
