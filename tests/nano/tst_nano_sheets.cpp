@@ -2,6 +2,7 @@
 // the redraws that follow every change.
 
 #include "app/base/app_foreground.h"
+#include "app/base/texts.h"
 #include "app/kit/gradient_button.h"
 #include "app/nano/nano_readings_notifier.h"
 #include "app/nano/nano_settings.h"
@@ -57,6 +58,7 @@ class TestNanoSheets : public QObject
     }
 
 private slots:
+    void initTestCase() { LanguageScope::current().setCode(u"en"_s); }
     void init()
     {
         AppForeground::instance().setValue(true);
