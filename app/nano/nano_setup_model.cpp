@@ -149,13 +149,16 @@ void NanoSetupModel::setOwnLogin(bool own)
     emit changed();
 }
 
+// Typing redraws the sheet only when it takes away a test result or a message on show.
 void NanoSetupModel::setNanoIpText(const QString& text)
 {
     if (m_nanoIp == text)
         return;
     m_nanoIp = text;
+    const bool shown = m_testReading.has_value() || (m_candidates && !m_candidates->isEmpty());
     clearTest();
-    emit changed();
+    if (shown)
+        emit changed();
 }
 
 void NanoSetupModel::setUserText(const QString& text)
@@ -163,9 +166,11 @@ void NanoSetupModel::setUserText(const QString& text)
     if (m_user == text)
         return;
     m_user = text;
+    const bool shown = m_testReading.has_value() || !m_message.isEmpty();
     clearTest();
     m_message.clear();
-    emit changed();
+    if (shown)
+        emit changed();
 }
 
 void NanoSetupModel::setPasswordText(const QString& text)
@@ -173,9 +178,11 @@ void NanoSetupModel::setPasswordText(const QString& text)
     if (m_password == text)
         return;
     m_password = text;
+    const bool shown = m_testReading.has_value() || !m_message.isEmpty();
     clearTest();
     m_message.clear();
-    emit changed();
+    if (shown)
+        emit changed();
 }
 
 NanoConfig NanoSetupModel::buildConfig() const

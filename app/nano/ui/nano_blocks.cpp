@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -202,9 +203,7 @@ FoundNanoRow::FoundNanoRow(const NanoIpCandidate& candidate, bool selected, QWid
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* ip = passiveLabel(candidate.ip, 14, 900, c.text);
-    ip->setLayoutDirection(Qt::LeftToRight);
-    ip->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    QLabel* ip = passiveLabel(ltrIsolate(candidate.ip), 14, 900, c.text);
     texts->addWidget(ip);
     m_detail = passiveLabel(detailText(), 11, 700, rowColor);
     m_detail->setObjectName(u"foundRowDetail"_s);
@@ -388,6 +387,14 @@ QPushButton* nanoTextButton(const QString& label, const QColor& color)
                           u"QPushButton:disabled{color:%2;}"_s.arg(
                               color.name(QColor::HexArgb), style::withAlpha(color, 0.4).name(QColor::HexArgb)));
     return button;
+}
+
+void clearScrollBackground(QScrollArea* scroll)
+{
+    scroll->setStyleSheet(u"QScrollArea{background:transparent;border:none;}"_s);
+    scroll->viewport()->setAutoFillBackground(false);
+    if (QWidget* content = scroll->widget())
+        content->setAutoFillBackground(false);
 }
 
 void styleNanoField(QLineEdit* edit, const QString& hint, bool leftToRight)

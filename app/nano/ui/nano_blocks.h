@@ -13,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orvex {
@@ -121,6 +122,9 @@ QWidget* nanoSheetHeader(const QString& title, const QString& subtitle, QList<QW
 GradientButton* nanoFilledButton(const QString& label, const QColor& color, std::optional<Icon> icon = std::nullopt);
 // A flat text button.
 QPushButton* nanoTextButton(const QString& label, const QColor& color);
+
+// Lets the sheet's surface show through a scroll area and its content.
+void clearScrollBackground(QScrollArea* scroll);
 
 // The one look of the Nano text fields: hint, fill, rounded frame that takes the accent on focus.
 void styleNanoField(QLineEdit* edit, const QString& hint, bool leftToRight);

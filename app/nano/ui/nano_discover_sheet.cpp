@@ -14,6 +14,7 @@
 #include "app/nano/nano_text.h"
 #include "app/nano/ui/nano_blocks.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -79,6 +80,7 @@ NanoDiscoverSheet::NanoDiscoverSheet(NanoScreenContext context, QString routerId
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(10);
     scroll->setWidget(body);
+    clearScrollBackground(scroll);
     column->addWidget(scroll, 1);
     connect(&m_model, &NanoDiscoverModel::changed, this, &NanoDiscoverSheet::rebuild);
     connect(&m_model, &NanoDiscoverModel::rowsAdded, this, [] { playHaptic(HapticKind::mediumImpact); });
@@ -133,17 +135,19 @@ QWidget* NanoDiscoverSheet::buildResults()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(6);
-    chips->addWidget(countChip(countText(r.online, u"متصلون "_s, u" online"_s), c.secondaryText));
-    chips->addWidget(countChip(countText(r.found, u"وُجد "_s, u" found"_s), nano_colors::green()));
+    QList<QWidget*> counts{countChip(countText(r.online, u"متصلون "_s, u" online"_s), c.secondaryText),
+        countChip(countText(r.found, u"وُجد "_s, u" found"_s), nano_colors::green())};
     if (r.maybe > 0)
-        chips->addWidget(countChip(countText(r.maybe, u"غير مؤكد "_s, u" unconfirmed"_s), nano_colors::amber()));
+        counts << countChip(countText(r.maybe, u"غير مؤكد "_s, u" unconfirmed"_s), nano_colors::amber());
     if (r.none > 0)
-        chips->addWidget(countChip(countText(r.none, u"لم يُعثر "_s, u" not found"_s), c.secondaryText));
+        counts << countChip(countText(r.none, u"لم يُعثر "_s, u" not found"_s), c.secondaryText);
     if (r.ok > 0)
-        chips->addWidget(countChip(countText(r.ok, u"مضبوط مسبقاً "_s, u" set already"_s), c.accent));
-    chips->addStretch(1);
+        counts << countChip(countText(r.ok, u"مضبوط مسبقاً "_s, u" set already"_s), c.accent);
+    // Three a row: five chips in one row do not fit a narrow window.
+    auto* chips = new QGridLayout;
+    chips->setSpacing(6);
+    for (int i = 0; i < counts.size(); ++i)
+        chips->addWidget(counts.at(i), i / 3, i % 3);
     column->addLayout(chips);
 
     if (!m_model.error().isEmpty()) {
@@ -202,7 +206,9 @@ QWidget* NanoDiscoverSheet::buildResults()
             c.accent);
         toggle->setObjectName(u"discoverSetAlready"_s);
         toggle->setIcon(QIcon());
-        toggle->setText((m_model.showSetAlready() ? u"▾ "_s : u"▸ "_s) + toggle->text());
+        const bool rtl = textDirectionOf(languageCodeOf()) == Qt::RightToLeft;
+        const QString chevron = m_model.showSetAlready() ? u"▾ "_s : (rtl ? u"◂ "_s : u"▸ "_s);
+        toggle->setText(chevron + toggle->text());
         connect(toggle, &QPushButton::clicked, &m_model, &NanoDiscoverModel::toggleSetAlready);
         column->addWidget(toggle, 0, Qt::AlignLeading);
         if (m_model.showSetAlready())
@@ -247,9 +253,8 @@ QWidget* NanoDiscoverSheet::buildRow(const NanoDiscoveryRow& row)
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(title);
     if (!row.ip.isEmpty()) {
-        QLabel* ip = plainTextLabel(row.ip, 15, 900, statusColor);
-        ip->setLayoutDirection(Qt::LeftToRight);
-        ip->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        // Read left to right, placed at the start side like the name above it.
+        QLabel* ip = plainTextLabel(ltrIsolate(row.ip), 15, 900, statusColor);
         texts->addWidget(ip);
     }
     texts->addWidget(wrappedTextLabel(status, 12, 700, statusColor));

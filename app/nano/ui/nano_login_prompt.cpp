@@ -119,6 +119,7 @@ NanoSettingsSheet::NanoSettingsSheet(std::shared_ptr<BackendClient> client, Nano
     column->addWidget(m_later, 0, Qt::AlignHCenter);
     column->addStretch(1);
     scroll->setWidget(content);
+    clearScrollBackground(scroll);
     outer->addWidget(scroll);
 
     connect(m_fields, &NanoLoginFields::modeChosen, &m_model, &NanoLoginPromptModel::setMode);

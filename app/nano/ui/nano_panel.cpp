@@ -72,12 +72,14 @@ NanoPanel::NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget*
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(12);
     scroll->setWidget(m_body);
+    clearScrollBackground(scroll);
     column->addWidget(scroll, 1);
 
     // The fields live as long as the panel, so typing survives every redraw.
-    m_login = new NanoLoginFields(this);
+    m_login = new NanoLoginFields;
     m_login->hide();
-    m_ipRow = new NanoSetupSectionCard(translate("nano_ip_edit"), Icon::edit, this);
+    m_bodyLayout->addWidget(m_login);
+    m_ipRow = new NanoSetupSectionCard(translate("nano_ip_edit"), Icon::edit);
     m_ipRow->setObjectName(u"nanoIpRow"_s);
     auto* ipLine = new QHBoxLayout;
     ipLine->setSpacing(8);
@@ -91,6 +93,13 @@ NanoPanel::NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget*
     ipLine->addWidget(m_ipSave);
     static_cast<NanoSetupSectionCard*>(m_ipRow)->body()->addLayout(ipLine);
     m_ipRow->hide();
+    m_bodyLayout->addWidget(m_ipRow);
+    auto* reading = new QWidget;
+    m_readingLayout = new QVBoxLayout(reading);
+    m_readingLayout->setContentsMargins(0, 0, 0, 0);
+    m_readingLayout->setSpacing(12);
+    m_bodyLayout->addWidget(reading);
+    m_bodyLayout->addStretch(1);
 
     connect(m_setupButton, &QAbstractButton::clicked, this, [this] { detach(openSetup()); });
     if (m_loginButton)
@@ -125,12 +134,6 @@ QString NanoPanel::messageText() const
     return {};
 }
 
-void NanoPanel::park(QWidget* widget)
-{
-    widget->hide();
-    widget->setParent(this);
-}
-
 void NanoPanel::rebuild()
 {
     const NanoPanelModel& m = m_model;
@@ -147,34 +150,26 @@ void NanoPanel::rebuild()
         m_login->passwordEdit()->setText(m.passwordFieldText());
         m_ipEdit->setText(m.ipFieldText());
     }
+    // The fields keep their place (and focus) while the reading below them changes every check.
+    m_login->setVisible(m.showsLoginFields());
+    m_ipRow->setVisible(m.showsIpRow());
 
-    park(m_login);
-    park(m_ipRow);
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
+    while (QLayoutItem* item = m_readingLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
-    if (m.showsLoginFields()) {
-        m_bodyLayout->addWidget(m_login);
-        m_login->show();
-    }
-    if (m.showsIpRow()) {
-        m_bodyLayout->addWidget(m_ipRow);
-        m_ipRow->show();
-    }
     if (m.showsPlaceholder())
-        m_bodyLayout->addWidget(new NanoReadingSkeleton);
+        m_readingLayout->addWidget(new NanoReadingSkeleton);
     if (!m.message().isEmpty()) {
         AppCard* badge = nanoNote(Icon::info, m.message(), c.amber);
         badge->findChild<QLabel*>(u"noteText"_s)->setObjectName(u"nanoMessage"_s);
-        m_bodyLayout->addWidget(badge);
+        m_readingLayout->addWidget(badge);
     }
     if (m.reading())
-        m_bodyLayout->addWidget(new NanoSignalCard(*m.reading(), m.callerId(), m.live()));
-    m_bodyLayout->addStretch(1);
+        m_readingLayout->addWidget(new NanoSignalCard(*m.reading(), m.callerId(), m.live()));
 }
 
 QCoro::Task<> NanoPanel::openSetup()

@@ -47,7 +47,6 @@ protected:
 
 private:
     void rebuild();
-    void park(QWidget* widget);
 
     NanoScreenContext m_context;
     NanoPanelModel m_model;
@@ -57,6 +56,7 @@ private:
     LinearProgressBar* m_busyBar;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
+    QVBoxLayout* m_readingLayout;
     NanoLoginFields* m_login;
     QWidget* m_ipRow;
     QLineEdit* m_ipEdit;

@@ -16,6 +16,7 @@
 #include "app/nano/nano_text.h"
 #include "app/nano/ui/nano_blocks.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,7 @@ NanoSetupSheet::NanoSetupSheet(NanoScreenContext context, NanoSetupParams params
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(12);
     scroll->setWidget(m_body);
+    clearScrollBackground(scroll);
     column->addWidget(scroll, 1);
 
     m_ipEdit = new QLineEdit(this);
@@ -148,6 +150,12 @@ void NanoSetupSheet::park(QWidget* widget)
 void NanoSetupSheet::rebuild()
 {
     const NanoSetupModel& m = m_model;
+    // Redraws move the fields into new cards: the one being typed in keeps the focus and caret.
+    QLineEdit* typing = nullptr;
+    for (QLineEdit* edit : {m_ipEdit, m_userEdit, m_passwordEdit})
+        if (edit->hasFocus())
+            typing = edit;
+    const int caret = typing ? typing->cursorPosition() : 0;
     m_busyBar->setVisible(m.saving() || m.testing());
     if (m.fieldsRevision() != m_shownFieldsRevision) {
         m_shownFieldsRevision = m.fieldsRevision();
@@ -173,6 +181,10 @@ void NanoSetupSheet::rebuild()
         m_bodyLayout->addWidget(buildForm());
     }
     m_bodyLayout->addStretch(1);
+    if (typing && typing->isVisibleTo(this)) {
+        typing->setFocus(Qt::OtherFocusReason);
+        typing->setCursorPosition(caret);
+    }
 }
 
 QWidget* NanoSetupSheet::buildForm()
@@ -224,16 +236,18 @@ QWidget* NanoSetupSheet::buildForm()
     column->addWidget(place);
 
     auto* make = new NanoSetupSectionCard(arabicOrEnglish(u"نوع الجهاز"_s, u"Device make"_s), Icon::memory);
-    auto* chips = new QHBoxLayout;
+    // Two by two: four makes in one row do not fit a narrow window.
+    auto* chips = new QGridLayout;
     chips->setSpacing(6);
+    int index = 0;
     for (const QString& brand : {u"auto"_s, u"airos"_s, u"tplink"_s, u"mikrotik"_s}) {
         const QString label = brand == u"auto"_s ? arabicOrEnglish(u"تلقائي"_s, u"Automatic"_s) : nanoMakeName(brand);
         auto* chip = new NanoChoiceChip(label, m.make() == brand);
         chip->setObjectName(u"make_"_s + brand);
         connect(chip, &QAbstractButton::clicked, &m_model, [this, brand] { m_model.setMake(brand); });
-        chips->addWidget(chip);
+        chips->addWidget(chip, index / 2, index % 2);
+        ++index;
     }
-    chips->addStretch(1);
     make->body()->addLayout(chips);
     make->body()->addWidget(buildDetectionLine());
     column->addWidget(make);
