@@ -156,10 +156,18 @@ void NanoReadingsNotifier::startFetch(const QString& key, const NanoTarget& targ
         m_inFlight.remove(key);
         return;
     }
-    QPointer<NanoReadingsNotifier> guard(this);
-    auto reading = NanoApi(client).reading(target.ip, target.routerId, target.username);
-    auto fetch = [](QPointer<NanoReadingsNotifier> self, QString key,
-                     QCoro::Task<ApiResult<NanoReading>> reading) -> QCoro::Task<> {
+    // The request itself is built on the next turn of the event loop, so a scroll step that
+    // starts reads pays only for the bookkeeping.
+    auto fetch = [](QPointer<NanoReadingsNotifier> self, QString key, NanoTarget target,
+                     std::shared_ptr<BackendClient> client) -> QCoro::Task<> {
+        auto nextTurn = delay(std::chrono::milliseconds(0));
+        co_await nextTurn;
+        if (!self || self->m_disposed) {
+            if (self)
+                self->m_inFlight.remove(key);
+            co_return;
+        }
+        auto reading = NanoApi(client).reading(target.ip, target.routerId, target.username);
         const ApiResult<NanoReading> result = co_await reading;
         if (!self)
             co_return;
@@ -173,7 +181,7 @@ void NanoReadingsNotifier::startFetch(const QString& key, const NanoTarget& targ
         self->m_inFlight.remove(key);
         self->pump();
     };
-    auto running = fetch(guard, key, std::move(reading));
+    auto running = fetch(QPointer<NanoReadingsNotifier>(this), key, target, client);
     detach(std::move(running));
 }
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -129,6 +130,9 @@ NanoInfoRow::NanoInfoRow(const QString& label, QWidget* value, QWidget* parent) 
     row->setSpacing(10);
     auto* name = wrappedTextLabel(label, 12, 700, appColors().secondaryText);
     name->setObjectName(u"rowLabel"_s);
+    // On the start side of the language even for a Latin label ("SNR").
+    const bool rtl = textDirectionOf(languageCodeOf()) == Qt::RightToLeft;
+    name->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     row->addWidget(name, 1);
     row->addWidget(value, 0, Qt::AlignVCenter);
 }
@@ -189,7 +193,11 @@ void NanoSignalMeter::paintEvent(QPaintEvent*)
     x += 5;
     p.setFont(font);
     p.setPen(valueColor());
-    p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    // "-58 dBm" reads left to right in both languages.
+    QTextOption option(Qt::AlignLeft | Qt::AlignVCenter | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    p.drawText(QRectF(x, 0, textWidth + 1, height()), m_text, option);
     x += textWidth + 8;
     p.setPen(Qt::NoPen);
     const QColor green = appColors().success;
