@@ -1,0 +1,132 @@
+// The own subscribers list with its cards' Nano tiles against a backend on 127.0.0.1: the common
+// login is read, the router's snapshot is focused, the cards in view are read and tapped; the
+// session's notifier and login go with the signed-in user.
+
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/overlay_host.h"
+#include "app/nano/nano_api.h"
+#include "app/nano/nano_sheet_request.h"
+#include "app/nano/ui/nano_signal_badge.h"
+#include "app/session/nano_session.h"
+#include "app/subscribers/ui/subscriber_card.h"
+#include "app/subscribers/ui/subscriber_list_viewport.h"
+#include "app/subscribers/ui/subscribers_list_screen.h"
+#include "tests/controller/controller_fixture.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString actionOf(const RecordedRequest& r)
+{
+    const QString field = r.field(u"action"_s);
+    return field.isNull() ? r.queryValue(u"action"_s) : field;
+}
+
+SessionUser manager()
+{
+    SessionUser u;
+    u.id = u"1"_s;
+    u.username = u"manager"_s;
+    u.role = u"admin"_s;
+    return u;
+}
+
+} // namespace
+
+class TestNanoList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        installAppFonts();
+        LanguageScope::current().setCode(u"en"_s);
+    }
+
+    void cardsShowTheirRadios()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/reseller/users.php"_s,
+            FakeReply::success(
+                js("{'view':'users','total':3,'users':["
+                   "{'username':'ali','is_online':true,'active_address':'10.7.0.2','caller_id':'4C:5E:0C:AA:BB:CC'},"
+                   "{'username':'omar','is_online':true,'active_address':'10.7.0.3'},"
+                   "{'username':'zaid','is_online':false}]}")));
+        f.backend.setResponder([](const RecordedRequest& r) -> std::optional<FakeReply> {
+            if (r.path != NanoApi::kPath)
+                return std::nullopt;
+            const QString action = actionOf(r);
+            if (action == u"settings"_s)
+                return FakeReply::success(js("{'username':'ubnt','password':'secret','mode':'nano'}"));
+            if (action == u"cached"_s)
+                return FakeReply::success(js("{'logins':{'tplink':{'set':true}}}"));
+            if (action == u"reading"_s && r.field(u"ip"_s) == u"10.7.0.2"_s)
+                return FakeReply::success(js("{'status':'online','signal_dbm':-58,'ccq_pct':95,'ether_mbps':100}"));
+            if (action == u"reading"_s)
+                return FakeReply::success(js("{'status':'auth_error'}"));
+            return FakeReply::failure(u"unexpected"_s, 400);
+        });
+        AppController& controller = f.start(u"tok"_s, u"7"_s, manager());
+        NanoReadingsSession readings([&controller] { return controller.client(); });
+        NanoSettingsHolder settings;
+
+        QWidget root;
+        OverlayHost::install(&root);
+        auto* layout = new QVBoxLayout(&root);
+        auto* screen = new SubscribersListScreen(controller, u"users"_s);
+        screen->setNano(&readings, &settings);
+        layout->addWidget(screen);
+        root.resize(420, 800);
+        root.show();
+
+        QVERIFY(QTest::qWaitFor([&] { return settings.value().has_value(); }));
+        QCOMPARE(settings.value()->username, u"ubnt"_s);
+        QVERIFY(QTest::qWaitFor([&] { return screen->listView()->liveCardCount() == 3; }));
+        const auto badgeOf = [&](int row) { return screen->listView()->cardAt(row)->nanoBadge(); };
+        QVERIFY(QTest::qWaitFor([&] {
+            return badgeOf(0)->content().kind == NanoTileContent::Kind::metrics && badgeOf(1)->content().authError;
+        }));
+        QCOMPARE(badgeOf(0)->content().lines.first().value, u"-58"_s);
+        // Offline, the login dialling on the radio: nothing to read.
+        QVERIFY(!badgeOf(2)->target());
+        QVERIFY(badgeOf(2)->content().faded);
+        int cached = 0;
+        for (const RecordedRequest& r : f.backend.requestsTo(NanoApi::kPath))
+            cached += actionOf(r) == u"cached"_s && r.queryValue(u"router_id"_s) == u"7"_s;
+        QCOMPARE(cached, 1);
+
+        // A reading with a signal opens the panel, a refused one the setup; both know whom for.
+        QTest::mouseClick(badgeOf(0), Qt::LeftButton);
+        auto request = takePendingNanoSheet();
+        QVERIFY(request);
+        QCOMPARE(request->username, u"ali"_s);
+        QCOMPARE(request->callerId, u"4C:5E:0C:AA:BB:CC"_s);
+        QCOMPARE(request->target->key(), u"orvex|ip|10.7.0.2"_s);
+        QVERIFY(request->reading && request->reading->isOnline());
+        QVERIFY(nanoHasSignal(readings.notifier(), request->target));
+        QVERIFY(!nanoHasSignal(readings.notifier(), NanoTarget{u"orvex"_s, u"10.7.0.3"_s, u"7"_s, u"omar"_s}));
+
+        // Another user: a fresh notifier, the tiles bound to it, the login forgotten.
+        QPointer<NanoReadingsNotifier> before = &readings.notifier();
+        QSignalSpy replaced(&readings, &NanoReadingsSession::replaced);
+        readings.followUserId(u"1"_s);
+        settings.followUserId(u"1"_s);
+        readings.followUserId(u"2"_s);
+        settings.followUserId(u"2"_s);
+        QCOMPARE(replaced.size(), 1);
+        QVERIFY(!settings.value());
+        QVERIFY(!before);
+        QVERIFY(!readings.notifier().readingFor(u"orvex|ip|10.7.0.2"_s));
+    }
+};
+
+QTEST_MAIN(TestNanoList)
+#include "tst_nano_list.moc"
