@@ -27,7 +27,10 @@ private slots:
         int logins = 0;
         QStringList debtRouters;
         QStringList dashboardRouters;
+        QStringList nanoActions;
         backend.setObserver([&](const orvex::sample::SampleRequest& r) {
+            if (r.path() == u"orvex-api/reseller/nano.php")
+                nanoActions.append(r.text(u"action"));
             if (r.path() == u"orvex-api/reseller/dashboard.php")
                 dashboardRouters.append(r.text(u"router_id"));
             if (r.path() == u"orvex-api/auth/login.php")
@@ -60,6 +63,14 @@ private slots:
             shoot(hook, u"sample-own-system"_s);
             QCOMPARE(hook.ask(u"click shell.views"_s), u"ok"_s);
             shoot(hook, u"sample-own-system-views"_s);
+            // The online subscribers' cards read their radios: the common login, the router's
+            // snapshot, then the readings of the cards in view.
+            QCOMPARE(hook.ask(u"click view_online"_s), u"ok"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(nanoActions.contains(u"settings"_s), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(nanoActions.contains(u"cached"_s), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(nanoActions.contains(u"reading"_s), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+            shoot(hook, u"sample-nano-live-tiles"_s);
             stopProgram(app, hook);
         }
 
