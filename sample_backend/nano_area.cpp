@@ -563,6 +563,7 @@ void addNanoRoutes(Routes& routes)
 {
     NanoActions actions;
     addNanoReadingActions(actions);
+    addNanoScreenActions(actions);
     // The Nano screens' actions are added here too, each area file its own.
     routes.getOrPost(u"orvex-api/reseller/nano.php"_s, Access::signedIn, [actions](const Call& call) {
         const QString action = call.text(u"action").trimmed();

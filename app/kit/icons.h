@@ -194,6 +194,9 @@ enum class Icon : char16_t {
     stop = 0xe047,
     checklist = 0xe6b1,
     dangerous = 0xe99a,
+    radioChecked = 0xe837,
+    radioUnchecked = 0xe836,
+    keyboardArrowUp = 0xe316,
 };
 
 // The family name of the icon font.

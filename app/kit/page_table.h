@@ -57,6 +57,8 @@ inline constexpr QLatin1StringView reports("/debt-reports");
 // are about first (app/nano/nano_sheet_request.h).
 inline constexpr QLatin1StringView nanoPanel("/nano/panel");
 inline constexpr QLatin1StringView nanoSetup("/nano/setup");
+// The search of the current router's subscribers' Nano IPs by their MACs.
+inline constexpr QLatin1StringView nanoDiscover("/nano/discover");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

@@ -3,6 +3,7 @@
 #include "app/account/ui/account_pages.h"
 #include "app/debts/ui/debts_pages.h"
 #include "app/kit/page_table.h"
+#include "app/nano/ui/nano_pages.h"
 #include "app/routers/ui/routers_pages.h"
 #include "app/subscribers/ui/subscribers_pages.h"
 
@@ -12,6 +13,7 @@ void registerAreaPages(PageTable& table)
 {
     // One line per area, in the order of ORVEX_AREAS.
     registerRouterPages(table);
+    registerNanoPages(table);
     registerSubscriberPages(table);
     registerDebtPages(table);
     registerAccountPages(table);

@@ -3,6 +3,7 @@
 #include "app/kit/page_table.h"
 #include "app/nano/nano_api.h"
 #include "app/nano/nano_sheet_request.h"
+#include "app/nano/ui/nano_login_prompt.h"
 #include "app/session/nano_session.h"
 #include "app/subscribers/ui/subscriber_card.h"
 
@@ -643,7 +644,14 @@ QCoro::Task<> SubscribersListScreen::loadNanoSettings()
     const ApiResult<NanoSettings> result = co_await request;
     if (!guard || !m_nanoSettings || result.isFailure())
         co_return;
-    m_nanoSettings->set(result.value());
+    const NanoSettings loaded = result.value();
+    m_nanoSettings->set(loaded);
+    // A manager whose common login names no user is asked for it.
+    const std::optional<SessionUser>& user = m_controller->state().user;
+    if ((user && user->isCollector()) || hasNanoUsername(loaded) || !ProviderScope::hasCurrent())
+        co_return;
+    auto asking = showNanoSettingsSheet(this, ProviderScope::current(), loaded);
+    co_await asking;
 }
 
 void SubscribersListScreen::openNanoSheet(const Subscriber& subscriber)

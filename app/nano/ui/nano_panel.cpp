@@ -1,0 +1,212 @@
+#include "app/nano/ui/nano_panel.h"
+
+#include "app/base/detach.h"
+#include "app/base/texts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/gradient_button.h"
+#include "app/kit/icon_button.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/page_frames.h"
+#include "app/kit/text_labels.h"
+#include "app/kit/toast_center.h"
+#include "app/kit/ui_style.h"
+#include "app/nano/nano_settings.h"
+#include "app/nano/ui/nano_blocks.h"
+#include "app/nano/ui/nano_login_prompt.h"
+#include "app/nano/ui/nano_setup_sheet.h"
+#include "app/nano/ui/nano_signal_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+NanoPanel::NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_model(
+          context.client, std::move(params), context.readings, context.settings, context.collector, context.mayEditNano)
+{
+    const AppColors& c = appColors();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 4, 16, 16);
+    column->setSpacing(10);
+
+    m_setupButton = new IconButton(Icon::tune, 22);
+    m_setupButton->setObjectName(u"nanoOpenSetup"_s);
+    m_setupButton->setColor(c.accent);
+    m_setupButton->setToolTip(pickByLanguage(u"إعداد نانو المشترك"_s, u"Subscriber's Nano setup"_s));
+    m_setupButton->setAccessibleName(m_setupButton->toolTip());
+    QList<QWidget*> trailing{m_setupButton};
+    if (!m_model.collector()) {
+        m_loginButton = new IconButton(Icon::key, 22);
+        m_loginButton->setObjectName(u"nanoToggleLogin"_s);
+        m_loginButton->setColor(c.accent);
+        m_loginButton->setToolTip(translate("nano_settings"));
+        m_loginButton->setAccessibleName(m_loginButton->toolTip());
+        trailing.append(m_loginButton);
+    }
+    QWidget* header = nanoSheetHeader(translate("nano_signal_title"), u" "_s, trailing, Icon::wifiTethering);
+    m_subtitle = header->findChild<QLabel*>(u"sheetSubtitle"_s);
+    column->addWidget(header);
+
+    m_busyBar = new LinearProgressBar;
+    m_busyBar->setFixedHeight(2);
+    m_busyBar->hide();
+    column->addWidget(m_busyBar);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"nanoPanelScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = new QWidget;
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(12);
+    scroll->setWidget(m_body);
+    clearScrollBackground(scroll);
+    column->addWidget(scroll, 1);
+
+    // The fields live as long as the panel, so typing survives every redraw.
+    m_login = new NanoLoginFields;
+    m_login->hide();
+    m_bodyLayout->addWidget(m_login);
+    m_ipRow = new NanoSetupSectionCard(translate("nano_ip_edit"), Icon::edit);
+    m_ipRow->setObjectName(u"nanoIpRow"_s);
+    auto* ipLine = new QHBoxLayout;
+    ipLine->setSpacing(8);
+    m_ipEdit = new QLineEdit;
+    m_ipEdit->setObjectName(u"nanoIpEdit"_s);
+    m_ipEdit->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    styleNanoField(m_ipEdit, translate("nano_ip_placeholder"), true);
+    ipLine->addWidget(m_ipEdit, 1);
+    m_ipSave = nanoFilledButton(translate("save"), nano_colors::green(), Icon::done);
+    m_ipSave->setObjectName(u"nanoIpSave"_s);
+    ipLine->addWidget(m_ipSave);
+    static_cast<NanoSetupSectionCard*>(m_ipRow)->body()->addLayout(ipLine);
+    m_ipRow->hide();
+    m_bodyLayout->addWidget(m_ipRow);
+    auto* reading = new QWidget;
+    m_readingLayout = new QVBoxLayout(reading);
+    m_readingLayout->setContentsMargins(0, 0, 0, 0);
+    m_readingLayout->setSpacing(12);
+    m_bodyLayout->addWidget(reading);
+    m_bodyLayout->addStretch(1);
+
+    connect(m_setupButton, &QAbstractButton::clicked, this, [this] { detach(openSetup()); });
+    if (m_loginButton)
+        connect(m_loginButton, &QAbstractButton::clicked, &m_model, &NanoPanelModel::toggleLogin);
+    connect(m_login, &NanoLoginFields::modeChosen, &m_model, &NanoPanelModel::setMode);
+    connect(m_login, &NanoLoginFields::saveRequested, this,
+        [this] { detach(m_model.saveLogin(m_login->usernameEdit()->text(), m_login->passwordEdit()->text())); });
+    connect(m_ipSave, &QAbstractButton::clicked, this, [this] { detach(m_model.saveNanoIp(m_ipEdit->text())); });
+    connect(&m_model, &NanoPanelModel::changed, this, &NanoPanel::rebuild);
+    connect(
+        &m_model, &NanoPanelModel::ipSaved, this, [] { showToast(translate("nano_ip_saved"), ToastType::success); });
+    m_model.start();
+    rebuild();
+}
+
+void NanoPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_model.setPageVisible(true);
+}
+
+void NanoPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_model.setPageVisible(false);
+}
+
+QString NanoPanel::messageText() const
+{
+    for (const QLabel* label : m_body->findChildren<QLabel*>(u"nanoMessage"_s))
+        return label->text();
+    return {};
+}
+
+void NanoPanel::rebuild()
+{
+    const NanoPanelModel& m = m_model;
+    const AppColors& c = appColors();
+    m_subtitle->setText(m.nanoIp().isEmpty() ? m.params().displayName : u"IP: "_s + m.nanoIp());
+    m_subtitle->setLayoutDirection(m.nanoIp().isEmpty() ? textDirectionOf(languageCodeOf()) : Qt::LeftToRight);
+    m_busyBar->setVisible(m.busy());
+    m_login->setBusy(m.busy());
+    m_login->setMode(m.mode());
+    m_ipSave->setEnabled(!m.busy());
+    if (m.fieldsRevision() != m_shownFieldsRevision) {
+        m_shownFieldsRevision = m.fieldsRevision();
+        m_login->usernameEdit()->setText(m.usernameFieldText());
+        m_login->passwordEdit()->setText(m.passwordFieldText());
+        m_ipEdit->setText(m.ipFieldText());
+    }
+    // The fields keep their place (and focus) while the reading below them changes every check.
+    m_login->setVisible(m.showsLoginFields());
+    m_ipRow->setVisible(m.showsIpRow());
+
+    while (QLayoutItem* item = m_readingLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (m.showsPlaceholder())
+        m_readingLayout->addWidget(new NanoReadingSkeleton);
+    if (!m.message().isEmpty()) {
+        AppCard* badge = nanoNote(Icon::info, m.message(), c.amber);
+        badge->findChild<QLabel*>(u"noteText"_s)->setObjectName(u"nanoMessage"_s);
+        m_readingLayout->addWidget(badge);
+    }
+    if (m.reading())
+        m_readingLayout->addWidget(new NanoSignalCard(*m.reading(), m.callerId(), m.live()));
+}
+
+QCoro::Task<> NanoPanel::openSetup()
+{
+    if (m_opening)
+        co_return;
+    m_opening = true;
+    QPointer<NanoPanel> self(this);
+    auto preparing = m_model.prepareSetupOpening();
+    co_await preparing;
+    if (!self)
+        co_return;
+    const NanoSetupOpening opening = m_model.setupOpening();
+    NanoSetupParams params;
+    params.systemKey = m_model.scope();
+    params.routerId = m_model.params().routerId;
+    params.username = m_model.params().username;
+    params.displayName = m_model.params().displayName;
+    params.currentIp = opening.address;
+    params.subscriptionMac = opening.mac;
+    params.reading = m_model.reading();
+    auto shown = showNanoDeviceSheet(this, m_context, std::move(params));
+    co_await shown;
+    if (!self)
+        co_return;
+    m_opening = false;
+    auto resuming = m_model.afterSetup();
+    co_await resuming;
+}
+
+QCoro::Task<> showNanoSignalSheet(QWidget* context, ProviderScope& scope, NanoPanelParams params)
+{
+    auto* panel = new NanoPanel(NanoScreenContext::of(scope), std::move(params));
+    auto* frame = new BottomSheetFrame(QColor(), style::kSheetRadius);
+    frame->setContent(panel, panel->findChild<QAbstractScrollArea*>(u"nanoPanelScroll"_s));
+    auto shown = showModalBottomSheet(context, frame);
+    co_await shown;
+}
+
+} // namespace orvex

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/nano/nano_panel_model.h"
+#include "app/nano/ui/nano_context.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace orvex {
+
+class GradientButton;
+class LinearProgressBar;
+class IconButton;
+class NanoLoginFields;
+class ProviderScope;
+
+// One subscriber's Nano, live: its latest reading, checked again and again while the panel is on
+// screen, with the common login and the subscriber's Nano IP at hand.
+class NanoPanel final : public QWidget
+{
+    Q_OBJECT
+public:
+    NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget* parent = nullptr);
+
+    NanoPanelModel& model() { return m_model; }
+    NanoLoginFields* loginFields() const { return m_login; }
+    QLineEdit* ipEdit() const { return m_ipEdit; }
+    GradientButton* ipSaveButton() const { return m_ipSave; }
+    IconButton* setupButton() const { return m_setupButton; }
+    IconButton* loginButton() const { return m_loginButton; }
+    // The message badge's text as shown; empty when none shows.
+    QString messageText() const;
+
+    QCoro::Task<> openSetup();
+    // Takes most of the window's height; the body scrolls.
+    QSize sizeHint() const override { return {420, 1600}; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuild();
+
+    NanoScreenContext m_context;
+    NanoPanelModel m_model;
+    QLabel* m_subtitle;
+    IconButton* m_setupButton;
+    IconButton* m_loginButton = nullptr;
+    LinearProgressBar* m_busyBar;
+    QWidget* m_body;
+    QVBoxLayout* m_bodyLayout;
+    QVBoxLayout* m_readingLayout;
+    NanoLoginFields* m_login;
+    QWidget* m_ipRow;
+    QLineEdit* m_ipEdit;
+    GradientButton* m_ipSave;
+    int m_shownFieldsRevision = -1;
+    bool m_opening = false;
+};
+
+// Shows the panel as a bottom sheet that may take most of the window; completes when it closes.
+QCoro::Task<> showNanoSignalSheet(QWidget* context, ProviderScope& scope, NanoPanelParams params);
+
+} // namespace orvex

@@ -1,0 +1,154 @@
+// The Nano sheets as widgets: what the backend refuses reaches the screen, and the fields survive
+// the redraws that follow every change.
+
+#include "app/base/app_foreground.h"
+#include "app/base/texts.h"
+#include "app/kit/gradient_button.h"
+#include "app/nano/nano_readings_notifier.h"
+#include "app/nano/nano_settings.h"
+#include "app/nano/ui/nano_discover_sheet.h"
+#include "app/nano/ui/nano_login_prompt.h"
+#include "app/nano/ui/nano_panel.h"
+#include "app/nano/ui/nano_setup_sheet.h"
+#include "tests/support/fake_backend.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNano = u"orvex-api/reseller/nano.php"_s;
+
+JsonValue json(const char* text)
+{
+    return *parseJson(std::string_view(text));
+}
+
+QString labelText(const QWidget* root, const QString& name)
+{
+    const auto* label = root->findChild<QLabel*>(name);
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class TestNanoSheets : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> backend;
+    std::shared_ptr<BackendClient> client;
+    std::unique_ptr<NanoReadingsNotifier> readings;
+    std::optional<NanoSettings> held;
+
+    NanoScreenContext context(bool collector = false)
+    {
+        return {client, readings.get(), access(), collector, !collector, u"7"_s};
+    }
+
+    NanoSettingsAccess access()
+    {
+        return {[this] { return held; }, [this](const NanoSettings& s) { held = s; }};
+    }
+
+private slots:
+    void initTestCase() { LanguageScope::current().setCode(u"en"_s); }
+    void init()
+    {
+        AppForeground::instance().setValue(true);
+        backend = std::make_unique<FakeBackend>();
+        client = BackendClient::configure(backend->baseUrl(), [] { return u"t"_s; });
+        auto source = client;
+        readings = std::make_unique<NanoReadingsNotifier>([source] { return source; });
+        held.reset();
+    }
+    void cleanup()
+    {
+        readings.reset();
+        client.reset();
+        backend.reset();
+    }
+
+    // A refused check shows the backend's words in the panel; the typed IP stays through redraws.
+    void panelShowsWhatTheBackendSaid()
+    {
+        held = NanoSettings{u"ubnt"_s, u"pw"_s, u"router"_s};
+        backend->enqueue(kNano, FakeReply::success(json(R"({"nano_ip": "10.0.0.9"})")));
+        backend->setDefault(kNano, FakeReply::failure(u"The radio did not answer"_s));
+        NanoPanel panel(context(), {u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt});
+        panel.resize(420, 800);
+        panel.show();
+        QVERIFY(QTest::qWaitFor([&] { return panel.messageText() == u"The radio did not answer"_s; }, 5000));
+        QVERIFY(panel.ipEdit()->isVisible());
+        QCOMPARE(panel.ipEdit()->text(), u"10.0.0.9"_s);
+        QVERIFY(!panel.loginFields()->isVisible());
+
+        panel.ipEdit()->setText(u"10.0.0.999"_s);
+        QTest::mouseClick(panel.ipSaveButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return panel.messageText() == nanoInvalidIpText(false); }, 2000));
+        QCOMPARE(panel.ipEdit()->text(), u"10.0.0.999"_s);
+    }
+
+    // A failed save of a setup keeps the form and shows why; the typed user name survives.
+    void setupShowsASaveFailure()
+    {
+        backend->enqueue(
+            kNano, FakeReply::success(json(R"({"cfg": null, "mode": "router", "legacy_ip": "10.0.0.7"})")));
+        backend->enqueue(kNano, FakeReply::failure(u"Setup refused"_s, 422));
+        NanoSetupSheet sheet(context(), {u"orvex"_s, u"7"_s, u"ali"_s, u"Ali"_s, QString(), QString(), std::nullopt});
+        sheet.resize(420, 1200);
+        sheet.show();
+        QVERIFY(QTest::qWaitFor([&] { return sheet.model().setup().has_value(); }, 3000));
+        QCOMPARE(sheet.ipEdit()->text(), u"10.0.0.7"_s);
+        auto* save = sheet.findChild<GradientButton*>(u"setupSave"_s);
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return sheet.messageText() == u"Setup refused"_s; }, 3000));
+        QVERIFY(!sheet.model().saving());
+        QVERIFY(sheet.findChild<GradientButton*>(u"setupSave"_s)->isEnabled());
+    }
+
+    void setupOfACollectorIsReadOnly()
+    {
+        backend->enqueue(kNano, FakeReply::success(json(R"({"cfg": {"placement": "router", "nano_ip": "10.0.0.7",
+            "own_login": 1}})")));
+        NanoSetupSheet sheet(
+            context(true), {u"orvex"_s, u"7"_s, u"ali"_s, u"Ali"_s, u"10.5.5.5"_s, QString(), std::nullopt});
+        sheet.resize(420, 1200);
+        sheet.show();
+        QVERIFY(QTest::qWaitFor([&] { return sheet.model().setup().has_value(); }, 3000));
+        QVERIFY(!sheet.findChild<GradientButton*>(u"setupSave"_s));
+        QVERIFY(!sheet.findChild<QWidget*>(u"nanoIpSearch"_s));
+        QVERIFY(!sheet.ipEdit()->isEnabled());
+        QVERIFY(!sheet.userEdit()->isVisible());
+    }
+
+    void promptSaysWhyItCannotSave()
+    {
+        NanoSettingsSheet sheet(client, NanoSettings{}, readings.get(), access());
+        sheet.show();
+        sheet.fields()->usernameEdit()->setText(u"  "_s);
+        QTest::mouseClick(sheet.fields()->saveButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return labelText(&sheet, u"promptError"_s) == translate("nano_missing_settings"); }, 2000));
+        QVERIFY(backend->requests().isEmpty());
+        QVERIFY(!sheet.discoverButton()->isVisible()); // no router, no search by MAC
+    }
+
+    void discoveryShowsAFailedSearch()
+    {
+        backend->enqueue(kNano, FakeReply::failure(u"Search timed out"_s));
+        NanoDiscoverSheet sheet(context(), u"7"_s);
+        sheet.show();
+        QVERIFY(QTest::qWaitFor([&] { return labelText(&sheet, u"discoverError"_s) == u"Search timed out"_s; }, 3000));
+    }
+};
+
+QTEST_MAIN(TestNanoSheets)
+#include "tst_nano_sheets.moc"
