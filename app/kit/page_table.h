@@ -44,6 +44,9 @@ inline constexpr QLatin1StringView myCollections("/my-collections");
 inline constexpr QLatin1StringView whatsAppMessages("/whatsapp");
 inline constexpr QLatin1StringView agentTools("/agent-tools");
 inline constexpr QLatin1StringView operationsLog("/operations-log");
+// Not a page: the invisible host that the own system's shell holds, which may ask the manager for
+// his backup e-mail once per run.
+inline constexpr QLatin1StringView backupEmailPrompt("/backup-email-prompt");
 // Pages the debts screen's header opens.
 inline constexpr QLatin1StringView debtsLog("/debts-log");
 inline constexpr QLatin1StringView monthlyInventory("/monthly-inventory");

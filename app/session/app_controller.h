@@ -186,8 +186,8 @@ public:
     QCoro::Task<> markSpecialPaid(QString routerId, QString username, QString debtId, QString label);
     QCoro::Task<> payRemaining(QString routerId, QString username, qint64 expectedFull);
     // `waPhone` and `waMessage`: the receipt the backend sends with the payment, when both are set.
-    QCoro::Task<> applyPartialPayment(
-        QString routerId, QString username, qint64 amount, QString waPhone = {}, QString waMessage = {});
+    // The part-payment receipt of the router's WhatsApp settings goes with the payment.
+    QCoro::Task<> applyPartialPayment(QString routerId, QString username, qint64 amount);
     QCoro::Task<> addSpecialDebt(
         QString routerId, qint64 amount, QString displayName, QString note, QString phoneNumber, QString username);
     QCoro::Task<> deleteSpecialDebt(QString routerId, QString debtId, QString username);
@@ -305,7 +305,15 @@ private:
     PendingOperation newPendingOperation(
         const QString& kind, const QString& routerId, const QString& username, const QString& label, JsonObject args);
     QString debtorLabel(const QString& username) const;
+    // The debtor of the shown list of `routerId`, as he is now; none for another router's list.
+    std::optional<Debtor> shownDebtor(const QString& routerId, const QString& username) const;
+    // Sends the cleared receipt of `debtor` when the router's WhatsApp settings still ask for one.
+    void sendClearReceiptIfWanted(const Debtor& debtor);
+    // After paying a month or a special debt: the cleared receipt when it was the debtor's last item.
+    std::function<void()> clearReceiptOfLastItem(const QString& routerId, const QString& username);
     void postDebtFailure(const ApiError& error);
+    // An offline failure kept the operation for later: said as information, not as a success.
+    void postQueuedNotice(const PendingOperation& operation);
     // Puts into `next.outbox` only the operations of the account signed in there, holding the
     // others aside; an operation without owner joins that account. True when the stored outbox
     // must be written again.

@@ -5,6 +5,7 @@
 #include "app/base/texts.h"
 #include "app/debts/debt_operations.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/receipts.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include <QLoggingCategory>
@@ -203,6 +204,8 @@ struct AppController::DebtRun
     bool quiet = false;
     // Called after a success; gives the text to show in place of the success text.
     std::function<std::optional<QString>()> successBuilder;
+    // Called after a success, before the reload (the receipts).
+    std::function<void()> afterSuccess;
 };
 
 namespace {
@@ -244,6 +247,29 @@ void AppController::releaseDebtRun(const QString& key, const QString& operationI
     if (!m_alive || !m_state.busyKeys.contains(key))
         return;
     update([&](AppState& s) { s.busyKeys.remove(key); });
+}
+
+std::optional<Debtor> AppController::shownDebtor(const QString& routerId, const QString& username) const
+{
+    if (routerId != m_state.debtsRouterId())
+        return std::nullopt;
+    for (const Debtor& d : m_state.debts)
+        if (d.username == username)
+            return d;
+    return std::nullopt;
+}
+
+void AppController::sendClearReceiptIfWanted(const Debtor& debtor)
+{
+    if (!isCollector() && m_state.whatsAppTemplates.sendOnClear)
+        sendClearReceipt(debtor);
+}
+
+void AppController::postQueuedNotice(const PendingOperation& operation)
+{
+    pushNotice(
+        Notice{appText(m_state.language, operation.replaySafe ? "op_queued_pending_sync" : "op_queued_manual_sync"),
+            false, false, NoticeKind::info});
 }
 
 void AppController::postDebtFailure(const ApiError& error)
@@ -321,6 +347,8 @@ QCoro::Task<> AppController::runDebtOperation(DebtRun run)
             postNotice(appText(m_state.language, "col_sent"));
         else if (!run.quiet)
             postNotice(appText(m_state.language, run.successText));
+        if (run.afterSuccess)
+            run.afterSuccess();
         if (stillShown) {
             auto refreshCall = refreshDebts(false);
             co_await refreshCall;
@@ -329,8 +357,7 @@ QCoro::Task<> AppController::runDebtOperation(DebtRun run)
     }
     const ApiError& error = errorOf(result);
     if (run.operation && error.offline) {
-        postNotice(
-            appText(m_state.language, run.operation->replaySafe ? "op_queued_pending_sync" : "op_queued_manual_sync"));
+        postQueuedNotice(*run.operation);
         scheduleOutboxRetry();
         co_return;
     }
@@ -381,6 +408,8 @@ QCoro::Task<> AppController::runDebtRequest(DebtRun run)
         if (run.successBuilder)
             built = run.successBuilder();
         postNotice(built ? *built : appText(m_state.language, run.successText));
+        if (run.afterSuccess)
+            run.afterSuccess();
         if (run.routerId == m_state.debtsRouterId()) {
             auto refreshCall = refreshDebts(false);
             co_await refreshCall;
@@ -389,8 +418,7 @@ QCoro::Task<> AppController::runDebtRequest(DebtRun run)
     }
     const ApiError& error = errorOf(result);
     if (run.operation && error.offline) {
-        postNotice(
-            appText(m_state.language, run.operation->replaySafe ? "op_queued_pending_sync" : "op_queued_manual_sync"));
+        postQueuedNotice(*run.operation);
         scheduleOutboxRetry();
         co_return;
     }
@@ -399,6 +427,19 @@ QCoro::Task<> AppController::runDebtRequest(DebtRun run)
     postDebtFailure(error);
     if (isCollector() && error.code == 403)
         detach(refreshCurrentUser(true));
+}
+
+std::function<void()> AppController::clearReceiptOfLastItem(const QString& routerId, const QString& username)
+{
+    // Only the payment of a debtor's last unpaid item clears his debt.
+    const std::optional<Debtor> debtor = shownDebtor(routerId, username);
+    if (!debtor || debtor->unpaidItems.size() > 1)
+        return {};
+    QPointer<AppController> guard(this);
+    return [guard, paid = *debtor] {
+        if (guard)
+            guard->sendClearReceiptIfWanted(paid);
+    };
 }
 
 QCoro::Task<> AppController::markMonthPaid(
@@ -419,6 +460,7 @@ QCoro::Task<> AppController::markMonthPaid(
                          const DebtsList& list) { return removeDebtItems(list, username, matcher); };
     run.operation = std::move(op);
     run.quiet = true;
+    run.afterSuccess = clearReceiptOfLastItem(routerId, username);
     auto running = runDebtOperation(std::move(run));
     co_await running;
 }
@@ -438,6 +480,7 @@ QCoro::Task<> AppController::markSpecialPaid(QString routerId, QString username,
                          const DebtsList& list) { return removeDebtItems(list, username, matcher); };
     run.operation = std::move(op);
     run.quiet = true;
+    run.afterSuccess = clearReceiptOfLastItem(routerId, username);
     auto running = runDebtOperation(std::move(run));
     co_await running;
 }
@@ -457,13 +500,27 @@ QCoro::Task<> AppController::payRemaining(QString routerId, QString username, qi
     run.optimistic = [username](const DebtsList& list) { return removeDebtor(list, username); };
     run.operation = std::move(op);
     run.successText = u"payment_recorded_success"_s;
+    if (const std::optional<Debtor> debtor = shownDebtor(routerId, username)) {
+        QPointer<AppController> guard(this);
+        run.afterSuccess = [guard, paid = *debtor] {
+            if (guard)
+                guard->sendClearReceiptIfWanted(paid);
+        };
+    }
     auto running = runDebtOperation(std::move(run));
     co_await running;
 }
 
-QCoro::Task<> AppController::applyPartialPayment(
-    QString routerId, QString username, qint64 amount, QString waPhone, QString waMessage)
+QCoro::Task<> AppController::applyPartialPayment(QString routerId, QString username, qint64 amount)
 {
+    // The receipt is built from the debt as it stands before the payment.
+    const std::optional<Debtor> debtor = shownDebtor(routerId, username);
+    const PartialReceipt receipt = debtor ? preparePartialReceipt(username, amount) : PartialReceipt{};
+    const bool clears
+        = debtor && !isCollector() && amount >= debtor->totalDebtFull && m_state.whatsAppTemplates.sendOnClear;
+    const QString language = m_state.language;
+    const QString waPhone = receipt.phone;
+    const QString waMessage = receipt.message;
     JsonObject args;
     args["amount_full"] = amount;
     if (!waPhone.isEmpty() && !waMessage.isEmpty()) {
@@ -481,6 +538,19 @@ QCoro::Task<> AppController::applyPartialPayment(
     };
     run.operation = std::move(op);
     run.successText = isCollector() ? u"col_sent"_s : u"partial_payment_recorded"_s;
+    if (receipt.prepared) {
+        const bool built = !waMessage.isEmpty();
+        run.successBuilder = [language, built, wa]() -> std::optional<QString> {
+            return appText(language, partialReceiptTextKey(built, *wa));
+        };
+    }
+    if (clears) {
+        QPointer<AppController> guard(this);
+        run.afterSuccess = [guard, paid = *debtor] {
+            if (guard && !guard->isCollector())
+                guard->sendClearReceipt(paid);
+        };
+    }
     auto running = runDebtRequest(std::move(run));
     co_await running;
 }

@@ -196,6 +196,8 @@ private slots:
         QCOMPARE(f.store->readOutbox().first().kind, u"markMonthPaid"_s);
         QVERIFY(c.state().busyKeys.isEmpty());
         QCOMPARE(f.postedNotices().last().text, std::make_optional(text("op_queued_pending_sync")));
+        // Nothing is done yet: told as information, never as a success.
+        QCOMPARE(f.postedNotices().last().kind, NoticeKind::info);
     }
 
     // A refusal puts the debtor back with the old totals, drops the entry and says why, where the
@@ -303,6 +305,89 @@ private slots:
         QCOMPARE(sent.jsonMember("router_id"), u"\"3\""_s);
         QCOMPARE(c.state().debts.size(), 2);
         QCOMPARE(f.backend.count(kDebts), loads);
+    }
+
+    // WhatsApp receipts of the payments that succeed: the cleared receipt when the debt is paid
+    // off (sent by the application), the part-payment receipt sent with the payment and the text
+    // that follows the backend's answer about it.
+    void receiptsFollowSuccessfulPayments_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("sendOnClear");
+        QTest::addColumn<QString>("clearedTo"); // phone of the cleared receipt, "" none
+        QTest::addColumn<QString>("sentWithPayment"); // wa_phone of a part payment, "" none
+        QTest::addColumn<QString>("said"); // the last notice, "" not checked
+        QTest::newRow("omar's last month") << 0 << u"admin"_s << true << u"0771"_s << QString() << QString();
+        QTest::newRow("last month, receipts off") << 0 << u"admin"_s << false << QString() << QString() << QString();
+        QTest::newRow("one of ali's three items") << 1 << u"admin"_s << true << QString() << QString() << QString();
+        QTest::newRow("pay all") << 2 << u"admin"_s << true << u"0770 111"_s << QString()
+                                 << text("payment_recorded_success");
+        QTest::newRow("collector pays all")
+            << 2 << u"collector"_s << true << QString() << QString() << text("col_sent");
+        QTest::newRow("part payment") << 3 << u"admin"_s << true << QString() << u"0770 111"_s
+                                      << text("partial_receipt_sent");
+        QTest::newRow("part payment that clears")
+            << 4 << u"admin"_s << true << u"0770 111"_s << QString() << text("partial_payment_recorded");
+    }
+    void receiptsFollowSuccessfulPayments()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, role);
+        QFETCH(bool, sendOnClear);
+        QFETCH(QString, clearedTo);
+        QFETCH(QString, sentWithPayment);
+        QFETCH(QString, said);
+        ControllerFixture f;
+        JsonObject debts = debtsWithItems(u"7"_s).get_object();
+        debts["debts"].get_array()[0].get_object()["phone_number"] = "0770 111";
+        debts["debts"].get_array()[1].get_object()["phone_number"] = "0771";
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debts));
+        JsonObject wa;
+        wa["send_on_clear"] = sendOnClear;
+        wa["send_on_partial"] = true;
+        f.backend.setDefault(u"orvex-api/whatsapp/get_settings.php"_s, FakeReply::success(wa));
+        const QString send = u"orvex-api/whatsapp/send_message.php"_s;
+        f.backend.setDefault(send, FakeReply::success(js("{'later':false}")));
+        f.backend.setFallback(FakeReply::success(js("{'wa':'queued'}")));
+        auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(role));
+        await(c.refreshDebts(true));
+        await(c.loadWhatsAppTemplates());
+        QCOMPARE(c.state().debts.size(), 2);
+
+        QCoro::Task<> task = [&]() -> QCoro::Task<> {
+            switch (operation) {
+            case 0:
+                return c.markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
+            case 1:
+                return c.markSpecialPaid(u"7"_s, u"ali"_s, u"s7"_s, u"Ali"_s);
+            case 2:
+                return c.payRemaining(u"7"_s, u"ali"_s, 57000);
+            case 3:
+                return c.applyPartialPayment(u"7"_s, u"ali"_s, 12000);
+            default:
+                return c.applyPartialPayment(u"7"_s, u"ali"_s, 57000);
+            }
+        }();
+        await(std::move(task));
+        if (!said.isEmpty())
+            QCOMPARE(f.postedNotices().last().text, std::make_optional(said));
+        if (clearedTo.isEmpty()) {
+            QVERIFY(!QTest::qWaitFor([&] { return f.backend.count(send) > 0; }, 300));
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return f.backend.count(send) == 1; }));
+            QCOMPARE(f.backend.requestsTo(send).first().field(u"phone"_s), clearedTo);
+        }
+        if (operation >= 3) {
+            const RecordedRequest paid = f.backend.requestsTo(u"orvex-api/debts/apply_partial_payment.php"_s).first();
+            const bool withReceipt = !sentWithPayment.isEmpty();
+            QCOMPARE(paid.json()->get_object().contains("wa_phone"), withReceipt);
+            if (withReceipt) {
+                QCOMPARE(paid.jsonMember("wa_phone"), u"\""_s + sentWithPayment + u"\""_s);
+                QVERIFY(paid.jsonMember("wa_message").contains(u"12,000"_s));
+            }
+        }
     }
 };
 

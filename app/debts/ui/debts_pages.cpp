@@ -6,11 +6,25 @@
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/ui/inventory_screen.h"
 #include "app/debts/ui/my_collections_page.h"
+#include "app/debts/ui/payment_confirmation.h"
 #include "app/debts/ui/reports_section.h"
 #include "app/kit/page_table.h"
 #include "app/session/app_state_provider.h"
+#include "app/subscribers/ui/payment_hand_over.h"
 
 namespace orvex {
+
+namespace {
+QCoro::Task<std::optional<PaymentAnswerToast>> askAboutProposedPayment(
+    QWidget* context, AppController* controller, DebtDraft draft)
+{
+    auto shown = showPaymentConfirmDialog(context, controller, std::move(draft));
+    const std::optional<PaymentConfirmationOutcome> outcome = co_await shown;
+    if (!outcome)
+        co_return std::nullopt;
+    co_return PaymentAnswerToast{outcome->text, outcome->kind};
+}
+} // namespace
 
 void registerDebtPages(PageTable& table)
 {
@@ -31,6 +45,8 @@ void registerDebtPages(PageTable& table)
         [](ProviderScope& scope) -> QWidget* { return new MyCollectionsScreen(&scope.read(appStateProvider)); });
     table.add(QString(routes::reports),
         [](ProviderScope& scope) -> QWidget* { return new DebtReportsScreen(&scope.read(appStateProvider)); });
+    // The subscriber screens ask about the first month of an activation or a new subscriber here.
+    setPaymentConfirmOpener(&askAboutProposedPayment);
 }
 
 } // namespace orvex

@@ -18,6 +18,7 @@
 #include "app/session/app_controller.h"
 #include "app/session/tab_rules.h"
 #include "app/subscribers/subscriber_actions.h"
+#include "app/subscribers/ui/payment_hand_over.h"
 #include "app/subscribers/ui/shell_menu_sheet.h"
 
 #include <QGridLayout>
@@ -259,11 +260,20 @@ QCoro::Task<> openAddSubscriber(QWidget* context, AppController& controller)
     auto pushed = navigator->push(form, route);
     const std::optional<QVariant> added = co_await pushed;
     // The form closes with what it did; only an added subscriber changes the counters.
-    if (!controllerGuard || !added || !added->canConvert<SubscriberActionResult>()
-        || !added->value<SubscriberActionResult>().done)
+    if (!controllerGuard || !added || !added->canConvert<SubscriberActionResult>())
+        co_return;
+    const SubscriberActionResult result = added->value<SubscriberActionResult>();
+    if (!result.done)
         co_return;
     if (controllerGuard->state().routerId == routerId)
         detach(controllerGuard->refreshResellerDashboard());
+    // The new subscriber's first month: has he paid it?
+    if (!result.payment || !contextGuard || controllerGuard->state().routerId != routerId)
+        co_return;
+    auto asking = confirmProposedPayment(contextGuard, controllerGuard, *result.payment);
+    const std::optional<PaymentAnswerToast> answered = co_await asking;
+    if (answered && contextGuard)
+        showToast(answered->first, answered->second);
 }
 
 OwnShell::OwnShell(AppController& controller, ProviderScope& scope, QWidget* parent)
@@ -282,6 +292,11 @@ OwnShell::OwnShell(AppController& controller, ProviderScope& scope, QWidget* par
         },
         this);
     m_nav->raise();
+    // The backup e-mail reminder, when an area provides it, rides along with the shell.
+    if (QWidget* prompt = scope.read(pageTableProvider).build(QString(routes::backupEmailPrompt), scope)) {
+        prompt->setParent(this);
+        prompt->show();
+    }
     connect(&controller, &AppController::changed, this, [this] { follow(); });
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
         m_appBarKey.clear();

@@ -20,6 +20,7 @@
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
+#include "app/subscribers/ui/payment_hand_over.h"
 #include "app/subscribers/ui/subscriber_details_sheet.h"
 #include "app/subscribers/ui/subscriber_list_viewport.h"
 #include "app/subscribers/ui/subscriber_page.h"
@@ -95,12 +96,6 @@ protected:
 };
 
 } // namespace
-
-SubscribersListScreen::PaymentConfirm& SubscribersListScreen::paymentConfirmHook()
-{
-    static PaymentConfirm hook;
-    return hook;
-}
 
 SubscribersListScreen::SubscribersListScreen(AppController& controller, const QString& view, QWidget* parent)
     : QWidget(parent), m_controller(&controller), m_view(view)
@@ -569,9 +564,9 @@ QCoro::Task<> SubscribersListScreen::openSubscriberPage(Subscriber subscriber)
         controller->forgetSubscriberViewLoadTimes();
         detach(refresh(false, false));
     }
-    if (result->payment && paymentConfirmHook()) {
-        auto confirm = paymentConfirmHook()(this, *result->payment);
-        const auto shown = co_await confirm;
+    if (result->payment) {
+        auto confirm = confirmProposedPayment(this, controller, *result->payment);
+        const std::optional<PaymentAnswerToast> shown = co_await confirm;
         if (!guard)
             co_return;
         if (shown) {

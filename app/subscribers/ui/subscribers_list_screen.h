@@ -86,12 +86,6 @@ public:
     // How many times the stored options were written.
     int optionWrites() const { return m_optionWrites; }
 
-    // The payment confirmation a done action with a proposed debt opens; none shows the result's
-    // message instead. Set by the area that owns the payment dialog.
-    using PaymentConfirm
-        = std::function<QCoro::Task<std::optional<std::pair<QString, ToastType>>>(QWidget*, DebtDraft)>;
-    static PaymentConfirm& paymentConfirmHook();
-
 signals:
     // Rows whose cards came into view and left it, by user name.
     void rowsEntered(const QStringList& usernames);
