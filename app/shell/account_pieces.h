@@ -2,6 +2,7 @@
 
 #include "app/kit/box_shadow.h"
 #include "app/kit/icons.h"
+#include "app/kit/initials_avatar.h"
 #include "app/session/settings.h"
 
 #include <QColor>
@@ -15,9 +16,6 @@ namespace orvex {
 
 class Paragraph;
 class ShadowCaster;
-
-// The initial of a name: "?" for a blank name, else its first character upper-cased.
-QString nameInitial(const QString& name);
 
 // The greeting above the system cards: the user's initial in a gradient circle and his name.
 class WelcomeHeader final : public QWidget
@@ -140,22 +138,6 @@ private:
     QString m_label;
     QColor m_color;
     std::optional<Icon> m_icon;
-};
-
-// A round avatar with the initials of a name on a gradient chosen from the name.
-class InitialsAvatar final : public QWidget
-{
-    Q_OBJECT
-public:
-    InitialsAvatar(const QString& name, qreal diameter, QWidget* parent = nullptr);
-    // Up to two initials: of the first and the last word.
-    static QString initialsOf(const QString& name);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_name;
 };
 
 // One saved account in the account switcher: avatar, name with its role chip, the user name or

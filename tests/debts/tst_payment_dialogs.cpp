@@ -11,6 +11,8 @@
 #include "app/kit/gradient_button.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/platform/plugin_registry.h"
+#include "app/platform/url_launcher.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,6 +23,21 @@ using namespace orvex;
 using namespace orvex::test;
 
 namespace {
+
+// A launcher that records what it was asked to open and answers as told.
+class FakeLauncher final : public UrlLauncher
+{
+public:
+    bool answer = true;
+    QList<QUrl> opened;
+
+    bool canOpen(const QUrl&) const override { return answer; }
+    QCoro::Task<bool> open(QUrl url, LaunchMode) override
+    {
+        opened.append(url);
+        co_return answer;
+    }
+};
 
 SessionUser userOf(const QString& role)
 {
@@ -309,6 +326,62 @@ private slots:
         QCOMPARE(added.first().first.pppUsername, u"omar"_s);
         QCOMPARE(added.first().second, qint64(3000));
         QTRY_VERIFY(!w.root.findChild<SubscriberQuickActions*>());
+    }
+
+    // The quick actions of a found subscriber: call and WhatsApp only with a phone; the call takes
+    // the trimmed text as it stands, WhatsApp its digits alone; the sheet closes whether or not the
+    // platform could open the link.
+    void quickActionsOfAFoundSubscriber_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<bool>("canOpen");
+        QTest::addColumn<QString>("called"); // "": no phone tiles
+        QTest::addColumn<QString>("chatted");
+        QTest::newRow("blanks only") << u"   "_s << true << QString() << QString();
+        QTest::newRow("plus, blanks, hyphen")
+            << u" +964 770-123 "_s << true << u"tel:+964 770-123"_s << u"https://wa.me/964770123"_s;
+        QTest::newRow("a note in the field") << u"call 0770"_s << true << u"tel:call 0770"_s << u"https://wa.me/0770"_s;
+        QTest::newRow("platform cannot open") << u"0770"_s << false << QString(u"-"_s) << QString(u"-"_s);
+    }
+    void quickActionsOfAFoundSubscriber()
+    {
+        QFETCH(QString, phone);
+        QFETCH(bool, canOpen);
+        QFETCH(QString, called);
+        QFETCH(QString, chatted);
+        PluginRegistry registry;
+        auto launcher = std::make_unique<FakeLauncher>();
+        FakeLauncher* fake = launcher.get();
+        fake->answer = canOpen;
+        registry.add(std::move(launcher));
+        setPluginRegistry(&registry);
+        Window w;
+        DebtSubscriber subscriber;
+        subscriber.pppUsername = u"omar"_s;
+        subscriber.phoneNumber = phone;
+        for (const bool whatsApp : {false, true}) {
+            showSubscriberQuickActions(&w.root, subscriber, {});
+            SubscriberQuickActions* actions = nullptr;
+            QTRY_VERIFY((actions = w.root.findChild<SubscriberQuickActions*>()));
+            QCOMPARE(actions->title(), u"omar"_s);
+            QCOMPARE(actions->layoutDirection(), Qt::RightToLeft);
+            if (called.isEmpty()) {
+                QVERIFY(!actions->callButton() && !actions->whatsAppButton());
+                closeRoute(actions);
+                QTRY_VERIFY(!w.root.findChild<SubscriberQuickActions*>());
+                break;
+            }
+            (whatsApp ? actions->whatsAppButton() : actions->callButton())->click();
+            QTRY_VERIFY(!w.root.findChild<SubscriberQuickActions*>());
+        }
+        setPluginRegistry(nullptr);
+        if (called.isEmpty() || !canOpen) {
+            QVERIFY(fake->opened.isEmpty());
+            return;
+        }
+        QCOMPARE(fake->opened.size(), 2);
+        QCOMPARE(fake->opened.at(0).toString(), called);
+        QCOMPARE(fake->opened.at(1).toString(), chatted);
     }
 
     void statusPiecesFollowTheState()

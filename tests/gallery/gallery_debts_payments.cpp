@@ -100,6 +100,19 @@ QWidget* addDebtSheetPage()
     return page;
 }
 
+QWidget* quickActionsPage()
+{
+    QVBoxLayout* l = nullptr;
+    QWidget* page = canvas(l, 16);
+    auto* withPhone = new SubscriberQuickActions(
+        {u"ali.hassan"_s, tr2("علي حسن كريم", "Ali Hassan Kareem"), u"+964 770 123 4567"_s}, {});
+    l->addWidget(withPhone);
+    auto* withoutPhone = new SubscriberQuickActions({u"omar_77"_s, QString(), QString()}, {});
+    l->addWidget(withoutPhone);
+    l->addStretch(1);
+    return page;
+}
+
 QWidget* confirmationPage()
 {
     QVBoxLayout* l = nullptr;
@@ -123,6 +136,7 @@ GalleryRegistrar paymentDialog{{u"debts-payment-dialog"_s, paymentDialogPage, {4
 GalleryRegistrar paymentMessage{{u"debts-payment-dialog-limits"_s, paymentDialogMessagePage, {440, 0}, 120}};
 GalleryRegistrar partialPayments{{u"debts-partial-payments"_s, partialPaymentsPage, {420, 0}, 120}};
 GalleryRegistrar addDebt{{u"debts-add-debt-sheet"_s, addDebtSheetPage, {420, 600}, 120}};
+GalleryRegistrar quickActions{{u"debts-quick-actions"_s, quickActionsPage, {420, 0}, 120}};
 GalleryRegistrar confirmation{{u"debts-payment-confirmation"_s, confirmationPage, {420, 0}, 120}};
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/boxed_field.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/initials_avatar.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/quick_action_tile.h"
 #include "app/kit/ui_style.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
@@ -47,17 +49,6 @@ QString initialsOf(const QString& title)
     return out.isEmpty() ? u"?"_s : out;
 }
 
-QCoro::Task<> openLink(QUrl url)
-{
-    UrlLauncher* launcher = pluginRegistry().find<UrlLauncher>();
-    // Only links with a host over http or https leave the application.
-    if (!url.isValid() || (url.scheme() != u"https"_s && url.scheme() != u"http"_s) || url.host().isEmpty() || !launcher
-        || !launcher->canOpen(url))
-        co_return;
-    auto opening = launcher->open(url, LaunchMode::ExternalApplication);
-    co_await opening;
-}
-
 QString digitsOf(const QString& phone)
 {
     QString digits;
@@ -67,6 +58,17 @@ QString digitsOf(const QString& phone)
     return digits;
 }
 } // namespace
+
+QUrl telLinkOf(const QString& phone)
+{
+    const QString trimmed = phone.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme(u"tel"_s);
+    url.setPath(trimmed, QUrl::DecodedMode);
+    return url;
+}
 
 QUrl whatsAppLinkOf(const QString& phone)
 {
@@ -281,38 +283,78 @@ SubscriberQuickActions::SubscriberQuickActions(
     : QWidget(parent), m_subscriber(subscriber), m_addDebt(std::move(addDebt))
 {
     setObjectName(u"subscriberQuickActions"_s);
+    // Right to left whatever the language, as the add-debt sheet it comes from.
     setLayoutDirection(Qt::RightToLeft);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(10);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(0);
+    column->addWidget(new SheetDragHandle(this), 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+
     const QString name = subscriber.subscriberName.isEmpty() ? subscriber.pppUsername : subscriber.subscriberName;
-    column->addWidget(plainLabel(
-        name, 16, 800, [] { return appColors().text; }, this));
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(new InitialsAvatar(name, 48, this), 0, Qt::AlignVCenter);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    m_title = plainLabel(
+        name, 16, 800, [] { return appColors().text; }, this);
+    m_title->setObjectName(u"quickActionsTitle"_s);
+    names->addWidget(m_title);
     if (showPhone && !subscriber.phoneNumber.isEmpty()) {
         auto* phone = plainLabel(
-            subscriber.phoneNumber, 12.5, 500, [] { return appColors().secondaryText; }, this);
+            subscriber.phoneNumber, 12, 500, [] { return appColors().secondaryText; }, this);
+        phone->setObjectName(u"quickActionsPhone"_s);
+        // A number reads left to right, on the sheet's side.
         phone->setLayoutDirection(Qt::LeftToRight);
         phone->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        column->addWidget(phone);
+        names->addWidget(phone);
     }
-    auto* special = new PillChip(
-        translate("add_special_debt"), [] { return appColors().accent; }, Icon::addCircle, this);
-    special->setObjectName(u"addSpecialDebt"_s);
-    special->setMinimumHeight(44);
-    m_special = special;
-    column->addWidget(special);
-    connect(special, &QAbstractButton::clicked, this, [this] { detach(addSpecialDebt()); });
-    if (showPhone && !digitsOf(subscriber.phoneNumber).isEmpty()) {
-        auto* whatsApp = new PillChip(
-            translate("open_whatsapp"), [] { return QColor(0x25, 0xD3, 0x66); }, Icon::chat, this);
-        whatsApp->setMinimumHeight(44);
-        column->addWidget(whatsApp);
-        const QUrl link = whatsAppLinkOf(subscriber.phoneNumber);
-        connect(whatsApp, &QAbstractButton::clicked, this, [this, link] {
-            detach(openLink(link));
-            closeRoute(this);
-        });
+    header->addLayout(names, 1);
+    column->addLayout(header);
+    column->addSpacing(16);
+
+    m_special = new QuickActionTile(Icon::addCircle, translate("add_special_debt"), appColors().amber, this);
+    m_special->setObjectName(u"addSpecialDebt"_s);
+    column->addWidget(m_special);
+    connect(m_special, &QAbstractButton::clicked, this, [this] { detach(addSpecialDebt()); });
+
+    const QString phone = subscriber.phoneNumber.trimmed();
+    if (showPhone && !phone.isEmpty()) {
+        column->addSpacing(10);
+        m_call = new QuickActionTile(Icon::phone, translate("call_phone"), appColors().accent, this);
+        m_call->setObjectName(u"callPhone"_s);
+        column->addWidget(m_call);
+        connect(m_call, &QAbstractButton::clicked, this,
+            [this] { detach(openAndClose(telLinkOf(m_subscriber.phoneNumber), false)); });
+        column->addSpacing(10);
+        m_whatsApp = new QuickActionTile(Icon::chat, translate("whatsapp_chat"), QColor(0x25, 0xD3, 0x66), this);
+        m_whatsApp->setObjectName(u"whatsAppChat"_s);
+        column->addWidget(m_whatsApp);
+        connect(m_whatsApp, &QAbstractButton::clicked, this,
+            [this] { detach(openAndClose(whatsAppLinkOf(m_subscriber.phoneNumber), true)); });
     }
+}
+
+QString SubscriberQuickActions::title() const
+{
+    return m_title->text();
+}
+
+QCoro::Task<> SubscriberQuickActions::openAndClose(QUrl url, bool external)
+{
+    QPointer<SubscriberQuickActions> self(this);
+    UrlLauncher* launcher = pluginRegistry().find<UrlLauncher>();
+    // The launcher decides what it may open; a link it refuses is left alone without a word.
+    if (url.isValid() && !url.isEmpty() && launcher && launcher->canOpen(url)) {
+        try {
+            auto opening
+                = launcher->open(url, external ? LaunchMode::ExternalApplication : LaunchMode::PlatformDefault);
+            co_await opening;
+        } catch (...) { }
+    }
+    if (self)
+        closeRoute(self);
 }
 
 QCoro::Task<> SubscriberQuickActions::addSpecialDebt()

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -75,31 +76,44 @@ private:
     QList<DebtSubscriber> m_preview;
 };
 
-// The quick actions of one subscriber: add a special debt, call, WhatsApp.
+// The quick actions of one subscriber found by the add-debt search: add a special debt and, when
+// he has a phone, call him or open a WhatsApp chat. Always laid out right to left.
 class SubscriberQuickActions final : public QWidget
 {
     Q_OBJECT
 public:
-    // Without `showPhone` (a collector not granted "show_phone") neither the number nor WhatsApp is
+    // Without `showPhone` (a collector not granted "show_phone") neither the number, the call nor WhatsApp is
     // offered; the number still goes with a special debt added here.
     SubscriberQuickActions(
         const DebtSubscriber& subscriber, AddSpecialDebt addDebt, bool showPhone = true, QWidget* parent = nullptr);
     QAbstractButton* specialDebtButton() const { return m_special; }
+    // None without a phone.
+    QAbstractButton* callButton() const { return m_call; }
+    QAbstractButton* whatsAppButton() const { return m_whatsApp; }
+    QString title() const;
     QCoro::Task<> addSpecialDebt();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Opens the link when the platform can, then closes the sheet either way.
+    QCoro::Task<> openAndClose(QUrl url, bool external);
+
     DebtSubscriber m_subscriber;
     AddSpecialDebt m_addDebt;
-    QAbstractButton* m_special;
+    QLabel* m_title = nullptr;
+    QAbstractButton* m_special = nullptr;
+    QAbstractButton* m_call = nullptr;
+    QAbstractButton* m_whatsApp = nullptr;
 };
 
 void showAddDebtSheet(QWidget* context, AppController* controller, AddSpecialDebt addDebt);
 void showSubscriberQuickActions(
     QWidget* context, const DebtSubscriber& subscriber, AddSpecialDebt addDebt, bool showPhone = true);
 
+// A "tel" link with the trimmed phone as its path; invalid for a blank phone.
+QUrl telLinkOf(const QString& phone);
 // The WhatsApp chat of a phone (https://wa.me/ and its digits); invalid without digits.
 QUrl whatsAppLinkOf(const QString& phone);
 
