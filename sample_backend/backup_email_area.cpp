@@ -17,12 +17,16 @@ json::object backupJson(const User& user)
     data["backup_email"] = text(user.backupEmail);
     data["backup_time"] = text(user.backupTime);
     // Only a manager without an address is reminded.
-    data["needs_prompt"] = !user.isStaff() && !user.isCollector() && user.backupEmail.isEmpty();
+    data["needs_prompt"] = !user.isStaff() && !user.isCollector() && user.backupEmail.isEmpty() && !user.backupSnoozed;
     return data;
 }
 
 Reply saveBackupEmail(const Call& call)
 {
+    if (call.text(u"action") == u"snooze") {
+        call.user->backupSnoozed = true;
+        return Reply::success(backupJson(*call.user));
+    }
     static const QRegularExpression kAddress(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
     const QString email = call.text(u"backup_email").trimmed();
     if (!kAddress.match(email).hasMatch())

@@ -42,6 +42,7 @@ struct User
     // The daily backup by e-mail: the address and the delivery time on a 24-hour clock (H:MM).
     QString backupEmail;
     QString backupTime;
+    bool backupSnoozed = false; // "Later" on the reminder: not asked again in this run of the backend
     bool collectorsEnabled = false;
     int collectorsLimit = 0;
     int routerLimit = 0;

@@ -97,4 +97,12 @@ QCoro::Task<ApiResult<JsonObject>> AccountApi::saveBackupEmail(const QString& em
         call(ApiRequest::postForm(u"orvex-api/backup_email/save.php"_s, std::move(body))), &dataOf);
 }
 
+QCoro::Task<ApiResult<JsonObject>> AccountApi::snoozeBackupEmail() const
+{
+    MultipartForm body;
+    body.addField(u"action"_s, u"snooze"_s);
+    return runRequest<JsonObject>(
+        call(ApiRequest::postForm(u"orvex-api/backup_email/save.php"_s, std::move(body))), &dataOf);
+}
+
 } // namespace orvex

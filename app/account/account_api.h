@@ -74,6 +74,8 @@ public:
     // The reply data of the backup e-mail's status ("backup_time", "needs_prompt", ...).
     QCoro::Task<ApiResult<JsonObject>> backupEmailStatus() const;
     QCoro::Task<ApiResult<JsonObject>> saveBackupEmail(const QString& email, const BackupTime& time) const;
+    // "Later" on the backup e-mail reminder: the backend decides when to ask again.
+    QCoro::Task<ApiResult<JsonObject>> snoozeBackupEmail() const;
 
 private:
     static QString profilePath();

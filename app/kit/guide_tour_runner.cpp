@@ -6,17 +6,34 @@
 #include "app/kit/guide_intro_notice.h"
 #include "app/kit/guide_tour_overlay.h"
 
+#include <utility>
+
 namespace orvex {
 
 namespace {
 
 bool g_inProgress = false;
 
+// Who waits for the tour on screen to end.
+QList<std::pair<QPointer<QObject>, std::function<void()>>>& tourWaiters()
+{
+    static QList<std::pair<QPointer<QObject>, std::function<void()>>> waiters;
+    return waiters;
+}
+
 // Clears the flag on every way out of a run, also when a step throws.
 struct InProgressScope
 {
     InProgressScope() { g_inProgress = true; }
-    ~InProgressScope() { g_inProgress = false; }
+    ~InProgressScope()
+    {
+        g_inProgress = false;
+        // After the run has unwound, not inside it.
+        const auto waiters = std::exchange(tourWaiters(), {});
+        for (const auto& [context, fn] : waiters)
+            if (context)
+                QTimer::singleShot(0, context, fn);
+    }
     InProgressScope(const InProgressScope&) = delete;
     InProgressScope& operator=(const InProgressScope&) = delete;
 };
@@ -26,6 +43,17 @@ struct InProgressScope
 bool guideTourInProgress()
 {
     return g_inProgress;
+}
+
+void whenNoGuideTour(QObject* context, std::function<void()> fn)
+{
+    if (!context || !fn)
+        return;
+    if (!g_inProgress) {
+        fn();
+        return;
+    }
+    tourWaiters().append({QPointer<QObject>(context), std::move(fn)});
 }
 
 QCoro::Task<bool> runGuideTour(QWidget* context, GuideViewer viewer, GuideTour tour)

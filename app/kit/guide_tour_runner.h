@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace orvex {
@@ -25,6 +26,9 @@ struct GuideViewer
 // Set while a tour, or the intro notice before it, is on screen: one tour at a time in the whole
 // application.
 bool guideTourInProgress();
+// Runs `fn` now when no tour is on screen, else once the one on screen has ended; never after
+// `context` is gone.
+void whenNoGuideTour(QObject* context, std::function<void()> fn);
 
 // Runs `tour` over the screen of `context` when it may start now: not while another runs, only for
 // a signed-in user who has not seen it (and has seen its prerequisite), on the top page with its

@@ -109,6 +109,13 @@ private slots:
         QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+        // The sample manager has no backup address yet: the reminder comes once, right to left,
+        // and "Later" puts it away.
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"visible"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"click backupEmailLater"_s), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"absent"_s, 20000);
 
         const struct
         {

@@ -2,6 +2,7 @@
 // notifications and app settings with the info sheet, registration, first setup in its three
 // views, and the announcement strip.
 
+#include "app/account/ui/backup_email_prompt.h"
 #include "app/account/ui/delete_account_dialog.h"
 #include "app/account/ui/profile_page.h"
 #include "app/account/ui/register_page.h"
@@ -151,6 +152,13 @@ QWidget* infoSheet()
     return root;
 }
 
+QWidget* backupEmailReminder()
+{
+    QWidget* root = makeScreenRoot(tr2("لوحة التحكم", "Dashboard"));
+    QTimer::singleShot(0, root, [root] { [[maybe_unused]] auto shown = showBackupEmailSheet(root, nullptr); });
+    return root;
+}
+
 QWidget* deleteDialog()
 {
     QWidget* root = makeScreenRoot(tr2("ملفي الشخصي", "My profile"));
@@ -168,6 +176,7 @@ GalleryRegistrar profile{{u"account-profile"_s,
 GalleryRegistrar profileSuper{{u"account-profile-super-admin"_s,
     [] { return accountPage(u"super_admin"_s, [](AppController& c) { return new ProfilePage(c); }); }, {420, 1100},
     300}};
+GalleryRegistrar backupReminder{{u"account-backup-email-reminder"_s, backupEmailReminder, {420, 820}, 500}};
 GalleryRegistrar deletion{{u"account-delete-dialog"_s, deleteDialog, {420, 760}, 400}};
 GalleryRegistrar notifications{{u"account-notifications"_s,
     [] {

@@ -1,5 +1,6 @@
 #include "app/account/ui/account_pages.h"
 
+#include "app/account/ui/backup_email_prompt.h"
 #include "app/account/ui/profile_page.h"
 #include "app/account/ui/register_page.h"
 #include "app/account/ui/settings_page.h"
@@ -27,6 +28,7 @@ void registerAccountPages(PageTable& table)
     table.add(QString(routes::notifications), pageOf<SettingsPage>(SettingsPageKind::ownNotifications));
     table.add(QString(routes::earthlinkNotifications), pageOf<SettingsPage>(SettingsPageKind::earthlinkNotifications));
     table.add(QString(routes::sas4Notifications), pageOf<SettingsPage>(SettingsPageKind::sas4Notifications));
+    table.add(QString(routes::backupEmailPrompt), pageOf<BackupEmailPromptHost>());
 }
 
 } // namespace orvex

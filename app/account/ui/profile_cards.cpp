@@ -134,8 +134,6 @@ private:
     QString m_role;
 };
 
-namespace {
-
 QComboBox* choiceDropdown(QWidget* parent)
 {
     auto* box = new QComboBox(parent);
@@ -156,6 +154,8 @@ QComboBox* choiceDropdown(QWidget* parent)
     QObject::connect(&AppTheme::instance(), &AppTheme::themeChanged, box, restyle);
     return box;
 }
+
+namespace {
 
 QString twoDigits(int value)
 {

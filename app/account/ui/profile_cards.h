@@ -27,6 +27,9 @@ struct LanguageOption
 };
 const QList<LanguageOption>& profileLanguages();
 
+// A rounded drop-down of the account forms (the backup time's hour, minute and period).
+QComboBox* choiceDropdown(QWidget* parent);
+
 // A tile of the language choice: the code in a small square badge, then the language's own name.
 class LanguageChip final : public QAbstractButton
 {
