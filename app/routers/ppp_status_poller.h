@@ -30,6 +30,7 @@ public:
     QString error() const { return m_error; }
     const std::optional<PppSessionStatus>& status() const { return m_status; }
     bool isPolling() const { return m_timer.isActive(); }
+    bool isLoadRunning() const { return m_inFlight; }
     int loadsStarted() const { return m_loadsStarted; }
     // Timer ticks so far, skipped ones included.
     int ticks() const { return m_ticks; }
@@ -37,13 +38,14 @@ public:
     // The panel shows or hides it; the first visible moment starts the reads.
     void setPageVisible(bool visible);
     QCoro::Task<> load();
+    // One tick of the poll: skipped while a read runs.
+    void tick();
 
 signals:
     void changed();
 
 private:
     void reconsider();
-    void tick();
     void onTimer();
 
     std::shared_ptr<BackendClient> m_client;

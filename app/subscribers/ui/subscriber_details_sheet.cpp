@@ -1,7 +1,5 @@
 #include "app/subscribers/ui/subscriber_details_sheet.h"
 
-#include "app/base/app_foreground.h"
-#include "app/base/clock.h"
 #include "app/base/texts.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
@@ -15,6 +13,7 @@
 #include "app/kit/ui_style.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
+#include "app/routers/ppp_status_poller.h"
 #include "app/subscribers/subscriber_actions.h"
 #include "app/subscribers/subscriber_format.h"
 #include "app/subscribers/ui/subscriber_header.h"
@@ -126,7 +125,10 @@ QWidget* rateTile(Icon icon, const QString& label, const QString& value, const Q
 
 SubscriberDetailsSheet::SubscriberDetailsSheet(
     QString routerId, Subscriber subscriber, std::shared_ptr<BackendClient> client, QWidget* parent)
-    : QWidget(parent), m_routerId(std::move(routerId)), m_subscriber(std::move(subscriber)), m_api(std::move(client))
+    : QWidget(parent),
+      m_routerId(std::move(routerId)),
+      m_subscriber(std::move(subscriber)),
+      m_poller(new PppStatusPoller(std::move(client), m_routerId, m_subscriber.username, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 4, 16, 16);
@@ -146,70 +148,62 @@ SubscriberDetailsSheet::SubscriberDetailsSheet(
     scroll->setWidget(m_body);
     column->addWidget(scroll, 1);
 
-    setTimerInterval(m_timer, std::chrono::milliseconds(kPollMs));
-    connect(&m_timer, &QTimer::timeout, this, &SubscriberDetailsSheet::pollTick);
-    connect(&AppForeground::instance(), &AppForeground::valueChanged, this, [this] { updatePolling(); });
+    connect(m_poller, &PppStatusPoller::changed, this, [this] { rebuild(); });
     rebuild();
+}
+
+std::optional<PppSessionStatus> SubscriberDetailsSheet::status() const
+{
+    return m_poller->status();
+}
+
+bool SubscriberDetailsSheet::isLoading() const
+{
+    return m_poller->loading();
+}
+
+bool SubscriberDetailsSheet::isRequestRunning() const
+{
+    return m_poller->isLoadRunning();
+}
+
+QString SubscriberDetailsSheet::errorText() const
+{
+    return m_poller->error();
+}
+
+bool SubscriberDetailsSheet::isPolling() const
+{
+    return m_poller->isPolling();
 }
 
 void SubscriberDetailsSheet::pollTick()
 {
-    if (m_inFlight)
-        return;
-    auto tick = refresh();
-    Q_UNUSED(tick);
+    m_poller->tick();
 }
 
 bool SubscriberDetailsSheet::online() const
 {
-    return m_status ? m_status->online : m_subscriber.isOnline;
+    const std::optional<PppSessionStatus>& live = m_poller->status();
+    return live ? live->online : m_subscriber.isOnline;
 }
 
 void SubscriberDetailsSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        auto first = refresh();
-        Q_UNUSED(first);
-    }
-    updatePolling();
+    m_poller->setPageVisible(true);
 }
 
 void SubscriberDetailsSheet::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    updatePolling();
-}
-
-void SubscriberDetailsSheet::updatePolling()
-{
-    const bool run = isVisible() && AppForeground::instance().value();
-    if (run && !m_timer.isActive())
-        m_timer.start();
-    else if (!run)
-        m_timer.stop();
+    m_poller->setPageVisible(false);
 }
 
 QCoro::Task<> SubscriberDetailsSheet::refresh()
 {
-    if (m_inFlight)
-        co_return;
-    QPointer<SubscriberDetailsSheet> self(this);
-    m_inFlight = true;
-    auto fetch = m_api.fetchUserStatus(m_routerId, m_subscriber.username);
-    const ApiResult<PppSessionStatus> reply = co_await fetch;
-    if (!self)
-        co_return;
-    m_inFlight = false;
-    m_loading = false;
-    if (reply.isSuccess()) {
-        m_status = reply.value();
-        m_error.clear();
-    } else {
-        m_error = reply.error().message;
-    }
-    rebuild();
+    auto reading = m_poller->load();
+    co_await reading;
 }
 
 QStringList SubscriberDetailsSheet::lineTexts() const
@@ -222,6 +216,9 @@ QStringList SubscriberDetailsSheet::lineTexts() const
 
 void SubscriberDetailsSheet::rebuild()
 {
+    const std::optional<PppSessionStatus>& live = m_poller->status();
+    const bool loading = m_poller->loading();
+    const QString error = m_poller->error();
     const QString lang = languageCodeOf();
     const AppColors& c = appColors();
     m_header->setPill(sessionPill(online()));
@@ -234,14 +231,13 @@ void SubscriberDetailsSheet::rebuild()
         delete item;
     }
 
-    if (m_status && m_status->online) {
+    if (live && live->online) {
         auto* tiles = new QWidget;
         auto* row = new QHBoxLayout(tiles);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
-        row->addWidget(
-            rateTile(Icon::download, appText(lang, "download"), formatBitRate(m_status->txRateBps), c.success));
-        row->addWidget(rateTile(Icon::upload, appText(lang, "upload"), formatBitRate(m_status->rxRateBps), c.accent));
+        row->addWidget(rateTile(Icon::download, appText(lang, "download"), formatBitRate(live->txRateBps), c.success));
+        row->addWidget(rateTile(Icon::upload, appText(lang, "upload"), formatBitRate(live->rxRateBps), c.accent));
         layout->addWidget(tiles);
     }
 
@@ -258,10 +254,10 @@ void SubscriberDetailsSheet::rebuild()
         sub << InfoLine{appText(lang, "user_status"), appText(lang, "disabled")};
     layout->addWidget(infoSection(appText(lang, "subscription_section"), Icon::eventAvailable, c.amber, sub));
 
-    if (m_loading && !m_status) {
+    if (loading && !live) {
         layout->addWidget(new CircularSpinner(28));
         layout->itemAt(layout->count() - 1)->setAlignment(Qt::AlignCenter);
-    } else if (!m_error.isEmpty() && !m_status) {
+    } else if (!error.isEmpty() && !live) {
         auto* box = new AppCard;
         box->setPlain(true);
         box->setPadding(12);
@@ -271,13 +267,13 @@ void SubscriberDetailsSheet::rebuild()
         auto* icon = new IconLabel(Icon::error, 20);
         icon->setColor(c.error);
         row->addWidget(icon, 0, Qt::AlignTop);
-        QLabel* text = wrappedTextLabel(m_error, 13, 600, c.error);
+        QLabel* text = wrappedTextLabel(error, 13, 600, c.error);
         text->setObjectName(u"errorText"_s);
         row->addWidget(text, 1);
         box->contentLayout()->addLayout(row);
         layout->addWidget(box);
-    } else if (m_status && m_status->online) {
-        const QString address = m_status->address;
+    } else if (live && live->online) {
+        const QString address = live->address;
         std::function<void()> open;
         if (!address.isEmpty())
             open = [this] {
@@ -286,16 +282,15 @@ void SubscriberDetailsSheet::rebuild()
             };
         QList<InfoLine> session{
             {appText(lang, "address"), address, true, open},
-            {u"Caller ID"_s, m_status->callerId, true},
-            {appText(lang, "session_uptime"), m_status->uptime, true},
-            {appText(lang, "total_download"), formatTrafficBytes(m_status->sessionTxBytes), true},
-            {appText(lang, "total_upload"), formatTrafficBytes(m_status->sessionRxBytes), true},
+            {u"Caller ID"_s, live->callerId, true},
+            {appText(lang, "session_uptime"), live->uptime, true},
+            {appText(lang, "total_download"), formatTrafficBytes(live->sessionTxBytes), true},
+            {appText(lang, "total_upload"), formatTrafficBytes(live->sessionRxBytes), true},
         };
         layout->addWidget(infoSection(appText(lang, "current_session"), Icon::wifi, c.success, session));
-    } else if (m_status) {
-        const QString logout
-            = m_status->lastLoggedOut.isEmpty() ? u"-"_s : formatExpiryLabel(m_status->lastLoggedOut, lang);
-        const QString reason = m_status->lastDisconnectReason.isEmpty() ? u"-"_s : m_status->lastDisconnectReason;
+    } else if (live) {
+        const QString logout = live->lastLoggedOut.isEmpty() ? u"-"_s : formatExpiryLabel(live->lastLoggedOut, lang);
+        const QString reason = live->lastDisconnectReason.isEmpty() ? u"-"_s : live->lastDisconnectReason;
         layout->addWidget(infoSection(appText(lang, "last_logout"), Icon::history, c.secondaryText,
             {{appText(lang, "last_logout"), logout, true}, {appText(lang, "disconnect_reason"), reason}}));
     }
@@ -305,7 +300,8 @@ void SubscriberDetailsSheet::rebuild()
 QCoro::Task<> SubscriberDetailsSheet::openAddress()
 {
     QPointer<SubscriberDetailsSheet> self(this);
-    const QUrl url = routerPageLink(m_status ? m_status->address : QString());
+    const std::optional<PppSessionStatus>& live = m_poller->status();
+    const QUrl url = routerPageLink(live ? live->address : QString());
     UrlLauncher* launcher = pluginRegistry().find<UrlLauncher>();
     bool opened = false;
     if (!url.isEmpty() && launcher && launcher->canOpen(url)) {

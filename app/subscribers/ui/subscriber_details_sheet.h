@@ -2,7 +2,6 @@
 
 #include "app/subscribers/subscribers_api.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -14,6 +13,7 @@ class QVBoxLayout;
 
 namespace orvex {
 
+class PppStatusPoller;
 class SubscriberHeader;
 
 // One subscriber's details with his live PPPoE session, refreshed every 4 s while the sheet is
@@ -22,16 +22,14 @@ class SubscriberDetailsSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kPollMs = 4000;
-
     SubscriberDetailsSheet(
         QString routerId, Subscriber subscriber, std::shared_ptr<BackendClient> client, QWidget* parent = nullptr);
 
-    std::optional<PppSessionStatus> status() const { return m_status; }
-    bool isLoading() const { return m_loading; }
-    bool isRequestRunning() const { return m_inFlight; }
-    QString errorText() const { return m_error; }
-    bool isPolling() const { return m_timer.isActive(); }
+    std::optional<PppSessionStatus> status() const;
+    bool isLoading() const;
+    bool isRequestRunning() const;
+    QString errorText() const;
+    bool isPolling() const;
     bool online() const;
     // The texts of every info line, "label: value", as shown.
     QStringList lineTexts() const;
@@ -46,18 +44,11 @@ protected:
 
 private:
     void rebuild();
-    void updatePolling();
     QCoro::Task<> openAddress();
 
     QString m_routerId;
     Subscriber m_subscriber;
-    SubscribersApi m_api;
-    std::optional<PppSessionStatus> m_status;
-    bool m_loading = true;
-    bool m_inFlight = false;
-    bool m_started = false;
-    QString m_error;
-    QTimer m_timer;
+    PppStatusPoller* m_poller;
     SubscriberHeader* m_header = nullptr;
     QWidget* m_body = nullptr;
 };
