@@ -16,6 +16,7 @@
 #include "tests/support/scaled_clock.h"
 #include "tests/systems/choice_screen_fixture.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -178,6 +179,34 @@ private slots:
         // Signing in: the next attempt starts the tour.
         f.screen->setUser(user(u"c4"_s, u"admin"_s));
         QTRY_VERIFY(f.window->findChild<GuideIntroNotice*>());
+    }
+
+    // Escape during the tour steps back as the card's Back does; on the first step it keeps the
+    // tour where it is. Only Done ends it.
+    void escapeStepsBackThroughTheTour()
+    {
+        Fixture f(nextPath(), &m_vault, user(u"c5"_s, u"admin"_s));
+        GuideSeenStore(f.store->prefs()).markGuideSeen(u"c5"_s, u"_intro"_s);
+        f.screen->setGuideStore(*f.store);
+        f.window->show();
+        QTRY_VERIFY(f.route());
+        GuideTourOverlay* overlay = f.route()->overlay();
+        QTRY_VERIFY(overlay->card());
+        const auto escape = [&] {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused && focused->window() == f.window.get() ? focused : f.window.get(), Qt::Key_Escape);
+        };
+        escape();
+        QCOMPARE(overlay->index(), 0);
+        QVERIFY(f.route());
+        QTest::mouseClick(overlay->card()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(overlay->index(), 1);
+        QTest::mouseClick(overlay->card()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(overlay->index(), 2);
+        escape();
+        QTRY_COMPARE(overlay->index(), 1);
+        QVERIFY(f.route());
+        QVERIFY(!GuideSeenStore(f.store->prefs()).isGuideSeen(u"c5"_s, u"chooser"_s));
     }
 };
 

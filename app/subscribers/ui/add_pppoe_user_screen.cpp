@@ -77,9 +77,11 @@ AddPppoeUserScreen::AddPppoeUserScreen(
     form->addWidget(note);
 
     m_username = new DecoratedTextField(fieldDecoration(translate("pppoe_username"), Icon::person));
+    m_username->setObjectName(u"addUserUsername"_s);
     m_username->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     form->addWidget(m_username);
     m_password = new PasswordField(translate("password"));
+    m_password->setObjectName(u"addUserPassword"_s);
     form->addWidget(m_password);
 
     m_profileTile = new PppProfilePicker(translate("profile_label"));
@@ -114,6 +116,7 @@ AddPppoeUserScreen::AddPppoeUserScreen(
     form->addWidget(m_error);
 
     m_save = new GradientButton(translate("save_user"));
+    m_save->setObjectName(u"addUserSave"_s);
     m_save->setIconGlyph(Icon::personAdd);
     m_save->setColors(QList<QColor>{kind, kind.darker(115)});
     m_save->setFixedHeight(46);
