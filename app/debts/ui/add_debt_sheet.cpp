@@ -300,6 +300,8 @@ SubscriberQuickActions::SubscriberQuickActions(
     m_title = plainLabel(
         name, 16, 800, [] { return appColors().text; }, this);
     m_title->setObjectName(u"quickActionsTitle"_s);
+    // Beside the avatar whatever script the name is written in.
+    m_title->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     names->addWidget(m_title);
     if (showPhone && !subscriber.phoneNumber.isEmpty()) {
         auto* phone = plainLabel(
@@ -307,7 +309,7 @@ SubscriberQuickActions::SubscriberQuickActions(
         phone->setObjectName(u"quickActionsPhone"_s);
         // A number reads left to right, on the sheet's side.
         phone->setLayoutDirection(Qt::LeftToRight);
-        phone->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        phone->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
         names->addWidget(phone);
     }
     header->addLayout(names, 1);
