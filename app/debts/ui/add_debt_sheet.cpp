@@ -1,6 +1,7 @@
 #include "app/debts/ui/add_debt_sheet.h"
 
 #include "app/base/detach.h"
+#include "app/base/phone_links.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/payment_pieces.h"
@@ -49,14 +50,6 @@ QString initialsOf(const QString& title)
     return out.isEmpty() ? u"?"_s : out;
 }
 
-QString digitsOf(const QString& phone)
-{
-    QString digits;
-    for (const QChar ch : phone)
-        if (ch.digitValue() >= 0)
-            digits += QChar(u'0' + ch.digitValue());
-    return digits;
-}
 } // namespace
 
 QUrl telLinkOf(const QString& phone)
@@ -67,18 +60,6 @@ QUrl telLinkOf(const QString& phone)
     QUrl url;
     url.setScheme(u"tel"_s);
     url.setPath(trimmed, QUrl::DecodedMode);
-    return url;
-}
-
-QUrl whatsAppLinkOf(const QString& phone)
-{
-    const QString digits = digitsOf(phone);
-    if (digits.isEmpty())
-        return {};
-    QUrl url;
-    url.setScheme(u"https"_s);
-    url.setHost(u"wa.me"_s);
-    url.setPath(u"/"_s + digits);
     return url;
 }
 
@@ -334,7 +315,7 @@ SubscriberQuickActions::SubscriberQuickActions(
         m_whatsApp->setObjectName(u"whatsAppChat"_s);
         column->addWidget(m_whatsApp);
         connect(m_whatsApp, &QAbstractButton::clicked, this,
-            [this] { detach(openAndClose(whatsAppLinkOf(m_subscriber.phoneNumber), true)); });
+            [this] { detach(openAndClose(whatsAppChatLink(m_subscriber.phoneNumber), true)); });
     }
 }
 

@@ -114,7 +114,5 @@ void showSubscriberQuickActions(
 
 // A "tel" link with the trimmed phone as its path; invalid for a blank phone.
 QUrl telLinkOf(const QString& phone);
-// The WhatsApp chat of a phone (https://wa.me/ and its digits); invalid without digits.
-QUrl whatsAppLinkOf(const QString& phone);
 
 } // namespace orvex
