@@ -116,6 +116,9 @@ private slots:
 
     void staleReadingsAreReadAgain()
     {
+        // Real time here: the margins below must not be eaten by a slow machine.
+        clock.reset();
+        clock = std::make_unique<ScaledClock>(1.0);
         const QString key = byIp(1).key();
         // Taken 300 s ago by the backend: stale 300 s from now.
         replies[u"reading"_s].push_back(FakeReply::success(readingJson("online", 300)));
