@@ -386,7 +386,8 @@ private slots:
             return out;
         }();
         QCOMPARE(texts.contains(subscriber.phoneNumber), shown);
-        QCOMPARE(actions.findChildren<QAbstractButton*>().size(), shown ? 2 : 1);
+        // Add a special debt always; call and WhatsApp only with the phone.
+        QCOMPARE(actions.findChildren<QAbstractButton*>().size(), shown ? 3 : 1);
     }
 
     // The debts screen carries every anchor of its two tours, the card tour's on the first card only;
