@@ -2,6 +2,7 @@
 
 #include "app/kit/box_shadow.h"
 #include "app/kit/icons.h"
+#include "app/kit/paint_cache.h"
 #include "app/session/settings.h"
 
 #include <QColor>
@@ -77,6 +78,7 @@ protected:
 private:
     QColor m_color;
     qreal m_opacity;
+    PaintCache m_picture;
 };
 
 // A round avatar with the initial of a name on the welcome gradient.
