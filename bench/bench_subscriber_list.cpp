@@ -213,6 +213,10 @@ int main(int argc, char** argv)
     list.setView(view);
     list.rows(in, now); // what the screen does when it shows the view
     const double openBuild = t.nsecsElapsed() / 1e6;
+    // The screen's worker builds the search texts while the view is shown.
+    t.restart();
+    list.setSearchTexts(view, SubscriberDisplayList::buildSearchTexts(*view));
+    const double textsAhead = t.nsecsElapsed() / 1e6;
     QList<double> fast;
     for (const auto& [query, field] : strokes) {
         in.query = query;
@@ -247,6 +251,7 @@ int main(int argc, char** argv)
     std::printf("  display list:         worst %7.3f ms  median %7.3f ms  (view indexed and sorted once on "
                 "showing: %.1f ms)\n",
         f.worst, f.median, openBuild);
+    std::printf("  search texts built ahead in a worker: %.1f ms (off the UI thread)\n", textsAhead);
     std::printf("  QSortFilterProxyModel (20 keystrokes): worst %7.3f ms  median %7.3f ms\n", n.worst, n.median);
 
     // 2. Opening the screen on a cached view of 20,000 until the first frame is painted.

@@ -1,7 +1,7 @@
 // The CPU an idle signed-in screen burns: the system choice screen of a manager, shown offscreen at
 // the window's size, left alone. Prints the share of one core after a settling time, and how many
 // paints reached widgets the guide pointer does not draw over.
-//   bench_idle_cpu [seconds]
+//   bench_idle_cpu [seconds [picture.png]]
 
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -14,12 +14,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
 
 #include <sys/resource.h>
+
+#include <algorithm>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -39,12 +42,14 @@ class PaintCounter final : public QObject
 public:
     int paints = 0;
     QRegion painted;
+    QHash<QByteArray, int> byClass;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             ++paints;
+            ++byClass[watched->metaObject()->className()];
             auto* w = static_cast<QWidget*>(watched);
             painted += static_cast<QPaintEvent*>(event)->region().translated(w->mapTo(w->window(), QPoint()));
         }
@@ -98,5 +103,13 @@ int main(int argc, char** argv)
           "(%.0f %% of the window)",
         100 * share, seconds, counter.paints, area.width(), area.height(),
         100.0 * double(area.width()) * area.height() / (480.0 * 900.0));
+    if (argc > 2) // a picture of the screen as it idles, to look at the pointer's frame
+        window.grab().save(QString::fromLocal8Bit(argv[2]));
+    QList<std::pair<int, QByteArray>> classes;
+    for (auto it = counter.byClass.cbegin(); it != counter.byClass.cend(); ++it)
+        classes.append({it.value(), it.key()});
+    std::sort(classes.begin(), classes.end(), std::greater<>());
+    for (const auto& [count, name] : std::as_const(classes).first(std::min<qsizetype>(classes.size(), 8)))
+        qInfo("  %6d paints of %s", count, name.constData());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 
 #include <cmath>
 
@@ -178,6 +179,72 @@ void paintBlurred(QPainter& painter, const QPainterPath& path, const QColor& col
 }
 
 } // namespace
+
+void paintMovingBlurredStroke(
+    QPainter& painter, const QPainterPath& path, const QColor& color, qreal width, qreal sigma, Qt::PenCapStyle cap)
+{
+    if (color.alpha() == 0 || path.isEmpty())
+        return;
+    constexpr qreal kScale = 0.5;
+    const QRectF controls = path.controlPointRect();
+    const qreal grow = width / 2 + 1 + padOf(sigma);
+    const QRectF area = controls.adjusted(-grow, -grow, grow, grow);
+    const QPoint origin(int(std::floor(area.left() * kScale)), int(std::floor(area.top() * kScale)));
+    const QSize size(int(std::ceil(area.right() * kScale)) - origin.x() + 1,
+        int(std::ceil(area.bottom() * kScale)) - origin.y() + 1);
+    if (size.isEmpty())
+        return;
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-origin);
+        p.scale(kScale, kScale);
+        p.strokePath(path, QPen(Qt::black, width, Qt::SolidLine, cap, Qt::RoundJoin));
+    }
+    gaussianBlur(mask, sigma * kScale);
+    QColor rgb = color;
+    rgb.setAlpha(255);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(rgb);
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, mask);
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * color.alphaF());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(origin) / kScale, QSizeF(size) / kScale), image);
+    painter.restore();
+}
+
+void paintBlurredDisc(QPainter& painter, const QPointF& centre, qreal radius, const QColor& color, qreal sigma)
+{
+    if (color.alpha() == 0 || radius <= 0)
+        return;
+    const qreal s = std::max<qreal>(sigma, 0.01);
+    // A disc blurred by a Gaussian: its centre keeps 1 - exp(-r^2 / 2 s^2) of the colour, and it
+    // falls off like a Gaussian whose variance is the blur's plus the disc's own (r^2 / 4).
+    const qreal peak = 1 - std::exp(-radius * radius / (2 * s * s));
+    const qreal spread = std::sqrt(s * s + radius * radius / 4);
+    const qreal reach = radius + 3 * s;
+    QRadialGradient g(centre, reach);
+    constexpr int kStops = 12;
+    for (int i = 0; i <= kStops; ++i) {
+        const qreal d = reach * i / kStops;
+        const qreal a = i == kStops ? 0 : peak * std::exp(-d * d / (2 * spread * spread));
+        QColor c = color;
+        c.setAlphaF(float(color.alphaF() * a));
+        g.setColorAt(qreal(i) / kStops, c);
+    }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(g);
+    painter.drawEllipse(centre, reach, reach);
+    painter.restore();
+}
 
 void paintBlurredStroke(
     QPainter& painter, const QPainterPath& path, const QColor& color, qreal width, qreal sigma, Qt::PenCapStyle cap)

@@ -3,10 +3,13 @@
 #include "app/base/clock.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/easing.h"
+#include "app/kit/shared_ticker.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -29,16 +32,6 @@ FloatingLogo::FloatingLogo(qreal size, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const int box = qCeil(size * 1.05) + 8; // room for the breath and the lift
     setFixedSize(box, box);
-    // Runs 0..2 and back to 0 forever: the first half rises, the second falls.
-    m_motion.setStartValue(0.0);
-    m_motion.setEndValue(2.0);
-    m_motion.setLoopCount(-1);
-    m_motion.setDuration(int(appClock().realDuration(kFloatHalfPeriod * 2).count()));
-    connect(&m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const qreal t = v.toReal();
-        m_phase = easingCurve(Curve::easeInOut).valueForProgress(t <= 1 ? t : 2 - t);
-        update();
-    });
     connect(m_activity, &AnimationActivity::activeChanged, this, &FloatingLogo::updateRunning);
 }
 
@@ -49,10 +42,27 @@ QSize FloatingLogo::sizeHint() const
 
 void FloatingLogo::updateRunning(bool active)
 {
-    if (active && m_motion.state() != QAbstractAnimation::Running)
-        m_motion.start();
-    else if (!active)
-        m_motion.pause();
+    if (active == m_running)
+        return;
+    m_running = active;
+    // On the decorative animations' shared tick: the float is slow, a display-rate clock would
+    // only repaint the logo and what lies under it more often.
+    if (active) {
+        m_resumedAtMs = nowMs();
+        SharedTicker::instance().add(this, [this] { step(); });
+    } else {
+        m_runMs += nowMs() - m_resumedAtMs;
+        SharedTicker::instance().remove(this);
+    }
+}
+
+void FloatingLogo::step()
+{
+    // Runs 0..2 and back to 0 forever: the first half rises, the second falls.
+    const qreal half = qreal(std::chrono::milliseconds(kFloatHalfPeriod).count());
+    const qreal t = std::fmod(qreal(m_runMs + nowMs() - m_resumedAtMs) / half, 2.0);
+    m_phase = easingCurve(Curve::easeInOut).valueForProgress(t <= 1 ? t : 2 - t);
+    update();
 }
 
 void FloatingLogo::paintEvent(QPaintEvent*)

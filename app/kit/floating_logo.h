@@ -26,12 +26,16 @@ protected:
 
 private:
     void updateRunning(bool active);
+    void step();
 
     qreal m_size;
     qreal m_phase = 0;
     QPixmap m_logo;
     QPixmap m_scaled;
-    QVariantAnimation m_motion;
+    // The float's clock: time run before the last pause, and when it last resumed.
+    qint64 m_runMs = 0;
+    qint64 m_resumedAtMs = 0;
+    bool m_running = false;
     AnimationActivity* m_activity;
 };
 

@@ -6,6 +6,7 @@
 #include "app/kit/box_shadow.h"
 #include "app/kit/easing.h"
 #include "app/kit/reduced_motion.h"
+#include "app/kit/shared_ticker.h"
 #include "app/kit/ui_style.h"
 
 #include <QEvent>
@@ -78,9 +79,7 @@ QColor fromOklab(const Lab& lab, qreal alpha)
 // A disc blurred like a Gaussian of `sigma`.
 void blurredDisc(QPainter& p, const QPointF& centre, qreal radius, const QColor& colour, qreal sigma)
 {
-    QPainterPath disc;
-    disc.addEllipse(centre, radius, radius);
-    paintBlurredFill(p, disc, colour, sigma);
+    paintBlurredDisc(p, centre, radius, colour, sigma);
 }
 
 QPainterPath circlePath(const QPointF& centre, qreal radius)
@@ -384,7 +383,7 @@ void GuidePointerPainter::paint(QPainter& p) const
     for (const auto& b : model->bursts()) {
         const qreal g = clamp01(b.age / kBurstLife);
         const qreal radius = 4 + 26 * easeOut.valueForProgress(g);
-        paintBlurredStroke(
+        paintMovingBlurredStroke(
             p, circlePath(b.position, radius), style::withAlpha(b.colour, (1 - g) * 0.8 * f), (1 - g) * 2 + 0.5, 2);
     }
 
@@ -393,7 +392,7 @@ void GuidePointerPainter::paint(QPainter& p) const
         QPainterPath path(trail[0].position);
         for (int j = 1; j < trail.size(); ++j)
             path.lineTo(trail[j].position);
-        paintBlurredStroke(p, path, style::withAlpha(trail[0].colour, 0.42 * f), 8, 8);
+        paintMovingBlurredStroke(p, path, style::withAlpha(trail[0].colour, 0.42 * f), 8, 8);
         qreal walked = 0;
         for (int j = 1; j < trail.size(); ++j) {
             const auto& a = trail[j - 1];
@@ -493,7 +492,6 @@ GuidePointer::GuidePointer(
       m_targets(std::move(targets)),
       m_radius(cornerRadius),
       m_model(new GuidePointerModel(std::nullopt, this)),
-      m_ticker(new FrameTicker([this] { tick(); }, this)),
       m_activity(new AnimationActivity(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -506,7 +504,7 @@ GuidePointer::GuidePointer(
     show();
     m_start.setSingleShot(true);
     connect(&m_start, &QTimer::timeout, this, [this] {
-        if (m_ticker->state() == QAbstractAnimation::Running)
+        if (m_ticking)
             return;
         m_started = true;
         dependenciesChanged();
@@ -534,7 +532,20 @@ GuidePointer::GuidePointer(
 
 GuidePointer::~GuidePointer()
 {
-    m_ticker->stop();
+    setTicking(false);
+}
+
+void GuidePointer::setTicking(bool ticking)
+{
+    if (ticking == m_ticking)
+        return;
+    m_ticking = ticking;
+    // The decorative animations' shared 40 ms tick, not every display frame: the comet looks the
+    // same and every frame repaints what lies under its pieces.
+    if (ticking)
+        SharedTicker::instance().add(this, [this] { tick(); });
+    else
+        SharedTicker::instance().remove(this);
 }
 
 void GuidePointer::setTargets(QList<Target> targets)
@@ -546,7 +557,7 @@ void GuidePointer::setTargets(QList<Target> targets)
 
 bool GuidePointer::isTicking() const
 {
-    return m_ticker->state() == QAbstractAnimation::Running;
+    return m_ticking;
 }
 
 void GuidePointer::dependenciesChanged()
@@ -554,14 +565,14 @@ void GuidePointer::dependenciesChanged()
     if (reducedMotion()) {
         m_start.stop();
         m_retry.stop();
-        m_ticker->stop();
+        setTicking(false);
         m_started = false;
         m_model->reset();
         update();
         return;
     }
     if (!m_activity->isActive()) {
-        m_ticker->stop(); // paused while its page is covered or off screen
+        setTicking(false); // paused while its page is covered or off screen
         m_retry.stop();
         return;
     }
@@ -573,7 +584,7 @@ void GuidePointer::dependenciesChanged()
             return;
         }
         m_lastTickMs = 0;
-        m_ticker->start();
+        setTicking(true);
         return;
     }
     appClock().noteWait(kStartDelay);
@@ -584,12 +595,13 @@ void GuidePointer::dependenciesChanged()
 void GuidePointer::tick()
 {
     const qint64 now = nowMs();
-    const qreal dt = m_lastTickMs == 0 ? 1.0 / 60 : std::clamp<qreal>((now - m_lastTickMs) / 1000.0, 0, 0.05);
+    const qreal dt = m_lastTickMs == 0 ? std::chrono::duration<qreal>(SharedTicker::kPeriod).count()
+                                       : std::clamp<qreal>((now - m_lastTickMs) / 1000.0, 0, 0.05);
     m_lastTickMs = now;
     const auto input = measure();
     if (!input) {
         // Nothing to point at (no targets, or none shown): the frame clock rests.
-        m_ticker->stop();
+        setTicking(false);
         m_retry.start();
         return;
     }

@@ -208,6 +208,7 @@ protected:
 private:
     void dependenciesChanged();
     void tick();
+    void setTicking(bool ticking);
 
     QPointer<QWidget> m_container;
     QPointer<QWidget> m_origin;
@@ -215,8 +216,8 @@ private:
     QList<Target> m_targets;
     qreal m_radius;
     GuidePointerModel* m_model;
-    FrameTicker* m_ticker;
     AnimationActivity* m_activity;
+    bool m_ticking = false;
     QTimer m_start;
     qint64 m_lastTickMs = 0;
     bool m_started = false;

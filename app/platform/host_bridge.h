@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace orvex {
@@ -20,5 +23,10 @@ void setHostContent(QWidget* root);
 
 // Releases the splash: the host shows the window. Only the first call counts.
 void removeSplash();
+
+// Runs `run` from the event loop once the splash is gone, so that work the first screen does not
+// show waits for its frame; at the next turn of the loop when there is no host (tests) or the
+// splash is already gone. Dropped when `context` is destroyed first.
+void afterSplash(QObject* context, std::function<void()> run);
 
 } // namespace orvex

@@ -1,6 +1,8 @@
 // Construction, start, the session bootstrap and the announcements refresh.
 
 #include "app/session/app_controller.h"
+
+#include "app/platform/host_bridge.h"
 #include "app/session/tab_rules.h"
 
 #include "app/base/clock.h"
@@ -59,6 +61,8 @@ void AppController::dispose()
 {
     if (!m_alive)
         return;
+    // A worker still decoding caches stops at its next step: closing the program waits for it.
+    m_stopReading->store(true);
     for (QTimer** timer : {&m_connectivityTimer, &m_refreshTimer, &m_outboxRetryTimer}) {
         if (*timer) {
             (*timer)->stop();
@@ -170,8 +174,10 @@ void AppController::start()
     LanguageScope::current().setCode(m_state.language);
 
     loadLocatedFromCache();
-    if (m_startup && m_startup->routerCachesPending)
-        detach(loadRouterCaches(settings.routerId));
+    if (m_startup && m_startup->routerCachesPending) {
+        // The first screen's frame goes first; the caches are decoded in a worker after it.
+        afterSplash(this, [this, routerId = settings.routerId] { detach(loadRouterCaches(routerId)); });
+    }
     detach(scheduleExpiryReminders(false));
 
     if (!m_state.token.isEmpty() && m_state.token != m_sessionToken) {
@@ -195,7 +201,9 @@ QCoro::Task<> AppController::loadRouterCaches(QString routerId)
     const QList<Debtor> debtsBefore = m_state.debts;
     QPointer<AppController> guard(this);
     const QString owner = currentUserId();
-    const auto read = [prefs, routerId, owner] { return LocalStore::readRouterCaches(prefs, routerId, owner); };
+    const std::shared_ptr<std::atomic<bool>> stop = m_stopReading;
+    const auto read
+        = [prefs, routerId, owner, stop] { return LocalStore::readRouterCaches(prefs, routerId, owner, stop.get()); };
     std::optional<Caches> caches;
     try {
         // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.

@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <chrono>
 #include <coroutine>
 #include <functional>
@@ -355,6 +356,7 @@ private:
 
     AppState m_state;
     bool m_alive = true;
+    std::shared_ptr<std::atomic<bool>> m_stopReading = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<LocalStore> m_store;
     std::shared_ptr<const StartupState> m_startup;
     Options m_options;

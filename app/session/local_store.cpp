@@ -427,9 +427,20 @@ QMap<QString, SubscriberView> pppCacheIn(const PrefsStore& prefs, const QString&
 } // namespace
 
 LocalStore::RouterCaches LocalStore::readRouterCaches(
-    std::shared_ptr<PrefsStore> prefs, const QString& routerId, const QString& owner)
+    std::shared_ptr<PrefsStore> prefs, const QString& routerId, const QString& owner, const std::atomic<bool>* stop)
 {
-    return {debtsCacheIn(*prefs, routerId, owner), resellerCacheIn(*prefs, routerId), pppCacheIn(*prefs, routerId)};
+    const auto stopped = [stop] { return stop && stop->load(); };
+    RouterCaches out;
+    if (stopped())
+        return out;
+    out.dashboard = resellerCacheIn(*prefs, routerId);
+    if (stopped())
+        return out;
+    out.debts = debtsCacheIn(*prefs, routerId, owner);
+    if (stopped())
+        return out;
+    out.views = pppCacheIn(*prefs, routerId);
+    return out;
 }
 
 std::optional<DebtsSnapshot> LocalStore::readDebtsCache(const QString& routerId, const QString& owner) const

@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -137,8 +138,10 @@ public:
         std::optional<ResellerDashboard> dashboard;
         QMap<QString, SubscriberView> views;
     };
-    static RouterCaches readRouterCaches(
-        std::shared_ptr<PrefsStore> prefs, const QString& routerId, const QString& owner = {});
+    // Reads the dashboard, then the debts, then the views; stops between them once `stop` is set
+    // (the program is closing), leaving the rest empty.
+    static RouterCaches readRouterCaches(std::shared_ptr<PrefsStore> prefs, const QString& routerId,
+        const QString& owner = {}, const std::atomic<bool>* stop = nullptr);
 
     // Blocks until the cache merges begun so far have been written (the end of the run).
     static void finishBackgroundWrites();

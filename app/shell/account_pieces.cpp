@@ -183,15 +183,17 @@ void BackgroundGlow::setColor(const QColor& color)
 
 void BackgroundGlow::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(rect());
-    QRadialGradient g(r.center(), r.width() / 2);
-    g.setColorAt(0, style::withAlpha(m_color, m_opacity));
-    g.setColorAt(1, style::withAlpha(m_color, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(r);
+    QPainter painter(this);
+    m_picture.paint(painter, *this, paintKey(m_color, m_opacity), [this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        QRadialGradient g(r.center(), r.width() / 2);
+        g.setColorAt(0, style::withAlpha(m_color, m_opacity));
+        g.setColorAt(1, style::withAlpha(m_color, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawEllipse(r);
+    });
 }
 
 // ---- AccountAvatar ---------------------------------------------------------------------------

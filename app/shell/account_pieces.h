@@ -3,6 +3,7 @@
 #include "app/kit/box_shadow.h"
 #include "app/kit/icons.h"
 #include "app/kit/initials_avatar.h"
+#include "app/kit/paint_cache.h"
 #include "app/session/settings.h"
 
 #include <QColor>
@@ -75,6 +76,7 @@ protected:
 private:
     QColor m_color;
     qreal m_opacity;
+    PaintCache m_picture;
 };
 
 // A round avatar with the initial of a name on the welcome gradient.

@@ -152,9 +152,10 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
         co_return false;
     }
 
+    // The first screen shows none of these logos: its frame goes first, the decoding after it.
+    releaseSplash();
     auto precaching = precacheLogos();
     co_await std::move(precaching);
-    releaseSplash();
     co_return true;
 }
 

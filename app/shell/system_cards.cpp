@@ -416,7 +416,16 @@ void SystemCard::changeEvent(QEvent* event)
 
 void SystemCard::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
+    QPainter painter(this);
+    // The guide pointer flies over the cards all the time: its frames copy the card's picture.
+    const QByteArray key = paintKey(m_scale.value(), m_pressed, m_hovered, m_isDefault, hasFocus(),
+        m_help->underMouse(), m_help->isDown(), m_toggle->underMouse(), m_toggle->isDown(), int(m_toggle->glyph()),
+        m_toggle->color(), m_entry.name(), m_entry.tagline(), m_entry.accent);
+    m_picture.paint(painter, *this, key, [this](QPainter& p) { paintCard(p); });
+}
+
+void SystemCard::paintCard(QPainter& p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const Geometry g = geometryFor(width());

@@ -2,6 +2,7 @@
 
 #include "app/kit/box_shadow.h"
 #include "app/kit/icons.h"
+#include "app/kit/paint_cache.h"
 #include "app/kit/value_animation.h"
 #include "app/shell/system_entries.h"
 
@@ -135,6 +136,7 @@ private:
     void setPressed(bool pressed);
     void refreshLook();
     void placeButtons();
+    void paintCard(QPainter& p) const;
 
     SystemEntry m_entry;
     bool m_isDefault;
@@ -147,6 +149,7 @@ private:
     SystemHelpButton* m_help;
     DefaultToggleButton* m_toggle;
     QPointer<ShadowCaster> m_shadow;
+    PaintCache m_picture;
 };
 
 // The body of the explanation dialog: the introduction, one row per feature and, when the system

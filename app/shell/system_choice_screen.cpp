@@ -12,6 +12,7 @@
 #include "app/kit/guide_pointer.h"
 #include "app/kit/guide_tour_runner.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/paint_cache.h"
 #include "app/kit/ui_style.h"
 #include "app/session/local_store.h"
 #include "app/shell/account_pieces.h"
@@ -19,6 +20,7 @@
 #include "app/shell/system_cards.h"
 #include "app/store/guide_seen_store.h"
 
+#include <QDataStream>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -179,19 +181,39 @@ protected:
 
     void paintEvent(QPaintEvent*) override
     {
-        QPainter p(this);
+        struct Placed
+        {
+            QRectF box;
+            qreal opacity;
+            qreal radius;
+            QList<BoxShadow> shadows;
+        };
+        QList<Placed> shown;
+        QByteArray key;
+        QDataStream out(&key, QIODevice::WriteOnly);
         for (const Caster& c : std::as_const(m_casters)) {
             const auto at = placed(c);
             if (!at || at->second <= 0)
                 continue;
-            p.setOpacity(at->second);
-            paintBoxShadows(p, at->first, c.radius, c.shadows());
+            shown.append({at->first, at->second, c.radius, c.shadows()});
+            out << at->first << at->second << c.radius;
+            for (const BoxShadow& s : std::as_const(shown.last().shadows))
+                out << s.color << s.offset << s.blurRadius << s.spread;
         }
+        // Kept as one picture: the guide pointer's frames repaint pieces of it all the time.
+        QPainter painter(this);
+        m_picture.paint(painter, *this, key, [&shown](QPainter& p) {
+            for (const Placed& s : std::as_const(shown)) {
+                p.setOpacity(s.opacity);
+                paintBoxShadows(p, s.box, s.radius, s.shadows);
+            }
+        });
     }
 
 private:
     QWidget* m_page;
     QList<Caster> m_casters;
+    PaintCache m_picture;
 };
 
 namespace {

@@ -274,7 +274,7 @@ void SubscriberDisplayList::setView(std::shared_ptr<const SubscriberView> view)
     m_indexed = false;
     m_free.clear();
     m_hasNote.clear();
-    m_texts.clear();
+    m_texts.reset();
     m_sortKeys.clear();
     m_expiry.clear();
     m_orders.clear();
@@ -298,19 +298,17 @@ void SubscriberDisplayList::index()
     }
 }
 
-const SubscriberDisplayList::FieldText& SubscriberDisplayList::fieldText(SearchField field)
+std::shared_ptr<const SubscriberDisplayList::SearchTexts> SubscriberDisplayList::buildSearchTexts(
+    const SubscriberView& view)
 {
-    auto it = m_texts.find(int(field));
-    if (it != m_texts.end())
-        return *it;
-    // Every field in one pass, each lower-cased once: the first keystroke pays for all fields.
-    const qsizetype n = m_view ? m_view->users.size() : 0;
+    // Every field in one pass, each lower-cased once.
+    const qsizetype n = view.users.size();
     FieldText all, name, username, phone, note;
     for (FieldText* ft : {&all, &name, &username, &phone, &note})
         ft->starts.resize(n + 1);
     all.text.reserve(n * 48);
     for (qsizetype i = 0; i < n; ++i) {
-        const Subscriber& s = m_view->users[i];
+        const Subscriber& s = view.users[i];
         const QString u = s.username.toLower();
         const QString nm = s.subscriberName.toLower();
         const QString ph = s.phone.toLower();
@@ -328,12 +326,30 @@ const SubscriberDisplayList::FieldText& SubscriberDisplayList::fieldText(SearchF
     }
     for (FieldText* ft : {&all, &name, &username, &phone, &note})
         ft->starts[n] = ft->text.size();
-    m_texts.insert(int(SearchField::all), std::move(all));
-    m_texts.insert(int(SearchField::name), std::move(name));
-    m_texts.insert(int(SearchField::username), std::move(username));
-    m_texts.insert(int(SearchField::phone), std::move(phone));
-    m_texts.insert(int(SearchField::note), std::move(note));
-    return *m_texts.find(int(field));
+    auto texts = std::make_shared<SearchTexts>();
+    texts->fields.insert(int(SearchField::all), std::move(all));
+    texts->fields.insert(int(SearchField::name), std::move(name));
+    texts->fields.insert(int(SearchField::username), std::move(username));
+    texts->fields.insert(int(SearchField::phone), std::move(phone));
+    texts->fields.insert(int(SearchField::note), std::move(note));
+    return texts;
+}
+
+void SubscriberDisplayList::setSearchTexts(
+    const std::shared_ptr<const SubscriberView>& view, std::shared_ptr<const SearchTexts> texts)
+{
+    if (view == m_view && m_view && texts)
+        m_texts = std::move(texts);
+}
+
+const SubscriberDisplayList::FieldText& SubscriberDisplayList::fieldText(SearchField field)
+{
+    // Not built ahead (a small view, or a keystroke before the worker finished): built here.
+    if (!m_texts)
+        m_texts = m_view ? buildSearchTexts(*m_view) : std::make_shared<SearchTexts>();
+    static const FieldText empty{QString(), {0}};
+    const auto it = m_texts->fields.constFind(int(field));
+    return it == m_texts->fields.cend() ? empty : *it;
 }
 
 void SubscriberDisplayList::ensureSortKeys()

@@ -91,6 +91,24 @@ template <typename Debtors> QHash<QString, QString> debtTextsOf(const Debtors& d
 class SubscriberDisplayList
 {
 public:
+    // The lower-cased text of one search field for all rows, one row after another, so that one
+    // scan finds every row that holds the query.
+    struct FieldText
+    {
+        QString text;
+        QList<qsizetype> starts; // where each row's text begins
+    };
+    // Every search field's text of one view. Built in one pass that reads the view only, so a
+    // worker can build it ahead of the first keystroke.
+    struct SearchTexts
+    {
+        QHash<int, FieldText> fields; // by SearchField
+    };
+    static std::shared_ptr<const SearchTexts> buildSearchTexts(const SubscriberView& view);
+    // Takes texts built ahead for `view`; texts of another view than the shown one are dropped.
+    void setSearchTexts(const std::shared_ptr<const SubscriberView>& view, std::shared_ptr<const SearchTexts> texts);
+    bool hasSearchTexts() const { return m_texts != nullptr; }
+
     // Replaces the view; the memo and the index go with the old one.
     void setView(std::shared_ptr<const SubscriberView> view);
     const std::shared_ptr<const SubscriberView>& view() const { return m_view; }
@@ -105,13 +123,6 @@ public:
     int builds() const { return m_builds; }
 
 private:
-    // The lower-cased text of one search field for all rows, one row after another, so that one
-    // scan finds every row that holds the query.
-    struct FieldText
-    {
-        QString text;
-        QList<qsizetype> starts; // where each row's text begins
-    };
     struct SortKeys
     {
         QString profileLower;
@@ -131,7 +142,7 @@ private:
     bool m_indexed = false;
     QList<bool> m_free;
     QList<bool> m_hasNote;
-    QHash<int, FieldText> m_texts;
+    std::shared_ptr<const SearchTexts> m_texts;
     QList<SortKeys> m_sortKeys;
     QList<qint64> m_expiry; // ms since the epoch; kNoExpiry for none
     QHash<int, QList<int>> m_orders; // by sort key

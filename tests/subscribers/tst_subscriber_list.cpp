@@ -178,8 +178,15 @@ private slots:
 
     // The remembered list must give what the plain rules give, keystroke after keystroke, also
     // when it narrows its last result or takes it back.
+    void rememberedListFollowsTheRules_data()
+    {
+        QTest::addColumn<bool>("textsAhead");
+        QTest::newRow("search texts built on the first keystroke") << false;
+        QTest::newRow("search texts built ahead by a worker") << true;
+    }
     void rememberedListFollowsTheRules()
     {
+        QFETCH(bool, textsAhead);
         QList<Subscriber> users;
         const QStringList plans{u"Basic"_s, u"Plus"_s, u"ADMIN"_s, u"default"_s, u"Turbo"_s, u"Gold"_s};
         for (int i = 0; i < 400; ++i) {
@@ -191,6 +198,14 @@ private slots:
         auto view = std::make_shared<const SubscriberView>(SubscriberView{u"users"_s, 400, users});
         SubscriberDisplayList list;
         list.setView(view);
+        if (textsAhead) {
+            // Texts made for another view never stand in for the shown one's.
+            const auto other = std::make_shared<const SubscriberView>(SubscriberView{u"users"_s, 1, {users[1]}});
+            list.setSearchTexts(other, SubscriberDisplayList::buildSearchTexts(*other));
+            QVERIFY(!list.hasSearchTexts());
+            list.setSearchTexts(view, SubscriberDisplayList::buildSearchTexts(*view));
+            QVERIFY(list.hasSearchTexts());
+        }
 
         QList<DisplayInputs> steps;
         DisplayInputs in;

@@ -1,8 +1,10 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/guide_pointer.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/shared_ticker.h"
 #include "app/session/local_store.h"
 #include "app/session/management_system.h"
 #include "app/shell/account_pieces.h"
@@ -15,6 +17,8 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +92,43 @@ struct Fixture : GateHolder, ChoiceScreenFixture
     Fixture(const QString& path, SecretVault* vault, const SessionUser& user)
         : ChoiceScreenFixture(path, vault, user, [this] { return waitForAnswer(&gate); })
     { }
+};
+
+// Collects, in window coordinates, what the pointer painted and what every other widget did.
+class RegionCounter final : public QObject
+{
+public:
+    RegionCounter(QWidget* window, QWidget* pointer) : m_window(window), m_pointer(pointer)
+    {
+        window->installEventFilter(this);
+        for (QWidget* w : window->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    int pointerPaints = 0;
+    int otherPaints = 0;
+    QRegion underPointer;
+    QRegion others;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const QRegion r = static_cast<QPaintEvent*>(event)->region().translated(w->mapTo(m_window, QPoint()));
+        if (w == m_pointer) {
+            ++pointerPaints;
+            underPointer += r;
+        } else {
+            ++otherPaints;
+            others += r;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QWidget* m_pointer;
 };
 
 } // namespace
@@ -311,6 +352,29 @@ private slots:
             QCOMPARE(it->second, 1.0);
             QVERIFY(!card->parentWidget()->findChild<ShadowCaster*>());
         }
+    }
+
+    // Left alone, the signed-in choice screen repaints nothing but what lies under the guide
+    // pointer's moving pieces, and those frames come from the shared decorative tick.
+    void idleScreenRepaintsOnlyUnderThePointer()
+    {
+        Fixture f(nextPath(), &m_vault, userWithRole(u"admin"_s));
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTRY_VERIFY(f.screen->isEntranceDone());
+        GuidePointer* pointer = f.screen->guidePointer();
+        QTRY_VERIFY(pointer->isTicking());
+        QVERIFY(SharedTicker::instance().isRunning());
+
+        RegionCounter counter(f.window.get(), pointer);
+        QVERIFY(QTest::qWaitFor([&] { return counter.pointerPaints >= 40; }, 20000));
+        QVERIFY(counter.otherPaints > 0); // the cards under the comet's path are painted with it
+        const QRegion outside = counter.others - counter.underPointer;
+        QVERIFY2(outside.isEmpty(),
+            qPrintable(u"painted outside the pointer's pieces: %1,%2 %3x%4"_s.arg(outside.boundingRect().x())
+                           .arg(outside.boundingRect().y())
+                           .arg(outside.boundingRect().width())
+                           .arg(outside.boundingRect().height())));
     }
 
     void pictures_data()

@@ -38,6 +38,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 #include <QWheelEvent>
 
 using namespace std::chrono_literals;
@@ -341,11 +344,31 @@ QString SubscribersListScreen::countText() const
 void SubscribersListScreen::rebuildList(Rebuild how)
 {
     m_display.setView(m_shown);
+    // A view of a few hundred builds its texts on the first keystroke in no time.
+    constexpr qsizetype kPrepareAhead = 500;
+    if (m_shown && m_shown != m_searchPreparing && !m_display.hasSearchTexts()
+        && m_shown->users.size() >= kPrepareAhead)
+        detach(prepareSearch(m_shown));
     m_list->setCardExtras(m_options.showNotes, m_debtTexts);
     const QList<int>& rows = m_display.rows(inputs(), appClock().now());
     m_list->setRows(m_shown, rows,
         how == Rebuild::keepPosition ? SubscriberListViewport::Hold::position : SubscriberListViewport::Hold::top);
     syncChrome();
+}
+
+QCoro::Task<> SubscribersListScreen::prepareSearch(std::shared_ptr<const SubscriberView> view)
+{
+    m_searchPreparing = view;
+    QPointer<SubscribersListScreen> guard(this);
+    QFuture<std::shared_ptr<const SubscriberDisplayList::SearchTexts>> building
+        = QtConcurrent::run([view] { return SubscriberDisplayList::buildSearchTexts(*view); });
+    auto texts = co_await building;
+    if (!guard)
+        co_return;
+    if (m_searchPreparing == view)
+        m_searchPreparing.reset();
+    // Texts of a view no longer shown are dropped by the list.
+    m_display.setSearchTexts(view, std::move(texts));
 }
 
 void SubscribersListScreen::syncChrome()

@@ -102,6 +102,8 @@ private:
     void loadStoredChoices();
     void onStateChanged();
     void rebuildList(Rebuild how);
+    // Builds the view's search texts in a worker, so that the first keystroke finds them made.
+    QCoro::Task<> prepareSearch(std::shared_ptr<const SubscriberView> view);
     void rebuildWindowRow();
     void syncChrome();
     DisplayInputs inputs() const;
@@ -112,6 +114,7 @@ private:
     QPointer<AppController> m_controller;
     QString m_view;
     std::shared_ptr<const SubscriberView> m_shown;
+    std::shared_ptr<const SubscriberView> m_searchPreparing;
     bool m_loading = false;
     bool m_refreshing = false;
     QString m_query;
