@@ -44,12 +44,12 @@ QCoro::Task<> runKindPick(QPointer<OperationLogScreen> screen, QStringList kinds
 
 } // namespace
 
-OperationLogScreen::OperationLogScreen(const LogScreenSpec& spec, OperationLogState::Fetch fetch, QWidget* parent)
-    : PageFrame(translate(spec.titleKey), parent),
-      m_spec(spec),
+OperationLogScreen::OperationLogScreen(const LogScreenSetup& setup, OperationLogState::Fetch fetch, QWidget* parent)
+    : PageFrame(translate(setup.titleKey), parent),
+      m_setup(setup),
       m_language(languageCodeOf()),
       m_state(new OperationLogState(std::move(fetch), monthKeyOf(appClock().now().date()), this)),
-      m_header(new LogFilterHeader(spec.withSearch, m_language)),
+      m_header(new LogFilterHeader(setup.withSearch, m_language)),
       m_list(new LogListView(m_language)),
       m_badge(new QLabel),
       m_stack(new QStackedLayout),
@@ -114,7 +114,7 @@ void OperationLogScreen::pickMonthDay()
 
 void OperationLogScreen::pickKind()
 {
-    detach(runKindPick(QPointer<OperationLogScreen>(this), m_spec.kinds));
+    detach(runKindPick(QPointer<OperationLogScreen>(this), m_setup.kinds));
 }
 
 void OperationLogScreen::render()
@@ -141,7 +141,7 @@ void OperationLogScreen::render()
         m_list->setRows(m_state->rows(), m_state->loadingMore());
         m_stack->setCurrentWidget(m_list);
     } else {
-        showMessage(m_spec.icon, u"empty"_s, translate(m_spec.emptyTitleKey), translate(m_spec.emptySubKey));
+        showMessage(m_setup.icon, u"empty"_s, translate(m_setup.emptyTitleKey), translate(m_setup.emptySubKey));
     }
 }
 

@@ -16,7 +16,7 @@ class LogFilterHeader;
 class LogListView;
 
 // What tells one log screen from the other.
-struct LogScreenSpec
+struct LogScreenSetup
 {
     const char* titleKey;
     Icon icon;
@@ -32,7 +32,7 @@ class OperationLogScreen : public PageFrame
 {
     Q_OBJECT
 public:
-    OperationLogScreen(const LogScreenSpec& spec, OperationLogState::Fetch fetch, QWidget* parent = nullptr);
+    OperationLogScreen(const LogScreenSetup& setup, OperationLogState::Fetch fetch, QWidget* parent = nullptr);
 
     OperationLogState* state() const { return m_state; }
     LogFilterHeader* header() const { return m_header; }
@@ -45,7 +45,7 @@ public:
 private:
     void render();
 
-    LogScreenSpec m_spec;
+    LogScreenSetup m_setup;
     QString m_language;
     OperationLogState* m_state;
     LogFilterHeader* m_header;

@@ -475,19 +475,19 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         QColor color;
         bool highlight;
         int stretch;
-    } tileSpecs[] = {
+    } shortcuts[] = {
         {"monthly_inventory", "inventory", Icon::inventory_2, {}, true, 4},
         {"debts_log_button", "log", Icon::history, {}, false, 3},
         {"loc_button", "map", Icon::locationOn, ds::mapRed(), false, 3},
         {"add_special_debt_short", "add", Icon::addCircle, ds::addGreen(), false, 3},
     };
-    for (const auto& spec : tileSpecs) {
-        auto* tile = new DebtsShortcutTile(tr(spec.key), spec.icon, spec.color, spec.highlight);
-        tile->setObjectName(u"tile:"_s + QString::fromLatin1(spec.action));
-        const QString action = QString::fromLatin1(spec.action);
+    for (const auto& shortcut : shortcuts) {
+        auto* tile = new DebtsShortcutTile(tr(shortcut.key), shortcut.icon, shortcut.color, shortcut.highlight);
+        tile->setObjectName(u"tile:"_s + QString::fromLatin1(shortcut.action));
+        const QString action = QString::fromLatin1(shortcut.action);
         connect(tile, &QAbstractButton::clicked, this, [this, action] { runHeaderAction(action); });
         new GuideAnchor(u"debts."_s + action, tile);
-        tiles->addWidget(tile, spec.stretch);
+        tiles->addWidget(tile, shortcut.stretch);
     }
     headerColumn->addLayout(tiles);
     column->addWidget(header);
