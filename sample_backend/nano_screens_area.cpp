@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <variant>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex::sample {
@@ -48,6 +50,20 @@ Subscriber* subscriberOf(const Call& call)
 {
     Router* router = call.router();
     return router ? call.world.subscriber(router->id, call.text(u"username").trimmed()) : nullptr;
+}
+
+// The subscriber the call names on its router, or the refusal: the router's, the "edit_subscriber"
+// right's for a change, or not found.
+std::variant<const Subscriber*, Reply> namedSubscriber(const Call& call, bool edits)
+{
+    if (auto refused = call.refuseRouter())
+        return *refused;
+    if (edits)
+        if (auto refused = call.refuseUnless(u"edit_subscriber"_s))
+            return *refused;
+    if (const Subscriber* s = subscriberOf(call))
+        return s;
+    return Reply::notFound(u"Subscriber not found."_s);
 }
 
 json::object settingsJson(const NanoAccount& account)
@@ -131,11 +147,10 @@ Reply check(const Call& call)
 
 Reply subscriberIp(const Call& call)
 {
-    if (auto refused = call.refuseRouter())
+    auto found = namedSubscriber(call, false);
+    if (const Reply* refused = std::get_if<Reply>(&found))
         return *refused;
-    const Subscriber* s = subscriberOf(call);
-    if (!s)
-        return Reply::notFound(u"Subscriber not found."_s);
+    const Subscriber* s = std::get<const Subscriber*>(found);
     const NanoAccount& account = accountOf(call);
     const QString key = NanoWorld::subscriberKey(s->routerId, s->username);
     QString ip = account.savedIps.value(key);
@@ -148,13 +163,10 @@ Reply subscriberIp(const Call& call)
 
 Reply saveSubscriberIp(const Call& call)
 {
-    if (auto refused = call.refuseRouter())
+    auto found = namedSubscriber(call, true);
+    if (const Reply* refused = std::get_if<Reply>(&found))
         return *refused;
-    if (auto refused = call.refuseUnless(u"edit_subscriber"_s))
-        return *refused;
-    const Subscriber* s = subscriberOf(call);
-    if (!s)
-        return Reply::notFound(u"Subscriber not found."_s);
+    const Subscriber* s = std::get<const Subscriber*>(found);
     QString ip = call.text(u"nano_ip").trimmed();
     ip.remove(QRegularExpression(u"^https?://"_s, QRegularExpression::CaseInsensitiveOption));
     if (!isIpv4(ip))
@@ -167,13 +179,10 @@ Reply saveSubscriberIp(const Call& call)
 
 Reply saveSubscriberConfig(const Call& call)
 {
-    if (auto refused = call.refuseRouter())
+    auto found = namedSubscriber(call, true);
+    if (const Reply* refused = std::get_if<Reply>(&found))
         return *refused;
-    if (auto refused = call.refuseUnless(u"edit_subscriber"_s))
-        return *refused;
-    const Subscriber* s = subscriberOf(call);
-    if (!s)
-        return Reply::notFound(u"Subscriber not found."_s);
+    const Subscriber* s = std::get<const Subscriber*>(found);
     NanoAccount& account = accountOf(call);
     const QString key = NanoWorld::subscriberKey(s->routerId, s->username);
     const auto previous = account.setups.constFind(key);
@@ -190,11 +199,10 @@ Reply saveSubscriberConfig(const Call& call)
 
 Reply testSubscriberConfig(const Call& call)
 {
-    if (auto refused = call.refuseRouter())
+    auto found = namedSubscriber(call, false);
+    if (const Reply* refused = std::get_if<Reply>(&found))
         return *refused;
-    const Subscriber* s = subscriberOf(call);
-    if (!s)
-        return Reply::notFound(u"Subscriber not found."_s);
+    const Subscriber* s = std::get<const Subscriber*>(found);
     NanoAccount& account = accountOf(call);
     const QString key = NanoWorld::subscriberKey(s->routerId, s->username);
     const auto previous = account.setups.constFind(key);
@@ -231,13 +239,10 @@ Reply testSubscriberConfig(const Call& call)
 
 Reply deleteSubscriberConfig(const Call& call)
 {
-    if (auto refused = call.refuseRouter())
+    auto found = namedSubscriber(call, true);
+    if (const Reply* refused = std::get_if<Reply>(&found))
         return *refused;
-    if (auto refused = call.refuseUnless(u"edit_subscriber"_s))
-        return *refused;
-    const Subscriber* s = subscriberOf(call);
-    if (!s)
-        return Reply::notFound(u"Subscriber not found."_s);
+    const Subscriber* s = std::get<const Subscriber*>(found);
     accountOf(call).setups.remove(NanoWorld::subscriberKey(s->routerId, s->username));
     return Reply::success({}, u"Nano setup removed."_s);
 }

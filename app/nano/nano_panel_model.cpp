@@ -138,6 +138,18 @@ void NanoPanelModel::keepSettings(const NanoSettings& settings)
     ++m_fieldsRevision;
 }
 
+bool NanoPanelModel::takeIpReply(const ApiResult<QString>& reply)
+{
+    if (reply.isFailure()) {
+        m_message = reply.error().message;
+        emit changed();
+        return false;
+    }
+    m_nanoIp = normalizeNanoAddress(reply.value());
+    setIpField(m_nanoIp);
+    return true;
+}
+
 void NanoPanelModel::setIpField(const QString& text)
 {
     m_ipField = text;
@@ -216,13 +228,8 @@ QCoro::Task<> NanoPanelModel::resolveAddress(NanoSettings settings, bool quiet)
         if (!self)
             co_return;
         m_resolving = false;
-        if (saved.isFailure()) {
-            m_message = saved.error().message;
-            emit changed();
+        if (!takeIpReply(saved))
             co_return;
-        }
-        m_nanoIp = normalizeNanoAddress(saved.value());
-        setIpField(m_nanoIp);
         m_message = m_nanoIp.isEmpty() ? translate("nano_ip_required") : QString();
         emit changed();
     } else {
@@ -374,13 +381,8 @@ QCoro::Task<> NanoPanelModel::saveNanoIp(QString typed)
     if (!self)
         co_return;
     m_busy = false;
-    if (result.isFailure()) {
-        m_message = result.error().message;
-        emit changed();
+    if (!takeIpReply(result))
         co_return;
-    }
-    m_nanoIp = normalizeNanoAddress(result.value());
-    setIpField(m_nanoIp);
     m_message.clear();
     if (m_readings)
         m_readings->reset();

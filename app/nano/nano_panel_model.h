@@ -125,6 +125,8 @@ signals:
 private:
     void keepSettings(const NanoSettings& settings);
     void setIpField(const QString& text);
+    // The Nano IP of a reply into the model and its field; false, with the error shown, when it failed.
+    bool takeIpReply(const ApiResult<QString>& reply);
     void stopLoop();
     void pumpLoop();
     QCoro::Task<> loopStep(int generation);

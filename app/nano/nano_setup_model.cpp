@@ -163,21 +163,20 @@ void NanoSetupModel::setNanoIpText(const QString& text)
 
 void NanoSetupModel::setUserText(const QString& text)
 {
-    if (m_user == text)
-        return;
-    m_user = text;
-    const bool shown = m_testReading.has_value() || !m_message.isEmpty();
-    clearTest();
-    m_message.clear();
-    if (shown)
-        emit changed();
+    setLoginText(m_user, text);
 }
 
 void NanoSetupModel::setPasswordText(const QString& text)
 {
-    if (m_password == text)
+    setLoginText(m_password, text);
+}
+
+void NanoSetupModel::setLoginText(QString& field, const QString& text)
+{
+    if (field == text)
         return;
-    m_password = text;
+    field = text;
+    // A test or a message about the old login no longer holds.
     const bool shown = m_testReading.has_value() || !m_message.isEmpty();
     clearTest();
     m_message.clear();

@@ -109,6 +109,7 @@ signals:
 private:
     void fillForm(const SubscriberNanoSetup& setup);
     void clearTest();
+    void setLoginText(QString& field, const QString& text);
     void applySearch(const ApiResult<NanoIpSearchResult>& result);
 
     NanoScreensApi m_api;

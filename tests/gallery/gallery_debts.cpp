@@ -63,30 +63,21 @@ QByteArray debtsReply()
 
 AppController* debtsController(QWidget* owner, const QString& role, const QStringList& granted)
 {
-    auto* backend = new FakeBackend(owner);
-    backend->setDefault(u"orvex-api/debts/list.php"_s,
-        FakeReply::raw(200, R"({"status":"success","message":"","data":)" + debtsReply() + "}", "application/json"));
-    backend->setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
-    DeploymentSettings deployment;
-    deployment.backendBaseUrl = backend->baseUrl();
-    overrideDeploymentSettingsForTests(deployment);
     SessionUser user;
     user.id = u"g9"_s;
     user.username = u"ahmed"_s;
     user.role = role;
-    user.lang = languageCodeOf();
     for (const QString& key : granted)
         user.permissions.insert(key, true);
-    auto startup = std::make_shared<StartupState>();
-    startup->settings = defaultSettings();
-    startup->settings.token = u"tok-d"_s;
-    startup->settings.routerId = u"7"_s;
-    startup->settings.routerName = u"Tower"_s;
-    startup->settings.language = languageCodeOf();
-    startup->user = user;
-    AppController::Options options;
-    options.probe = []() -> QCoro::Task<bool> { co_return true; };
-    auto* controller = new AppController(freshGalleryStore(), startup, options, owner);
+    auto* controller = galleryController(
+        owner, freshGalleryStore(), user,
+        [](FakeBackend& backend) {
+            backend.setDefault(u"orvex-api/debts/list.php"_s,
+                FakeReply::raw(
+                    200, R"({"status":"success","message":"","data":)" + debtsReply() + "}", "application/json"));
+            backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        },
+        onGalleryTower);
     detach(controller->refreshDebts(true));
     return controller;
 }

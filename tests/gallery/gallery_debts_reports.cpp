@@ -48,34 +48,24 @@ QString reportDebtsJson()
 
 AppController* reportsController(QWidget* owner, const QString& role)
 {
-    auto* backend = new FakeBackend(owner);
-    backend->setDefault(u"orvex-api/debts/list.php"_s,
-        FakeReply::raw(
-            200, R"({"status":"success","message":"","data":)" + reportDebtsJson().toUtf8() + "}", "application/json"));
-    backend->setDefault(u"orvex-api/inventory/archive_list.php"_s,
-        FakeReply::raw(200,
-            R"({"status":"success","data":{"months":[{"month_key":"2026-12"},{"month_key":"2026-11"},{"month_key":"2026-10"}],"current_month_key":"2026-12"}})",
-            "application/json"));
-    backend->setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
-    DeploymentSettings deployment;
-    deployment.backendBaseUrl = backend->baseUrl();
-    overrideDeploymentSettingsForTests(deployment);
     SessionUser user;
     user.id = u"g9"_s;
     user.username = u"ahmed"_s;
     user.displayName = languageCodeOf() == u"ar" ? u"أحمد الساعدي"_s : u"Ahmed Alsaadi"_s;
     user.role = role;
-    user.lang = languageCodeOf();
-    auto startup = std::make_shared<StartupState>();
-    startup->settings = defaultSettings();
-    startup->settings.token = u"tok-r"_s;
-    startup->settings.routerId = u"7"_s;
-    startup->settings.routerName = u"Tower"_s;
-    startup->settings.language = languageCodeOf();
-    startup->user = user;
-    AppController::Options options;
-    options.probe = []() -> QCoro::Task<bool> { co_return true; };
-    auto* controller = new AppController(freshGalleryStore(), startup, options, owner);
+    auto* controller = galleryController(
+        owner, freshGalleryStore(), user,
+        [](FakeBackend& backend) {
+            backend.setDefault(u"orvex-api/debts/list.php"_s,
+                FakeReply::raw(200, R"({"status":"success","message":"","data":)" + reportDebtsJson().toUtf8() + "}",
+                    "application/json"));
+            backend.setDefault(u"orvex-api/inventory/archive_list.php"_s,
+                FakeReply::raw(200,
+                    R"({"status":"success","data":{"months":[{"month_key":"2026-12"},{"month_key":"2026-11"},{"month_key":"2026-10"}],"current_month_key":"2026-12"}})",
+                    "application/json"));
+            backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        },
+        onGalleryTower);
     detach(controller->refreshDebts(true));
     return controller;
 }

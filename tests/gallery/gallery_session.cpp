@@ -44,4 +44,10 @@ AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> sto
     return new AppController(std::move(store), startup, options, owner);
 }
 
+void onGalleryTower(StartupState& startup)
+{
+    startup.settings.routerId = QStringLiteral("7");
+    startup.settings.routerName = QStringLiteral("Tower");
+}
+
 } // namespace orvex::gallery

@@ -28,4 +28,7 @@ AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> sto
     const std::function<void(test::FakeBackend&)>& script = {},
     const std::function<void(StartupState&)>& startWith = {});
 
+// Starts a gallery session on router "7", "Tower", the router of the debts pictures.
+void onGalleryTower(StartupState& startup);
+
 } // namespace orvex::gallery

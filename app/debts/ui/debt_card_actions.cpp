@@ -320,6 +320,15 @@ protected:
     }
 };
 
+// A card command that went through reloads the debts; one that did not shows why.
+void settleCardCommand(AppController& controller, const CommandResult& result)
+{
+    if (result.isSuccess())
+        detach(controller.refreshDebts(false));
+    else
+        showToast(result.error().message, ToastType::error);
+}
+
 } // namespace
 
 QCoro::Task<bool> showDebtConfirmSheet(
@@ -482,10 +491,7 @@ QCoro::Task<> DebtListEntry::answerTransfer(DebtItem item, bool move)
     const CommandResult result = co_await answering;
     if (!self || !controller)
         co_return;
-    if (result.isSuccess())
-        detach(controller->refreshDebts(false));
-    else
-        showToast(result.error().message, ToastType::error);
+    settleCardCommand(*controller, result);
 }
 
 QCoro::Task<> DebtListEntry::keepDeletedDebt()
@@ -499,10 +505,7 @@ QCoro::Task<> DebtListEntry::keepDeletedDebt()
     const CommandResult result = co_await keeping;
     if (!self || !controller)
         co_return;
-    if (result.isSuccess())
-        detach(controller->refreshDebts(false));
-    else
-        showToast(result.error().message, ToastType::error);
+    settleCardCommand(*controller, result);
 }
 
 QCoro::Task<> DebtListEntry::dropDeletedDebt()
@@ -530,10 +533,7 @@ QCoro::Task<> DebtListEntry::dropDeletedDebt()
     const CommandResult result = co_await dropping;
     if (!self || !controller)
         co_return;
-    if (result.isSuccess())
-        detach(controller->refreshDebts(false));
-    else
-        showToast(result.error().message, ToastType::error);
+    settleCardCommand(*controller, result);
 }
 
 QCoro::Task<> DebtListEntry::addSpecialDebt()
