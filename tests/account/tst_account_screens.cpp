@@ -64,11 +64,9 @@ struct Window
         return page;
     }
 
-    static QString toast()
-    {
-        ToastView* view = ToastCenter::instance().current();
-        return view ? view->text() : QString();
-    }
+    QString toast() const { return toasts.lastText(); }
+
+    ToastLog toasts;
 };
 
 void click(QWidget* w)
@@ -194,13 +192,13 @@ private slots:
         const int posts = w.f.backend.count(u"orvex-api/auth/profile.php"_s);
         page->settingsCard()->newPasswordField()->setText(u"abc123"_s);
         click(page->settingsCard()->saveButton());
-        QTRY_COMPARE(Window::toast(), appText(u"en", "passwords_mismatch"));
+        QTRY_COMPARE(w.toast(), appText(u"en", "passwords_mismatch"));
         QCOMPARE(w.f.backend.count(u"orvex-api/auth/profile.php"_s), posts);
 
         page->settingsCard()->confirmPasswordField()->setText(u"abc123"_s);
         w.f.backend.enqueue(u"orvex-api/auth/profile.php"_s, FakeReply::failure(u"Email in use"_s, 422));
         click(page->settingsCard()->saveButton());
-        QTRY_COMPARE(Window::toast(), u"Email in use"_s);
+        QTRY_COMPARE(w.toast(), u"Email in use"_s);
         QCOMPARE(page->settingsCard()->newPasswordField()->text(), u"abc123"_s);
 
         click(page->settingsCard()->saveButton());
@@ -246,12 +244,12 @@ private slots:
         QVERIFY(page->deleteCard()->deleteButton());
         w.f.backend.enqueue(u"orvex-api/auth/delete_account.php"_s, FakeReply::success(js("{'deleted':false}")));
         await(page->deleteWithPassword(u"pw"_s));
-        QCOMPARE(Window::toast(), appText(u"en", "delete_account_not_deleted"));
+        QCOMPARE(w.toast(), appText(u"en", "delete_account_not_deleted"));
         QCOMPARE(w.c->state().token, u"tok-a"_s);
 
         w.f.backend.enqueue(u"orvex-api/auth/delete_account.php"_s, FakeReply::success(js("{'deleted':true}")));
         await(page->deleteWithPassword(u"pw"_s));
-        QCOMPARE(Window::toast(), appText(u"en", "delete_account_done_app"));
+        QCOMPARE(w.toast(), appText(u"en", "delete_account_done_app"));
         QVERIFY(!w.c->state().user);
         QTRY_VERIFY(page->emptyText() && page->emptyText()->text() == appText(u"en", "no_user_data"));
     }
@@ -265,7 +263,7 @@ private slots:
             QTRY_VERIFY(!w.c->state().deviceAlertSettingsLoading);
             w.f.backend.enqueue(u"orvex-api/devices/alert_settings.php"_s, FakeReply::failure(u"Not saved"_s, 500));
             click(page->deviceAlertsRow()->toggle());
-            QTRY_COMPARE(Window::toast(), u"Not saved"_s);
+            QTRY_COMPARE(w.toast(), u"Not saved"_s);
             QVERIFY(!page->deviceAlertsRow()->value());
 
             // The own reminders go through the app settings.
@@ -277,7 +275,7 @@ private slots:
         auto* page = w.push(new SettingsPage(*w.c, SettingsPageKind::earthlinkNotifications));
         const int reloads = w.f.backend.count(u"orvex-api/auth/me.php"_s);
         click(page->deviceAlertsLink());
-        QCOMPARE(Window::toast(), appText(u"en", "col_not_permitted"));
+        QCOMPARE(w.toast(), appText(u"en", "col_not_permitted"));
         QTRY_VERIFY(w.f.backend.count(u"orvex-api/auth/me.php"_s) > reloads);
         click(page->expiryRow()->toggle());
         QVERIFY(w.f.store->boolValue(u"el_notify_expiry_v1"_s));
@@ -375,3 +373,4 @@ private slots:
 
 QTEST_MAIN(TestAccountScreens)
 #include "tst_account_screens.moc"
+#include "tests/support/toast_log.h"

@@ -25,6 +25,7 @@
 #include "app/kit/toast_center.h"
 #include "app/session/session_api.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/toast_log.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -108,15 +109,14 @@ struct Session
             return {};
         return dialog->message();
     }
-    static bool toastShows(const QString& text, ToastType type)
+    // Waits for a toast of that text and kind; the ones seen so far are then forgotten.
+    bool toastShows(const QString& text, ToastType type)
     {
-        return QTest::qWaitFor(
-            [&] {
-                ToastView* t = ToastCenter::instance().current();
-                return t && t->text() == text && t->type() == type;
-            },
-            5000);
+        const bool shown = QTest::qWaitFor([&] { return toasts.has(text, type); }, 5000);
+        toasts.clear();
+        return shown;
     }
+    ToastLog toasts;
 };
 
 QAbstractButton* buttonOf(QWidget* tile, const char* name)
@@ -159,7 +159,7 @@ private slots:
         QVERIFY2(question.contains(formatThousands(first.amount)), qPrintable(question));
         QVERIFY(question.contains(first.collectorName));
         QVERIFY(s.answerDialog(true));
-        QVERIFY(Session::toastShows(appText(screen->language(), "col_mgr_confirmed"), ToastType::success));
+        QVERIFY(s.toastShows(appText(screen->language(), "col_mgr_confirmed"), ToastType::success));
         QVERIFY(QTest::qWaitFor([&] { return screen->pending()->collections.size() == 2; }, 5000));
         QVERIFY(screen->hasChanged());
         QCOMPARE(s.collection(first.id.toLongLong())->status, u"confirmed"_s);
@@ -196,7 +196,7 @@ private slots:
         QSignalSpy loads(screen, &CollectorsManagerScreen::loaded);
         buttonOf(tileOf(screen->requestTiles(), target.id), "reject")->click();
         QVERIFY(s.answerDialog(true));
-        QVERIFY(Session::toastShows(u"This request was decided already."_s, ToastType::error));
+        QVERIFY(s.toastShows(u"This request was decided already."_s, ToastType::error));
         QVERIFY(loads.wait(5000));
         QCOMPARE(screen->pending()->collections.size(), 2);
         QVERIFY(!screen->hasChanged());
@@ -222,7 +222,7 @@ private slots:
         editor->saveButton()->click();
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.last().at(0).toBool(), false);
-        QVERIFY(Session::toastShows(u"The password must have at least 6 characters."_s, ToastType::error));
+        QVERIFY(s.toastShows(u"The password must have at least 6 characters."_s, ToastType::error));
         QCOMPARE(editor->nameField()->text(), u"  حيدر  "_s);
         QVERIFY(!editor->isSaving());
 
@@ -231,7 +231,7 @@ private slots:
         editor->saveButton()->click();
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.last().at(0).toBool(), true);
-        QVERIFY(Session::toastShows(appText(editor->language(), "col_mgr_saved"), ToastType::success));
+        QVERIFY(s.toastShows(appText(editor->language(), "col_mgr_saved"), ToastType::success));
         const sample::User* saved = s.world().userById(collector.id.toLongLong());
         QCOMPARE(saved->displayName, u"حيدر"_s);
         QVERIFY(saved->may(u"show_phone"_s));
@@ -305,7 +305,7 @@ private slots:
 
         buttonOf(cancellable.first(), "cancelButton")->click();
         QVERIFY(s.answerDialog(true));
-        QVERIFY(Session::toastShows(appText(screen->language(), "col_cancelled"), ToastType::success));
+        QVERIFY(s.toastShows(appText(screen->language(), "col_cancelled"), ToastType::success));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 CollectionRequestTile* t = tileOf(screen->tiles(), id);
@@ -328,7 +328,7 @@ private slots:
         other->cancelUntil = s.f.clock.now().addSecs(kServerAheadSeconds - 5).toString(u"yyyy-MM-dd HH:mm:ss"_s);
         buttonOf(late, "cancelButton")->click();
         QVERIFY(s.answerDialog(true));
-        QVERIFY(Session::toastShows(u"The time to cancel this request has passed."_s, ToastType::error));
+        QVERIFY(s.toastShows(u"The time to cancel this request has passed."_s, ToastType::error));
         QCOMPARE(other->status, u"pending"_s);
     }
 

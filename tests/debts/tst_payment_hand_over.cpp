@@ -21,6 +21,7 @@
 #include "app/subscribers/ui/subscriber_page.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
 #include "app/subscribers/ui/subscribers_pages.h"
+#include "tests/support/toast_log.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -152,6 +153,7 @@ private slots:
         detach(page->runAction(u"activate"_s, u"Renewed ali"_s, u"Plus"_s));
         QVERIFY(QTest::qWaitFor([&] { return s.confirmation() != nullptr; }));
         PaymentConfirmation* dialog = s.confirmation();
+        ToastLog toasts;
         if (answer == u"paid")
             dialog->paidButton()->click();
         else if (answer == u"unpaid")
@@ -159,11 +161,8 @@ private slots:
         else
             QTest::keyClick(dialog, Qt::Key_Escape);
 
-        QVERIFY(QTest::qWaitFor([&] {
-            ToastView* shown = ToastCenter::instance().current();
-            return shown && shown->text() == toast;
-        }));
-        QCOMPARE(ToastCenter::instance().current()->type(), kind);
+        QVERIFY(QTest::qWaitFor([&] { return toasts.has(toast); }));
+        QVERIFY(toasts.has(toast, kind));
         QCOMPARE(s.f.backend.count(kMark), isPaid.isEmpty() ? 0 : 1);
         if (!isPaid.isEmpty()) {
             const RecordedRequest sent = s.f.backend.requestsTo(kMark).first();
@@ -197,11 +196,9 @@ private slots:
 
         QVERIFY(QTest::qWaitFor([&] { return s.confirmation() != nullptr; }));
         QCOMPARE(s.navigator->depth(), 1);
+        ToastLog toasts;
         s.confirmation()->paidButton()->click();
-        QVERIFY(QTest::qWaitFor([&] {
-            ToastView* shown = ToastCenter::instance().current();
-            return shown && shown->text() == text("payment_marked_paid_toast");
-        }));
+        QVERIFY(QTest::qWaitFor([&] { return toasts.has(text("payment_marked_paid_toast")); }));
         QCOMPARE(s.f.backend.count(kMark), 1);
         const RecordedRequest sent = s.f.backend.requestsTo(kMark).first();
         QCOMPARE(sent.field(u"username"_s), u"new1"_s);

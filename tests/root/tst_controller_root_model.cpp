@@ -55,10 +55,10 @@ private slots:
     // error toast; a plain notice is a success toast and a quiet one shows nothing.
     void noticesBecomeToastsOfTheirKind()
     {
+        ToastLog toasts;
         Root r;
-        QTRY_VERIFY(ToastCenter::instance().current());
-        QCOMPARE(ToastCenter::instance().current()->type(), ToastType::error);
-        QCOMPARE(ToastCenter::instance().current()->text(), u"Ali Hasan: Month already paid"_s);
+        QTRY_VERIFY(!toasts.entries().isEmpty());
+        QVERIFY(toasts.has(u"Ali Hasan: Month already paid"_s, ToastType::error));
         QVERIFY(r.c->state().outbox.isEmpty());
 
         ToastCenter::instance().hide();
@@ -73,3 +73,4 @@ private slots:
 
 QTEST_MAIN(TestControllerRootModel)
 #include "tst_controller_root_model.moc"
+#include "tests/support/toast_log.h"

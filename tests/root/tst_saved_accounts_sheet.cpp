@@ -99,11 +99,10 @@ struct Window
         return nullptr;
     }
 
-    QString toastText() const
-    {
-        ToastView* toast = ToastCenter::instance().current();
-        return toast ? toast->text() : QString();
-    }
+    QString toastText() const { return toasts.lastText(); }
+    ToastType toastType() const { return toasts.entries().isEmpty() ? ToastType::success : toasts.entries().last().type; }
+
+    ToastLog toasts;
 };
 
 QStringList idsOf(const QList<SavedAccountRow*>& rows)
@@ -204,7 +203,7 @@ private slots:
         QCOMPARE(w.c->state().token, u"tok-a"_s);
 
         QTRY_COMPARE(w.toastText(), u"Switched to Name 16"_s);
-        QCOMPARE(ToastCenter::instance().current()->type(), ToastType::success);
+        QCOMPARE(w.toastType(), ToastType::success);
         QCOMPARE(w.c->state().token, u"tok-b"_s);
         QVERIFY(!w.modal<BusyDialog>());
         QTRY_COMPARE(w.navigator->depth(), 1);
@@ -244,7 +243,7 @@ private slots:
         w.tap(target);
 
         QTRY_COMPARE(w.toastText(), text);
-        QCOMPARE(ToastCenter::instance().current()->type(), type);
+        QCOMPARE(w.toastType(), type);
         QCOMPARE(w.c->state().token.isEmpty(), home);
         if (home) {
             QTRY_COMPARE(w.navigator->depth(), 1);
@@ -292,3 +291,4 @@ private slots:
 
 QTEST_MAIN(TestSavedAccountsSheet)
 #include "tst_saved_accounts_sheet.moc"
+#include "tests/support/toast_log.h"

@@ -11,6 +11,7 @@
 #include "app/subscribers/ui/subscriber_page.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/toast_log.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -339,6 +340,7 @@ private slots:
 
         form->passwordField()->setText(u"pw"_s);
         const int addsBefore = backend->count(kAdd);
+        ToastLog toasts;
         auto sent = form->submit();
         QTRY_COMPARE(backend->count(kAdd), addsBefore + 1);
         const auto request = backend->requestsTo(kAdd).last();
@@ -347,9 +349,7 @@ private slots:
         QCOMPARE(request.field(u"landmark"_s), u" near the mosque "_s);
         QCOMPARE(request.field(u"location_source"_s), u"coords"_s);
         QCOMPARE(request.field(u"accuracy_m"_s), u"12.3"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            ToastCenter::instance().current() ? ToastCenter::instance().current()->text() : QString(),
-            appText(u"en", "loc_add_failed_after_user"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.lastText(), appText(u"en", "loc_add_failed_after_user"), 15000);
 
         // Removed again, nothing of it is sent.
         auto* again = new AddPppoeUserScreen(u"7"_s, u"test"_s, client);
