@@ -14,6 +14,7 @@
 #include "app/kit/page_table.h"
 #include "app/kit/toast_center.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/toast_log.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -373,4 +374,3 @@ private slots:
 
 QTEST_MAIN(TestAccountScreens)
 #include "tst_account_screens.moc"
-#include "tests/support/toast_log.h"

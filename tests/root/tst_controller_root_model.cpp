@@ -4,6 +4,7 @@
 #include "app/session/app_state_provider.h"
 #include "app/shell/controller_root_model.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/toast_log.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -73,4 +74,3 @@ private slots:
 
 QTEST_MAIN(TestControllerRootModel)
 #include "tst_controller_root_model.moc"
-#include "tests/support/toast_log.h"

@@ -8,6 +8,7 @@
 #include "app/shell/paragraph.h"
 #include "app/shell/saved_accounts_sheet.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/toast_log.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -291,4 +292,3 @@ private slots:
 
 QTEST_MAIN(TestSavedAccountsSheet)
 #include "tst_saved_accounts_sheet.moc"
-#include "tests/support/toast_log.h"
