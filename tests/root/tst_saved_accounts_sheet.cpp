@@ -101,7 +101,10 @@ struct Window
     }
 
     QString toastText() const { return toasts.lastText(); }
-    ToastType toastType() const { return toasts.entries().isEmpty() ? ToastType::success : toasts.entries().last().type; }
+    ToastType toastType() const
+    {
+        return toasts.entries().isEmpty() ? ToastType::success : toasts.entries().last().type;
+    }
 
     ToastLog toasts;
 };

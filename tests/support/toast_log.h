@@ -21,8 +21,9 @@ public:
 
     ToastLog()
     {
-        connect(&ToastCenter::instance(), &ToastCenter::toastShown, this,
-            [this](ToastView* view) { m_entries.append({view->text(), view->type()}); });
+        connect(&ToastCenter::instance(), &ToastCenter::toastShown, this, [this](ToastView* view) {
+            m_entries.append({view->text(), view->type()});
+        });
     }
 
     const QList<Entry>& entries() const { return m_entries; }
