@@ -12,15 +12,20 @@
 #include "app/shell/system_choice_screen.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -34,6 +39,30 @@ double cpuSeconds()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of this process's threads: the UI thread's and those of Qt's pooled threads (which
+// the raster engine wakes to fill large areas).
+std::pair<double, double> threadSeconds()
+{
+    double ui = 0;
+    double pooled = 0;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString& tid : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(u"/proc/self/task/"_s + tid + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QByteArray name = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        const double seconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / tick;
+        if (tid.toLongLong() == getpid())
+            ui += seconds;
+        else if (name.startsWith("Thread (pooled)"))
+            pooled += seconds;
+    }
+    return {ui, pooled};
 }
 
 // Counts paints of every widget in the window.
@@ -94,15 +123,23 @@ int main(int argc, char** argv)
     for (QWidget* w : window.findChildren<QWidget*>())
         w->installEventFilter(&counter);
     const double cpu0 = cpuSeconds();
+    const auto threads0 = threadSeconds();
     QElapsedTimer wall;
     wall.start();
-    QTest::qWait(int(seconds * 1000));
-    const double share = (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
+    // An event loop that sleeps until something wakes it (QTest::qWait would wake it every 10 ms).
+    QEventLoop idle;
+    QTimer::singleShot(int(seconds * 1000), &idle, &QEventLoop::quit);
+    idle.exec();
+    const double elapsed = double(wall.elapsed()) / 1000.0;
+    const double share = (cpuSeconds() - cpu0) / elapsed;
+    const auto threads1 = threadSeconds();
     const QRect area = counter.painted.boundingRect();
     qInfo("idle signed-in screen: %.1f %% of one core over %.1f s; %d paints, painted area bounded by %dx%d "
           "(%.0f %% of the window)",
         100 * share, seconds, counter.paints, area.width(), area.height(),
         100.0 * double(area.width()) * area.height() / (480.0 * 900.0));
+    qInfo("  UI thread %.1f %%, Qt's pooled threads %.1f %%", 100 * (threads1.first - threads0.first) / elapsed,
+        100 * (threads1.second - threads0.second) / elapsed);
     if (argc > 2) // a picture of the screen as it idles, to look at the pointer's frame
         window.grab().save(QString::fromLocal8Bit(argv[2]));
     QList<std::pair<int, QByteArray>> classes;

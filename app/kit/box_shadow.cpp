@@ -6,7 +6,7 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
+#include <QString>
 
 #include <cmath>
 
@@ -112,6 +112,18 @@ QImage shadowImage(const QSizeF& size, qreal radius, const BoxShadow& shadow)
     return image;
 }
 
+// An opaque colour through an 8-bit mask.
+QImage tinted(const QImage& mask, QColor rgb)
+{
+    rgb.setAlpha(255);
+    QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(rgb);
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(0, 0, mask);
+    return image;
+}
+
 // The blurred image of a path in one opaque colour, and where its top-left corner goes.
 struct BlurredPath
 {
@@ -153,13 +165,7 @@ BlurredPath blurredPath(
             p.fillPath(path, Qt::black);
     }
     gaussianBlur(mask, sigma);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(rgb);
-    {
-        QPainter p(&image);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(0, 0, mask);
-    }
+    const QImage image = tinted(mask, rgb);
     cache.insert(key, new QImage(image), int(image.sizeInBytes()));
     return {image, origin};
 }
@@ -185,6 +191,8 @@ void paintMovingBlurredStroke(
 {
     if (color.alpha() == 0 || path.isEmpty())
         return;
+    // Blurred at half resolution, then brought to full size before it is put down: a scaled
+    // image draw would make the raster engine wake its pooled threads on every frame.
     constexpr qreal kScale = 0.5;
     const QRectF controls = path.controlPointRect();
     const qreal grow = width / 2 + 1 + padOf(sigma);
@@ -204,20 +212,11 @@ void paintMovingBlurredStroke(
         p.strokePath(path, QPen(Qt::black, width, Qt::SolidLine, cap, Qt::RoundJoin));
     }
     gaussianBlur(mask, sigma * kScale);
-    QColor rgb = color;
-    rgb.setAlpha(255);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(rgb);
-    {
-        QPainter p(&image);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(0, 0, mask);
-    }
-    painter.save();
-    painter.setOpacity(painter.opacity() * color.alphaF());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(origin) / kScale, QSizeF(size) / kScale), image);
-    painter.restore();
+    const QImage image = tinted(mask, color).scaled(size / kScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * color.alphaF());
+    painter.drawImage(origin / kScale, image);
+    painter.setOpacity(opacity);
 }
 
 void paintBlurredDisc(QPainter& painter, const QPointF& centre, qreal radius, const QColor& color, qreal sigma)
@@ -230,20 +229,33 @@ void paintBlurredDisc(QPainter& painter, const QPointF& centre, qreal radius, co
     const qreal peak = 1 - std::exp(-radius * radius / (2 * s * s));
     const qreal spread = std::sqrt(s * s + radius * radius / 4);
     const qreal reach = radius + 3 * s;
-    QRadialGradient g(centre, reach);
-    constexpr int kStops = 12;
-    for (int i = 0; i <= kStops; ++i) {
-        const qreal d = reach * i / kStops;
-        const qreal a = i == kStops ? 0 : peak * std::exp(-d * d / (2 * spread * spread));
-        QColor c = color;
-        c.setAlphaF(float(color.alphaF() * a));
-        g.setColorAt(qreal(i) / kStops, c);
+    const int half = int(std::ceil(reach)) + 1;
+    // Its mask is kept by size and quarter-pixel offset and put down unscaled: a gradient fill of
+    // a moving dot would wake the raster engine's pooled threads on every frame.
+    const QPoint pixel(int(std::floor(centre.x())), int(std::floor(centre.y())));
+    const int qx = std::min(3, int((centre.x() - pixel.x()) * 4));
+    const int qy = std::min(3, int((centre.y() - pixel.y()) * 4));
+    const QString key = QStringLiteral("%1:%2:%3:%4").arg(radius).arg(s).arg(qx).arg(qy);
+    static QCache<QString, QImage> cache(256 * 1024);
+    QImage* mask = cache.object(key);
+    if (!mask) {
+        mask = new QImage(2 * half + 1, 2 * half + 1, QImage::Format_Alpha8);
+        const QPointF c(half + (qx + 0.5) / 4, half + (qy + 0.5) / 4);
+        for (int y = 0; y < mask->height(); ++y) {
+            uchar* line = mask->scanLine(y);
+            for (int x = 0; x < mask->width(); ++x) {
+                const qreal d = std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y());
+                const qreal a = d >= reach ? 0 : peak * std::exp(-d * d / (2 * spread * spread));
+                line[x] = uchar(std::lround(255 * std::clamp<qreal>(a, 0, 1)));
+            }
+        }
+        cache.insert(key, mask, int(mask->sizeInBytes()));
     }
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(g);
-    painter.drawEllipse(centre, reach, reach);
-    painter.restore();
+    const QImage picture = tinted(*mask, color);
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * color.alphaF());
+    painter.drawImage(pixel - QPoint(half, half), picture);
+    painter.setOpacity(opacity);
 }
 
 void paintBlurredStroke(

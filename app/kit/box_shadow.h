@@ -32,12 +32,12 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const Q
 void paintBlurredStroke(QPainter& painter, const QPainterPath& path, const QColor& color, qreal width, qreal sigma,
     Qt::PenCapStyle cap = Qt::RoundCap);
 void paintBlurredFill(QPainter& painter, const QPainterPath& path, const QColor& color, qreal sigma);
-// The same glow for a shape that changes every frame (a moving trail): blurred at half
-// resolution and not kept, since it never comes again.
+// The same glow for a shape that changes every frame (a moving trail): not kept, since it never
+// comes again.
 void paintMovingBlurredStroke(QPainter& painter, const QPainterPath& path, const QColor& color, qreal width,
     qreal sigma, Qt::PenCapStyle cap = Qt::RoundCap);
-// A disc of `radius` blurred like a Gaussian of `sigma`, drawn as a radial gradient: nothing to
-// blur or keep, so a moving dot costs one fill.
+// A disc of `radius` blurred like a Gaussian of `sigma`, centred on the nearest whole pixel: a small
+// picture kept by size and colour, so a moving dot costs one image draw.
 void paintBlurredDisc(QPainter& painter, const QPointF& centre, qreal radius, const QColor& color, qreal sigma);
 
 // How far the shadows reach outside their box on each side.

@@ -68,7 +68,9 @@ void FloatingLogo::step()
 void FloatingLogo::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    // Smooth sampling without antialiased edges (the logo's own edge is in its pixels): edges
+    // would cut every row into several spans, and so many make the raster engine wake its
+    // pooled threads on every frame.
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal scale = 1.0 + 0.05 * m_phase;
     const qreal lift = 2.0 + (-3.0 - 2.0) * m_phase; // positive is down

@@ -365,7 +365,8 @@ void GuidePointerPainter::paint(QPainter& p) const
         const qreal radius = std::min(input.origin.width(), input.origin.height()) / 2 + 7;
         const QPainterPath ring = circlePath(input.origin.center(), radius);
         paintBlurredStroke(p, ring, style::withAlpha(input.originColour, circleness * 0.3 * f), 2.5, 6);
-        p.strokePath(ring, QPen(style::withAlpha(input.originColour, circleness * 0.22 * f), 0.8));
+        // Unblurred, from the same kept pictures: stroking the path anew every frame costs more.
+        paintBlurredStroke(p, ring, style::withAlpha(input.originColour, circleness * 0.22 * f), 0.8, 0);
     }
 
     for (auto it = model->highlights().cbegin(); it != model->highlights().cend(); ++it) {
@@ -376,7 +377,7 @@ void GuidePointerPainter::paint(QPainter& p) const
         const auto& [colour, rect] = input.targets[j];
         const QPainterPath outline = roundedOutline(rect, input.cornerRadius);
         paintBlurredStroke(p, outline, style::withAlpha(colour, 0.38 * h * f), 3, 7);
-        p.strokePath(outline, QPen(style::withAlpha(colour, 0.3 * h * f), 1));
+        paintBlurredStroke(p, outline, style::withAlpha(colour, 0.3 * h * f), 1, 0);
     }
 
     const QEasingCurve easeOut = easingCurve(Curve::easeOut);
@@ -472,12 +473,18 @@ QRegion GuidePointerPainter::region(const QHash<int, qreal>& paintedHighlights) 
         if (it.value() >= 0.01 || painted >= 0.01)
             add(input.targets[it.key()].second.adjusted(-24, -24, 24, 24));
     }
+    // The moving pieces as one box: under a clip of many small ones, every picture beneath (the
+    // cards', the shadows') would go through the raster engine's span fills, not a plain copy.
+    QRectF moving;
+    const auto grow = [&moving](const QRectF& r) { moving = moving.isNull() ? r : moving.united(r); };
     for (const auto& b : model->bursts())
-        add(around(b.position, 40));
+        grow(around(b.position, 40));
     for (const auto& t : model->trail())
-        add(around(t.position, 30));
+        grow(around(t.position, 30));
     for (const auto& sp : model->sparks())
-        add(around(sp.position, 10));
+        grow(around(sp.position, 10));
+    if (!moving.isNull())
+        add(moving);
     return out;
 }
 

@@ -149,8 +149,9 @@ struct GuidePointerPainter
     void paint(QPainter& painter) const;
     // The area this frame draws in (for repainting only what changes).
     QRectF bounds() const;
-    // The same area as separate pieces (the trail, sparks and bursts move; a target's lit outline
-    // only while its glow changes), so that a frame repaints little of what lies underneath.
+    // The same area as a few boxes (the origin's ring, a target's lit outline only while its glow
+    // changes, one box round the moving trail, sparks and bursts), so that a frame repaints little
+    // of what lies underneath.
     QRegion region(const QHash<int, qreal>& paintedHighlights) const;
     bool shouldRepaint(const GuidePointerPainter& old) const { return old.model != model; }
 };

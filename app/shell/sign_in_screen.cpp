@@ -148,18 +148,24 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const AppColors& c = appColors();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF tile = QRectF(rect()).adjusted(10, 10, -10, -10);
-        paintBoxShadows(p, tile, 30, {BoxShadow{style::withAlpha(c.accent, c.light ? 0.30 : 0.45), {0, 8}, 4, 5}});
-        QLinearGradient g(tile.topLeft(), tile.bottomRight());
-        g.setColorAt(0, c.light ? QColor(255, 255, 255) : QColor(0x23, 0x27, 0x33));
-        g.setColorAt(1, c.light ? QColor(0xF1, 0xEC, 0xFF) : QColor(0x16, 0x19, 0x22));
-        p.setBrush(g);
-        p.setPen(QPen(style::withAlpha(c.accent, 0.35), 1));
-        p.drawRoundedRect(tile, 30, 30);
+        // Kept as a picture: the floating logo over it repaints it on every frame.
+        QPainter painter(this);
+        m_picture.paint(painter, *this, {}, [this](QPainter& p) {
+            const AppColors& c = appColors();
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF tile = QRectF(rect()).adjusted(10, 10, -10, -10);
+            paintBoxShadows(p, tile, 30, {BoxShadow{style::withAlpha(c.accent, c.light ? 0.30 : 0.45), {0, 8}, 4, 5}});
+            QLinearGradient g(tile.topLeft(), tile.bottomRight());
+            g.setColorAt(0, c.light ? QColor(255, 255, 255) : QColor(0x23, 0x27, 0x33));
+            g.setColorAt(1, c.light ? QColor(0xF1, 0xEC, 0xFF) : QColor(0x16, 0x19, 0x22));
+            p.setBrush(g);
+            p.setPen(QPen(style::withAlpha(c.accent, 0.35), 1));
+            p.drawRoundedRect(tile, 30, 30);
+        });
     }
+
+private:
+    PaintCache m_picture;
 };
 
 // The card that holds the form: a surface with a thin border over a soft shadow.
@@ -858,26 +864,28 @@ void LoginScreen::showEvent(QShowEvent* event)
 void LoginScreen::paintEvent(QPaintEvent*)
 {
     // The decorative background: the page colour with two soft glows of the accent.
-    const AppColors& c = appColors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), c.pageBackground);
-    const qreal w = width();
-    const qreal h = height();
-    auto glow = [&](QPointF centre, qreal radius, QColor color, qreal alpha) {
-        QRadialGradient g(centre, radius);
-        g.setColorAt(0, style::withAlpha(color, alpha));
-        g.setColorAt(1, style::withAlpha(color, 0));
-        p.fillRect(rect(), g);
-    };
-    glow(QPointF(w * 0.85, h * 0.08), w * 0.8, c.accent, c.light ? 0.16 : 0.22);
-    glow(QPointF(w * 0.1, h * 0.92), w * 0.75, c.secondAccent, c.light ? 0.12 : 0.14);
-    // A faint dot grid gives the field some texture without competing with the card.
-    p.setPen(Qt::NoPen);
-    p.setBrush(style::withAlpha(c.text, 0.05));
-    for (qreal y = 14; y < h; y += 26)
-        for (qreal x = 14; x < w; x += 26)
-            p.drawEllipse(QPointF(x, y), 1.0, 1.0);
+    QPainter painter(this);
+    m_background.paint(painter, *this, {}, [this](QPainter& p) {
+        const AppColors& c = appColors();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), c.pageBackground);
+        const qreal w = width();
+        const qreal h = height();
+        auto glow = [&](QPointF centre, qreal radius, QColor color, qreal alpha) {
+            QRadialGradient g(centre, radius);
+            g.setColorAt(0, style::withAlpha(color, alpha));
+            g.setColorAt(1, style::withAlpha(color, 0));
+            p.fillRect(rect(), g);
+        };
+        glow(QPointF(w * 0.85, h * 0.08), w * 0.8, c.accent, c.light ? 0.16 : 0.22);
+        glow(QPointF(w * 0.1, h * 0.92), w * 0.75, c.secondAccent, c.light ? 0.12 : 0.14);
+        // A faint dot grid gives the field some texture without competing with the card.
+        p.setPen(Qt::NoPen);
+        p.setBrush(style::withAlpha(c.text, 0.05));
+        for (qreal y = 14; y < h; y += 26)
+            for (qreal x = 14; x < w; x += 26)
+                p.drawEllipse(QPointF(x, y), 1.0, 1.0);
+    });
 }
 
 } // namespace orvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/kit/paint_cache.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -129,6 +131,7 @@ private:
     SavedAccountsButton* m_savedAccounts = nullptr;
     ProductTitleLabel* m_version = nullptr;
     ValueAnimation* m_entrance = nullptr;
+    PaintCache m_background; // the floating logo's frames repaint pieces of it all the time
 };
 
 } // namespace orvex

@@ -20,7 +20,9 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace orvex;
@@ -441,6 +443,63 @@ private slots:
         QVERIFY(edge > beyond);
         QVERIFY(beyond > 0); // light past the shape's edge
         QCOMPARE(far, 0);
+    }
+
+    // The quick glows of moving pieces (a disc drawn from a kept picture, a trail blurred at half
+    // resolution) put as much light in the same place as the exact blur of the same shape.
+    void quickGlowsMatchTheExactBlur_data()
+    {
+        QTest::addColumn<bool>("disc");
+        QTest::addColumn<QPointF>("at");
+        QTest::newRow("disc on a pixel") << true << QPointF(40, 40);
+        QTest::newRow("disc between pixels") << true << QPointF(40.4, 39.6);
+        QTest::newRow("trail") << false << QPointF(31.5, 52.25);
+    }
+    void quickGlowsMatchTheExactBlur()
+    {
+        QFETCH(bool, disc);
+        QFETCH(QPointF, at);
+        const QColor colour(255, 122, 69, 160);
+        const auto draw = [](const std::function<void(QPainter&)>& paint) {
+            QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            paint(p);
+            return image;
+        };
+        QImage quick;
+        QImage exact;
+        if (disc) {
+            QPainterPath shape;
+            shape.addEllipse(at, 6, 6);
+            quick = draw([&](QPainter& p) { paintBlurredDisc(p, at, 6, colour, 6); });
+            exact = draw([&](QPainter& p) { paintBlurredFill(p, shape, colour, 6); });
+        } else {
+            QPainterPath trail(at);
+            trail.cubicTo(at + QPointF(20, -30), at + QPointF(45, -10), at + QPointF(40, 20));
+            quick = draw([&](QPainter& p) { paintMovingBlurredStroke(p, trail, colour, 8, 8); });
+            exact = draw([&](QPainter& p) { paintBlurredStroke(p, trail, colour, 8, 8); });
+        }
+        // Total light and its centre of mass.
+        const auto moments = [](const QImage& image) {
+            qreal mass = 0, x = 0, y = 0;
+            for (int j = 0; j < image.height(); ++j)
+                for (int i = 0; i < image.width(); ++i) {
+                    const qreal a = qAlpha(image.pixel(i, j));
+                    mass += a;
+                    x += a * i;
+                    y += a * j;
+                }
+            return std::tuple{mass, QPointF(x / mass, y / mass)};
+        };
+        const auto [quickMass, quickCentre] = moments(quick);
+        const auto [exactMass, exactCentre] = moments(exact);
+        QVERIFY2(std::abs(quickMass / exactMass - 1) < 0.12, qPrintable(QString::number(quickMass / exactMass)));
+        QVERIFY2(QLineF(quickCentre, exactCentre).length() < 0.35,
+            qPrintable(u"%1,%2 vs %3,%4"_s.arg(quickCentre.x())
+                           .arg(quickCentre.y())
+                           .arg(exactCentre.x())
+                           .arg(exactCentre.y())));
     }
 };
 
