@@ -30,22 +30,6 @@ QList<QColor> accentGradientColors()
     return {c.accent, deeper};
 }
 
-void paintInkRipple(QPainter& painter, const QPainterPath& clip, const QPointF& centre, qreal progress)
-{
-    if (progress <= 0 || progress >= 1)
-        return;
-    const QRectF bounds = clip.boundingRect();
-    const qreal reach = std::hypot(std::max(centre.x() - bounds.left(), bounds.right() - centre.x()),
-        std::max(centre.y() - bounds.top(), bounds.bottom() - centre.y()));
-    painter.save();
-    painter.setClipPath(clip);
-    painter.setPen(Qt::NoPen);
-    const qreal eased = 1 - std::pow(1 - progress, 3);
-    painter.setBrush(QColor(255, 255, 255, int(56 * (1 - progress))));
-    painter.drawEllipse(centre, reach * eased, reach * eased);
-    painter.restore();
-}
-
 GradientButton::GradientButton(const QString& label, QWidget* parent) : QAbstractButton(parent)
 {
     setText(label);

@@ -2,6 +2,7 @@
 
 #include "app/kit/box_shadow.h"
 #include "app/kit/icons.h"
+#include "app/kit/ink_ripple.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -14,10 +15,6 @@ namespace orvex {
 
 // The accent followed by its deeper shade, the default fill of the gradient buttons.
 QList<QColor> accentGradientColors();
-
-// Paints the ink ripple of a press: a white disc growing from `centre` and fading, clipped to the
-// caller's shape. `progress` runs 0..1.
-void paintInkRipple(QPainter& painter, const QPainterPath& clip, const QPointF& centre, qreal progress);
 
 // The wide action button of the forms: a diagonal gradient that shows a spinner while its action
 // runs. It does nothing while disabled or busy.

@@ -1,14 +1,22 @@
 #include "app/kit/page_table.h"
 
+#include "app/base/detach.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/modal_route.h"
 #include "app/kit/placeholder_page.h"
 
 namespace orvex {
 
+PageTable::Presentation PageTable::presentationOf(const QString& route) const
+{
+    const auto it = m_pages.constFind(route);
+    return it == m_pages.cend() ? Presentation::page : it->presentation;
+}
+
 QWidget* PageTable::build(const QString& route, ProviderScope& scope) const
 {
     const auto it = m_pages.constFind(route);
-    return it == m_pages.cend() ? nullptr : (*it)(scope);
+    return it == m_pages.cend() ? nullptr : it->factory(scope);
 }
 
 bool pushRegisteredPage(const QString& route)
@@ -17,10 +25,16 @@ bool pushRegisteredPage(const QString& route)
     if (!ProviderScope::hasCurrent() || !navigator)
         return false;
     ProviderScope& scope = ProviderScope::current();
-    QWidget* page = scope.read(pageTableProvider).build(route, scope);
+    const PageTable& table = scope.read(pageTableProvider);
+    QWidget* page = table.build(route, scope);
     if (!page)
         return false;
     page->setProperty("orvexRoute", route);
+    if (table.presentationOf(route) == PageTable::Presentation::sheet) {
+        // Over whatever is up, the covered page staying as it was; Escape or a pull closes it.
+        detach(showModalBottomSheet(navigator, page));
+        return true;
+    }
     [[maybe_unused]] auto pushed = navigator->push(page, route); // these pages return nothing
     return true;
 }

@@ -56,11 +56,11 @@ inline constexpr QLatin1StringView locationsMap("/locations-map");
 inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
 inline constexpr QLatin1StringView collectorsManager("/collectors-manager");
 inline constexpr QLatin1StringView reports("/debt-reports");
-// A subscriber's Nano: the panel with its live reading, and his Nano setup. The card sets what they
-// are about first (app/nano/nano_sheet_request.h).
+// A subscriber's Nano: the panel with its live reading, and his Nano setup, both bottom sheets over
+// the page that opens them. The card sets what they are about first (app/nano/nano_sheet_request.h).
 inline constexpr QLatin1StringView nanoPanel("/nano/panel");
 inline constexpr QLatin1StringView nanoSetup("/nano/setup");
-// The search of the current router's subscribers' Nano IPs by their MACs.
+// The search of the current router's subscribers' Nano IPs by their MACs (a bottom sheet).
 inline constexpr QLatin1StringView nanoDiscover("/nano/discover");
 } // namespace routes
 
@@ -72,20 +72,33 @@ class PageTable
 public:
     // Builds the page with the run's providers; nullptr when it cannot be built now.
     using Factory = std::function<QWidget*(ProviderScope&)>;
+    // How an opened route shows: a page pushed on the navigator, or a modal bottom sheet over the
+    // page that is up (the factory then builds the sheet's frame).
+    enum class Presentation { page, sheet };
 
-    void add(const QString& route, Factory factory) { m_pages.insert(route, std::move(factory)); }
+    void add(const QString& route, Factory factory, Presentation presentation = Presentation::page)
+    {
+        m_pages.insert(route, Entry{std::move(factory), presentation});
+    }
     bool has(const QString& route) const { return m_pages.contains(route); }
+    Presentation presentationOf(const QString& route) const;
     QWidget* build(const QString& route, ProviderScope& scope) const;
 
 private:
-    QHash<QString, Factory> m_pages;
+    struct Entry
+    {
+        Factory factory;
+        Presentation presentation = Presentation::page;
+    };
+    QHash<QString, Entry> m_pages;
 };
 
 inline const Provider<PageTable> pageTableProvider{
     "pageTableProvider", [](ProviderScope&) { return std::make_shared<PageTable>(); }};
 
-// Pushes the page of `route` from the current scope's table on the root navigator; false when no
-// area has registered it or no navigator is up.
+// Pushes the page of `route` from the current scope's table on the root navigator, or shows it as a
+// sheet over it when the route is a sheet; false when no area has registered it or no navigator is
+// up.
 bool pushRegisteredPage(const QString& route);
 // Pushes the page of `route`, or, while no area provides it, a placeholder naming the screen.
 void pushPageOrPlaceholder(const QString& route, const QString& arabicName, const QString& englishName);

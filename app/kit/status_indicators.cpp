@@ -6,6 +6,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/easing.h"
+#include "app/kit/reduced_motion.h"
 #include "app/kit/shared_ticker.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
@@ -225,21 +226,31 @@ void StatusDot::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------------------------
 
 NanoLiveBadge::NanoLiveBadge(bool live, qint64 ageSeconds, QWidget* parent)
-    : QWidget(parent), m_live(live), m_age(ageSeconds), m_fade(new ValueAnimation(this, live ? 1 : 0))
+    : QWidget(parent),
+      m_live(live),
+      m_age(ageSeconds),
+      m_fade(new ValueAnimation(this, live ? 1 : 0)),
+      m_activity(new AnimationActivity(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_spin.setStartValue(0.0);
-    m_spin.setEndValue(1.0);
-    m_spin.setDuration(1400);
-    m_spin.setLoopCount(-1);
-    connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(m_fade, &ValueAnimation::finished, this, [this] { startLoops(); });
+    connect(m_activity, &AnimationActivity::activeChanged, this, [this] { updateTicking(); });
+    connect(&ReducedMotion::instance(), &ReducedMotion::changed, this, [this] {
+        updateTicking();
+        update();
+    });
     connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] {
         updateGeometry();
         update();
     });
     repaintOnThemeChange(this);
+    updateTicking();
+}
+
+NanoLiveBadge::~NanoLiveBadge()
+{
+    if (m_ticking)
+        SharedTicker::instance().remove(this);
 }
 
 void NanoLiveBadge::setLive(bool live, qint64 ageSeconds)
@@ -247,10 +258,8 @@ void NanoLiveBadge::setLive(bool live, qint64 ageSeconds)
     const bool switched = live != m_live;
     m_live = live;
     m_age = ageSeconds;
-    if (switched) {
+    if (switched)
         m_fade->animateTo(live ? 1 : 0, std::chrono::milliseconds(200));
-        startLoops();
-    }
     updateGeometry();
     update();
 }
@@ -273,80 +282,84 @@ QSize NanoLiveBadge::sizeHint() const
     return {std::max(live, cached) + 1, std::max(fm.height(), 12)};
 }
 
-void NanoLiveBadge::startLoops()
+NanoLiveBadge::Geometry NanoLiveBadge::geometry() const
 {
-    if (!isVisible())
+    const QFontMetricsF fm(badgeFont());
+    const qreal h = height();
+    // Each piece gets its logical x, mirrored for Arabic.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](qreal x, qreal w, qreal y, qreal ph) { return QRectF(rtl ? width() - x - w : x, y, w, ph); };
+    const qreal liveWidth = fm.horizontalAdvance(translate("nano_live")) + 1;
+    const qreal ageWidth = fm.horizontalAdvance(ageText()) + 1;
+    return {place(0, 7, (h - 7) / 2, 7), place(12, liveWidth, 0, h), place(0, ageWidth, 0, h),
+        place(ageWidth + 5, 11, (h - 11) / 2, 11)};
+}
+
+QRect NanoLiveBadge::dotRect() const
+{
+    return geometry().dot.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRect NanoLiveBadge::spinnerRect() const
+{
+    return geometry().spinner.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void NanoLiveBadge::updateTicking()
+{
+    const bool want = m_activity->isActive() && !reducedMotion();
+    if (want == m_ticking)
         return;
-    if (m_live || m_fade->isRunning()) {
-        if (!m_pulse) {
-            m_pulse = new QVariantAnimation(this);
-            m_pulse->setDuration(2200);
-            m_pulse->setKeyValueAt(0, 0.35);
-            m_pulse->setKeyValueAt(0.5, 1.0);
-            m_pulse->setKeyValueAt(1, 0.35);
-            m_pulse->setLoopCount(-1);
-            connect(m_pulse, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        }
-        m_pulse->start();
-    } else if (m_pulse) {
-        m_pulse->stop();
-    }
-    if (!m_live || m_fade->isRunning())
-        m_spin.start();
+    m_ticking = want;
+    if (want)
+        SharedTicker::instance().add(this, [this] { tick(); });
     else
-        m_spin.stop();
+        SharedTicker::instance().remove(this);
 }
 
-void NanoLiveBadge::showEvent(QShowEvent* event)
+void NanoLiveBadge::tick()
 {
-    QWidget::showEvent(event);
-    startLoops();
-}
-
-void NanoLiveBadge::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (m_pulse)
-        m_pulse->stop();
-    m_spin.stop();
+    const qreal share = m_fade->value();
+    if (share > 0) {
+        constexpr qreal step = qreal(SharedTicker::kPeriod.count()) / qreal(kPulseLeg.count());
+        m_pulse += m_rising ? step : -step;
+        if (m_pulse >= 1) {
+            m_pulse = 1;
+            m_rising = false;
+        } else if (m_pulse <= 0) {
+            m_pulse = 0;
+            m_rising = true;
+        }
+        update(dotRect());
+    }
+    if (share < 1) {
+        m_spin = std::fmod(m_spin + qreal(SharedTicker::kPeriod.count()) / qreal(kSpinCycle.count()), 1.0);
+        update(spinnerRect());
+    }
 }
 
 void NanoLiveBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = badgeFont();
-    const QFontMetricsF fm(font);
-    painter.setFont(font);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const qreal h = height();
-    // Lays a row out in reading order: each piece gets its logical x, mirrored for Arabic.
-    auto place = [&](qreal x, qreal w) { return rtl ? width() - x - w : x; };
-
+    painter.setFont(badgeFont());
+    const Geometry g = geometry();
     const qreal share = m_fade->value();
     if (share > 0) {
-        painter.setOpacity(share);
         const QColor green = appColors().success;
-        const qreal dotOpacity = m_pulse ? m_pulse->currentValue().toReal() : 1.0;
-        painter.save();
-        painter.setOpacity(share * (dotOpacity > 0 ? dotOpacity : 1.0));
         painter.setPen(Qt::NoPen);
         painter.setBrush(green);
-        painter.drawEllipse(QRectF(place(0, 7), (h - 7) / 2, 7, 7));
-        painter.restore();
-        const QString text = translate("nano_live");
-        const qreal tw = fm.horizontalAdvance(text);
+        painter.setOpacity(share * (reducedMotion() ? 1.0 : dotOpacity()));
+        painter.drawEllipse(g.dot);
+        painter.setOpacity(share);
         painter.setPen(green);
-        painter.drawText(QRectF(place(12, tw + 1), 0, tw + 1, h), Qt::AlignCenter, text);
+        painter.drawText(g.liveText, Qt::AlignCenter, translate("nano_live"));
     }
     if (share < 1) {
         painter.setOpacity(1 - share);
-        const QString text = ageText();
-        const qreal tw = fm.horizontalAdvance(text);
         painter.setPen(appColors().secondaryText);
-        painter.drawText(QRectF(place(0, tw + 1), 0, tw + 1, h), Qt::AlignCenter, text);
-        CircularSpinner::paintSpinner(painter, QRectF(place(tw + 6, 11), (h - 11) / 2, 11, 11),
-            m_spin.currentValue().toReal(), appColors().accent, 1.6);
+        painter.drawText(g.age, Qt::AlignCenter, ageText());
+        CircularSpinner::paintSpinner(painter, g.spinner, m_spin, appColors().accent, 1.6);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <chrono>
+
 class QAbstractScrollArea;
 
 namespace orvex {
@@ -87,34 +89,53 @@ private:
     QTimer* m_settle = nullptr;
 };
 
-// Whether a Nano reading is live or cached, and how old the cached one is.
+// Whether a Nano reading is live or cached, and how old the cached one is. The live dot pulses and
+// the cached row's spinner turns on the shared ticker, each repainting only its own small square,
+// and only while the badge is on screen.
 class NanoLiveBadge final : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kPulseLeg{1100};
+    static constexpr std::chrono::milliseconds kSpinCycle{1400};
+
     explicit NanoLiveBadge(bool live = true, qint64 ageSeconds = 0, QWidget* parent = nullptr);
+    ~NanoLiveBadge() override;
 
     void setLive(bool live, qint64 ageSeconds);
     bool isLive() const { return m_live; }
     // 1 while the live row shows, 0 for the cached row, between while cross-fading.
     qreal liveShare() const;
     QString ageText() const;
+    // The live dot's opacity now (0.35..1).
+    qreal dotOpacity() const { return 0.35 + 0.65 * m_pulse; }
+    bool isTicking() const { return m_ticking; }
+    // Where the dot and the spinner are drawn (the only parts a tick repaints).
+    QRect dotRect() const;
+    QRect spinnerRect() const;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    void startLoops();
+    struct Geometry
+    {
+        QRectF dot, liveText, age, spinner;
+    };
+    Geometry geometry() const;
+    void updateTicking();
+    void tick();
 
     bool m_live;
     qint64 m_age;
     ValueAnimation* m_fade;
-    QVariantAnimation* m_pulse = nullptr; // created the first time the live row shows
-    QVariantAnimation m_spin;
+    AnimationActivity* m_activity;
+    qreal m_pulse = 1; // 0..1 of the dot's way from faint to full
+    bool m_rising = false;
+    qreal m_spin = 0; // 0..1 of the spinner's cycle
+    bool m_ticking = false;
 };
 
 // Three dots lighting up in turn while the other side types.

@@ -4,10 +4,16 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/page_table.h"
 #include "app/nano/nano_api.h"
 #include "app/nano/nano_sheet_request.h"
+#include "app/nano/ui/nano_pages.h"
 #include "app/nano/ui/nano_signal_badge.h"
+#include "app/session/app_state_provider.h"
+#include "app/session/local_store.h"
 #include "app/session/nano_session.h"
 #include "app/subscribers/ui/subscriber_card.h"
 #include "app/subscribers/ui/subscriber_list_viewport.h"
@@ -125,6 +131,66 @@ private slots:
         QVERIFY(!settings.value());
         QVERIFY(!before);
         QVERIFY(!readings.notifier().readingFor(u"orvex|ip|10.7.0.2"_s));
+    }
+
+    // The panel, the setup and the discovery open by route as sheets over the page that asked for
+    // them; the back action closes them and the page stays where it was.
+    void routesOpenSheetsOverThePage_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QByteArray>("screen");
+        QTest::newRow("panel") << QString(routes::nanoPanel) << QByteArray("orvex::NanoPanel");
+        QTest::newRow("setup") << QString(routes::nanoSetup) << QByteArray("orvex::NanoSetupSheet");
+        QTest::newRow("discovery") << QString(routes::nanoDiscover) << QByteArray("orvex::NanoDiscoverSheet");
+    }
+    void routesOpenSheetsOverThePage()
+    {
+        QFETCH(QString, route);
+        QFETCH(QByteArray, screen);
+        ControllerFixture f;
+        AppController& controller = f.start(u"tok"_s, u"7"_s, manager());
+        ProviderScope scope;
+        scope.overrideWithValue(localStoreProvider, f.store);
+        scope.overrideWithValue(
+            appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), &controller));
+        registerNanoPages(scope.read(pageTableProvider));
+        QWidget root;
+        auto* layout = new QVBoxLayout(&root);
+        auto* navigator = new AppNavigator;
+        layout->addWidget(navigator);
+        auto* list = new QWidget;
+        navigator->setHome(list);
+        setRootNavigator(navigator);
+        OverlayHost::install(&root);
+        root.resize(420, 800);
+        root.show();
+
+        NanoSheetRequest request;
+        request.scope = u"orvex"_s;
+        request.routerId = u"7"_s;
+        request.username = u"ali"_s;
+        request.displayName = u"Ali"_s;
+        request.target = NanoTarget{u"orvex"_s, u"10.7.0.2"_s, u"7"_s, u"ali"_s};
+        setPendingNanoSheet(request);
+        pushPageOrPlaceholder(route, u"نانو"_s, u"Nano"_s);
+        const auto openRoute = [&]() -> ModalRoute* {
+            for (OverlayEntry* entry : OverlayHost::of(&root)->entries(OverlayLayer::modal))
+                if (auto* r = qobject_cast<ModalRoute*>(entry); r && !r->isClosing())
+                    return r;
+            return nullptr;
+        };
+        ModalRoute* sheet = openRoute();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->kind(), ModalRoute::Kind::sheet);
+        const QList<QWidget*> inside = sheet->content()->findChildren<QWidget*>();
+        QVERIFY(std::any_of(inside.cbegin(), inside.cend(), [&](QWidget* w) { return w->inherits(screen); }));
+        QCOMPARE(navigator->depth(), 1);
+        QVERIFY(list->isVisible());
+
+        QVERIFY(OverlayHost::of(&root)->handleBack());
+        QVERIFY(QTest::qWaitFor([&] { return OverlayHost::of(&root)->entries(OverlayLayer::modal).isEmpty(); }));
+        QCOMPARE(navigator->depth(), 1);
+        setRootNavigator(nullptr);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "app/kit/gradient_button.h"
 #include "app/nano/nano_readings_notifier.h"
 #include "app/nano/nano_settings.h"
+#include "app/nano/ui/nano_blocks.h"
 #include "app/nano/ui/nano_discover_sheet.h"
 #include "app/nano/ui/nano_login_prompt.h"
 #include "app/nano/ui/nano_panel.h"
@@ -127,6 +128,38 @@ private slots:
         QVERIFY(!sheet.findChild<QWidget*>(u"nanoIpSearch"_s));
         QVERIFY(!sheet.ipEdit()->isEnabled());
         QVERIFY(!sheet.userEdit()->isVisible());
+    }
+
+    // A tap changes the tile it hit in place: its ink spreads and its look turns over a short
+    // animation that ends; a change made while the sheet is hidden lands at once.
+    void setupChoicesChangeLookInPlace()
+    {
+        backend->enqueue(kNano, FakeReply::success(json(R"({"cfg": null, "mode": "nano"})")));
+        NanoSetupSheet sheet(context(), {u"orvex"_s, u"7"_s, u"ali"_s, u"Ali"_s, QString(), QString(), std::nullopt});
+        sheet.resize(420, 1200);
+        sheet.show();
+        QVERIFY(QTest::qWaitFor([&] { return sheet.model().setup().has_value(); }, 3000));
+        QPointer<NanoChoiceTile> router = sheet.findChild<NanoChoiceTile*>(u"placementRouter"_s);
+        QPointer<NanoChoiceChip> tplink = sheet.findChild<NanoChoiceChip*>(u"make_tplink"_s);
+        QVERIFY(router && tplink);
+        QVERIFY(!router->isChosen());
+        QVERIFY(QTest::qWaitFor([&] { return router->isVisible(); }, 2000));
+
+        QTest::mouseClick(router, Qt::LeftButton, {}, router->rect().center());
+        QVERIFY(router);
+        QVERIFY(router->isChosen());
+        QVERIFY(router->isChanging());
+        QVERIFY(router->chosenShare() < 1);
+        QVERIFY(router->ink().isRunning());
+        QVERIFY(sheet.ipEdit()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return !router->isChanging() && !router->ink().isRunning(); }, 2000));
+        QCOMPARE(router->chosenShare(), 1.0);
+
+        sheet.hide();
+        sheet.model().setMake(u"tplink"_s);
+        QVERIFY(tplink && tplink->isChosen());
+        QVERIFY(!tplink->isChanging());
+        QCOMPARE(tplink->chosenShare(), 1.0);
     }
 
     void promptSaysWhyItCannotSave()

@@ -1,9 +1,11 @@
+#include "app/base/app_foreground.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/shared_ticker.h"
 #include "app/kit/status_indicators.h"
 #include "tests/support/scaled_clock.h"
 
+#include <QPaintEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -26,7 +28,27 @@ private slots:
     void typingDotsTakeTurns_data();
     void typingDotsTakeTurns();
     void liveBadgeCrossFadesToTheAge();
+    void liveBadgeRepaintsOnlyWhatMovesWhileShown();
 };
+
+namespace {
+
+// The rectangles a widget was asked to paint.
+class PaintLog final : public QObject
+{
+public:
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects.append(static_cast<QPaintEvent*>(event)->rect());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 void TestStatusIndicators::ageTexts_data()
 {
@@ -178,6 +200,55 @@ void TestStatusIndicators::liveBadgeCrossFadesToTheAge()
     QVERIFY(badge.liveShare() > 0); // fading, not switched at once
     QTRY_COMPARE(badge.liveShare(), 0.0);
     QCOMPARE(badge.ageText(), QStringLiteral("قبل 1 د"));
+}
+
+// The dot pulses and the spinner turns on the shared ticker, each repainting its own square; a
+// covered page, a hidden badge and the background stop them.
+void TestStatusIndicators::liveBadgeRepaintsOnlyWhatMovesWhileShown()
+{
+    AppForeground::instance().setValue(true);
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* page = new QWidget;
+    layout->addWidget(page);
+    auto* badge = new NanoLiveBadge(true, 0, page);
+    PaintLog log;
+    badge->installEventFilter(&log);
+    host.resize(200, 80);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(badge->isTicking());
+    QVERIFY(SharedTicker::instance().isRunning());
+
+    log.rects.clear();
+    const qreal start = badge->dotOpacity();
+    QVERIFY(QTest::qWaitFor([&] { return log.rects.size() >= 4; }));
+    QVERIFY(badge->dotOpacity() < start);
+    QVERIFY(badge->dotOpacity() >= 0.35);
+    for (const QRect& r : std::as_const(log.rects))
+        QVERIFY2(badge->dotRect().contains(r), qPrintable(QStringLiteral("%1x%2").arg(r.width()).arg(r.height())));
+
+    badge->setLive(false, 90);
+    QTRY_COMPARE(badge->liveShare(), 0.0);
+    log.rects.clear();
+    QVERIFY(QTest::qWaitFor([&] { return log.rects.size() >= 3; }));
+    for (const QRect& r : std::as_const(log.rects))
+        QVERIFY(badge->spinnerRect().contains(r));
+
+    setSubtreeAnimationsEnabled(page, false);
+    QVERIFY(!badge->isTicking());
+    QCOMPARE(SharedTicker::instance().stepCount(), 0);
+    setSubtreeAnimationsEnabled(page, true);
+    QVERIFY(badge->isTicking());
+
+    AppForeground::instance().setValue(false);
+    QVERIFY(!SharedTicker::instance().isRunning());
+    AppForeground::instance().setValue(true);
+    QVERIFY(SharedTicker::instance().isRunning());
+
+    page->hide();
+    QVERIFY(!badge->isTicking());
+    QVERIFY(!SharedTicker::instance().isRunning());
 }
 
 QTEST_MAIN(TestStatusIndicators)

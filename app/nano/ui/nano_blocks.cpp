@@ -5,6 +5,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/easing.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -61,17 +63,6 @@ QLabel* passiveLabel(const QString& text, qreal size, int weight, const QColor& 
     return label;
 }
 
-void paintTile(QWidget* w, const QColor& fill, const QColor& border, qreal borderWidth, qreal radius)
-{
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = borderWidth / 2;
-    const QRectF r = QRectF(w->rect()).adjusted(inset, inset, -inset, -inset);
-    p.setPen(QPen(border, borderWidth));
-    p.setBrush(fill);
-    p.drawRoundedRect(r, radius, radius);
-}
-
 } // namespace
 
 NanoSetupSectionCard::NanoSetupSectionCard(const QString& title, Icon icon, QWidget* parent) : AppCard(nullptr, parent)
@@ -96,11 +87,65 @@ NanoSetupSectionCard::NanoSetupSectionCard(const QString& title, Icon icon, QWid
     column->addLayout(m_body);
 }
 
-NanoChoiceTile::NanoChoiceTile(const QString& title, const QString& subtitle, bool selected, QWidget* parent)
-    : QAbstractButton(parent), m_selected(selected), m_titleText(title)
+NanoTapSurface::NanoTapSurface(bool chosen, std::chrono::milliseconds change, qreal radius, QWidget* parent)
+    : QAbstractButton(parent),
+      m_chosen(chosen),
+      m_change(change),
+      m_radius(radius),
+      m_share(this, chosen ? 1 : 0),
+      m_ink(this)
+{
+    setCursor(Qt::PointingHandCursor);
+    repaintOnThemeChange(this);
+}
+
+void NanoTapSurface::setChosen(bool chosen)
+{
+    if (chosen == m_chosen)
+        return;
+    m_chosen = chosen;
+    m_share.animateTo(chosen ? 1 : 0, m_change, easingCurve(Curve::easeInOut));
+    chosenChanged();
+    update();
+}
+
+void NanoTapSurface::paintSurface(QPainter& p) const
+{
+    const Look plain = look(false);
+    const Look chosen = look(true);
+    const qreal t = m_share.value();
+    const qreal borderWidth = plain.borderWidth + (chosen.borderWidth - plain.borderWidth) * t;
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = borderWidth / 2;
+    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    p.setPen(QPen(style::mixColors(plain.border, chosen.border, t), borderWidth));
+    p.setBrush(style::mixColors(plain.fill, chosen.fill, t));
+    p.drawRoundedRect(r, m_radius, m_radius);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    m_ink.paint(p, shape, surfaceInkColor());
+}
+
+void NanoTapSurface::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintSurface(p);
+}
+
+void NanoTapSurface::mousePressEvent(QMouseEvent* event)
+{
+    if (isEnabled() && event->button() == Qt::LeftButton)
+        m_ink.start(event->position());
+    QAbstractButton::mousePressEvent(event);
+}
+
+NanoChoiceTile::NanoChoiceTile(const QString& title, const QString& subtitle, bool selected, Kind kind, QWidget* parent)
+    : NanoTapSurface(selected,
+        kind == Kind::modeOption ? std::chrono::milliseconds(200) : std::chrono::milliseconds(160), 11, parent),
+      m_kind(kind),
+      m_titleText(title)
 {
     const AppColors& c = appColors();
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 9, 10, 9);
@@ -111,7 +156,7 @@ NanoChoiceTile::NanoChoiceTile(const QString& title, const QString& subtitle, bo
     row->addWidget(m_mark, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = passiveLabel(title, 13, 800, c.text);
+    m_title = passiveLabel(title, kind == Kind::modeOption ? 12 : 13, 800, c.text);
     texts->addWidget(m_title);
     if (!subtitle.isEmpty()) {
         m_subtitle = passiveLabel(subtitle, 11.5, 400, c.secondaryText);
@@ -122,26 +167,30 @@ NanoChoiceTile::NanoChoiceTile(const QString& title, const QString& subtitle, bo
 
 void NanoChoiceTile::setSelectedChoice(bool selected)
 {
-    m_selected = selected;
-    m_mark->setIcon(selected ? Icon::radioChecked : Icon::radioUnchecked);
-    m_mark->setColor(selected ? appColors().accent : appColors().secondaryText);
-    update();
+    setChosen(selected);
 }
 
-void NanoChoiceTile::paintEvent(QPaintEvent*)
+void NanoChoiceTile::chosenChanged()
 {
-    const QColor accent = appColors().accent;
-    if (m_selected)
-        paintTile(this, style::withAlpha(accent, 0.12), style::withAlpha(accent, 0.55), 1, 11);
-    else
-        paintTile(this, style::withAlpha(nano_colors::plainTile(), 0.5), nano_colors::plainBorder(), 0.6, 11);
+    m_mark->setIcon(isChosen() ? Icon::radioChecked : Icon::radioUnchecked);
+    m_mark->setColor(isChosen() ? appColors().accent : appColors().secondaryText);
+}
+
+NanoTapSurface::Look NanoChoiceTile::look(bool chosen) const
+{
+    const AppColors& c = appColors();
+    if (m_kind == Kind::modeOption)
+        return chosen ? Look{style::withAlpha(c.accent, 0.12), style::withAlpha(c.accent, 0.45), 1}
+                      : Look{c.card, c.border, 0.8};
+    return chosen ? Look{style::withAlpha(c.accent, 0.12), style::withAlpha(c.accent, 0.55), 1}
+                  : Look{style::withAlpha(nano_colors::plainTile(), 0.5), nano_colors::plainBorder(), 0.6};
 }
 
 NanoChoiceChip::NanoChoiceChip(const QString& label, bool selected, QWidget* parent)
-    : QAbstractButton(parent), m_selected(selected)
+    : NanoTapSurface(selected, std::chrono::milliseconds(160), 17, parent)
 {
     setText(label);
-    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(label);
     setFont(appFont(12.5, 800));
 }
 
@@ -151,16 +200,19 @@ QSize NanoChoiceChip::sizeHint() const
     return {fm.horizontalAdvance(text()) + 28, 34};
 }
 
-void NanoChoiceChip::paintEvent(QPaintEvent*)
+NanoTapSurface::Look NanoChoiceChip::look(bool chosen) const
 {
     const AppColors& c = appColors();
-    if (m_selected)
-        paintTile(this, c.accent, c.accent, 0.8, 17);
-    else
-        paintTile(this, style::withAlpha(nano_colors::plainTile(), 0.5), nano_colors::plainBorder(), 0.8, 17);
+    return chosen ? Look{c.accent, c.accent, 0.8}
+                  : Look{style::withAlpha(nano_colors::plainTile(), 0.5), nano_colors::plainBorder(), 0.8};
+}
+
+void NanoChoiceChip::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
+    paintSurface(p);
     p.setFont(font());
-    p.setPen(m_selected ? QColor(Qt::white) : c.text);
+    p.setPen(style::mixColors(appColors().text, QColor(Qt::white), chosenShare()));
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
@@ -187,28 +239,37 @@ QString FoundNanoRow::placeText(const NanoIpCandidate& c)
 }
 
 FoundNanoRow::FoundNanoRow(const NanoIpCandidate& candidate, bool selected, QWidget* parent)
-    : QAbstractButton(parent), m_candidate(candidate), m_selected(selected)
+    : NanoTapSurface(selected, std::chrono::milliseconds(160), 11, parent), m_candidate(candidate)
 {
     const AppColors& c = appColors();
-    const bool known = isNanoBrand(candidate.answers);
-    const QColor rowColor = known ? nano_colors::green() : c.secondaryText;
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(candidate.ip);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
-    auto* icon = new IconLabel(selected ? Icon::checkCircle : (known ? Icon::router : Icon::helpOutline), 20);
-    icon->setColor(rowColor);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(icon, 0, Qt::AlignVCenter);
+    m_icon = new IconLabel(Icon::helpOutline, 20);
+    m_icon->setColor(rowColor());
+    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel* ip = passiveLabel(ltrIsolate(candidate.ip), 14, 900, c.text);
     texts->addWidget(ip);
-    m_detail = passiveLabel(detailText(), 11, 700, rowColor);
+    m_detail = passiveLabel(detailText(), 11, 700, rowColor());
     m_detail->setObjectName(u"foundRowDetail"_s);
     texts->addWidget(m_detail);
     row->addLayout(texts, 1);
+    chosenChanged();
+}
+
+QColor FoundNanoRow::rowColor() const
+{
+    return isNanoBrand(m_candidate.answers) ? nano_colors::green() : appColors().secondaryText;
+}
+
+void FoundNanoRow::chosenChanged()
+{
+    m_icon->setIcon(
+        isChosen() ? Icon::checkCircle : (isNanoBrand(m_candidate.answers) ? Icon::router : Icon::helpOutline));
 }
 
 QString FoundNanoRow::detailText() const
@@ -219,14 +280,12 @@ QString FoundNanoRow::detailText() const
     return line;
 }
 
-void FoundNanoRow::paintEvent(QPaintEvent*)
+NanoTapSurface::Look FoundNanoRow::look(bool chosen) const
 {
     const bool known = isNanoBrand(m_candidate.answers);
-    const QColor rowColor = known ? nano_colors::green() : appColors().secondaryText;
-    const QColor fill
-        = m_selected ? style::withAlpha(nano_colors::green(), 0.10) : style::withAlpha(nano_colors::plainTile(), 0.7);
-    const QColor border = style::withAlpha(rowColor, m_selected || known ? 0.6 : 0.3);
-    paintTile(this, fill, border, m_selected ? 1.2 : 0.7, 11);
+    if (chosen)
+        return {style::withAlpha(nano_colors::green(), 0.10), style::withAlpha(rowColor(), 0.6), 1.2};
+    return {style::withAlpha(nano_colors::plainTile(), 0.7), style::withAlpha(rowColor(), known ? 0.6 : 0.3), 0.7};
 }
 
 AppCard* nanoNote(Icon icon, const QString& text, const QColor& color)
@@ -387,6 +446,13 @@ QPushButton* nanoTextButton(const QString& label, const QColor& color)
                           u"QPushButton:disabled{color:%2;}"_s.arg(
                               color.name(QColor::HexArgb), style::withAlpha(color, 0.4).name(QColor::HexArgb)));
     return button;
+}
+
+BottomSheetFrame* nanoSheetFrame(QWidget* sheet)
+{
+    auto* frame = new BottomSheetFrame(nano_colors::plainTile(), 18);
+    frame->setContent(sheet, sheet->findChild<QAbstractScrollArea*>());
+    return frame;
 }
 
 void clearScrollBackground(QScrollArea* scroll)

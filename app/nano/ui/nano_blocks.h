@@ -2,6 +2,8 @@
 
 #include "app/kit/app_card.h"
 #include "app/kit/icons.h"
+#include "app/kit/ink_ripple.h"
+#include "app/kit/value_animation.h"
 #include "app/nano/nano_records.h"
 #include "app/nano/nano_screens_api.h"
 
@@ -18,6 +20,7 @@ class QVBoxLayout;
 
 namespace orvex {
 
+class BottomSheetFrame;
 class GradientButton;
 
 // Wraps an address, MAC, model or name embedded in an Arabic text so it reads left to right.
@@ -44,22 +47,66 @@ private:
     QVBoxLayout* m_body;
 };
 
-// A choice with a radio mark, a title and an optional subtitle; tinted in the accent while chosen.
-// A disabled tile keeps its look but takes no taps.
-class NanoChoiceTile final : public QAbstractButton
+// A tappable rounded surface of the Nano screens: its chosen look comes and goes over a short
+// animation, and a press spreads ink clipped to its shape. A disabled one keeps its look and takes
+// no taps.
+class NanoTapSurface : public QAbstractButton
 {
     Q_OBJECT
 public:
-    NanoChoiceTile(const QString& title, const QString& subtitle, bool selected, QWidget* parent = nullptr);
-    bool isSelectedChoice() const { return m_selected; }
+    bool isChosen() const { return m_chosen; }
+    // 1 in the chosen look, 0 in the plain one, between while changing.
+    qreal chosenShare() const { return m_share.value(); }
+    bool isChanging() const { return m_share.isRunning(); }
+    const InkRipple& ink() const { return m_ink; }
+
+protected:
+    struct Look
+    {
+        QColor fill;
+        QColor border;
+        qreal borderWidth = 1;
+    };
+
+    NanoTapSurface(bool chosen, std::chrono::milliseconds change, qreal radius, QWidget* parent);
+    // Animated unless the surface is hidden.
+    void setChosen(bool chosen);
+    virtual Look look(bool chosen) const = 0;
+    // The blended look and the ink; a subclass paints its own content over it.
+    void paintSurface(QPainter& painter) const;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    virtual void chosenChanged() { }
+
+private:
+    bool m_chosen;
+    std::chrono::milliseconds m_change;
+    qreal m_radius;
+    ValueAnimation m_share;
+    InkRipple m_ink;
+};
+
+// A choice with a radio mark, a title and an optional subtitle; tinted in the accent while chosen.
+// The setup sheet's options change look over 160 ms; the login's mode options over 200 ms, framed
+// less strongly on the card background.
+class NanoChoiceTile final : public NanoTapSurface
+{
+    Q_OBJECT
+public:
+    enum class Kind { setupOption, modeOption };
+
+    NanoChoiceTile(const QString& title, const QString& subtitle, bool selected, Kind kind = Kind::setupOption,
+        QWidget* parent = nullptr);
+    bool isSelectedChoice() const { return isChosen(); }
     void setSelectedChoice(bool selected);
     QString title() const { return m_titleText; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    Look look(bool chosen) const override;
+    void chosenChanged() override;
 
 private:
-    bool m_selected;
+    Kind m_kind;
     QString m_titleText;
     QLabel* m_title;
     QLabel* m_subtitle = nullptr;
@@ -67,29 +114,29 @@ private:
 };
 
 // A make of the setup sheet, as a pill; filled in the accent while chosen.
-class NanoChoiceChip final : public QAbstractButton
+class NanoChoiceChip final : public NanoTapSurface
 {
     Q_OBJECT
 public:
     NanoChoiceChip(const QString& label, bool selected, QWidget* parent = nullptr);
-    bool isSelectedChoice() const { return m_selected; }
+    bool isSelectedChoice() const { return isChosen(); }
+    void setSelectedChoice(bool selected) { setChosen(selected); }
     QSize sizeHint() const override;
 
 protected:
+    Look look(bool chosen) const override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool m_selected;
 };
 
 // One address found by the IP search: the address over its status, place and signal.
-class FoundNanoRow final : public QAbstractButton
+class FoundNanoRow final : public NanoTapSurface
 {
     Q_OBJECT
 public:
     FoundNanoRow(const NanoIpCandidate& candidate, bool selected, QWidget* parent = nullptr);
     const NanoIpCandidate& candidate() const { return m_candidate; }
-    bool isSelectedRow() const { return m_selected; }
+    bool isSelectedRow() const { return isChosen(); }
+    void setSelectedRow(bool selected) { setChosen(selected); }
     // The line under the address, as shown.
     QString detailText() const;
 
@@ -97,11 +144,14 @@ public:
     static QString placeText(const NanoIpCandidate& c);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    Look look(bool chosen) const override;
+    void chosenChanged() override;
 
 private:
+    QColor rowColor() const;
+
     NanoIpCandidate m_candidate;
-    bool m_selected;
+    IconLabel* m_icon;
     QLabel* m_detail;
 };
 
@@ -122,6 +172,10 @@ QWidget* nanoSheetHeader(const QString& title, const QString& subtitle, QList<QW
 GradientButton* nanoFilledButton(const QString& label, const QColor& color, std::optional<Icon> icon = std::nullopt);
 // A flat text button.
 QPushButton* nanoTextButton(const QString& label, const QColor& color);
+
+// A Nano sheet in its frame: white or the dark tile colour, top corners of 18; the sheet's first
+// scroll area lets a pull close it once scrolled to the top.
+BottomSheetFrame* nanoSheetFrame(QWidget* sheet);
 
 // Lets the sheet's surface show through a scroll area and its content.
 void clearScrollBackground(QScrollArea* scroll);

@@ -299,9 +299,7 @@ QWidget* NanoDiscoverSheet::buildRow(const NanoDiscoveryRow& row)
 QCoro::Task<> showNanoDiscoverSheet(QWidget* context, ProviderScope& scope, QString routerId)
 {
     auto* sheet = new NanoDiscoverSheet(NanoScreenContext::of(scope), std::move(routerId));
-    auto* frame = new BottomSheetFrame(QColor(), style::kSheetRadius);
-    frame->setContent(sheet, sheet->findChild<QAbstractScrollArea*>(u"nanoDiscoverScroll"_s));
-    auto shown = showModalBottomSheet(context, frame);
+    auto shown = showModalBottomSheet(context, nanoSheetFrame(sheet));
     co_await shown;
 }
 

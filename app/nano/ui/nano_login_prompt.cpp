@@ -46,9 +46,9 @@ NanoLoginFields::NanoLoginFields(QWidget* parent) : QWidget(parent)
     body->addWidget(m_password);
 
     body->addWidget(wrappedTextLabel(translate("nano_mode"), 12, 700, c.secondaryText));
-    m_nano = new NanoChoiceTile(translate("nano_mode_nano"), QString(), true);
+    m_nano = new NanoChoiceTile(translate("nano_mode_nano"), QString(), true, NanoChoiceTile::Kind::modeOption);
     m_nano->setObjectName(u"modeNano"_s);
-    m_router = new NanoChoiceTile(translate("nano_mode_router"), QString(), false);
+    m_router = new NanoChoiceTile(translate("nano_mode_router"), QString(), false, NanoChoiceTile::Kind::modeOption);
     m_router->setObjectName(u"modeRouter"_s);
     body->addWidget(m_nano);
     body->addWidget(m_router);

@@ -4,6 +4,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/easing.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/modal_route.h"
@@ -31,8 +32,9 @@ namespace orvex {
 NanoPanel::NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_model(
-          context.client, std::move(params), context.readings, context.settings, context.collector, context.mayEditNano)
+      m_model(context.client, std::move(params), context.readings, context.settings, context.collector,
+          context.mayEditNano),
+      m_resize(this, 1)
 {
     const AppColors& c = appColors();
     auto* column = new QVBoxLayout(this);
@@ -53,9 +55,9 @@ NanoPanel::NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget*
         m_loginButton->setAccessibleName(m_loginButton->toolTip());
         trailing.append(m_loginButton);
     }
-    QWidget* header = nanoSheetHeader(translate("nano_signal_title"), u" "_s, trailing, Icon::wifiTethering);
-    m_subtitle = header->findChild<QLabel*>(u"sheetSubtitle"_s);
-    column->addWidget(header);
+    m_header = nanoSheetHeader(translate("nano_signal_title"), u" "_s, trailing, Icon::wifiTethering);
+    m_subtitle = m_header->findChild<QLabel*>(u"sheetSubtitle"_s);
+    column->addWidget(m_header);
 
     m_busyBar = new LinearProgressBar;
     m_busyBar->setFixedHeight(2);
@@ -63,6 +65,7 @@ NanoPanel::NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget*
     column->addWidget(m_busyBar);
 
     auto* scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setObjectName(u"nanoPanelScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -94,12 +97,17 @@ NanoPanel::NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget*
     static_cast<NanoSetupSectionCard*>(m_ipRow)->body()->addLayout(ipLine);
     m_ipRow->hide();
     m_bodyLayout->addWidget(m_ipRow);
-    auto* reading = new QWidget;
-    m_readingLayout = new QVBoxLayout(reading);
-    m_readingLayout->setContentsMargins(0, 0, 0, 0);
-    m_readingLayout->setSpacing(12);
-    m_bodyLayout->addWidget(reading);
+    auto* transient = new QWidget;
+    m_transientLayout = new QVBoxLayout(transient);
+    m_transientLayout->setContentsMargins(0, 0, 0, 0);
+    m_transientLayout->setSpacing(12);
+    m_bodyLayout->addWidget(transient);
     m_bodyLayout->addStretch(1);
+    connect(&m_resize, &ValueAnimation::valueChanged, this, [this] {
+        updateGeometry();
+        if (ModalRoute* route = ModalRoute::of(this))
+            route->relayoutContent();
+    });
 
     connect(m_setupButton, &QAbstractButton::clicked, this, [this] { detach(openSetup()); });
     if (m_loginButton)
@@ -154,7 +162,7 @@ void NanoPanel::rebuild()
     m_login->setVisible(m.showsLoginFields());
     m_ipRow->setVisible(m.showsIpRow());
 
-    while (QLayoutItem* item = m_readingLayout->takeAt(0)) {
+    while (QLayoutItem* item = m_transientLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
             w->deleteLater();
@@ -162,14 +170,69 @@ void NanoPanel::rebuild()
         delete item;
     }
     if (m.showsPlaceholder())
-        m_readingLayout->addWidget(new NanoReadingSkeleton);
+        m_transientLayout->addWidget(new NanoReadingSkeleton);
     if (!m.message().isEmpty()) {
         AppCard* badge = nanoNote(Icon::info, m.message(), c.amber);
         badge->findChild<QLabel*>(u"noteText"_s)->setObjectName(u"nanoMessage"_s);
-        m_readingLayout->addWidget(badge);
+        m_transientLayout->addWidget(badge);
     }
-    if (m.reading())
-        m_readingLayout->addWidget(new NanoSignalCard(*m.reading(), m.callerId(), m.live()));
+    m_transientLayout->parentWidget()->setVisible(m_transientLayout->count() > 0);
+    // One card for the panel's life: each check hands it the new reading.
+    if (m.reading()) {
+        if (!m_card) {
+            m_card = new NanoSignalCard(*m.reading(), m.callerId(), m.live());
+            m_bodyLayout->insertWidget(m_bodyLayout->count() - 1, m_card);
+        } else {
+            m_card->setReading(*m.reading(), m.callerId(), m.live());
+        }
+        m_card->show();
+    } else if (m_card) {
+        m_card->hide();
+    }
+    followBodyHeight();
+}
+
+int NanoPanel::bodyHeightFor(int width) const
+{
+    const int inner = std::max(0, width - 32);
+    const QLayout* layout = m_body->layout();
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(inner) : layout->totalSizeHint().height();
+}
+
+void NanoPanel::followBodyHeight()
+{
+    const int natural = bodyHeightFor(width() > 0 ? width() : 420);
+    if (m_resizeTo < 0) {
+        m_resizeFrom = m_resizeTo = natural;
+        return;
+    }
+    const int shown = int(std::lround(m_resizeFrom + (m_resizeTo - m_resizeFrom) * m_resize.value()));
+    if (natural == m_resizeTo)
+        return;
+    m_resizeFrom = shown;
+    m_resizeTo = natural;
+    m_resize.setValue(0);
+    m_resize.animateTo(1, kResize, easingCurve(Curve::easeOut));
+    updateGeometry();
+}
+
+int NanoPanel::heightForWidth(int width) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int headerHeight
+        = m_header->hasHeightForWidth() ? m_header->heightForWidth(width - 32) : m_header->sizeHint().height();
+    int chrome = margins.top() + margins.bottom() + headerHeight + spacing;
+    if (m_busyBar->isVisibleTo(this))
+        chrome += m_busyBar->height() + spacing;
+    // While following a change the body passes from the height it had to the one it needs.
+    const int body = m_resize.isRunning()
+        ? int(std::lround(m_resizeFrom + (m_resizeTo - m_resizeFrom) * m_resize.value()))
+        : bodyHeightFor(width);
+    int limit = 1600;
+    if (const ModalRoute* route = ModalRoute::of(this))
+        limit = int(route->height() * 0.88);
+    return std::min(chrome + body, limit);
 }
 
 QCoro::Task<> NanoPanel::openSetup()
@@ -203,9 +266,7 @@ QCoro::Task<> NanoPanel::openSetup()
 QCoro::Task<> showNanoSignalSheet(QWidget* context, ProviderScope& scope, NanoPanelParams params)
 {
     auto* panel = new NanoPanel(NanoScreenContext::of(scope), std::move(params));
-    auto* frame = new BottomSheetFrame(QColor(), style::kSheetRadius);
-    frame->setContent(panel, panel->findChild<QAbstractScrollArea*>(u"nanoPanelScroll"_s));
-    auto shown = showModalBottomSheet(context, frame);
+    auto shown = showModalBottomSheet(context, nanoSheetFrame(panel));
     co_await shown;
 }
 

@@ -3,12 +3,15 @@
 #include "app/nano/nano_panel_model.h"
 #include "app/nano/ui/nano_context.h"
 
+#include "app/kit/value_animation.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -18,6 +21,7 @@ class GradientButton;
 class LinearProgressBar;
 class IconButton;
 class NanoLoginFields;
+class NanoSignalCard;
 class ProviderScope;
 
 // One subscriber's Nano, live: its latest reading, checked again and again while the panel is on
@@ -37,9 +41,17 @@ public:
     // The message badge's text as shown; empty when none shows.
     QString messageText() const;
 
+    NanoSignalCard* signalCard() const { return m_card; }
+
     QCoro::Task<> openSetup();
-    // Takes most of the window's height; the body scrolls.
-    QSize sizeHint() const override { return {420, 1600}; }
+
+    static constexpr std::chrono::milliseconds kResize{220};
+    // As high as its body needs, up to 88 % of the window; the body scrolls beyond. A change of the
+    // body's height is followed over 220 ms.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {420, heightForWidth(420)}; }
+    bool isResizing() const { return m_resize.isRunning(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,6 +59,8 @@ protected:
 
 private:
     void rebuild();
+    int bodyHeightFor(int width) const;
+    void followBodyHeight();
 
     NanoScreenContext m_context;
     NanoPanelModel m_model;
@@ -56,7 +70,13 @@ private:
     LinearProgressBar* m_busyBar;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
-    QVBoxLayout* m_readingLayout;
+    QWidget* m_header;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_transientLayout;
+    NanoSignalCard* m_card = nullptr;
+    ValueAnimation m_resize;
+    int m_resizeFrom = -1;
+    int m_resizeTo = -1;
     NanoLoginFields* m_login;
     QWidget* m_ipRow;
     QLineEdit* m_ipEdit;

@@ -52,6 +52,27 @@ QWidget* iconLine(Icon icon, const QString& text, const QColor& color)
     return line;
 }
 
+void clearHost(QWidget* host)
+{
+    QLayout* layout = host->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QWidget* makeHost(QWidget* parent = nullptr, int spacing = 8)
+{
+    auto* host = new QWidget(parent);
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return host;
+}
+
 } // namespace
 
 NanoSetupSheet::NanoSetupSheet(NanoScreenContext context, NanoSetupParams params, QWidget* parent)
@@ -84,6 +105,9 @@ NanoSetupSheet::NanoSetupSheet(NanoScreenContext context, NanoSetupParams params
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(12);
+    m_stateHost = makeHost();
+    m_bodyLayout->addWidget(m_stateHost);
+    m_bodyLayout->addStretch(1);
     scroll->setWidget(m_body);
     clearScrollBackground(scroll);
     column->addWidget(scroll, 1);
@@ -141,59 +165,40 @@ QString NanoSetupSheet::messageText() const
     return {};
 }
 
-void NanoSetupSheet::park(QWidget* widget)
-{
-    widget->hide();
-    widget->setParent(this);
-}
-
 void NanoSetupSheet::rebuild()
 {
     const NanoSetupModel& m = m_model;
-    // Redraws move the fields into new cards: the one being typed in keeps the focus and caret.
-    QLineEdit* typing = nullptr;
-    for (QLineEdit* edit : {m_ipEdit, m_userEdit, m_passwordEdit})
-        if (edit->hasFocus())
-            typing = edit;
-    const int caret = typing ? typing->cursorPosition() : 0;
     m_busyBar->setVisible(m.saving() || m.testing());
     if (m.fieldsRevision() != m_shownFieldsRevision) {
         m_shownFieldsRevision = m.fieldsRevision();
         m_ipEdit->setText(m.nanoIpText());
         m_userEdit->setText(m.userText());
     }
-    park(m_ipEdit);
-    park(m_userEdit);
-    park(m_passwordRow);
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     if (!m.setup()) {
+        clearHost(m_stateHost);
         if (m.loadError().isEmpty())
-            m_bodyLayout->addWidget(nanoSetupLoadingBlock());
+            m_stateHost->layout()->addWidget(nanoSetupLoadingBlock());
         else
-            m_bodyLayout->addWidget(nanoNote(Icon::error, m.loadError(), nano_colors::red()));
-    } else {
-        m_bodyLayout->addWidget(buildForm());
+            m_stateHost->layout()->addWidget(nanoNote(Icon::error, m.loadError(), nano_colors::red()));
+        return;
     }
-    m_bodyLayout->addStretch(1);
-    if (typing && typing->isVisibleTo(this)) {
-        typing->setFocus(Qt::OtherFocusReason);
-        typing->setCursorPosition(caret);
+    // The form is built once: its tiles, chips and rows change their look in place, and the fields
+    // keep their focus and caret while the rest follows the model.
+    if (!m_form) {
+        clearHost(m_stateHost);
+        m_stateHost->hide();
+        buildForm();
     }
+    refreshForm();
 }
 
-QWidget* NanoSetupSheet::buildForm()
+void NanoSetupSheet::buildForm()
 {
     const NanoSetupModel& m = m_model;
     const NanoSetupParams& p = m.params();
     const AppColors& c = appColors();
-    auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
+    m_form = new QWidget;
+    auto* column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     const bool viewOnly = m.viewOnly();
@@ -208,31 +213,31 @@ QWidget* NanoSetupSheet::buildForm()
     const QString now = p.currentIp.isEmpty()
         ? arabicOrEnglish(u"المشترك غير متصل الآن."_s, u"The subscriber is offline now."_s)
         : arabicOrEnglish(u"الآن: "_s + ltrIsolate(p.currentIp), u"Now: "_s + p.currentIp);
-    auto* onNano = new NanoChoiceTile(arabicOrEnglish(u"الاشتراك في النانو"_s, u"Subscription in the Nano"_s),
+    m_placeNano = new NanoChoiceTile(arabicOrEnglish(u"الاشتراك في النانو"_s, u"Subscription in the Nano"_s),
         arabicOrEnglish(u"النانو هو الذي يتصل بالاشتراك؛ عنوانه هو عنوان الجلسة. "_s,
             u"The Nano dials the subscription; its address is the session's. "_s)
             + now,
         m.placement() == u"nano"_s);
-    onNano->setObjectName(u"placementNano"_s);
-    auto* onRouter = new NanoChoiceTile(arabicOrEnglish(u"الاشتراك في الراوتر"_s, u"Subscription in the router"_s),
+    m_placeNano->setObjectName(u"placementNano"_s);
+    m_placeRouter = new NanoChoiceTile(arabicOrEnglish(u"الاشتراك في الراوتر"_s, u"Subscription in the router"_s),
         arabicOrEnglish(u"راوتر المشترك يتصل بالاشتراك والنانو جسر بآيبي خاص به."_s,
             u"The subscriber's router dials it; the Nano is a bridge with its own IP."_s),
         m.placement() == u"router"_s);
-    onRouter->setObjectName(u"placementRouter"_s);
-    for (NanoChoiceTile* tile : {onNano, onRouter}) {
+    m_placeRouter->setObjectName(u"placementRouter"_s);
+    for (NanoChoiceTile* tile : {m_placeNano, m_placeRouter}) {
         tile->setEnabled(!viewOnly);
         place->body()->addWidget(tile);
     }
-    connect(onNano, &QAbstractButton::clicked, &m_model, [this] { m_model.setPlacement(u"nano"_s); });
-    connect(onRouter, &QAbstractButton::clicked, &m_model, [this] { m_model.setPlacement(u"router"_s); });
-    if (m.placement() == u"router"_s) {
-        place->body()->addWidget(
-            plainTextLabel(arabicOrEnglish(u"آيبي النانو"_s, u"Nano IP"_s), 12, 700, c.secondaryText));
-        place->body()->addWidget(m_ipEdit);
-        m_ipEdit->show();
-        if (!viewOnly)
-            place->body()->addWidget(buildIpSearch());
-    }
+    connect(m_placeNano, &QAbstractButton::clicked, &m_model, [this] { m_model.setPlacement(u"nano"_s); });
+    connect(m_placeRouter, &QAbstractButton::clicked, &m_model, [this] { m_model.setPlacement(u"router"_s); });
+    m_ipBox = makeHost();
+    m_ipBox->layout()->addWidget(
+        plainTextLabel(arabicOrEnglish(u"آيبي النانو"_s, u"Nano IP"_s), 12, 700, c.secondaryText));
+    m_ipBox->layout()->addWidget(m_ipEdit);
+    m_ipEdit->show();
+    if (!viewOnly)
+        m_ipBox->layout()->addWidget(buildIpSearch());
+    place->body()->addWidget(m_ipBox);
     column->addWidget(place);
 
     auto* make = new NanoSetupSectionCard(arabicOrEnglish(u"نوع الجهاز"_s, u"Device make"_s), Icon::memory);
@@ -244,86 +249,125 @@ QWidget* NanoSetupSheet::buildForm()
         const QString label = brand == u"auto"_s ? arabicOrEnglish(u"تلقائي"_s, u"Automatic"_s) : nanoMakeName(brand);
         auto* chip = new NanoChoiceChip(label, m.make() == brand);
         chip->setObjectName(u"make_"_s + brand);
+        chip->setEnabled(!viewOnly);
         connect(chip, &QAbstractButton::clicked, &m_model, [this, brand] { m_model.setMake(brand); });
         chips->addWidget(chip, index / 2, index % 2);
+        m_chips.append({brand, chip});
         ++index;
     }
     make->body()->addLayout(chips);
-    make->body()->addWidget(buildDetectionLine());
+    m_detectionHost = makeHost();
+    make->body()->addWidget(m_detectionHost);
     column->addWidget(make);
 
     column->addWidget(buildLoginSection());
 
-    if (!m.message().isEmpty()) {
-        AppCard* note = nanoNote(Icon::warning, m.message(), nano_colors::amber());
-        note->findChild<QLabel*>(u"noteText"_s)->setObjectName(u"setupMessage"_s);
-        column->addWidget(note);
-    }
-    if (m.testReading())
-        column->addWidget(nanoTestResultCard(*m.testReading(), nanoCheckMessage(languageCodeOf(), *m.testReading())));
+    m_noticesHost = makeHost(nullptr, 12);
+    column->addWidget(m_noticesHost);
 
     if (!viewOnly) {
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(10);
-        GradientButton* test = nanoFilledButton(arabicOrEnglish(u"فحص الآن"_s, u"Test now"_s), c.accent, Icon::speed);
-        test->setObjectName(u"setupTest"_s);
-        test->setEnabled(!m.saving() && !m.testing());
-        test->setBusy(m.testing());
-        GradientButton* save = nanoFilledButton(arabicOrEnglish(u"حفظ"_s, u"Save"_s), nano_colors::green(), Icon::done);
-        save->setObjectName(u"setupSave"_s);
-        save->setEnabled(!m.saving() && !m.testing());
-        save->setBusy(m.saving());
-        buttons->addWidget(test, 1);
-        buttons->addWidget(save, 1);
+        m_test = nanoFilledButton(arabicOrEnglish(u"فحص الآن"_s, u"Test now"_s), c.accent, Icon::speed);
+        m_test->setObjectName(u"setupTest"_s);
+        m_save = nanoFilledButton(arabicOrEnglish(u"حفظ"_s, u"Save"_s), nano_colors::green(), Icon::done);
+        m_save->setObjectName(u"setupSave"_s);
+        buttons->addWidget(m_test, 1);
+        buttons->addWidget(m_save, 1);
         column->addLayout(buttons);
-        connect(test, &QAbstractButton::clicked, this, [this] {
+        connect(m_test, &QAbstractButton::clicked, this, [this] {
             m_ipEdit->clearFocus();
             detach(m_model.test());
         });
-        connect(save, &QAbstractButton::clicked, this, [this] {
+        connect(m_save, &QAbstractButton::clicked, this, [this] {
             m_ipEdit->clearFocus();
             detach(m_model.save());
         });
-        if (m.setup() && m.setup()->cfg) {
-            QPushButton* remove = nanoTextButton(arabicOrEnglish(u"إزالة إعداد المشترك (العودة للإعداد العام)"_s,
-                                                     u"Remove this setup (back to the general one)"_s),
-                nano_colors::red());
-            remove->setObjectName(u"setupRemove"_s);
-            remove->setEnabled(!m.saving());
-            connect(remove, &QPushButton::clicked, this, [this] { detach(askAndRemove()); });
-            column->addWidget(remove, 0, Qt::AlignHCenter);
-        }
+        m_remove = nanoTextButton(arabicOrEnglish(u"إزالة إعداد المشترك (العودة للإعداد العام)"_s,
+                                      u"Remove this setup (back to the general one)"_s),
+            nano_colors::red());
+        m_remove->setObjectName(u"setupRemove"_s);
+        connect(m_remove, &QPushButton::clicked, this, [this] { detach(askAndRemove()); });
+        column->addWidget(m_remove, 0, Qt::AlignHCenter);
     }
-    return form;
+    m_bodyLayout->insertWidget(m_bodyLayout->indexOf(m_stateHost) + 1, m_form);
+}
+
+void NanoSetupSheet::refreshForm()
+{
+    const NanoSetupModel& m = m_model;
+    const bool router = m.placement() == u"router"_s;
+    m_placeNano->setSelectedChoice(m.placement() == u"nano"_s);
+    m_placeRouter->setSelectedChoice(router);
+    m_ipBox->setVisible(router);
+    if (router && !m.viewOnly())
+        refreshIpSearch();
+    for (const auto& [brand, chip] : std::as_const(m_chips))
+        chip->setSelectedChoice(m.make() == brand);
+    clearHost(m_detectionHost);
+    m_detectionHost->layout()->addWidget(buildDetectionLine());
+    refreshLoginSection();
+
+    clearHost(m_noticesHost);
+    if (!m.message().isEmpty()) {
+        AppCard* note = nanoNote(Icon::warning, m.message(), nano_colors::amber());
+        note->findChild<QLabel*>(u"noteText"_s)->setObjectName(u"setupMessage"_s);
+        m_noticesHost->layout()->addWidget(note);
+    }
+    if (m.testReading())
+        m_noticesHost->layout()->addWidget(
+            nanoTestResultCard(*m.testReading(), nanoCheckMessage(languageCodeOf(), *m.testReading())));
+    m_noticesHost->setVisible(m_noticesHost->layout()->count() > 0);
+
+    if (m_test) {
+        m_test->setEnabled(!m.saving() && !m.testing());
+        m_test->setBusy(m.testing());
+        m_save->setEnabled(!m.saving() && !m.testing());
+        m_save->setBusy(m.saving());
+        m_remove->setVisible(m.setup() && m.setup()->cfg);
+        m_remove->setEnabled(!m.saving());
+    }
 }
 
 QWidget* NanoSetupSheet::buildIpSearch()
 {
-    const NanoSetupModel& m = m_model;
     const AppColors& c = appColors();
-    auto* block = new QWidget;
+    auto* block = makeHost();
     block->setObjectName(u"nanoIpSearch"_s);
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 2, 0, 0);
-    column->setSpacing(8);
-    if (!m.canSearchIp()) {
-        column->addWidget(wrappedTextLabel(
-            arabicOrEnglish(u"البحث عن آيبي النانو يأخذ ماك الاشتراك المتصل — يعمل عندما يكون المشترك متصلاً."_s,
-                u"Finding the Nano's IP uses the MAC the subscription is connected from — it works while the subscriber is online."_s),
-            11.5, 500, c.secondaryText));
-        return block;
-    }
-    const bool searching = !m.searchPhase().isEmpty();
-    GradientButton* find
+    block->layout()->setContentsMargins(0, 2, 0, 0);
+    m_cannotSearch = wrappedTextLabel(
+        arabicOrEnglish(u"البحث عن آيبي النانو يأخذ ماك الاشتراك المتصل — يعمل عندما يكون المشترك متصلاً."_s,
+            u"Finding the Nano's IP uses the MAC the subscription is connected from — it works while the subscriber is online."_s),
+        11.5, 500, c.secondaryText);
+    block->layout()->addWidget(m_cannotSearch);
+    m_findIp
         = nanoFilledButton(arabicOrEnglish(u"ابحث عن آيبي النانو"_s, u"Find the Nano's IP"_s), c.accent, Icon::search);
-    find->setObjectName(u"findNanoIp"_s);
-    find->setEnabled(!searching);
-    find->setBusy(searching);
-    connect(find, &QAbstractButton::clicked, this, [this] {
+    m_findIp->setObjectName(u"findNanoIp"_s);
+    connect(m_findIp, &QAbstractButton::clicked, this, [this] {
         m_ipEdit->clearFocus();
         detach(m_model.findIp());
     });
-    column->addWidget(find);
+    block->layout()->addWidget(m_findIp);
+    m_searchHelp = wrappedTextLabel(QString(), 11.5, 500, c.secondaryText);
+    m_searchHelp->setObjectName(u"searchHelp"_s);
+    block->layout()->addWidget(m_searchHelp);
+    m_searchNoteHost = makeHost();
+    block->layout()->addWidget(m_searchNoteHost);
+    m_rowsHost = makeHost();
+    block->layout()->addWidget(m_rowsHost);
+    return block;
+}
+
+void NanoSetupSheet::refreshIpSearch()
+{
+    const NanoSetupModel& m = m_model;
+    const bool can = m.canSearchIp();
+    m_cannotSearch->setVisible(!can);
+    m_findIp->setVisible(can);
+    m_searchHelp->setVisible(can);
+    const bool searching = !m.searchPhase().isEmpty();
+    m_findIp->setEnabled(!searching);
+    m_findIp->setBusy(searching);
     const QString mac = m.subscriptionMac();
     QString help;
     if (m.searchPhase() == u"cache"_s)
@@ -339,33 +383,45 @@ QWidget* NanoSetupSheet::buildIpSearch()
             u"Takes the MAC the subscription is connected from "_s
                 + (mac.isEmpty() ? QString() : u"("_s + mac + u") "_s)
                 + u"and finds the IP that goes with it in your sectors and devices (neighbours, discovery)."_s);
-    QLabel* helpLabel = wrappedTextLabel(help, 11.5, 500, c.secondaryText);
-    helpLabel->setObjectName(u"searchHelp"_s);
-    column->addWidget(helpLabel);
-    if (m.candidates() && !searching) {
-        const QList<NanoIpCandidate>& list = *m.candidates();
-        if (list.isEmpty()) {
-            const QString note = !m.searchSector().isEmpty()
-                ? arabicOrEnglish(u"النانو متصل على السكتر "_s + ltrIsolate(m.searchSector())
-                        + u" لكن لم يظهر له آيبي في شبكتك — اكتبه يدوياً."_s,
-                    u"The Nano is on sector "_s + m.searchSector()
-                        + u", but no IP for it shows in your network — type it."_s)
-                : arabicOrEnglish(u"لم يُعثر على آيبي النانو في "_s + QString::number(m.searchedCount())
-                        + u" جهاز من أجهزتك — اكتبه يدوياً."_s,
-                    u"The Nano's IP was not found in "_s + QString::number(m.searchedCount())
-                        + u" of your devices — type it."_s);
-            AppCard* card = nanoNote(Icon::warning, note, nano_colors::amber());
-            card->findChild<QLabel*>(u"noteText"_s)->setObjectName(u"searchNote"_s);
-            column->addWidget(card);
-        }
-        for (int i = 0; i < list.size() && i < 6; ++i) {
-            const NanoIpCandidate candidate = list.at(i);
-            auto* row = new FoundNanoRow(candidate, m_ipEdit->text().trimmed() == candidate.ip);
+    m_searchHelp->setText(help);
+
+    clearHost(m_searchNoteHost);
+    const bool showsCandidates = can && m.candidates() && !searching;
+    if (showsCandidates && m.candidates()->isEmpty()) {
+        const QString note = !m.searchSector().isEmpty()
+            ? arabicOrEnglish(u"النانو متصل على السكتر "_s + ltrIsolate(m.searchSector())
+                    + u" لكن لم يظهر له آيبي في شبكتك — اكتبه يدوياً."_s,
+                u"The Nano is on sector "_s + m.searchSector()
+                    + u", but no IP for it shows in your network — type it."_s)
+            : arabicOrEnglish(u"لم يُعثر على آيبي النانو في "_s + QString::number(m.searchedCount())
+                    + u" جهاز من أجهزتك — اكتبه يدوياً."_s,
+                u"The Nano's IP was not found in "_s + QString::number(m.searchedCount())
+                    + u" of your devices — type it."_s);
+        AppCard* card = nanoNote(Icon::warning, note, nano_colors::amber());
+        card->findChild<QLabel*>(u"noteText"_s)->setObjectName(u"searchNote"_s);
+        m_searchNoteHost->layout()->addWidget(card);
+    }
+    m_searchNoteHost->setVisible(m_searchNoteHost->layout()->count() > 0);
+
+    // The rows stay while the candidates do, so a pick moves the highlight instead of redrawing.
+    QList<NanoIpCandidate> shown;
+    if (showsCandidates)
+        shown = m.candidates()->mid(0, 6);
+    const QString typed = m_ipEdit->text().trimmed();
+    if (shown != m_shownCandidates) {
+        clearHost(m_rowsHost);
+        m_foundRows.clear();
+        m_shownCandidates = shown;
+        for (const NanoIpCandidate& candidate : std::as_const(shown)) {
+            auto* row = new FoundNanoRow(candidate, typed == candidate.ip);
             connect(row, &QAbstractButton::clicked, &m_model, [this, candidate] { m_model.pickCandidate(candidate); });
-            column->addWidget(row);
+            m_rowsHost->layout()->addWidget(row);
+            m_foundRows.append(row);
         }
     }
-    return block;
+    for (FoundNanoRow* row : std::as_const(m_foundRows))
+        row->setSelectedRow(typed == row->candidate().ip);
+    m_rowsHost->setVisible(!m_foundRows.isEmpty());
 }
 
 QWidget* NanoSetupSheet::buildDetectionLine()
@@ -410,6 +466,51 @@ QWidget* NanoSetupSheet::buildLoginSection()
     const bool viewOnly = m.viewOnly();
     auto* section = new NanoSetupSectionCard(arabicOrEnglish(u"معلومات الدخول"_s, u"Its login"_s), Icon::key);
     QVBoxLayout* body = section->body();
+    m_refusalHost = makeHost();
+    body->addWidget(m_refusalHost);
+    m_loginOne = new NanoChoiceTile(arabicOrEnglish(u"المعلومات الموحدة"_s, u"The one login"_s),
+        arabicOrEnglish(u"يدخل بمعلومات الدخول الموحدة لنانوات مشتركيك (من إعدادات النانو)."_s,
+            u"Signs in with the one login you use for your subscribers' Nanos (the Nano settings)."_s),
+        !m.ownLogin());
+    m_loginOne->setObjectName(u"loginOne"_s);
+    m_loginOwn = new NanoChoiceTile(arabicOrEnglish(u"معلومات خاصة بهذا الجهاز"_s, u"A login for this device only"_s),
+        arabicOrEnglish(u"لهذا النانو اسم مستخدم أو كلمة مرور مختلفة — تُحفظ له وحده ولا تغيّر المعلومات الموحدة."_s,
+            u"This Nano has another user or password — kept for it alone; your one login stays as it is."_s),
+        m.ownLogin());
+    m_loginOwn->setObjectName(u"loginOwn"_s);
+    for (NanoChoiceTile* tile : {m_loginOne, m_loginOwn}) {
+        tile->setEnabled(!viewOnly);
+        body->addWidget(tile);
+    }
+    connect(m_loginOne, &QAbstractButton::clicked, &m_model, [this] { m_model.setOwnLogin(false); });
+    connect(m_loginOwn, &QAbstractButton::clicked, &m_model, [this] { m_model.setOwnLogin(true); });
+    if (viewOnly) {
+        m_ownLoginBox = wrappedTextLabel(
+            arabicOrEnglish(u"لهذا الجهاز معلومات دخول خاصة به."_s, u"This device has a login of its own."_s), 12, 600,
+            c.secondaryText);
+        body->addWidget(m_ownLoginBox);
+        return section;
+    }
+    m_ownLoginBox = makeHost();
+    QLayout* fields = m_ownLoginBox->layout();
+    fields->addWidget(plainTextLabel(arabicOrEnglish(u"اسم المستخدم"_s, u"User name"_s), 12, 700, c.secondaryText));
+    fields->addWidget(m_userEdit);
+    m_userEdit->show();
+    fields->addWidget(plainTextLabel(arabicOrEnglish(u"كلمة المرور"_s, u"Password"_s), 12, 700, c.secondaryText));
+    fields->addWidget(m_passwordRow);
+    m_passwordRow->show();
+    m_savedPasswordHint = wrappedTextLabel(arabicOrEnglish(u"كلمة المرور محفوظة — اتركها فارغة لتبقى كما هي."_s,
+                                               u"A password is saved — leave it empty to keep it."_s),
+        11.5, 500, c.secondaryText);
+    fields->addWidget(m_savedPasswordHint);
+    body->addWidget(m_ownLoginBox);
+    return section;
+}
+
+void NanoSetupSheet::refreshLoginSection()
+{
+    const NanoSetupModel& m = m_model;
+    clearHost(m_refusalHost);
     if (!m.refusal().isEmpty()) {
         QString text;
         if (m.refusal() == u"own"_s)
@@ -424,44 +525,18 @@ QWidget* NanoSetupSheet::buildLoginSection()
                 u"رفض هذا الجهاز معلومات الدخول الموحدة."_s, u"This device refused your one Nano login."_s);
         AppCard* note = nanoNote(Icon::error, text, nano_colors::red());
         note->findChild<QLabel*>(u"noteText"_s)->setObjectName(u"refusalText"_s);
-        body->addWidget(note);
+        m_refusalHost->layout()->addWidget(note);
     }
-    auto* one = new NanoChoiceTile(arabicOrEnglish(u"المعلومات الموحدة"_s, u"The one login"_s),
-        arabicOrEnglish(u"يدخل بمعلومات الدخول الموحدة لنانوات مشتركيك (من إعدادات النانو)."_s,
-            u"Signs in with the one login you use for your subscribers' Nanos (the Nano settings)."_s),
-        !m.ownLogin());
-    one->setObjectName(u"loginOne"_s);
-    auto* own = new NanoChoiceTile(arabicOrEnglish(u"معلومات خاصة بهذا الجهاز"_s, u"A login for this device only"_s),
-        arabicOrEnglish(u"لهذا النانو اسم مستخدم أو كلمة مرور مختلفة — تُحفظ له وحده ولا تغيّر المعلومات الموحدة."_s,
-            u"This Nano has another user or password — kept for it alone; your one login stays as it is."_s),
-        m.ownLogin());
-    own->setObjectName(u"loginOwn"_s);
-    for (NanoChoiceTile* tile : {one, own}) {
-        tile->setEnabled(!viewOnly);
-        body->addWidget(tile);
-    }
-    connect(one, &QAbstractButton::clicked, &m_model, [this] { m_model.setOwnLogin(false); });
-    connect(own, &QAbstractButton::clicked, &m_model, [this] { m_model.setOwnLogin(true); });
-    if (m.ownLogin() && viewOnly) {
-        body->addWidget(wrappedTextLabel(
-            arabicOrEnglish(u"لهذا الجهاز معلومات دخول خاصة به."_s, u"This device has a login of its own."_s), 12, 600,
-            c.secondaryText));
-    } else if (m.ownLogin()) {
-        body->addWidget(plainTextLabel(arabicOrEnglish(u"اسم المستخدم"_s, u"User name"_s), 12, 700, c.secondaryText));
-        body->addWidget(m_userEdit);
-        m_userEdit->show();
-        body->addWidget(plainTextLabel(arabicOrEnglish(u"كلمة المرور"_s, u"Password"_s), 12, 700, c.secondaryText));
-        m_passwordEdit->setEchoMode(m_revealed ? QLineEdit::Normal : QLineEdit::Password);
-        m_passwordEdit->setPlaceholderText(m.passwordSaved() ? u"••••••"_s : QString());
-        m_reveal->setText(m_revealed ? arabicOrEnglish(u"إخفاء"_s, u"Hide"_s) : arabicOrEnglish(u"إظهار"_s, u"Show"_s));
-        body->addWidget(m_passwordRow);
-        m_passwordRow->show();
-        if (m.passwordSaved())
-            body->addWidget(wrappedTextLabel(arabicOrEnglish(u"كلمة المرور محفوظة — اتركها فارغة لتبقى كما هي."_s,
-                                                 u"A password is saved — leave it empty to keep it."_s),
-                11.5, 500, c.secondaryText));
-    }
-    return section;
+    m_refusalHost->setVisible(m_refusalHost->layout()->count() > 0);
+    m_loginOne->setSelectedChoice(!m.ownLogin());
+    m_loginOwn->setSelectedChoice(m.ownLogin());
+    m_ownLoginBox->setVisible(m.ownLogin());
+    if (m.viewOnly())
+        return;
+    m_passwordEdit->setEchoMode(m_revealed ? QLineEdit::Normal : QLineEdit::Password);
+    m_passwordEdit->setPlaceholderText(m.passwordSaved() ? u"••••••"_s : QString());
+    m_reveal->setText(m_revealed ? arabicOrEnglish(u"إخفاء"_s, u"Hide"_s) : arabicOrEnglish(u"إظهار"_s, u"Show"_s));
+    m_savedPasswordHint->setVisible(m.passwordSaved());
 }
 
 QCoro::Task<> NanoSetupSheet::askAndRemove()
@@ -481,9 +556,7 @@ QCoro::Task<> NanoSetupSheet::askAndRemove()
 QCoro::Task<> showNanoDeviceSheet(QWidget* context, NanoScreenContext nano, NanoSetupParams params)
 {
     auto* sheet = new NanoSetupSheet(std::move(nano), std::move(params));
-    auto* frame = new BottomSheetFrame(QColor(), style::kSheetRadius);
-    frame->setContent(sheet, sheet->findChild<QAbstractScrollArea*>(u"nanoSetupScroll"_s));
-    auto shown = showModalBottomSheet(context, frame);
+    auto shown = showModalBottomSheet(context, nanoSheetFrame(sheet));
     co_await shown;
 }
 

@@ -8,14 +8,18 @@
 
 #include <QCoro/QCoroTask>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace orvex {
 
+class FoundNanoRow;
 class GradientButton;
 class LinearProgressBar;
+class NanoChoiceChip;
+class NanoChoiceTile;
 class ProviderScope;
 
 // One subscriber's own Nano setup: where the subscription dials, the Nano's IP (typed or found by
@@ -40,11 +44,13 @@ public:
 
 private:
     void rebuild();
-    void park(QWidget* widget);
-    QWidget* buildForm();
+    void buildForm();
+    void refreshForm();
     QWidget* buildIpSearch();
+    void refreshIpSearch();
     QWidget* buildDetectionLine();
     QWidget* buildLoginSection();
+    void refreshLoginSection();
 
     NanoScreenContext m_context;
     NanoSetupModel m_model;
@@ -56,6 +62,29 @@ private:
     QLineEdit* m_passwordEdit;
     QWidget* m_passwordRow;
     QPushButton* m_reveal;
+    QWidget* m_stateHost;
+    QWidget* m_form = nullptr;
+    NanoChoiceTile* m_placeNano = nullptr;
+    NanoChoiceTile* m_placeRouter = nullptr;
+    QWidget* m_ipBox = nullptr;
+    QLabel* m_cannotSearch = nullptr;
+    GradientButton* m_findIp = nullptr;
+    QLabel* m_searchHelp = nullptr;
+    QWidget* m_searchNoteHost = nullptr;
+    QWidget* m_rowsHost = nullptr;
+    QList<NanoIpCandidate> m_shownCandidates;
+    QList<FoundNanoRow*> m_foundRows;
+    QList<std::pair<QString, NanoChoiceChip*>> m_chips;
+    QWidget* m_detectionHost = nullptr;
+    QWidget* m_refusalHost = nullptr;
+    NanoChoiceTile* m_loginOne = nullptr;
+    NanoChoiceTile* m_loginOwn = nullptr;
+    QWidget* m_ownLoginBox = nullptr;
+    QLabel* m_savedPasswordHint = nullptr;
+    QWidget* m_noticesHost = nullptr;
+    GradientButton* m_test = nullptr;
+    GradientButton* m_save = nullptr;
+    QPushButton* m_remove = nullptr;
     int m_shownFieldsRevision = -1;
     bool m_revealed = false;
 };

@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/status_indicators.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/nano/nano_text.h"
@@ -40,25 +41,6 @@ protected:
     }
 };
 
-class PulseDot final : public QWidget
-{
-public:
-    PulseDot() { setFixedSize(12, 12); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        const QColor green = appColors().success;
-        p.setBrush(style::withAlpha(green, 0.25));
-        p.drawEllipse(QRectF(rect()));
-        p.setBrush(green);
-        p.drawEllipse(QRectF(rect()).adjusted(3, 3, -3, -3));
-    }
-};
-
 } // namespace
 
 NanoPanelSection::NanoPanelSection(const QString& title, Icon icon, QWidget* trailing, QWidget* body, QWidget* parent)
@@ -71,13 +53,13 @@ NanoPanelSection::NanoPanelSection(const QString& title, Icon icon, QWidget* tra
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 10, 12, 10);
     header->setSpacing(8);
-    auto* iconLabel = new IconLabel(icon, 18);
-    iconLabel->setColor(appColors().accent);
-    header->addWidget(iconLabel, 0, Qt::AlignVCenter);
-    auto* titleLabel = wrappedTextLabel(title, 13, 700, appColors().text);
-    titleLabel->setObjectName(u"sectionTitle"_s);
-    titleLabel->setMaximumHeight(QFontMetrics(titleLabel->font()).lineSpacing() * 2 + 2);
-    header->addWidget(titleLabel, 1);
+    m_icon = new IconLabel(icon, 18);
+    m_icon->setColor(appColors().accent);
+    header->addWidget(m_icon, 0, Qt::AlignVCenter);
+    m_title = wrappedTextLabel(title, 13, 700, appColors().text);
+    m_title->setObjectName(u"sectionTitle"_s);
+    m_title->setMaximumHeight(QFontMetrics(m_title->font()).lineSpacing() * 2 + 2);
+    header->addWidget(m_title, 1);
     if (trailing)
         header->addWidget(trailing, 0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -89,6 +71,21 @@ NanoPanelSection::NanoPanelSection(const QString& title, Icon icon, QWidget* tra
     bodyBox->setContentsMargins(12, 12, 12, 12);
     bodyBox->addWidget(body);
     column->addLayout(bodyBox);
+}
+
+void NanoPanelSection::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+void NanoPanelSection::setIcon(Icon icon)
+{
+    m_icon->setIcon(icon);
+}
+
+QString NanoPanelSection::title() const
+{
+    return m_title->text();
 }
 
 void NanoPanelSection::paintEvent(QPaintEvent*)
@@ -231,41 +228,41 @@ NanoSsidLabel::NanoSsidLabel(const QString& ssid, const QString& apName, QWidget
     }
 }
 
-LiveAgeLabel::LiveAgeLabel(bool live, qint64 ageSeconds, QWidget* parent) : QWidget(parent)
-{
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    if (live) {
-        row->addWidget(new PulseDot);
-        row->addWidget(plainTextLabel(translate("nano_live"), 11.5, 700, appColors().success));
-    } else {
-        auto* spinner = new CircularSpinner(12, 1.6);
-        spinner->setColor(appColors().secondaryText);
-        row->addWidget(spinner);
-        row->addWidget(plainTextLabel(nanoAgeText(languageCodeOf(), ageSeconds), 11.5, 600, appColors().secondaryText));
-    }
-}
-
 NanoSignalCard::NanoSignalCard(const NanoReading& r, const QString& callerId, bool live, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_badge(new NanoLiveBadge(live, r.age))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    m_rowsHost = new QWidget;
+    auto* hostLayout = new QVBoxLayout(m_rowsHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    m_section = new NanoPanelSection(QString(), Icon::wifi, m_badge, m_rowsHost);
+    column->addWidget(m_section);
+    setReading(r, callerId, live);
+}
 
-    QString title;
+void NanoSignalCard::setReading(const NanoReading& r, const QString& callerId, bool live)
+{
     if (r.status == u"online"_s)
-        title = translate("online");
+        m_section->setTitle(translate("online"));
     else if (r.status == u"auth_error"_s)
-        title = translate("nano_auth_failed");
+        m_section->setTitle(translate("nano_auth_failed"));
     else if (r.status == u"unsupported"_s)
-        title = translate("nano_unsupported");
+        m_section->setTitle(translate("nano_unsupported"));
     else
-        title = translate("offline");
+        m_section->setTitle(translate("offline"));
+    m_section->setIcon(r.isOnline() ? Icon::wifi : Icon::wifiOff);
+    m_badge->setLive(live, r.age);
 
-    auto* body = new QWidget;
-    auto* rows = new QVBoxLayout(body);
+    // The rows are few and plain; they are laid out again for every reading.
+    if (m_rowsBox) {
+        m_rowsBox->hide();
+        m_rowsBox->deleteLater();
+    }
+    m_rows.clear();
+    m_rowsBox = new QWidget;
+    auto* rows = new QVBoxLayout(m_rowsBox);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     const auto add = [&](const char* key, QWidget* row) {
@@ -291,14 +288,19 @@ NanoSignalCard::NanoSignalCard(const NanoReading& r, const QString& callerId, bo
     const QString device = nanoDeviceText(r.model, r.firmware);
     if (!device.isEmpty())
         add("nano_device", nanoTextRow(translate("nano_device"), device));
+    m_rowsHost->layout()->addWidget(m_rowsBox);
 
-    column->addWidget(
-        new NanoPanelSection(title, r.isOnline() ? Icon::wifi : Icon::wifiOff, new LiveAgeLabel(live, r.age), body));
-
-    if (const auto mismatch = nanoMacMismatch(callerId, r.mac)) {
-        m_macWarning = true;
-        column->addWidget(new NanoStatusBadge(Icon::warning, appColors().amber,
-            translate("nano_mac_mismatch") + u"\n"_s + mismatch->first + u"\n"_s + mismatch->second));
+    if (m_warning) {
+        m_warning->hide();
+        m_warning->deleteLater();
+        m_warning = nullptr;
+    }
+    const auto mismatch = nanoMacMismatch(callerId, r.mac);
+    m_macWarning = mismatch.has_value();
+    if (mismatch) {
+        m_warning = new NanoStatusBadge(Icon::warning, appColors().amber,
+            translate("nano_mac_mismatch") + u"\n"_s + mismatch->first + u"\n"_s + mismatch->second);
+        layout()->addWidget(m_warning);
     }
 }
 

@@ -6,9 +6,13 @@
 #include <QFrame>
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace orvex {
+
+class IconLabel;
+class NanoLiveBadge;
 
 // The pieces that show one reading inside the Nano panel. None holds state of its own.
 
@@ -19,8 +23,16 @@ class NanoPanelSection final : public QFrame
 public:
     NanoPanelSection(const QString& title, Icon icon, QWidget* trailing, QWidget* body, QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
+    void setIcon(Icon icon);
+    QString title() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    IconLabel* m_icon;
+    QLabel* m_title;
 };
 
 // An icon and a bold text in one colour, on that colour at 10 %, framed at 32 %.
@@ -77,26 +89,28 @@ public:
     NanoSsidLabel(const QString& ssid, const QString& apName, QWidget* parent = nullptr);
 };
 
-// A pulsing dot and "Live" for the panel's own check, else a small spinner and the reading's age.
-class LiveAgeLabel final : public QWidget
-{
-    Q_OBJECT
-public:
-    LiveAgeLabel(bool live, qint64 ageSeconds, QWidget* parent = nullptr);
-};
-
-// One reading: the section with its rows and, when the MACs disagree, a warning under it.
+// One reading: the section with its rows and, when the MACs disagree, a warning under it. The
+// panel keeps one card and gives it each new reading, so its live badge cross-fades and pulses on.
 class NanoSignalCard final : public QWidget
 {
     Q_OBJECT
 public:
     NanoSignalCard(const NanoReading& reading, const QString& callerId, bool live, QWidget* parent = nullptr);
 
+    void setReading(const NanoReading& reading, const QString& callerId, bool live);
+
     // The row labels shown, top to bottom (tests).
     QStringList rowLabels() const { return m_rows; }
     bool showsMacWarning() const { return m_macWarning; }
+    NanoPanelSection* section() const { return m_section; }
+    NanoLiveBadge* liveBadge() const { return m_badge; }
 
 private:
+    NanoPanelSection* m_section;
+    NanoLiveBadge* m_badge;
+    QWidget* m_rowsHost;
+    QWidget* m_rowsBox = nullptr;
+    QWidget* m_warning = nullptr;
     QStringList m_rows;
     bool m_macWarning = false;
 };
