@@ -36,6 +36,8 @@ public:
     void start(const QPointF& centre);
     bool isRunning() const { return m_progress.isRunning(); }
     qreal progress() const { return m_progress.value(); }
+    // Holds a running ink at `progress` of its course, as a still frame (previews).
+    void holdAt(qreal progress) { m_progress.holdAt(progress); }
     // Paints the ink (nothing while none runs).
     void paint(QPainter& painter, const QPainterPath& clip, const QColor& ink) const;
 

@@ -4,8 +4,11 @@
 
 #include "app/base/detach.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/modal_route.h"
 #include "app/nano/nano_readings_notifier.h"
 #include "app/nano/nano_settings.h"
+#include "app/nano/ui/nano_blocks.h"
 #include "app/nano/ui/nano_discover_sheet.h"
 #include "app/nano/ui/nano_login_prompt.h"
 #include "app/nano/ui/nano_panel.h"
@@ -13,6 +16,8 @@
 #include "tests/gallery/gallery.h"
 #include "tests/support/fake_backend.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -167,11 +172,90 @@ QWidget* discoverPage()
         });
 }
 
+// The same sheets as the window shows them: over a page, as high as they need.
+template <typename Make>
+QWidget* sheetPage(const char* ar, const char* en, Make make, const std::function<void(FakeBackend&)>& script)
+{
+    auto* backend = new FakeBackend;
+    script(*backend);
+    auto client = BackendClient::configure(backend->baseUrl(), [] { return u"t"_s; });
+    auto* readings = new NanoReadingsNotifier([client] { return client; });
+    auto held = std::make_shared<std::optional<NanoSettings>>(NanoSettings{u"ubnt"_s, u"secret"_s, u"router"_s});
+    const NanoSettingsAccess settings{[held] { return *held; }, [held](const NanoSettings& s) { *held = s; }};
+    QWidget* root = makeScreenRoot(tr2(ar, en));
+    backend->setParent(root);
+    readings->setParent(root);
+    const NanoScreenContext context{client, readings, settings, false, true, u"7"_s};
+    QTimer::singleShot(
+        0, root, [root, context, make] { detach(showModalBottomSheet(root, nanoSheetFrame(make(context)))); });
+    return root;
+}
+
+// A press on a tile and a chip of the setup, held half way through their change and ink.
+QWidget* setupTapPage()
+{
+    QWidget* stage = page(
+        [](NanoScreenContext c) -> QWidget* {
+            return new NanoSetupSheet(c,
+                {u"orvex"_s, u"7"_s, u"ali.hassan"_s, tr2("علي حسن", "Ali Hassan"), u"10.20.0.14"_s, QString(),
+                    std::nullopt});
+        },
+        [](FakeBackend& b) {
+            b.enqueue(kNano, FakeReply::success(json(R"({"cfg": null, "legacy_ip": "10.77.12.9", "mode": "router"})")));
+        });
+    QTimer::singleShot(250, stage, [stage] {
+        for (const QString& name : {u"placementNano"_s, u"make_mikrotik"_s}) {
+            auto* surface = stage->findChild<NanoTapSurface*>(name);
+            if (!surface)
+                continue;
+            const QPointF at(surface->width() * 0.3, surface->height() * 0.5);
+            QMouseEvent press(
+                QEvent::MouseButtonPress, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &press);
+            QMouseEvent release(
+                QEvent::MouseButtonRelease, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &release);
+            surface->holdAt(0.45);
+        }
+    });
+    return stage;
+}
+
+QWidget* panelSheetPage()
+{
+    return sheetPage(
+        "المشتركون", "Subscribers",
+        [](NanoScreenContext c) -> QWidget* {
+            NanoPanelParams p{u"7"_s, u"ali.hassan"_s, tr2("علي حسن", "Ali Hassan"), {},
+                NanoTarget{u"orvex"_s, u"10.20.0.14"_s, u"7"_s, u"ali.hassan"_s}};
+            return new NanoPanel(c, p);
+        },
+        [](FakeBackend& b) {
+            b.setDefault(
+                kNano, FakeReply::success(json(QByteArray(kReading).replace("\"ssid\": \"Sector-North\", ", ""))));
+        });
+}
+
+QWidget* discoverSheetPage()
+{
+    return sheetPage(
+        "الوكيل", "Agent tools", [](NanoScreenContext c) -> QWidget* { return new NanoDiscoverSheet(c, u"7"_s); },
+        [](FakeBackend& b) {
+            b.setDefault(kNano, FakeReply::success(json(R"({"rows": [
+                {"u": "ali.hassan", "name": "علي حسن", "status": "found", "ip": "10.77.12.40", "brand": "tplink",
+                 "model": "CPE510", "sector": "Sector-North", "signal": "-64"}],
+                "counts": {"online": 9, "found": 1, "maybe": 0, "none": 0, "ok": 0}, "devices": 12})")));
+        });
+}
+
 GalleryRegistrar nanoPanel{{u"nano_panel"_s, panelPage, {420, 760}, 600}};
 GalleryRegistrar nanoPanelLogin{{u"nano_panel_login"_s, panelLoginPage, {420, 700}, 400}};
 GalleryRegistrar nanoPrompt{{u"nano_login_prompt"_s, promptPage, {420, 640}, 200}};
 GalleryRegistrar nanoSetup{{u"nano_setup"_s, [] { return setupPage(false); }, {420, 1500}, 900}};
 GalleryRegistrar nanoSetupView{{u"nano_setup_view_only"_s, [] { return setupPage(true); }, {420, 900}, 400}};
 GalleryRegistrar nanoDiscover{{u"nano_discover"_s, discoverPage, {420, 1100}, 400}};
+GalleryRegistrar nanoSetupTap{{u"nano_setup_tap_held"_s, setupTapPage, {420, 900}, 500}};
+GalleryRegistrar nanoPanelSheet{{u"nano_panel_sheet"_s, panelSheetPage, {420, 860}, 700}};
+GalleryRegistrar nanoDiscoverSheet{{u"nano_discover_sheet"_s, discoverSheetPage, {420, 860}, 500}};
 
 } // namespace

@@ -109,6 +109,12 @@ void NanoTapSurface::setChosen(bool chosen)
     update();
 }
 
+void NanoTapSurface::holdAt(qreal progress)
+{
+    m_share.holdAt(progress);
+    m_ink.holdAt(progress);
+}
+
 void NanoTapSurface::paintSurface(QPainter& p) const
 {
     const Look plain = look(false);
@@ -392,7 +398,7 @@ QWidget* nanoSheetHeader(
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new SheetDragHandle, 0, Qt::AlignHCenter);
+    column->addWidget(new SheetDragHandle); // the bar is drawn centred in the whole width
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     if (icon) {

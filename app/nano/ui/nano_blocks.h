@@ -59,6 +59,8 @@ public:
     qreal chosenShare() const { return m_share.value(); }
     bool isChanging() const { return m_share.isRunning(); }
     const InkRipple& ink() const { return m_ink; }
+    // Holds a running change and ink at `progress` of their course, as a still frame (previews).
+    void holdAt(qreal progress);
 
 protected:
     struct Look

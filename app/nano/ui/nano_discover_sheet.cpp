@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -66,10 +67,11 @@ NanoDiscoverSheet::NanoDiscoverSheet(NanoScreenContext context, QString routerId
     again->setObjectName(u"discoverAgain"_s);
     connect(again, &QPushButton::clicked, this, [this] { detach(m_model.findAllNanoRadios()); });
     m_searchAgain = again;
-    column->addWidget(nanoSheetHeader(pickByLanguage(u"آيبيات نانو المشتركين"_s, u"Subscribers' Nano IPs"_s),
+    m_header = nanoSheetHeader(pickByLanguage(u"آيبيات نانو المشتركين"_s, u"Subscribers' Nano IPs"_s),
         pickByLanguage(u"بماك كل مشترك متصل، في سكاتراتك وأجهزتك"_s,
             u"By each online subscriber's MAC, in your sectors and devices"_s),
-        {again}, Icon::radar));
+        {again}, Icon::radar);
+    column->addWidget(m_header);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(u"nanoDiscoverScroll"_s);
     scroll->setWidgetResizable(true);
@@ -124,6 +126,22 @@ void NanoDiscoverSheet::rebuild()
         m_bodyLayout->addWidget(buildResults());
     }
     m_bodyLayout->addStretch(1);
+    // The sheet follows the new height once the new pieces are polished.
+    QTimer::singleShot(0, this, [this] {
+        updateGeometry();
+        if (ModalRoute* route = ModalRoute::of(this))
+            route->relayoutContent();
+    });
+}
+
+int NanoDiscoverSheet::heightForWidth(int width) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int inner = std::max(0, width - margins.left() - margins.right());
+    const int header = m_header->hasHeightForWidth() ? m_header->heightForWidth(inner) : m_header->sizeHint().height();
+    const QLayout* body = m_bodyLayout;
+    const int content = body->hasHeightForWidth() ? body->totalHeightForWidth(inner) : body->totalSizeHint().height();
+    return std::min(margins.top() + header + layout()->spacing() + content + margins.bottom(), 1600);
 }
 
 QWidget* NanoDiscoverSheet::buildResults()

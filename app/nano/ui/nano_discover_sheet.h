@@ -21,8 +21,10 @@ public:
     NanoDiscoverSheet(NanoScreenContext context, QString routerId, QWidget* parent = nullptr);
 
     NanoDiscoverModel& model() { return m_model; }
-    // Takes most of the window's height; the results scroll.
-    QSize sizeHint() const override { return {420, 1600}; }
+    // No higher than what it shows needs (the sheet stops at 92 % of the window); the results scroll.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {420, heightForWidth(420)}; }
 
 private:
     void rebuild();
@@ -30,6 +32,7 @@ private:
     QWidget* buildRow(const NanoDiscoveryRow& row);
 
     NanoDiscoverModel m_model;
+    QWidget* m_header;
     QWidget* m_searchAgain;
     QVBoxLayout* m_bodyLayout;
 };

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -103,11 +104,13 @@ NanoPanel::NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget*
     m_transientLayout->setSpacing(12);
     m_bodyLayout->addWidget(transient);
     m_bodyLayout->addStretch(1);
-    connect(&m_resize, &ValueAnimation::valueChanged, this, [this] {
+    const auto refit = [this] {
         updateGeometry();
         if (ModalRoute* route = ModalRoute::of(this))
             route->relayoutContent();
-    });
+    };
+    connect(&m_resize, &ValueAnimation::valueChanged, this, refit);
+    connect(&m_resize, &ValueAnimation::finished, this, refit);
 
     connect(m_setupButton, &QAbstractButton::clicked, this, [this] { detach(openSetup()); });
     if (m_loginButton)
@@ -189,7 +192,14 @@ void NanoPanel::rebuild()
     } else if (m_card) {
         m_card->hide();
     }
-    followBodyHeight();
+    // Measured once the new pieces are polished, on the next turn of the event loop.
+    if (!m_refitQueued) {
+        m_refitQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_refitQueued = false;
+            followBodyHeight();
+        });
+    }
 }
 
 int NanoPanel::bodyHeightFor(int width) const

@@ -77,6 +77,7 @@ private:
     ValueAnimation m_resize;
     int m_resizeFrom = -1;
     int m_resizeTo = -1;
+    bool m_refitQueued = false;
     NanoLoginFields* m_login;
     QWidget* m_ipRow;
     QLineEdit* m_ipEdit;
