@@ -2,8 +2,11 @@
 // the redraws that follow every change.
 
 #include "app/base/app_foreground.h"
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/overlay_host.h"
 #include "app/nano/nano_readings_notifier.h"
 #include "app/nano/nano_settings.h"
 #include "app/nano/ui/nano_blocks.h"
@@ -11,12 +14,16 @@
 #include "app/nano/ui/nano_login_prompt.h"
 #include "app/nano/ui/nano_panel.h"
 #include "app/nano/ui/nano_setup_sheet.h"
+#include "app/nano/ui/nano_signal_card.h"
 #include "tests/support/fake_backend.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -94,6 +101,33 @@ private slots:
         QTest::mouseClick(panel.ipSaveButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return panel.messageText() == nanoInvalidIpText(false); }, 2000));
         QCOMPARE(panel.ipEdit()->text(), u"10.0.0.999"_s);
+    }
+
+    // As a sheet the panel is as high as what it shows: it grows with the reading that arrives and
+    // ends without a scroll bar once the change has run.
+    void panelSheetFollowsItsContent()
+    {
+        held = NanoSettings{u"ubnt"_s, u"pw"_s, u"router"_s};
+        backend->enqueue(kNano, FakeReply::success(json(R"({"nano_ip": "10.0.0.9"})")));
+        backend->setDefault(kNano, FakeReply::success(json(R"({"status": "online", "signal": "-61",
+            "signal_dbm": -61, "ccq": "93", "model": "NanoStation M5", "latency": 3})")));
+        QWidget root;
+        OverlayHost::install(&root);
+        root.resize(420, 860);
+        root.show();
+        auto* panel = new NanoPanel(context(), {u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt});
+        QPointer<NanoPanel> guard(panel);
+        detach(showModalBottomSheet(&root, nanoSheetFrame(panel)));
+        QVERIFY(QTest::qWaitFor([&] { return panel->signalCard() && panel->signalCard()->isVisible(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !panel->isResizing(); }, 3000));
+        auto* scroll = panel->findChild<QScrollArea*>(u"nanoPanelScroll"_s);
+        QVERIFY(QTest::qWaitFor([&] { return panel->height() == panel->heightForWidth(panel->width()); }, 2000));
+        QVERIFY(panel->height() < root.height() * 0.88);
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QVERIFY(panel->signalCard()->rowLabels().contains(u"latency"_s));
+
+        QVERIFY(OverlayHost::of(&root)->handleBack());
+        QVERIFY(QTest::qWaitFor([&] { return !guard; }, 3000));
     }
 
     // A failed save of a setup keeps the form and shows why; the typed user name survives.

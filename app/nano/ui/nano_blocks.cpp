@@ -454,7 +454,7 @@ QPushButton* nanoTextButton(const QString& label, const QColor& color)
     return button;
 }
 
-BottomSheetFrame* nanoSheetFrame(QWidget* sheet)
+QWidget* nanoSheetFrame(QWidget* sheet)
 {
     auto* frame = new BottomSheetFrame(nano_colors::plainTile(), 18);
     frame->setContent(sheet, sheet->findChild<QAbstractScrollArea*>());

@@ -20,7 +20,6 @@ class QVBoxLayout;
 
 namespace orvex {
 
-class BottomSheetFrame;
 class GradientButton;
 
 // Wraps an address, MAC, model or name embedded in an Arabic text so it reads left to right.
@@ -177,7 +176,7 @@ QPushButton* nanoTextButton(const QString& label, const QColor& color);
 
 // A Nano sheet in its frame: white or the dark tile colour, top corners of 18; the sheet's first
 // scroll area lets a pull close it once scrolled to the top.
-BottomSheetFrame* nanoSheetFrame(QWidget* sheet);
+QWidget* nanoSheetFrame(QWidget* sheet);
 
 // Lets the sheet's surface show through a scroll area and its content.
 void clearScrollBackground(QScrollArea* scroll);

@@ -1,6 +1,5 @@
 #include "app/nano/ui/nano_pages.h"
 
-#include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/page_table.h"
 #include "app/nano/nano_sheet_request.h"
 #include "app/nano/ui/nano_blocks.h"
