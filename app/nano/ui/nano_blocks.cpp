@@ -5,7 +5,6 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/circular_spinner.h"
-#include "app/kit/easing.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -104,7 +103,7 @@ void NanoTapSurface::setChosen(bool chosen)
     if (chosen == m_chosen)
         return;
     m_chosen = chosen;
-    m_share.animateTo(chosen ? 1 : 0, m_change, easingCurve(Curve::easeInOut));
+    m_share.animateTo(chosen ? 1 : 0, m_change);
     chosenChanged();
     update();
 }
