@@ -30,17 +30,14 @@ QList<QColor> accentGradientColors()
     return {c.accent, deeper};
 }
 
-GradientButton::GradientButton(const QString& label, QWidget* parent) : QAbstractButton(parent)
+GradientButton::GradientButton(const QString& label, QWidget* parent)
+    : QAbstractButton(parent), m_ripple(new InkRipple(this))
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     m_caster = new ShadowCaster(this);
-    m_ripple.setStartValue(0.0);
-    m_ripple.setEndValue(1.0);
-    m_ripple.setDuration(420);
-    connect(&m_ripple, &QVariantAnimation::valueChanged, this, [this] { update(); });
     m_spin.setStartValue(0.0);
     m_spin.setEndValue(1.0);
     m_spin.setDuration(1400);
@@ -136,8 +133,7 @@ void GradientButton::paintEvent(QPaintEvent*)
     for (qsizetype i = 0; i < colors.size(); ++i)
         gradient.setColorAt(colors.size() == 1 ? 0 : qreal(i) / qreal(colors.size() - 1), colors.at(i));
     painter.fillPath(shape, gradient);
-    paintInkRipple(painter, shape, m_rippleCentre,
-        m_ripple.state() == QAbstractAnimation::Running ? m_ripple.currentValue().toReal() : 0);
+    m_ripple->paint(painter, shape, QColor(255, 255, 255, 56));
 
     if (m_busy) {
         const QRectF spinner(box.center().x() - 11, box.center().y() - 11, 22, 22);
@@ -169,9 +165,7 @@ void GradientButton::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    m_rippleCentre = event->position();
-    m_ripple.stop();
-    m_ripple.start();
+    m_ripple->start(event->position());
     QAbstractButton::mousePressEvent(event);
 }
 

@@ -56,8 +56,7 @@ private:
     bool m_busy = false;
     int m_height = 52;
     QPointer<ShadowCaster> m_caster;
-    QVariantAnimation m_ripple;
-    QPointF m_rippleCentre;
+    InkRipple* m_ripple;
     QVariantAnimation m_spin;
 };
 
