@@ -81,31 +81,15 @@ const JsonValue* routerEntryOf(const std::optional<JsonValue>& map, const QStrin
 }
 
 // The stored map with the router's entry set to `value` (or, for `merge`, with `value`'s members
-// set in the router's entry, its other members kept): one parse, one write.
+// set in the router's entry, its other members kept): one parse, and a write that copies neither
+// tree.
 QByteArray withRouterEntry(
     const std::optional<QByteArray>& stored, const QString& routerId, const JsonValue& value, bool merge)
 {
-    const auto arena = boost::json::make_shared_resource<boost::json::monotonic_resource>(
-        std::max<qsizetype>(4096, stored ? stored->size() : 0));
-    JsonObject map(arena);
-    if (!isBlankBytes(stored))
-        if (auto v = parseJson(*stored, arena); v && v->is_object())
-            map = std::move(v->get_object());
     QByteArray k;
     const auto key = keyOf(routerId, k);
-    JsonValue* entry = map.if_contains(key);
-    if (!merge || !value.is_object()) {
-        map[key] = value;
-        return writeJson(map);
-    }
-    if (!entry || !entry->is_object()) {
-        map[key] = JsonObject(arena);
-        entry = map.if_contains(key);
-    }
-    JsonObject& router = entry->get_object();
-    for (const auto& m : value.get_object())
-        router[m.key()] = m.value();
-    return writeJson(map);
+    const std::optional<JsonValue> map = storedMap(stored);
+    return writeJsonWithMember(map ? map->get_object() : JsonObject(), key, value, merge);
 }
 
 // The stored debts map with the account's entry of the router set; the router's entry written
@@ -114,15 +98,12 @@ QByteArray withDebtsEntry(
     const std::optional<QByteArray>& stored, const QString& routerId, const QString& owner, const JsonValue& value)
 {
     const QString entry = storekeys::debtsCacheEntry(owner, routerId);
-    if (entry == routerId || isBlankBytes(stored))
+    if (entry == routerId)
         return withRouterEntry(stored, entry, value, false);
-    auto map = parseJsonInArena(*stored);
-    if (!map || !map->is_object())
-        return withRouterEntry(std::nullopt, entry, value, false);
-    QByteArray k;
-    map->get_object().erase(keyOf(routerId, k));
-    map->get_object()[keyOf(entry, k)] = value;
-    return writeJson(map->get_object());
+    const std::optional<JsonValue> map = storedMap(stored);
+    QByteArray k, r;
+    return writeJsonWithMember(
+        map ? map->get_object() : JsonObject(), keyOf(entry, k), value, false, std::string_view(keyOf(routerId, r)));
 }
 
 // Gives the memory of a merge's arena back to the system: glibc keeps freed blocks of this size in
