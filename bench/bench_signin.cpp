@@ -43,6 +43,7 @@
 #include <QCoro/QCoroTask>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -56,6 +57,13 @@ qint64 nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 double procStatusMb(const char* field)
@@ -132,8 +140,12 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = nowNs();
             const qint64 late = now - m_last - 10'000'000;
+            const qint64 cpu = threadCpuNs();
             m_last = now;
             m_worst = std::max(m_worst, late);
+            // The thread's own work between two ticks: a stall that a loaded machine did not cause.
+            m_worstBusy = std::max(m_worstBusy, cpu - m_lastCpu);
+            m_lastCpu = cpu;
             if (late > 50'000'000) {
                 ++m_over50;
                 if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
@@ -142,10 +154,12 @@ public:
             }
         });
         m_last = m_started = nowNs();
+        m_lastCpu = threadCpuNs();
         m_timer.start();
     }
     void stop() { m_timer.stop(); }
     double worstMs() const { return double(m_worst) / 1e6; }
+    double worstBusyMs() const { return double(m_worstBusy) / 1e6; }
     int over50() const { return m_over50; }
 
 private:
@@ -153,6 +167,8 @@ private:
     qint64 m_started = 0;
     qint64 m_last = 0;
     qint64 m_worst = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_worstBusy = 0;
     int m_over50 = 0;
 };
 
@@ -317,10 +333,11 @@ int signIn()
     const qint64 onDisk = std::max(finalAt.value("debts_cache_v1"), finalAt.value("ppp_cache_v1"));
     AppController* controller = program.controller();
     const AppState state = controller ? controller->state() : AppState();
-    std::printf("settled=%d stall_ms=%.1f stalls_over_50=%d disk_ms=%.0f rss_mb=%.1f heap_mb=%.1f hwm_mb=%.1f "
-                "views=%d users=%d debtors=%d caches_kb=%lld\n",
-        settled ? 1 : 0, heartbeat.worstMs(), heartbeat.over50(), double(onDisk - lastCacheReply) / 1e6, rss, heap,
-        procStatusMb("VmHWM:"), int(state.subscriberViews.size()),
+    std::printf(
+        "settled=%d stall_ms=%.1f busy_ms=%.1f stalls_over_50=%d disk_ms=%.0f rss_mb=%.1f heap_mb=%.1f hwm_mb=%.1f "
+        "views=%d users=%d debtors=%d caches_kb=%lld\n",
+        settled ? 1 : 0, heartbeat.worstMs(), heartbeat.worstBusyMs(), heartbeat.over50(),
+        double(onDisk - lastCacheReply) / 1e6, rss, heap, procStatusMb("VmHWM:"), int(state.subscriberViews.size()),
         int(state.subscriberViews.value(u"users"_s).users.size()), int(state.debts.size()),
         static_cast<long long>(cacheBytes / 1024));
     std::fflush(stdout);

@@ -8,6 +8,8 @@
 # lets the downloads and cache writes finish (bench_signin signin), then starts again on the same
 # folder with the backend out of reach (bench_signin restart). Prints min / median / max of
 #   - the longest stall of the event loop during the sign-in (a 10 ms heartbeat's worst lateness),
+#     and the most processor time the UI thread itself used between two ticks (the stall that a
+#     loaded machine, which leaves the thread waiting for a core, does not explain),
 #   - the time from the last cache reply until the caches are on disk in their final form,
 #   - the memory (RSS) after the sign-in as a ratio to the restart's on the same store.
 #
@@ -81,6 +83,7 @@ def show(name, build, values):
 for b in builds:
     sel = [(s, r) for build, s, r in rows if build == b and s.get("settled") == "1"]
     show("longest stall, ms (goal <= 50)", b, [float(s["stall_ms"]) for s, _ in sel])
+    show("  of it the UI thread's own work, ms", b, [float(s["busy_ms"]) for s, _ in sel])
     show("stalls over 50 ms", b, [float(s["stalls_over_50"]) for s, _ in sel])
     show("last reply to disk, ms (goal <= 1000)", b, [float(s["disk_ms"]) for s, _ in sel])
     ratios = [float(s["rss_mb"]) / float(r["rss_mb"]) for s, r in sel if r.get("shown") == "1"]
