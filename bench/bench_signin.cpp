@@ -6,7 +6,7 @@
 //                         and cache writes finish: the longest stall of the event loop (a 10 ms
 //                         heartbeat's worst lateness), the time from the last cache reply until the
 //                         caches are on disk as they stay (a watcher process reads the file), and
-//                         the memory a few seconds after.
+//                         the memory five seconds after.
 //   bench_signin restart  starts again on the same data folder with the backend out of reach and
 //                         reports the memory once the cached screens are shown.
 //   bench_signin watch <database>   the watcher: prints every change of the cache keys.
@@ -77,9 +77,25 @@ double procStatusMb(const char* field)
     return 0;
 }
 
+// Memory the C library holds: in use in its heaps and in blocks mapped apart.
 double heapInUseMb()
 {
-    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Where the resident memory is, for BENCH_VERBOSE: the C library's heaps and maps.
+void printMemory(const char* when)
+{
+    if (!qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+        return;
+    const struct mallinfo2 m = mallinfo2();
+    std::fprintf(stderr, "%s: heaps %.1f MB (in use %.1f, free %.1f), mapped apart %.1f MB in %zu blocks\n", when,
+        double(m.arena) / 1048576.0, double(m.uordblks) / 1048576.0, double(m.fordblks) / 1048576.0,
+        double(m.hblkhd) / 1048576.0, m.hblks);
+    QFile f(u"/proc/self/smaps_rollup"_s);
+    if (f.open(QIODevice::ReadOnly))
+        std::fprintf(stderr, "%s", f.readAll().constData());
 }
 
 // The secrets of the two runs in a file of the benchmark's temporary data folder (the sample
@@ -311,6 +327,9 @@ int signIn()
         },
         120000);
     heartbeat.stop();
+    // The memory a few seconds after, as a user who signed in then finds it.
+    QTest::qWait(5000);
+    printMemory("after the sign-in");
     const double rss = procStatusMb("VmRSS:");
     const double heap = heapInUseMb();
     watcher.kill();
@@ -324,6 +343,9 @@ int signIn()
     for (const QByteArray& line : watched.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 3) {
+            if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+                std::fprintf(stderr, "%8.0f ms: on disk: %s %s\n", double(parts[0].toLongLong() - clicked) / 1e6,
+                    parts[1].constData(), parts[2].constData());
             finalAt.insert(parts[1], parts[0].toLongLong());
             sizes.insert(parts[1], parts[2].split(':').value(1).toLongLong());
         }
@@ -333,6 +355,10 @@ int signIn()
     const qint64 onDisk = std::max(finalAt.value("debts_cache_v1"), finalAt.value("ppp_cache_v1"));
     AppController* controller = program.controller();
     const AppState state = controller ? controller->state() : AppState();
+    if (qEnvironmentVariableIsSet("BENCH_TRIM")) {
+        malloc_trim(0);
+        std::fprintf(stderr, "trimmed by the benchmark: RSS %.1f MB\n", procStatusMb("VmRSS:"));
+    }
     std::printf(
         "settled=%d stall_ms=%.1f busy_ms=%.1f stalls_over_50=%d disk_ms=%.0f rss_mb=%.1f heap_mb=%.1f hwm_mb=%.1f "
         "views=%d users=%d debtors=%d caches_kb=%lld\n",
@@ -348,14 +374,16 @@ int restart()
 {
     Program program;
     program.start();
-    // The cached views and debts on screen, then three seconds for what follows them.
+    // The cached views and debts on screen, then eight seconds for what follows them (as long as the
+    // sign-in's figure waits after its last change).
     const bool shown = QTest::qWaitFor(
         [&] {
             AppController* c = program.controller();
             return c && c->state().subscriberViews.size() == 9 && !c->state().debts.isEmpty();
         },
         60000);
-    QTest::qWait(3000);
+    QTest::qWait(8000);
+    printMemory("after the restart");
     const AppState state = program.controller() ? program.controller()->state() : AppState();
     std::printf("shown=%d rss_mb=%.1f heap_mb=%.1f hwm_mb=%.1f views=%d debtors=%d\n", shown ? 1 : 0,
         procStatusMb("VmRSS:"), heapInUseMb(), procStatusMb("VmHWM:"), int(state.subscriberViews.size()),

@@ -586,12 +586,15 @@ QCoro::Task<> LocalStore::saveDebtsCacheInBackground(QString routerId, DebtsSnap
     const std::shared_ptr<CacheWrites> writes = m_cacheWrites;
     const quint64 generation = writes->current();
     const auto save = [prefs, writes, generation, routerId, snapshot, owner] {
-        const JsonValue entry = snapshot.toJson();
-        prefs->updateBytes(QString(storekeys::debtsCache), [&](const std::optional<QByteArray>& stored) {
-            if (!writes->isCurrent(generation))
-                return PrefsStore::Change::keep(); // the caches were cleared meanwhile
-            return PrefsStore::Change::setBytes(withDebtsEntry(stored, routerId, owner, entry));
-        });
+        {
+            const JsonValue entry = snapshot.toJson();
+            prefs->updateBytes(QString(storekeys::debtsCache), [&](const std::optional<QByteArray>& stored) {
+                if (!writes->isCurrent(generation))
+                    return PrefsStore::Change::keep(); // the caches were cleared meanwhile
+                return PrefsStore::Change::setBytes(withDebtsEntry(stored, routerId, owner, entry));
+            });
+        }
+        // Once the encoded tree is gone: trimmed before, its memory stayed with the process.
         returnFreedMemory();
     };
     bool done = false;
@@ -645,7 +648,7 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
     // Merges run one at a time; each takes every view waiting by then, so a burst of saves costs
     // one decode and one write of the stored cache. A merge that finds nothing left ran after one
     // that took its views.
-    const auto merge = [prefs, writes] {
+    const auto mergeBatch = [prefs, writes] {
         QHash<QString, QMap<QString, SubscriberView>> batch;
         quint64 generation = 0;
         {
@@ -672,6 +675,10 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
                 text = withRouterEntry(text, it.key(), it.value(), true);
             return PrefsStore::Change::setBytes(std::move(*text));
         });
+    };
+    // The memory is trimmed once the encoded views are gone: trimmed before, it stayed.
+    const auto merge = [mergeBatch] {
+        mergeBatch();
         returnFreedMemory();
     };
     bool done = false;
