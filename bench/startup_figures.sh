@@ -10,7 +10,8 @@
 # Prints each program's whole-process time as a ratio to the bare window's in the same round:
 # min / median / max. Then the CPU share of an idle sign-in screen over a few seconds.
 #
-# ROUNDS (default 15) and IDLE_SECONDS (default 4) change the run length.
+# ROUNDS (default 15) and IDLE_SECONDS (default 4) change the run length. Then the sign-in figures of
+# bench/signin_figures.sh (its own ROUNDS: SIGNIN_ROUNDS, default 5; NO_SIGNIN=1 leaves them out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 builds=("$@")
@@ -88,3 +89,6 @@ for b in "${builds[@]}"; do
     wait "$pid" 2>/dev/null || true
     python3 -c "print(f'{\"$b\":28} {100 * ($z - $a) / $ticks / $idle_seconds:5.1f} %')"
 done
+
+# Signing in with a large reseller's data: the stall, the time to disk and the memory after it.
+[ -n "${NO_SIGNIN:-}" ] || ROUNDS=${SIGNIN_ROUNDS:-5} bash bench/signin_figures.sh "${builds[@]}"

@@ -39,6 +39,8 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addOption({u"port"_s, u"Port to listen on; 0 picks a free one (default)."_s, u"N"_s, u"0"_s});
     parser.addOption({u"subscribers"_s, u"Number of subscribers of the sample world (default 300)."_s, u"N"_s});
+    parser.addOption({u"debtors"_s,
+        u"Number of debtors on the first router (default: about one subscriber in six of each router)."_s, u"N"_s});
     parser.addOption({u"delay-ms"_s, u"Waits N ms before every answer, like a slow network."_s, u"N"_s});
     parser.addOption({u"fresh"_s,
         u"Starts as a backend installed a moment ago: the first super admin is still to be created (first setup)."_s});
@@ -56,6 +58,7 @@ int main(int argc, char* argv[])
     orvex::sample::SampleBackend::Options options;
     const int port = positiveOption(parser, u"port"_s, 0, 65535, &ok);
     options.subscribers = positiveOption(parser, u"subscribers"_s, 300, 200000, &ok);
+    options.firstRouterDebtors = positiveOption(parser, u"debtors"_s, -1, 200000, &ok);
     options.delay = std::chrono::milliseconds(positiveOption(parser, u"delay-ms"_s, 0, 60000, &ok));
     options.freshInstall = parser.isSet(u"fresh"_s);
     options.setupKey = parser.value(u"setup-key"_s);

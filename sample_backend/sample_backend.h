@@ -18,6 +18,8 @@ public:
     struct Options
     {
         int subscribers = 300;
+        // Debtors of the first router; below 0: as drawn (about one subscriber in six).
+        int firstRouterDebtors = -1;
         // Waited before every answer, like a slow network.
         std::chrono::milliseconds delay{0};
         // The day the sample world is seeded around; invalid: today.

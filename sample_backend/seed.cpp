@@ -336,15 +336,31 @@ void World::seedSubscribers(int count)
     m_counters["subscriber"] = count;
 }
 
-void World::seedDebts()
+void World::seedDebts(int firstRouterDebtors)
 {
     Draw draw(0xDEB75EEDull);
     const QDateTime now = seededAt();
     static constexpr const char* kSpecialNotes[] = {"تنصيب راوتر", "Cable replacement", "رصيد سابق", "Dish relocation"};
     static constexpr qint64 kSpecialAmounts[] = {35000, 15000, 20000, 10000};
+    const auto mayOwe = [](const Subscriber& s) { return !isFreePlan(s.plan) && s.expiry.isValid(); };
+    // A set number of the first router's debtors: each of its subscribers who may owe is taken
+    // with the share still wanted of those still to come, so exactly that many are (or all).
+    int wanted = firstRouterDebtors;
+    int toCome = 0;
+    if (wanted >= 0)
+        for (const Subscriber& s : m_subscribers)
+            toCome += s.routerId == 1 && mayOwe(s) ? 1 : 0;
     for (const Subscriber& s : m_subscribers) {
-        if (isFreePlan(s.plan) || !s.expiry.isValid() || !draw.chance(16))
+        if (!mayOwe(s))
             continue;
+        if (wanted >= 0 && s.routerId == 1) {
+            const bool taken = draw.below(toCome--) < wanted;
+            if (!taken)
+                continue;
+            --wanted;
+        } else if (!draw.chance(16)) {
+            continue;
+        }
         Debtor d;
         d.routerId = s.routerId;
         d.username = s.username;

@@ -63,15 +63,15 @@ qint64 Debtor::partialTotal() const
 World::World(Options options)
     : m_today(options.today.isValid() ? options.today : QDate::currentDate()), m_clock(std::move(options.clock))
 {
-    seed(qMax(0, options.subscribers));
+    seed(qMax(0, options.subscribers), options.firstRouterDebtors);
 }
 
-void World::seed(int subscriberCount)
+void World::seed(int subscriberCount, int firstRouterDebtors)
 {
     seedUsers();
     seedRouters();
     seedSubscribers(subscriberCount);
-    seedDebts();
+    seedDebts(firstRouterDebtors);
     seedCollections();
     seedAnnouncements();
     m_nano.seed(*this);

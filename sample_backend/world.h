@@ -220,6 +220,9 @@ public:
     struct Options
     {
         int subscribers = 300;
+        // Debtors of the first router (benchmarks of a large reseller); below 0: about one subscriber
+        // in six of every router, as drawn.
+        int firstRouterDebtors = -1;
         QDate today; // invalid: the local date of the start
         // The time of the answers (expiry windows, stamps of new records); none: the real clock.
         std::function<QDateTime()> clock;
@@ -294,11 +297,11 @@ public:
     static bool isFreePlan(const QString& plan);
 
 private:
-    void seed(int subscriberCount);
+    void seed(int subscriberCount, int firstRouterDebtors);
     void seedUsers();
     void seedRouters();
     void seedSubscribers(int count);
-    void seedDebts();
+    void seedDebts(int firstRouterDebtors);
     void seedCollections();
     void seedAnnouncements();
 

@@ -151,21 +151,70 @@ public:
             put(']');
             break;
         }
-        case boost::json::kind::object: {
-            put('{');
-            bool first = true;
-            for (const auto& m : v.get_object()) {
-                if (!first)
-                    put(',');
-                first = false;
-                putString(m.key());
-                put(':');
-                write(m.value());
-            }
-            put('}');
+        case boost::json::kind::object:
+            writeObject(v.get_object(), {}, nullptr, false, std::nullopt);
             break;
         }
+    }
+
+    // `object` with member `key` set to `value` (in its place, else at the end), or with `value`'s
+    // members set in it for `merge`; `drop` left out.
+    void writeObject(const JsonObject& object, std::string_view key, const JsonValue* value, bool merge,
+        std::optional<std::string_view> drop)
+    {
+        put('{');
+        bool first = true;
+        const auto member = [&](std::string_view name) {
+            if (!first)
+                put(',');
+            first = false;
+            putString(name);
+            put(':');
+        };
+        bool placed = value == nullptr;
+        for (const auto& m : object) {
+            const std::string_view name = m.key();
+            if (drop && name == *drop && !(value && name == key))
+                continue;
+            member(name);
+            if (value && name == key) {
+                placed = true;
+                if (merge && value->is_object() && m.value().is_object())
+                    writeMerged(m.value().get_object(), value->get_object());
+                else
+                    write(*value);
+                continue;
+            }
+            write(m.value());
         }
+        if (!placed) {
+            member(key);
+            write(*value);
+        }
+        put('}');
+    }
+
+    // `stored` with every member of `changes` set in it, as repeated `stored[k] = v` would.
+    void writeMerged(const JsonObject& stored, const JsonObject& changes)
+    {
+        put('{');
+        bool first = true;
+        const auto member = [&](std::string_view name, const JsonValue& v) {
+            if (!first)
+                put(',');
+            first = false;
+            putString(name);
+            put(':');
+            write(v);
+        };
+        for (const auto& m : stored) {
+            const JsonValue* changed = changes.if_contains(m.key());
+            member(m.key(), changed ? *changed : m.value());
+        }
+        for (const auto& m : changes)
+            if (!stored.contains(m.key()))
+                member(m.key(), m.value());
+        put('}');
     }
 
     QByteArray take()
@@ -199,6 +248,14 @@ QByteArray writeJson(const JsonValue& value)
 {
     Writer w;
     w.write(value);
+    return w.take();
+}
+
+QByteArray writeJsonWithMember(const JsonObject& object, std::string_view key, const JsonValue& value, bool merge,
+    std::optional<std::string_view> drop)
+{
+    Writer w;
+    w.writeObject(object, key, &value, merge, drop);
     return w.take();
 }
 

@@ -47,6 +47,13 @@ inline JsonObject ownedCopy(const JsonObject& object)
 QByteArray writeJson(const JsonValue& value);
 QString writeJsonText(const JsonValue& value);
 
+// Writes `object` as it would be after `object[key] = value` (the member replaced in its place, or
+// added at the end), without copying either tree: for caches of megabytes that change one entry.
+// With `merge` and both objects, `value`'s members are set in the member's object the same way,
+// its other members kept. A member named `drop` is left out.
+QByteArray writeJsonWithMember(const JsonObject& object, std::string_view key, const JsonValue& value,
+    bool merge = false, std::optional<std::string_view> drop = std::nullopt);
+
 // Text form of a number as the writer prints it ("7" for a whole number, "7.0" for a real).
 QString numberText(const JsonValue& number);
 

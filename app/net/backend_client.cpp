@@ -150,9 +150,13 @@ QCoro::Task<HttpResponse> parseBody(HttpResponse r)
         r.json = parseJsonInArena(r.body);
         co_return r;
     }
-    QFuture<std::optional<JsonValue>> parsing
-        = QtConcurrent::run([](const QByteArray& body) { return parseJsonInArena(body); }, r.body);
-    r.json = co_await parsing;
+    // The tree comes back through a holder and is moved out of it: the future's result would be
+    // copied, a deep copy of megabytes on this thread.
+    const auto parsed = std::make_shared<std::optional<JsonValue>>();
+    QFuture<void> parsing = QtConcurrent::run([parsed, body = r.body] { *parsed = parseJsonInArena(body); });
+    co_await parsing;
+    if (*parsed)
+        r.json.emplace(std::move(**parsed));
     co_return r;
 }
 
@@ -428,6 +432,23 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     connectTimer.start();
     deadline.start();
 
+    // The body is taken as it arrives, a chunk at a time, so that a reply of megabytes is not
+    // copied in one piece when it ends.
+    QByteArray received;
+    QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), [&] {
+        if (received.isEmpty()) {
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 0 && announced <= kMaxBodyBytes)
+                received.reserve(announced);
+        }
+        // Read straight into the body: no chunk of its own to allocate and copy again.
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qsizetype used = received.size();
+        received.resize(used + available);
+        received.resize(used + std::max<qint64>(0, reply->read(received.data() + used, available)));
+    });
     if (!reply->isFinished()) {
         inFlightReplies().insert(reply.get());
         QObject::connect(reply.get(), &QObject::destroyed, [key = reply.get()] { inFlightReplies().remove(key); });
@@ -441,7 +462,9 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
         qDebug("backend: %s %s: %s", r.method.constData(), qPrintable(r.path), qPrintable(refused->message));
         co_return *refused;
     }
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    if (reply->isOpen())
+        received += reply->readAll();
+    const QByteArray body = std::move(received);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut) {
         TransportError e;

@@ -134,8 +134,9 @@ QCoro::Task<> AppController::prefetchSubscriberViews()
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
     QPointer<AppController> guard(this);
-    QMap<QString, SubscriberView> collected;
     const QStringList& names = subscriberViewNames();
+    // Each load saves its own view; saving them all again at the end cost one more merge of the
+    // whole cache.
     for (qsizetype start = 0; start < names.size(); start += 3) {
         if (!guard || !m_alive)
             co_return;
@@ -146,21 +147,12 @@ QCoro::Task<> AppController::prefetchSubscriberViews()
         auto first = loadSubscriberView(names[start]);
         auto second = loadSubscriberView(names[start + 1]);
         auto third = loadSubscriberView(names[start + 2]);
-        const std::optional<SubscriberView> ra = co_await first;
-        const std::optional<SubscriberView> rb = co_await second;
-        const std::optional<SubscriberView> rc = co_await third;
-        if (!guard || !m_alive)
+        co_await first;
+        co_await second;
+        co_await third;
+        if (!guard || !m_alive || m_state.routerId != routerId || m_state.token != token)
             co_return;
-        // Views of another router must not be cached under this one, nor this one's
-        // under it.
-        if (m_state.routerId != routerId || m_state.token != token)
-            co_return;
-        for (const auto& [name, r] : {std::pair{names[start], ra}, {names[start + 1], rb}, {names[start + 2], rc}})
-            if (r)
-                collected.insert(name, *r);
     }
-    if (!collected.isEmpty())
-        detach(m_store->savePppCache(routerId, collected));
     detach(scheduleExpiryReminders(false));
 }
 

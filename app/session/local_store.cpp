@@ -81,31 +81,15 @@ const JsonValue* routerEntryOf(const std::optional<JsonValue>& map, const QStrin
 }
 
 // The stored map with the router's entry set to `value` (or, for `merge`, with `value`'s members
-// set in the router's entry, its other members kept): one parse, one write.
+// set in the router's entry, its other members kept): one parse, and a write that copies neither
+// tree.
 QByteArray withRouterEntry(
     const std::optional<QByteArray>& stored, const QString& routerId, const JsonValue& value, bool merge)
 {
-    const auto arena = boost::json::make_shared_resource<boost::json::monotonic_resource>(
-        std::max<qsizetype>(4096, stored ? stored->size() : 0));
-    JsonObject map(arena);
-    if (!isBlankBytes(stored))
-        if (auto v = parseJson(*stored, arena); v && v->is_object())
-            map = std::move(v->get_object());
     QByteArray k;
     const auto key = keyOf(routerId, k);
-    JsonValue* entry = map.if_contains(key);
-    if (!merge || !value.is_object()) {
-        map[key] = value;
-        return writeJson(map);
-    }
-    if (!entry || !entry->is_object()) {
-        map[key] = JsonObject(arena);
-        entry = map.if_contains(key);
-    }
-    JsonObject& router = entry->get_object();
-    for (const auto& m : value.get_object())
-        router[m.key()] = m.value();
-    return writeJson(map);
+    const std::optional<JsonValue> map = storedMap(stored);
+    return writeJsonWithMember(map ? map->get_object() : JsonObject(), key, value, merge);
 }
 
 // The stored debts map with the account's entry of the router set; the router's entry written
@@ -114,15 +98,12 @@ QByteArray withDebtsEntry(
     const std::optional<QByteArray>& stored, const QString& routerId, const QString& owner, const JsonValue& value)
 {
     const QString entry = storekeys::debtsCacheEntry(owner, routerId);
-    if (entry == routerId || isBlankBytes(stored))
+    if (entry == routerId)
         return withRouterEntry(stored, entry, value, false);
-    auto map = parseJsonInArena(*stored);
-    if (!map || !map->is_object())
-        return withRouterEntry(std::nullopt, entry, value, false);
-    QByteArray k;
-    map->get_object().erase(keyOf(routerId, k));
-    map->get_object()[keyOf(entry, k)] = value;
-    return writeJson(map->get_object());
+    const std::optional<JsonValue> map = storedMap(stored);
+    QByteArray k, r;
+    return writeJsonWithMember(
+        map ? map->get_object() : JsonObject(), keyOf(entry, k), value, false, std::string_view(keyOf(routerId, r)));
 }
 
 // Gives the memory of a merge's arena back to the system: glibc keeps freed blocks of this size in
@@ -605,12 +586,15 @@ QCoro::Task<> LocalStore::saveDebtsCacheInBackground(QString routerId, DebtsSnap
     const std::shared_ptr<CacheWrites> writes = m_cacheWrites;
     const quint64 generation = writes->current();
     const auto save = [prefs, writes, generation, routerId, snapshot, owner] {
-        const JsonValue entry = snapshot.toJson();
-        prefs->updateBytes(QString(storekeys::debtsCache), [&](const std::optional<QByteArray>& stored) {
-            if (!writes->isCurrent(generation))
-                return PrefsStore::Change::keep(); // the caches were cleared meanwhile
-            return PrefsStore::Change::setBytes(withDebtsEntry(stored, routerId, owner, entry));
-        });
+        {
+            const JsonValue entry = snapshot.toJson();
+            prefs->updateBytes(QString(storekeys::debtsCache), [&](const std::optional<QByteArray>& stored) {
+                if (!writes->isCurrent(generation))
+                    return PrefsStore::Change::keep(); // the caches were cleared meanwhile
+                return PrefsStore::Change::setBytes(withDebtsEntry(stored, routerId, owner, entry));
+            });
+        }
+        // Once the encoded tree is gone: trimmed before, its memory stayed with the process.
         returnFreedMemory();
     };
     bool done = false;
@@ -664,7 +648,7 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
     // Merges run one at a time; each takes every view waiting by then, so a burst of saves costs
     // one decode and one write of the stored cache. A merge that finds nothing left ran after one
     // that took its views.
-    const auto merge = [prefs, writes] {
+    const auto mergeBatch = [prefs, writes] {
         QHash<QString, QMap<QString, SubscriberView>> batch;
         quint64 generation = 0;
         {
@@ -691,6 +675,10 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
                 text = withRouterEntry(text, it.key(), it.value(), true);
             return PrefsStore::Change::setBytes(std::move(*text));
         });
+    };
+    // The memory is trimmed once the encoded views are gone: trimmed before, it stayed.
+    const auto merge = [mergeBatch] {
+        mergeBatch();
         returnFreedMemory();
     };
     bool done = false;

@@ -429,8 +429,10 @@ void PrefsStore::writerLoop()
                 m_writing = true;
             }
             // One transaction per batch: either all of it reaches the disk or none.
+            // The bytes go in as they are and become text in the file (UTF-8, the database's
+            // encoding): no trip through UTF-16 for caches of megabytes.
             QSqlQuery upsert(db);
-            upsert.prepare(QStringLiteral("INSERT INTO prefs (key, value) VALUES (?, ?) "
+            upsert.prepare(QStringLiteral("INSERT INTO prefs (key, value) VALUES (?, CAST(? AS TEXT)) "
                                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
             QSqlQuery del(db);
             del.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
@@ -440,8 +442,11 @@ void PrefsStore::writerLoop()
             for (auto it = batch.cbegin(); it != batch.cend() && ok; ++it) {
                 if (it.value()) {
                     upsert.bindValue(0, it.key());
-                    // Bound as text, as the column is; a null text would bind as NULL.
-                    upsert.bindValue(1, it.value()->isEmpty() ? QStringLiteral("") : QString::fromUtf8(*it.value()));
+                    // An empty value is bound as an empty text: empty bytes would bind as NULL.
+                    if (it.value()->isEmpty())
+                        upsert.bindValue(1, QStringLiteral(""));
+                    else
+                        upsert.bindValue(1, *it.value());
                     ok = upsert.exec();
                 } else {
                     del.bindValue(0, it.key());

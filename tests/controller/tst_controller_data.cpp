@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 
 #include "app/base/texts.h"
+#include "app/store/prefs_store.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -83,6 +84,32 @@ private slots:
             for (const Subscriber& s : v.users)
                 QVERIFY(s.username != u"old-user");
         QVERIFY(!f.store->readPppCache(u"r1"_s).contains(u"online"_s));
+    }
+
+    // The debts and a subscriber view that land after the user signed out are neither shown nor
+    // written: the next user of the device finds no cache of his.
+    void downloadsLandingAfterSignOutAreDropped()
+    {
+        ControllerFixture f;
+        // Held back past the sign-out, within the client's receive time-out.
+        f.backend.enqueue(kDebts, FakeReply::success(debtsJson(u"r1"_s, {u"ali"_s})).after(30s));
+        f.backend.enqueue(
+            u"orvex-api/reseller/users.php"_s, FakeReply::success(viewJson(u"users"_s, u"late"_s)).after(30s));
+        f.backend.setDefault(u"orvex-api/auth/logout.php"_s, FakeReply::success(JsonObject()));
+        auto& c = quietSession(f);
+        auto debts = c.refreshDebts(true);
+        auto view = c.loadSubscriberView(u"users"_s);
+        QTRY_COMPARE(f.backend.count(kDebts), 1);
+        QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s), 1);
+        await(c.signOut());
+        await(std::move(debts));
+        QCOMPARE(await(std::move(view)), std::optional<SubscriberView>());
+        LocalStore::finishBackgroundWrites();
+        await(f.store->settle());
+        QVERIFY(c.state().debts.isEmpty());
+        QVERIFY(c.state().subscriberViews.isEmpty());
+        for (const char* key : {"debts_cache_v1", "ppp_cache_v1"})
+            QVERIFY2(!f.store->prefs()->contains(QString::fromLatin1(key)), key);
     }
 
     void latePrefetchIsNotCachedUnderEitherRouter()

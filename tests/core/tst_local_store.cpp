@@ -408,6 +408,60 @@ private slots:
         QVERIFY(!store->prefs()->contains(QStringLiteral("ppp_cache_v1")));
     }
 
+    // What the merge worker writes is what a restart reads: debts and views saved in the background
+    // come back whole from the file opened afresh (Arabic text and reals such as 7.0 included), and
+    // the entries of another router and account stay.
+    void backgroundCachesAreWhatARestartReads()
+    {
+        DebtsSnapshot debts;
+        debts.router = {QStringLiteral("7"), QStringLiteral("برج الشمال")};
+        Debtor debtor;
+        debtor.username = QStringLiteral("ali");
+        debtor.displayName = QStringLiteral("علي \"الأول\"");
+        debtor.totalDebtK = 7.0;
+        debtor.totalDebtFull = 7000;
+        DebtItem item;
+        item.type = QStringLiteral("monthly");
+        item.monthKey = QStringLiteral("2026-11");
+        item.amountK = 7.0;
+        item.amountFull = 7000;
+        debtor.unpaidItems.append(item);
+        debts.debts.append(debtor);
+        debts.summary = {1, 7.0, 7000};
+        Subscriber sub;
+        sub.username = QStringLiteral("ali");
+        sub.subscriberName = QStringLiteral("علي\n");
+        const SubscriberView users{QStringLiteral("users"), 2, {sub, Subscriber{}}};
+        const SubscriberView online{QStringLiteral("online"), 1, {sub}};
+        DebtsSnapshot other;
+        other.router.id = QStringLiteral("8");
+        {
+            auto store = open();
+            store->saveDebtsCache(QStringLiteral("8"), other, QStringLiteral("15"));
+            store->saveDebtsCache(QStringLiteral("7"), other); // before accounts were told apart
+            QCoro::waitFor(store->saveDebtsCacheInBackground(QStringLiteral("7"), debts, QStringLiteral("15")));
+            QCoro::waitFor(store->savePppCache(QStringLiteral("8"), {{QStringLiteral("users"), users}}));
+            QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("users"), users}}));
+            QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("online"), online}}));
+            QVERIFY(store->prefs()->flush());
+        }
+        auto store = open();
+        QCOMPARE(store->readDebtsCache(QStringLiteral("7"), QStringLiteral("15")), std::optional(debts));
+        QVERIFY(!store->readDebtsCache(QStringLiteral("7"), QStringLiteral("16"))); // the bare entry went
+        QCOMPARE(store->readDebtsCache(QStringLiteral("8"), QStringLiteral("15")), std::optional(other));
+        const auto views = store->readPppCache(QStringLiteral("7"));
+        QCOMPARE(views.keys(), (QStringList{QStringLiteral("online"), QStringLiteral("users")}));
+        QCOMPARE(views.value(QStringLiteral("users")), users);
+        QCOMPARE(views.value(QStringLiteral("online")), online);
+        QCOMPARE(store->readPppCache(QStringLiteral("8")).value(QStringLiteral("users")), users);
+        QVERIFY(store->readJsonMap(QStringLiteral("debts_cache_v1"))
+                    .at("15|7")
+                    .at("summary")
+                    .as_object()
+                    .at("total_debts_k")
+                    .is_double());
+    }
+
     // A second open of a file that is still open: one copy of the preferences, so neither store's
     // writes are lost whichever settles or closes first; another keychain keeps its own secrets.
     void secondStoreOnTheSameFile()

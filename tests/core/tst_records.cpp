@@ -81,6 +81,54 @@ private slots:
         QVERIFY(!parseJsonInArena(QByteArray("[1,")));
     }
 
+    // A cache entry written in place reads as the same assignment made on the tree: replaced in its
+    // place or added at the end, merged member by member, a dropped member gone.
+    void writerSetsOneMember_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<QByteArray>("drop");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("replaced in place")
+            << quoted("{'a':1,'7':{'x':1},'b':2.0}") << QByteArray("7") << quoted("{'y':2}") << false << QByteArray()
+            << quoted("{'a':1,'7':{'y':2},'b':2.0}");
+        QTest::newRow("added at the end") << quoted("{'a':1}") << QByteArray("7") << quoted("[7.0]") << false
+                                          << QByteArray() << quoted("{'a':1,'7':[7.0]}");
+        QTest::newRow("into the empty map")
+            << quoted("{}") << QByteArray("7") << quoted("{'v':1}") << true << QByteArray() << quoted("{'7':{'v':1}}");
+        QTest::newRow("merged: kept, replaced, added")
+            << quoted("{'6':{},'7':{'users':1,'online':{'n':2},'expired':3}}") << QByteArray("7")
+            << quoted("{'online':{'n':5},'new':[]}") << true << QByteArray()
+            << quoted("{'6':{},'7':{'users':1,'online':{'n':5},'expired':3,'new':[]}}");
+        QTest::newRow("merged over a non-object") << quoted("{'7':5,'z':0}") << QByteArray("7") << quoted("{'a':1}")
+                                                  << true << QByteArray() << quoted("{'7':{'a':1},'z':0}");
+        QTest::newRow("a non-object is set, not merged")
+            << quoted("{'7':{'a':1}}") << QByteArray("7") << quoted("9") << true << QByteArray() << quoted("{'7':9}");
+        QTest::newRow("old entry dropped")
+            << quoted("{'7':{'old':1},'u|7':{'x':1},'8':{}}") << QByteArray("u|7") << quoted("{'new':1}") << false
+            << QByteArray("7") << quoted("{'u|7':{'new':1},'8':{}}");
+        QTest::newRow("escaped keys") << quoted("{'a\\\"b':1}") << QByteArray("\xd9\x85\n") << quoted("'\\u0001'")
+                                      << false << QByteArray("absent")
+                                      << quoted("{'a\\\"b':1,'\xd9\x85\\n':'\\u0001'}");
+    }
+    void writerSetsOneMember()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, merge);
+        QFETCH(QByteArray, drop);
+        QFETCH(QByteArray, expected);
+        const JsonObject map = parseJson(stored)->get_object();
+        const std::string_view k(key.constData(), size_t(key.size()));
+        const auto dropped = drop.isEmpty() ? std::nullopt : std::optional(std::string_view(drop.constData()));
+        const QByteArray written = writeJsonWithMember(map, k, *parseJson(value), merge, dropped);
+        QCOMPARE(written, expected);
+        QVERIFY(parseJson(written));
+    }
+
     void readers_data()
     {
         QTest::addColumn<QString>("json");

@@ -637,6 +637,37 @@ private slots:
         QVERIFY(threadCpuMs() - before < 1000);
     }
 
+    // A set number of the first router's debtors (benchmarks of a large reseller): exactly that many,
+    // all of them subscribers there who may owe, the other routers still with debtors; more than can
+    // owe gives all who can.
+    void firstRouterDebtorsAreSet()
+    {
+        const auto debtorsOf = [](World& world, qint64 router) {
+            QList<const Debtor*> out;
+            for (const Debtor& d : world.debtors())
+                if (d.routerId == router)
+                    out.append(&d);
+            return out;
+        };
+        for (const int wanted : {0, 40, 100000}) {
+            World world(World::Options{600, wanted, kDay, {}});
+            int mayOwe = 0;
+            QSet<QString> subscribers;
+            world.forEachSubscriber(1, [&](const Subscriber& s) {
+                if (s.expiry.isValid() && !World::isFreePlan(s.plan)) {
+                    ++mayOwe;
+                    subscribers.insert(s.username);
+                }
+            });
+            const auto first = debtorsOf(world, 1);
+            // The neighbour's special debt on the first router is there in every world.
+            QCOMPARE(int(first.size()), std::min(wanted, mayOwe) + 1);
+            for (const Debtor* d : first)
+                QVERIFY(subscribers.contains(d->username) || d->username == u"old-shop");
+            QVERIFY(!debtorsOf(world, 2).isEmpty());
+        }
+    }
+
     // The simulated network delay holds every answer back; a client that leaves meanwhile is fine.
     void delayedAnswers()
     {
