@@ -349,6 +349,15 @@ void SubscribersListScreen::rebuildList(Rebuild how)
     if (m_shown && m_shown != m_searchPreparing && !m_display.hasSearchTexts()
         && m_shown->users.size() >= kPrepareAhead)
         detach(prepareSearch(m_shown));
+    // A search while the worker makes the texts waits the few ms left for them rather than
+    // making them a second time on this thread; the field takes the keystroke meanwhile.
+    if (!m_query.isEmpty() && m_shown && m_searchPreparing == m_shown && !m_display.hasSearchTexts()) {
+        // A jump to the top asked for meanwhile still happens.
+        if (m_rebuildAfterTexts != Rebuild::toTop)
+            m_rebuildAfterTexts = how;
+        return;
+    }
+    m_rebuildAfterTexts.reset();
     m_list->setCardExtras(m_options.showNotes, m_debtTexts);
     const QList<int>& rows = m_display.rows(inputs(), appClock().now());
     m_list->setRows(m_shown, rows,
@@ -369,6 +378,8 @@ QCoro::Task<> SubscribersListScreen::prepareSearch(std::shared_ptr<const Subscri
         m_searchPreparing.reset();
     // Texts of a view no longer shown are dropped by the list.
     m_display.setSearchTexts(view, std::move(texts));
+    if (m_rebuildAfterTexts && m_shown == view)
+        rebuildList(*m_rebuildAfterTexts);
 }
 
 void SubscribersListScreen::syncChrome()

@@ -115,6 +115,8 @@ private:
     QString m_view;
     std::shared_ptr<const SubscriberView> m_shown;
     std::shared_ptr<const SubscriberView> m_searchPreparing;
+    // The list's rebuild that waits for the worker's search texts.
+    std::optional<Rebuild> m_rebuildAfterTexts;
     bool m_loading = false;
     bool m_refreshing = false;
     QString m_query;
