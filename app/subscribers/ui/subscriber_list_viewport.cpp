@@ -153,9 +153,13 @@ void SubscriberListViewport::dropAllCards()
 
 void SubscriberListViewport::layoutCards()
 {
-    if (m_laying)
+    // Cards are built for the size and look they are shown at: a hidden list (still being put
+    // together, or behind another page) builds none, and shows them all at once when it appears.
+    if (m_laying || !isVisible())
         return;
     m_laying = true;
+    m_cardsPalette = palette();
+    m_cardsDirection = layoutDirection();
     const int width = contentWidth();
     if (width != m_width) {
         m_width = width;
@@ -296,10 +300,18 @@ void SubscriberListViewport::scrollContentsBy(int dx, int dy)
     emit scrolled();
 }
 
+void SubscriberListViewport::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    layoutCards();
+}
+
 void SubscriberListViewport::changeEvent(QEvent* event)
 {
-    // Cards draw their colours when built: a new palette or direction builds them again.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange) {
+    // Cards draw their colours when built: a new palette or direction builds them again. Moving
+    // into a window sends these events too, with nothing changed.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange) && !m_live.isEmpty()
+        && (palette() != m_cardsPalette || layoutDirection() != m_cardsDirection)) {
         dropAllCards();
         layoutCards();
     }

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPalette>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -67,6 +68,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -99,6 +101,8 @@ private:
     int m_estimateWithNote = 150;
     int m_width = -1;
     bool m_laying = false;
+    QPalette m_cardsPalette; // what the live cards were built with
+    Qt::LayoutDirection m_cardsDirection = Qt::LeftToRight;
 };
 
 } // namespace orvex
