@@ -323,6 +323,9 @@ void runOpen(const Context& cx)
         window.show();
         renderFrame(window, frame);
         opens.append(t.nsecsElapsed() / 1e6);
+        // The frame that was timed, to look at: ORVEX_BENCH_FRAME=<file.png>.
+        if (i == 0 && qEnvironmentVariableIsSet("ORVEX_BENCH_FRAME"))
+            frame.save(qEnvironmentVariable("ORVEX_BENCH_FRAME"));
         // What follows the first frame (the worker's texts, the cached reload) is not timed.
         QCoreApplication::processEvents();
     }
@@ -369,10 +372,14 @@ void runScroll(const Context& cx)
     QImage scrollFrame(viewport.size(), QImage::Format_ARGB32_Premultiplied);
     QList<double> frames;
     for (int i = 0; i < 600; ++i) {
+        // The list draws no background of its own: the page's, as under it on screen.
+        scrollFrame.fill(appColors().pageBackground);
         t.start();
         viewport.verticalScrollBar()->setValue(viewport.verticalScrollBar()->value() + 24);
         renderFrame(viewport, scrollFrame);
         frames.append(t.nsecsElapsed() / 1e6);
+        if (i == 300 && qEnvironmentVariableIsSet("ORVEX_BENCH_FRAME"))
+            scrollFrame.save(qEnvironmentVariable("ORVEX_BENCH_FRAME").replace(u".png"_s, u"-scroll.png"_s));
     }
     // What a frame costs on screen: the step, then the window paints what changed.
     SubscriberListViewport shown;
@@ -411,6 +418,7 @@ void runScroll(const Context& cx)
     naiveView.show();
     QList<double> naiveFrames;
     for (int i = 0; i < 600; ++i) {
+        scrollFrame.fill(appColors().pageBackground);
         t.start();
         naiveView.verticalScrollBar()->setValue(naiveView.verticalScrollBar()->value() + 24);
         renderFrame(naiveView, scrollFrame);
