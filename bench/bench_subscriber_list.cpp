@@ -8,12 +8,14 @@
 
 #include "app/base/clock.h"
 #include "app/base/deployment.h"
+#include "app/base/json.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/overlay_host.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
+#include "app/subscribers/ppp_list_options.h"
 #include "app/subscribers/subscriber_list.h"
 #include "app/subscribers/ui/subscriber_card.h"
 #include "app/subscribers/ui/subscriber_list_viewport.h"
@@ -98,6 +100,8 @@ struct Figures
 {
     double worst = 0;
     double median = 0;
+    double p99 = 0;
+    double best = 0;
 };
 
 // The calling thread's CPU time: what a keystroke costs without the time the machine gave others.
@@ -111,7 +115,7 @@ double threadCpuMs()
 Figures summarise(QList<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    return {ms.last(), ms[ms.size() / 2]};
+    return {ms.last(), ms[ms.size() / 2], ms[qMin(ms.size() - 1, ms.size() * 99 / 100)], ms.first()};
 }
 
 // The naive way: every row through a proxy's filter and sort, lower-casing on each call.
@@ -232,10 +236,12 @@ void runSearch(const Context& cx)
     in.options.expSort = PppListViewOptions::ExpSort::asc;
     SubscriberDisplayList list;
     QElapsedTimer t;
+    const double openCpu = threadCpuMs();
     t.start();
     list.setView(cx.view);
     list.rows(in, cx.now); // what the screen does when it shows the view
     const double openBuild = t.nsecsElapsed() / 1e6;
+    const double openBuildCpu = threadCpuMs() - openCpu;
     // The screen's worker builds the search texts while the view is shown.
     t.restart();
     list.setSearchTexts(cx.view, SubscriberDisplayList::buildSearchTexts(*cx.view));
@@ -260,8 +266,8 @@ void runSearch(const Context& cx)
     std::printf("search keystroke over %d subscribers (%d keystrokes; hide free, tier and expiry order on)\n",
         kSubscribers, kKeystrokes);
     std::printf("  display list:         worst %7.3f ms  median %7.3f ms  (view indexed and sorted once on "
-                "showing: %.1f ms)\n",
-        f.worst, f.median, openBuild);
+                "showing: %.1f ms, CPU %.1f ms)\n",
+        f.worst, f.median, openBuild, openBuildCpu);
     std::printf("  the same keystrokes in the thread's CPU time: worst %7.3f ms  median %7.3f ms\n",
         summarise(cpu).worst, summarise(cpu).median);
     std::printf("  search texts built ahead in a worker: %.1f ms (off the UI thread)\n", textsAhead);
@@ -329,9 +335,34 @@ void runOpen(const Context& cx)
         // What follows the first frame (the worker's texts, the cached reload) is not timed.
         QCoreApplication::processEvents();
     }
+    // The same with the user's stored order: profile tier, then expiry.
+    PppListViewOptions sorted;
+    sorted.sortByProfile = true;
+    sorted.expSort = PppListViewOptions::ExpSort::asc;
+    controller.store().setText(pppListPrefsKey(QString()), writeJsonText(JsonValue(sorted.toJson())));
+    QList<double> sortedOpens;
+    for (int i = 0; i < 5; ++i) {
+        QWidget window;
+        window.resize(480, 900);
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        t.start();
+        auto* screen = new SubscribersListScreen(controller, u"users"_s);
+        layout->addWidget(screen);
+        window.show();
+        renderFrame(window, frame);
+        sortedOpens.append(t.nsecsElapsed() / 1e6);
+        if (!screen->options().sortByProfile)
+            std::exit(1);
+        QCoreApplication::processEvents();
+    }
+    controller.store().setText(pppListPrefsKey(QString()), QString());
     std::printf("opening the screen on a cached view of %d until the first painted frame (5 runs)\n", kSubscribers);
     std::printf("  list screen:           worst %7.2f ms  median %7.2f ms  (first %.2f ms)\n", summarise(opens).worst,
         summarise(opens).median, opens.first());
+    std::printf("  list screen, stored tier and expiry order: worst %7.2f ms  median %7.2f ms  best %7.2f ms\n",
+        summarise(sortedOpens).worst, summarise(sortedOpens).median, summarise(sortedOpens).best);
     if (!cx.naive)
         return;
     QList<double> naiveOpens;
@@ -397,10 +428,14 @@ void runScroll(const Context& cx)
         shownFrames.append(t.nsecsElapsed() / 1e6);
     }
     std::printf("one frame while scrolling %d (600 steps of 24 px, the whole viewport painted)\n", kSubscribers);
-    std::printf("  list viewport:         worst %7.2f ms  median %7.2f ms\n", summarise(frames).worst,
-        summarise(frames).median);
-    std::printf("  list viewport, step and the strip that came into view: worst %7.2f ms  median %7.2f ms\n",
-        summarise(shownFrames).worst, summarise(shownFrames).median);
+    const auto over
+        = [](const QList<double>& ms) { return std::count_if(ms.cbegin(), ms.cend(), [](double v) { return v > 8; }); };
+    std::printf("  list viewport:         worst %7.2f ms  p99 %7.2f ms  median %7.2f ms  (%d of 600 over 8 ms)\n",
+        summarise(frames).worst, summarise(frames).p99, summarise(frames).median, int(over(frames)));
+    std::printf("  list viewport, step and the strip that came into view: worst %7.2f ms  p99 %7.2f ms  median %7.2f "
+                "ms  (%d over 8 ms)\n",
+        summarise(shownFrames).worst, summarise(shownFrames).p99, summarise(shownFrames).median,
+        int(over(shownFrames)));
     if (!cx.naive)
         return;
     QListView naiveView;
@@ -424,8 +459,8 @@ void runScroll(const Context& cx)
         renderFrame(naiveView, scrollFrame);
         naiveFrames.append(t.nsecsElapsed() / 1e6);
     }
-    std::printf("  QListView + card delegate: worst %7.2f ms  median %7.2f ms\n", summarise(naiveFrames).worst,
-        summarise(naiveFrames).median);
+    std::printf("  QListView + card delegate: worst %7.2f ms  p99 %7.2f ms  median %7.2f ms\n",
+        summarise(naiveFrames).worst, summarise(naiveFrames).p99, summarise(naiveFrames).median);
 }
 
 } // namespace

@@ -263,23 +263,27 @@ qint64 expiryMsOf(const QString& text)
     return parsed ? parsed->toMSecsSinceEpoch() : kNoExpiry;
 }
 
-// Appends `field` in lower case: plain ASCII is lowered as it is copied, anything else goes
-// through the full case mapping, which may change the length.
+// Appends `field` in lower case, as QString::toLower makes it, without a string of its own:
+// a character at a time by its simple mapping, which is the full one for every character of the
+// basic plane but U+0130 (lowered to two); that one and surrogate pairs take the full way.
 void appendLower(QString& out, const QString& field)
 {
     const char16_t* src = reinterpret_cast<const char16_t*>(field.utf16());
     const qsizetype n = field.size();
-    for (qsizetype i = 0; i < n; ++i)
-        if (src[i] >= 0x80) {
-            out += field.toLower();
-            return;
-        }
     const qsizetype at = out.size();
     out.resize(at + n);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = src[i];
-        dst[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        if (c < 0x80) {
+            dst[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        } else if (c == 0x130 || QChar::isSurrogate(c)) {
+            out.resize(at);
+            out += field.toLower();
+            return;
+        } else {
+            dst[i] = QChar::toLower(c);
+        }
     }
 }
 
@@ -428,9 +432,85 @@ void SubscriberDisplayList::ensureSortKeys()
 {
     if (!m_sortKeys.isEmpty() || !m_view)
         return;
-    m_sortKeys.reserve(m_view->users.size());
-    for (const Subscriber& s : m_view->users)
-        m_sortKeys.append({s.profile.toLower(), displayNameOf(s).toLower(), profileTierRank(s.profile)});
+    const QList<Subscriber>& users = m_view->users;
+    const qsizetype n = users.size();
+    m_sortKeys.resize(n);
+    // Profiles are few: each one lowered and ranked once.
+    QHash<QString, int> profileAt;
+    QStringList profilesLower;
+    QList<int> tierOf;
+    QList<int> profileOf(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        auto it = profileAt.constFind(users[i].profile);
+        if (it == profileAt.cend()) {
+            it = profileAt.insert(users[i].profile, int(profilesLower.size()));
+            profilesLower.append(users[i].profile.toLower());
+            tierOf.append(profileTierRank(users[i].profile));
+        }
+        profileOf[i] = *it;
+        m_sortKeys[i].tierRank = tierOf[*it];
+    }
+    QList<int> profileOrder(profilesLower.size());
+    for (int i = 0; i < profileOrder.size(); ++i)
+        profileOrder[i] = i;
+    std::sort(profileOrder.begin(), profileOrder.end(),
+        [&](int a, int b) { return compareTexts(profilesLower[a], profilesLower[b]) < 0; });
+    QList<int> profileRank(profilesLower.size());
+    for (int r = 0; r < profileOrder.size(); ++r)
+        profileRank[profileOrder[r]] = r > 0 && profilesLower[profileOrder[r]] == profilesLower[profileOrder[r - 1]]
+            ? profileRank[profileOrder[r - 1]]
+            : r;
+    // The names lowered into one text, then ranked by one sort of views into it.
+    QString names;
+    qsizetype chars = 0;
+    for (const Subscriber& s : users)
+        chars += displayNameOf(s).size();
+    names.reserve(chars + 16);
+    QList<qsizetype> nameAt(n + 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        nameAt[i] = names.size();
+        appendLower(names, displayNameOf(users[i]));
+    }
+    nameAt[n] = names.size();
+    const auto nameOf = [&](int i) { return QStringView(names).mid(nameAt[i], nameAt[i + 1] - nameAt[i]); };
+    // Each name once; the first four code units packed into an integer settle most comparisons
+    // (a name that ends sooner packs zeros, so it still comes first), equal packs compare texts.
+    struct ByName
+    {
+        quint64 head;
+        int row; // the first row with the name
+    };
+    QHash<QStringView, int> distinct; // name -> its place in byName
+    distinct.reserve(n);
+    QList<ByName> byName;
+    QList<int> nameOfRow(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QStringView name = nameOf(int(i));
+        auto it = distinct.constFind(name);
+        if (it == distinct.cend()) {
+            quint64 head = 0;
+            for (int c = 0; c < 4; ++c)
+                head = head << 16 | (c < name.size() ? name[c].unicode() : 0);
+            it = distinct.insert(name, int(byName.size()));
+            byName.append({head, int(i)});
+        }
+        nameOfRow[i] = *it;
+    }
+    QList<int> nameOrder(byName.size());
+    for (int i = 0; i < nameOrder.size(); ++i)
+        nameOrder[i] = i;
+    std::sort(nameOrder.begin(), nameOrder.end(), [&](int a, int b) {
+        if (byName[a].head != byName[b].head)
+            return byName[a].head < byName[b].head;
+        return nameOf(byName[a].row).compare(nameOf(byName[b].row)) < 0;
+    });
+    QList<int> nameRank(byName.size());
+    for (int r = 0; r < nameOrder.size(); ++r)
+        nameRank[nameOrder[r]] = r;
+    for (qsizetype i = 0; i < n; ++i) {
+        m_sortKeys[i].profileRank = profileRank[profileOf[i]];
+        m_sortKeys[i].nameRank = nameRank[nameOfRow[i]];
+    }
 }
 
 void SubscriberDisplayList::ensureExpiry()
@@ -454,24 +534,28 @@ const QList<int>& SubscriberDisplayList::orderFor(const PppListViewOptions& opti
         order[i] = int(i);
     if (key >= 0) {
         ensureSortKeys();
-        if (options.expSort != PppListViewOptions::ExpSort::none)
+        const bool byExpiry = options.expSort != PppListViewOptions::ExpSort::none;
+        if (byExpiry)
             ensureExpiry();
-        std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
+        // Ties keep the backend's order: the position is the last key, so a plain sort is stable.
+        std::sort(order.begin(), order.end(), [&](int ia, int ib) {
             const SortKeys& a = m_sortKeys[ia];
             const SortKeys& b = m_sortKeys[ib];
             if (options.sortByProfile) {
                 if (a.tierRank != b.tierRank)
                     return a.tierRank < b.tierRank;
-                if (const int c = compareTexts(a.profileLower, b.profileLower))
-                    return c < 0;
+                if (a.profileRank != b.profileRank)
+                    return a.profileRank < b.profileRank;
             }
-            if (options.expSort != PppListViewOptions::ExpSort::none) {
+            if (byExpiry) {
                 const qint64 ea = m_expiry[ia];
                 const qint64 eb = m_expiry[ib];
                 if (const int c = compareExpiry(ea != kNoExpiry, ea, eb != kNoExpiry, eb, options.expSort))
                     return c < 0;
             }
-            return compareTexts(a.displayLower, b.displayLower) < 0;
+            if (a.nameRank != b.nameRank)
+                return a.nameRank < b.nameRank;
+            return ia < ib;
         });
     }
     return *m_orders.insert(key, std::move(order));

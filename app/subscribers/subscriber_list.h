@@ -131,11 +131,12 @@ public:
     int builds() const { return m_builds; }
 
 private:
+    // Every row's place in each sort key, as integers: a sort compares no text.
     struct SortKeys
     {
-        QString profileLower;
-        QString displayLower;
         int tierRank = 8;
+        int profileRank = 0; // of the lower-cased profile among the view's profiles
+        int nameRank = 0; // of the lower-cased display name; equal names share it
     };
     // A result kept for a query, under the inputs of m_memoInputs but for the query.
     struct Kept
