@@ -331,6 +331,8 @@ void SubscriberDisplayList::setView(std::shared_ptr<const SubscriberView> view)
     m_hasNote.clear();
     m_texts.reset();
     m_sortKeys.clear();
+    m_profileKeys = false;
+    m_nameRanks = false;
     m_expiry.clear();
     m_orders.clear();
     dropMemo();
@@ -428,10 +430,11 @@ const SubscriberDisplayList::FieldText& SubscriberDisplayList::fieldText(SearchF
     return m_texts->fields[int(field)];
 }
 
-void SubscriberDisplayList::ensureSortKeys()
+void SubscriberDisplayList::ensureProfileKeys()
 {
-    if (!m_sortKeys.isEmpty() || !m_view)
+    if (m_profileKeys || !m_view)
         return;
+    m_profileKeys = true;
     const QList<Subscriber>& users = m_view->users;
     const qsizetype n = users.size();
     m_sortKeys.resize(n);
@@ -460,6 +463,18 @@ void SubscriberDisplayList::ensureSortKeys()
         profileRank[profileOrder[r]] = r > 0 && profilesLower[profileOrder[r]] == profilesLower[profileOrder[r - 1]]
             ? profileRank[profileOrder[r - 1]]
             : r;
+    for (qsizetype i = 0; i < n; ++i)
+        m_sortKeys[i].profileRank = profileRank[profileOf[i]];
+}
+
+void SubscriberDisplayList::ensureSortKeys()
+{
+    ensureProfileKeys();
+    if (m_nameRanks || !m_view)
+        return;
+    m_nameRanks = true;
+    const QList<Subscriber>& users = m_view->users;
+    const qsizetype n = users.size();
     // The names lowered into one text, then ranked by one sort of views into it.
     QString names;
     qsizetype chars = 0;
@@ -507,10 +522,8 @@ void SubscriberDisplayList::ensureSortKeys()
     QList<int> nameRank(byName.size());
     for (int r = 0; r < nameOrder.size(); ++r)
         nameRank[nameOrder[r]] = r;
-    for (qsizetype i = 0; i < n; ++i) {
-        m_sortKeys[i].profileRank = profileRank[profileOf[i]];
+    for (qsizetype i = 0; i < n; ++i)
         m_sortKeys[i].nameRank = nameRank[nameOfRow[i]];
-    }
 }
 
 void SubscriberDisplayList::ensureExpiry()
@@ -671,6 +684,67 @@ const QList<int>& SubscriberDisplayList::rows(const DisplayInputs& in, const QDa
         m_kept.removeFirst();
     m_kept.append({q, m_memo});
     return m_memo;
+}
+
+bool SubscriberDisplayList::waitsForSort(const DisplayInputs& in, const QDateTime& now) const
+{
+    const QDate day = isWindowView(in.view) ? now.date() : QDate();
+    if (m_memoValid && m_memoInputs.sameListAs(in) && day == m_memoDay)
+        return false;
+    return sorts(in.options) && !m_orders.contains(sortKeyOf(in.options));
+}
+
+QList<int> SubscriberDisplayList::firstRowsInOrder(const DisplayInputs& in, const QDateTime& now, int head)
+{
+    if (!in.query.isEmpty() || !sorts(in.options) || !m_view)
+        return rows(in, now);
+    index();
+    ensureProfileKeys();
+    const bool byExpiry = in.options.expSort != PppListViewOptions::ExpSort::none;
+    const bool window = isWindowView(in.view);
+    if (byExpiry || window)
+        ensureExpiry();
+    const bool noteMode = !window && in.field == SearchField::note;
+    const qint64 n = now.toMSecsSinceEpoch();
+    const qint64 span = qint64(in.windowDays) * kDayMs;
+    const bool recent = in.view == u"recently_expired";
+    QList<int> out;
+    out.reserve(m_view->users.size());
+    for (int i = 0; i < m_view->users.size(); ++i) {
+        if ((in.options.hideFree && m_free[i]) || (noteMode && !m_hasNote[i]))
+            continue;
+        if (window) {
+            const qint64 e = m_expiry[i];
+            if (e == kNoExpiry || (recent ? !(e < n && e > n - span) : !(e >= n && e < n + span)))
+                continue;
+        }
+        out.append(i);
+    }
+    // The same order as the full sort, names lowered only for the few ties the head meets.
+    const auto before = [&](int ia, int ib) {
+        const SortKeys& a = m_sortKeys[ia];
+        const SortKeys& b = m_sortKeys[ib];
+        if (in.options.sortByProfile) {
+            if (a.tierRank != b.tierRank)
+                return a.tierRank < b.tierRank;
+            if (a.profileRank != b.profileRank)
+                return a.profileRank < b.profileRank;
+        }
+        if (byExpiry) {
+            const qint64 ea = m_expiry[ia];
+            const qint64 eb = m_expiry[ib];
+            if (const int c = compareExpiry(ea != kNoExpiry, ea, eb != kNoExpiry, eb, in.options.expSort))
+                return c < 0;
+        }
+        const Subscriber& sa = m_view->users[ia];
+        const Subscriber& sb = m_view->users[ib];
+        if (const int c = compareTexts(displayNameOf(sa).toLower(), displayNameOf(sb).toLower()))
+            return c < 0;
+        return ia < ib;
+    };
+    const auto middle = out.begin() + qMin<qsizetype>(qMax(0, head), out.size());
+    std::partial_sort(out.begin(), middle, out.end(), before);
+    return out;
 }
 
 QList<Subscriber> SubscriberDisplayList::subscribers(const DisplayInputs& in, const QDateTime& now)

@@ -124,6 +124,12 @@ public:
     // Positions into view()->users of the listed subscribers, in listed order; remembered while
     // the view and the inputs stay the same (and, in a window view, the day).
     const QList<int>& rows(const DisplayInputs& in, const QDateTime& now);
+    // Whether rows() would sort the whole view first.
+    bool waitsForSort(const DisplayInputs& in, const QDateTime& now) const;
+    // What a first frame needs without sorting the rows it does not show: the listed rows, the
+    // first `head` of them in their places and the rest in no set order. Nothing is remembered;
+    // with a query it is rows().
+    QList<int> firstRowsInOrder(const DisplayInputs& in, const QDateTime& now, int head);
     // The same as records.
     QList<Subscriber> subscribers(const DisplayInputs& in, const QDateTime& now);
     void dropMemo();
@@ -146,6 +152,7 @@ private:
     };
     void index();
     const FieldText& fieldText(SearchField field);
+    void ensureProfileKeys();
     void ensureSortKeys();
     void ensureExpiry();
     const QList<int>& orderFor(const PppListViewOptions& options);
@@ -160,6 +167,8 @@ private:
     QList<bool> m_hasNote;
     std::shared_ptr<const SearchTexts> m_texts;
     QList<SortKeys> m_sortKeys;
+    bool m_profileKeys = false; // tier and profile ranks made
+    bool m_nameRanks = false;
     QList<qint64> m_expiry; // ms since the epoch; kNoExpiry for none
     QHash<int, QList<int>> m_orders; // by sort key
     std::vector<quint8> m_hits; // by row, reused from one keystroke to the next

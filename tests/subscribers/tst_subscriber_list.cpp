@@ -252,6 +252,56 @@ private slots:
         }
     }
 
+    // A first frame's list: its head in the full list's order, the same rows in all.
+    void firstRowsFollowTheFullOrder_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("byProfile");
+        QTest::addColumn<int>("expSort");
+        QTest::addColumn<bool>("hideFree");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("tier") << u"users"_s << true << 0 << false << u"all"_s;
+        QTest::newRow("expiry ascending, free hidden") << u"users"_s << false << 1 << true << u"all"_s;
+        QTest::newRow("tier and expiry descending") << u"users"_s << true << 2 << false << u"all"_s;
+        QTest::newRow("notes only") << u"users"_s << true << 1 << false << u"note"_s;
+        QTest::newRow("expiring window") << u"expiring_soon"_s << false << 1 << false << u"all"_s;
+        QTest::newRow("no sort") << u"users"_s << false << 0 << false << u"all"_s;
+    }
+    void firstRowsFollowTheFullOrder()
+    {
+        QFETCH(QString, view);
+        QFETCH(bool, byProfile);
+        QFETCH(int, expSort);
+        QFETCH(bool, hideFree);
+        QFETCH(QString, field);
+        QList<Subscriber> users;
+        const QStringList plans{u"Basic"_s, u"plus"_s, u"Plus"_s, u"ADMIN"_s, u"Gold"_s, u"Turbo"_s};
+        for (int i = 0; i < 300; ++i) {
+            // Few names and expiries: ties decided by the name, then by the backend's order.
+            const QString expiry = i % 7 == 0 ? u"up-"_s : at((i % 23) * 600 - 3000);
+            users << sub(u"u%1"_s.arg(i), i % 4 ? u"Ali %1"_s.arg(i % 5) : u"ALI %1"_s.arg(i % 3), {},
+                i % 3 ? QString() : u"n"_s, plans[i % plans.size()], expiry);
+        }
+        const auto shown = std::make_shared<const SubscriberView>(SubscriberView{view, 300, users});
+        DisplayInputs in;
+        in.view = view;
+        in.field = *searchFieldFromKey(field);
+        in.options.sortByProfile = byProfile;
+        in.options.expSort = PppListViewOptions::ExpSort(expSort);
+        in.options.hideFree = hideFree;
+        SubscriberDisplayList first;
+        first.setView(shown);
+        QCOMPARE(first.waitsForSort(in, kNow), byProfile || expSort != 0);
+        QList<int> head = first.firstRowsInOrder(in, kNow, 40);
+        SubscriberDisplayList full;
+        full.setView(shown);
+        QList<int> all = full.rows(in, kNow);
+        QCOMPARE(head.mid(0, 40), all.mid(0, 40));
+        std::sort(head.begin(), head.end());
+        std::sort(all.begin(), all.end());
+        QCOMPARE(head, all);
+    }
+
     void rememberedListIsBuiltOnlyWhenItsInputsChange()
     {
         auto view = std::make_shared<const SubscriberView>(

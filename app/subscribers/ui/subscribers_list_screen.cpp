@@ -359,9 +359,20 @@ void SubscribersListScreen::rebuildList(Rebuild how)
     }
     m_rebuildAfterTexts.reset();
     m_list->setCardExtras(m_options.showNotes, m_debtTexts);
-    const QList<int>& rows = m_display.rows(inputs(), appClock().now());
-    m_list->setRows(m_shown, rows,
-        how == Rebuild::keepPosition ? SubscriberListViewport::Hold::position : SubscriberListViewport::Hold::top);
+    const DisplayInputs in = inputs();
+    const QDateTime now = appClock().now();
+    const auto hold
+        = how == Rebuild::keepPosition ? SubscriberListViewport::Hold::position : SubscriberListViewport::Hold::top;
+    // The screen's first frame shows a large view's first cards in order without waiting for the
+    // whole sort, which follows right after that frame.
+    constexpr qsizetype kSortAfterFirstFrame = 2000;
+    constexpr int kFirstFrameRows = 64;
+    if (!m_painted && m_shown && m_shown->users.size() >= kSortAfterFirstFrame && m_display.waitsForSort(in, now)) {
+        m_list->setRows(m_shown, m_display.firstRowsInOrder(in, now, kFirstFrameRows), hold);
+        m_sortAfterFirstFrame = true;
+    } else {
+        m_list->setRows(m_shown, m_display.rows(in, now), hold);
+    }
     syncChrome();
 }
 
@@ -724,6 +735,12 @@ void SubscribersListScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), appColors().pageBackground);
+    m_painted = true;
+    if (m_sortAfterFirstFrame) {
+        m_sortAfterFirstFrame = false;
+        // Once this frame is out; the cards in view stay where they are.
+        QTimer::singleShot(0, this, [this] { rebuildList(Rebuild::keepPosition); });
+    }
 }
 
 void SubscribersListScreen::changeEvent(QEvent* event)

@@ -130,6 +130,9 @@ private:
     bool m_debtsKnown = false;
     QHash<QString, QString> m_debtTexts;
     bool m_started = false;
+    bool m_painted = false;
+    // The first frame showed a list sorted only as far as it reaches.
+    bool m_sortAfterFirstFrame = false;
     int m_optionWrites = 0;
 
     IconLabel* m_titleIcon = nullptr;
