@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 #include <memory>
@@ -30,6 +31,8 @@ public:
     static constexpr int kSpacing = 10;
     // Pixels above and below the viewport whose cards are built in advance.
     static constexpr int kOverscan = 120;
+    // Pixels above and below whose cards are built while the list is idle, and kept.
+    static constexpr int kPrefetch = 480;
 
     explicit SubscriberListViewport(QWidget* parent = nullptr);
 
@@ -101,6 +104,8 @@ private:
     int m_estimateWithNote = 150;
     int m_width = -1;
     bool m_laying = false;
+    QTimer m_prefetch;
+    int m_prefetchBudget = 0; // cards beyond the overscan the next layout may build
     QPalette m_cardsPalette; // what the live cards were built with
     Qt::LayoutDirection m_cardsDirection = Qt::LeftToRight;
 };
