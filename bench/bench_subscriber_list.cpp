@@ -3,16 +3,19 @@
 // - a search keystroke (display list built with matching, filters and sort): the worst of 1,000;
 // - opening the screen on a cached view of 20,000 until its first frame is painted;
 // - one frame of the visible cards while scrolling.
-// A timed program, not a test: it prints the figures.
+// A timed program, not a test: it prints the figures. Arguments pick parts: "search", "open",
+// "scroll" (all by default); "--no-naive" leaves the proxy's figures out; "--rounds=N" repeats.
 
 #include "app/base/clock.h"
 #include "app/base/deployment.h"
+#include "app/base/json.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/overlay_host.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
+#include "app/subscribers/ppp_list_options.h"
 #include "app/subscribers/subscriber_list.h"
 #include "app/subscribers/ui/subscriber_card.h"
 #include "app/subscribers/ui/subscriber_list_viewport.h"
@@ -21,6 +24,7 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -35,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -95,12 +100,22 @@ struct Figures
 {
     double worst = 0;
     double median = 0;
+    double p99 = 0;
+    double best = 0;
 };
+
+// The calling thread's CPU time: what a keystroke costs without the time the machine gave others.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 Figures summarise(QList<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    return {ms.last(), ms[ms.size() / 2]};
+    return {ms.last(), ms[ms.size() / 2], ms[qMin(ms.size() - 1, ms.size() * 99 / 100)], ms.first()};
 }
 
 // The naive way: every row through a proxy's filter and sort, lower-casing on each call.
@@ -180,28 +195,40 @@ std::shared_ptr<LocalStore> openStore(const QString& path)
     return store;
 }
 
+QString loadAverage()
+{
+    QFile file(u"/proc/loadavg"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"?"_s;
+    return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
+}
+
+// The offscreen platform warns once per shown window that it ignores size hints.
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(u"propagateSizeHints"_s))
+        return;
+    qt_message_output(type, context, message);
+}
+
 void renderFrame(QWidget& widget, QImage& image)
 {
     QPainter p(&image);
     widget.render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+struct Context
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    DeploymentSettings settings;
-    settings.backendBaseUrl = u"http://127.0.0.1:9/"_s;
-    overrideDeploymentSettingsForTests(settings);
-    installAppFonts();
-    const QList<Subscriber> users = makeSubscribers();
-    const auto view = std::make_shared<const SubscriberView>(SubscriberView{u"users"_s, kSubscribers, users});
-    const QDateTime now = QDateTime::currentDateTime();
-    const auto strokes = keystrokes();
+    QList<Subscriber> users;
+    std::shared_ptr<const SubscriberView> view;
+    QDateTime now;
+    bool naive = true;
+};
 
-    // 1. Keystrokes. Options on: hide free, profile tier, expiry ascending.
+void runSearch(const Context& cx)
+{
+    const auto strokes = keystrokes();
+    // Options on: hide free, profile tier, expiry ascending.
     DisplayInputs in;
     in.view = u"users"_s;
     in.options.hideFree = true;
@@ -209,29 +236,55 @@ int main(int argc, char** argv)
     in.options.expSort = PppListViewOptions::ExpSort::asc;
     SubscriberDisplayList list;
     QElapsedTimer t;
+    const double openCpu = threadCpuMs();
     t.start();
-    list.setView(view);
-    list.rows(in, now); // what the screen does when it shows the view
+    list.setView(cx.view);
+    list.rows(in, cx.now); // what the screen does when it shows the view
     const double openBuild = t.nsecsElapsed() / 1e6;
+    const double openBuildCpu = threadCpuMs() - openCpu;
     // The screen's worker builds the search texts while the view is shown.
     t.restart();
-    list.setSearchTexts(view, SubscriberDisplayList::buildSearchTexts(*view));
+    list.setSearchTexts(cx.view, SubscriberDisplayList::buildSearchTexts(*cx.view));
     const double textsAhead = t.nsecsElapsed() / 1e6;
     QList<double> fast;
+    QList<double> cpu;
+    QList<std::pair<double, int>> slowest;
     for (const auto& [query, field] : strokes) {
         in.query = query;
         in.field = field;
+        const double cpuBefore = threadCpuMs();
         t.restart();
-        const QList<int>& rows = list.rows(in, now);
+        const QList<int>& rows = list.rows(in, cx.now);
         fast.append(t.nsecsElapsed() / 1e6);
+        cpu.append(threadCpuMs() - cpuBefore);
+        slowest.append({fast.last(), int(fast.size() - 1)});
         if (rows.size() > kSubscribers)
-            return 1;
+            std::exit(1);
     }
-    SubscriberModel model(users);
+    std::sort(slowest.begin(), slowest.end(), std::greater<>());
+    const Figures f = summarise(fast);
+    std::printf("search keystroke over %d subscribers (%d keystrokes; hide free, tier and expiry order on)\n",
+        kSubscribers, kKeystrokes);
+    std::printf("  display list:         worst %7.3f ms  median %7.3f ms  (view indexed and sorted once on "
+                "showing: %.1f ms, CPU %.1f ms)\n",
+        f.worst, f.median, openBuild, openBuildCpu);
+    std::printf("  the same keystrokes in the thread's CPU time: worst %7.3f ms  median %7.3f ms\n",
+        summarise(cpu).worst, summarise(cpu).median);
+    std::printf("  search texts built ahead in a worker: %.1f ms (off the UI thread)\n", textsAhead);
+    std::printf("  slowest keystrokes:");
+    for (int i = 0; i < 4; ++i) {
+        const auto& [query, field] = strokes[slowest[i].second];
+        std::printf(" #%d \"%s\" (%s) %.2f ms;", slowest[i].second, qPrintable(query),
+            qPrintable(searchFieldKey(field)), slowest[i].first);
+    }
+    std::printf("\n");
+    if (!cx.naive)
+        return;
+    SubscriberModel model(cx.users);
     NaiveProxy proxy;
     proxy.setSourceModel(&model);
     proxy.in = in;
-    proxy.now = now;
+    proxy.now = cx.now;
     QList<double> naive;
     // The proxy sorts the whole view again on every keystroke: 20 of them tell enough.
     for (const auto& [query, field] : strokes.mid(0, 20)) {
@@ -244,54 +297,86 @@ int main(int argc, char** argv)
             benchmarkSink += proxy.index(0, 0).row();
         naive.append(t.nsecsElapsed() / 1e6);
     }
-    const Figures f = summarise(fast);
     const Figures n = summarise(naive);
-    std::printf("search keystroke over %d subscribers (%d keystrokes; hide free, tier and expiry order on)\n",
-        kSubscribers, kKeystrokes);
-    std::printf("  display list:         worst %7.3f ms  median %7.3f ms  (view indexed and sorted once on "
-                "showing: %.1f ms)\n",
-        f.worst, f.median, openBuild);
-    std::printf("  search texts built ahead in a worker: %.1f ms (off the UI thread)\n", textsAhead);
     std::printf("  QSortFilterProxyModel (20 keystrokes): worst %7.3f ms  median %7.3f ms\n", n.worst, n.median);
+}
 
-    // 2. Opening the screen on a cached view of 20,000 until the first frame is painted.
+// Opening the screen on a cached view of 20,000 until the first frame is painted.
+void runOpen(const Context& cx)
+{
     QTemporaryDir dir;
     auto store = openStore(dir.filePath(u"prefs.sqlite"_s));
     auto startup = std::make_shared<StartupState>();
     startup->settings = defaultSettings();
     startup->settings.routerId = u"1"_s;
     startup->settings.routerName = u"Tower"_s;
-    startup->subscriberViews.insert(u"users"_s, *view);
+    startup->subscriberViews.insert(u"users"_s, *cx.view);
     AppController::Options options;
     options.probe = []() -> QCoro::Task<bool> { co_return true; };
     AppController controller(store, startup, options);
     QList<double> opens;
     QImage frame(QSize(480, 900), QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer t;
     for (int i = 0; i < 5; ++i) {
         QWidget window;
         window.resize(480, 900);
         window.setAttribute(Qt::WA_DontShowOnScreen);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        t.restart();
+        t.start();
         auto* screen = new SubscribersListScreen(controller, u"users"_s);
         layout->addWidget(screen);
         window.show();
         renderFrame(window, frame);
         opens.append(t.nsecsElapsed() / 1e6);
+        // The frame that was timed, to look at: ORVEX_BENCH_FRAME=<file.png>.
+        if (i == 0 && qEnvironmentVariableIsSet("ORVEX_BENCH_FRAME"))
+            frame.save(qEnvironmentVariable("ORVEX_BENCH_FRAME"));
+        // What follows the first frame (the worker's texts, the cached reload) is not timed.
+        QCoreApplication::processEvents();
     }
+    // The same with the user's stored order: profile tier, then expiry.
+    PppListViewOptions sorted;
+    sorted.sortByProfile = true;
+    sorted.expSort = PppListViewOptions::ExpSort::asc;
+    controller.store().setText(pppListPrefsKey(QString()), writeJsonText(JsonValue(sorted.toJson())));
+    QList<double> sortedOpens;
+    for (int i = 0; i < 5; ++i) {
+        QWidget window;
+        window.resize(480, 900);
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        t.start();
+        auto* screen = new SubscribersListScreen(controller, u"users"_s);
+        layout->addWidget(screen);
+        window.show();
+        renderFrame(window, frame);
+        sortedOpens.append(t.nsecsElapsed() / 1e6);
+        if (!screen->options().sortByProfile)
+            std::exit(1);
+        QCoreApplication::processEvents();
+    }
+    controller.store().setText(pppListPrefsKey(QString()), QString());
+    std::printf("opening the screen on a cached view of %d until the first painted frame (5 runs)\n", kSubscribers);
+    std::printf("  list screen:           worst %7.2f ms  median %7.2f ms  (first %.2f ms)\n", summarise(opens).worst,
+        summarise(opens).median, opens.first());
+    std::printf("  list screen, stored tier and expiry order: worst %7.2f ms  median %7.2f ms  best %7.2f ms\n",
+        summarise(sortedOpens).worst, summarise(sortedOpens).median, summarise(sortedOpens).best);
+    if (!cx.naive)
+        return;
     QList<double> naiveOpens;
     for (int i = 0; i < 5; ++i) {
-        t.restart();
+        t.start();
         QListView listView;
         listView.resize(480, 900);
         listView.setAttribute(Qt::WA_DontShowOnScreen);
-        SubscriberModel m(users);
+        SubscriberModel m(cx.users);
         NaiveProxy p;
         p.setSourceModel(&m);
         p.in.view = u"users"_s;
-        p.now = now;
-        CardDelegate delegate(users);
+        p.now = cx.now;
+        CardDelegate delegate(cx.users);
         listView.setItemDelegate(&delegate);
         listView.setUniformItemSizes(true);
         listView.setModel(&p);
@@ -299,13 +384,14 @@ int main(int argc, char** argv)
         renderFrame(listView, frame);
         naiveOpens.append(t.nsecsElapsed() / 1e6);
     }
-    std::printf("opening the screen on a cached view of %d until the first painted frame (5 runs)\n", kSubscribers);
-    std::printf(
-        "  list screen:           worst %7.2f ms  median %7.2f ms\n", summarise(opens).worst, summarise(opens).median);
     std::printf("  QListView + proxy + card delegate: worst %7.2f ms  median %7.2f ms\n", summarise(naiveOpens).worst,
         summarise(naiveOpens).median);
+}
 
-    // 3. One frame while scrolling: a scroll step and the repaint of the visible cards.
+// One frame while scrolling: a scroll step and the repaint of the visible cards.
+void runScroll(const Context& cx)
+{
+    QElapsedTimer t;
     SubscriberListViewport viewport;
     viewport.resize(480, 760);
     viewport.setAttribute(Qt::WA_DontShowOnScreen);
@@ -313,38 +399,63 @@ int main(int argc, char** argv)
     QList<int> all(kSubscribers);
     for (int i = 0; i < kSubscribers; ++i)
         all[i] = i;
-    viewport.setRows(view, all, SubscriberListViewport::Hold::top);
+    viewport.setRows(cx.view, all, SubscriberListViewport::Hold::top);
     QImage scrollFrame(viewport.size(), QImage::Format_ARGB32_Premultiplied);
     QList<double> frames;
     for (int i = 0; i < 600; ++i) {
-        t.restart();
+        // The list draws no background of its own: the page's, as under it on screen.
+        scrollFrame.fill(appColors().pageBackground);
+        t.start();
         viewport.verticalScrollBar()->setValue(viewport.verticalScrollBar()->value() + 24);
         renderFrame(viewport, scrollFrame);
         frames.append(t.nsecsElapsed() / 1e6);
+        if (i == 300 && qEnvironmentVariableIsSet("ORVEX_BENCH_FRAME"))
+            scrollFrame.save(qEnvironmentVariable("ORVEX_BENCH_FRAME").replace(u".png"_s, u"-scroll.png"_s));
     }
     // What a frame costs on screen: the step, then the window paints what changed.
     SubscriberListViewport shown;
     shown.resize(480, 760);
     shown.show();
-    shown.setRows(view, all, SubscriberListViewport::Hold::top);
+    shown.setRows(cx.view, all, SubscriberListViewport::Hold::top);
     QCoreApplication::processEvents();
     QList<double> shownFrames;
+    QList<double> shownCpu;
     for (int i = 0; i < 600; ++i) {
-        t.restart();
+        // On screen the event loop turns between frames: the list builds its next cards then.
+        QCoreApplication::processEvents();
+        const double cpuBefore = threadCpuMs();
+        t.start();
         shown.verticalScrollBar()->setValue(shown.verticalScrollBar()->value() + 24);
         QCoreApplication::sendPostedEvents();
         shown.viewport()->repaint(shown.viewport()->visibleRegion().boundingRect().intersected(
             QRect(0, shown.viewport()->height() - 24, shown.viewport()->width(), 24)));
         shownFrames.append(t.nsecsElapsed() / 1e6);
+        shownCpu.append(threadCpuMs() - cpuBefore);
     }
+    std::printf("one frame while scrolling %d (600 steps of 24 px, the whole viewport painted)\n", kSubscribers);
+    const auto over
+        = [](const QList<double>& ms) { return std::count_if(ms.cbegin(), ms.cend(), [](double v) { return v > 8; }); };
+    std::printf("  list viewport:         worst %7.2f ms  p99 %7.2f ms  median %7.2f ms  (%d of 600 over 8 ms)\n",
+        summarise(frames).worst, summarise(frames).p99, summarise(frames).median, int(over(frames)));
+    std::printf("  list viewport on screen, the event loop turning between frames, step and the strip that came "
+                "into view: worst %7.2f ms  p99 %7.2f ms  median %7.2f "
+                "ms  (%d over 8 ms)\n",
+        summarise(shownFrames).worst, summarise(shownFrames).p99, summarise(shownFrames).median,
+        int(over(shownFrames)));
+    std::printf(
+        "    the same frames in the thread's CPU time: worst %7.2f ms  p99 %7.2f ms  median %7.2f ms  (%d over 8 "
+        "ms)\n",
+        summarise(shownCpu).worst, summarise(shownCpu).p99, summarise(shownCpu).median, int(over(shownCpu)));
+    if (!cx.naive)
+        return;
     QListView naiveView;
     naiveView.resize(480, 760);
     naiveView.setAttribute(Qt::WA_DontShowOnScreen);
-    SubscriberModel m(users);
+    SubscriberModel m(cx.users);
     NaiveProxy p;
     p.setSourceModel(&m);
     p.in.view = u"users"_s;
-    CardDelegate delegate(users);
+    CardDelegate delegate(cx.users);
     naiveView.setItemDelegate(&delegate);
     naiveView.setUniformItemSizes(true);
     naiveView.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -352,17 +463,52 @@ int main(int argc, char** argv)
     naiveView.show();
     QList<double> naiveFrames;
     for (int i = 0; i < 600; ++i) {
-        t.restart();
+        scrollFrame.fill(appColors().pageBackground);
+        t.start();
         naiveView.verticalScrollBar()->setValue(naiveView.verticalScrollBar()->value() + 24);
         renderFrame(naiveView, scrollFrame);
         naiveFrames.append(t.nsecsElapsed() / 1e6);
     }
-    std::printf("one frame while scrolling %d (600 steps of 24 px, the whole viewport painted)\n", kSubscribers);
-    std::printf("  list viewport:         worst %7.2f ms  median %7.2f ms\n", summarise(frames).worst,
-        summarise(frames).median);
-    std::printf("  QListView + card delegate: worst %7.2f ms  median %7.2f ms\n", summarise(naiveFrames).worst,
-        summarise(naiveFrames).median);
-    std::printf("  list viewport, step and the strip that came into view: worst %7.2f ms  median %7.2f ms\n",
-        summarise(shownFrames).worst, summarise(shownFrames).median);
+    std::printf("  QListView + card delegate: worst %7.2f ms  p99 %7.2f ms  median %7.2f ms\n",
+        summarise(naiveFrames).worst, summarise(naiveFrames).p99, summarise(naiveFrames).median);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMessages);
+    QApplication app(argc, argv);
+    DeploymentSettings settings;
+    settings.backendBaseUrl = u"http://127.0.0.1:9/"_s;
+    overrideDeploymentSettingsForTests(settings);
+    installAppFonts();
+    QStringList parts;
+    Context cx;
+    int rounds = 1;
+    for (const QString& arg : QCoreApplication::arguments().mid(1)) {
+        if (arg == u"--no-naive")
+            cx.naive = false;
+        else if (arg.startsWith(u"--rounds="))
+            rounds = qMax(1, arg.mid(9).toInt());
+        else
+            parts.append(arg);
+    }
+    if (parts.isEmpty())
+        parts = {u"search"_s, u"open"_s, u"scroll"_s};
+    cx.users = makeSubscribers();
+    cx.view = std::make_shared<const SubscriberView>(SubscriberView{u"users"_s, kSubscribers, cx.users});
+    cx.now = QDateTime::currentDateTime();
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("-- round %d, load average %s\n", round + 1, qPrintable(loadAverage()));
+        if (parts.contains(u"search"_s))
+            runSearch(cx);
+        if (parts.contains(u"open"_s))
+            runOpen(cx);
+        if (parts.contains(u"scroll"_s))
+            runScroll(cx);
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "app/subscribers/subscriber_format.h"
 
 #include <QSet>
-#include <QStringMatcher>
 
 #include <limits>
 
@@ -264,6 +263,62 @@ qint64 expiryMsOf(const QString& text)
     return parsed ? parsed->toMSecsSinceEpoch() : kNoExpiry;
 }
 
+// Appends `field` in lower case, as QString::toLower makes it, without a string of its own:
+// a character at a time by its simple mapping, which is the full one for every character of the
+// basic plane but U+0130 (lowered to two); that one and surrogate pairs take the full way.
+void appendLower(QString& out, const QString& field)
+{
+    const char16_t* src = reinterpret_cast<const char16_t*>(field.utf16());
+    const qsizetype n = field.size();
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i];
+        if (c < 0x80) {
+            dst[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        } else if (c == 0x130 || QChar::isSurrogate(c)) {
+            out.resize(at);
+            out += field.toLower();
+            return;
+        } else {
+            dst[i] = QChar::toLower(c);
+        }
+    }
+}
+
+// Where q (not empty) first starts in text at or after `from`, or -1. It looks for the query's
+// rarest character with Qt's vectorised search and compares the whole query around it, so that
+// a common first letter ("0" of a phone, the Arabic alef) does not stop the scan at every row.
+class QueryFinder
+{
+public:
+    QueryFinder(const QString& q, const SubscriberDisplayList::CharCounts& counts) : m_q(q)
+    {
+        for (qsizetype i = 1; i < q.size(); ++i)
+            if (counts[q[i].unicode() % counts.size()] < counts[q[m_anchor].unicode() % counts.size()])
+                m_anchor = i;
+    }
+    qsizetype find(QStringView text, qsizetype from) const
+    {
+        const QChar anchor = m_q[m_anchor];
+        const qsizetype last = text.size() - m_q.size();
+        qsizetype scan = from + m_anchor;
+        while (true) {
+            const qsizetype at = text.indexOf(anchor, scan);
+            if (at < 0 || at - m_anchor > last)
+                return -1;
+            if (m_q.size() == 1 || QStringView(text.data() + at - m_anchor, m_q.size()) == m_q)
+                return at - m_anchor;
+            scan = at + 1;
+        }
+    }
+
+private:
+    QStringView m_q;
+    qsizetype m_anchor = 0;
+};
+
 } // namespace
 
 void SubscriberDisplayList::setView(std::shared_ptr<const SubscriberView> view)
@@ -276,9 +331,17 @@ void SubscriberDisplayList::setView(std::shared_ptr<const SubscriberView> view)
     m_hasNote.clear();
     m_texts.reset();
     m_sortKeys.clear();
+    m_profileKeys = false;
+    m_nameRanks = false;
     m_expiry.clear();
     m_orders.clear();
+    dropMemo();
+}
+
+void SubscriberDisplayList::dropMemo()
+{
     m_memoValid = false;
+    m_kept.clear();
 }
 
 void SubscriberDisplayList::index()
@@ -301,37 +364,54 @@ void SubscriberDisplayList::index()
 std::shared_ptr<const SubscriberDisplayList::SearchTexts> SubscriberDisplayList::buildSearchTexts(
     const SubscriberView& view)
 {
-    // Every field in one pass, each lower-cased once.
+    // Every field in one pass, each lowered once straight into its text and copied into "all".
     const qsizetype n = view.users.size();
-    FieldText all, name, username, phone, note;
-    for (FieldText* ft : {&all, &name, &username, &phone, &note})
-        ft->starts.resize(n + 1);
-    all.text.reserve(n * 48);
+    auto texts = std::make_shared<SearchTexts>();
+    FieldText& all = texts->fields[int(SearchField::all)];
+    const std::array<SearchField, 4> order{
+        SearchField::username, SearchField::name, SearchField::phone, SearchField::note};
+    const auto valueOf = [](const Subscriber& s, SearchField f) -> const QString& {
+        switch (f) {
+        case SearchField::username:
+            return s.username;
+        case SearchField::name:
+            return s.subscriberName;
+        case SearchField::phone:
+            return s.phone;
+        case SearchField::note:
+        case SearchField::all:
+            break;
+        }
+        return s.userNote;
+    };
+    qsizetype total = 0;
+    for (SearchField f : order) {
+        qsizetype chars = n;
+        for (const Subscriber& s : view.users)
+            chars += valueOf(s, f).size();
+        texts->fields[int(f)].text.reserve(chars + 16);
+        texts->fields[int(f)].starts.resize(n + 1);
+        total += chars;
+    }
+    all.text.reserve(total + 16);
+    all.starts.resize(n + 1);
     for (qsizetype i = 0; i < n; ++i) {
         const Subscriber& s = view.users[i];
-        const QString u = s.username.toLower();
-        const QString nm = s.subscriberName.toLower();
-        const QString ph = s.phone.toLower();
-        const QString nt = s.userNote.toLower();
-        const auto add = [i](FieldText& ft, const QString& text) {
-            ft.starts[i] = ft.text.size();
-            ft.text += text;
+        all.starts[i] = all.text.size();
+        for (SearchField f : order) {
+            FieldText& ft = texts->fields[int(f)];
+            const qsizetype start = ft.text.size();
+            ft.starts[i] = start;
+            appendLower(ft.text, valueOf(s, f));
+            all.text += QStringView(ft.text).mid(start);
+            all.text += f == SearchField::note ? kRowEnd : kFieldGap;
             ft.text += kRowEnd;
-        };
-        add(username, u);
-        add(name, nm);
-        add(phone, ph);
-        add(note, nt);
-        add(all, u + kFieldGap + nm + kFieldGap + ph + kFieldGap + nt);
+        }
     }
-    for (FieldText* ft : {&all, &name, &username, &phone, &note})
-        ft->starts[n] = ft->text.size();
-    auto texts = std::make_shared<SearchTexts>();
-    texts->fields.insert(int(SearchField::all), std::move(all));
-    texts->fields.insert(int(SearchField::name), std::move(name));
-    texts->fields.insert(int(SearchField::username), std::move(username));
-    texts->fields.insert(int(SearchField::phone), std::move(phone));
-    texts->fields.insert(int(SearchField::note), std::move(note));
+    for (const QChar c : std::as_const(all.text))
+        ++texts->charCounts[c.unicode() % texts->charCounts.size()];
+    for (FieldText& ft : texts->fields)
+        ft.starts[n] = ft.text.size();
     return texts;
 }
 
@@ -346,19 +426,104 @@ const SubscriberDisplayList::FieldText& SubscriberDisplayList::fieldText(SearchF
 {
     // Not built ahead (a small view, or a keystroke before the worker finished): built here.
     if (!m_texts)
-        m_texts = m_view ? buildSearchTexts(*m_view) : std::make_shared<SearchTexts>();
-    static const FieldText empty{QString(), {0}};
-    const auto it = m_texts->fields.constFind(int(field));
-    return it == m_texts->fields.cend() ? empty : *it;
+        m_texts = m_view ? buildSearchTexts(*m_view) : buildSearchTexts(SubscriberView{});
+    return m_texts->fields[int(field)];
+}
+
+void SubscriberDisplayList::ensureProfileKeys()
+{
+    if (m_profileKeys || !m_view)
+        return;
+    m_profileKeys = true;
+    const QList<Subscriber>& users = m_view->users;
+    const qsizetype n = users.size();
+    m_sortKeys.resize(n);
+    // Profiles are few: each one lowered and ranked once.
+    QHash<QString, int> profileAt;
+    QStringList profilesLower;
+    QList<int> tierOf;
+    QList<int> profileOf(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        auto it = profileAt.constFind(users[i].profile);
+        if (it == profileAt.cend()) {
+            it = profileAt.insert(users[i].profile, int(profilesLower.size()));
+            profilesLower.append(users[i].profile.toLower());
+            tierOf.append(profileTierRank(users[i].profile));
+        }
+        profileOf[i] = *it;
+        m_sortKeys[i].tierRank = tierOf[*it];
+    }
+    QList<int> profileOrder(profilesLower.size());
+    for (int i = 0; i < profileOrder.size(); ++i)
+        profileOrder[i] = i;
+    std::sort(profileOrder.begin(), profileOrder.end(),
+        [&](int a, int b) { return compareTexts(profilesLower[a], profilesLower[b]) < 0; });
+    QList<int> profileRank(profilesLower.size());
+    for (int r = 0; r < profileOrder.size(); ++r)
+        profileRank[profileOrder[r]] = r > 0 && profilesLower[profileOrder[r]] == profilesLower[profileOrder[r - 1]]
+            ? profileRank[profileOrder[r - 1]]
+            : r;
+    for (qsizetype i = 0; i < n; ++i)
+        m_sortKeys[i].profileRank = profileRank[profileOf[i]];
 }
 
 void SubscriberDisplayList::ensureSortKeys()
 {
-    if (!m_sortKeys.isEmpty() || !m_view)
+    ensureProfileKeys();
+    if (m_nameRanks || !m_view)
         return;
-    m_sortKeys.reserve(m_view->users.size());
-    for (const Subscriber& s : m_view->users)
-        m_sortKeys.append({s.profile.toLower(), displayNameOf(s).toLower(), profileTierRank(s.profile)});
+    m_nameRanks = true;
+    const QList<Subscriber>& users = m_view->users;
+    const qsizetype n = users.size();
+    // The names lowered into one text, then ranked by one sort of views into it.
+    QString names;
+    qsizetype chars = 0;
+    for (const Subscriber& s : users)
+        chars += displayNameOf(s).size();
+    names.reserve(chars + 16);
+    QList<qsizetype> nameAt(n + 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        nameAt[i] = names.size();
+        appendLower(names, displayNameOf(users[i]));
+    }
+    nameAt[n] = names.size();
+    const auto nameOf = [&](int i) { return QStringView(names).mid(nameAt[i], nameAt[i + 1] - nameAt[i]); };
+    // Each name once; the first four code units packed into an integer settle most comparisons
+    // (a name that ends sooner packs zeros, so it still comes first), equal packs compare texts.
+    struct ByName
+    {
+        quint64 head;
+        int row; // the first row with the name
+    };
+    QHash<QStringView, int> distinct; // name -> its place in byName
+    distinct.reserve(n);
+    QList<ByName> byName;
+    QList<int> nameOfRow(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QStringView name = nameOf(int(i));
+        auto it = distinct.constFind(name);
+        if (it == distinct.cend()) {
+            quint64 head = 0;
+            for (int c = 0; c < 4; ++c)
+                head = head << 16 | (c < name.size() ? name[c].unicode() : 0);
+            it = distinct.insert(name, int(byName.size()));
+            byName.append({head, int(i)});
+        }
+        nameOfRow[i] = *it;
+    }
+    QList<int> nameOrder(byName.size());
+    for (int i = 0; i < nameOrder.size(); ++i)
+        nameOrder[i] = i;
+    std::sort(nameOrder.begin(), nameOrder.end(), [&](int a, int b) {
+        if (byName[a].head != byName[b].head)
+            return byName[a].head < byName[b].head;
+        return nameOf(byName[a].row).compare(nameOf(byName[b].row)) < 0;
+    });
+    QList<int> nameRank(byName.size());
+    for (int r = 0; r < nameOrder.size(); ++r)
+        nameRank[nameOrder[r]] = r;
+    for (qsizetype i = 0; i < n; ++i)
+        m_sortKeys[i].nameRank = nameRank[nameOfRow[i]];
 }
 
 void SubscriberDisplayList::ensureExpiry()
@@ -382,73 +547,107 @@ const QList<int>& SubscriberDisplayList::orderFor(const PppListViewOptions& opti
         order[i] = int(i);
     if (key >= 0) {
         ensureSortKeys();
-        if (options.expSort != PppListViewOptions::ExpSort::none)
+        const bool byExpiry = options.expSort != PppListViewOptions::ExpSort::none;
+        if (byExpiry)
             ensureExpiry();
-        std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
+        // Ties keep the backend's order: the position is the last key, so a plain sort is stable.
+        std::sort(order.begin(), order.end(), [&](int ia, int ib) {
             const SortKeys& a = m_sortKeys[ia];
             const SortKeys& b = m_sortKeys[ib];
             if (options.sortByProfile) {
                 if (a.tierRank != b.tierRank)
                     return a.tierRank < b.tierRank;
-                if (const int c = compareTexts(a.profileLower, b.profileLower))
-                    return c < 0;
+                if (a.profileRank != b.profileRank)
+                    return a.profileRank < b.profileRank;
             }
-            if (options.expSort != PppListViewOptions::ExpSort::none) {
+            if (byExpiry) {
                 const qint64 ea = m_expiry[ia];
                 const qint64 eb = m_expiry[ib];
                 if (const int c = compareExpiry(ea != kNoExpiry, ea, eb != kNoExpiry, eb, options.expSort))
                     return c < 0;
             }
-            return compareTexts(a.displayLower, b.displayLower) < 0;
+            if (a.nameRank != b.nameRank)
+                return a.nameRank < b.nameRank;
+            return ia < ib;
         });
     }
     return *m_orders.insert(key, std::move(order));
 }
 
-QList<bool> SubscriberDisplayList::rowsHolding(const QString& q, SearchField field)
+void SubscriberDisplayList::markRowsHolding(const QString& q, SearchField field)
 {
     const FieldText& ft = fieldText(field);
-    QList<bool> hit(ft.starts.size() - 1, false);
-    const QStringMatcher matcher(q);
+    const qsizetype rowCount = ft.starts.size() - 1;
+    m_hits.assign(size_t(rowCount), 0);
+    const QueryFinder finder(q, m_texts->charCounts);
+    const QStringView text(ft.text);
+    qsizetype row = 0;
     qsizetype from = 0;
     while (true) {
-        const qsizetype at = matcher.indexIn(ft.text, from);
+        const qsizetype at = finder.find(text, from);
         if (at < 0)
             break;
-        const auto row = std::upper_bound(ft.starts.cbegin(), ft.starts.cend(), at) - ft.starts.cbegin() - 1;
-        hit[row] = true;
+        // Hits come in order: the row cursor only moves forward.
+        while (ft.starts[row + 1] <= at)
+            ++row;
+        m_hits[size_t(row)] = 1;
         from = ft.starts[row + 1];
     }
-    return hit;
 }
 
 bool SubscriberDisplayList::rowHolds(int row, const QString& q, SearchField field)
 {
     const FieldText& ft = fieldText(field);
-    return QStringView(ft.text).mid(ft.starts[row], ft.starts[row + 1] - ft.starts[row]).contains(q);
+    const QStringView text = QStringView(ft.text).mid(ft.starts[row], ft.starts[row + 1] - ft.starts[row]);
+    return QueryFinder(q, m_texts->charCounts).find(text, 0) >= 0;
+}
+
+bool SubscriberDisplayList::sameBesidesQuery(const DisplayInputs& in, const QDate& day) const
+{
+    DisplayInputs other = in;
+    other.query = m_memoInputs.query;
+    return m_memoValid && other.sameListAs(m_memoInputs) && day == m_memoDay;
 }
 
 const QList<int>& SubscriberDisplayList::rows(const DisplayInputs& in, const QDateTime& now)
 {
-    if (m_memoValid && m_memoInputs.sameListAs(in))
+    const bool window = isWindowView(in.view);
+    // A window moves with the clock: a list kept from another day is made again.
+    const QDate day = window ? now.date() : QDate();
+    if (m_memoValid && m_memoInputs.sameListAs(in) && day == m_memoDay)
         return m_memo;
     index();
-    ++m_builds;
     const QString q = in.query.toLower();
-    const bool window = isWindowView(in.view);
+    if (!sameBesidesQuery(in, day))
+        m_kept.clear();
+    m_memoInputs = in;
+    m_memoDay = day;
+    m_memoValid = true;
+    // A query typed before with the same inputs: its result is kept.
+    for (qsizetype k = m_kept.size() - 1; k >= 0; --k)
+        if (m_kept[k].lowerQuery == q) {
+            m_memo = m_kept[k].rows;
+            m_kept.move(k, m_kept.size() - 1);
+            return m_memo;
+        }
+    ++m_builds;
     const SearchField field = window ? SearchField::all : in.field;
     const bool noteMode = field == SearchField::note;
 
-    // A longer query that holds the last one can only drop subscribers from the last list.
-    DisplayInputs widened = in;
-    widened.query = m_memoInputs.query;
-    const bool narrows = m_memoValid && widened.sameListAs(m_memoInputs) && q.contains(m_memoInputs.query.toLower());
-    const QList<int> source = narrows ? m_memo : orderFor(in.options);
-    // A long list is scanned once as a whole; a short one row by row.
-    QList<bool> hits;
-    const bool scanAll = !q.isEmpty() && source.size() > 256;
+    // A query that holds a kept one can only drop subscribers from its list: the narrowest does.
+    const QList<int>* narrowed = nullptr;
+    for (const Kept& k : std::as_const(m_kept))
+        if (q.contains(k.lowerQuery) && (!narrowed || k.rows.size() < narrowed->size()))
+            narrowed = &k.rows;
+    const QList<int> source = narrowed ? *narrowed : orderFor(in.options);
+    // The texts join fields and rows with marks no query of those can match; a query holding
+    // one is matched the plain way.
+    const bool plain = q.contains(kRowEnd) || q.contains(kFieldGap);
+    const qsizetype rowCount = m_view ? m_view->users.size() : 0;
+    // Many rows left: one scan of the whole text; few: row by row.
+    const bool scanAll = !q.isEmpty() && !plain && source.size() > 256 && source.size() * 4 > rowCount;
     if (scanAll)
-        hits = rowsHolding(q, field);
+        markRowsHolding(q, field);
     if (window)
         ensureExpiry();
 
@@ -462,8 +661,13 @@ const QList<int>& SubscriberDisplayList::rows(const DisplayInputs& in, const QDa
             continue;
         if (noteMode && !m_hasNote[i])
             continue;
-        if (!q.isEmpty() && !(scanAll ? hits[i] : rowHolds(i, q, field)))
-            continue;
+        if (!q.isEmpty()) {
+            const bool holds = plain ? matchesSearch(m_view->users[i], q, field, false)
+                : scanAll            ? m_hits[size_t(i)] != 0
+                                     : rowHolds(i, q, field);
+            if (!holds)
+                continue;
+        }
         if (window) {
             const qint64 e = m_expiry[i];
             if (e == kNoExpiry)
@@ -474,9 +678,73 @@ const QList<int>& SubscriberDisplayList::rows(const DisplayInputs& in, const QDa
         out.append(i);
     }
     m_memo = std::move(out);
-    m_memoInputs = in;
-    m_memoValid = true;
+    // A handful of recent results: enough to take back what was typed without a scan.
+    constexpr qsizetype kKeptResults = 24;
+    if (m_kept.size() >= kKeptResults)
+        m_kept.removeFirst();
+    m_kept.append({q, m_memo});
     return m_memo;
+}
+
+bool SubscriberDisplayList::waitsForSort(const DisplayInputs& in, const QDateTime& now) const
+{
+    const QDate day = isWindowView(in.view) ? now.date() : QDate();
+    if (m_memoValid && m_memoInputs.sameListAs(in) && day == m_memoDay)
+        return false;
+    return sorts(in.options) && !m_orders.contains(sortKeyOf(in.options));
+}
+
+QList<int> SubscriberDisplayList::firstRowsInOrder(const DisplayInputs& in, const QDateTime& now, int head)
+{
+    if (!in.query.isEmpty() || !sorts(in.options) || !m_view)
+        return rows(in, now);
+    index();
+    ensureProfileKeys();
+    const bool byExpiry = in.options.expSort != PppListViewOptions::ExpSort::none;
+    const bool window = isWindowView(in.view);
+    if (byExpiry || window)
+        ensureExpiry();
+    const bool noteMode = !window && in.field == SearchField::note;
+    const qint64 n = now.toMSecsSinceEpoch();
+    const qint64 span = qint64(in.windowDays) * kDayMs;
+    const bool recent = in.view == u"recently_expired";
+    QList<int> out;
+    out.reserve(m_view->users.size());
+    for (int i = 0; i < m_view->users.size(); ++i) {
+        if ((in.options.hideFree && m_free[i]) || (noteMode && !m_hasNote[i]))
+            continue;
+        if (window) {
+            const qint64 e = m_expiry[i];
+            if (e == kNoExpiry || (recent ? !(e < n && e > n - span) : !(e >= n && e < n + span)))
+                continue;
+        }
+        out.append(i);
+    }
+    // The same order as the full sort, names lowered only for the few ties the head meets.
+    const auto before = [&](int ia, int ib) {
+        const SortKeys& a = m_sortKeys[ia];
+        const SortKeys& b = m_sortKeys[ib];
+        if (in.options.sortByProfile) {
+            if (a.tierRank != b.tierRank)
+                return a.tierRank < b.tierRank;
+            if (a.profileRank != b.profileRank)
+                return a.profileRank < b.profileRank;
+        }
+        if (byExpiry) {
+            const qint64 ea = m_expiry[ia];
+            const qint64 eb = m_expiry[ib];
+            if (const int c = compareExpiry(ea != kNoExpiry, ea, eb != kNoExpiry, eb, in.options.expSort))
+                return c < 0;
+        }
+        const Subscriber& sa = m_view->users[ia];
+        const Subscriber& sb = m_view->users[ib];
+        if (const int c = compareTexts(displayNameOf(sa).toLower(), displayNameOf(sb).toLower()))
+            return c < 0;
+        return ia < ib;
+    };
+    const auto middle = out.begin() + qMin<qsizetype>(qMax(0, head), out.size());
+    std::partial_sort(out.begin(), middle, out.end(), before);
+    return out;
 }
 
 QList<Subscriber> SubscriberDisplayList::subscribers(const DisplayInputs& in, const QDateTime& now)

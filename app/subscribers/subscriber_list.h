@@ -8,8 +8,10 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvex {
 
@@ -85,9 +87,11 @@ template <typename Debtors> QHash<QString, QString> debtTextsOf(const Debtors& d
     return texts;
 }
 
-// The remembered display list of one shown view. A keystroke costs one pass over the view: the
-// lower-cased fields and the sort orders are made once per view, a longer query narrows the last
-// result, and the result is a list of positions into the view's users.
+// The remembered display list of one shown view. A keystroke costs at most one pass over the
+// view's search text: the lower-cased fields and the sort orders are made once per view, a longer
+// query narrows the last result (row by row when few are left), a query typed before (a letter
+// taken back) is answered from the results kept, and the result is a list of positions into the
+// view's users.
 class SubscriberDisplayList
 {
 public:
@@ -96,13 +100,17 @@ public:
     struct FieldText
     {
         QString text;
-        QList<qsizetype> starts; // where each row's text begins
+        QList<qsizetype> starts; // where each row's text begins, then the end
     };
+    // How often characters occur in a view's texts (folded into buckets): a query is looked for by
+    // its rarest one.
+    using CharCounts = std::array<quint32, 4096>;
     // Every search field's text of one view. Built in one pass that reads the view only, so a
     // worker can build it ahead of the first keystroke.
     struct SearchTexts
     {
-        QHash<int, FieldText> fields; // by SearchField
+        std::array<FieldText, 5> fields; // by SearchField
+        CharCounts charCounts{};
     };
     static std::shared_ptr<const SearchTexts> buildSearchTexts(const SubscriberView& view);
     // Takes texts built ahead for `view`; texts of another view than the shown one are dropped.
@@ -116,27 +124,42 @@ public:
     // Positions into view()->users of the listed subscribers, in listed order; remembered while
     // the view and the inputs stay the same (and, in a window view, the day).
     const QList<int>& rows(const DisplayInputs& in, const QDateTime& now);
+    // Whether rows() would sort the whole view first.
+    bool waitsForSort(const DisplayInputs& in, const QDateTime& now) const;
+    // What a first frame needs without sorting the rows it does not show: the listed rows, the
+    // first `head` of them in their places and the rest in no set order. Nothing is remembered;
+    // with a query it is rows().
+    QList<int> firstRowsInOrder(const DisplayInputs& in, const QDateTime& now, int head);
     // The same as records.
     QList<Subscriber> subscribers(const DisplayInputs& in, const QDateTime& now);
-    void dropMemo() { m_memoValid = false; }
-    // How many times the list was built (not taken from the memo).
+    void dropMemo();
+    // How many times the list was built (not taken from the memo or the results kept).
     int builds() const { return m_builds; }
 
 private:
+    // Every row's place in each sort key, as integers: a sort compares no text.
     struct SortKeys
     {
-        QString profileLower;
-        QString displayLower;
         int tierRank = 8;
+        int profileRank = 0; // of the lower-cased profile among the view's profiles
+        int nameRank = 0; // of the lower-cased display name; equal names share it
+    };
+    // A result kept for a query, under the inputs of m_memoInputs but for the query.
+    struct Kept
+    {
+        QString lowerQuery;
+        QList<int> rows;
     };
     void index();
     const FieldText& fieldText(SearchField field);
+    void ensureProfileKeys();
     void ensureSortKeys();
     void ensureExpiry();
     const QList<int>& orderFor(const PppListViewOptions& options);
-    // Marks the rows whose text of `field` holds q (q not empty).
-    QList<bool> rowsHolding(const QString& q, SearchField field);
+    // Marks in m_hits the rows whose text of `field` holds q (q not empty).
+    void markRowsHolding(const QString& q, SearchField field);
     bool rowHolds(int row, const QString& q, SearchField field);
+    bool sameBesidesQuery(const DisplayInputs& in, const QDate& day) const;
 
     std::shared_ptr<const SubscriberView> m_view;
     bool m_indexed = false;
@@ -144,11 +167,16 @@ private:
     QList<bool> m_hasNote;
     std::shared_ptr<const SearchTexts> m_texts;
     QList<SortKeys> m_sortKeys;
+    bool m_profileKeys = false; // tier and profile ranks made
+    bool m_nameRanks = false;
     QList<qint64> m_expiry; // ms since the epoch; kNoExpiry for none
     QHash<int, QList<int>> m_orders; // by sort key
+    std::vector<quint8> m_hits; // by row, reused from one keystroke to the next
     DisplayInputs m_memoInputs;
+    QDate m_memoDay;
     QList<int> m_memo;
     bool m_memoValid = false;
+    QList<Kept> m_kept; // newest last
     int m_builds = 0;
 };
 

@@ -189,11 +189,15 @@ private slots:
         QFETCH(bool, textsAhead);
         QList<Subscriber> users;
         const QStringList plans{u"Basic"_s, u"Plus"_s, u"ADMIN"_s, u"default"_s, u"Turbo"_s, u"Gold"_s};
+        // Names whose lower case is longer than they are, or that only the full mapping lowers.
+        const QStringList odd{u"İBRAHİM Öz"_s, u"ΣΟΦΙΑ"_s, u"Straße ÄLI"_s};
         for (int i = 0; i < 400; ++i) {
             const QString expiry = i % 9 == 0 ? u"up-"_s : at((i * 137 % 8000) - 4000);
-            users << sub(u"user%1"_s.arg(i), i % 3 ? u"Ali %1"_s.arg(i % 50) : u"حسين %1"_s.arg(i % 40),
-                i % 4 ? u"0770%1"_s.arg(i) : QString(), i % 5 == 0 ? u"note %1"_s.arg(i % 7) : QString(),
-                plans[i % plans.size()], expiry);
+            const QString name = i % 37 == 0 ? odd[i % odd.size()]
+                : i % 3                      ? u"Ali %1"_s.arg(i % 50)
+                                             : u"حسين %1"_s.arg(i % 40);
+            users << sub(u"user%1"_s.arg(i), name, i % 4 ? u"0770%1"_s.arg(i) : QString(),
+                i % 5 == 0 ? u"note %1"_s.arg(i % 7) : QString(), plans[i % plans.size()], expiry);
         }
         auto view = std::make_shared<const SubscriberView>(SubscriberView{u"users"_s, 400, users});
         SubscriberDisplayList list;
@@ -210,8 +214,14 @@ private slots:
         QList<DisplayInputs> steps;
         DisplayInputs in;
         in.view = u"users"_s;
-        for (const QString& q : {u"a"_s, u"al"_s, u"ali"_s, u"ali 1"_s, u"ali"_s, u""_s, u"07"_s, u"0770"_s})
+        // Typed, taken back, typed again; a few left after narrowing; the same query in each field.
+        for (const QString& q : {u"a"_s, u"al"_s, u"ali"_s, u"ali 1"_s, u"ali 12"_s, u"ali 1"_s, u"ali"_s, u"al"_s,
+                 u"ali 3"_s, u""_s, u"07"_s, u"0770"_s, u"07701"_s, u"7701"_s, u"0"_s, u"ALI"_s, u"i̇"_s, u"σοφια"_s,
+                 u"strasse"_s, u"straße ä"_s, u"\u0001"_s, u"1\u0002"_s, u"حس"_s, u"ين 1"_s})
             steps << (in.query = q, in);
+        for (SearchField f : allSearchFields())
+            steps << (in.field = f, in.query = u"1"_s, in) << (in.query = u"12"_s, in) << (in.query = u"1"_s, in);
+        in.field = SearchField::all;
         in.field = SearchField::note;
         for (const QString& q : {u""_s, u"n"_s, u"note 3"_s})
             steps << (in.query = q, in);
@@ -242,6 +252,56 @@ private slots:
         }
     }
 
+    // A first frame's list: its head in the full list's order, the same rows in all.
+    void firstRowsFollowTheFullOrder_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("byProfile");
+        QTest::addColumn<int>("expSort");
+        QTest::addColumn<bool>("hideFree");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("tier") << u"users"_s << true << 0 << false << u"all"_s;
+        QTest::newRow("expiry ascending, free hidden") << u"users"_s << false << 1 << true << u"all"_s;
+        QTest::newRow("tier and expiry descending") << u"users"_s << true << 2 << false << u"all"_s;
+        QTest::newRow("notes only") << u"users"_s << true << 1 << false << u"note"_s;
+        QTest::newRow("expiring window") << u"expiring_soon"_s << false << 1 << false << u"all"_s;
+        QTest::newRow("no sort") << u"users"_s << false << 0 << false << u"all"_s;
+    }
+    void firstRowsFollowTheFullOrder()
+    {
+        QFETCH(QString, view);
+        QFETCH(bool, byProfile);
+        QFETCH(int, expSort);
+        QFETCH(bool, hideFree);
+        QFETCH(QString, field);
+        QList<Subscriber> users;
+        const QStringList plans{u"Basic"_s, u"plus"_s, u"Plus"_s, u"ADMIN"_s, u"Gold"_s, u"Turbo"_s};
+        for (int i = 0; i < 300; ++i) {
+            // Few names and expiries: ties decided by the name, then by the backend's order.
+            const QString expiry = i % 7 == 0 ? u"up-"_s : at((i % 23) * 600 - 3000);
+            users << sub(u"u%1"_s.arg(i), i % 4 ? u"Ali %1"_s.arg(i % 5) : u"ALI %1"_s.arg(i % 3), {},
+                i % 3 ? QString() : u"n"_s, plans[i % plans.size()], expiry);
+        }
+        const auto shown = std::make_shared<const SubscriberView>(SubscriberView{view, 300, users});
+        DisplayInputs in;
+        in.view = view;
+        in.field = *searchFieldFromKey(field);
+        in.options.sortByProfile = byProfile;
+        in.options.expSort = PppListViewOptions::ExpSort(expSort);
+        in.options.hideFree = hideFree;
+        SubscriberDisplayList first;
+        first.setView(shown);
+        QCOMPARE(first.waitsForSort(in, kNow), byProfile || expSort != 0);
+        QList<int> head = first.firstRowsInOrder(in, kNow, 40);
+        SubscriberDisplayList full;
+        full.setView(shown);
+        QList<int> all = full.rows(in, kNow);
+        QCOMPARE(head.mid(0, 40), all.mid(0, 40));
+        std::sort(head.begin(), head.end());
+        std::sort(all.begin(), all.end());
+        QCOMPARE(head, all);
+    }
+
     void rememberedListIsBuiltOnlyWhenItsInputsChange()
     {
         auto view = std::make_shared<const SubscriberView>(
@@ -258,6 +318,14 @@ private slots:
         list.setView(std::make_shared<const SubscriberView>(*view));
         list.rows(in, kNow);
         QCOMPARE(list.builds(), 3);
+        // A window's list is kept through the day, not into the next.
+        in = {};
+        in.view = u"expiring_soon"_s;
+        list.rows(in, kNow);
+        list.rows(in, kNow.addSecs(60));
+        QCOMPARE(list.builds(), 4);
+        list.rows(in, kNow.addDays(1));
+        QCOMPARE(list.builds(), 5);
     }
 
     void reloadsKeepTheOrderShown()

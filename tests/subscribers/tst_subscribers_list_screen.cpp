@@ -259,6 +259,40 @@ private slots:
         QVERIFY(picker.heightForWidth(400) > plain.heightForWidth(400));
     }
 
+    // A large view paints its first cards before the whole sort and searches before the worker's
+    // texts are made: both must end as the full list does.
+    void aLargeSortedViewOpensInOrderAndTakesASearchAtOnce()
+    {
+        ControllerFixture f;
+        f.store->setText(u"ppp_list_prefs_manager"_s, u"{\"sort_by_profile\":true}"_s);
+        QStringList usernames;
+        for (int i = 2499; i >= 0; --i)
+            usernames << u"u%1"_s.arg(i);
+        AppController& c = startWith(f, {{u"users"_s, viewOf(u"users"_s, usernames)}});
+        // The opening reload never answers: what the screen shows is its own doing.
+        f.backend.setDefault(kUsers, FakeReply::stall());
+        const auto shownNames = [](SubscriberListViewport* list) {
+            QStringList out;
+            for (int i = 0; i < list->rowCount(); ++i)
+                out << list->subscriberAt(i).username;
+            return out;
+        };
+        {
+            Window w(c, u"users"_s);
+            QVERIFY(w.screen->options().sortByProfile);
+            const QStringList sorted = names(w.screen->displayedSubscribers());
+            QCOMPARE(sorted.mid(0, 3), (QStringList{u"u0"_s, u"u1"_s, u"u10"_s}));
+            QVERIFY(QTest::qWaitFor([&] { return shownNames(w.screen->listView()) == sorted; }));
+            QCOMPARE(w.screen->listView()->usernamesInView().first(), u"u0"_s);
+        }
+        Window w(c, u"users"_s);
+        w.screen->searchEdit()->setText(u"u24"_s);
+        // u24, u240 to u249 and u2400 to u2499.
+        QVERIFY(QTest::qWaitFor([&] { return w.screen->listView()->rowCount() == 111; }));
+        QCOMPARE(shownNames(w.screen->listView()), names(w.screen->displayedSubscribers()));
+        QCOMPARE(w.screen->countText(), u"111"_s);
+    }
+
     void theListBuildsOnlyTheCardsInViewAndKeepsItsPlace()
     {
         QStringList usernames;

@@ -4,6 +4,7 @@
 #include "app/kit/guide_tour.h"
 #include "app/nano/nano_records.h"
 #include "app/subscribers/subscriber_card_model.h"
+#include "app/subscribers/ui/card_paint_cache.h"
 
 #include <optional>
 
@@ -38,9 +39,11 @@ protected:
 
 private:
     int lineHeight() const;
+    void paintBox(QPainter& p) const;
 
     SubscriberCardModel m_model;
     ExpiryCountdownLabel* m_countdown = nullptr;
+    CardPaintCache m_cache;
 };
 
 // One PPPoE subscriber in the list: who, whether the line is up, the plan, the debt, the note and
@@ -72,6 +75,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void build();

@@ -51,18 +51,19 @@ QSize SubscriberStatusDot::sizeHint() const
 
 void SubscriberStatusDot::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
     const QColor c = color();
-    // A soft halo so the dot reads on both card colours.
-    p.setPen(Qt::NoPen);
-    p.setBrush(style::withAlpha(c, 0.22));
-    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    p.setBrush(c);
-    if (m_dot == CardDot::slateRinged)
-        p.setPen(QPen(QColor(0xE2, 0xE8, 0xF0), 1.4));
-    p.drawEllipse(r);
+    m_cache.paint(this, qHashMulti(0, int(m_dot), c.rgba()), [this, &c](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+        // A soft halo so the dot reads on both card colours.
+        p.setPen(Qt::NoPen);
+        p.setBrush(style::withAlpha(c, 0.22));
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setBrush(c);
+        if (m_dot == CardDot::slateRinged)
+            p.setPen(QPen(QColor(0xE2, 0xE8, 0xF0), 1.4));
+        p.drawEllipse(r);
+    });
 }
 
 SubscriberCardBadge::SubscriberCardBadge(const QString& text, const QColor& color, QWidget* parent)
@@ -98,30 +99,31 @@ QSize SubscriberCardBadge::minimumSizeHint() const
 
 void SubscriberCardBadge::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(style::withAlpha(m_color, 0.35), 0.8));
-    p.setBrush(style::withAlpha(m_color, 0.16));
-    p.drawRoundedRect(box, ss::kBadgeRadius, ss::kBadgeRadius);
+    m_cache.paint(this, qHashMulti(0, m_text, m_color.rgba()), [this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(style::withAlpha(m_color, 0.35), 0.8));
+        p.setBrush(style::withAlpha(m_color, 0.16));
+        p.drawRoundedRect(box, ss::kBadgeRadius, ss::kBadgeRadius);
 
-    // Bold, two lines at most, scaled down until it fits the box.
-    const QRectF inner = box.adjusted(6, 2, -6, -2);
-    QTextOption option(Qt::AlignCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(layoutDirection());
-    qreal size = 11.5;
-    QFont font = appFont(size, 800);
-    for (; size > 7; size -= 0.5) {
-        font = appFont(size, 800);
-        const QFontMetricsF fm(font);
-        const QRectF need = fm.boundingRect(inner, Qt::AlignCenter | Qt::TextWordWrap, m_text);
-        if (need.height() <= inner.height() && need.width() <= inner.width() + 0.5)
-            break;
-    }
-    p.setFont(font);
-    p.setPen(m_color);
-    p.drawText(inner, m_text, option);
+        // Bold, two lines at most, scaled down until it fits the box.
+        const QRectF inner = box.adjusted(6, 2, -6, -2);
+        QTextOption option(Qt::AlignCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(layoutDirection());
+        qreal size = 11.5;
+        QFont font = appFont(size, 800);
+        for (; size > 7; size -= 0.5) {
+            font = appFont(size, 800);
+            const QFontMetricsF fm(font);
+            const QRectF need = fm.boundingRect(inner, Qt::AlignCenter | Qt::TextWordWrap, m_text);
+            if (need.height() <= inner.height() && need.width() <= inner.width() + 0.5)
+                break;
+        }
+        p.setFont(font);
+        p.setPen(m_color);
+        p.drawText(inner, m_text, option);
+    });
 }
 
 ExpiryCountdownLabel::ExpiryCountdownLabel(QWidget* parent) : QLabel(parent)

@@ -22,6 +22,13 @@ SubscriberListViewport::SubscriberListViewport(QWidget* parent) : QAbstractScrol
     setAutoFillBackground(false);
     setStyleSheet(u"QAbstractScrollArea{background:transparent;border:none;}"_s);
     verticalScrollBar()->setSingleStep(48);
+    // One card ahead per idle turn of the event loop, so that scrolling finds them built.
+    m_prefetch.setSingleShot(true);
+    m_prefetch.setInterval(0);
+    connect(&m_prefetch, &QTimer::timeout, this, [this] {
+        m_prefetchBudget = 1;
+        layoutCards();
+    });
 }
 
 int SubscriberListViewport::contentWidth() const
@@ -153,9 +160,13 @@ void SubscriberListViewport::dropAllCards()
 
 void SubscriberListViewport::layoutCards()
 {
-    if (m_laying)
+    // Cards are built for the size and look they are shown at: a hidden list (still being put
+    // together, or behind another page) builds none, and shows them all at once when it appears.
+    if (m_laying || !isVisible())
         return;
     m_laying = true;
+    m_cardsPalette = palette();
+    m_cardsDirection = layoutDirection();
     const int width = contentWidth();
     if (width != m_width) {
         m_width = width;
@@ -163,6 +174,7 @@ void SubscriberListViewport::layoutCards()
     }
     QHash<QString, Live> kept;
     QStringList inView;
+    bool missingAhead = false;
     // Measuring may change heights above and within the view: place again until nothing moves.
     for (int pass = 0; pass < 3; ++pass) {
         kept.clear();
@@ -173,7 +185,8 @@ void SubscriberListViewport::layoutCards()
         // The first card in view stays where it is while the heights above it settle.
         const int anchorRow = rowAtOffset(top);
         const int anchorShift = m_rows.isEmpty() ? 0 : m_offsets[anchorRow] - top;
-        for (int i = rowAtOffset(qMax(0, top - kOverscan)); i < m_rows.size() && m_offsets[i] < bottom + kOverscan;
+        missingAhead = false;
+        for (int i = rowAtOffset(qMax(0, top - kPrefetch)); i < m_rows.size() && m_offsets[i] < bottom + kPrefetch;
              ++i) {
             const Subscriber& s = m_view->users[m_rows[i]];
             QString key = s.username;
@@ -185,8 +198,17 @@ void SubscriberListViewport::layoutCards()
                 live.card->deleteLater();
                 live = {};
             }
-            if (!live.card)
+            if (!live.card) {
+                // Cards near the view are built now; those further off while the list is idle.
+                const bool near = m_offsets[i] + m_heights[i] > top - kOverscan && m_offsets[i] < bottom + kOverscan;
+                if (!near && m_prefetchBudget <= 0) {
+                    missingAhead = true;
+                    continue;
+                }
+                if (!near)
+                    --m_prefetchBudget;
                 live.card = makeCard(s);
+            }
             if (live.width != width) {
                 live.width = width;
                 live.height = live.card->hasHeightForWidth() ? live.card->heightForWidth(width)
@@ -220,14 +242,15 @@ void SubscriberListViewport::layoutCards()
         it = m_live.erase(it);
     }
     const int top = verticalScrollBar()->value();
-    for (int i = rowAtOffset(qMax(0, top - kOverscan)); i < m_rows.size(); ++i) {
+    const int end = top + viewport()->height() + kPrefetch;
+    for (int i = rowAtOffset(qMax(0, top - kPrefetch)); i < m_rows.size() && m_offsets[i] < end; ++i) {
         const Subscriber& s = m_view->users[m_rows[i]];
         QString key = s.username;
         auto it = m_live.find(key);
         if (it == m_live.end() || it->card->subscriber().username != s.username)
             it = m_live.find(key + u'\x01' + QString::number(i));
         if (it == m_live.end())
-            break;
+            continue;
         const QRect place(kSidePadding, m_offsets[i] - top, width, m_heights[i]);
         if (it->card->geometry() != place)
             it->card->setGeometry(place);
@@ -235,6 +258,9 @@ void SubscriberListViewport::layoutCards()
             it->card->show();
     }
     m_laying = false;
+    m_prefetchBudget = 0;
+    if (missingAhead)
+        m_prefetch.start();
 
     if (inView != m_inView) {
         const QSet<QString> before(m_inView.cbegin(), m_inView.cend());
@@ -296,10 +322,18 @@ void SubscriberListViewport::scrollContentsBy(int dx, int dy)
     emit scrolled();
 }
 
+void SubscriberListViewport::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    layoutCards();
+}
+
 void SubscriberListViewport::changeEvent(QEvent* event)
 {
-    // Cards draw their colours when built: a new palette or direction builds them again.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange) {
+    // Cards draw their colours when built: a new palette or direction builds them again. Moving
+    // into a window sends these events too, with nothing changed.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange) && !m_live.isEmpty()
+        && (palette() != m_cardsPalette || layoutDirection() != m_cardsDirection)) {
         dropAllCards();
         layoutCards();
     }

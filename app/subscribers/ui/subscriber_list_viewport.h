@@ -5,8 +5,10 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QPalette>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 #include <memory>
@@ -29,6 +31,8 @@ public:
     static constexpr int kSpacing = 10;
     // Pixels above and below the viewport whose cards are built in advance.
     static constexpr int kOverscan = 120;
+    // Pixels above and below whose cards are built while the list is idle, and kept.
+    static constexpr int kPrefetch = 480;
 
     explicit SubscriberListViewport(QWidget* parent = nullptr);
 
@@ -67,6 +71,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -99,6 +104,10 @@ private:
     int m_estimateWithNote = 150;
     int m_width = -1;
     bool m_laying = false;
+    QTimer m_prefetch;
+    int m_prefetchBudget = 0; // cards beyond the overscan the next layout may build
+    QPalette m_cardsPalette; // what the live cards were built with
+    Qt::LayoutDirection m_cardsDirection = Qt::LeftToRight;
 };
 
 } // namespace orvex

@@ -349,10 +349,30 @@ void SubscribersListScreen::rebuildList(Rebuild how)
     if (m_shown && m_shown != m_searchPreparing && !m_display.hasSearchTexts()
         && m_shown->users.size() >= kPrepareAhead)
         detach(prepareSearch(m_shown));
+    // A search while the worker makes the texts waits the few ms left for them rather than
+    // making them a second time on this thread; the field takes the keystroke meanwhile.
+    if (!m_query.isEmpty() && m_shown && m_searchPreparing == m_shown && !m_display.hasSearchTexts()) {
+        // A jump to the top asked for meanwhile still happens.
+        if (m_rebuildAfterTexts != Rebuild::toTop)
+            m_rebuildAfterTexts = how;
+        return;
+    }
+    m_rebuildAfterTexts.reset();
     m_list->setCardExtras(m_options.showNotes, m_debtTexts);
-    const QList<int>& rows = m_display.rows(inputs(), appClock().now());
-    m_list->setRows(m_shown, rows,
-        how == Rebuild::keepPosition ? SubscriberListViewport::Hold::position : SubscriberListViewport::Hold::top);
+    const DisplayInputs in = inputs();
+    const QDateTime now = appClock().now();
+    const auto hold
+        = how == Rebuild::keepPosition ? SubscriberListViewport::Hold::position : SubscriberListViewport::Hold::top;
+    // The screen's first frame shows a large view's first cards in order without waiting for the
+    // whole sort, which follows right after that frame.
+    constexpr qsizetype kSortAfterFirstFrame = 2000;
+    constexpr int kFirstFrameRows = 64;
+    if (!m_painted && m_shown && m_shown->users.size() >= kSortAfterFirstFrame && m_display.waitsForSort(in, now)) {
+        m_list->setRows(m_shown, m_display.firstRowsInOrder(in, now, kFirstFrameRows), hold);
+        m_sortAfterFirstFrame = true;
+    } else {
+        m_list->setRows(m_shown, m_display.rows(in, now), hold);
+    }
     syncChrome();
 }
 
@@ -369,6 +389,8 @@ QCoro::Task<> SubscribersListScreen::prepareSearch(std::shared_ptr<const Subscri
         m_searchPreparing.reset();
     // Texts of a view no longer shown are dropped by the list.
     m_display.setSearchTexts(view, std::move(texts));
+    if (m_rebuildAfterTexts && m_shown == view)
+        rebuildList(*m_rebuildAfterTexts);
 }
 
 void SubscribersListScreen::syncChrome()
@@ -713,6 +735,12 @@ void SubscribersListScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), appColors().pageBackground);
+    m_painted = true;
+    if (m_sortAfterFirstFrame) {
+        m_sortAfterFirstFrame = false;
+        // Once this frame is out; the cards in view stay where they are.
+        QTimer::singleShot(0, this, [this] { rebuildList(Rebuild::keepPosition); });
+    }
 }
 
 void SubscribersListScreen::changeEvent(QEvent* event)

@@ -115,6 +115,8 @@ private:
     QString m_view;
     std::shared_ptr<const SubscriberView> m_shown;
     std::shared_ptr<const SubscriberView> m_searchPreparing;
+    // The list's rebuild that waits for the worker's search texts.
+    std::optional<Rebuild> m_rebuildAfterTexts;
     bool m_loading = false;
     bool m_refreshing = false;
     QString m_query;
@@ -128,6 +130,9 @@ private:
     bool m_debtsKnown = false;
     QHash<QString, QString> m_debtTexts;
     bool m_started = false;
+    bool m_painted = false;
+    // The first frame showed a list sorted only as far as it reaches.
+    bool m_sortAfterFirstFrame = false;
     int m_optionWrites = 0;
 
     IconLabel* m_titleIcon = nullptr;
