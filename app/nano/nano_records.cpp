@@ -1,6 +1,7 @@
 #include "app/nano/nano_records.h"
 
 #include "app/base/json_read.h"
+#include "app/nano/nano_text.h"
 
 #include <cmath>
 
@@ -24,7 +25,7 @@ std::optional<qint64> parseRounded(const JsonValue* v)
     const auto n = parseNum(v);
     if (!n)
         return std::nullopt;
-    return qint64(std::round(*n));
+    return roundHalfAway(*n);
 }
 
 bool parseLooseBool(const JsonValue* v)
@@ -75,7 +76,7 @@ QString ccqText(const std::optional<double>& n)
     if (!n)
         return u"-"_s;
     if (*n == std::floor(*n))
-        return QString::number(qint64(*n)) + u"%"_s;
+        return QString::number(roundHalfAway(*n)) + u"%"_s;
     return QString::number(*n, 'f', 1) + u"%"_s;
 }
 

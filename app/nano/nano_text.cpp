@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +40,17 @@ QString withColons(const QString& twelve)
 
 qint64 roundHalfAway(double value)
 {
-    return qint64(std::round(value));
+    // Radios send what they like (1e300, nan): a double outside the 64-bit range has no integer,
+    // and converting it is undefined, so it is clamped.
+    if (std::isnan(value))
+        return 0;
+    constexpr double limit = 9223372036854775808.0; // 2^63, exact as a double
+    const double rounded = std::round(value);
+    if (rounded >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (rounded < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(rounded);
 }
 
 std::optional<double> firstNumberIn(const QString& text)

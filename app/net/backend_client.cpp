@@ -4,6 +4,7 @@
 #include "app/base/deployment.h"
 #include "app/base/json_read.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostInfo>
 #include <QHttpMultiPart>
@@ -21,6 +22,8 @@
 #include <QCoro/QCoroTimer>
 
 #include <cerrno>
+#include <coroutine>
+#include <utility>
 
 namespace orvex {
 
@@ -41,6 +44,73 @@ QSet<QNetworkReply*>& inFlightReplies()
     static QSet<QNetworkReply*> replies;
     return replies;
 }
+
+class RetryWait;
+// The waits before a retry still running (UI thread).
+QSet<RetryWait*>& retryWaits()
+{
+    static QSet<RetryWait*> waits;
+    return waits;
+}
+
+// A suspended call holds its client and its callers' frames: if nothing ever resumed it, all of
+// them would stay allocated for ever. The end of the run ends every call still waiting.
+void endCallsWithTheRun()
+{
+    static const bool registered = (qAddPostRoutine(abortAllRequests), true);
+    Q_UNUSED(registered);
+}
+
+// The wait before a retry; abortAllRequests ends it at once, and the call then gives up with the
+// failure it had. The wait stays in the awaiting frame; what is awaited is `ended()`, a pointer.
+class RetryWait
+{
+public:
+    explicit RetryWait(std::chrono::milliseconds logical) : m_logical(logical) { }
+    RetryWait(const RetryWait&) = delete;
+    RetryWait& operator=(const RetryWait&) = delete;
+    ~RetryWait() { retryWaits().remove(this); }
+
+    struct Ended
+    {
+        RetryWait* wait;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { wait->start(waiting); }
+        // True when the wait ran its course; false when it was ended early.
+        bool await_resume() const noexcept { return !wait->m_endedEarly; }
+    };
+    Ended ended() { return {this}; }
+
+    void endEarly()
+    {
+        m_endedEarly = true;
+        resume();
+    }
+
+private:
+    void start(std::coroutine_handle<> waiting)
+    {
+        m_waiting = waiting;
+        appClock().noteWait(m_logical);
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { resume(); });
+        m_timer.start(appClock().realDuration(m_logical));
+        retryWaits().insert(this);
+    }
+    void resume()
+    {
+        m_timer.stop();
+        retryWaits().remove(this);
+        // The frame holding this wait may end inside resume(): nothing is touched after it.
+        if (auto waiting = std::exchange(m_waiting, {}))
+            waiting.resume();
+    }
+
+    std::chrono::milliseconds m_logical;
+    QTimer m_timer;
+    std::coroutine_handle<> m_waiting;
+    bool m_endedEarly = false;
+};
 
 QHttpMultiPart* buildMultipart(const MultipartForm& form)
 {
@@ -200,6 +270,10 @@ void abortAllRequests()
     for (QNetworkReply* reply : replies)
         if (inFlightReplies().contains(reply))
             reply->abort();
+    const QSet<RetryWait*> waits = retryWaits();
+    for (RetryWait* wait : waits)
+        if (retryWaits().contains(wait))
+            wait->endEarly();
 }
 
 QString backendDefaultBaseUrl()
@@ -287,6 +361,7 @@ bool BackendClient::errorHookRetries(const ApiRequest& r, const TransportError& 
 QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
 {
     const std::shared_ptr<BackendClient> self = shared_from_this();
+    endCallsWithTheRun();
     applyRequestHook(request);
     if (m_demo && m_context->demoMode && m_demo->handles(request)) {
         std::shared_ptr<DemoHook> demo = m_demo;
@@ -302,7 +377,10 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
             co_return result;
         const QList<int>& waits = request.method == "GET" ? getRetryWaits() : otherRetryWaits();
         request.extras.retries = retries + 1;
-        co_await delay(std::chrono::seconds(waits[retries]));
+        RetryWait wait(std::chrono::seconds(waits[retries]));
+        auto waited = wait.ended();
+        if (!co_await waited)
+            co_return result;
         if (auto* form = std::get_if<MultipartForm>(&request.body))
             *form = cloneMultipartBody(*form);
         co_return co_await send(std::move(request));
@@ -313,7 +391,10 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
     if (request.method == "GET" && response.status >= 502 && response.status <= 504
         && retries < getRetryWaits().size()) {
         request.extras.retries = retries + 1;
-        co_await delay(std::chrono::seconds(getRetryWaits()[retries]));
+        RetryWait wait(std::chrono::seconds(getRetryWaits()[retries]));
+        auto waited = wait.ended();
+        if (!co_await waited)
+            co_return result;
         co_return co_await send(std::move(request));
     }
     if (response.status == 403) {

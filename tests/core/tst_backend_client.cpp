@@ -258,6 +258,36 @@ private slots:
         QCOMPARE(m_clock->waits(), seconds({1, 2, 4}));
     }
 
+    // The end of the run (or of the window) ends a call waiting to retry at once: it gives up with
+    // the failure it had instead of staying suspended, which kept its frames and client for ever.
+    void abortEndsTheWaitBeforeARetry()
+    {
+        m_clock.reset();
+        m_clock = std::make_unique<ScaledClock>(1.0); // a real second: the wait cannot run out first
+        m_fake->stopListening();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        auto call = client()->send(ApiRequest::get(QStringLiteral("g.php")));
+        QVERIFY(QTest::qWaitFor([&] { return !m_clock->waits().isEmpty(); }));
+        QVERIFY(!call.isReady());
+
+        abortAllRequests();
+        QVERIFY(call.isReady()); // at once, with no event loop to run it
+        const HttpResult r = QCoro::waitFor(call);
+        QVERIFY(failureOf(r));
+        QVERIFY(isOfflineError(*failureOf(r)));
+        QCOMPARE(m_network->sent, 1);
+        QVERIFY(elapsed.elapsed() < 1000);
+
+        // Later calls wait and retry as before.
+        m_clock->clearWaits();
+        m_fake = std::make_unique<FakeBackend>();
+        m_fake->enqueue(QStringLiteral("r.php"), FakeReply::failure(QStringLiteral("busy"), 503));
+        m_fake->enqueue(QStringLiteral("r.php"), FakeReply::success());
+        QCOMPARE(statusOf(send(client(), ApiRequest::get(QStringLiteral("r.php")))), 200);
+        QCOMPARE(m_clock->waits(), seconds({1}));
+    }
+
     void postReceiveTimeoutNeverResent()
     {
         m_fake->setDefault(QStringLiteral("p.php"), FakeReply::stall());

@@ -69,6 +69,11 @@ private slots:
         QTest::newRow("halves away from zero")
             << u"{\"sig\":-61.5,\"tx\":2.5,\"eth\":99.5}"_s << QStringList{u"-62"_s, u"-"_s, u"3 Mbps"_s, u"100Mbps"_s}
             << qint64(100);
+        // Beyond the 64-bit range: clamped, never an undefined conversion.
+        QTest::newRow("out of range") << u"{\"sig\":1e300,\"ccq\":1e300,\"tx\":-1e300,\"eth\":\"1e19\"}"_s
+                                      << QStringList{u"9223372036854775807"_s, u"9223372036854775807%"_s,
+                                             u"-9223372036854775808 Mbps"_s, u"9223372036854775807Mbps"_s}
+                                      << std::numeric_limits<qint64>::max();
     }
     void shortReadingWritesItsTexts()
     {

@@ -3,6 +3,7 @@
 
 #include "sample_backend/sample_backend.h"
 #include "tests/sample_backend/sample_http.h"
+#include "tests/support/time_budget.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -608,7 +609,7 @@ private slots:
         SampleBackend large(fixedOptions(20000));
         QVERIFY(large.start() != 0);
         const qint64 seeding = threadCpuMs() - beforeSeeding;
-        QVERIFY2(seeding < 3000, qPrintable(QString::number(seeding)));
+        QVERIFY2(seeding < budgetMs(3000), qPrintable(QString::number(seeding)));
 
         SampleHttp http(large.baseUrl());
         const SampleHttp::Answer login
@@ -628,13 +629,13 @@ private slots:
             const qint64 spent = threadCpuMs() - before;
             QCOMPARE(reply.status, 200);
             // A quiet machine needs a tenth of this for the largest view (about 5 MB).
-            QVERIFY2(spent < 2000, qPrintable(QLatin1String(view) + u": "_s + QString::number(spent)));
+            QVERIFY2(spent < budgetMs(2000), qPrintable(QLatin1String(view) + u": "_s + QString::number(spent)));
         }
         const qint64 before = threadCpuMs();
         const Reply dashboard
             = large.answer("GET", u"orvex-api/reseller/dashboard.php"_s, QUrlQuery(u"router_id=1"_s), headers, {});
         QCOMPARE(dashboard.status, 200);
-        QVERIFY(threadCpuMs() - before < 1000);
+        QVERIFY(threadCpuMs() - before < budgetMs(1000));
     }
 
     // A set number of the first router's debtors (benchmarks of a large reseller): exactly that many,

@@ -355,7 +355,7 @@ AppCard* nanoTestResultCard(const NanoReading& reading, const QString& message)
         column->addWidget(wrappedTextLabel(message, 12, 400, c.text));
 
     QList<std::pair<QString, QString>> rows;
-    const auto rounded = [](double v) { return QString::number(qRound64(v)); };
+    const auto rounded = [](double v) { return QString::number(roundHalfAway(v)); };
     if (online) {
         rows.append({pickByLanguage(u"الإشارة"_s, u"Signal"_s),
             reading.signalDbm ? rounded(*reading.signalDbm) + u" dBm"_s : u"-"_s});
