@@ -20,7 +20,12 @@ public:
         m_elapsed.start();
         setAppClock(this);
     }
-    ~ScaledClock() override { setAppClock(nullptr); }
+    // A clock put in its place before this one went stays installed.
+    ~ScaledClock() override
+    {
+        if (&appClock() == this)
+            setAppClock(nullptr);
+    }
 
     QDateTime now() const override
     {
