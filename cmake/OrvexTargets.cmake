@@ -12,6 +12,11 @@ if(ORVEX_SANITIZE)
   target_compile_options(orvex_flags INTERFACE -fsanitize=${ORVEX_SANITIZE} -fno-omit-frame-pointer
                          -Wno-maybe-uninitialized)
   target_link_options(orvex_flags INTERFACE -fsanitize=${ORVEX_SANITIZE})
+  # GCC leaves float-to-integer overflow out of "undefined"; numbers from replies can be any size.
+  if(ORVEX_SANITIZE MATCHES "undefined")
+    target_compile_options(orvex_flags INTERFACE -fsanitize=float-cast-overflow)
+    target_link_options(orvex_flags INTERFACE -fsanitize=float-cast-overflow)
+  endif()
 endif()
 
 # Precompiled Qt headers, built once and reused by every target: one without widgets for logic,
