@@ -14,7 +14,6 @@
 #include "tests/support/fake_backend.h"
 
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -126,12 +125,12 @@ QWidget* setupPage(bool viewOnly)
                 u"4C:5E:0C:11:22:33"_s, viewOnly ? std::optional<NanoReading>() : refused};
             auto* sheet = new NanoSetupSheet(c, p);
             if (!viewOnly) {
-                QTimer::singleShot(150, sheet, [sheet] {
+                whenSettled(sheet, [sheet] {
                     sheet->model().setUserText(u"admin"_s);
                     sheet->model().setPasswordText(u"pass1234"_s);
                     detach(sheet->model().findIp());
                 });
-                QTimer::singleShot(450, sheet, [sheet] { detach(sheet->model().test()); });
+                whenSettled(sheet, [sheet] { detach(sheet->model().test()); });
             }
             return sheet;
         },
@@ -167,11 +166,11 @@ QWidget* discoverPage()
         });
 }
 
-GalleryRegistrar nanoPanel{{u"nano_panel"_s, panelPage, {420, 760}, 600}};
-GalleryRegistrar nanoPanelLogin{{u"nano_panel_login"_s, panelLoginPage, {420, 700}, 400}};
-GalleryRegistrar nanoPrompt{{u"nano_login_prompt"_s, promptPage, {420, 640}, 200}};
-GalleryRegistrar nanoSetup{{u"nano_setup"_s, [] { return setupPage(false); }, {420, 1500}, 900}};
-GalleryRegistrar nanoSetupView{{u"nano_setup_view_only"_s, [] { return setupPage(true); }, {420, 900}, 400}};
-GalleryRegistrar nanoDiscover{{u"nano_discover"_s, discoverPage, {420, 1100}, 400}};
+GalleryRegistrar nanoPanel{{u"nano_panel"_s, panelPage, {420, 760}}};
+GalleryRegistrar nanoPanelLogin{{u"nano_panel_login"_s, panelLoginPage, {420, 700}}};
+GalleryRegistrar nanoPrompt{{u"nano_login_prompt"_s, promptPage, {420, 640}}};
+GalleryRegistrar nanoSetup{{u"nano_setup"_s, [] { return setupPage(false); }, {420, 1500}}};
+GalleryRegistrar nanoSetupView{{u"nano_setup_view_only"_s, [] { return setupPage(true); }, {420, 900}}};
+GalleryRegistrar nanoDiscover{{u"nano_discover"_s, discoverPage, {420, 1100}}};
 
 } // namespace
