@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  # lld links the debug builds several times faster than ld.bfd (CMake's ORVEX_LINKER).
+  lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev qt6-pdf-dev qt6-positioning-dev
   qt6-httpserver-dev
   qcoro-qt6-dev libssl-dev qtkeychain-qt6-dev libboost-json1.81-dev libbenchmark-dev libgl-dev

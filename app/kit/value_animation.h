@@ -23,6 +23,8 @@ public:
     qreal value() const { return m_value; }
     qreal target() const { return m_target; }
     bool isRunning() const;
+    // True while `holdAt` keeps a frame still.
+    bool isHeld() const { return m_animation.state() == QAbstractAnimation::Paused; }
 
     // Jumps to `value` and stops a running animation.
     void setValue(qreal value);

@@ -172,33 +172,31 @@ GalleryRegistrar profile{{u"account-profile"_s,
         return accountPage(
             u"admin"_s, [](AppController& c) { return new ProfilePage(c); }, profileReplies);
     },
-    {420, 1100}, 400}};
+    {420, 1100}}};
 GalleryRegistrar profileSuper{{u"account-profile-super-admin"_s,
-    [] { return accountPage(u"super_admin"_s, [](AppController& c) { return new ProfilePage(c); }); }, {420, 1100},
-    300}};
-GalleryRegistrar backupReminder{{u"account-backup-email-reminder"_s, backupEmailReminder, {420, 820}, 500}};
-GalleryRegistrar deletion{{u"account-delete-dialog"_s, deleteDialog, {420, 760}, 400}};
+    [] { return accountPage(u"super_admin"_s, [](AppController& c) { return new ProfilePage(c); }); }, {420, 1100}}};
+GalleryRegistrar backupReminder{{u"account-backup-email-reminder"_s, backupEmailReminder, {420, 820}}};
+GalleryRegistrar deletion{{u"account-delete-dialog"_s, deleteDialog, {420, 760}}};
 GalleryRegistrar notifications{{u"account-notifications"_s,
     [] {
         return accountPage(
             u"admin"_s, [](AppController& c) { return new SettingsPage(c, SettingsPageKind::ownNotifications); });
     },
-    {420, 640}, 300}};
+    {420, 640}}};
 GalleryRegistrar appSettings{{u"account-app-settings"_s,
     [] {
         return accountPage(
             u"admin"_s, [](AppController& c) { return new SettingsPage(c, SettingsPageKind::appSettings); });
     },
-    {420, 480}, 200}};
-GalleryRegistrar info{{u"account-settings-info-sheet"_s, infoSheet, {420, 760}, 400}};
-GalleryRegistrar registration{{u"account-register"_s, [] { return registerPage(false); }, {420, 900}, 200}};
-GalleryRegistrar registrationRefused{
-    {u"account-register-refused"_s, [] { return registerPage(true); }, {420, 960}, 500}};
+    {420, 480}}};
+GalleryRegistrar info{{u"account-settings-info-sheet"_s, infoSheet, {420, 760}}};
+GalleryRegistrar registration{{u"account-register"_s, [] { return registerPage(false); }, {420, 900}}};
+GalleryRegistrar registrationRefused{{u"account-register-refused"_s, [] { return registerPage(true); }, {420, 960}}};
 GalleryRegistrar setupForm{
-    {u"account-setup-form"_s, [] { return setupPage(200, "{\"setup_required\":true}"); }, {420, 1100}, 400}};
+    {u"account-setup-form"_s, [] { return setupPage(200, "{\"setup_required\":true}"); }, {420, 1100}}};
 GalleryRegistrar setupDone{
-    {u"account-setup-not-required"_s, [] { return setupPage(200, "{\"setup_required\":false}"); }, {420, 560}, 400}};
-GalleryRegistrar setupFailed{{u"account-setup-failed"_s, [] { return setupPage(500, ""); }, {420, 560}, 400}};
-GalleryRegistrar announcements{{u"announcement-strip"_s, announcementsPage, {420, 0}, 200}};
+    {u"account-setup-not-required"_s, [] { return setupPage(200, "{\"setup_required\":false}"); }, {420, 560}}};
+GalleryRegistrar setupFailed{{u"account-setup-failed"_s, [] { return setupPage(500, ""); }, {420, 560}}};
+GalleryRegistrar announcements{{u"announcement-strip"_s, announcementsPage, {420, 0}}};
 
 } // namespace

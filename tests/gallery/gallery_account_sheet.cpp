@@ -47,13 +47,13 @@ QWidget* changeSystemPage()
 }
 
 GalleryRegistrar admin{{QStringLiteral("account-sheet-admin"),
-    [] { return accountSheetPage(QStringLiteral("admin"), tr2("أحمد كريم", "Ahmed Karim"), {}); }, {420, 760}, 300}};
+    [] { return accountSheetPage(QStringLiteral("admin"), tr2("أحمد كريم", "Ahmed Karim"), {}); }, {420, 760}}};
 GalleryRegistrar collector{{QStringLiteral("account-sheet-collector"),
     [] {
         return accountSheetPage(QStringLiteral("collector"), tr2("سارة علي الجبوري", "Sara Ali Al-Jubouri"),
             tr2("شبكة النور للإنترنت", "Al-Noor Internet"));
     },
-    {420, 760}, 300}};
+    {420, 760}}};
 GalleryRegistrar changeSystem{{QStringLiteral("change-system-button"), changeSystemPage, {420, 0}}};
 
 } // namespace

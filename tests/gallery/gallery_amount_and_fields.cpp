@@ -164,8 +164,8 @@ QWidget* signInPage()
     return page;
 }
 
-GalleryRegistrar amount{{QStringLiteral("amount-field"), amountPage, {420, 0}, 120}};
-GalleryRegistrar fields{{QStringLiteral("form-fields"), fieldsPage, {420, 0}, 200}};
-GalleryRegistrar signIn{{QStringLiteral("sign-in-controls"), signInPage, {420, 0}, 300}};
+GalleryRegistrar amount{{QStringLiteral("amount-field"), amountPage, {420, 0}}};
+GalleryRegistrar fields{{QStringLiteral("form-fields"), fieldsPage, {420, 0}}};
+GalleryRegistrar signIn{{QStringLiteral("sign-in-controls"), signInPage, {420, 0}}};
 
 } // namespace

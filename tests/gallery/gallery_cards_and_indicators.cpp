@@ -143,8 +143,8 @@ QWidget* indicatorsPage()
     return page;
 }
 
-GalleryRegistrar cards{{QStringLiteral("app-card"), cardsPage, {420, 0}, 60}};
-GalleryRegistrar buttons{{QStringLiteral("gradient-button"), buttonsPage, {420, 0}, 60}};
-GalleryRegistrar indicators{{QStringLiteral("status-indicators"), indicatorsPage, {420, 0}, 240}};
+GalleryRegistrar cards{{QStringLiteral("app-card"), cardsPage, {420, 0}}};
+GalleryRegistrar buttons{{QStringLiteral("gradient-button"), buttonsPage, {420, 0}}};
+GalleryRegistrar indicators{{QStringLiteral("status-indicators"), indicatorsPage, {420, 0}}};
 
 } // namespace

@@ -196,10 +196,10 @@ QWidget* signInPage()
     return page;
 }
 
-const GalleryRegistrar links{{u"link-flow-strip"_s, linksPage, {420, 0}, 300}};
-const GalleryRegistrar icons{{u"vpn-and-small-icons"_s, iconsPage, {420, 0}, 200}};
+const GalleryRegistrar links{{u"link-flow-strip"_s, linksPage, {420, 0}}};
+const GalleryRegistrar icons{{u"vpn-and-small-icons"_s, iconsPage, {420, 0}}};
 const GalleryRegistrar rates{{u"rate-pieces"_s, ratesPage, {420, 0}}};
 const GalleryRegistrar cards{{u"panel-cards"_s, panelCardsPage, {420, 0}}};
-const GalleryRegistrar signIn{{u"panel-sign-in-pieces"_s, signInPage, {420, 0}, 200}};
+const GalleryRegistrar signIn{{u"panel-sign-in-pieces"_s, signInPage, {420, 0}}};
 
 } // namespace

@@ -31,7 +31,7 @@ GalleryRegistrar date{{QStringLiteral("date-picker"),
         o.last = QDate(2026, 6, 30);
         return pickerPage(o);
     },
-    {420, 720}, 500}};
+    {420, 720}}};
 GalleryRegistrar time{{QStringLiteral("time-picker"),
     [] {
         DateTimePickerOptions o;
@@ -39,7 +39,7 @@ GalleryRegistrar time{{QStringLiteral("time-picker"),
         o.initial = QDateTime(QDate(2026, 5, 1), QTime(21, 35));
         return pickerPage(o);
     },
-    {420, 720}, 500}};
+    {420, 720}}};
 GalleryRegistrar month{{QStringLiteral("month-picker"),
     [] {
         DateTimePickerOptions o;
@@ -49,6 +49,6 @@ GalleryRegistrar month{{QStringLiteral("month-picker"),
         o.last = QDate(2026, 12, 31);
         return pickerPage(o);
     },
-    {420, 720}, 500}};
+    {420, 720}}};
 
 } // namespace

@@ -15,7 +15,6 @@
 #include "tests/gallery/gallery_session.h"
 #include "tests/support/fake_backend.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -90,34 +89,64 @@ QWidget* debtsPage(const QString& role, const QStringList& granted, const QStrin
     AppController* controller = debtsController(root, role, granted);
     auto* screen = new DebtsScreen(controller);
     column->addWidget(screen);
-    if (banner)
+    if (banner) {
         installInAppBannerHost(OverlayHost::install(root), InAppBanner::instance());
-    QTimer::singleShot(450, root, [screen, open, banner] {
+        holdBannerCountdowns(root);
+    }
+    // The cards stay open as a user keeps them, also when a later load builds the list again.
+    duringSettle(root, [screen, open] {
         for (const QString& username : open)
-            if (DebtListEntry* card = screen->card(username))
+            if (DebtListEntry* card = screen->card(username); card && !card->isExpanded())
                 card->toggleExpanded();
-        if (banner)
-            showUndoBanner(tr2("تسديد كامل · علي حسن", "Full payment · Ali Hassan"), u"payAll:ali.hassan"_s,
-                u"82,000 "_s + translate("currency_symbol"), nullptr, nullptr);
     });
+    if (banner)
+        whenSettled(
+            root,
+            [] {
+                showUndoBanner(tr2("تسديد كامل · علي حسن", "Full payment · Ali Hassan"), u"payAll:ali.hassan"_s,
+                    u"82,000 "_s + translate("currency_symbol"), nullptr, nullptr);
+            },
+            [screen] { return screen->card(u"ali.hassan"_s) != nullptr; });
     return root;
 }
 
+// The open cards have grown to their full height: their opening runs on a timeline of its own.
+std::function<bool(QWidget*)> cardsOpen(const QStringList& open)
+{
+    return [open](QWidget* root) {
+        auto* screen = root->findChild<DebtsScreen*>();
+        for (const QString& username : open) {
+            DebtListEntry* card = screen ? screen->card(username) : nullptr;
+            if (!card || !card->isExpanded())
+                return false;
+            QList<QWidget*> rows;
+            for (DebtItemRow* row : card->itemRows())
+                rows.append(row);
+            for (TransferQuestionRow* row : card->transferRows())
+                rows.append(row);
+            for (const QWidget* row : std::as_const(rows))
+                if (row->height() < row->sizeHint().height())
+                    return false;
+        }
+        return true;
+    };
+}
+
 const GalleryRegistrar manager{
-    {u"debts-tab-manager"_s, [] { return debtsPage(u"admin"_s, {}, {}, false); }, {480, 900}, 900}};
+    {u"debts-tab-manager"_s, [] { return debtsPage(u"admin"_s, {}, {}, false); }, {480, 900}}};
 const GalleryRegistrar collector{{u"debts-tab-collector"_s,
     [] {
         return debtsPage(u"collector"_s, {u"pay_items"_s, u"pay_partial"_s}, {}, false);
     },
-    {480, 900}, 900}};
-const GalleryRegistrar cardOpen{
-    {u"debts-card-open"_s, [] { return debtsPage(u"admin"_s, {}, {u"ali.hassan"_s}, false); }, {480, 1100}, 1100}};
+    {480, 900}}};
+const GalleryRegistrar cardOpen{{u"debts-card-open"_s,
+    [] { return debtsPage(u"admin"_s, {}, {u"ali.hassan"_s}, false); }, {480, 1100}, cardsOpen({u"ali.hassan"_s})}};
 const GalleryRegistrar cardPartial{{u"debts-card-partial"_s,
     [] {
         return debtsPage(u"admin"_s, {}, {u"noor"_s, u"kareem"_s}, false);
     },
-    {480, 1100}, 1100}};
+    {480, 1100}, cardsOpen({u"noor"_s, u"kareem"_s})}};
 const GalleryRegistrar undoBanner{
-    {u"debts-undo-banner"_s, [] { return debtsPage(u"admin"_s, {}, {}, true); }, {480, 900}, 1300}};
+    {u"debts-undo-banner"_s, [] { return debtsPage(u"admin"_s, {}, {}, true); }, {480, 900}}};
 
 } // namespace

@@ -83,9 +83,9 @@ QWidget* managerTab(int tab)
     });
 }
 
-const GalleryRegistrar pendingTab{{u"collectors-manager-pending"_s, [] { return managerTab(0); }, {480, 900}, 700}};
-const GalleryRegistrar peopleTab{{u"collectors-manager-people"_s, [] { return managerTab(1); }, {480, 900}, 700}};
-const GalleryRegistrar historyTab{{u"collectors-manager-history"_s, [] { return managerTab(2); }, {480, 1000}, 700}};
+const GalleryRegistrar pendingTab{{u"collectors-manager-pending"_s, [] { return managerTab(0); }, {480, 900}}};
+const GalleryRegistrar peopleTab{{u"collectors-manager-people"_s, [] { return managerTab(1); }, {480, 900}}};
+const GalleryRegistrar historyTab{{u"collectors-manager-history"_s, [] { return managerTab(2); }, {480, 1000}}};
 
 const GalleryRegistrar editor{{u"collector-editor"_s,
     [] {
@@ -100,11 +100,10 @@ const GalleryRegistrar editor{{u"collector-editor"_s,
             return new CollectorEditorScreen(controller, c);
         });
     },
-    {480, 1500}, 300}};
+    {480, 1500}}};
 
 const GalleryRegistrar mine{{u"my-collections"_s,
-    [] { return pageWith(u"collector"_s, [](AppController* c) { return new MyCollectionsScreen(c); }); }, {480, 1000},
-    700}};
+    [] { return pageWith(u"collector"_s, [](AppController* c) { return new MyCollectionsScreen(c); }); }, {480, 1000}}};
 
 QWidget* optionsPage(const QString& role)
 {
@@ -115,8 +114,8 @@ QWidget* optionsPage(const QString& role)
 }
 
 const GalleryRegistrar optionsManager{
-    {u"debts-options-manager"_s, [] { return optionsPage(u"manager"_s); }, {480, 900}, 900}};
+    {u"debts-options-manager"_s, [] { return optionsPage(u"manager"_s); }, {480, 900}}};
 const GalleryRegistrar optionsCollector{
-    {u"debts-options-collector"_s, [] { return optionsPage(u"collector"_s); }, {480, 900}, 900}};
+    {u"debts-options-collector"_s, [] { return optionsPage(u"collector"_s); }, {480, 900}}};
 
 } // namespace

@@ -132,11 +132,11 @@ QWidget* confirmationPage()
     return page;
 }
 
-GalleryRegistrar paymentDialog{{u"debts-payment-dialog"_s, paymentDialogPage, {440, 0}, 120}};
-GalleryRegistrar paymentMessage{{u"debts-payment-dialog-limits"_s, paymentDialogMessagePage, {440, 0}, 120}};
-GalleryRegistrar partialPayments{{u"debts-partial-payments"_s, partialPaymentsPage, {420, 0}, 120}};
-GalleryRegistrar addDebt{{u"debts-add-debt-sheet"_s, addDebtSheetPage, {420, 600}, 120}};
-GalleryRegistrar quickActions{{u"debts-quick-actions"_s, quickActionsPage, {420, 0}, 120}};
-GalleryRegistrar confirmation{{u"debts-payment-confirmation"_s, confirmationPage, {420, 0}, 120}};
+GalleryRegistrar paymentDialog{{u"debts-payment-dialog"_s, paymentDialogPage, {440, 0}}};
+GalleryRegistrar paymentMessage{{u"debts-payment-dialog-limits"_s, paymentDialogMessagePage, {440, 0}}};
+GalleryRegistrar partialPayments{{u"debts-partial-payments"_s, partialPaymentsPage, {420, 0}}};
+GalleryRegistrar addDebt{{u"debts-add-debt-sheet"_s, addDebtSheetPage, {420, 600}}};
+GalleryRegistrar quickActions{{u"debts-quick-actions"_s, quickActionsPage, {420, 0}}};
+GalleryRegistrar confirmation{{u"debts-payment-confirmation"_s, confirmationPage, {420, 0}}};
 
 } // namespace

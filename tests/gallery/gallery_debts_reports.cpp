@@ -15,7 +15,7 @@
 #include "tests/gallery/gallery_session.h"
 #include "tests/support/fake_backend.h"
 
-#include <QTimer>
+#include <QPdfView>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -77,14 +77,17 @@ QWidget* reportsPage(const QString& role, bool monthSheet)
     column->setContentsMargins(0, 0, 0, 0);
     AppController* controller = reportsController(root, role);
     // The page is made once the debts are in, as when it is opened from the debts screen.
-    QTimer::singleShot(300, root, [root, column, controller, monthSheet] {
-        auto* screen = new DebtReportsScreen(controller);
-        column->addWidget(screen);
-        if (monthSheet) {
-            OverlayHost::install(root);
-            QTimer::singleShot(300, screen, [screen] { detach(screen->pickDebtsMonth()); });
-        }
-    });
+    whenSettled(
+        root,
+        [root, column, controller, monthSheet] {
+            auto* screen = new DebtReportsScreen(controller);
+            column->addWidget(screen);
+            if (monthSheet) {
+                OverlayHost::install(root);
+                whenSettled(screen, [screen] { detach(screen->pickDebtsMonth()); });
+            }
+        },
+        [controller] { return !controller->state().debts.isEmpty(); });
     return root;
 }
 
@@ -116,14 +119,31 @@ QWidget* previewPage(bool inventory)
         ar ? u"كل الديون المتراكمة"_s : u"All accumulated debts"_s, u"debts_all_2026-12-17.pdf"_s, pdf.bytes);
 }
 
+// The renderer draws the pages on a thread of its own: the report's blue title band is on screen.
+bool firstPageDrawn(QWidget* root)
+{
+    const auto* view = root->findChild<QPdfView*>();
+    if (!view)
+        return false;
+    const QImage shot = view->viewport()->grab().toImage();
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.blue() > 120 && c.blue() - c.red() > 80)
+                return true;
+        }
+    return false;
+}
+
 const GalleryRegistrar manager{
-    {u"debts-reports-manager"_s, [] { return reportsPage(u"admin"_s, false); }, {480, 1180}, 1000}};
+    {u"debts-reports-manager"_s, [] { return reportsPage(u"admin"_s, false); }, {480, 1180}}};
 const GalleryRegistrar collector{
-    {u"debts-reports-collector"_s, [] { return reportsPage(u"collector"_s, false); }, {480, 820}, 1000}};
+    {u"debts-reports-collector"_s, [] { return reportsPage(u"collector"_s, false); }, {480, 820}}};
 const GalleryRegistrar monthSheet{
-    {u"debts-reports-month-sheet"_s, [] { return reportsPage(u"admin"_s, true); }, {480, 900}, 1400}};
-const GalleryRegistrar preview{{u"debts-reports-preview"_s, [] { return previewPage(false); }, {480, 900}, 1200}};
+    {u"debts-reports-month-sheet"_s, [] { return reportsPage(u"admin"_s, true); }, {480, 900}}};
+const GalleryRegistrar preview{
+    {u"debts-reports-preview"_s, [] { return previewPage(false); }, {480, 900}, firstPageDrawn}};
 const GalleryRegistrar previewInventory{
-    {u"debts-reports-preview-inventory"_s, [] { return previewPage(true); }, {480, 900}, 1200}};
+    {u"debts-reports-preview-inventory"_s, [] { return previewPage(true); }, {480, 900}, firstPageDrawn}};
 
 } // namespace

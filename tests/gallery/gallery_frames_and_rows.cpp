@@ -125,9 +125,9 @@ QWidget* agentPage()
     return new AgentToolsPage(body);
 }
 
-GalleryRegistrar sections{{QStringLiteral("collapsible-section"), sectionsPage, {420, 700}, 120}};
-GalleryRegistrar error{{QStringLiteral("error-retry"), errorPage, {420, 520}, 60}};
-GalleryRegistrar rows{{QStringLiteral("grouped-rows"), rowsPage, {420, 560}, 120}};
-GalleryRegistrar agent{{QStringLiteral("agent-tools-page"), agentPage, {420, 240}, 60}};
+GalleryRegistrar sections{{QStringLiteral("collapsible-section"), sectionsPage, {420, 700}}};
+GalleryRegistrar error{{QStringLiteral("error-retry"), errorPage, {420, 520}}};
+GalleryRegistrar rows{{QStringLiteral("grouped-rows"), rowsPage, {420, 560}}};
+GalleryRegistrar agent{{QStringLiteral("agent-tools-page"), agentPage, {420, 240}}};
 
 } // namespace

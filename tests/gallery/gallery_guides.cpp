@@ -3,6 +3,7 @@
 
 #include "app/base/texts.h"
 #include "app/kit/guide_intro_notice.h"
+#include "app/kit/guide_pointer.h"
 #include "app/kit/guide_tour_overlay.h"
 #include "app/kit/overlay_host.h"
 #include "app/session/local_store.h"
@@ -13,7 +14,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -67,18 +67,26 @@ QWidget* chooserRoot(std::function<void(QWidget* root, SystemChoiceScreen* scree
     screen->setUser(user);
     OverlayHost::install(root);
     // After the entrance has landed.
-    QTimer::singleShot(60, root, [root, screen, then] { then(root, screen); });
+    whenSettled(root, [root, screen, then] { then(root, screen); });
     return root;
 }
 
-QWidget* makeIntroPage(bool ready)
+QWidget* makeIntroPage(bool counting)
 {
-    return chooserRoot([ready](QWidget*, SystemChoiceScreen* screen) {
+    return chooserRoot([counting](QWidget* root, SystemChoiceScreen* screen) {
         [](QWidget* c) -> QCoro::Task<> {
             auto intro = showGuideIntro(c);
             co_await std::move(intro);
         }(screen);
-        Q_UNUSED(ready);
+        auto* notice = root->findChild<GuideIntroNotice*>();
+        if (!counting || !notice)
+            return;
+        // Held halfway through its seconds, as the reader sees it then.
+        for (ValueAnimation* countdown : notice->findChildren<ValueAnimation*>(Qt::FindDirectChildrenOnly))
+            QObject::connect(countdown, &ValueAnimation::valueChanged, countdown, [countdown](qreal value) {
+                if (value >= 0.5 && !countdown->isHeld())
+                    countdown->holdAt(0.5);
+            });
     });
 }
 
@@ -88,16 +96,20 @@ QWidget* makeTourPage(int step)
         LanguageScope::current();
         auto* route = new GuideTourRoute(systemChooserTour().buildSteps(screen), root);
         OverlayHost::of(root)->insert(route, OverlayLayer::modal);
-        QTimer::singleShot(20, route, [route, step] { route->overlay()->goToStep(step); });
+        whenSettled(route, [route, step] { route->overlay()->goToStep(step); });
     });
 }
 
 // The pointer on its own, a few seconds into its run over the cards.
 GalleryRegistrar pointer{
-    {u"guide-pointer-chooser"_s, [] { return chooserRoot([](QWidget*, SystemChoiceScreen*) {}); }, {480, 900}, 1300}};
-GalleryRegistrar introCounting{{u"guide-intro"_s, [] { return makeIntroPage(false); }, {480, 900}, 200}};
-GalleryRegistrar introReady{{u"guide-intro-ready"_s, [] { return makeIntroPage(true); }, {480, 900}, 600}};
-GalleryRegistrar tourCard{{u"guide-tour-card"_s, [] { return makeTourPage(1); }, {480, 900}, 260}};
-GalleryRegistrar tourAccount{{u"guide-tour-account"_s, [] { return makeTourPage(3); }, {480, 900}, 260}};
+    {u"guide-pointer-chooser"_s, [] { return chooserRoot([](QWidget*, SystemChoiceScreen*) {}); }, {480, 900},
+        [](QWidget* root) {
+            const auto* pointer = root->findChild<GuidePointer*>();
+            return pointer && pointer->model()->phase() >= GuidePointerModel::Phase::orbit;
+        }}};
+GalleryRegistrar introCounting{{u"guide-intro"_s, [] { return makeIntroPage(true); }, {480, 900}}};
+GalleryRegistrar introReady{{u"guide-intro-ready"_s, [] { return makeIntroPage(false); }, {480, 900}}};
+GalleryRegistrar tourCard{{u"guide-tour-card"_s, [] { return makeTourPage(1); }, {480, 900}}};
+GalleryRegistrar tourAccount{{u"guide-tour-account"_s, [] { return makeTourPage(3); }, {480, 900}}};
 
 } // namespace

@@ -18,6 +18,7 @@ QWidget* makeBannerOnScreenPage()
 {
     QWidget* root = makeScreenRoot(tr2("الديون", "Debts"));
     installInAppBannerHost(OverlayHost::install(root), InAppBanner::instance());
+    holdBannerCountdowns(root);
     QTimer::singleShot(0, root, [] {
         showUndoBanner(tr2("علي حسن · تشرين الثاني · 25,000 د.ع", "Ali Hassan · November · 25,000 IQD"),
             QStringLiteral("paid:ali:2026-11"), tr2("تم تسجيل الدفعة", "Marked as paid"), nullptr, nullptr);
@@ -86,8 +87,8 @@ protected:
     }
 };
 
-GalleryRegistrar bannerOnScreen{{QStringLiteral("in-app-banner"), makeBannerOnScreenPage, {420, 300}, 60}};
-GalleryRegistrar bannerVariants{{QStringLiteral("in-app-banner-variants"), makeBannerVariantsPage, {420, 300}, 60}};
+GalleryRegistrar bannerOnScreen{{QStringLiteral("in-app-banner"), makeBannerOnScreenPage, {420, 300}}};
+GalleryRegistrar bannerVariants{{QStringLiteral("in-app-banner-variants"), makeBannerVariantsPage, {420, 300}}};
 GalleryRegistrar bannerRing{
     {QStringLiteral("in-app-banner-ring"), [] { return static_cast<QWidget*>(new RingSheet); }, {460, 140}}};
 

@@ -30,9 +30,8 @@ QWidget* lookSheetPage(const QString& hero, const QString& chart)
     return root;
 }
 
-const GalleryRegistrar stored{
-    {u"look-sheet"_s, [] { return lookSheetPage(u"classic"_s, u"bars"_s); }, {480, 900}, 600}};
+const GalleryRegistrar stored{{u"look-sheet"_s, [] { return lookSheetPage(u"classic"_s, u"bars"_s); }, {480, 900}}};
 const GalleryRegistrar chosen{
-    {u"look-sheet-chosen"_s, [] { return lookSheetPage(u"neon"_s, u"meter"_s); }, {480, 900}, 600}};
+    {u"look-sheet-chosen"_s, [] { return lookSheetPage(u"neon"_s, u"meter"_s); }, {480, 900}}};
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/in_app_banner_view.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
+#include "app/kit/value_animation.h"
+#include "app/net/backend_client.h"
 #include "tests/gallery/gallery.h"
 #include "tests/support/scaled_clock.h"
 
@@ -13,8 +16,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvex::gallery {
 
@@ -40,6 +50,61 @@ QList<GalleryPage>& galleryPages()
 {
     static QList<GalleryPage> pages;
     return pages;
+}
+
+namespace {
+
+struct PendingStep
+{
+    QPointer<QObject> context;
+    std::function<void()> run;
+    std::function<bool()> until;
+};
+
+QList<PendingStep>& pendingSteps()
+{
+    static QList<PendingStep> steps;
+    return steps;
+}
+
+QList<PendingStep>& settleHooks()
+{
+    static QList<PendingStep> hooks;
+    return hooks;
+}
+
+} // namespace
+
+void whenSettled(QObject* context, std::function<void()> step, std::function<bool()> until)
+{
+    pendingSteps().append({context, std::move(step), std::move(until)});
+}
+
+void duringSettle(QObject* context, std::function<void()> hook)
+{
+    settleHooks().append({context, std::move(hook), {}});
+}
+
+void holdBannerCountdowns(QWidget* root)
+{
+    duringSettle(root, [root] {
+        for (InAppBannerView* view : root->findChildren<InAppBannerView*>()) {
+            if (view->property("galleryHeld").toBool())
+                continue;
+            view->setProperty("galleryHeld", true);
+            // The view's own animations: the entrance, then the countdown.
+            const QList<ValueAnimation*> own = view->findChildren<ValueAnimation*>(Qt::FindDirectChildrenOnly);
+            if (own.size() != 2)
+                continue;
+            ValueAnimation* countdown = own.last();
+            // Past the entrance's length, the ring still showing the whole seconds.
+            constexpr qreal kHeldAt = 0.08;
+            QObject::connect(countdown, &ValueAnimation::valueChanged, countdown, [countdown](qreal value) {
+                if (value >= kHeldAt && !countdown->isHeld())
+                    countdown->holdAt(kHeldAt);
+            });
+        }
+    });
 }
 
 QWidget* makeScreenRoot(const QString& title)
@@ -74,13 +139,66 @@ using namespace orvex::gallery;
 
 namespace {
 
-void settle(int ms)
+// A page that is not quiet after this long has an animation or a request that never ends.
+constexpr qint64 kGiveUpMs = 30000;
+// Quiet on this many passes in a row: a reply's follow-up (a parse on a worker, a zero timer
+// that sends the next request) starts within a pass or two.
+constexpr int kQuietPasses = 3;
+
+bool requestsInFlight()
 {
+    const QList<QNetworkReply*> replies = sharedHttpClient().findChildren<QNetworkReply*>();
+    return std::any_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isRunning(); });
+}
+
+bool quiet(QWidget* page)
+{
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0 || requestsInFlight())
+        return false;
+    const QList<ValueAnimation*> animations = page->findChildren<ValueAnimation*>();
+    return std::none_of(
+        animations.begin(), animations.end(), [](ValueAnimation* a) { return a->isRunning() && !a->isHeld(); });
+}
+
+// Runs events until the page is quiet with its steps done and `ready` holds; false when it never is.
+bool settle(QWidget* page, const std::function<bool(QWidget*)>& ready)
+{
+    // Wakes the loop now and then: a worker's end or a finished reply is not always an event here.
+    QTimer wake;
+    wake.start(2);
     QElapsedTimer t;
     t.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    } while (t.elapsed() < ms);
+    int quietPasses = 0;
+    while (t.elapsed() < kGiveUpMs) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QList<PendingStep>& hooks = settleHooks();
+        hooks.removeIf([](const PendingStep& h) { return !h.context; });
+        for (const PendingStep& hook : QList<PendingStep>(hooks))
+            if (hook.context)
+                hook.run();
+        if (!quiet(page)) {
+            quietPasses = 0;
+            continue;
+        }
+        if (++quietPasses < kQuietPasses)
+            continue;
+        QList<PendingStep>& steps = pendingSteps();
+        while (!steps.isEmpty() && !steps.first().context)
+            steps.removeFirst();
+        if (!steps.isEmpty()) {
+            if (steps.first().until && !steps.first().until())
+                continue;
+            const PendingStep step = steps.takeFirst();
+            step.run();
+            quietPasses = 0;
+            continue;
+        }
+        if (!ready || ready(page))
+            return true;
+    }
+    pendingSteps().clear();
+    settleHooks().clear();
+    return false;
 }
 
 } // namespace
@@ -97,6 +215,9 @@ int main(int argc, char** argv)
     test::ScaledClock clock(20);
 
     int written = 0;
+    int unsettled = 0;
+    QElapsedTimer total;
+    total.start();
     for (const GalleryPage& page : galleryPages()) {
         if (!filter.isEmpty() && !page.name.contains(filter))
             continue;
@@ -119,7 +240,10 @@ int main(int argc, char** argv)
                 w->resize(size);
                 w->setAttribute(Qt::WA_DontShowOnScreen);
                 w->show();
-                settle(page.settleMs);
+                if (!settle(w, page.ready)) {
+                    qWarning("gallery: %s (%s) never settled", qPrintable(page.name), qPrintable(lang));
+                    ++unsettled;
+                }
                 const QImage shot = w->grab().toImage();
                 const QString variant = lang + (light ? QStringLiteral("-light") : QStringLiteral("-dark"));
                 shot.save(outDir + u'/' + page.name + u'-' + variant + QStringLiteral(".png"));
@@ -150,6 +274,6 @@ int main(int argc, char** argv)
         p.end();
         sheet.save(outDir + u'/' + page.name + QStringLiteral("-all.png"));
     }
-    qInfo("gallery: %d pictures in %s", written, qPrintable(QDir(outDir).absolutePath()));
-    return written > 0 ? 0 : 1;
+    qInfo("gallery: %d pictures in %s in %lld ms", written, qPrintable(QDir(outDir).absolutePath()), total.elapsed());
+    return written > 0 && unsettled == 0 ? 0 : 1;
 }

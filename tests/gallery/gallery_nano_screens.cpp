@@ -131,12 +131,12 @@ QWidget* setupPage(bool viewOnly)
                 u"4C:5E:0C:11:22:33"_s, viewOnly ? std::optional<NanoReading>() : refused};
             auto* sheet = new NanoSetupSheet(c, p);
             if (!viewOnly) {
-                QTimer::singleShot(150, sheet, [sheet] {
+                whenSettled(sheet, [sheet] {
                     sheet->model().setUserText(u"admin"_s);
                     sheet->model().setPasswordText(u"pass1234"_s);
                     detach(sheet->model().findIp());
                 });
-                QTimer::singleShot(450, sheet, [sheet] { detach(sheet->model().test()); });
+                whenSettled(sheet, [sheet] { detach(sheet->model().test()); });
             }
             return sheet;
         },
@@ -203,7 +203,7 @@ QWidget* setupTapPage()
         [](FakeBackend& b) {
             b.enqueue(kNano, FakeReply::success(json(R"({"cfg": null, "legacy_ip": "10.77.12.9", "mode": "router"})")));
         });
-    QTimer::singleShot(250, stage, [stage] {
+    whenSettled(stage, [stage] {
         for (const QString& name : {u"placementNano"_s, u"make_mikrotik"_s}) {
             auto* surface = stage->findChild<NanoTapSurface*>(name);
             if (!surface)
@@ -248,14 +248,14 @@ QWidget* discoverSheetPage()
         });
 }
 
-GalleryRegistrar nanoPanel{{u"nano_panel"_s, panelPage, {420, 760}, 600}};
-GalleryRegistrar nanoPanelLogin{{u"nano_panel_login"_s, panelLoginPage, {420, 700}, 400}};
-GalleryRegistrar nanoPrompt{{u"nano_login_prompt"_s, promptPage, {420, 640}, 200}};
-GalleryRegistrar nanoSetup{{u"nano_setup"_s, [] { return setupPage(false); }, {420, 1500}, 900}};
-GalleryRegistrar nanoSetupView{{u"nano_setup_view_only"_s, [] { return setupPage(true); }, {420, 900}, 400}};
-GalleryRegistrar nanoDiscover{{u"nano_discover"_s, discoverPage, {420, 1100}, 400}};
-GalleryRegistrar nanoSetupTap{{u"nano_setup_tap_held"_s, setupTapPage, {420, 900}, 500}};
-GalleryRegistrar nanoPanelSheet{{u"nano_panel_sheet"_s, panelSheetPage, {420, 860}, 700}};
-GalleryRegistrar nanoDiscoverSheet{{u"nano_discover_sheet"_s, discoverSheetPage, {420, 860}, 500}};
+GalleryRegistrar nanoPanel{{u"nano_panel"_s, panelPage, {420, 760}}};
+GalleryRegistrar nanoPanelLogin{{u"nano_panel_login"_s, panelLoginPage, {420, 700}}};
+GalleryRegistrar nanoPrompt{{u"nano_login_prompt"_s, promptPage, {420, 640}}};
+GalleryRegistrar nanoSetup{{u"nano_setup"_s, [] { return setupPage(false); }, {420, 1500}}};
+GalleryRegistrar nanoSetupView{{u"nano_setup_view_only"_s, [] { return setupPage(true); }, {420, 900}}};
+GalleryRegistrar nanoDiscover{{u"nano_discover"_s, discoverPage, {420, 1100}}};
+GalleryRegistrar nanoSetupTap{{u"nano_setup_tap_held"_s, setupTapPage, {420, 900}}};
+GalleryRegistrar nanoPanelSheet{{u"nano_panel_sheet"_s, panelSheetPage, {420, 860}}};
+GalleryRegistrar nanoDiscoverSheet{{u"nano_discover_sheet"_s, discoverSheetPage, {420, 860}}};
 
 } // namespace

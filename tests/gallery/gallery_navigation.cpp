@@ -108,6 +108,6 @@ QWidget* makeNavigatorSlidePage()
     return root;
 }
 
-GalleryRegistrar navigatorSlide{{QStringLiteral("navigator-slide"), makeNavigatorSlidePage, {420, 560}, 120}};
+GalleryRegistrar navigatorSlide{{QStringLiteral("navigator-slide"), makeNavigatorSlidePage, {420, 560}}};
 
 } // namespace

@@ -180,14 +180,13 @@ QWidget* pendingOperations()
     return root;
 }
 
-const GalleryRegistrar shellReseller{
-    {u"own-shell-dashboard"_s, [] { return shellOn(AppTab::reseller); }, {430, 900}, 900}};
-const GalleryRegistrar shellDevices{{u"own-shell-devices"_s, [] { return shellOn(AppTab::devices); }, {430, 900}, 400}};
-const GalleryRegistrar shellDebts{{u"own-shell-debts"_s, [] { return shellOn(AppTab::debts); }, {430, 900}, 400}};
-const GalleryRegistrar states{{u"own-shell-dashboard-no-data"_s, dashboardStates, {430, 0}, 200}};
-const GalleryRegistrar views{{u"own-shell-view-options"_s, viewSheet, {430, 900}, 300}};
-const GalleryRegistrar types{{u"own-shell-user-type"_s, userTypeSheet, {430, 900}, 300}};
-const GalleryRegistrar menu{{u"own-shell-menu"_s, menuSheet, {430, 900}, 300}};
-const GalleryRegistrar pending{{u"own-shell-pending-operations"_s, pendingOperations, {430, 700}, 300}};
+const GalleryRegistrar shellReseller{{u"own-shell-dashboard"_s, [] { return shellOn(AppTab::reseller); }, {430, 900}}};
+const GalleryRegistrar shellDevices{{u"own-shell-devices"_s, [] { return shellOn(AppTab::devices); }, {430, 900}}};
+const GalleryRegistrar shellDebts{{u"own-shell-debts"_s, [] { return shellOn(AppTab::debts); }, {430, 900}}};
+const GalleryRegistrar states{{u"own-shell-dashboard-no-data"_s, dashboardStates, {430, 0}}};
+const GalleryRegistrar views{{u"own-shell-view-options"_s, viewSheet, {430, 900}}};
+const GalleryRegistrar types{{u"own-shell-user-type"_s, userTypeSheet, {430, 900}}};
+const GalleryRegistrar menu{{u"own-shell-menu"_s, menuSheet, {430, 900}}};
+const GalleryRegistrar pending{{u"own-shell-pending-operations"_s, pendingOperations, {430, 700}}};
 
 } // namespace

@@ -475,8 +475,8 @@ const QStringList kRingsB{u"segments"_s, u"gauge"_s, u"neon"_s, u"liquid"_s};
 const QStringList kChartsA{u"bars"_s, u"capped"_s, u"wave"_s, u"ecg"_s};
 const QStringList kChartsB{u"meter"_s, u"gauges"_s, u"smooth"_s, u"matrix"_s};
 
-const GalleryRegistrar ringsA{{u"hero-rings-1"_s, [] { return ringsPage(kRingsA); }, {700, 0}, 200}};
-const GalleryRegistrar ringsB{{u"hero-rings-2"_s, [] { return ringsPage(kRingsB); }, {700, 0}, 200}};
+const GalleryRegistrar ringsA{{u"hero-rings-1"_s, [] { return ringsPage(kRingsA); }, {700, 0}}};
+const GalleryRegistrar ringsB{{u"hero-rings-2"_s, [] { return ringsPage(kRingsB); }, {700, 0}}};
 const GalleryRegistrar ringPainters{{u"hero-ring-painters"_s, ringPaintersPage, {620, 0}}};
 const GalleryRegistrar chartsA{{u"traffic-charts-1"_s, [] { return chartsPage(kChartsA); }, {900, 0}}};
 const GalleryRegistrar chartsB{{u"traffic-charts-2"_s, [] { return chartsPage(kChartsB); }, {900, 0}}};

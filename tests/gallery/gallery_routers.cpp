@@ -17,7 +17,6 @@
 #include "tests/support/fake_backend.h"
 
 #include <QStackedLayout>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -94,31 +93,31 @@ QWidget* choicePage(const QString& role, const QString& listReply, const QString
 }
 
 GalleryRegistrar manager{
-    {u"routers-choice-manager"_s, [] { return choicePage(u"admin"_s, routerList()); }, {420, 620}, 500}};
+    {u"routers-choice-manager"_s, [] { return choicePage(u"admin"_s, routerList()); }, {420, 620}}};
 GalleryRegistrar collector{
-    {u"routers-choice-collector"_s, [] { return choicePage(u"collector"_s, routerList(), u"2"_s); }, {420, 620}, 500}};
+    {u"routers-choice-collector"_s, [] { return choicePage(u"collector"_s, routerList(), u"2"_s); }, {420, 620}}};
 GalleryRegistrar superAdmin{
-    {u"routers-choice-super-admin"_s, [] { return choicePage(u"super_admin"_s, routerList()); }, {420, 400}, 500}};
+    {u"routers-choice-super-admin"_s, [] { return choicePage(u"super_admin"_s, routerList()); }, {420, 400}}};
 GalleryRegistrar empty{
-    {u"routers-choice-empty"_s, [] { return choicePage(u"admin"_s, u"{'routers':[]}"_s, {}); }, {420, 620}, 500}};
+    {u"routers-choice-empty"_s, [] { return choicePage(u"admin"_s, u"{'routers':[]}"_s, {}); }, {420, 620}}};
 GalleryRegistrar emptyCollector{{u"routers-choice-empty-collector"_s,
-    [] { return choicePage(u"collector"_s, u"{'routers':[]}"_s, {}); }, {420, 620}, 500}};
-GalleryRegistrar failed{{u"routers-choice-error"_s, [] { return choicePage(u"admin"_s, {}, {}); }, {420, 620}, 500}};
+    [] { return choicePage(u"collector"_s, u"{'routers':[]}"_s, {}); }, {420, 620}}};
+GalleryRegistrar failed{{u"routers-choice-error"_s, [] { return choicePage(u"admin"_s, {}, {}); }, {420, 620}}};
 
 GalleryRegistrar deleteDialog{{u"routers-delete-dialog"_s,
     [] {
         QWidget* root = choicePage(u"admin"_s, routerList());
-        QTimer::singleShot(150, root, [root] {
+        whenSettled(root, [root] {
             auto* dialog = new DeleteRouterDialog(languageCodeOf(), tr2("فرع الكرادة", "Karrada branch"));
             [[maybe_unused]] auto shown = showAppDialog(root, dialog);
-            QTimer::singleShot(50, dialog, [dialog] {
+            whenSettled(dialog, [dialog] {
                 if (auto* field = dialog->findChild<DecoratedTextField*>())
                     field->setText(u"4821"_s);
             });
         });
         return root;
     },
-    {420, 620}, 700}};
+    {420, 620}}};
 
 GalleryRegistrar addForm{{u"routers-add-test-result"_s,
     [] {
@@ -132,10 +131,10 @@ GalleryRegistrar addForm{{u"routers-add-test-result"_s,
         form->nameField()->setText(tr2("راوتر المركز الرئيسي", "Main office router"));
         form->ipField()->setText(u"192.168.88.1"_s);
         form->passwordField()->setText(u"secret"_s);
-        QTimer::singleShot(50, form, [form] { form->testConnection(); });
+        whenSettled(form, [form] { form->testConnection(); });
         return hosted(root, form);
     },
-    {420, 860}, 600}};
+    {420, 860}}};
 
 GalleryRegistrar addFormFailed{{u"routers-add-errors"_s,
     [] {
@@ -148,19 +147,19 @@ GalleryRegistrar addFormFailed{{u"routers-add-errors"_s,
         });
         auto* form = new AddRouterForm(*c);
         form->ipField()->setText(u"10.0.0.999"_s);
-        QTimer::singleShot(50, form, [form] {
+        whenSettled(form, [form] {
             form->submit();
-            QTimer::singleShot(50, form, [form] {
+            whenSettled(form, [form] {
                 form->nameField()->setText(u"Tower"_s);
                 form->ipField()->setText(u"10.0.0.9"_s);
                 form->passwordField()->setText(u"x"_s);
                 form->testConnection();
-                QTimer::singleShot(150, form, [form] { form->submit(); });
+                whenSettled(form, [form] { form->submit(); });
             });
         });
         return hosted(root, form);
     },
-    {420, 860}, 900}};
+    {420, 860}}};
 
 GalleryRegistrar editForm{{u"routers-edit"_s,
     [] {
@@ -172,7 +171,7 @@ GalleryRegistrar editForm{{u"routers-edit"_s,
         });
         return hosted(root, new RouterEditForm(*c, u"2"_s));
     },
-    {420, 700}, 400}};
+    {420, 700}}};
 
 GalleryRegistrar editFailed{{u"routers-edit-load-failed"_s,
     [] {
@@ -183,7 +182,7 @@ GalleryRegistrar editFailed{{u"routers-edit-load-failed"_s,
         });
         return hosted(root, new RouterEditForm(*c, u"2"_s));
     },
-    {420, 700}, 400}};
+    {420, 700}}};
 
 GalleryRegistrar validation{{u"routers-validation"_s,
     [] {
@@ -200,7 +199,7 @@ GalleryRegistrar validation{{u"routers-validation"_s,
         });
         return hosted(root, new RouterValidationScreen(*c, u"1"_s));
     },
-    {420, 860}, 400}};
+    {420, 860}}};
 
 GalleryRegistrar validationFailed{{u"routers-validation-error"_s,
     [] {
@@ -211,7 +210,7 @@ GalleryRegistrar validationFailed{{u"routers-validation-error"_s,
         });
         return hosted(root, new RouterValidationScreen(*c, u"1"_s));
     },
-    {420, 600}, 400}};
+    {420, 600}}};
 
 GalleryRegistrar errors{{u"routers-system-errors"_s,
     [] {
@@ -230,7 +229,7 @@ GalleryRegistrar errors{{u"routers-system-errors"_s,
         });
         return hosted(root, new SystemErrorsScreen(*c, u"1"_s));
     },
-    {420, 860}, 400}};
+    {420, 860}}};
 
 GalleryRegistrar errorsFailed{{u"routers-system-errors-failed"_s,
     [] {
@@ -241,7 +240,7 @@ GalleryRegistrar errorsFailed{{u"routers-system-errors-failed"_s,
         });
         return hosted(root, new SystemErrorsScreen(*c, u"1"_s));
     },
-    {420, 500}, 400}};
+    {420, 500}}};
 
 GalleryRegistrar header{{u"routers-header-and-counters"_s,
     [] {
@@ -272,7 +271,7 @@ GalleryRegistrar header{{u"routers-header-and-counters"_s,
             translate("no_recently_expired_found"), [] {}));
         return page;
     },
-    {420, 0}, 200}};
+    {420, 0}}};
 
 } // namespace
 

@@ -51,6 +51,6 @@ QWidget* savedAccountsPage()
     return root;
 }
 
-GalleryRegistrar sheet{{QStringLiteral("saved-accounts-sheet"), savedAccountsPage, {420, 760}, 300}};
+GalleryRegistrar sheet{{QStringLiteral("saved-accounts-sheet"), savedAccountsPage, {420, 760}}};
 
 } // namespace

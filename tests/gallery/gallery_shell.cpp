@@ -69,7 +69,7 @@ QWidget* shellPiecesPage()
     return page;
 }
 
-GalleryRegistrar signIn{{u"sign-in-screen"_s, signInPage, {480, 900}, 300}};
-GalleryRegistrar shellPieces{{u"shell-pieces"_s, shellPiecesPage, {430, 420}, 300}};
+GalleryRegistrar signIn{{u"sign-in-screen"_s, signInPage, {480, 900}}};
+GalleryRegistrar shellPieces{{u"shell-pieces"_s, shellPiecesPage, {430, 420}}};
 
 } // namespace

@@ -164,12 +164,12 @@ QWidget* sortSheet()
     return frame;
 }
 
-GalleryRegistrar r1{{u"subscribers_list_all"_s, allUsers, {420, 860}, 250}};
-GalleryRegistrar r2{{u"subscribers_list_search_notes"_s, searchWithNotes, {420, 860}, 250}};
-GalleryRegistrar r3{{u"subscribers_list_online"_s, online, {420, 860}, 250}};
-GalleryRegistrar r4{{u"subscribers_list_expiring_window"_s, expiringWindow, {420, 860}, 250}};
-GalleryRegistrar r5{{u"subscribers_list_recently_expired"_s, recentlyExpired, {420, 860}, 250}};
-GalleryRegistrar r6{{u"subscribers_list_no_results"_s, noResults, {420, 600}, 250}};
-GalleryRegistrar r7{{u"subscribers_list_sort_sheet"_s, sortSheet, {420, 0}, 100}};
+GalleryRegistrar r1{{u"subscribers_list_all"_s, allUsers, {420, 860}}};
+GalleryRegistrar r2{{u"subscribers_list_search_notes"_s, searchWithNotes, {420, 860}}};
+GalleryRegistrar r3{{u"subscribers_list_online"_s, online, {420, 860}}};
+GalleryRegistrar r4{{u"subscribers_list_expiring_window"_s, expiringWindow, {420, 860}}};
+GalleryRegistrar r5{{u"subscribers_list_recently_expired"_s, recentlyExpired, {420, 860}}};
+GalleryRegistrar r6{{u"subscribers_list_no_results"_s, noResults, {420, 600}}};
+GalleryRegistrar r7{{u"subscribers_list_sort_sheet"_s, sortSheet, {420, 0}}};
 
 } // namespace

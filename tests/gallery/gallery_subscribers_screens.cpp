@@ -146,14 +146,14 @@ QWidget* addTest()
     return new AddPppoeUserScreen(u"7"_s, u"test"_s, client());
 }
 
-GalleryRegistrar r1{{u"subscriber_details_online"_s, detailsOnline, {420, 720}, 500}};
-GalleryRegistrar r2{{u"subscriber_details_offline"_s, detailsOffline, {420, 560}, 150}};
-GalleryRegistrar r3{{u"subscriber_page_manager_online"_s, pageManagerOnline, {420, 860}, 500}};
-GalleryRegistrar r4{{u"subscriber_page_collector_expired"_s, pageCollectorExpired, {420, 520}, 300}};
-GalleryRegistrar r5{{u"subscriber_page_disabled"_s, pageDisabled, {420, 360}, 300}};
-GalleryRegistrar r6{{u"subscriber_edit_form"_s, editForm, {420, 900}, 500}};
-GalleryRegistrar r7{{u"subscriber_edit_expired"_s, editExpired, {420, 900}, 500}};
-GalleryRegistrar r8{{u"add_pppoe_user_monthly"_s, addMonthly, {420, 820}, 500}};
-GalleryRegistrar r9{{u"add_pppoe_user_test"_s, addTest, {420, 820}, 500}};
+GalleryRegistrar r1{{u"subscriber_details_online"_s, detailsOnline, {420, 720}}};
+GalleryRegistrar r2{{u"subscriber_details_offline"_s, detailsOffline, {420, 560}}};
+GalleryRegistrar r3{{u"subscriber_page_manager_online"_s, pageManagerOnline, {420, 860}}};
+GalleryRegistrar r4{{u"subscriber_page_collector_expired"_s, pageCollectorExpired, {420, 520}}};
+GalleryRegistrar r5{{u"subscriber_page_disabled"_s, pageDisabled, {420, 360}}};
+GalleryRegistrar r6{{u"subscriber_edit_form"_s, editForm, {420, 900}}};
+GalleryRegistrar r7{{u"subscriber_edit_expired"_s, editExpired, {420, 900}}};
+GalleryRegistrar r8{{u"add_pppoe_user_monthly"_s, addMonthly, {420, 820}}};
+GalleryRegistrar r9{{u"add_pppoe_user_test"_s, addTest, {420, 820}}};
 
 } // namespace

@@ -294,13 +294,13 @@ QWidget* makeTabInkPage()
 }
 
 GalleryRegistrar palette{{QStringLiteral("foundation-palette"), makePalettePage, {420, 520}}};
-GalleryRegistrar toasts{{QStringLiteral("toasts"), makeToastsPage, {420, 430}, 120}};
-GalleryRegistrar confirm{{QStringLiteral("confirm-dialog"), makeConfirmPage, {420, 640}, 120}};
-GalleryRegistrar confirmGreen{{QStringLiteral("confirm-dialog-green"), makeConfirmGreenPage, {420, 640}, 120}};
-GalleryRegistrar sheet{{QStringLiteral("bottom-sheet"), makeSheetPage, {420, 640}, 120}};
-GalleryRegistrar shellOwn{{QStringLiteral("shell-own"), [] { return makeShellPage(false); }, {420, 560}, 120}};
-GalleryRegistrar tabInk{{QStringLiteral("shell-tab-ink"), makeTabInkPage, {420, 120}, 120}};
-GalleryRegistrar shellPanel{{QStringLiteral("shell-panel"), [] { return makeShellPage(true); }, {420, 560}, 120}};
+GalleryRegistrar toasts{{QStringLiteral("toasts"), makeToastsPage, {420, 430}}};
+GalleryRegistrar confirm{{QStringLiteral("confirm-dialog"), makeConfirmPage, {420, 640}}};
+GalleryRegistrar confirmGreen{{QStringLiteral("confirm-dialog-green"), makeConfirmGreenPage, {420, 640}}};
+GalleryRegistrar sheet{{QStringLiteral("bottom-sheet"), makeSheetPage, {420, 640}}};
+GalleryRegistrar shellOwn{{QStringLiteral("shell-own"), [] { return makeShellPage(false); }, {420, 560}}};
+GalleryRegistrar tabInk{{QStringLiteral("shell-tab-ink"), makeTabInkPage, {420, 120}}};
+GalleryRegistrar shellPanel{{QStringLiteral("shell-panel"), [] { return makeShellPage(true); }, {420, 560}}};
 
 } // namespace
 
@@ -317,6 +317,6 @@ QWidget* makeToastOnScreenPage()
     return root;
 }
 
-GalleryRegistrar toastOnScreen{{QStringLiteral("toast-on-screen"), makeToastOnScreenPage, {420, 300}, 120}};
+GalleryRegistrar toastOnScreen{{QStringLiteral("toast-on-screen"), makeToastOnScreenPage, {420, 300}}};
 
 } // namespace
