@@ -36,6 +36,18 @@ QFont badgeFont()
 {
     return appFont(11, 800);
 }
+
+// Joins or leaves the shared tick as `want` says; `ticking` remembers which, so a repeat is free.
+void followTicker(QObject* owner, bool& ticking, bool want, SharedTicker::Step step)
+{
+    if (want == ticking)
+        return;
+    ticking = want;
+    if (want)
+        SharedTicker::instance().add(owner, std::move(step));
+    else
+        SharedTicker::instance().remove(owner);
+}
 } // namespace
 
 QString formatAgeShort(const QString& language, qint64 seconds)
@@ -144,14 +156,7 @@ void StatusDot::setStatus(const QString& status, bool unstable)
 
 void StatusDot::updateTicking()
 {
-    const bool want = m_animationsEnabled && m_status == u"online";
-    if (want == m_ticking)
-        return;
-    m_ticking = want;
-    if (want)
-        SharedTicker::instance().add(this, [this] { tick(); });
-    else
-        SharedTicker::instance().remove(this);
+    followTicker(this, m_ticking, m_animationsEnabled && m_status == u"online", [this] { tick(); });
 }
 
 void StatusDot::tick()
@@ -307,14 +312,7 @@ QRect NanoLiveBadge::spinnerRect() const
 
 void NanoLiveBadge::updateTicking()
 {
-    const bool want = m_activity->isActive() && !reducedMotion();
-    if (want == m_ticking)
-        return;
-    m_ticking = want;
-    if (want)
-        SharedTicker::instance().add(this, [this] { tick(); });
-    else
-        SharedTicker::instance().remove(this);
+    followTicker(this, m_ticking, m_activity->isActive() && !reducedMotion(), [this] { tick(); });
 }
 
 void NanoLiveBadge::tick()

@@ -220,6 +220,25 @@ QString groupThousands(qint64 amount)
 namespace {
 
 constexpr qint64 kNoExpiry = std::numeric_limits<qint64>::min();
+
+// The keys an order compares ahead of the name: tier and profile when asked, then the expiry when
+// sorted by it (`expiry` is filled only then); 0 when they tie.
+template <typename Keys>
+int compareLeadingKeys(const Keys& a, const Keys& b, const QList<qint64>& expiry, int ia, int ib,
+    const PppListViewOptions& options, bool byExpiry)
+{
+    if (options.sortByProfile) {
+        if (a.tierRank != b.tierRank)
+            return a.tierRank < b.tierRank ? -1 : 1;
+        if (a.profileRank != b.profileRank)
+            return a.profileRank < b.profileRank ? -1 : 1;
+    }
+    if (!byExpiry)
+        return 0;
+    const qint64 ea = expiry[ia];
+    const qint64 eb = expiry[ib];
+    return compareExpiry(ea != kNoExpiry, ea, eb != kNoExpiry, eb, options.expSort);
+}
 constexpr QChar kRowEnd = QChar(0x1);
 constexpr QChar kFieldGap = QChar(0x2);
 
@@ -554,18 +573,8 @@ const QList<int>& SubscriberDisplayList::orderFor(const PppListViewOptions& opti
         std::sort(order.begin(), order.end(), [&](int ia, int ib) {
             const SortKeys& a = m_sortKeys[ia];
             const SortKeys& b = m_sortKeys[ib];
-            if (options.sortByProfile) {
-                if (a.tierRank != b.tierRank)
-                    return a.tierRank < b.tierRank;
-                if (a.profileRank != b.profileRank)
-                    return a.profileRank < b.profileRank;
-            }
-            if (byExpiry) {
-                const qint64 ea = m_expiry[ia];
-                const qint64 eb = m_expiry[ib];
-                if (const int c = compareExpiry(ea != kNoExpiry, ea, eb != kNoExpiry, eb, options.expSort))
-                    return c < 0;
-            }
+            if (const int c = compareLeadingKeys(a, b, m_expiry, ia, ib, options, byExpiry))
+                return c < 0;
             if (a.nameRank != b.nameRank)
                 return a.nameRank < b.nameRank;
             return ia < ib;
@@ -722,20 +731,8 @@ QList<int> SubscriberDisplayList::firstRowsInOrder(const DisplayInputs& in, cons
     }
     // The same order as the full sort, names lowered only for the few ties the head meets.
     const auto before = [&](int ia, int ib) {
-        const SortKeys& a = m_sortKeys[ia];
-        const SortKeys& b = m_sortKeys[ib];
-        if (in.options.sortByProfile) {
-            if (a.tierRank != b.tierRank)
-                return a.tierRank < b.tierRank;
-            if (a.profileRank != b.profileRank)
-                return a.profileRank < b.profileRank;
-        }
-        if (byExpiry) {
-            const qint64 ea = m_expiry[ia];
-            const qint64 eb = m_expiry[ib];
-            if (const int c = compareExpiry(ea != kNoExpiry, ea, eb != kNoExpiry, eb, in.options.expSort))
-                return c < 0;
-        }
+        if (const int c = compareLeadingKeys(m_sortKeys[ia], m_sortKeys[ib], m_expiry, ia, ib, in.options, byExpiry))
+            return c < 0;
         const Subscriber& sa = m_view->users[ia];
         const Subscriber& sb = m_view->users[ib];
         if (const int c = compareTexts(displayNameOf(sa).toLower(), displayNameOf(sb).toLower()))
