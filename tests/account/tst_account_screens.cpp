@@ -17,6 +17,8 @@
 #include "tests/support/toast_log.h"
 
 #include <QLabel>
+#include <QStyle>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -280,6 +282,22 @@ private slots:
         QTRY_VERIFY(w.f.backend.count(u"orvex-api/auth/me.php"_s) > reloads);
         click(page->expiryRow()->toggle());
         QVERIFY(w.f.store->boolValue(u"el_notify_expiry_v1"_s));
+    }
+
+    // A switch row's texts keep clear of its icon, on the left in English and on the right in Arabic.
+    void switchRowTextsKeepClearOfTheIcon()
+    {
+        for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SettingsSwitchRow row(Icon::info, Qt::red, u"Subscriber expiration alerts"_s, u"sub"_s);
+            row.setLayoutDirection(dir);
+            row.resize(400, 60);
+            row.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&row));
+            const QRect icon = QStyle::visualRect(dir, row.rect(), QRect(14, 12, 36, 36));
+            for (QLabel* label : row.findChildren<QLabel*>())
+                if (label->isVisible())
+                    QVERIFY2(!label->geometry().intersects(icon), qPrintable(label->text()));
+        }
     }
 
     void everyPageLeavesOnEscapeAndBack()

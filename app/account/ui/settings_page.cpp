@@ -108,8 +108,10 @@ SettingsSwitchRow::SettingsSwitchRow(Icon icon, QColor color, QString title, QSt
     : QWidget(parent), m_icon(icon), m_color(std::move(color))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kRowPadding + kIconBox + 12, 12, kRowPadding, 12);
+    // The icon's room is an item of the row, not a margin: margins stay put in right-to-left.
+    row->setContentsMargins(kRowPadding, 12, kRowPadding, 12);
     row->setSpacing(6);
+    row->addSpacing(kIconBox + 12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* titleLabel = new ThemedLabel(title, 13.5, 700, TextRole::primary);
