@@ -103,9 +103,10 @@ void SubscriberExpiryBox::resizeEvent(QResizeEvent*)
 void SubscriberExpiryBox::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
-    const size_t key = qHashMulti(0, m_model.dateText, m_model.timeText, m_model.rawExpiry, toneColor().rgba(),
+    const QByteArray key = paintKey(m_model.dateText, m_model.timeText, m_model.rawExpiry, toneColor().rgba(),
         c.secondaryText.rgba(), c.text.rgba());
-    m_cache.paint(this, key, [this](QPainter& p) { paintBox(p); });
+    QPainter painter(this);
+    m_cache.paint(painter, *this, key, [this](QPainter& p) { paintBox(p); });
 }
 
 void SubscriberExpiryBox::paintBox(QPainter& p) const

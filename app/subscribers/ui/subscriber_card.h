@@ -2,9 +2,9 @@
 
 #include "app/kit/app_card.h"
 #include "app/kit/guide_tour.h"
+#include "app/kit/paint_cache.h"
 #include "app/nano/nano_records.h"
 #include "app/subscribers/subscriber_card_model.h"
-#include "app/subscribers/ui/card_paint_cache.h"
 
 #include <optional>
 
@@ -43,7 +43,7 @@ private:
 
     SubscriberCardModel m_model;
     ExpiryCountdownLabel* m_countdown = nullptr;
-    CardPaintCache m_cache;
+    PaintCache m_cache;
 };
 
 // One PPPoE subscriber in the list: who, whether the line is up, the plan, the debt, the note and

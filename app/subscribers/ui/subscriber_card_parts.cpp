@@ -52,7 +52,8 @@ QSize SubscriberStatusDot::sizeHint() const
 void SubscriberStatusDot::paintEvent(QPaintEvent*)
 {
     const QColor c = color();
-    m_cache.paint(this, qHashMulti(0, int(m_dot), c.rgba()), [this, &c](QPainter& p) {
+    QPainter painter(this);
+    m_cache.paint(painter, *this, paintKey(int(m_dot), c.rgba()), [this, &c](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
         // A soft halo so the dot reads on both card colours.
@@ -99,7 +100,8 @@ QSize SubscriberCardBadge::minimumSizeHint() const
 
 void SubscriberCardBadge::paintEvent(QPaintEvent*)
 {
-    m_cache.paint(this, qHashMulti(0, m_text, m_color.rgba()), [this](QPainter& p) {
+    QPainter painter(this);
+    m_cache.paint(painter, *this, paintKey(m_text, m_color.rgba()), [this](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(style::withAlpha(m_color, 0.35), 0.8));

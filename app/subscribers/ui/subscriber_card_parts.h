@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/kit/paint_cache.h"
 #include "app/subscribers/subscriber_card_model.h"
 #include "app/subscribers/subscriber_format.h"
-#include "app/subscribers/ui/card_paint_cache.h"
 
 #include <QColor>
 #include <QLabel>
@@ -26,7 +26,7 @@ protected:
 
 private:
     CardDot m_dot;
-    CardPaintCache m_cache;
+    PaintCache m_cache;
 };
 
 // A small rounded, tinted box holding a bold text in a colour: the plan, the debt.
@@ -48,7 +48,7 @@ protected:
 private:
     QString m_text;
     QColor m_color;
-    CardPaintCache m_cache;
+    PaintCache m_cache;
 };
 
 // "Remaining 2 days and 3 hours": the prefix bold in the colour, the numbers heavy in the colour,
