@@ -2,6 +2,8 @@
 
 #include "plugins/registration.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -52,6 +54,8 @@ bool HostWindow::onCreate()
         show();
         if (m_closeAfterFirstFrame)
             QTimer::singleShot(0, windowHandle(), [window = windowHandle()] { window->close(); });
+        if (!m_iconPath.isEmpty())
+            QTimer::singleShot(0, windowHandle(), [path = m_iconPath] { QApplication::setWindowIcon(QIcon(path)); });
     });
     m_viewController->forceRedraw();
     return true;

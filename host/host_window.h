@@ -37,6 +37,9 @@ public:
     const EngineProject& project() const { return m_project; }
     // Closes the window right after its first frame (a smoke test of the whole start-up).
     void setCloseAfterFirstFrame(bool close) { m_closeAfterFirstFrame = close; }
+    // The application's window icon, decoded once the first frame is on screen: the taskbar can
+    // wait a moment, the window's first picture should not.
+    void setIconAfterFirstFrame(const QString& path) { m_iconPath = path; }
 
 protected:
     bool onCreate() override;
@@ -46,6 +49,7 @@ private:
     EngineProject m_project;
     std::unique_ptr<ViewController> m_viewController;
     bool m_closeAfterFirstFrame = false;
+    QString m_iconPath;
 };
 
 } // namespace orvex

@@ -12,6 +12,8 @@ const QString kTablePath = QStringLiteral(":/texts/app_texts.tsv");
 
 QString unescapeText(QStringView field)
 {
+    if (!field.contains(u'\\'))
+        return field.toString();
     QString out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -58,6 +60,9 @@ AppTextParseResult parseAppTextTable(QStringView tsv)
 {
     AppTextParseResult result;
     const auto lines = tsv.split(u'\n');
+    result.table.keys.reserve(lines.size());
+    result.table.en.reserve(lines.size());
+    result.table.ar.reserve(lines.size());
     bool header = true;
     int lineNumber = 0;
     for (QStringView line : lines) {

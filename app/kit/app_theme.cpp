@@ -1,7 +1,7 @@
 #include "app/kit/app_theme.h"
 
+#include "app/kit/app_style.h"
 #include "app/kit/formatting.h"
-#include "app/kit/ui_style.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -89,6 +89,8 @@ void AppTheme::rebuild(bool light, bool offline)
 void AppTheme::applyToApplication() const
 {
     const AppColors& c = m_colors;
+    // The style first: installing one may reset the application's palette.
+    AppStyle::install();
     QPalette p;
     p.setColor(QPalette::Window, c.pageBackground);
     p.setColor(QPalette::WindowText, c.text);
@@ -108,25 +110,6 @@ void AppTheme::applyToApplication() const
     p.setColor(QPalette::Disabled, QPalette::WindowText, c.secondaryText);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, c.secondaryText);
     QApplication::setPalette(p);
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        app->setStyleSheet(scrollBarStyleSheet(c));
-}
-
-QString scrollBarStyleSheet(const AppColors& c)
-{
-    const auto rgba = [](const QColor& color) { return color.name(QColor::HexArgb); };
-    // Thickness 10; the thumb's radius is capped at half its thickness.
-    return QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 10px; margin: 0px; }"
-        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px; }"
-        "QScrollBar::handle { background: %1; border-radius: 5px; }"
-        "QScrollBar::handle:vertical { min-height: 42px; }"
-        "QScrollBar::handle:horizontal { min-width: 42px; }"
-        "QScrollBar::handle:hover { background: %2; }"
-        "QScrollBar::handle:pressed { background: %3; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-        .arg(rgba(style::withAlpha(c.secondaryText, 0.55)), rgba(style::withAlpha(c.accent, 0.85)), rgba(c.accent));
 }
 
 QColor alertColor()

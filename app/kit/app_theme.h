@@ -72,10 +72,6 @@ inline const AppColors& appColors()
 // #7AB9FF (light / dark).
 QColor alertColor();
 
-// The stock scroll bars' look for a palette: thickness 10, a thumb of at least 42 in the secondary
-// text colour at 55 %, the accent at 85 % while hovered and the accent while dragged.
-QString scrollBarStyleSheet(const AppColors& colors);
-
 // Repaints `widget` whenever the theme changes, for as long as it lives.
 void repaintOnThemeChange(QWidget* widget);
 

@@ -1,6 +1,7 @@
 #include "app/kit/boxed_field.h"
 
 #include "app/kit/app_fonts.h"
+#include "app/kit/app_style.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/ui_style.h"
 
@@ -16,9 +17,6 @@ namespace {
 constexpr qreal kBoxRadius = 14;
 constexpr int kSingleLineBox = 48;
 
-const QString kEditorStyle
-    = QStringLiteral("QLineEdit, QPlainTextEdit { background: transparent; border: none; padding: 0px; "
-                     "lineedit-password-character: 8226; }");
 } // namespace
 
 // The field's icon, following the focus colour.
@@ -70,8 +68,7 @@ BoxedTextField::BoxedTextField(const QString& label, std::optional<Icon> icon, i
     m_row->addSpacing(10);
     if (m_lines > 1) {
         m_area = new QPlainTextEdit(m_box);
-        m_area->setFrameShape(QFrame::NoFrame);
-        m_area->setStyleSheet(kEditorStyle);
+        makeBoxlessEditor(m_area);
         m_area->setFont(appFont(14, 500));
         m_area->document()->setDocumentMargin(0);
         const int lineHeight = QFontMetrics(m_area->font()).lineSpacing();
@@ -81,8 +78,7 @@ BoxedTextField::BoxedTextField(const QString& label, std::optional<Icon> icon, i
         m_row->addWidget(m_area, 1);
     } else {
         m_line = new QLineEdit(m_box);
-        m_line->setFrame(false);
-        m_line->setStyleSheet(kEditorStyle);
+        makeBoxlessEditor(m_line);
         m_line->setFont(appFont(14, 600));
         m_line->installEventFilter(this);
         connect(m_line, &QLineEdit::textChanged, this, &BoxedTextField::textChanged);

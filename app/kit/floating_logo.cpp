@@ -91,9 +91,11 @@ void FloatingLogo::paintEvent(QPaintEvent*)
     p.drawPixmap(target, m_scaled, QRectF(m_scaled.rect()));
 }
 
-SplashFadeOverlay::SplashFadeOverlay(QWidget* parent) : QWidget(parent), m_icon(u":/assets/images/splash_icon.png"_s)
+SplashFadeOverlay::SplashFadeOverlay(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Until the fade starts the overlay covers everything: what lies under it is not painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(parent->rect());
     parent->installEventFilter(this);
     raise();
@@ -118,6 +120,7 @@ void SplashFadeOverlay::start()
     raise();
     // Starts after the frame in progress, so the first frame shows the splash picture whole.
     QTimer::singleShot(0, this, [this] {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
         const auto real = appClock().realDuration(kSplashFade);
         if (real.count() <= 0) {
             m_fade.setDuration(1);
@@ -155,12 +158,21 @@ void SplashFadeOverlay::paintEvent(QPaintEvent*)
     p.scale(scale, scale);
     p.translate(-centre);
     p.fillRect(rect(), fieldColor());
+    const qreal dpr = devicePixelRatioF();
+    if (m_icon.isNull() || !qFuzzyCompare(m_icon.devicePixelRatioF(), dpr)) {
+        // The picture of the screen's density, scaled once to the size it is drawn at: a frame of
+        // the fade then draws it without resampling the full-size asset.
+        const QString path = dpr > 1.0 ? u":/assets/images/splash_icon@2x.png"_s : u":/assets/images/splash_icon.png"_s;
+        const QImage image(path);
+        const int side = qRound(kSplashIconSide * dpr);
+        m_icon = QPixmap::fromImage(
+            image.width() == side ? image : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_icon.setDevicePixelRatio(dpr);
+    }
     if (!m_icon.isNull()) {
-        QSizeF box(220, 220);
-        QSizeF fitted = QSizeF(m_icon.size()).scaled(box, Qt::KeepAspectRatio);
-        QRectF target(QPointF(), fitted);
+        QRectF target(QPointF(), m_icon.deviceIndependentSize());
         target.moveCenter(centre);
-        p.drawPixmap(target, m_icon, QRectF(m_icon.rect()));
+        p.drawPixmap(target.topLeft(), m_icon);
     }
 }
 

@@ -53,6 +53,7 @@ public:
     bool isFading() const { return m_fade.state() == QAbstractAnimation::Running; }
 
     static QColor fieldColor() { return QColor(0x0F, 0x17, 0x2A); }
+    static constexpr int kSplashIconSide = 220;
 
 signals:
     void done();

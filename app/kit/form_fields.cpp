@@ -2,6 +2,7 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/app_style.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/direction.h"
 #include "app/kit/easing.h"
@@ -123,9 +124,7 @@ DecoratedTextField::DecoratedTextField(const FieldDecoration& decoration, QWidge
     auto* row = new QHBoxLayout(box);
     row->setSpacing(4);
     m_edit = new QLineEdit(box);
-    m_edit->setFrame(false);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; "
-                                         "lineedit-password-character: 8226; }"));
+    makeBoxlessEditor(m_edit);
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
     column->addWidget(box);

@@ -2,6 +2,7 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/app_style.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/easing.h"
@@ -53,11 +54,11 @@ LoginInputField::LoginInputField(
     auto* row = new QHBoxLayout(m_box);
     row->setContentsMargins(48, 0, 10, 0);
     row->setSpacing(6);
+    // The editor is born with its font: a line edit lays its text out as it is made, and with an
+    // inherited font that would load a font nobody sees.
+    m_box->setFont(appFont(14, 500)); // as applyTextFont sets it while empty
     m_edit = new QLineEdit(m_box);
-    m_edit->setFrame(false);
-    m_edit->setFont(appFont(15, 600));
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; "
-                                         "lineedit-password-character: 8226; }"));
+    makeBoxlessEditor(m_edit);
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
     column->addWidget(m_box);

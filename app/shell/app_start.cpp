@@ -1,5 +1,6 @@
 #include "app/shell/app_start.h"
 
+#include "app/base/texts.h"
 #include "app/net/backend_client.h"
 #include "app/session/startup_providers.h"
 #include "app/shell/app_root.h"
@@ -18,8 +19,10 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroFuture>
 
 using namespace Qt::StringLiterals;
 
@@ -39,17 +42,21 @@ QCoro::Task<> precacheLogos()
         u":/assets/images/orvex_logo.png"_s,
         u":/assets/images/nano.png"_s,
     };
-    for (const QString& asset : assets) {
-        // The images are compiled in, so decoding is quick and needs no time-out of its own;
-        // a missing or broken one is simply skipped.
-        QImageReader reader(asset);
-        const QImage image = reader.read();
-        if (!image.isNull())
-            QPixmapCache::insert(asset, QPixmap::fromImage(image));
+    // Decoded in a worker, so the first frames go out meanwhile; only the pixmaps are made here.
+    // The images are compiled in, so decoding is quick and needs no time-out of its own; a missing
+    // or broken one is simply skipped.
+    QFuture<QList<QImage>> decoding = QtConcurrent::run([] {
+        QList<QImage> images;
+        for (const QString& asset : assets)
+            images.append(QImageReader(asset).read());
+        return images;
+    });
+    const QList<QImage> images = co_await decoding;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        if (!images[i].isNull())
+            QPixmapCache::insert(assets[i], QPixmap::fromImage(images[i]));
         else
-            qDebug("logo not decoded: %s", qPrintable(asset));
-        auto breathe = QCoro::sleepFor(std::chrono::milliseconds(0)); // lets the event loop breathe
-        co_await std::move(breathe);
+            qDebug("logo not decoded: %s", qPrintable(assets[i]));
     }
 }
 
@@ -85,6 +92,8 @@ static QString startupLanguage()
 QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWidget*)> present,
     std::function<void()> releaseSplash, RootModelFactory makeModel)
 {
+    // The built-in texts are read in a worker while the store opens; the first screen needs them.
+    QThreadPool::globalInstance()->start([] { appTextTable(); });
     // Local notifications; any failure is swallowed and start-up goes on.
     if (auto& init = localNotifierInit()) {
         try {

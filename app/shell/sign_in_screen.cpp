@@ -875,7 +875,9 @@ void LoginScreen::paintEvent(QPaintEvent*)
             QRadialGradient g(centre, radius);
             g.setColorAt(0, style::withAlpha(color, alpha));
             g.setColorAt(1, style::withAlpha(color, 0));
-            p.fillRect(rect(), g);
+            // Past its radius a glow is fully clear: only its square is filled.
+            const QRectF square(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+            p.fillRect(square.intersected(QRectF(rect())), g);
         };
         glow(QPointF(w * 0.85, h * 0.08), w * 0.8, c.accent, c.light ? 0.16 : 0.22);
         glow(QPointF(w * 0.1, h * 0.92), w * 0.75, c.secondAccent, c.light ? 0.12 : 0.14);

@@ -1,0 +1,135 @@
+#include "app/kit/app_style.h"
+
+#include "app/kit/app_theme.h"
+#include "app/kit/ui_style.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+
+namespace orvex {
+
+AppStyle::AppStyle(QStyle* base) : QProxyStyle(base) { }
+
+void AppStyle::install()
+{
+    if (qobject_cast<AppStyle*>(QApplication::style()))
+        return;
+    // The platform's own style underneath, as the application had before.
+    QApplication::setStyle(new AppStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
+int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    switch (metric) {
+    case PM_ScrollBarExtent:
+        return kScrollBarThickness;
+    case PM_ScrollBarSliderMin:
+        return kScrollBarThumbMinimum;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+QRect AppStyle::subControlRect(
+    ComplexControl control, const QStyleOptionComplex* option, SubControl sub, const QWidget* widget) const
+{
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || !bar)
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+
+    // No arrow buttons: the groove is the whole bar and the thumb travels along all of it.
+    const QRect r = bar->rect;
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    const int length = horizontal ? r.width() : r.height();
+    const qint64 range = qint64(bar->maximum) - bar->minimum;
+    int thumb = length;
+    if (range > 0) {
+        const qint64 page = qMax(0, bar->pageStep);
+        thumb = int(qint64(length) * page / (range + page));
+        thumb = qBound(qMin(kScrollBarThumbMinimum, length), thumb, length);
+    }
+    const int travel = length - thumb;
+    const int start = range > 0
+        ? sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, travel, bar->upsideDown)
+        : 0;
+    const auto span = [&](int from, int size) {
+        return horizontal ? QRect(r.x() + from, r.y(), size, r.height()) : QRect(r.x(), r.y() + from, r.width(), size);
+    };
+    QRect result;
+    switch (sub) {
+    case SC_ScrollBarGroove:
+        result = r;
+        break;
+    case SC_ScrollBarSlider:
+        result = span(start, thumb);
+        break;
+    case SC_ScrollBarSubPage:
+        result = span(0, start);
+        break;
+    case SC_ScrollBarAddPage:
+        result = span(start + thumb, length - start - thumb);
+        break;
+    default: // arrows, first and last
+        return {};
+    }
+    return visualRect(bar->direction, r, result);
+}
+
+void AppStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+    if (control != CC_ScrollBar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // The track stays transparent; only the thumb is drawn.
+    const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
+    if (thumb.isEmpty())
+        return;
+    const bool onThumb = option->activeSubControls & SC_ScrollBarSlider;
+    const bool pressed = onThumb && (option->state & State_Sunken);
+    const bool hovered = onThumb && (option->state & State_MouseOver);
+    const qreal radius = qMin(5.0, qMin(thumb.width(), thumb.height()) / 2.0);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(scrollBarThumbColor(hovered, pressed));
+    painter->drawRoundedRect(QRectF(thumb), radius, radius);
+    painter->restore();
+}
+
+namespace {
+// A style sheet of its own, not the palette: inside a subtree that has a style sheet (a scroll
+// area's, say) the style sheet engine repaints the editor's base over a palette's clear one.
+const QString kBoxlessEditorSheet
+    = QStringLiteral("QLineEdit, QPlainTextEdit { background: transparent; border: none; padding: 0px; "
+                     "lineedit-password-character: 8226; }");
+} // namespace
+
+void makeBoxlessEditor(QLineEdit* edit)
+{
+    edit->setFrame(false);
+    edit->setStyleSheet(kBoxlessEditorSheet);
+}
+
+void makeBoxlessEditor(QPlainTextEdit* edit)
+{
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setStyleSheet(kBoxlessEditorSheet);
+}
+
+QColor scrollBarThumbColor(bool hovered, bool pressed)
+{
+    const AppColors& c = appColors();
+    if (pressed)
+        return c.accent;
+    if (hovered)
+        return style::withAlpha(c.accent, 0.85);
+    return style::withAlpha(c.secondaryText, 0.55);
+}
+
+} // namespace orvex

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QProxyStyle>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace orvex {
+
+// The application's style: the platform's own, with the stock scroll bars drawn in the theme's
+// colours. A style instead of an application style sheet: a sheet on the application makes every
+// widget run through the style sheet engine, and each widget added to a page restyles its whole
+// new subtree (about half of the work before the first frame).
+class AppStyle final : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    static constexpr int kScrollBarThickness = 10;
+    static constexpr int kScrollBarThumbMinimum = 42;
+
+    explicit AppStyle(QStyle* base = nullptr);
+
+    // Installs the style on the application once; later calls keep it.
+    static void install();
+
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+        const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+};
+
+// An editor inside a field that draws its own box: no frame, no padding, a clear background and
+// bullets for a password.
+void makeBoxlessEditor(QLineEdit* edit);
+void makeBoxlessEditor(QPlainTextEdit* edit);
+
+// The scroll bar thumb's colour: the secondary text at 55 %, the accent at 85 % while hovered and
+// the accent while dragged.
+QColor scrollBarThumbColor(bool hovered, bool pressed);
+
+} // namespace orvex
