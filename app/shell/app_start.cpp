@@ -22,6 +22,10 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QCoro/QCoroFuture>
 
 using namespace Qt::StringLiterals;
@@ -89,9 +93,21 @@ static QString startupLanguage()
     return QLocale::system().language() == QLocale::Arabic ? u"ar"_s : u"en"_s;
 }
 
+// Large blocks (replies and caches of megabytes) go back to the system as soon as they are freed.
+// Left to itself, glibc raises its threshold for that after the first large block is freed, and
+// every later one stays in the heap for the rest of the run: a sign-in with a large reseller's
+// data then keeps almost twice the memory a restart on the same data needs.
+static void returnLargeBlocksWhenFreed()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWidget*)> present,
     std::function<void()> releaseSplash, RootModelFactory makeModel)
 {
+    returnLargeBlocksWhenFreed();
     // The built-in texts are read in a worker while the store opens; the first screen needs them.
     QThreadPool::globalInstance()->start([] { appTextTable(); });
     // Local notifications; any failure is swallowed and start-up goes on.

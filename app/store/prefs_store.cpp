@@ -114,10 +114,10 @@ std::shared_ptr<PrefsStore> PrefsStore::open(
     }
 
     // One process per file: a second instance would keep its own copy and write over ours.
-    auto lock = std::make_unique<QLockFile>(path + u".lock");
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError) {
+    FileLock::Failure lockFailure = FileLock::Failure::none;
+    auto lock = FileLock::tryAcquire(path + u".lock", &lockFailure);
+    if (!lock) {
+        if (lockFailure == FileLock::Failure::held) {
             if (failure)
                 *failure = OpenFailure::inUse;
             if (error)
@@ -185,7 +185,7 @@ std::shared_ptr<PrefsStore> PrefsStore::open(
 }
 
 PrefsStore::PrefsStore(
-    QString path, QHash<QString, QByteArray> values, QSet<QString> onDisk, std::unique_ptr<QLockFile> lock)
+    QString path, QHash<QString, QByteArray> values, QSet<QString> onDisk, std::unique_ptr<FileLock> lock)
     : m_path(std::move(path)), m_values(std::move(values)), m_onDisk(std::move(onDisk)), m_lock(std::move(lock))
 {
     m_writer = std::thread([this] { writerLoop(); });

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/store/file_lock.h"
+
 #include <QByteArray>
 #include <QHash>
-#include <QLockFile>
 #include <QMutex>
 #include <QSet>
 #include <QString>
@@ -89,7 +90,7 @@ public:
     QString path() const { return m_path; }
 
 private:
-    PrefsStore(QString path, QHash<QString, QByteArray> values, QSet<QString> onDisk, std::unique_ptr<QLockFile> lock);
+    PrefsStore(QString path, QHash<QString, QByteArray> values, QSet<QString> onDisk, std::unique_ptr<FileLock> lock);
     void store(const QString& key, QByteArray utf8);
     void queueWrite(const QString& key, const std::optional<QByteArray>& value);
     void writerLoop();
@@ -114,7 +115,7 @@ private:
     quint64 m_lastFailedBatch = 0; // the number of the last batch that failed
     bool m_failWrites = false;
     std::function<void(const QString&)> m_onFailure;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<FileLock> m_lock;
     std::thread m_writer;
 };
 
