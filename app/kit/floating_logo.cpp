@@ -121,6 +121,7 @@ void SplashFadeOverlay::start()
     // Starts after the frame in progress, so the first frame shows the splash picture whole.
     QTimer::singleShot(0, this, [this] {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
+        emit fadeStarting();
         const auto real = appClock().realDuration(kSplashFade);
         if (real.count() <= 0) {
             m_fade.setDuration(1);

@@ -56,6 +56,8 @@ public:
     static constexpr int kSplashIconSide = 220;
 
 signals:
+    // The first frame, the splash alone, is out; what it covered shows from now on.
+    void fadeStarting();
     void done();
 
 protected:

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include <vector>
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <boost/json/monotonic_resource.hpp>
 
@@ -201,14 +203,19 @@ QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVa
     }
     std::shared_ptr<LocalStore> store(new LocalStore(prefs, vault));
     bool vaultAnswered = false;
-    for (const auto& keyName : kSecretKeys) {
-        const QString key(keyName);
+    // Every secret is asked for at once: each answer is a round trip to the system's keyring, and
+    // the first screen waits for them.
+    std::vector<QCoro::Task<SecretVault::Read>> readings;
+    if (vault) {
+        readings.reserve(std::size(kSecretKeys));
+        for (const auto& keyName : kSecretKeys)
+            readings.push_back(vault->read(QString(keyName)));
+    }
+    for (size_t i = 0; i < std::size(kSecretKeys); ++i) {
+        const QString key(kSecretKeys[i]);
         SecretVault::Read read;
-        if (vault) {
-            // Awaited through locals: GCC 12 destroys temporaries of a co_await expression twice.
-            auto reading = vault->read(key);
-            read = co_await std::move(reading);
-        }
+        if (vault)
+            read = co_await std::move(readings[i]);
         vaultAnswered = vaultAnswered || read.ok;
         if (read.ok && read.value)
             store->m_secrets.insert(key, *read.value);

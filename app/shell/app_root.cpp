@@ -184,6 +184,15 @@ void AppRoot::coverWithSplash()
     if (m_splash)
         return;
     m_splash = new SplashFadeOverlay(this);
+    // The first frame is the splash alone: the pages under it are neither laid out nor painted
+    // until it starts to fade.
+    m_navigator->hide();
+    const auto reveal = [navigator = QPointer<AppNavigator>(m_navigator)] {
+        if (navigator)
+            navigator->show();
+    };
+    connect(m_splash, &SplashFadeOverlay::fadeStarting, this, reveal);
+    connect(m_splash, &QObject::destroyed, this, reveal);
     m_splash->show();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/floating_logo.h"
 #include "app/kit/in_app_banner_view.h"
 #include "app/kit/modal_route.h"
 #include "app/shell/sign_in_screen.h"
@@ -251,7 +252,28 @@ private slots:
         root.resize(400, 700);
         root.coverWithSplash();
         QVERIFY(root.splashShowing());
+        // The first frame is the splash alone: the home page under it is neither laid out nor
+        // painted before the fade starts, and shows from then on.
+        auto* home = root.findChild<HomeChooser*>();
+        QVERIFY(home && home->pageWidget());
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        home->pageWidget()->installEventFilter(&counter);
+        auto* splash = root.findChild<SplashFadeOverlay*>();
+        QVERIFY(splash);
+        int paintsBeforeFade = -1;
+        connect(splash, &SplashFadeOverlay::fadeStarting, this, [&] { paintsBeforeFade = counter.paints; });
         root.show();
+        QTRY_VERIFY(paintsBeforeFade >= 0);
+        QCOMPARE(paintsBeforeFade, 0);
+        QTRY_VERIFY(counter.paints > 0);
         QTRY_VERIFY(!root.splashShowing());
         root.update(); // later frames never bring it back
         QVERIFY(!root.splashShowing());
