@@ -5,6 +5,14 @@
 #include <QFontDatabase>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <thread>
+#include <utility>
+#endif
+
 #include <QWidget>
 #include <memory>
 
@@ -32,12 +40,48 @@ private:
     std::unique_ptr<QThread> m_worker;
 };
 
+#ifdef Q_OS_LINUX
+// Loads the application library in a worker while the toolkit starts: mapping and linking it is
+// a good part of the time before the first frame. The engine's own load then finds it loaded;
+// this handle only goes once the engine holds its own.
+class LibraryPreload
+{
+public:
+    LibraryPreload()
+        : m_worker([this] {
+              std::error_code error;
+              const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+              if (!error)
+                  m_handle = ::dlopen((program.parent_path() / "data" / "app.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+          })
+    { }
+    ~LibraryPreload() { release(); }
+    LibraryPreload(const LibraryPreload&) = delete;
+    LibraryPreload& operator=(const LibraryPreload&) = delete;
+
+    void release()
+    {
+        if (m_worker.joinable())
+            m_worker.join();
+        if (m_handle)
+            ::dlclose(std::exchange(m_handle, nullptr));
+    }
+
+private:
+    void* m_handle = nullptr;
+    std::thread m_worker;
+};
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     prepareConsole();
     initializeCom();
+#ifdef Q_OS_LINUX
+    LibraryPreload preload;
+#endif
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvex Pro"));
@@ -57,6 +101,9 @@ int main(int argc, char** argv)
     if (!window.create(QStringLiteral("Orvex Pro"), kHostWindowSize))
         return 1;
     window.setQuitOnDestroy(true);
+#ifdef Q_OS_LINUX
+    preload.release();
+#endif
 
     QApplication::exec();
     uninitializeCom();

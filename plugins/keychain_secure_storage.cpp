@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <utility>
+
 #include <QCoro/QCoroSignal>
 
 #include <qt6keychain/keychain.h>
@@ -98,9 +100,11 @@ bool FallbackSecureStorage::fallBackAfter(const std::optional<PlatformError>& er
     }
     if (m_keychainAnswered || !meansNoKeychain(*error))
         return false;
-    m_memoryOnly = true;
-    qWarning().noquote() << u"secure storage: no keychain answers (" + error->message
-            + u"); secrets are kept in memory for this run only";
+    // Said once, also when several reads were on their way together.
+    if (!std::exchange(m_memoryOnly, true)) {
+        qWarning().noquote() << u"secure storage: no keychain answers (" + error->message
+                + u"); secrets are kept in memory for this run only";
+    }
     return true;
 }
 
