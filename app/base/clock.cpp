@@ -1,6 +1,6 @@
 #include "app/base/clock.h"
 
-#include <QCoro/QCoroTimer>
+#include "app/base/endable_wait.h"
 
 namespace orvex {
 
@@ -24,13 +24,15 @@ qint64 nowMs()
     return appClock().now().toMSecsSinceEpoch();
 }
 
-QCoro::Task<> delay(std::chrono::milliseconds logical)
+QCoro::Task<bool> delay(std::chrono::milliseconds logical, const QObject* context)
 {
     appClock().noteWait(logical);
+    EndableWait wait(context);
     QTimer timer;
     timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&wait] { wait.finish(); });
     timer.start(appClock().realDuration(logical));
-    co_await timer;
+    co_return co_await wait;
 }
 
 void runAfter(QObject* context, std::chrono::milliseconds logical, std::function<void()> fn)

@@ -42,8 +42,9 @@ void setAppClock(Clock* clock);
 // Logical now in milliseconds since the epoch.
 qint64 nowMs();
 
-// Awaitable wait of a logical duration.
-QCoro::Task<> delay(std::chrono::milliseconds logical);
+// Awaitable wait of a logical duration: true once it has passed, false when `context` was destroyed
+// or the application's run ended first (the caller then returns without touching its owner).
+QCoro::Task<bool> delay(std::chrono::milliseconds logical, const QObject* context);
 
 // Runs `fn` once after a logical duration, unless `context` is destroyed first.
 void runAfter(QObject* context, std::chrono::milliseconds logical, std::function<void()> fn);

@@ -160,8 +160,10 @@ void NanoReadingsNotifier::startFetch(const QString& key, const NanoTarget& targ
     // starts reads pays only for the bookkeeping.
     auto fetch = [](QPointer<NanoReadingsNotifier> self, QString key, NanoTarget target,
                      std::shared_ptr<BackendClient> client) -> QCoro::Task<> {
-        auto nextTurn = delay(std::chrono::milliseconds(0));
-        co_await nextTurn;
+        auto nextTurn = delay(std::chrono::milliseconds(0), self);
+        const bool turned = co_await nextTurn;
+        if (!turned)
+            co_return;
         if (!self || self->m_disposed) {
             if (self)
                 self->m_inFlight.remove(key);

@@ -326,7 +326,8 @@ private:
     // The router's large caches (debts, dashboard, subscriber lists), read and decoded in a worker
     // after the first screen; what a load brought meanwhile is kept.
     QCoro::Task<> loadRouterCaches(QString routerId);
-    QCoro::Task<> waitForIdleFrames();
+    // False when the controller went or the run ended meanwhile.
+    QCoro::Task<bool> waitForIdleFrames();
     QCoro::Task<> updateSavedAccountRouter(RouterEntry router);
 
     friend class AppControllerTest;

@@ -77,8 +77,8 @@ QCoro::Task<> AppController::checkConnectivity()
     if (!guard)
         co_return;
     if (!ok) {
-        co_await delay(250ms);
-        if (!guard)
+        auto pause = delay(250ms, this);
+        if (!co_await pause || !guard)
             co_return;
         ok = co_await probe();
         if (!guard)

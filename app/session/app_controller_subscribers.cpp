@@ -140,8 +140,9 @@ QCoro::Task<> AppController::prefetchSubscriberViews()
     for (qsizetype start = 0; start < names.size(); start += 3) {
         if (!guard || !m_alive)
             co_return;
-        co_await waitForIdleFrames();
-        if (!guard || !m_alive)
+        auto idle = waitForIdleFrames();
+        const bool stillRunning = co_await idle;
+        if (!stillRunning || !guard || !m_alive)
             co_return;
         // Three views at a time, all requested before the first is awaited.
         auto first = loadSubscriberView(names[start]);
@@ -156,14 +157,19 @@ QCoro::Task<> AppController::prefetchSubscriberViews()
     detach(scheduleExpiryReminders(false));
 }
 
-QCoro::Task<> AppController::waitForIdleFrames()
+QCoro::Task<bool> AppController::waitForIdleFrames()
 {
     QPointer<AppController> guard(this);
     const qint64 started = nowMs();
-    while (guard && m_alive && m_framePending && m_framePending() && nowMs() - started < 5000)
-        co_await delay(16ms);
-    if (guard && m_alive)
-        co_await delay(80ms);
+    while (guard && m_alive && m_framePending && m_framePending() && nowMs() - started < 5000) {
+        auto frame = delay(16ms, this);
+        if (!co_await frame)
+            co_return false;
+    }
+    if (!guard || !m_alive)
+        co_return false;
+    auto settle = delay(80ms, this);
+    co_return co_await settle;
 }
 
 QCoro::Task<> AppController::scheduleExpiryReminders(bool force)

@@ -1,5 +1,6 @@
 #include "app/shell/app_start.h"
 
+#include "app/base/endable_wait.h"
 #include "app/base/texts.h"
 #include "app/net/backend_client.h"
 #include "app/session/startup_providers.h"
@@ -13,6 +14,7 @@
 #include <QLocale>
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
@@ -25,8 +27,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-#include <QCoro/QCoroFuture>
 
 using namespace Qt::StringLiterals;
 
@@ -49,13 +49,20 @@ QCoro::Task<> precacheLogos()
     // Decoded in a worker, so the first frames go out meanwhile; only the pixmaps are made here.
     // The images are compiled in, so decoding is quick and needs no time-out of its own; a missing
     // or broken one is simply skipped.
-    QFuture<QList<QImage>> decoding = QtConcurrent::run([] {
+    // Awaited through a wait that the end of the run also ends: a window closed before the decoding
+    // is done must not leave this frame and its caller's suspended for ever.
+    QFutureWatcher<QList<QImage>> watcher;
+    EndableWait decoded;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &watcher, [&decoded] { decoded.finish(); });
+    watcher.setFuture(QtConcurrent::run([] {
         QList<QImage> images;
         for (const QString& asset : assets)
             images.append(QImageReader(asset).read());
         return images;
-    });
-    const QList<QImage> images = co_await decoding;
+    }));
+    if (!co_await decoded)
+        co_return;
+    const QList<QImage> images = watcher.result();
     for (qsizetype i = 0; i < images.size(); ++i) {
         if (!images[i].isNull())
             QPixmapCache::insert(assets[i], QPixmap::fromImage(images[i]));
