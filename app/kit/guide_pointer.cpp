@@ -539,6 +539,8 @@ GuidePointer::GuidePointer(
 
 GuidePointer::~GuidePointer()
 {
+    // A window being destroyed is hidden after this part is gone: its activity must not reach it.
+    disconnect(m_activity, nullptr, this, nullptr);
     setTicking(false);
 }
 

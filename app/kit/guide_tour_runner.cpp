@@ -116,7 +116,11 @@ GuideTourLauncher::GuideTourLauncher(GuideTour tour, QWidget* parent)
     QTimer::singleShot(0, this, [this] { dependenciesChanged(); });
 }
 
-GuideTourLauncher::~GuideTourLauncher() = default;
+GuideTourLauncher::~GuideTourLauncher()
+{
+    // A window being destroyed is hidden after this part is gone: its activity must not reach it.
+    disconnect(m_activity, nullptr, this, nullptr);
+}
 
 void GuideTourLauncher::dependenciesChanged()
 {

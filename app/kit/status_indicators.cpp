@@ -134,6 +134,8 @@ StatusDot::StatusDot(const QString& status, bool unstable, QWidget* parent)
 
 StatusDot::~StatusDot()
 {
+    // A window being destroyed is hidden after this part is gone: its activity must not reach it.
+    disconnect(m_activity, nullptr, this, nullptr);
     if (m_ticking)
         SharedTicker::instance().remove(this);
     delete m_caster;
@@ -254,6 +256,8 @@ NanoLiveBadge::NanoLiveBadge(bool live, qint64 ageSeconds, QWidget* parent)
 
 NanoLiveBadge::~NanoLiveBadge()
 {
+    // A window being destroyed is hidden after this part is gone: its activity must not reach it.
+    disconnect(m_activity, nullptr, this, nullptr);
     if (m_ticking)
         SharedTicker::instance().remove(this);
 }

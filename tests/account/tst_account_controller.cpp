@@ -38,9 +38,9 @@ struct SignedIn
         f.store->saveRouter(u"7"_s, u"Router 7"_s);
         f.store->upsertSavedAccount(savedAccount(u"15"_s, u"tok-a"_s, 5, role, u"7"_s));
         c = &f.start(u"tok-a"_s, u"7"_s, userOf(u"15"_s, role));
-        QTRY_VERIFY(f.backend.count(u"orvex-api/auth/me.php"_s) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(f.backend.count(u"orvex-api/auth/me.php"_s) > 0, kHungAfterMs);
         // The reloaded user's look is in place before a test starts.
-        QTRY_COMPARE(c->state().themeMode, u"light"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(c->state().themeMode, u"light"_s, kHungAfterMs);
     }
 };
 
@@ -293,7 +293,7 @@ private slots:
         // A manager's caches on router 7, then his collector on the same router, whose own debts
         // load fails: the collector must not be shown the manager's list.
         SignedIn s;
-        QTRY_VERIFY(s.f.store->readDebtsCache(u"7"_s, u"15"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(s.f.store->readDebtsCache(u"7"_s, u"15"_s), kHungAfterMs);
         s.f.store->saveResellerCache(u"7"_s, ResellerDashboard());
         JsonObject me;
         me["user"] = userJson(u"16"_s, u"collector"_s);

@@ -32,8 +32,12 @@ inline JsonValue js(const char* json)
     return *v;
 }
 
+// How long a task or a condition may take before the test calls it hung: far above what a loaded
+// machine takes for a durable store write or a first connection under the sanitizers.
+inline constexpr int kHungAfterMs = 30000;
+
 // Runs a task to its end on the event loop.
-template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 5000)
+template <typename T> T await(QCoro::Task<T> task, int timeoutMs = kHungAfterMs)
 {
     std::optional<T> out;
     auto runner = [](QCoro::Task<T> t, std::optional<T>* o) -> QCoro::Task<> { *o = co_await std::move(t); };
@@ -43,7 +47,7 @@ template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 5000)
     return std::move(*out);
 }
 
-inline void await(QCoro::Task<> task, int timeoutMs = 5000)
+inline void await(QCoro::Task<> task, int timeoutMs = kHungAfterMs)
 {
     bool done = false;
     auto runner = [](QCoro::Task<> t, bool* d) -> QCoro::Task<> {

@@ -92,6 +92,14 @@ struct Fixture : GateHolder, ChoiceScreenFixture
     Fixture(const QString& path, SecretVault* vault, const SessionUser& user)
         : ChoiceScreenFixture(path, vault, user, [this] { return waitForAnswer(&gate); })
     { }
+    // A fetch still waiting ends with the test, while the screen is there: never answered, it
+    // stayed suspended for ever with the notifier's frames awaiting it.
+    ~Fixture()
+    {
+        window.reset(); // its screen would ask again meanwhile
+        if (gate.resolved < gate.calls)
+            gate.answer(std::nullopt);
+    }
 };
 
 // Collects, in window coordinates, what the pointer painted and what every other widget did.

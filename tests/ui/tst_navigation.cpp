@@ -128,6 +128,8 @@ class TestNavigation : public QObject
 
 private slots:
     void initTestCase() { m_screen = QTest::createTouchDevice(); }
+    // The test owns the device it made.
+    void cleanupTestCase() { delete std::exchange(m_screen, nullptr); }
 
     void pushResolvesWithThePopResult()
     {

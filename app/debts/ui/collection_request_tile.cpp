@@ -69,6 +69,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The viewport and the area still send events while the area is being destroyed, when it
+        // is no scroll area any more.
+        if (!qobject_cast<QAbstractScrollArea*>(parent()))
+            return false;
         const bool atTop = m_scroll->verticalScrollBar()->value() == 0;
         switch (event->type()) {
         case QEvent::Wheel: {

@@ -67,6 +67,8 @@ ReportPreviewPage::~ReportPreviewPage()
 {
     // The view lets go of the document before the document and its buffer go.
     m_view->setDocument(nullptr);
+    // The document, a child, says it closed while it goes, after this part is gone.
+    disconnect(m_document, nullptr, this, nullptr);
 }
 
 void ReportPreviewPage::restyle()

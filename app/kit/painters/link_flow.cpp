@@ -177,6 +177,8 @@ LinkFlowStrip::LinkFlowStrip(QWidget* parent)
 
 LinkFlowStrip::~LinkFlowStrip()
 {
+    // A window being destroyed is hidden after this part is gone: its activity must not reach it.
+    disconnect(m_activity, nullptr, this, nullptr);
     m_ticker->stop();
 }
 

@@ -154,6 +154,8 @@ NanoSignalBadge::NanoSignalBadge(QWidget* parent) : QWidget(parent)
 
 NanoSignalBadge::~NanoSignalBadge()
 {
+    // A window being destroyed is hidden after this part is gone: its activity must not reach it.
+    disconnect(m_activity, nullptr, this, nullptr);
     if (m_notifier && m_current)
         m_notifier->unwatch(*m_current);
 }
