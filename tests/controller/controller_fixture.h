@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <QCoro/QCoroTask>
 
@@ -177,6 +178,16 @@ public:
         backend.setDefault(u"orvex-api/devices/alert_settings.php"_s, FakeReply::success(js("{}")));
         backend.setDefault(
             u"orvex-api/reseller/users.php"_s, FakeReply::success(js("{'view':'users','total':0,'users':[]}")));
+    }
+
+    // As the program does when it quits: the workers still saving caches finish before the store
+    // goes, never while the process exits and the SQL driver is already gone.
+    ~ControllerFixture()
+    {
+        notices.reset();
+        controller.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        LocalStore::finishBackgroundWrites();
     }
 
     // Starts a controller as a run with this stored session would.
