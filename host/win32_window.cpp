@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <utility>
+
 namespace orvex {
 
 namespace {
@@ -64,9 +66,10 @@ protected:
         }
         const bool result = QWidget::event(event);
         if (message && m_owner) {
-            m_owner->m_dispatching = true;
+            // Handlers nest (closing hides and deactivates): only the outermost may end the dispatch.
+            const bool outer = std::exchange(m_owner->m_dispatching, true);
             m_owner->messageHandler(*message);
-            m_owner->m_dispatching = false;
+            m_owner->m_dispatching = outer;
         }
         return result;
     }

@@ -2,6 +2,7 @@
 
 #include "app/base/clock.h"
 #include "app/base/deployment.h"
+#include "app/base/endable_wait.h"
 #include "app/base/json_read.h"
 
 #include <QCoreApplication>
@@ -584,8 +585,11 @@ QCoro::Task<bool> probeInternet()
 {
     const QString host = g_probeHost;
     auto result = std::make_shared<std::optional<bool>>();
-    // Awaited while running: it is restarted to fire at once when the lookup or the limit ends.
+    // Ended by `finished`, or by the end of the run: a look-up still out then keeps no frame.
+    EndableWait done;
+    // Restarted to fire at once when the lookup or the limit ends; the wait ends from its timeout.
     QTimer finished;
+    QObject::connect(&finished, &QTimer::timeout, &finished, [&done] { done.finish(); });
     finished.setSingleShot(true);
     finished.start(std::chrono::hours(24));
     QTimer limit;
@@ -606,7 +610,8 @@ QCoro::Task<bool> probeInternet()
         finished.start(0);
     });
     limit.start();
-    co_await finished;
+    if (!co_await done)
+        co_return false;
     co_return result->value_or(false);
 }
 

@@ -55,7 +55,7 @@ QWidget* chooserRoot(std::function<void(QWidget* root, SystemChoiceScreen* scree
     layout->addWidget(holder);
     auto* model = new ChooserModel(root);
     auto* screen = new SystemChoiceScreen(*model->systems, model->defaultSystem, *model->accountSystems);
-    layout->replaceWidget(holder, screen);
+    delete layout->replaceWidget(holder, screen); // the holder's item is ours to delete
     delete holder;
     model->setParent(nullptr);
     QObject::connect(root, &QObject::destroyed, model, [model] { delete model; });
