@@ -100,14 +100,15 @@ static QString startupLanguage()
     return QLocale::system().language() == QLocale::Arabic ? u"ar"_s : u"en"_s;
 }
 
-// Large blocks (replies and caches of megabytes) go back to the system as soon as they are freed.
+// Large blocks (replies and caches of megabytes) go back to the system as soon as they are freed;
+// smaller ones stay in the heap, where reusing them costs no fresh pages.
 // Left to itself, glibc raises its threshold for that after the first large block is freed, and
 // every later one stays in the heap for the rest of the run: a sign-in with a large reseller's
 // data then keeps almost twice the memory a restart on the same data needs.
 static void returnLargeBlocksWhenFreed()
 {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 #endif
 }
 
