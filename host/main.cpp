@@ -3,74 +3,53 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QThread>
+#include <QWidget>
+
+#include <functional>
+#include <thread>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <thread>
-#include <utility>
 #endif
-
-#include <QWidget>
-#include <memory>
 
 using namespace orvex;
 
 namespace {
 
-// Reads the system's fonts in a worker while the application loads: that first scan is the
-// longest single step before the first frame, and the font database may be filled from any
-// thread. The platform's database object is made first, so the two threads never race to make
-// it; the worker is waited for before the application goes, however early that is.
-class FontScan
+// A piece of start-up run beside the main thread, waited for before the program goes, however
+// early that is.
+class StartupWorker
 {
 public:
-    FontScan() : m_worker(QThread::create([] { QFontDatabase::families(); }))
+    explicit StartupWorker(std::function<void()> work) : m_thread(std::move(work)) { }
+    ~StartupWorker() { wait(); }
+    StartupWorker(const StartupWorker&) = delete;
+    StartupWorker& operator=(const StartupWorker&) = delete;
+
+    void wait()
     {
-        QFontDatabase::standardSizes();
-        m_worker->start();
+        if (m_thread.joinable())
+            m_thread.join();
     }
-    ~FontScan() { m_worker->wait(); }
-    FontScan(const FontScan&) = delete;
-    FontScan& operator=(const FontScan&) = delete;
 
 private:
-    std::unique_ptr<QThread> m_worker;
+    std::thread m_thread;
 };
 
 #ifdef Q_OS_LINUX
-// Loads the application library in a worker while the toolkit starts: mapping and linking it is
-// a good part of the time before the first frame. The engine's own load then finds it loaded;
-// this handle only goes once the engine holds its own.
-class LibraryPreload
+// The application library, loaded while the toolkit starts: mapping and linking it is a good part
+// of the time before the first frame, and the engine's own load then finds it loaded.
+void* preloadApplicationLibrary()
 {
-public:
-    LibraryPreload()
-        : m_worker([this] {
-              std::error_code error;
-              const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-              if (!error)
-                  m_handle = ::dlopen((program.parent_path() / "data" / "app.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
-          })
-    { }
-    ~LibraryPreload() { release(); }
-    LibraryPreload(const LibraryPreload&) = delete;
-    LibraryPreload& operator=(const LibraryPreload&) = delete;
-
-    void release()
-    {
-        if (m_worker.joinable())
-            m_worker.join();
-        if (m_handle)
-            ::dlclose(std::exchange(m_handle, nullptr));
-    }
-
-private:
-    void* m_handle = nullptr;
-    std::thread m_worker;
-};
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return nullptr;
+    return ::dlopen((program.parent_path() / "data" / "app.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+}
 #endif
 
 } // namespace
@@ -80,7 +59,8 @@ int main(int argc, char** argv)
     prepareConsole();
     initializeCom();
 #ifdef Q_OS_LINUX
-    LibraryPreload preload;
+    void* preloaded = nullptr;
+    StartupWorker preload([&preloaded] { preloaded = preloadApplicationLibrary(); });
 #endif
 
     QApplication application(argc, argv);
@@ -90,7 +70,11 @@ int main(int argc, char** argv)
     application.setProperty("orvexBuild", QStringLiteral(ORVEX_BUILD_NUMBER));
     // The window's destruction ends the loop, not the last window closing (dialogs come and go).
     QApplication::setQuitOnLastWindowClosed(false);
-    const FontScan fontScan;
+    // The system's fonts are read while the application loads: that first scan is the longest single
+    // step before the first frame, and the font database may be filled from any thread. The
+    // platform's database object is made here first, so the two threads never race to make it.
+    QFontDatabase::standardSizes();
+    StartupWorker fontScan([] { QFontDatabase::families(); });
 
     EngineProject project(QStringLiteral("data"));
     project.setEntryArguments(commandLineArguments(argc, argv));
@@ -102,7 +86,10 @@ int main(int argc, char** argv)
         return 1;
     window.setQuitOnDestroy(true);
 #ifdef Q_OS_LINUX
-    preload.release();
+    // The engine holds the library now; this handle can go.
+    preload.wait();
+    if (preloaded)
+        ::dlclose(preloaded);
 #endif
 
     QApplication::exec();

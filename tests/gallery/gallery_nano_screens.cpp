@@ -59,20 +59,41 @@ protected:
     }
 };
 
-// A page over its own server, client, readings notifier and login holder, all living with it.
+// A server with its script, a client of it, a readings notifier and a login holder; `adopt` hands
+// the server and the notifier to the page they live with.
+struct NanoWorld
+{
+    FakeBackend* backend;
+    std::shared_ptr<BackendClient> client;
+    NanoReadingsNotifier* readings;
+    NanoSettingsAccess settings;
+
+    explicit NanoWorld(const std::function<void(FakeBackend&)>& script) : backend(new FakeBackend)
+    {
+        script(*backend);
+        client = BackendClient::configure(backend->baseUrl(), [] { return u"t"_s; });
+        readings = new NanoReadingsNotifier([c = client] { return c; });
+        auto held = std::make_shared<std::optional<NanoSettings>>(NanoSettings{u"ubnt"_s, u"secret"_s, u"router"_s});
+        settings = {[held] { return *held; }, [held](const NanoSettings& s) { *held = s; }};
+    }
+    NanoScreenContext context(bool collector) const
+    {
+        return {client, readings, settings, collector, !collector, u"7"_s};
+    }
+    void adopt(QObject* root) const
+    {
+        backend->setParent(root);
+        readings->setParent(root);
+    }
+};
+
+// A page over its own world, all living with it.
 template <typename Make>
 QWidget* page(Make make, const std::function<void(FakeBackend&)>& script, bool collector = false)
 {
-    auto* backend = new FakeBackend;
-    script(*backend);
-    auto client = BackendClient::configure(backend->baseUrl(), [] { return u"t"_s; });
-    auto* readings = new NanoReadingsNotifier([client] { return client; });
-    auto held = std::make_shared<std::optional<NanoSettings>>(NanoSettings{u"ubnt"_s, u"secret"_s, u"router"_s});
-    const NanoSettingsAccess settings{[held] { return *held; }, [held](const NanoSettings& s) { *held = s; }};
-    QWidget* content = make(NanoScreenContext{client, readings, settings, collector, !collector, u"7"_s});
-    auto* root = new SheetStage(content);
-    backend->setParent(root);
-    readings->setParent(root);
+    const NanoWorld world(script);
+    auto* root = new SheetStage(make(world.context(collector)));
+    world.adopt(root);
     return root;
 }
 
@@ -176,16 +197,10 @@ QWidget* discoverPage()
 template <typename Make>
 QWidget* sheetPage(const char* ar, const char* en, Make make, const std::function<void(FakeBackend&)>& script)
 {
-    auto* backend = new FakeBackend;
-    script(*backend);
-    auto client = BackendClient::configure(backend->baseUrl(), [] { return u"t"_s; });
-    auto* readings = new NanoReadingsNotifier([client] { return client; });
-    auto held = std::make_shared<std::optional<NanoSettings>>(NanoSettings{u"ubnt"_s, u"secret"_s, u"router"_s});
-    const NanoSettingsAccess settings{[held] { return *held; }, [held](const NanoSettings& s) { *held = s; }};
+    const NanoWorld world(script);
     QWidget* root = makeScreenRoot(tr2(ar, en));
-    backend->setParent(root);
-    readings->setParent(root);
-    const NanoScreenContext context{client, readings, settings, false, true, u"7"_s};
+    world.adopt(root);
+    const NanoScreenContext context = world.context(false);
     QTimer::singleShot(
         0, root, [root, context, make] { detach(showModalBottomSheet(root, nanoSheetFrame(make(context)))); });
     return root;
