@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,6 +33,11 @@ void registerPlugins(PluginRegistry& engine)
 
 HostWindow::HostWindow(const EngineProject& project) : m_project(project) { }
 
+void HostWindow::setIconAfterFirstFrame(const QString& path)
+{
+    m_icon = std::async(std::launch::async, [path] { return QImage(path); }).share();
+}
+
 HostWindow::~HostWindow()
 {
     m_viewController.reset();
@@ -54,8 +60,12 @@ bool HostWindow::onCreate()
         show();
         if (m_closeAfterFirstFrame)
             QTimer::singleShot(0, windowHandle(), [window = windowHandle()] { window->close(); });
-        if (!m_iconPath.isEmpty())
-            QTimer::singleShot(0, windowHandle(), [path = m_iconPath] { QApplication::setWindowIcon(QIcon(path)); });
+        if (m_icon.valid()) {
+            QTimer::singleShot(0, windowHandle(), [icon = m_icon] {
+                if (const QImage image = icon.get(); !image.isNull())
+                    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+            });
+        }
     });
     m_viewController->forceRedraw();
     return true;

@@ -4,6 +4,9 @@
 #include "host/engine_project.h"
 #include "host/win32_window.h"
 
+#include <QImage>
+
+#include <future>
 #include <memory>
 
 namespace orvex {
@@ -37,9 +40,9 @@ public:
     const EngineProject& project() const { return m_project; }
     // Closes the window right after its first frame (a smoke test of the whole start-up).
     void setCloseAfterFirstFrame(bool close) { m_closeAfterFirstFrame = close; }
-    // The application's window icon, decoded once the first frame is on screen: the taskbar can
-    // wait a moment, the window's first picture should not.
-    void setIconAfterFirstFrame(const QString& path) { m_iconPath = path; }
+    // The application's window icon: decoded beside the start-up and set once the first frame is
+    // on screen (the taskbar can wait a moment, the window's first picture should not).
+    void setIconAfterFirstFrame(const QString& path);
 
 protected:
     bool onCreate() override;
@@ -49,7 +52,7 @@ private:
     EngineProject m_project;
     std::unique_ptr<ViewController> m_viewController;
     bool m_closeAfterFirstFrame = false;
-    QString m_iconPath;
+    std::shared_future<QImage> m_icon;
 };
 
 } // namespace orvex

@@ -6,8 +6,11 @@
 #include "app/kit/shared_ticker.h"
 
 #include <QEvent>
+#include <QFuture>
+#include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -21,7 +24,46 @@ namespace {
 constexpr auto kFloatHalfPeriod = 2900ms;
 constexpr auto kSplashFade = 380ms;
 
+// The picture of the screen's density, scaled once to the size it is drawn at: a frame of the
+// fade then draws it without resampling the full-size asset.
+QImage decodeSplashPicture(qreal dpr)
+{
+    const QString path = dpr > 1.0 ? u":/assets/images/splash_icon@2x.png"_s : u":/assets/images/splash_icon.png"_s;
+    const QImage image(path);
+    const int side = qRound(SplashFadeOverlay::kSplashIconSide * dpr);
+    return image.width() == side ? image : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+struct PreloadedSplash
+{
+    qreal dpr = 0;
+    QFuture<QImage> picture;
+};
+
+PreloadedSplash& preloadedSplash()
+{
+    static PreloadedSplash preloaded;
+    return preloaded;
+}
+
+QImage splashPicture(qreal dpr)
+{
+    PreloadedSplash& preloaded = preloadedSplash();
+    if (preloaded.picture.isValid() && qFuzzyCompare(preloaded.dpr, dpr)) {
+        const QImage image = preloaded.picture.result();
+        preloaded = {};
+        return image;
+    }
+    return decodeSplashPicture(dpr);
+}
+
 } // namespace
+
+void preloadSplashPicture(qreal devicePixelRatio)
+{
+    preloadedSplash()
+        = {devicePixelRatio, QtConcurrent::run([devicePixelRatio] { return decodeSplashPicture(devicePixelRatio); })};
+}
 
 FloatingLogo::FloatingLogo(qreal size, QWidget* parent)
     : QWidget(parent),
@@ -161,13 +203,7 @@ void SplashFadeOverlay::paintEvent(QPaintEvent*)
     p.fillRect(rect(), fieldColor());
     const qreal dpr = devicePixelRatioF();
     if (m_icon.isNull() || !qFuzzyCompare(m_icon.devicePixelRatioF(), dpr)) {
-        // The picture of the screen's density, scaled once to the size it is drawn at: a frame of
-        // the fade then draws it without resampling the full-size asset.
-        const QString path = dpr > 1.0 ? u":/assets/images/splash_icon@2x.png"_s : u":/assets/images/splash_icon.png"_s;
-        const QImage image(path);
-        const int side = qRound(kSplashIconSide * dpr);
-        m_icon = QPixmap::fromImage(
-            image.width() == side ? image : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_icon = QPixmap::fromImage(splashPicture(dpr));
         m_icon.setDevicePixelRatio(dpr);
     }
     if (!m_icon.isNull()) {

@@ -39,6 +39,10 @@ private:
     AnimationActivity* m_activity;
 };
 
+// Decodes the splash picture for `devicePixelRatio` in a worker, so that the first frame finds it
+// ready instead of reading it (and looking for the image plug-ins) on the UI thread.
+void preloadSplashPicture(qreal devicePixelRatio);
+
 // Hands over from the host's start-up splash to the first screen: covers its parent with the
 // splash picture (the splash icon on a navy field) and, after the first frame has been drawn,
 // fades it out while it grows slightly, then deletes itself. It never takes pointer input.

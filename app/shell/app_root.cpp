@@ -76,10 +76,23 @@ HomeChooser::HomeChooser(PageFactory factory, QWidget* parent) : QStackedWidget(
 
 void HomeChooser::refresh(const HomeGateInputs& inputs)
 {
-    const HomePage next = chooseHomePage(inputs);
-    if (m_page == next)
+    m_page = chooseHomePage(inputs);
+    if (!m_held)
+        buildChosen();
+}
+
+void HomeChooser::letGo()
+{
+    m_held = false;
+    buildChosen();
+}
+
+void HomeChooser::buildChosen()
+{
+    if (!m_page || m_built == m_page)
         return;
-    m_page = next;
+    const HomePage next = *m_page;
+    m_built = next;
     QWidget* old = currentWidget();
     QWidget* page = m_factory(next);
     addWidget(page);
@@ -91,7 +104,7 @@ void HomeChooser::refresh(const HomeGateInputs& inputs)
     emit pageChanged(next);
 }
 
-AppRoot::AppRoot(RootModel* model, QWidget* parent)
+AppRoot::AppRoot(RootModel* model, QWidget* parent, Start start)
     : QWidget(parent),
       m_model(model),
       m_navigator(new AppNavigator(this)),
@@ -109,6 +122,8 @@ AppRoot::AppRoot(RootModel* model, QWidget* parent)
     OverlayHost* overlay = OverlayHost::install(this);
     installInAppBannerHost(overlay, InAppBanner::instance());
     connect(model, &RootModel::changed, this, &AppRoot::rebuild);
+    if (start == Start::underSplash)
+        coverWithSplash();
     rebuild();
 }
 
@@ -184,12 +199,15 @@ void AppRoot::coverWithSplash()
     if (m_splash)
         return;
     m_splash = new SplashFadeOverlay(this);
-    // The first frame is the splash alone: the pages under it are neither laid out nor painted
-    // until it starts to fade.
+    // The first frame is the splash alone: the pages under it are neither built, laid out nor
+    // painted until it starts to fade.
     m_navigator->hide();
-    const auto reveal = [navigator = QPointer<AppNavigator>(m_navigator)] {
+    m_home->hold();
+    const auto reveal = [navigator = QPointer<AppNavigator>(m_navigator), home = QPointer<HomeChooser>(m_home)] {
         if (navigator)
             navigator->show();
+        if (home && home->held())
+            home->letGo();
     };
     connect(m_splash, &SplashFadeOverlay::fadeStarting, this, reveal);
     connect(m_splash, &QObject::destroyed, this, reveal);

@@ -45,12 +45,22 @@ public:
     std::optional<HomePage> page() const { return m_page; }
     QWidget* pageWidget() const { return currentWidget(); }
 
+    // While held, the decisions are kept and no page is built (the splash covers the frame, and
+    // the first frame waits for nothing it does not show); letting go builds the latest one.
+    void hold() { m_held = true; }
+    void letGo();
+    bool held() const { return m_held; }
+
 signals:
     void pageChanged(orvex::HomePage page);
 
 private:
+    void buildChosen();
+
     PageFactory m_factory;
     std::optional<HomePage> m_page;
+    std::optional<HomePage> m_built;
+    bool m_held = false;
 };
 
 // The application frame: theme, language and direction, title, the home chooser, the named
@@ -60,7 +70,10 @@ class AppRoot final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AppRoot(RootModel* model, QWidget* parent = nullptr);
+    // `underSplash`: the splash hand-over covers the frame from the start, and the home page is
+    // built only when it starts to fade.
+    enum class Start { plain, underSplash };
+    explicit AppRoot(RootModel* model, QWidget* parent = nullptr, Start start = Start::plain);
     ~AppRoot() override;
 
     RootModel* model() const { return m_model; }
@@ -75,7 +88,8 @@ public:
     QWidget* currentPage() const { return m_navigator->currentPage(); }
     AppNavigator* navigator() const { return m_navigator; }
 
-    // Puts the splash hand-over over the frame; it fades once the first frame is drawn.
+    // Puts the splash hand-over over the frame; it fades once the first frame is drawn. The home
+    // page follows the model's decisions again when it starts to fade.
     void coverWithSplash();
     bool splashShowing() const { return m_splash != nullptr; }
 

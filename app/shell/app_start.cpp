@@ -2,6 +2,7 @@
 
 #include "app/base/endable_wait.h"
 #include "app/base/texts.h"
+#include "app/kit/floating_logo.h"
 #include "app/net/backend_client.h"
 #include "app/session/startup_providers.h"
 #include "app/shell/app_root.h"
@@ -20,6 +21,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -88,9 +90,8 @@ AppFrame::~AppFrame()
 
 AppRoot* AppFrame::showRoot(RootModel* model)
 {
-    m_root = new AppRoot(model);
+    m_root = new AppRoot(model, nullptr, AppRoot::Start::underSplash);
     layout()->addWidget(m_root);
-    m_root->coverWithSplash();
     return m_root;
 }
 
@@ -118,6 +119,9 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
     returnLargeBlocksWhenFreed();
     // The built-in texts are read in a worker while the store opens; the first screen needs them.
     QThreadPool::globalInstance()->start([] { appTextTable(); });
+    // So is the splash picture, which the first frame shows.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    preloadSplashPicture(screen ? screen->devicePixelRatio() : 1.0);
     // Local notifications; any failure is swallowed and start-up goes on.
     if (auto& init = localNotifierInit()) {
         try {

@@ -279,6 +279,51 @@ private slots:
         QVERIFY(!root.splashShowing());
     }
 
+    void homeUnderTheStartSplashIsBuiltWhenItFades()
+    {
+        FakeRootModel model;
+        model.loaded = false;
+        AppRoot root(&model, nullptr, AppRoot::Start::underSplash);
+        root.resize(400, 700);
+        QVERIFY(root.splashShowing());
+        HomeChooser* home = root.homeChooser();
+        int built = 0;
+        connect(home, &HomeChooser::pageChanged, this, [&] { ++built; });
+        // The decisions are followed while held, and no page is built for any of them.
+        QCOMPARE(home->page(), HomePage::splash);
+        model.loaded = true;
+        emit model.changed();
+        QCOMPARE(home->page(), HomePage::login);
+        QVERIFY(!home->pageWidget());
+        // The splash's first frame has no page under it; the fade brings the page.
+        struct FirstPaint : QObject
+        {
+            HomeChooser* home = nullptr;
+            std::optional<bool> pageThen;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && !pageThen)
+                    pageThen = home->pageWidget() != nullptr;
+                return false;
+            }
+        } firstPaint;
+        firstPaint.home = home;
+        auto* splash = root.findChild<SplashFadeOverlay*>();
+        QVERIFY(splash);
+        splash->installEventFilter(&firstPaint);
+        root.show();
+        QTRY_VERIFY(home->pageWidget());
+        QCOMPARE(firstPaint.pageThen, std::optional<bool>(false));
+        QWidget* pageAtFade = home->pageWidget();
+        QVERIFY(qobject_cast<LoginScreen*>(pageAtFade));
+        QCOMPARE(built, 1); // only the latest decision, once
+        QVERIFY(pageAtFade->isVisible());
+        model.signInManager();
+        emit model.changed();
+        QCOMPARE(home->page(), HomePage::systemChoice);
+        QVERIFY(qobject_cast<PlaceholderPage*>(home->pageWidget()));
+    }
+
     void routes()
     {
         FakeRootModel model;
