@@ -1,5 +1,6 @@
 #include "app/base/json.h"
 
+#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/parse.hpp>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace orvex {
 
@@ -242,7 +244,204 @@ private:
     char* m_end = nullptr;
 };
 
+// Reads a whole text through the parser without building anything, and notes where the keys of
+// the top-level object and of the member `target` (when that is an object) stand in it. A key at
+// those levels that cannot be matched as written (escaped, or twice) marks the text as one to
+// parse instead.
+class KeyFinder
+{
+public:
+    static constexpr std::size_t max_object_size = std::size_t(-1);
+    static constexpr std::size_t max_array_size = std::size_t(-1);
+    static constexpr std::size_t max_key_size = std::size_t(-1);
+    static constexpr std::size_t max_string_size = std::size_t(-1);
+    using error_code = boost::system::error_code;
+    using string_view = boost::json::string_view;
+
+    KeyFinder(std::string_view text, std::string_view target) : m_text(text), m_target(target) { }
+
+    bool topIsObject = false;
+    bool unmatchable = false;
+    std::vector<std::string_view> topKeys; // as they stand in the text
+    int targetIndex = -1;
+    bool targetIsObject = false;
+    std::vector<std::string_view> targetKeys;
+
+    bool on_document_begin(error_code&) { return true; }
+    bool on_document_end(error_code&) { return true; }
+    bool on_array_begin(error_code&) { return enter(false); }
+    bool on_array_end(std::size_t, error_code&) { return leave(); }
+    bool on_object_begin(error_code&) { return enter(true); }
+    bool on_object_end(std::size_t, error_code&) { return leave(); }
+    bool on_string_part(string_view, std::size_t, error_code&) { return true; }
+    bool on_string(string_view, std::size_t, error_code&) { return true; }
+    bool on_key_part(string_view, std::size_t, error_code&)
+    {
+        // Only a key with escapes comes in parts (the text is given whole).
+        if (matters())
+            unmatchable = true;
+        return true;
+    }
+    bool on_key(string_view s, std::size_t, error_code&)
+    {
+        if (!matters())
+            return true;
+        const std::string_view name(s.data(), s.size());
+        const char* end = m_text.data() + m_text.size();
+        if (name.data() <= m_text.data() || name.data() + name.size() >= end || name.data()[-1] != '"'
+            || name.data()[name.size()] != '"') {
+            unmatchable = true; // not the text's own bytes: it was unescaped
+            return true;
+        }
+        if (m_depth == 1) {
+            m_inTarget = name == m_target;
+            if (m_inTarget) {
+                unmatchable = unmatchable || targetIndex >= 0;
+                targetIndex = int(topKeys.size());
+            }
+            topKeys.push_back(name);
+        } else {
+            unmatchable = unmatchable || std::find(targetKeys.begin(), targetKeys.end(), name) != targetKeys.end();
+            targetKeys.push_back(name);
+        }
+        return true;
+    }
+    bool on_number_part(string_view, error_code&) { return true; }
+    bool on_int64(std::int64_t, string_view, error_code&) { return true; }
+    bool on_uint64(std::uint64_t, string_view, error_code&) { return true; }
+    bool on_double(double, string_view, error_code&) { return true; }
+    bool on_bool(bool, error_code&) { return true; }
+    bool on_null(error_code&) { return true; }
+    bool on_comment_part(string_view, error_code&) { return true; }
+    bool on_comment(string_view, error_code&) { return true; }
+
+private:
+    // The keys of the top level, and those of the target's object.
+    bool matters() const { return m_depth == 1 || (m_depth == 2 && m_inTargetObject); }
+    bool enter(bool object)
+    {
+        if (m_depth == 0)
+            topIsObject = object;
+        else if (m_depth == 1 && m_inTarget && object)
+            targetIsObject = m_inTargetObject = true;
+        ++m_depth;
+        return true;
+    }
+    bool leave()
+    {
+        if (--m_depth == 1)
+            m_inTargetObject = false;
+        return true;
+    }
+
+    std::string_view m_text;
+    std::string_view m_target;
+    int m_depth = 0;
+    bool m_inTarget = false; // the top-level member being read is the target
+    bool m_inTargetObject = false;
+};
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The end of the member that starts at `from` and is followed by `next` (the next member's key
+// quote, or the object's closing brace): back over the space and the comma between them.
+const char* memberEnd(const char* from, const char* next)
+{
+    const char* end = next;
+    while (end > from && isJsonSpace(end[-1]))
+        --end;
+    if (end > from && end[-1] == ',') {
+        --end;
+        while (end > from && isJsonSpace(end[-1]))
+            --end;
+    }
+    return end;
+}
+
 } // namespace
+
+std::optional<QByteArray> mergeJsonMemberInText(std::string_view text, std::string_view key, const JsonObject& value)
+{
+    boost::json::basic_parser<KeyFinder> parser(boost::json::parse_options(), text, key);
+    boost::system::error_code ec;
+    parser.write_some(false, text.data(), text.size(), ec);
+    const KeyFinder& found = parser.handler();
+    if (ec || !found.topIsObject || found.unmatchable)
+        return std::nullopt;
+
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    // The top-level object closes with the text's last brace; only space follows it.
+    const char* close = end;
+    while (isJsonSpace(close[-1]))
+        --close;
+    --close;
+    const auto quoteOf = [](std::string_view name) { return name.data() - 1; };
+
+    Writer w;
+    const auto copy = [&](const char* from, const char* to) { w.put(std::string_view(from, size_t(to - from))); };
+    const auto member = [&](std::string_view name, const JsonValue& v) {
+        w.putString(name);
+        w.put(':');
+        w.write(v);
+    };
+    if (found.targetIndex < 0) {
+        // Added at the end.
+        if (found.topKeys.empty()) {
+            copy(begin, std::find(begin, close, '{') + 1);
+        } else {
+            copy(begin, memberEnd(quoteOf(found.topKeys.back()), close));
+            w.put(',');
+        }
+        member(key, value);
+        copy(close, end);
+        return w.take();
+    }
+
+    const size_t index = size_t(found.targetIndex);
+    const std::string_view targetKey = found.topKeys[index];
+    const char* valueStart = targetKey.data() + targetKey.size() + 1;
+    while (isJsonSpace(*valueStart) || *valueStart == ':')
+        ++valueStart;
+    const char* valueEnd
+        = memberEnd(valueStart, index + 1 < found.topKeys.size() ? quoteOf(found.topKeys[index + 1]) : close);
+    copy(begin, valueStart);
+    if (!found.targetIsObject) {
+        w.write(value); // replaced whole, as `object[key] = value` does
+        copy(valueEnd, end);
+        return w.take();
+    }
+
+    // The target's members in their places, changed or as written, then the new ones at the end.
+    const char* targetClose = valueEnd - 1;
+    const std::vector<std::string_view>& keys = found.targetKeys;
+    w.put('{');
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0)
+            w.put(',');
+        if (const JsonValue* changed = value.if_contains(keys[i])) {
+            member(keys[i], *changed);
+            continue;
+        }
+        const char* from = quoteOf(keys[i]);
+        copy(from, memberEnd(from, i + 1 < keys.size() ? quoteOf(keys[i + 1]) : targetClose));
+    }
+    bool first = keys.empty();
+    for (const auto& m : value) {
+        if (std::find(keys.begin(), keys.end(), std::string_view(m.key())) != keys.end())
+            continue;
+        if (!first)
+            w.put(',');
+        first = false;
+        member(m.key(), m.value());
+    }
+    w.put('}');
+    copy(valueEnd, end);
+    return w.take();
+}
 
 QByteArray writeJson(const JsonValue& value)
 {

@@ -54,6 +54,13 @@ QString writeJsonText(const JsonValue& value);
 QByteArray writeJsonWithMember(const JsonObject& object, std::string_view key, const JsonValue& value,
     bool merge = false, std::optional<std::string_view> drop = std::nullopt);
 
+// What `writeJsonWithMember(object, key, value, true)` writes for the object `text` holds, made from
+// the text itself in one pass and without a tree: what the change leaves alone is copied as it
+// stands, only `value`'s members are written. None when `text` is not a JSON object, or when a key
+// at the two levels the change touches cannot be matched as written (one written with escapes, or
+// twice): the caller then parses it.
+std::optional<QByteArray> mergeJsonMemberInText(std::string_view text, std::string_view key, const JsonObject& value);
+
 // Text form of a number as the writer prints it ("7" for a whole number, "7.0" for a real).
 QString numberText(const JsonValue& number);
 

@@ -94,6 +94,21 @@ QByteArray withRouterEntry(
     return writeJsonWithMember(map ? map->get_object() : JsonObject(), key, value, merge);
 }
 
+// The stored map with `views` merged into the router's entry. Made from the stored text where it
+// can be: the other routers' entries and the views that did not change are copied as they stand,
+// with no tree of megabytes decoded and written again.
+QByteArray withViewsMerged(const std::optional<QByteArray>& stored, const QString& routerId, const JsonObject& views)
+{
+    if (!isBlankBytes(stored)) {
+        QByteArray k;
+        const boost::json::string_view key = keyOf(routerId, k);
+        if (auto merged = mergeJsonMemberInText(std::string_view(stored->constData(), size_t(stored->size())),
+                std::string_view(key.data(), key.size()), views))
+            return std::move(*merged);
+    }
+    return withRouterEntry(stored, routerId, views, true);
+}
+
 // The stored debts map with the account's entry of the router set; the router's entry written
 // before accounts were told apart goes, so it is never read for another account.
 QByteArray withDebtsEntry(
@@ -632,7 +647,7 @@ void LocalStore::saveLocatedCache(const QString& routerId, const QSet<QString>& 
 QString mergePppCache(const std::optional<QString>& stored, const QString& routerId, const JsonObject& views)
 {
     const std::optional<QByteArray> bytes = stored ? std::optional(stored->toUtf8()) : std::nullopt;
-    return QString::fromUtf8(withRouterEntry(bytes, routerId, views, true));
+    return QString::fromUtf8(withViewsMerged(bytes, routerId, views));
 }
 
 void LocalStore::finishBackgroundWrites()
@@ -653,7 +668,7 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
             pending.insert(it.key(), it.value());
     }
     // Merges run one at a time; each takes every view waiting by then, so a burst of saves costs
-    // one decode and one write of the stored cache. A merge that finds nothing left ran after one
+    // one pass over the stored cache and one write of it. A merge that finds nothing left ran after one
     // that took its views.
     const auto mergeBatch = [prefs, writes] {
         QHash<QString, QMap<QString, SubscriberView>> batch;
@@ -679,7 +694,7 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
                 return PrefsStore::Change::keep(); // the caches were cleared meanwhile
             std::optional<QByteArray> text = stored;
             for (auto it = encoded.cbegin(); it != encoded.cend(); ++it)
-                text = withRouterEntry(text, it.key(), it.value(), true);
+                text = withViewsMerged(text, it.key(), it.value().get_object());
             return PrefsStore::Change::setBytes(std::move(*text));
         });
     };

@@ -129,6 +129,59 @@ private slots:
         QVERIFY(parseJson(written));
     }
 
+    // The merge made from the text writes what the merge through the tree writes (byte for byte
+    // for the writer's own text; what it copies keeps its spacing and escapes), or declines where
+    // it cannot match keys as written.
+    void mergeInTextMatchesTheTree_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("expect"); // same bytes, equal JSON, or declined
+        const auto row = [](const char* name, const char* stored, const char* value, const char* expect) {
+            QTest::newRow(name) << quoted(stored) << quoted(value) << QString::fromLatin1(expect);
+        };
+        row("kept, replaced, added", "{'6':{},'7':{'users':1,'online':{'n':2},'expired':3}}",
+            "{'online':{'n':5},'new':[]}", "same");
+        row("into the empty map", "{}", "{'v':1}", "same");
+        row("added at the end", "{'a':1,'b':{'7':{}}}", "{'v':1}", "same");
+        row("over a non-object", "{'7':5,'z':0}", "{'a':1}", "same");
+        row("into an empty entry", "{'7':{},'z':{'7':1}}", "{'a':1,'b':2}", "same");
+        row("only replaced", "{'7':{'a':1,'b':2}}", "{'b':7.0,'a':'x'}", "same");
+        row("texts that look like structure", "{'6':'}{\\\"','7':{'u':['{',']',':,'],'v':'a\\\\','w':{'\\u0041':1}}}",
+            "{'u':'\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7','x':null}", "equal");
+        row("spaced", " {\n '7' : { 'users' : 1 , 'online' : [ 2 ] } ,\t'x' : [ ] }\n", "{'online':3,'n':{}}", "equal");
+        row("spaced, added", " { 'x' : 1 } ", "{'a':1}", "equal");
+        row("spaced, empty", " {  } ", "{'a':1}", "equal");
+        row("not an object", "[1]", "{'a':1}", "declined");
+        row("broken", "{'7':{'a':1}", "{'a':1}", "declined");
+        row("bad literal inside", "{'6':[tru],'7':{}}", "{'a':1}", "declined");
+        row("empty text", "", "{'a':1}", "declined");
+        row("entry twice", "{'7':{'a':1},'7':{}}", "{'a':1}", "declined");
+        row("member twice", "{'7':{'a':1,'a':2}}", "{'a':1}", "declined");
+        row("escaped key at the top", "{'\\u0037':{'a':1}}", "{'a':1}", "declined");
+        row("escaped key in the entry", "{'7':{'\\u0061':1}}", "{'a':2}", "declined");
+    }
+    void mergeInTextMatchesTheTree()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expect);
+        const JsonObject changes = parseJson(value)->get_object();
+        const std::optional<QByteArray> merged
+            = mergeJsonMemberInText(std::string_view(stored.constData(), size_t(stored.size())), "7", changes);
+        if (expect == u"declined") {
+            QVERIFY(!merged);
+            return;
+        }
+        QVERIFY(merged);
+        const QByteArray tree = writeJsonWithMember(parseJson(stored)->get_object(), "7", changes, true);
+        if (expect == u"same")
+            QCOMPARE(*merged, tree);
+        const auto read = parseJson(*merged);
+        QVERIFY2(read, merged->constData());
+        QCOMPARE(*read, *parseJson(tree));
+    }
+
     void readers_data()
     {
         QTest::addColumn<QString>("json");
