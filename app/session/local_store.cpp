@@ -200,15 +200,36 @@ QList<std::weak_ptr<LocalStore>>& openStores()
 
 QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVault* vault)
 {
-    QString error;
-    // The router's caches (megabytes) stay in the file until a screen needs them.
-    const QStringList lazy{QString(storekeys::debtsCache), QString(storekeys::resellerCache),
-        QString(storekeys::pppCache), QString(storekeys::locatedCache)};
-    auto prefs = PrefsStore::open(path, &error, nullptr, lazy);
-    if (!prefs) {
-        qWarning("preferences: cannot open: %s", qPrintable(error));
-        co_return std::shared_ptr<LocalStore>();
+    // Every secret is asked for at once, and first: each answer is a round trip to the system's
+    // keyring, which answers on this thread while a worker reads the file.
+    std::vector<QCoro::Task<SecretVault::Read>> readings;
+    if (vault) {
+        readings.reserve(std::size(kSecretKeys));
+        for (const auto& keyName : kSecretKeys)
+            readings.push_back(vault->read(QString(keyName)));
     }
+    // The router's caches (megabytes) stay in the file until a screen needs them.
+    const auto openFile = [path] {
+        const QStringList lazy{QString(storekeys::debtsCache), QString(storekeys::resellerCache),
+            QString(storekeys::pppCache), QString(storekeys::locatedCache)};
+        QString error;
+        auto opened = PrefsStore::open(path, &error, nullptr, lazy);
+        if (!opened)
+            qWarning("preferences: cannot open: %s", qPrintable(error));
+        return opened;
+    };
+    std::shared_ptr<PrefsStore> prefs;
+    try {
+        QFuture<std::shared_ptr<PrefsStore>> opening = QtConcurrent::run(openFile);
+        prefs = co_await opening;
+    } catch (...) {
+        prefs = openFile();
+    }
+    std::vector<SecretVault::Read> answers(std::size(kSecretKeys));
+    for (size_t i = 0; i < readings.size(); ++i)
+        answers[i] = co_await std::move(readings[i]);
+    if (!prefs)
+        co_return std::shared_ptr<LocalStore>();
     auto& stores = openStores();
     stores.removeIf([](const std::weak_ptr<LocalStore>& s) { return s.expired(); });
     for (const auto& weak : std::as_const(stores)) {
@@ -218,19 +239,9 @@ QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVa
     }
     std::shared_ptr<LocalStore> store(new LocalStore(prefs, vault));
     bool vaultAnswered = false;
-    // Every secret is asked for at once: each answer is a round trip to the system's keyring, and
-    // the first screen waits for them.
-    std::vector<QCoro::Task<SecretVault::Read>> readings;
-    if (vault) {
-        readings.reserve(std::size(kSecretKeys));
-        for (const auto& keyName : kSecretKeys)
-            readings.push_back(vault->read(QString(keyName)));
-    }
     for (size_t i = 0; i < std::size(kSecretKeys); ++i) {
         const QString key(kSecretKeys[i]);
-        SecretVault::Read read;
-        if (vault)
-            read = co_await std::move(readings[i]);
+        const SecretVault::Read& read = answers[i];
         vaultAnswered = vaultAnswered || read.ok;
         if (read.ok && read.value)
             store->m_secrets.insert(key, *read.value);
