@@ -35,7 +35,12 @@ HostWindow::HostWindow(const EngineProject& project) : m_project(project) { }
 
 void HostWindow::setIconAfterFirstFrame(const QString& path)
 {
-    m_icon = std::async(std::launch::async, [path] { return QImage(path); }).share();
+    m_icon = std::async(std::launch::async, [path] {
+        QImage image(path);
+        // In the pixel format of a pixmap, so that making one on the UI thread copies nothing.
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        return image;
+    }).share();
 }
 
 HostWindow::~HostWindow()
@@ -62,8 +67,8 @@ bool HostWindow::onCreate()
             QTimer::singleShot(0, windowHandle(), [window = windowHandle()] { window->close(); });
         if (m_icon.valid()) {
             QTimer::singleShot(0, windowHandle(), [icon = m_icon] {
-                if (const QImage image = icon.get(); !image.isNull())
-                    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+                if (QImage image = icon.get(); !image.isNull())
+                    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(std::move(image))));
             });
         }
     });

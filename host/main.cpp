@@ -50,14 +50,6 @@ void* preloadApplicationLibrary()
         return nullptr;
     return ::dlopen((program.parent_path() / "data" / "app.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
 }
-
-// So is the keychain's backend (with GLib's libraries under it), which the secure storage plug-in
-// loads on the first read of a secret, before the first screen: loaded there, the program's other
-// loads waited for it. None where the system has another keychain.
-void* preloadKeychainBackend()
-{
-    return ::dlopen("libsecret-1.so.0", RTLD_LAZY | RTLD_LOCAL);
-}
 #endif
 
 } // namespace
@@ -68,11 +60,7 @@ int main(int argc, char** argv)
     initializeCom();
 #ifdef Q_OS_LINUX
     void* preloaded = nullptr;
-    void* keychainBackend = nullptr;
-    StartupWorker preload([&preloaded, &keychainBackend] {
-        preloaded = preloadApplicationLibrary();
-        keychainBackend = preloadKeychainBackend();
-    });
+    StartupWorker preload([&preloaded] { preloaded = preloadApplicationLibrary(); });
 #endif
 
     QApplication application(argc, argv);
@@ -105,10 +93,6 @@ int main(int argc, char** argv)
 #endif
 
     QApplication::exec();
-#ifdef Q_OS_LINUX
-    if (keychainBackend)
-        ::dlclose(keychainBackend);
-#endif
     uninitializeCom();
     return 0;
 }

@@ -58,16 +58,20 @@ QCoro::Task<> precacheLogos()
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &watcher, [&decoded] { decoded.finish(); });
     watcher.setFuture(QtConcurrent::run([] {
         QList<QImage> images;
-        for (const QString& asset : assets)
-            images.append(QImageReader(asset).read());
+        for (const QString& asset : assets) {
+            QImage image = QImageReader(asset).read();
+            // In the pixel format of a pixmap, so that making one on the UI thread copies nothing.
+            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+            images.append(std::move(image));
+        }
         return images;
     }));
     if (!co_await decoded)
         co_return;
-    const QList<QImage> images = watcher.result();
+    QList<QImage> images = watcher.future().takeResult();
     for (qsizetype i = 0; i < images.size(); ++i) {
         if (!images[i].isNull())
-            QPixmapCache::insert(assets[i], QPixmap::fromImage(images[i]));
+            QPixmapCache::insert(assets[i], QPixmap::fromImage(std::move(images[i])));
         else
             qDebug("logo not decoded: %s", qPrintable(assets[i]));
     }
