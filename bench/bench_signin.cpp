@@ -11,7 +11,8 @@
 //                         reports the memory once the cached screens are shown.
 //   bench_signin watch <database>   the watcher: prints every change of the cache keys.
 //
-// XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend.
+// XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_VERBOSE=1 prints the
+// replies, the cache writes and the stalls as they come, BENCH_EVENTS=1 the long events.
 
 #include "app/base/deployment.h"
 #include "app/base/detach.h"
@@ -394,6 +395,37 @@ int restart()
 
 } // namespace
 
+// With BENCH_EVENTS set, every event that held the UI thread for more than 15 ms is named on
+// stderr (its receiver's class and name, and the event's type): what a stall was made of.
+class EventTimingApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!m_report)
+            return QApplication::notify(receiver, event);
+        // Read before the delivery: the receiver may be gone after it.
+        const char* className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
+        const int type = int(event->type());
+        const qint64 started = nowNs();
+        ++m_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        const qint64 took = nowNs() - started;
+        if (m_depth == 0 && took > 15'000'000)
+            std::fprintf(stderr, "event of %.1f ms: %s \"%s\", type %d\n", double(took) / 1e6, className,
+                qPrintable(name), type);
+        return done;
+    }
+
+private:
+    const bool m_report = qEnvironmentVariableIsSet("BENCH_EVENTS");
+    int m_depth = 0;
+};
+
 int main(int argc, char** argv)
 {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -406,7 +438,7 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    EventTimingApplication app(argc, argv);
     QApplication::setApplicationName(u"Orvex Pro"_s);
     QApplication::setOrganizationName(u"Orvex"_s);
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
