@@ -40,7 +40,7 @@ void HostWindow::setIconAfterFirstFrame(const QString& path)
         // In the pixel format of a pixmap, so that making one on the UI thread copies nothing.
         image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         return image;
-    }).share();
+    });
 }
 
 HostWindow::~HostWindow()
@@ -66,8 +66,10 @@ bool HostWindow::onCreate()
         if (m_closeAfterFirstFrame)
             QTimer::singleShot(0, windowHandle(), [window = windowHandle()] { window->close(); });
         if (m_icon.valid()) {
-            QTimer::singleShot(0, windowHandle(), [icon = m_icon] {
-                if (QImage image = icon.get(); !image.isNull())
+            QTimer::singleShot(0, windowHandle(), [this] {
+                if (!m_icon.valid())
+                    return;
+                if (QImage image = m_icon.get(); !image.isNull())
                     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(std::move(image))));
             });
         }

@@ -52,7 +52,7 @@ private:
     EngineProject m_project;
     std::unique_ptr<ViewController> m_viewController;
     bool m_closeAfterFirstFrame = false;
-    std::shared_future<QImage> m_icon;
+    std::future<QImage> m_icon;
 };
 
 } // namespace orvex
