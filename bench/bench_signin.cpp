@@ -404,7 +404,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (!m_report)
+        // Events of other threads (the network's) come through here too; only the UI thread's count.
+        if (!m_report || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         // Read before the delivery: the receiver may be gone after it.
         const char* className = receiver->metaObject()->className();

@@ -26,9 +26,33 @@
 #include <coroutine>
 #include <utility>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace orvex {
 
 namespace {
+
+// Has the kernel hand over the pages of a large body's buffer at once. The copy out of the network's
+// buffers then writes into memory that is there already instead of stopping at every new page, which
+// on some machines costs more than the copy itself, and does it on the UI thread.
+void makePagesPresent(QByteArray& buffer, qsizetype size)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr start = quintptr(buffer.data());
+    const quintptr from = (start + page - 1) & ~(page - 1);
+    const quintptr to = (start + quintptr(size)) & ~(page - 1);
+    // A kernel without it says no, and the pages come one by one as before.
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(buffer);
+    Q_UNUSED(size);
+#endif
+}
 
 QString withSlash(QString url)
 {
@@ -520,8 +544,11 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), [&] {
         if (received.isEmpty()) {
             const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (announced > 0 && announced <= kMaxBodyBytes)
+            if (announced > 0 && announced <= kMaxBodyBytes) {
                 received.reserve(announced);
+                if (announced >= 256 * 1024)
+                    makePagesPresent(received, announced);
+            }
         }
         // Read straight into the body: no chunk of its own to allocate and copy again.
         const qint64 available = reply->bytesAvailable();
