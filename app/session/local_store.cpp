@@ -709,10 +709,18 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
             return PrefsStore::Change::setBytes(std::move(*text));
         });
     };
-    // The memory is trimmed once the encoded views are gone: trimmed before, it stayed.
-    const auto merge = [mergeBatch] {
+    // The memory is trimmed once the encoded views are gone (trimmed before, it stayed), and only
+    // at the end of a burst: a merge that follows reuses the pages this one freed instead of
+    // taking fresh ones from the system, one trap at a time.
+    const auto merge = [mergeBatch, writes] {
         mergeBatch();
-        returnFreedMemory();
+        bool more = false;
+        {
+            QMutexLocker lock(&writes->mutex);
+            more = !writes->pendingPpp.isEmpty();
+        }
+        if (!more)
+            returnFreedMemory();
     };
     bool done = false;
     try {
