@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -142,6 +144,29 @@ QThreadPool& mergePool()
         return p;
     }();
     return *pool;
+}
+
+// Runs a cache write on the merge worker (here, if the pool will not take it). The memory goes
+// back to the system once the last write waiting there is done and its encoded trees are gone:
+// trimmed before, it stayed with the process; trimmed after each write of a burst, the next one
+// took fresh pages from the system again, one trap at a time.
+QCoro::Task<> runCacheWrite(std::function<void()> write)
+{
+    static std::atomic<int> waiting{0};
+    const auto run = [write = std::move(write)] {
+        write();
+        if (--waiting == 0)
+            returnFreedMemory();
+    };
+    ++waiting;
+    bool done = false;
+    try {
+        QFuture<void> written = QtConcurrent::run(&mergePool(), run);
+        co_await written;
+        done = true;
+    } catch (...) { }
+    if (!done)
+        run();
 }
 
 } // namespace
@@ -618,26 +643,15 @@ QCoro::Task<> LocalStore::saveDebtsCacheInBackground(QString routerId, DebtsSnap
     const std::shared_ptr<PrefsStore> prefs = m_prefs;
     const std::shared_ptr<CacheWrites> writes = m_cacheWrites;
     const quint64 generation = writes->current();
-    const auto save = [prefs, writes, generation, routerId, snapshot, owner] {
-        {
-            const JsonValue entry = snapshot.toJson();
-            prefs->updateBytes(QString(storekeys::debtsCache), [&](const std::optional<QByteArray>& stored) {
-                if (!writes->isCurrent(generation))
-                    return PrefsStore::Change::keep(); // the caches were cleared meanwhile
-                return PrefsStore::Change::setBytes(withDebtsEntry(stored, routerId, owner, entry));
-            });
-        }
-        // Once the encoded tree is gone: trimmed before, its memory stayed with the process.
-        returnFreedMemory();
-    };
-    bool done = false;
-    try {
-        QFuture<void> saved = QtConcurrent::run(&mergePool(), save);
-        co_await saved;
-        done = true;
-    } catch (...) { }
-    if (!done)
-        save();
+    auto saving = runCacheWrite([prefs, writes, generation, routerId, snapshot, owner] {
+        const JsonValue entry = snapshot.toJson();
+        prefs->updateBytes(QString(storekeys::debtsCache), [&](const std::optional<QByteArray>& stored) {
+            if (!writes->isCurrent(generation))
+                return PrefsStore::Change::keep(); // the caches were cleared meanwhile
+            return PrefsStore::Change::setBytes(withDebtsEntry(stored, routerId, owner, entry));
+        });
+    });
+    co_await std::move(saving);
 }
 
 void LocalStore::saveResellerCache(const QString& routerId, const ResellerDashboard& dashboard)
@@ -709,27 +723,8 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
             return PrefsStore::Change::setBytes(std::move(*text));
         });
     };
-    // The memory is trimmed once the encoded views are gone (trimmed before, it stayed), and only
-    // at the end of a burst: a merge that follows reuses the pages this one freed instead of
-    // taking fresh ones from the system, one trap at a time.
-    const auto merge = [mergeBatch, writes] {
-        mergeBatch();
-        bool more = false;
-        {
-            QMutexLocker lock(&writes->mutex);
-            more = !writes->pendingPpp.isEmpty();
-        }
-        if (!more)
-            returnFreedMemory();
-    };
-    bool done = false;
-    try {
-        QFuture<void> merged = QtConcurrent::run(&mergePool(), merge);
-        co_await merged;
-        done = true;
-    } catch (...) { }
-    if (!done)
-        merge();
+    auto merging = runCacheWrite(mergeBatch);
+    co_await std::move(merging);
 }
 
 void LocalStore::saveAnnouncements(const AnnouncementBoard& board)
