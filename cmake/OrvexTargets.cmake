@@ -1,9 +1,15 @@
-# Shared flags, the one precompiled Qt header and the helpers every folder uses.
+# Shared flags and the helpers every folder uses. No precompiled header: a header of all of Qt
+# (390 MB with debug information) mapped by every unit cost more than it saved (bench/build_figures.sh).
 
 add_library(orvex_flags INTERFACE)
 target_compile_options(orvex_flags INTERFACE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
 if(ORVEX_WERROR)
   target_compile_options(orvex_flags INTERFACE -Werror)
+endif()
+if(ORVEX_UNITY)
+  # In a batch every file but the first counts as a header to GCC, which then reports a coroutine
+  # frame holding a file-local type: a false alarm there.
+  target_compile_options(orvex_flags INTERFACE -Wno-subobject-linkage)
 endif()
 target_compile_definitions(orvex_flags INTERFACE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER
                            BOOST_JSON_NO_LIB)
@@ -19,24 +25,6 @@ if(ORVEX_SANITIZE)
   endif()
 endif()
 
-# Precompiled Qt headers, built once and reused by every target: one without widgets for logic,
-# one with widgets for screens, tests and the host.
-add_library(orvex_pch_logic STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_stub.cpp)
-target_link_libraries(orvex_pch_logic PUBLIC orvex_flags Qt6::Core Qt6::Network)
-target_precompile_headers(orvex_pch_logic PUBLIC ${CMAKE_SOURCE_DIR}/cmake/orvex_pch_logic.h)
-
-add_library(orvex_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_stub.cpp)
-target_link_libraries(orvex_pch PUBLIC orvex_flags Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network)
-target_precompile_headers(orvex_pch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/orvex_pch.h)
-
-function(orvex_use_pch target)
-  target_precompile_headers(${target} REUSE_FROM orvex_pch)
-endfunction()
-
-function(orvex_use_logic_pch target)
-  target_precompile_headers(${target} REUSE_FROM orvex_pch_logic)
-endfunction()
-
 # With Ninja, CMake 3.25 runs a target's moc step again only when a file it scanned before
 # changes, so a header newly picked up by a folder's glob stayed without its moc (and the link
 # failed) until the build folder was configured afresh. Every configure, which a new file triggers,
@@ -50,7 +38,7 @@ endfunction()
 function(orvex_folder_sources out dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   if(NOT srcs)
-    set(srcs ${CMAKE_SOURCE_DIR}/cmake/pch_stub.cpp)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty_source.cpp)
   endif()
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
@@ -63,7 +51,6 @@ function(orvex_logic_lib target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC orvex_flags Qt6::Core Qt6::Network ${A_DEPS})
-  orvex_use_logic_pch(${target})
   orvex_autogen_follows_sources(${target})
 endfunction()
 
@@ -74,7 +61,6 @@ function(orvex_ui_lib target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC orvex_flags Qt6::Core Qt6::Gui Qt6::Widgets ${A_DEPS})
-  orvex_use_pch(${target})
   orvex_autogen_follows_sources(${target})
 endfunction()
 

@@ -27,7 +27,7 @@ json::object announcementJson(const Announcement& a)
     return o;
 }
 
-Reply list(const Call& call)
+Reply adminList(const Call& call)
 {
     QString system = call.text(u"system").trimmed();
     if (system.isEmpty())
@@ -64,7 +64,7 @@ Reply act(const Call& call)
 
 void addAdminRoutes(Routes& routes)
 {
-    routes.get(u"orvex-api/admin/announcements.php"_s, Access::signedIn, list);
+    routes.get(u"orvex-api/admin/announcements.php"_s, Access::signedIn, adminList);
     routes.post(u"orvex-api/admin/announcements.php"_s, Access::signedIn, act);
 }
 

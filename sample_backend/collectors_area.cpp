@@ -167,7 +167,7 @@ Reply decide(const Call& call)
     return Reply::success(std::move(data), action == u"confirm" ? u"Confirmed."_s : u"Rejected."_s);
 }
 
-Reply update(const Call& call)
+Reply collectorsUpdate(const Call& call)
 {
     bool ok = false;
     const qint64 id = call.text(u"id").trimmed().toLongLong(&ok);
@@ -229,7 +229,7 @@ void addCollectorRoutes(Routes& routes)
     routes.get(u"orvex-api/collectors/pending.php"_s, Access::manager, pending);
     routes.get(u"orvex-api/collectors/list.php"_s, Access::manager, collectors);
     routes.post(u"orvex-api/collectors/decide.php"_s, Access::manager, decide);
-    routes.post(u"orvex-api/collectors/update.php"_s, Access::manager, update);
+    routes.post(u"orvex-api/collectors/update.php"_s, Access::manager, collectorsUpdate);
     routes.get(u"orvex-api/collector/mine.php"_s, Access::signedIn, mine);
     routes.post(u"orvex-api/collector/cancel.php"_s, Access::signedIn, cancel);
 }

@@ -68,7 +68,7 @@ json::object debtorJson(World& world, const Debtor& d)
     return o;
 }
 
-Reply list(const Call& call)
+Reply debtList(const Call& call)
 {
     if (auto refused = call.refuseRouter())
         return *refused;
@@ -492,7 +492,7 @@ Reply markPayment(const Call& call)
 void addDebtRoutes(Routes& routes)
 {
     // The program reads the list by GET with a query or by POST with a body.
-    routes.getOrPost(u"orvex-api/debts/list.php"_s, Access::signedIn, list);
+    routes.getOrPost(u"orvex-api/debts/list.php"_s, Access::signedIn, debtList);
     routes.post(u"orvex-api/debts/mark_month_paid.php"_s, Access::signedIn, queued(markMonthPaid));
     routes.post(u"orvex-api/debts/mark_special_paid.php"_s, Access::signedIn, queued(markSpecialPaid));
     routes.post(u"orvex-api/debts/pay_remaining.php"_s, Access::signedIn, queued(payRemaining));

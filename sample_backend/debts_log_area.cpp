@@ -179,7 +179,7 @@ void seedOperations(World& world, InventoryBook& book)
         [](const DebtLogRow& a, const DebtLogRow& b) { return a.createdAt > b.createdAt; });
 }
 
-json::object rowJson(World& world, const DebtLogRow& row)
+json::object debtsRowJson(World& world, const DebtLogRow& row)
 {
     json::object o;
     o["id"] = row.id;
@@ -261,7 +261,7 @@ Reply logPage(const Call& call, const QList<DebtLogRow>& entries)
     }
     json::array rows;
     for (qsizetype i = qsizetype(page - 1) * perPage; i < matching.size() && i < qsizetype(page) * perPage; ++i)
-        rows.emplace_back(rowJson(call.world, *matching[i]));
+        rows.emplace_back(debtsRowJson(call.world, *matching[i]));
     json::array days;
     for (auto it = dayCounts.cbegin(); it != dayCounts.cend(); ++it) {
         json::object d;

@@ -17,7 +17,7 @@ constexpr int kSeededMonths = 4;
 constexpr int kMostUsersPerMonth = 36;
 
 // A stable number for a text, the same on every start and machine.
-quint32 stableHash(const QString& text, quint32 salt)
+quint32 inventoryStableHash(const QString& text, quint32 salt)
 {
     quint32 h = 2166136261u ^ salt;
     for (QChar c : text) {
@@ -40,7 +40,7 @@ QList<InventoryRow> seedMonth(World& world, qint64 routerId, const QDate& first,
     world.forEachSubscriber(routerId, [&](const Subscriber& s) {
         if (rows.size() >= kMostUsersPerMonth || World::isFreePlan(s.plan) || !s.expiry.isValid())
             return;
-        const quint32 h = stableHash(s.username, salt);
+        const quint32 h = inventoryStableHash(s.username, salt);
         if (h % 3 == 0)
             return;
         InventoryRow row;

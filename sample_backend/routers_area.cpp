@@ -25,7 +25,7 @@ bool isIpAddress(const QString& text)
     return true;
 }
 
-json::object identityJson(const Router& r)
+json::object routersIdentityJson(const Router& r)
 {
     json::object o;
     o["id"] = r.id;
@@ -36,11 +36,11 @@ json::object identityJson(const Router& r)
     return o;
 }
 
-Reply list(const Call& call)
+Reply routerList(const Call& call)
 {
     json::array routers;
     for (const Router* r : call.world.routersOf(call.ownerId)) {
-        json::object o = identityJson(*r);
+        json::object o = routersIdentityJson(*r);
         o["created_at"] = text(r->createdAt);
         routers.emplace_back(std::move(o));
     }
@@ -53,7 +53,7 @@ Reply details(const Call& call)
 {
     if (auto refused = call.refuseRouter())
         return *refused;
-    return Reply::success(identityJson(*call.router()));
+    return Reply::success(routersIdentityJson(*call.router()));
 }
 
 Reply add(const Call& call)
@@ -84,7 +84,7 @@ Reply add(const Call& call)
     r.cpuLoad = 3;
     r.uptimeSeconds = 3600;
     call.world.routers().append(r);
-    return Reply::success(identityJson(r), u"Router added."_s);
+    return Reply::success(routersIdentityJson(r), u"Router added."_s);
 }
 
 Reply testConnection(const Call& call)
@@ -124,7 +124,7 @@ Reply update(const Call& call)
         r.apiPassword = call.text(u"api_password");
     if (call.request.field(u"monitor_interface"))
         r.monitorInterface = call.text(u"monitor_interface").trimmed();
-    return Reply::success(identityJson(r), u"Router updated."_s);
+    return Reply::success(routersIdentityJson(r), u"Router updated."_s);
 }
 
 Reply remove(const Call& call)
@@ -230,7 +230,7 @@ Reply validateSettings(const Call& call)
 
 void addRouterRoutes(Routes& routes)
 {
-    routes.get(u"orvex-api/router/list.php"_s, Access::signedIn, list);
+    routes.get(u"orvex-api/router/list.php"_s, Access::signedIn, routerList);
     routes.get(u"orvex-api/router/details.php"_s, Access::signedIn, details);
     routes.post(u"orvex-api/router/add.php"_s, Access::manager, add);
     routes.post(u"orvex-api/router/test_connection.php"_s, Access::manager, testConnection);

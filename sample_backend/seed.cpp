@@ -12,10 +12,10 @@ namespace orvex::sample {
 namespace {
 
 // A small generator with a fixed seed, so that every start draws the same world.
-class Draw
+class SeedDraw
 {
 public:
-    explicit Draw(quint64 seed) : m_state(seed) { }
+    explicit SeedDraw(quint64 seed) : m_state(seed) { }
 
     quint64 next()
     {
@@ -122,7 +122,7 @@ constexpr PlanWeight kPlanWeights[] = {
     {"default", 3},
 };
 
-QString drawPlan(Draw& draw)
+QString drawPlan(SeedDraw& draw)
 {
     int roll = draw.below(100);
     for (const PlanWeight& p : kPlanWeights) {
@@ -259,7 +259,7 @@ void World::seedRouters()
 
 void World::seedSubscribers(int count)
 {
-    Draw draw(0x5EED0F0121ull);
+    SeedDraw draw(0x5EED0F0121ull);
     // Router 1 holds most of the subscribers, routers 2 and 3 the rest.
     const int second = count * 30 / 100;
     const int third = count * 15 / 100;
@@ -338,7 +338,7 @@ void World::seedSubscribers(int count)
 
 void World::seedDebts(int firstRouterDebtors)
 {
-    Draw draw(0xDEB75EEDull);
+    SeedDraw draw(0xDEB75EEDull);
     const QDateTime now = seededAt();
     static constexpr const char* kSpecialNotes[] = {"تنصيب راوتر", "Cable replacement", "رصيد سابق", "Dish relocation"};
     static constexpr qint64 kSpecialAmounts[] = {35000, 15000, 20000, 10000};

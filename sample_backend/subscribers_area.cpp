@@ -330,7 +330,7 @@ json::object recordJson(const Subscriber& s, const QDateTime& now)
 }
 
 // The subscriber named by "id" (or, without one, "username") on the caller's router.
-Subscriber* subscriberOf(const Call& call)
+Subscriber* subscriberRecordOf(const Call& call)
 {
     Router* r = call.router();
     if (!r)
@@ -345,7 +345,7 @@ Reply userDetails(const Call& call)
 {
     if (auto refused = call.refuseRouter())
         return *refused;
-    Subscriber* s = subscriberOf(call);
+    Subscriber* s = subscriberRecordOf(call);
     if (!s)
         return Reply::notFound(u"Subscriber not found."_s);
     const QDateTime now = call.world.now();
@@ -360,7 +360,7 @@ Reply userStatus(const Call& call)
 {
     if (auto refused = call.refuseRouter())
         return *refused;
-    Subscriber* s = subscriberOf(call);
+    Subscriber* s = subscriberRecordOf(call);
     if (!s)
         return Reply::notFound(u"Subscriber not found."_s);
     const QDateTime now = call.world.now();
@@ -489,7 +489,7 @@ Reply updateUser(const Call& call)
         return *refused;
     if (auto refused = call.refuseUnless(u"edit_subscriber"_s))
         return *refused;
-    Subscriber* s = subscriberOf(call);
+    Subscriber* s = subscriberRecordOf(call);
     if (!s)
         return Reply::notFound(u"Subscriber not found."_s);
     const Router& r = *call.router();
@@ -534,7 +534,7 @@ Reply userAction(const Call& call)
 {
     if (auto refused = call.refuseRouter())
         return *refused;
-    Subscriber* s = subscriberOf(call);
+    Subscriber* s = subscriberRecordOf(call);
     if (!s)
         return Reply::notFound(u"Subscriber not found."_s);
     const QString action = call.text(u"action").trimmed();

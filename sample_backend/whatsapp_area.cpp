@@ -10,7 +10,7 @@ namespace orvex::sample {
 
 namespace {
 
-json::object settingsJson(const WhatsAppSettings& s)
+json::object whatsappSettingsJson(const WhatsAppSettings& s)
 {
     // The backend writes these flags as 1 and 0.
     json::object o;
@@ -22,16 +22,16 @@ json::object settingsJson(const WhatsAppSettings& s)
     return o;
 }
 
-Reply settings(const Call& call)
+Reply whatsappSettings(const Call& call)
 {
     if (auto refused = call.refuseRouter())
         return *refused;
     if (auto refused = call.refuseUnless(u"send_messages"_s))
         return *refused;
-    return Reply::success(settingsJson(call.world.whatsappSettings(call.router()->id)));
+    return Reply::success(whatsappSettingsJson(call.world.whatsappSettings(call.router()->id)));
 }
 
-Reply saveSettings(const Call& call)
+Reply whatsappSaveSettings(const Call& call)
 {
     if (auto refused = call.refuseRouter())
         return *refused;
@@ -45,7 +45,7 @@ Reply saveSettings(const Call& call)
         s.sendOnPartial = call.text(u"send_on_partial") == u"1";
     if (call.request.field(u"partial_template"))
         s.partialTemplate = call.text(u"partial_template");
-    return Reply::success(settingsJson(s), u"Saved."_s);
+    return Reply::success(whatsappSettingsJson(s), u"Saved."_s);
 }
 
 // Receipts and messages: the sample world has no WhatsApp link, so it says so.
@@ -64,8 +64,8 @@ Reply sendMessage(const Call& call)
 
 void addWhatsAppRoutes(Routes& routes)
 {
-    routes.get(u"orvex-api/whatsapp/get_settings.php"_s, Access::signedIn, settings);
-    routes.post(u"orvex-api/whatsapp/save_settings.php"_s, Access::signedIn, saveSettings);
+    routes.get(u"orvex-api/whatsapp/get_settings.php"_s, Access::signedIn, whatsappSettings);
+    routes.post(u"orvex-api/whatsapp/save_settings.php"_s, Access::signedIn, whatsappSaveSettings);
     routes.post(u"orvex-api/whatsapp/send_message.php"_s, Access::signedIn, sendMessage);
 }
 

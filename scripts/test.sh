@@ -9,15 +9,21 @@ bash scripts/install-deps.sh
 # The house rules that no compiler checks: includes run downward, the code is in the house format.
 bash scripts/check-layers.sh
 bash scripts/check-format.sh
+python3 scripts/check-unity-names.py
 
 build=build
 extra=()
 if [[ -n "${ORVEX_SANITIZE:-}" ]]; then
   build=build-sanitize
-  extra=(-DORVEX_SANITIZE="$ORVEX_SANITIZE" -DORVEX_BUILD_BENCH=OFF)
+  extra=(-DORVEX_SANITIZE="$ORVEX_SANITIZE")
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_WERROR=ON "${extra[@]}"
+# The compiler cache, when installed, makes a second run on the same machine fast; benchmarks are
+# not tests and are left out.
+if command -v ccache > /dev/null; then
+  extra+=(-DORVEX_CCACHE=ON)
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_WERROR=ON -DORVEX_BUILD_BENCH=OFF "${extra[@]}"
 jobs=()
 if [[ -n "${ORVEX_JOBS:-}" ]]; then
   jobs=(-j "$ORVEX_JOBS")

@@ -15,7 +15,7 @@
 namespace orvex {
 
 namespace {
-constexpr qreal kRadius = 14;
+constexpr qreal kGradientRadius = 14;
 constexpr qreal kInactiveOpacity = 0.40;
 } // namespace
 
@@ -104,7 +104,7 @@ QList<BoxShadow> GradientButton::shadows() const
 void GradientButton::refresh()
 {
     if (m_caster)
-        m_caster->setShadows(shadows(), kRadius);
+        m_caster->setShadows(shadows(), kGradientRadius);
     update();
 }
 
@@ -126,7 +126,7 @@ void GradientButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
     QPainterPath shape;
-    shape.addRoundedRect(box, kRadius, kRadius);
+    shape.addRoundedRect(box, kGradientRadius, kGradientRadius);
 
     const QList<QColor> colors = effectiveColors();
     QLinearGradient gradient(box.topLeft(), box.bottomRight());

@@ -34,7 +34,7 @@ constexpr qreal kCardRadius = 28;
 constexpr int kCardMaxWidth = 400;
 constexpr int kScreenMargin = 22;
 constexpr int kHeaderHeight = 150;
-constexpr qreal kButtonRadius = 16;
+constexpr qreal kGuideButtonRadius = 16;
 
 QColor cardFill()
 {
@@ -159,7 +159,7 @@ void GuideIntroButton::paintEvent(QPaintEvent*)
     const QColor accent = accentColor();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(box, kButtonRadius, kButtonRadius);
+    shape.addRoundedRect(box, kGuideButtonRadius, kGuideButtonRadius);
     p.fillPath(shape, style::withAlpha(accent, appColors().light ? 0.12 : 0.18));
 
     // The fill grows from the side the reading starts on.

@@ -37,7 +37,7 @@ constexpr qreal kGap = 14; // between the spotlight and the card, and from the s
 constexpr qreal kPinnedGap = 18; // above the bottom inset when pinned
 constexpr qreal kMaxCardWidth = 420;
 constexpr qreal kCaretEndGap = 30;
-constexpr qreal kCardRadius = 22;
+constexpr qreal kTourCardRadius = 22;
 constexpr qreal kEdgeTop = 70; // closer than this to the top (or 120 to the bottom): scroll first
 constexpr qreal kEdgeBottom = 120;
 constexpr std::chrono::milliseconds kMoveTime{380};
@@ -361,11 +361,11 @@ void GuideStepCard::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = m_step.color;
     const QRectF box = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    paintBoxShadows(p, box, kCardRadius,
+    paintBoxShadows(p, box, kTourCardRadius,
         {BoxShadow{style::withAlpha(color, appColors().light ? 0.28 : 0.35), QPointF(0, 3), 18, -3},
             BoxShadow{QColor(0, 0, 0, appColors().light ? 22 : 80), QPointF(0, 6), 16, -6}});
     QPainterPath shape;
-    shape.addRoundedRect(box, kCardRadius, kCardRadius);
+    shape.addRoundedRect(box, kTourCardRadius, kTourCardRadius);
     p.fillPath(shape, stepCardFill());
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(style::withAlpha(color, 0.55), 1.2));

@@ -24,8 +24,8 @@ namespace orvex {
 
 namespace {
 
-constexpr qreal kSlideDistance = 46;
-constexpr qreal kScaleStart = 0.96;
+constexpr qreal kBannerSlideDistance = 46;
+constexpr qreal kBannerScaleStart = 0.96;
 constexpr qreal kPadLeft = 12;
 constexpr qreal kPadTop = 11;
 constexpr qreal kPadRight = 10;
@@ -46,7 +46,7 @@ constexpr qreal kButtonPadV = 9;
 constexpr qreal kButtonIcon = 15;
 constexpr qreal kButtonGap = 5;
 constexpr qreal kButtonTextSize = 12.5;
-constexpr qreal kTapSlop = 8;
+constexpr qreal kBannerTapSlop = 8;
 
 QFont titleFont()
 {
@@ -233,9 +233,9 @@ QTransform InAppBannerView::boxTransform() const
     const QRectF box = boxRect();
     const QPointF anchor(box.center().x(), box.top());
     QTransform t;
-    t.translate(0, (a - 1) * kSlideDistance);
+    t.translate(0, (a - 1) * kBannerSlideDistance);
     t.translate(anchor.x(), anchor.y());
-    t.scale(kScaleStart + (1 - kScaleStart) * a, kScaleStart + (1 - kScaleStart) * a);
+    t.scale(kBannerScaleStart + (1 - kBannerScaleStart) * a, kBannerScaleStart + (1 - kBannerScaleStart) * a);
     t.translate(-anchor.x(), -anchor.y());
     return t;
 }
@@ -426,7 +426,7 @@ void InAppBannerView::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     m_tracker.addPosition(qint64(event->timestamp()), event->position());
-    if (!m_dragged && QLineF(m_pressPos, event->position()).length() > kTapSlop) {
+    if (!m_dragged && QLineF(m_pressPos, event->position()).length() > kBannerTapSlop) {
         m_dragged = true;
         m_buttonDown = false;
         update();

@@ -21,11 +21,11 @@
 namespace orvex {
 
 namespace {
-constexpr qreal kBoxRadius = 15;
-constexpr int kBoxHeight = 54;
-constexpr qreal kButtonRadius = 17;
+constexpr qreal kLoginBoxRadius = 15;
+constexpr int kLoginBoxHeight = 54;
+constexpr qreal kLoginButtonRadius = 17;
 
-QColor mutedColor()
+QColor loginMutedColor()
 {
     return appColors().secondaryText;
 }
@@ -50,7 +50,7 @@ LoginInputField::LoginInputField(
     m_caption->setContentsMargins(4, 0, 4, 0);
     column->addWidget(m_caption);
     m_box = new QWidget(this);
-    m_box->setFixedHeight(kBoxHeight);
+    m_box->setFixedHeight(kLoginBoxHeight);
     auto* row = new QHBoxLayout(m_box);
     row->setContentsMargins(48, 0, 10, 0);
     row->setSpacing(6);
@@ -68,7 +68,7 @@ LoginInputField::LoginInputField(
     connect(m_edit, &QLineEdit::textChanged, this, &LoginInputField::applyTextFont);
     connect(m_focus, &ValueAnimation::valueChanged, this, [this] {
         if (m_caster)
-            m_caster->setShadows(shadows(), kBoxRadius);
+            m_caster->setShadows(shadows(), kLoginBoxRadius);
         m_box->update();
     });
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, &LoginInputField::refresh);
@@ -125,15 +125,15 @@ void LoginInputField::refresh()
     m_caption->setText(pickByLanguage(m_captionAr, m_captionEn));
     const AppColors& c = appColors();
     QPalette p = m_caption->palette();
-    p.setColor(QPalette::WindowText, m_focused ? c.accent : mutedColor());
+    p.setColor(QPalette::WindowText, m_focused ? c.accent : loginMutedColor());
     m_caption->setPalette(p);
     QPalette ep = m_edit->palette();
     ep.setColor(QPalette::Text, c.text);
-    ep.setColor(QPalette::PlaceholderText, mutedColor());
+    ep.setColor(QPalette::PlaceholderText, loginMutedColor());
     m_edit->setPalette(ep);
     applyTextFont();
     if (m_caster)
-        m_caster->setShadows(shadows(), kBoxRadius);
+        m_caster->setShadows(shadows(), kLoginBoxRadius);
     m_box->update();
     update();
 }
@@ -159,19 +159,19 @@ bool LoginInputField::eventFilter(QObject* watched, QEvent* event)
         const QColor tint = style::withAlpha(c.accent, c.light ? 0.04 : 0.08);
         p.setPen(Qt::NoPen);
         p.setBrush(rest);
-        p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
+        p.drawRoundedRect(box, kLoginBoxRadius, kLoginBoxRadius);
         p.setBrush(style::withAlpha(tint, tint.alphaF() * f));
-        p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
+        p.drawRoundedRect(box, kLoginBoxRadius, kLoginBoxRadius);
         const QColor restBorder
             = c.light ? style::withAlpha(QColor(0xC9CCD3), 0.55) : style::withAlpha(Qt::white, 0.55);
         p.setPen(QPen(style::mixColors(restBorder, c.accent, f), 1 + 0.5 * f));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box, kBoxRadius, kBoxRadius);
+        p.drawRoundedRect(box, kLoginBoxRadius, kLoginBoxRadius);
         const qreal size = 20 * (1 + 0.08 * f);
         QRectF iconRect(16 + 10 - size / 2, box.center().y() - size / 2, size, size);
         if (layoutDirection() == Qt::RightToLeft)
             iconRect.moveLeft(m_box->width() - iconRect.right());
-        paintIcon(p, iconRect, m_icon, style::mixColors(mutedColor(), c.accent, f), size);
+        paintIcon(p, iconRect, m_icon, style::mixColors(loginMutedColor(), c.accent, f), size);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -220,7 +220,7 @@ LoginSubmitButton::LoginSubmitButton(const QString& label, QWidget* parent)
     connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(m_active, &ValueAnimation::valueChanged, this, [this] {
         if (m_caster)
-            m_caster->setShadows(shadows(), kButtonRadius);
+            m_caster->setShadows(shadows(), kLoginButtonRadius);
     });
     connect(m_scale, &ValueAnimation::valueChanged, this, [this](qreal s) {
         if (m_caster)
@@ -291,7 +291,7 @@ void LoginSubmitButton::refresh(bool animate)
     else
         m_active->setValue(target);
     if (m_caster)
-        m_caster->setShadows(shadows(), kButtonRadius);
+        m_caster->setShadows(shadows(), kLoginButtonRadius);
     update();
 }
 
@@ -342,7 +342,7 @@ void LoginSubmitButton::paintEvent(QPaintEvent*)
     gradient.setColorAt(0, style::withAlpha(colors[0], opacity));
     gradient.setColorAt(1, style::withAlpha(colors[1], opacity));
     QPainterPath shape;
-    shape.addRoundedRect(box, kButtonRadius, kButtonRadius);
+    shape.addRoundedRect(box, kLoginButtonRadius, kLoginButtonRadius);
     p.fillPath(shape, gradient);
 
     const qreal busy = m_content->value();

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kCycle{6400};
 constexpr std::chrono::milliseconds kBlinkCycle{1200}; // 600 ms in, 600 ms out
-constexpr qreal kTextSize = 12.5;
+constexpr qreal kScrambleTextSize = 12.5;
 
 const QString& latinAlphabet()
 {
@@ -34,7 +34,7 @@ const QString& arabicAlphabet()
 
 QFont textFont()
 {
-    QFont f = appFont(kTextSize, 800);
+    QFont f = appFont(kScrambleTextSize, 800);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     return f;
 }
@@ -109,7 +109,7 @@ void ScrambleLine::step(qreal t)
 
 QSize ScrambleLine::sizeHint() const
 {
-    return {240, int(std::ceil(kTextSize * 1.25))};
+    return {240, int(std::ceil(kScrambleTextSize * 1.25))};
 }
 
 QSize ScrambleLine::minimumSizeHint() const
@@ -122,7 +122,7 @@ void ScrambleLine::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor colour = colourOf(m_shown);
-    const QFont promptFont = appFont(kTextSize, 900);
+    const QFont promptFont = appFont(kScrambleTextSize, 900);
     const QFont font = textFont();
     const QFont cursorFont = appFont(12, 900);
     const QString prompt = u"> "_s;

@@ -21,7 +21,7 @@ constexpr qreal kTabRadius = 22;
 constexpr qreal kTabIcon = 22;
 constexpr qreal kLabelGap = 8;
 constexpr qreal kLabelSize = 13;
-constexpr qreal kBoxRadius = 13;
+constexpr qreal kShellBoxRadius = 13;
 constexpr qreal kBoxIcon = 20;
 constexpr qreal kDotSize = 9;
 
@@ -428,7 +428,7 @@ void ThemeModeButton::refresh()
         setToolTip(m_light ? pickByLanguage(QStringLiteral("الوضع الداكن"), QStringLiteral("Dark mode"))
                            : pickByLanguage(QStringLiteral("الوضع الساطع"), QStringLiteral("Light mode")));
     setAccessibleName(toolTip());
-    m_shadow->setShadows({BoxShadow{style::withAlpha(tint(), 0.20), QPointF(0, 4), 12, -4}}, kBoxRadius);
+    m_shadow->setShadows({BoxShadow{style::withAlpha(tint(), 0.20), QPointF(0, 4), 12, -4}}, kShellBoxRadius);
     update();
 }
 
@@ -439,7 +439,7 @@ void ThemeModeButton::paintEvent(QPaintEvent*)
     const QColor t = tint();
     const QRectF box(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4));
     QPainterPath path;
-    path.addRoundedRect(box, kBoxRadius, kBoxRadius);
+    path.addRoundedRect(box, kShellBoxRadius, kShellBoxRadius);
     p.fillPath(path, style::withAlpha(t, isDown() ? 0.22 : 0.14));
     p.setPen(QPen(style::withAlpha(t, 0.45), 0.8));
     p.drawPath(path);
@@ -503,7 +503,7 @@ void ShellIconButton::setShowDot(bool show)
 void ShellIconButton::refresh()
 {
     const bool light = appColors().light;
-    m_shadow->setShadows({BoxShadow{QColor(0, 0, 0, light ? 13 : 26), QPointF(0, 6), 10, -6}}, kBoxRadius);
+    m_shadow->setShadows({BoxShadow{QColor(0, 0, 0, light ? 13 : 26), QPointF(0, 6), 10, -6}}, kShellBoxRadius);
     if (m_dot)
         m_dot->update();
     update();
@@ -516,7 +516,7 @@ void ShellIconButton::paintEvent(QPaintEvent*)
     const AppColors& c = appColors();
     const QRectF box(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4));
     QPainterPath path;
-    path.addRoundedRect(box, kBoxRadius, kBoxRadius);
+    path.addRoundedRect(box, kShellBoxRadius, kShellBoxRadius);
     p.fillPath(path, c.light ? QColor(255, 255, 255, 209) : QColor(0x272A33));
     if (isDown())
         p.fillPath(path, style::withAlpha(c.accent, 0.10));

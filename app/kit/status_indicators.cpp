@@ -22,7 +22,7 @@
 namespace orvex {
 
 namespace {
-constexpr qreal kDotSize = 14;
+constexpr qreal kStatusDotSize = 14;
 constexpr qreal kPulseStep = 40.0 / 1600.0;
 // A list moving faster than this (logical pixels per millisecond) is flinging: glows wait.
 constexpr qreal kFlingSpeed = 3.0;
@@ -32,7 +32,7 @@ QColor dotRingColor()
     return appColors().light ? QColor(0xF6F7FA) : QColor(0x0A0B0F);
 }
 
-QFont badgeFont()
+QFont statusBadgeFont()
 {
     return appFont(11, 800);
 }
@@ -178,7 +178,7 @@ QList<BoxShadow> StatusDot::shadows() const
 void StatusDot::refreshGlow()
 {
     if (m_caster)
-        m_caster->setShadows(shadows(), kDotSize / 2);
+        m_caster->setShadows(shadows(), kStatusDotSize / 2);
 }
 
 bool StatusDot::event(QEvent* event)
@@ -225,9 +225,9 @@ void StatusDot::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(dotRingColor());
-    painter.drawEllipse(QRectF(0, 0, kDotSize, kDotSize));
+    painter.drawEllipse(QRectF(0, 0, kStatusDotSize, kStatusDotSize));
     painter.setBrush(statusDotColor(m_status, m_unstable));
-    painter.drawEllipse(QRectF(2, 2, kDotSize - 4, kDotSize - 4));
+    painter.drawEllipse(QRectF(2, 2, kStatusDotSize - 4, kStatusDotSize - 4));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -285,7 +285,7 @@ QString NanoLiveBadge::ageText() const
 
 QSize NanoLiveBadge::sizeHint() const
 {
-    const QFontMetrics fm(badgeFont());
+    const QFontMetrics fm(statusBadgeFont());
     const int live = 7 + 5 + fm.horizontalAdvance(translate("nano_live"));
     const int cached = fm.horizontalAdvance(ageText()) + 6 + 11;
     return {std::max(live, cached) + 1, std::max(fm.height(), 12)};
@@ -293,7 +293,7 @@ QSize NanoLiveBadge::sizeHint() const
 
 NanoLiveBadge::Geometry NanoLiveBadge::geometry() const
 {
-    const QFontMetricsF fm(badgeFont());
+    const QFontMetricsF fm(statusBadgeFont());
     const qreal h = height();
     // Each piece gets its logical x, mirrored for Arabic.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -344,7 +344,7 @@ void NanoLiveBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(badgeFont());
+    painter.setFont(statusBadgeFont());
     const Geometry g = geometry();
     const qreal share = m_fade->value();
     if (share > 0) {

@@ -109,6 +109,11 @@ struct AppState
     {
         return effectiveRouterId();
     }
+    // The language the screens speak: the signed-in user's when he has one, else the app's.
+    QString displayLanguage() const
+    {
+        return user && !user->lang.trimmed().isEmpty() ? user->lang : language;
+    }
     // An EarthLink or SAS4 account is worked in: its debts are meant.
     bool isPanelDebts() const
     {

@@ -44,7 +44,7 @@ constexpr qreal kIconBox = 38;
 
 const QColor kWhatsAppGreen(0x25D366);
 
-QRectF mirrored(const QWidget* widget, const QRectF& r)
+QRectF accountMirrored(const QWidget* widget, const QRectF& r)
 {
     if (widget->layoutDirection() != Qt::RightToLeft)
         return r;
@@ -81,7 +81,8 @@ protected:
         p.drawRoundedRect(card, 16, 16);
 
         const qreal pad = 14;
-        const QRectF avatar = mirrored(this, QRectF(pad, (height() - kHeaderAvatar) / 2, kHeaderAvatar, kHeaderAvatar));
+        const QRectF avatar
+            = accountMirrored(this, QRectF(pad, (height() - kHeaderAvatar) / 2, kHeaderAvatar, kHeaderAvatar));
         AccountAvatar::paintAt(p, avatar, m_name);
 
         // The user name is set left to right and takes at most a third of the row.
@@ -91,7 +92,7 @@ protected:
         const qreal userWidth
             = m_username.isEmpty() ? 0 : qMin(userMetrics.horizontalAdvance(m_username) + 2, available / 3);
         const QString user = userMetrics.elidedText(m_username, Qt::ElideRight, userWidth);
-        const QRectF userRect = mirrored(this, QRectF(width() - pad - userWidth, 0, userWidth, height()));
+        const QRectF userRect = accountMirrored(this, QRectF(width() - pad - userWidth, 0, userWidth, height()));
         p.setFont(userFont);
         p.setPen(c.secondaryText);
         QTextOption userOption(Qt::AlignVCenter | Qt::AlignHCenter);
@@ -109,11 +110,11 @@ protected:
         const Qt::Alignment align = startAlignment(this) | Qt::AlignVCenter;
         p.setFont(nameFont);
         p.setPen(c.text);
-        p.drawText(mirrored(this, QRectF(textStart, top, textWidth, nameHeight)), int(align),
+        p.drawText(accountMirrored(this, QRectF(textStart, top, textWidth, nameHeight)), int(align),
             QFontMetricsF(nameFont).elidedText(m_name, Qt::ElideRight, textWidth));
         p.setFont(roleFont);
         p.setPen(c.secondaryText);
-        p.drawText(mirrored(this, QRectF(textStart, top + nameHeight + 3, textWidth, roleHeight)), int(align),
+        p.drawText(accountMirrored(this, QRectF(textStart, top + nameHeight + 3, textWidth, roleHeight)), int(align),
             QFontMetricsF(roleFont).elidedText(m_role, Qt::ElideRight, textWidth));
     }
 
@@ -313,7 +314,7 @@ void AccountSheetEntry::paintEvent(QPaintEvent*)
         p.setBrush(style::withAlpha(c.text, isDown() ? 0.08 : 0.04));
         p.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 14, 14);
     }
-    const QRectF box = mirrored(this, QRectF(8, (height() - kIconBox) / 2, kIconBox, kIconBox));
+    const QRectF box = accountMirrored(this, QRectF(8, (height() - kIconBox) / 2, kIconBox, kIconBox));
     p.setPen(Qt::NoPen);
     p.setBrush(style::withAlpha(color, c.light ? 0.12 : 0.18));
     p.drawRoundedRect(box, 11, 11);
@@ -324,7 +325,8 @@ void AccountSheetEntry::paintEvent(QPaintEvent*)
     const qreal textWidth = qMax<qreal>(0, width() - textStart - 8);
     p.setFont(font);
     p.setPen(m_action == AccountSheetAction::logout ? color : c.text);
-    p.drawText(mirrored(this, QRectF(textStart, 0, textWidth, height())), int(startAlignment(this) | Qt::AlignVCenter),
+    p.drawText(accountMirrored(this, QRectF(textStart, 0, textWidth, height())),
+        int(startAlignment(this) | Qt::AlignVCenter),
         QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textWidth));
 }
 
@@ -484,8 +486,8 @@ void ChangeSystemButton::paintEvent(QPaintEvent*)
     const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text()) + 1;
     const qreal total = 18 + 6 + textWidth;
     const qreal start = (width() - total) / 2;
-    const QRectF icon = mirrored(this, QRectF(start, (height() - 18) / 2.0, 18, 18));
-    const QRectF label = mirrored(this, QRectF(start + 24, 0, textWidth, height()));
+    const QRectF icon = accountMirrored(this, QRectF(start, (height() - 18) / 2.0, 18, 18));
+    const QRectF label = accountMirrored(this, QRectF(start + 24, 0, textWidth, height()));
     paintIcon(p, icon, Icon::swapHoriz, c.secondaryText, 18);
     p.setFont(font);
     p.setPen(c.secondaryText);

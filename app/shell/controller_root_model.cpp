@@ -47,9 +47,7 @@ QString routeOf(HomePage page)
 
 QString resolveAppLanguage(const AppState& state)
 {
-    if (state.user && !state.user->lang.trimmed().isEmpty())
-        return state.user->lang;
-    return state.language;
+    return state.displayLanguage();
 }
 
 RootFrameState rootFrameOf(const AppState& state)

@@ -30,11 +30,11 @@ namespace orvex {
 
 namespace {
 
-constexpr int kSideMargin = 18;
-constexpr int kTopMargin = 10;
-constexpr int kBottomMargin = 18;
-constexpr int kHandleGap = 14;
-constexpr int kHeaderGap = 10;
+constexpr int kSavedSideMargin = 18;
+constexpr int kSavedTopMargin = 10;
+constexpr int kSavedBottomMargin = 18;
+constexpr int kSavedHandleGap = 14;
+constexpr int kSavedHeaderGap = 10;
 constexpr int kHintGap = 16;
 constexpr int kListGap = 8;
 constexpr int kButtonHeight = 50;
@@ -201,12 +201,12 @@ SavedAccountsSheet::SavedAccountsSheet(AppController& controller, QWidget* paren
     setObjectName(u"savedAccountsSheet"_s);
     const QString language = languageCodeOf();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kBottomMargin);
+    column->setContentsMargins(kSavedSideMargin, kSavedTopMargin, kSavedSideMargin, kSavedBottomMargin);
     column->setSpacing(0);
 
     m_handle = new SheetDragHandle(this);
     column->addWidget(m_handle);
-    column->addSpacing(kHandleGap);
+    column->addSpacing(kSavedHandleGap);
 
     m_header = new QWidget(this);
     auto* header = new QHBoxLayout(m_header);
@@ -219,7 +219,7 @@ SavedAccountsSheet::SavedAccountsSheet(AppController& controller, QWidget* paren
     title->setText(appText(language, "switch_account"));
     header->addWidget(title, 1, Qt::AlignVCenter);
     column->addWidget(m_header);
-    column->addSpacing(kHeaderGap);
+    column->addSpacing(kSavedHeaderGap);
 
     m_hint = new Paragraph(this);
     m_hint->setFont(appFont(12.5, 400));
@@ -326,12 +326,12 @@ void SavedAccountsSheet::fitScrollBar()
 
 int SavedAccountsSheet::heightForWidth(int width) const
 {
-    const int inner = qMax(0, width - 2 * kSideMargin);
+    const int inner = qMax(0, width - 2 * kSavedSideMargin);
     int rowsHeight = 0;
     for (SavedAccountRow* row : m_rows)
         rowsHeight += row->hasHeightForWidth() ? row->heightForWidth(inner) : row->sizeHint().height();
-    return kTopMargin + m_handle->height() + kHandleGap + m_header->sizeHint().height() + kHeaderGap
-        + m_hint->heightForWidth(inner) + kHintGap + rowsHeight + kListGap + kButtonHeight + kBottomMargin;
+    return kSavedTopMargin + m_handle->height() + kSavedHandleGap + m_header->sizeHint().height() + kSavedHeaderGap
+        + m_hint->heightForWidth(inner) + kHintGap + rowsHeight + kListGap + kButtonHeight + kSavedBottomMargin;
 }
 
 QSize SavedAccountsSheet::sizeHint() const

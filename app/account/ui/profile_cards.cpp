@@ -157,7 +157,7 @@ QComboBox* choiceDropdown(QWidget* parent)
 
 namespace {
 
-QString twoDigits(int value)
+QString profileTwoDigits(int value)
 {
     return u"%1"_s.arg(value, 2, 10, QLatin1Char('0'));
 }
@@ -213,10 +213,10 @@ AccountSettingsCard::AccountSettingsCard(const SessionUser& user, QWidget* paren
     timeRow->setSpacing(8);
     m_hour = choiceDropdown(this);
     for (int hour = 1; hour <= 12; ++hour)
-        m_hour->addItem(twoDigits(hour), hour);
+        m_hour->addItem(profileTwoDigits(hour), hour);
     m_minute = choiceDropdown(this);
     for (int minute : {0, 15, 30, 45})
-        m_minute->addItem(twoDigits(minute), minute);
+        m_minute->addItem(profileTwoDigits(minute), minute);
     m_ampm = choiceDropdown(this);
     m_ampm->addItem(QString(), u"AM"_s);
     m_ampm->addItem(QString(), u"PM"_s);
@@ -291,7 +291,7 @@ void AccountSettingsCard::syncTime()
     // A loaded minute off the quarter hours shows as an extra entry rather than as another time.
     int minuteIndex = m_minute->findData(m_time.minute);
     if (minuteIndex < 0) {
-        m_minute->addItem(twoDigits(m_time.minute), m_time.minute);
+        m_minute->addItem(profileTwoDigits(m_time.minute), m_time.minute);
         minuteIndex = m_minute->count() - 1;
     }
     m_minute->setCurrentIndex(minuteIndex);

@@ -27,7 +27,7 @@ QColor red()
     return appColors().light ? QColor(0xEF, 0x44, 0x44) : QColor(0xF8, 0x71, 0x71);
 }
 
-QColor green()
+QColor debtsGreen()
 {
     return appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99);
 }
@@ -63,7 +63,7 @@ GuideTour debtsTour(AppController* controller)
             step("debts.map", Icon::locationOn, red(), false, u"خريطة المدينين"_s, u"Debtors map"_s,
                 u"أماكن المدينين على الخريطة، لتخطط جولة التحصيل."_s,
                 u"Where your debtors are on the map, to plan a collection round."_s),
-            step("debts.add", Icon::addCircle, green(), false, u"دين خاص"_s, u"Special debt"_s,
+            step("debts.add", Icon::addCircle, debtsGreen(), false, u"دين خاص"_s, u"Special debt"_s,
                 u"أضف ديناً ليس شهراً — جهاز أو كيبل أو أي مبلغ آخر — لأي مشترك."_s,
                 u"Add a debt that is not a month — a device, a cable, any other amount — to any subscriber."_s),
             step("debts.whatsapp", Icon::chat, QColor(0x25, 0xD3, 0x66), true, u"رسائل الواتساب"_s,
@@ -96,7 +96,7 @@ GuideTour debtsCardTour()
                 u"مطولاً على دين خاص لتعديله أو حذفه."_s,
                 u"Tap the card to show the unpaid months and special debts, and settle each one on its own with the "
                 u"✓. Long-press a special debt to edit or delete it."_s),
-            step("debts.actions", Icon::payments, green(), false, u"التسديد"_s, u"Taking a payment"_s,
+            step("debts.actions", Icon::payments, debtsGreen(), false, u"التسديد"_s, u"Taking a payment"_s,
                 u"دفعة جزئية بالمبلغ الذي تكتبه، أو الرصيد كله مرة واحدة. بعد التسديد تبقى بطاقة تراجع بضع ثوانٍ "
                 u"لتصحيح أي خطأ."_s,
                 u"A part payment of the amount you enter, or the whole balance at once. After paying, an undo card "

@@ -70,13 +70,13 @@ QScrollArea* chipStrip(QHBoxLayout** row, QWidget* parent)
     return scroll;
 }
 
-void clearLayout(QLayout* layout)
+void inventoryClearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget())
             w->deleteLater();
         else if (QLayout* inner = item->layout())
-            clearLayout(inner);
+            inventoryClearLayout(inner);
         delete item;
     }
 }
@@ -649,7 +649,7 @@ void MonthlyInventoryScreen::renderMonthChips()
     if (key == m_renderedMonthChips)
         return;
     m_renderedMonthChips = key;
-    clearLayout(m_monthChips);
+    inventoryClearLayout(m_monthChips);
     for (const ArchiveMonthEntry& e : months) {
         auto* chip = new InventoryChip(e.monthKey, e.isHistorical);
         chip->setObjectName(u"month_"_s + e.monthKey);
@@ -691,7 +691,7 @@ void MonthlyInventoryScreen::renderMonth()
         return;
     const ArchiveMonth& month = *m_state->month();
     const AppColors& c = appColors();
-    clearLayout(m_monthTop);
+    inventoryClearLayout(m_monthTop);
     if (month.isHistorical) {
         auto* banner = new CardBox(style::withAlpha(c.amber, 0.12), style::withAlpha(c.amber, 0.4));
         banner->setObjectName(u"historicalBanner"_s);

@@ -39,7 +39,7 @@ AmountRules rulesOf(const PaymentRequest& r)
     return rules;
 }
 
-QString money(qint64 amount)
+QString paymentMoney(qint64 amount)
 {
     return formatThousands(amount) + u' ' + translate("currency_symbol");
 }
@@ -169,7 +169,8 @@ void PaymentDialog::changed(std::optional<qint64> amount, const QString& message
     const bool owed = m_request.owedAmount.has_value();
     m_owed->setVisible(owed);
     if (owed)
-        m_owed->setText(pickByLanguage(u"الدين المتبقي"_s, u"Still owed"_s) + u": "_s + money(*m_request.owedAmount));
+        m_owed->setText(
+            pickByLanguage(u"الدين المتبقي"_s, u"Still owed"_s) + u": "_s + paymentMoney(*m_request.owedAmount));
     const QString words = amount && *amount >= 1 ? amountInWords(*amount, language) : QString();
     m_words->setText(words);
     m_wordsRow->setVisible(!words.isEmpty());
@@ -178,7 +179,7 @@ void PaymentDialog::changed(std::optional<qint64> amount, const QString& message
     if (showLeft) {
         const qint64 left = *m_request.owedAmount - *amount;
         if (left > 0) {
-            m_left->setText(pickByLanguage(u"يبقى عليه بعدها"_s, u"Left after it"_s) + u": "_s + money(left));
+            m_left->setText(pickByLanguage(u"يبقى عليه بعدها"_s, u"Left after it"_s) + u": "_s + paymentMoney(left));
             recolorLabel(m_left, appColors().secondaryText);
         } else {
             m_left->setText(pickByLanguage(u"يُسدَّد الدين كاملاً"_s, u"Clears the whole debt"_s));

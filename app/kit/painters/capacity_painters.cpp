@@ -22,13 +22,6 @@ QString scaleNumber(qreal v)
     return v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 1);
 }
 
-void fillCircle(QPainter& p, const QPointF& c, qreal r, const QColor& colour)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(c, r, r);
-}
-
 // One bar of the meter from x = a to x = e round the centre line y.
 struct MeterBar
 {
@@ -115,8 +108,8 @@ void CapacityBarsPainter::paint(QPainter& p, const QSizeF& size) const
             p.setBrush(shade);
             p.drawRoundedRect(fill, g / 2, g / 2);
             const QPointF knob(a + length - g / 2, y);
-            fillCircle(p, knob, 0.95 * g, withAlpha(bar.colour, 0.2));
-            fillCircle(p, knob, 0.24 * g, withAlpha(Qt::white, 0.85));
+            paint::fillCircle(p, knob, 0.95 * g, withAlpha(bar.colour, 0.2));
+            paint::fillCircle(p, knob, 0.24 * g, withAlpha(Qt::white, 0.85));
         }
         const qreal t = paint::seriesRatio(bar.peak, capacity);
         if (t > f + 0.015) {
@@ -188,8 +181,8 @@ void TwinDialsPainter::paint(QPainter& p, const QSizeF& size) const
         }
         p.setPen(QPen(mixWithWhite(colour, 0.25), 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c, paint::polar(c, R - 8, kPi + f * kPi));
-        fillCircle(p, c, 4.2, colour);
-        fillCircle(p, c, 1.8, withAlpha(Qt::white, 0.9));
+        paint::fillCircle(p, c, 4.2, colour);
+        paint::fillCircle(p, c, 1.8, withAlpha(Qt::white, 0.9));
         paint::drawAnchoredText(p, u"0"_s, QPointF(c.x() - R, cy + 3), withAlpha(base, 0.4), QPointF(0.5, 0), 7.5);
         paint::drawAnchoredText(
             p, rateScaleText(capacity), QPointF(c.x() + R, cy + 3), withAlpha(base, 0.4), QPointF(0.5, 0), 7.5);

@@ -42,13 +42,6 @@ void drawMidLine(QPainter& p, const QSizeF& size, bool light)
     p.drawLine(QPointF(0, size.height() / 2), QPointF(size.width(), size.height() / 2));
 }
 
-void fillCircle(QPainter& p, const QPointF& c, qreal r, const QColor& colour)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(c, r, r);
-}
-
 // A rectangle with its two corners on the `rounded` side rounded by `r`.
 QPainterPath halfRoundedRect(const QRectF& rect, qreal r, bool roundTop)
 {
@@ -107,8 +100,8 @@ void drawBarSeries(QPainter& p, const QSizeF& size, const ChartSeries& series, q
             p.fillRect(cap, withAlpha(bright, alpha));
             if (i == n - 1) {
                 const QPointF tip(left + barWidth / 2, up ? mid - drawn : mid + drawn);
-                fillCircle(p, tip, 1.4 * barWidth, withAlpha(colour, 0.18));
-                fillCircle(p, tip, 1.6, withAlpha(bright, 0.9));
+                paint::fillCircle(p, tip, 1.4 * barWidth, withAlpha(colour, 0.18));
+                paint::fillCircle(p, tip, 1.6, withAlpha(bright, 0.9));
             }
         }
     }
@@ -148,8 +141,8 @@ void drawWaveSeries(
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(withAlpha(mixWithWhite(colour, 0.18), 0.95), 1.8, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     p.drawPath(curve);
-    fillCircle(p, points[n - 1], 5, withAlpha(colour, 0.2));
-    fillCircle(p, points[n - 1], 2.2, mixWithWhite(colour, 0.5));
+    paint::fillCircle(p, points[n - 1], 5, withAlpha(colour, 0.2));
+    paint::fillCircle(p, points[n - 1], 2.2, mixWithWhite(colour, 0.5));
 }
 
 void drawEcgTrace(QPainter& p, const QSizeF& size, const ChartSeries& series, qreal max, const QColor& colour,
@@ -176,9 +169,9 @@ void drawEcgTrace(QPainter& p, const QSizeF& size, const ChartSeries& series, qr
     p.setPen(QPen(QBrush(fade), width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     p.drawPath(trace);
     if (strong) {
-        fillCircle(p, last, 6, withAlpha(colour, 0.14));
-        fillCircle(p, last, 3.2, withAlpha(colour, 0.35));
-        fillCircle(p, last, 1.8, mixWithWhite(colour, 0.5));
+        paint::fillCircle(p, last, 6, withAlpha(colour, 0.14));
+        paint::fillCircle(p, last, 3.2, withAlpha(colour, 0.35));
+        paint::fillCircle(p, last, 1.8, mixWithWhite(colour, 0.5));
     }
 }
 
@@ -429,8 +422,8 @@ void CurvesChartPainter::paint(QPainter& p, const QSizeF& size) const
         if (series->isEmpty())
             continue;
         const QPointF end = curvePoint(*series, int(series->size()) - 1, max, size);
-        fillCircle(p, end, 4.5, withAlpha(colour, 0.22));
-        fillCircle(p, end, 2, mixWithWhite(colour, 0.5));
+        paint::fillCircle(p, end, 4.5, withAlpha(colour, 0.22));
+        paint::fillCircle(p, end, 2, mixWithWhite(colour, 0.5));
     }
     p.restore();
 }

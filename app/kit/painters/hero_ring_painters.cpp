@@ -31,13 +31,6 @@ qreal sideOf(const QSizeF& size)
     return std::min(size.width(), size.height());
 }
 
-void fillCircle(QPainter& p, const QPointF& c, qreal r, const QColor& colour)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(c, r, r);
-}
-
 void strokeCircle(QPainter& p, const QPointF& c, qreal r, const QPen& pen)
 {
     p.setPen(pen);
@@ -78,7 +71,8 @@ void ClassicRingPainter::paint(QPainter& p, const QSizeF& size) const
         p.setBrush(Qt::NoBrush);
         p.setPen(flatPen(shader, strokeWidth, Qt::RoundCap));
         p.drawPath(paint::arcPath(paint::squareAround(c, r), -kPi / 2, value * 2 * kPi));
-        fillCircle(p, paint::polar(c, r, value * 2 * kPi - kPi / 2), strokeWidth / 2 - 1.2, mixWithWhite(color, 0.55));
+        paint::fillCircle(
+            p, paint::polar(c, r, value * 2 * kPi - kPi / 2), strokeWidth / 2 - 1.2, mixWithWhite(color, 0.55));
     }
     p.restore();
 }
@@ -111,7 +105,7 @@ void CockpitBezelPainter::paint(QPainter& p, const QSizeF& size) const
             const qreal theta = value * 2 * kPi - kPi / 2 - 0.075 * k;
             if (theta < -kPi / 2)
                 break;
-            fillCircle(p, paint::polar(c, a - 4, theta), 2.6 - 0.32 * k, withAlpha(color, 0.34 - 0.055 * k));
+            paint::fillCircle(p, paint::polar(c, a - 4, theta), 2.6 - 0.32 * k, withAlpha(color, 0.34 - 0.055 * k));
         }
     }
     p.restore();
@@ -131,12 +125,12 @@ void OrbitalSatellitesPainter::paint(QPainter& p, const QSizeF& size) const
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 24; ++i)
-        fillCircle(p, paint::polar(c, g, i * kPi / 12), 0.8, withAlpha(color, 0.1));
+        paint::fillCircle(p, paint::polar(c, g, i * kPi / 12), 0.8, withAlpha(color, 0.1));
     const std::array<qreal, 3> sizes{2.4, 1.8, 2.0};
     for (int i = 0; i < 3; ++i) {
         const QPointF at = paint::polar(c, g, i * 2 * kPi / 3 - kPi / 2);
-        fillCircle(p, at, 2.4 * sizes[i], withAlpha(color, 0.22));
-        fillCircle(p, at, sizes[i], mixWithWhite(color, 0.35));
+        paint::fillCircle(p, at, 2.4 * sizes[i], withAlpha(color, 0.22));
+        paint::fillCircle(p, at, sizes[i], mixWithWhite(color, 0.35));
     }
     p.restore();
 }
@@ -210,8 +204,8 @@ void GaugeDialPainter::paint(QPainter& p, const QSizeF& size) const
         p.setPen(flatPen(shader, 7, Qt::RoundCap));
         p.drawPath(paint::arcPath(rect, start, value * span));
         const QPointF knob = paint::polar(c, r, start + value * span);
-        fillCircle(p, knob, 8, withAlpha(color, 0.22));
-        fillCircle(p, knob, 5, mixWithWhite(color, 0.6));
+        paint::fillCircle(p, knob, 8, withAlpha(color, 0.22));
+        paint::fillCircle(p, knob, 5, mixWithWhite(color, 0.6));
         strokeCircle(p, knob, 5, flatPen(color, 1.6));
     }
     p.restore();
@@ -241,8 +235,8 @@ void NeonRingPainter::paint(QPainter& p, const QSizeF& size) const
             p.drawPath(tube);
         }
         const QPointF head = paint::polar(c, r, value * 2 * kPi - kPi / 2);
-        fillCircle(p, head, 5.5, withAlpha(color, 0.3));
-        fillCircle(p, head, 2.4, withAlpha(Qt::white, 0.9));
+        paint::fillCircle(p, head, 5.5, withAlpha(color, 0.3));
+        paint::fillCircle(p, head, 2.4, withAlpha(Qt::white, 0.9));
     }
     p.restore();
 }
@@ -261,11 +255,11 @@ void NeonSparkPainter::paint(QPainter& p, const QSizeF& size) const
     for (int k = 0; k <= 6; ++k) {
         const QPointF at = paint::polar(c, r, -kPi / 2 - 0.06 * k);
         if (k == 0)
-            fillCircle(p, at, 2.2, withAlpha(Qt::white, 0.95));
+            paint::fillCircle(p, at, 2.2, withAlpha(Qt::white, 0.95));
         else
-            fillCircle(p, at, 2 - 0.2 * k, withAlpha(color, 0.5 - 0.065 * k));
+            paint::fillCircle(p, at, 2 - 0.2 * k, withAlpha(color, 0.5 - 0.065 * k));
     }
-    fillCircle(p, paint::polar(c, r, -kPi / 2), 6, withAlpha(color, 0.2));
+    paint::fillCircle(p, paint::polar(c, r, -kPi / 2), 6, withAlpha(color, 0.2));
     p.restore();
 }
 

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvex::paint {
@@ -106,6 +107,31 @@ void drawAnchoredText(QPainter& painter, const QString& text, const QPointF& anc
 qreal roundHalfAway(qreal v)
 {
     return std::round(v); // std::round rounds halves away from zero
+}
+
+void fillCircle(QPainter& p, const QPointF& c, qreal r, const QColor& colour)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(c, r, r);
+}
+
+QPainterPath topRounded(const QRectF& rect, qreal r)
+{
+    r = std::min({r, rect.width() / 2, rect.height()});
+    QPainterPath path;
+    if (r <= 0) {
+        path.addRect(rect);
+        return path;
+    }
+    path.moveTo(rect.left(), rect.bottom());
+    path.lineTo(rect.left(), rect.top() + r);
+    path.arcTo(QRectF(rect.left(), rect.top(), 2 * r, 2 * r), 180, -90);
+    path.lineTo(rect.right() - r, rect.top());
+    path.arcTo(QRectF(rect.right() - 2 * r, rect.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(rect.right(), rect.bottom());
+    path.closeSubpath();
+    return path;
 }
 
 } // namespace orvex::paint

@@ -56,4 +56,10 @@ QSizeF anchoredTextSize(const QString& text, qreal size, int weight = 800);
 // Rounds half away from zero.
 qreal roundHalfAway(qreal v);
 
+// A filled disc of radius r round c, without outline.
+void fillCircle(QPainter& p, const QPointF& c, qreal r, const QColor& colour);
+
+// A rectangle with its two top corners rounded by r (clamped to the rectangle).
+QPainterPath topRounded(const QRectF& rect, qreal r);
+
 } // namespace orvex::paint

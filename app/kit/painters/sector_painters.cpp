@@ -1,4 +1,5 @@
 #include "app/kit/painters/sector_painters.h"
+#include "app/kit/painters/paint_support.h"
 
 #include "app/kit/app_fonts.h"
 #include "app/kit/ui_style.h"
@@ -33,25 +34,6 @@ void drawLine(QPainter& p, QFont font, qreal size, int weight, const QString& te
     p.setFont(font);
     p.setPen(colour);
     p.drawText(QPointF(topLeft.x(), topLeft.y() + size * m.ascent() / (m.ascent() + m.descent())), text);
-}
-
-// A rectangle with its two top corners rounded.
-QPainterPath topRounded(const QRectF& rect, qreal r)
-{
-    r = std::min({r, rect.width() / 2, rect.height()});
-    QPainterPath path;
-    if (r <= 0) {
-        path.addRect(rect);
-        return path;
-    }
-    path.moveTo(rect.left(), rect.bottom());
-    path.lineTo(rect.left(), rect.top() + r);
-    path.arcTo(QRectF(rect.left(), rect.top(), 2 * r, 2 * r), 180, -90);
-    path.lineTo(rect.right() - r, rect.top());
-    path.arcTo(QRectF(rect.right() - 2 * r, rect.top(), 2 * r, 2 * r), 90, -90);
-    path.lineTo(rect.right(), rect.bottom());
-    path.closeSubpath();
-    return path;
 }
 
 } // namespace
@@ -167,7 +149,7 @@ void FrequencyScanPainter::paint(QPainter& p, const QSizeF& size) const
         for (const auto& ap : aps) {
             const QColor colour = signalColour(ap.signal);
             const QRectF bar(QPointF(s->x(ap.lo) + 1, y(ap.signal)), QPointF(s->x(ap.hi) - 1, bottom));
-            const QPainterPath shape = topRounded(bar.normalized(), 6);
+            const QPainterPath shape = paint::topRounded(bar.normalized(), 6);
             p.fillPath(shape, withAlpha(colour, 0.22));
             p.setPen(QPen(withAlpha(colour, 0.85), 1.2));
             p.setBrush(Qt::NoBrush);

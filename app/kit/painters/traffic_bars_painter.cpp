@@ -1,4 +1,5 @@
 #include "app/kit/painters/traffic_bars_painter.h"
+#include "app/kit/painters/paint_support.h"
 
 #include "app/kit/app_fonts.h"
 #include "app/kit/formatting.h"
@@ -32,22 +33,6 @@ void drawBarLabel(QPainter& p, QFont font, const QColor& colour, const QString& 
     p.setPen(colour);
     p.setLayoutDirection(Qt::LeftToRight);
     p.drawText(QPointF(at.x(), at.y() + 9 * m.ascent() / (m.ascent() + m.descent())), text);
-}
-
-QPainterPath topRounded(const QRectF& rect, qreal r)
-{
-    r = std::min({r, rect.width() / 2, rect.height()});
-    QPainterPath path;
-    path.moveTo(rect.left(), rect.bottom());
-    path.lineTo(rect.left(), rect.top() + r);
-    if (r > 0)
-        path.arcTo(QRectF(rect.left(), rect.top(), 2 * r, 2 * r), 180, -90);
-    path.lineTo(rect.right() - r, rect.top());
-    if (r > 0)
-        path.arcTo(QRectF(rect.right() - 2 * r, rect.top(), 2 * r, 2 * r), 90, -90);
-    path.lineTo(rect.right(), rect.bottom());
-    path.closeSubpath();
-    return path;
 }
 
 } // namespace
@@ -107,11 +92,11 @@ void TrafficBarsPainter::paint(QPainter& p, const QSizeF& size) const
         const bool dimmed = selectedIndex && *selectedIndex != i;
         const qreal hd = points[i].down * h / top;
         if (hd > 0)
-            p.fillPath(topRounded(QRectF(x - d / 2, h - hd, d, hd), std::min<qreal>(d / 2, 4)),
+            p.fillPath(paint::topRounded(QRectF(x - d / 2, h - hd, d, hd), std::min<qreal>(d / 2, 4)),
                 withAlpha(downColour, dimmed ? 0.35 : 0.9));
         const qreal hu = points[i].up * h / top;
         if (hu > 0)
-            p.fillPath(topRounded(QRectF(x - u / 2, h - hu, u, hu), std::min<qreal>(u / 2, 3)),
+            p.fillPath(paint::topRounded(QRectF(x - u / 2, h - hu, u, hu), std::min<qreal>(u / 2, 3)),
                 withAlpha(upColour, dimmed ? 0.4 : 1));
     }
     if (label) {

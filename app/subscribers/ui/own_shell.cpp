@@ -34,13 +34,6 @@ namespace orvex {
 
 namespace {
 
-QString languageOf(const AppState& state)
-{
-    if (state.user && !state.user->lang.trimmed().isEmpty())
-        return state.user->lang;
-    return state.language;
-}
-
 bool isSuperAdminUser(const AppState& state)
 {
     return state.user && state.user->role == u"super_admin";
@@ -225,7 +218,7 @@ QCoro::Task<> openViewOptionsSheet(QWidget* context, AppController& controller)
 {
     QPointer<QWidget> contextGuard(context);
     QPointer<AppController> controllerGuard(&controller);
-    auto chosenCall = showShellSheet(context, new ViewOptionsSheet(languageOf(controller.state())));
+    auto chosenCall = showShellSheet(context, new ViewOptionsSheet(controller.state().displayLanguage()));
     const std::optional<QString> chosen = co_await chosenCall;
     if (!chosen || !contextGuard || !controllerGuard)
         co_return;
@@ -238,7 +231,7 @@ QCoro::Task<> openAddSubscriber(QWidget* context, AppController& controller)
     // The form adds to the router the user works on now, which a dashboard of the router chosen
     // before may not name yet.
     const QString routerId = controller.state().routerId;
-    const QString language = languageOf(controller.state());
+    const QString language = controller.state().displayLanguage();
     if (routerId.isEmpty()) {
         showToast(appText(language, "no_router_available"), ToastType::warning);
         co_return;
@@ -342,7 +335,7 @@ void OwnShell::follow()
     if (!m_controller)
         return;
     const AppState& s = m_controller->state();
-    const QString language = languageOf(s);
+    const QString language = s.displayLanguage();
     const bool superAdmin = isSuperAdminUser(s);
     m_shownTab = visibleShellTab(s.user, s.currentTab);
 
@@ -395,7 +388,7 @@ void OwnShell::rebuildAppBar()
     if (m_shownTab == AppTab::reseller) {
         title = new RouterHeaderTitle(*m_controller);
     } else {
-        auto* label = new QLabel(appText(languageOf(s), "devices_monitor"));
+        auto* label = new QLabel(appText(s.displayLanguage(), "devices_monitor"));
         label->setTextFormat(Qt::PlainText);
         label->setFont(appFont(16, 800));
         title = label;

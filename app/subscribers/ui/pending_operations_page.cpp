@@ -32,13 +32,6 @@ namespace orvex {
 
 namespace {
 
-QString languageOf(const AppState& state)
-{
-    if (state.user && !state.user->lang.trimmed().isEmpty())
-        return state.user->lang;
-    return state.language;
-}
-
 bool isBusy(const AppState& state)
 {
     return state.busy || !state.busyKeys.isEmpty();
@@ -208,7 +201,7 @@ PendingOperationCard::PendingOperationCard(
 QCoro::Task<> deletePendingOperation(QWidget* context, AppController& controller, QString operationId)
 {
     QPointer<AppController> guard(&controller);
-    const QString language = languageOf(controller.state());
+    const QString language = controller.state().displayLanguage();
     auto confirmCall
         = showConfirmDialog(context, appColors().error, Icon::trash, appText(language, "delete_pending_op_body"),
             appText(language, "delete_pending_op_title"), appText(language, "delete"));
@@ -244,7 +237,7 @@ void PendingOperationsScreen::follow()
     if (!m_controller)
         return;
     const AppState& s = m_controller->state();
-    const QString language = languageOf(s);
+    const QString language = s.displayLanguage();
     const bool busy = isBusy(s);
     QString key = language + u'|' + QString::number(busy);
     for (const PendingOperation& op : s.outbox)

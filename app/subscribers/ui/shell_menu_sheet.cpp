@@ -63,13 +63,6 @@ protected:
     }
 };
 
-QString languageOf(const AppState& state)
-{
-    if (state.user && !state.user->lang.trimmed().isEmpty())
-        return state.user->lang;
-    return state.language;
-}
-
 } // namespace
 
 ShellMenuEntry::ShellMenuEntry(QString key, const QString& label, Icon icon, QColor color, QWidget* parent)
@@ -155,7 +148,7 @@ QStringList ShellMenuSheet::keys() const
 QCoro::Task<> openShellMenu(QWidget* context, AppController& controller)
 {
     const AppState& s = controller.state();
-    const QString language = languageOf(s);
+    const QString language = s.displayLanguage();
     ShellMenuAudience audience;
     audience.collector = s.user && s.user->isCollector();
     audience.mayViewLogs = s.user && hasPermission(*s.user, u"view_logs"_s);

@@ -90,7 +90,7 @@ struct ActionLook
     QColor color;
 };
 
-ActionLook lookOf(SubscriberAction a)
+ActionLook subscriberLookOf(SubscriberAction a)
 {
     const AppColors& c = appColors();
     switch (a) {
@@ -246,7 +246,7 @@ void SubscriberPage::rebuild()
             // The location screens belong to the maps area, which comes after this one.
             if (m_busy || a == SubscriberAction::location)
                 handler = nullptr;
-            const ActionLook look = lookOf(a);
+            const ActionLook look = subscriberLookOf(a);
             group->addButton(look.icon, look.color, label, std::move(handler));
         }
         layout->addWidget(group);

@@ -40,7 +40,7 @@ QWidget* divider()
     return line;
 }
 
-QPushButton* sheetButton(const QString& text, bool filled)
+QPushButton* subscribersSheetButton(const QString& text, bool filled)
 {
     const AppColors& c = appColors();
     auto* b = new QPushButton(text);
@@ -498,8 +498,8 @@ PppSortSheet::PppSortSheet(const PppListViewOptions& options, QWidget* parent) :
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    auto* cancel = sheetButton(translate("cancel"), false);
-    auto* apply = sheetButton(u"✓  "_s + translate("apply"), true);
+    auto* cancel = subscribersSheetButton(translate("cancel"), false);
+    auto* apply = subscribersSheetButton(u"✓  "_s + translate("apply"), true);
     connect(cancel, &QPushButton::clicked, this, &PppSortSheet::cancelled);
     connect(apply, &QPushButton::clicked, this, [this] { emit applied(m_working); });
     buttons->addWidget(cancel, 1);

@@ -1,0 +1,1 @@
+// The one source of a target whose folder has none yet (or whose content is all resources).
