@@ -2,6 +2,7 @@
 
 #include "app/base/app_foreground.h"
 #include "app/base/texts.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/icon_button.h"
 #include "app/routers/ppp_status_poller.h"
@@ -11,6 +12,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -88,6 +92,39 @@ private slots:
         QCOMPARE(chosen.size(), 1);
         QTRY_COMPARE(c.state().routerId, u"1"_s);
         QTRY_VERIFY(screen.tiles().first()->isCurrent());
+    }
+
+    // A list rebuilt while a router's menu is open (a reply, a theme or connectivity change) closed
+    // the menu's tile under it: the menu, its child, was freed inside its own event loop.
+    void aListRebuiltUnderAnOpenMenuClosesIt()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(kList, FakeReply::success(listJson(2)));
+        auto& c = session(f);
+        RouterChoiceScreen screen(c, nullptr);
+        screen.show();
+        QTRY_COMPARE(screen.tiles().size(), 2);
+        QPointer<RouterTile> tile = screen.tiles().first();
+        QSignalSpy chosen(tile.data(), &RouterTile::actionChosen);
+        bool menuWasOpen = false;
+        bool leftOpen = false;
+        QTimer::singleShot(0, &screen, [&] {
+            menuWasOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+            emit AppTheme::instance().themeChanged(0);
+            // Should the menu outlive the rebuild, the test must still end.
+            QTimer::singleShot(2000, &screen, [&] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    leftOpen = true;
+                    popup->close();
+                }
+            });
+        });
+        tile->menuButton()->click();
+        QVERIFY(menuWasOpen);
+        QTRY_VERIFY(!tile);
+        QVERIFY(!leftOpen);
+        QCOMPARE(chosen.size(), 0);
+        QCOMPARE(screen.tiles().size(), 2);
     }
 
     void aFailedFirstLoadOffersARetry()

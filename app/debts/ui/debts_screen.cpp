@@ -12,6 +12,7 @@
 #include "app/kit/guide_tour.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/page_table.h"
+#include "app/kit/popup_menu.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 
@@ -732,7 +733,7 @@ void DebtsScreen::openSortMenu()
         return;
     const AppColors& c = appColors();
     const QString lang = m_controller->state().language;
-    QMenu menu(this);
+    QMenu menu;
     menu.setStyleSheet(u"QMenu { background: %1; color: %2; border: 1px solid %3; padding: 6px; }"
                        "QMenu::item { padding: 14px 18px; border-radius: 8px; }"
                        "QMenu::item:selected { background: %4; }"_s.arg(cssColor(c.surface), cssColor(c.text),
@@ -746,7 +747,7 @@ void DebtsScreen::openSortMenu()
         const SortMode chosen = mode;
         connect(action, &QAction::triggered, this, [this, chosen] { chooseSortMode(chosen); });
     }
-    menu.exec(m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height())));
+    execMenuFor(this, menu, m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height())));
 }
 
 void DebtsScreen::runHeaderAction(const QString& action)

@@ -9,6 +9,7 @@
 #include "app/kit/icon_button.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
+#include "app/kit/popup_menu.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/routers/ui/router_forms.h"
@@ -86,7 +87,7 @@ RouterTile::RouterTile(const RouterEntry& router, bool isCurrent, bool showActio
         m_menu->setToolTip(u"…"_s);
         row->addWidget(m_menu);
         connect(m_menu, &QAbstractButton::clicked, this, [this] {
-            QMenu menu(this);
+            QMenu menu;
             const AppColors& colors = appColors();
             menu.setStyleSheet(
                 u"QMenu { background: %1; color: %2; border: 1px solid %3; padding: 6px; }"
@@ -106,7 +107,7 @@ RouterTile::RouterTile(const RouterEntry& router, bool isCurrent, bool showActio
             add(Icon::edit, "edit_router", u"edit"_s, colors.text);
             add(Icon::checklist, "validate_router_settings", u"validate"_s, colors.text);
             add(Icon::trash, "delete_router", u"delete"_s, colors.error);
-            if (QAction* chosen = menu.exec(m_menu->mapToGlobal(QPoint(0, m_menu->height()))))
+            if (QAction* chosen = execMenuFor(this, menu, m_menu->mapToGlobal(QPoint(0, m_menu->height()))))
                 emit actionChosen(chosen->data().toString());
         });
     }

@@ -6,6 +6,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/grouped_rows.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/popup_menu.h"
 #include "app/kit/ui_style.h"
 
 #include <QHBoxLayout>
@@ -208,8 +209,7 @@ void SearchFieldMenu::paintEvent(QPaintEvent*)
 void SearchFieldMenu::openMenu()
 {
     const AppColors& c = appColors();
-    QMenu menu(this);
-    menu.setLayoutDirection(layoutDirection());
+    QMenu menu;
     menu.setFont(appFont(14, 500));
     menu.setStyleSheet(u"QMenu{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:4px;}"
                        "QMenu::item{min-height:40px;padding:0 18px 0 10px;border-radius:8px;}"
@@ -240,7 +240,7 @@ void SearchFieldMenu::openMenu()
     const QPoint at
         = mapToGlobal(layoutDirection() == Qt::RightToLeft ? QPoint(width(), height()) : QPoint(0, height()));
     menu.setActiveAction(current);
-    QAction* picked = menu.exec(at, current);
+    QAction* picked = execMenuFor(this, menu, at, current);
     if (!picked)
         return;
     const auto field = SearchField(picked->data().toInt());
