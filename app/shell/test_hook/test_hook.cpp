@@ -2,11 +2,13 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/kit/app_navigator.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/guide_intro_notice.h"
 #include "app/kit/guide_tour_overlay.h"
 #include "app/kit/in_app_banner_view.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/shell_page_stack.h"
 #include "app/kit/toast_center.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/secure_storage.h"
@@ -250,6 +252,15 @@ QString run(const QString& line)
             return u"no"_s;
         if (auto* choice = qobject_cast<SystemChoiceScreen*>(page); choice && !choice->isEntranceDone())
             return u"no"_s;
+        // A page pushed or popped, or a shell's tab change, slides across: mid-slide the picture holds two.
+        for (const AppNavigator* navigator : root->findChildren<AppNavigator*>()) {
+            if (navigator->isSliding())
+                return u"no"_s;
+        }
+        for (const ShellPageStack* stack : page ? page->findChildren<ShellPageStack*>() : QList<ShellPageStack*>()) {
+            if (stack->isSliding())
+                return u"no"_s;
+        }
         if (OverlayHost* host = OverlayHost::of(root)) {
             for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
                 if (auto* route = qobject_cast<ModalRoute*>(entry); route && route->entrance() < 1)
