@@ -4,6 +4,7 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/page_table.h"
@@ -21,6 +22,7 @@
 #include "tests/controller/controller_fixture.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -178,6 +180,30 @@ private slots:
         QCOMPARE(dashboardMainInterface(d), u"sfp1"_s);
         d.router.monitorInterface = u"ether1"_s;
         QCOMPARE(dashboardMainInterface(d), u"ether1"_s);
+    }
+
+    // The ring's centre is made again on a theme switch: its labels kept the old theme's colours
+    // (light text on the light disc).
+    void heroRingCentreFollowsTheTheme()
+    {
+        AppTheme::instance().setLight(false);
+        DashboardHeroRing ring;
+        SubscriberStats stats;
+        stats.online = 8;
+        stats.allExceptExpired = 10;
+        const auto onlineLabelColour = [&] {
+            for (QLabel* label : ring.findChildren<QLabel*>()) {
+                if (label->text() == translate("online"))
+                    return label->palette().color(QPalette::WindowText);
+            }
+            return QColor();
+        };
+        ring.setState(stats, true, u"classic"_s);
+        QCOMPARE(onlineLabelColour(), appColors().text);
+        AppTheme::instance().setLight(true);
+        ring.setState(stats, true, u"classic"_s);
+        QCOMPARE(onlineLabelColour(), appColors().text);
+        QVERIFY(appColors().light);
     }
 
     // A stored "admin" tab of a manager comes back as the dashboard, with its app bar.

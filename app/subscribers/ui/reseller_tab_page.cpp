@@ -139,10 +139,12 @@ void DashboardHeroRing::setState(const SubscriberStats& stats, bool online, cons
 
 void DashboardHeroRing::showCentre(const SubscriberStats& stats, bool online)
 {
-    const QString key = u"%1|%2|%3|%4"_s.arg(online)
+    // The centre's labels take their colours when made: a theme switch makes them again.
+    const QString key = u"%1|%2|%3|%4|%5"_s.arg(online)
                             .arg(stats.online)
                             .arg(stats.allExceptExpired)
-                            .arg(LanguageScope::current().code());
+                            .arg(LanguageScope::current().code())
+                            .arg(appColors().light);
     if (key == m_centreKey)
         return;
     m_centreKey = key;
