@@ -314,7 +314,7 @@ GuideStepCard::GuideStepCard(const GuideStep& step, int index, int count, int pr
     }
     buttons->addStretch(1);
     if (isLast()) {
-        m_next = new StepButton(pickByLanguage(u"تم"_s, u"Done"_s), Icon::check, step.color, true, true, this);
+        m_next = new StepButton(translate("done"), Icon::check, step.color, true, true, this);
     } else {
         const Icon nextGlyph = layoutDirection() == Qt::RightToLeft ? Icon::arrowBack : Icon::arrowForward;
         m_next = new StepButton(pickByLanguage(u"التالي"_s, u"Next"_s), nextGlyph, step.color, true, false, this);

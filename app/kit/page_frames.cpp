@@ -87,7 +87,7 @@ PageBackButton::PageBackButton(QWidget* parent, Look look)
     setObjectName(QStringLiteral("pageBackButton"));
     setMirroredInRtl(true);
     setDiameter(44);
-    setToolTip(pickByLanguage(QStringLiteral("رجوع"), QStringLiteral("Back")));
+    setToolTip(translate("back"));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (ModalRoute* route = ModalRoute::of(this)) {
             route->maybeClose();

@@ -261,8 +261,7 @@ NameListCard::NameListCard(const QString& title, std::optional<QString> subtitle
         m_chips.append(chip);
     }
     if (entries.size() > kShown) {
-        m_more = u"+"_s + QString::number(entries.size() - kShown) + u" "_s
-            + pickByLanguage(QString::fromUtf8("المزيد"), u"more"_s) + u"..."_s;
+        m_more = u"+"_s + QString::number(entries.size() - kShown) + u" "_s + translate("more") + u"..."_s;
         flow->add(new MoreChip(m_more, flow));
     }
     contentLayout()->addWidget(flow);

@@ -85,7 +85,7 @@ void PlaceholderPage::paintEvent(QPaintEvent*)
     p.drawText(QRectF(card.left() + 16, badge.bottom() + 14, card.width() - 32, 30), Qt::AlignCenter, screenName());
     p.setPen(c.secondaryText);
     p.setFont(appFont(13, 500));
-    const QString note = pickByLanguage(lang, u"ستظهر هذه الشاشة هنا قريباً."_s, u"This screen will stand here soon."_s);
+    const QString note = appText(lang, "placeholder_coming_soon");
     p.drawText(QRectF(card.left() + 20, badge.bottom() + 48, card.width() - 40, 60),
         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, note);
 }

@@ -21,8 +21,7 @@ QString nanoInvalidIpText(bool withSearchHint)
     if (withSearchHint)
         return pickByLanguage(u"اكتب آيبي النانو صحيحاً (مثل 192.168.1.20) أو اضغط «ابحث عن آيبي النانو»."_s,
             u"Type a valid Nano IP (like 192.168.1.20), or tap «Find the Nano's IP»."_s);
-    return pickByLanguage(
-        u"اكتب آيبي النانو صحيحاً (مثل 192.168.1.20)."_s, u"Type a valid Nano IP (like 192.168.1.20)."_s);
+    return translate("nano_ip_invalid");
 }
 
 } // namespace orvex

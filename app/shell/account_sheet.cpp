@@ -230,7 +230,7 @@ QString accountSheetLabel(AccountSheetAction action, QStringView language)
     case AccountSheetAction::support:
         return appText(language, "support_center");
     case AccountSheetAction::appSettings:
-        return pickByLanguage(language, u"إعدادات التطبيق"_s, u"App settings"_s);
+        return appText(language, "app_settings");
     case AccountSheetAction::switchAccount:
         return appText(language, "switch_account");
     case AccountSheetAction::logout:
@@ -433,7 +433,7 @@ void runAccountSheetAction(AccountSheetAction action, QWidget* context, AppContr
         pushPage(routes::support, "support_center");
         return;
     case AccountSheetAction::appSettings:
-        pushPage(routes::appSettings, u"إعدادات التطبيق"_s, u"App settings"_s);
+        pushPage(routes::appSettings, "app_settings");
         return;
     case AccountSheetAction::switchAccount:
         showSavedAccountsSheet(context, controller);

@@ -108,7 +108,7 @@ SubscriberActionResult subscriberActionOutcome(
     r.message = reply.error().message;
     // A failure without a message must not read as a success.
     if (r.message.trimmed().isEmpty())
-        r.message = pickByLanguage(language, u"تعذّر تنفيذ العملية."_s, u"The action failed."_s);
+        r.message = appText(language, "action_failed");
     return r;
 }
 

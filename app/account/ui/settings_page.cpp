@@ -269,7 +269,7 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
     setLayoutDirection(textDirectionOf(lang));
     auto text = [&lang](const char* key) { return appText(lang, key); };
     if (kind == SettingsPageKind::appSettings) {
-        setTitle(pickByLanguage(lang, u"إعدادات التطبيق"_s, u"App settings"_s));
+        setTitle(text("app_settings"));
         column()->addWidget(new SettingsSectionTitle(text("startup_section"), blue()));
         m_lastPage = new SettingsSwitchRow(
             Icon::history, blue(), text("reopen_last_page_title"), text("reopen_last_page_subtitle"));
@@ -279,7 +279,7 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
         });
         column()->addWidget(sectionCard({m_lastPage}));
     } else {
-        setTitle(pickByLanguage(lang, u"الإشعارات"_s, u"Notifications"_s));
+        setTitle(text("notifications_section"));
         const QColor amber = colorOf(TextRole::amber);
         column()->addWidget(new SettingsSectionTitle(text("notifications_section"), amber));
         m_expiry = new SettingsSwitchRow(Icon::notificationsActive, amber, text("notify_subscriber_expiry_title"),

@@ -481,7 +481,7 @@ QCoro::Task<> DebtListEntry::answerTransfer(DebtItem item, bool move)
             pickByLanguage(lang, u"نقل بلا دين"_s, u"A move, no debt"_s),
             pickByLanguage(lang, u"هذا التفعيل كان لنقل المشترك فقط، وشهره المستردّ ما زال جارياً، فلن يُحسب ديناً عليه."_s,
                 u"This activation only moved the subscriber while the month carried in still ran: it will not count as a debt."_s),
-            pickByLanguage(lang, u"رجوع"_s, u"Back"_s), pickByLanguage(lang, u"نقل بلا دين"_s, u"No debt"_s));
+            appText(lang, "back"), pickByLanguage(lang, u"نقل بلا دين"_s, u"No debt"_s));
         const bool confirmed = co_await asking;
         if (!confirmed || !self || !controller)
             co_return;
@@ -643,8 +643,7 @@ QCoro::Task<bool> DebtListEntry::settleOldestInstead(QWidget* context, Debtor de
             + lines.join(u'\n') + u"\n\nSettle them as paid instead of a partial payment?"_s);
     QPointer<QWidget> where(context);
     auto asking = askDebtQuestion(context, ds::payGreen(), Icon::doneAll,
-        pickByLanguage(lang, u"تسديد ديون كاملة؟"_s, u"Settle whole debts?"_s), text,
-        pickByLanguage(lang, u"دفعة جزئية"_s, u"Partial payment"_s),
+        pickByLanguage(lang, u"تسديد ديون كاملة؟"_s, u"Settle whole debts?"_s), text, appText(lang, "partial_payment"),
         pickByLanguage(lang, u"تسديد الديون"_s, u"Settle them"_s));
     const bool confirmed = co_await asking;
     if (!confirmed || !controller || (!where && !rootNavigator()))

@@ -227,7 +227,7 @@ void runDebtsOption(const QString& id, const DebtsOptionsContext& context)
     if (id == u"reports")
         pushPageOrPlaceholder(QString(kReportsRoute), u"قسم التقارير"_s, u"Reports"_s);
     else if (id == u"prices" && !context.pricesRoute.isEmpty())
-        pushPageOrPlaceholder(context.pricesRoute, u"أسعار الديون"_s, u"Debt prices"_s);
+        pushPageOrPlaceholder(context.pricesRoute, appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
     else if (id == u"sas4_restore")
         pushPageOrPlaceholder(
             QString(kSas4RestoreRoute), u"استرداد الديون من صفحة ساس أخرى"_s, u"Debts from another SAS page"_s);

@@ -22,6 +22,14 @@ GuideStep step(const char* key, Icon icon, const QColor& color, bool circular, c
         pickByLanguage(bodyAr, bodyEn), circular};
 }
 
+// A step whose title is a key of the text table.
+GuideStep step(const char* key, Icon icon, const QColor& color, bool circular, const char* titleKey,
+    const QString& bodyAr, const QString& bodyEn)
+{
+    return GuideStep{
+        QString::fromLatin1(key), icon, color, translate(titleKey), pickByLanguage(bodyAr, bodyEn), circular};
+}
+
 QColor red()
 {
     return appColors().light ? QColor(0xEF, 0x44, 0x44) : QColor(0xF8, 0x71, 0x71);
@@ -49,15 +57,15 @@ GuideTour debtsTour(AppController* controller)
     tour.buildSteps = [](QWidget*) {
         const QColor accent = appColors().accent;
         return QList<GuideStep>{
-            step("debts.total", Icon::accountBalanceWallet, accent, false, u"إجمالي الديون"_s, u"Total debts"_s,
+            step("debts.total", Icon::accountBalanceWallet, accent, false, "total_debts",
                 u"ما يدين به مشتركوك وعدد المدينين. أثناء البحث يعرض مجموع النتائج فقط."_s,
                 u"What your subscribers owe and how many owe it. While you search it shows the total of the results "
                 u"only."_s),
-            step("debts.inventory", Icon::inventory_2, accent, false, u"الجرد الشهري"_s, u"Monthly inventory"_s,
+            step("debts.inventory", Icon::inventory_2, accent, false, "monthly_inventory",
                 u"كل تفعيلات الشهر بأسعار الباقات والخصومات. منها تأتي الديون الشهرية، ومنها يُغيَّر السعر."_s,
                 u"Every activation of the month with package prices and discounts. Monthly debts come from it, and "
                 u"it is where a price is changed."_s),
-            step("debts.log", Icon::history, accent, false, u"سجل الديون"_s, u"Debts log"_s,
+            step("debts.log", Icon::history, accent, false, "debts_log_title",
                 u"كل تسديد أو إضافة أو إلغاء، مع وقته ومن قام به."_s,
                 u"Every payment, addition or cancellation, with when and by whom."_s),
             step("debts.map", Icon::locationOn, red(), false, u"خريطة المدينين"_s, u"Debtors map"_s,

@@ -551,10 +551,11 @@ void MonthlyInventoryScreen::openDebtPrices()
     const bool collector = m_controller->isCollector();
     if (routerId.startsWith(u"el-"_s)) {
         if (!guardCollectorPermission(m_controller, u"manage_debts"_s))
-            pushPageOrPlaceholder(u"/earthlink/debt-prices"_s, u"أسعار الديون"_s, u"Debt prices"_s);
+            pushPageOrPlaceholder(
+                u"/earthlink/debt-prices"_s, appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
     } else if (routerId.startsWith(u"s4-"_s)) {
         if (!collector)
-            pushPageOrPlaceholder(u"/sas4/debt-prices"_s, u"أسعار الديون"_s, u"Debt prices"_s);
+            pushPageOrPlaceholder(u"/sas4/debt-prices"_s, appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
     } else if (!collector) {
         pushRegisteredPage(QString(routes::debtPrices));
     }

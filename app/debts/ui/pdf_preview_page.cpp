@@ -110,8 +110,7 @@ QCoro::Task<> ReportPreviewPage::share()
         co_return;
     Sharing* sharing = pluginRegistry().find<Sharing>();
     if (!sharing) {
-        showToast(pickByLanguage(u"المشاركة غير متاحة على هذا الجهاز"_s, u"Sharing is not available on this device"_s),
-            ToastType::error);
+        showToast(translate("pdf_share_unavailable"), ToastType::error);
         co_return;
     }
     QPointer<ReportPreviewPage> guard(this);
@@ -122,8 +121,7 @@ QCoro::Task<> ReportPreviewPage::share()
         co_return;
     m_running = false;
     if (!result.ok())
-        showToast(
-            pickByLanguage(u"تعذّرت المشاركة: "_s, u"Could not share: "_s) + result.error().message, ToastType::error);
+        showToast(translate("pdf_share_failed").replace(u"%s"_s, result.error().message), ToastType::error);
 }
 
 QCoro::Task<> ReportPreviewPage::print()
@@ -132,8 +130,7 @@ QCoro::Task<> ReportPreviewPage::print()
         co_return;
     Printing* printing = pluginRegistry().find<Printing>();
     if (!printing) {
-        showToast(pickByLanguage(u"الطباعة غير متاحة على هذا الجهاز"_s, u"Printing is not available on this device"_s),
-            ToastType::error);
+        showToast(translate("pdf_print_unavailable"), ToastType::error);
         co_return;
     }
     QPointer<ReportPreviewPage> guard(this);
@@ -145,8 +142,7 @@ QCoro::Task<> ReportPreviewPage::print()
         co_return;
     m_running = false;
     if (!result.ok())
-        showToast(
-            pickByLanguage(u"تعذّرت الطباعة: "_s, u"Could not print: "_s) + result.error().message, ToastType::error);
+        showToast(translate("pdf_print_failed").replace(u"%s"_s, result.error().message), ToastType::error);
 }
 
 } // namespace orvex

@@ -497,7 +497,7 @@ void DebtReportsScreen::rebuild()
         t(u"كل الديون المتبقية لكل الأشهر، كما في صفحة الديون: الاشتراكات والديون الخاصة وغيرها."_s,
             u"Everything still owed, every month, as on the debts page: subscriptions, special debts and the rest."_s),
         nullptr,
-        {{t(u"المبلغ"_s, u"Amount"_s), formatThousands(amount), kRed},
+        {{appText(lang, "amount"), formatThousands(amount), kRed},
             {t(u"المدينون"_s, u"Debtors"_s), QString::number(debtors), c.text}},
         allAction));
 
@@ -527,7 +527,7 @@ void DebtReportsScreen::rebuild()
         invAction->setObjectName(u"reportAction_inv"_s);
         connect(invAction, &QAbstractButton::clicked, this, [this] { detach(makeDebtsReport(u"inv"_s)); });
         column->addWidget(new ReportSectionCard(kBlue, formatMonthKeyLabel(m_inventoryMonth),
-            t(u"الجرد الشهري"_s, u"Monthly inventory"_s),
+            appText(lang, "monthly_inventory"),
             t(u"كل اشتراكات الشهر، المدفوع منها وغير المدفوع."_s, u"Every subscription of the month, paid or not."_s),
             invRow, {}, invAction));
     }
@@ -616,7 +616,7 @@ QCoro::Task<> DebtReportsScreen::makeDebtsReport(QString key)
     }
     const QString failed = t(u"تعذّر إنشاء التقرير: "_s, u"Could not make the report: "_s);
     if (!fileName) {
-        showToast(failed + t(u"الشهر غير صالح"_s, u"not a valid month"_s), ToastType::error);
+        showToast(failed + appText(lang, "report_month_invalid"), ToastType::error);
         co_return;
     }
 
@@ -637,7 +637,7 @@ QCoro::Task<> DebtReportsScreen::makeDebtsReport(QString key)
             if (!guard)
                 co_return;
         } else {
-            pdf.error = t(u"لا توجد صفحة لعرضه"_s, u"there is no page to show it on"_s);
+            pdf.error = appText(lang, "report_no_page");
         }
     }
     if (!pdf.ok())

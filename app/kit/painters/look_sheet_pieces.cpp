@@ -363,8 +363,7 @@ void RingStyleTile::paintRing(QPainter& p) const
     p.drawText(QRectF(disc.left(), top, disc.width(), 30), Qt::AlignCenter, u"68"_s);
     p.setFont(appFont(13, 700));
     p.setPen(c.text);
-    p.drawText(QRectF(disc.left(), top + 30, disc.width(), 13 * 1.25), Qt::AlignCenter,
-        pickByLanguage(u8("متصل"), u"Online"_s));
+    p.drawText(QRectF(disc.left(), top + 30, disc.width(), 13 * 1.25), Qt::AlignCenter, translate("online"));
     p.restore();
     frame.paintOver(p, square);
 }

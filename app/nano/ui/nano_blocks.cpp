@@ -372,7 +372,7 @@ AppCard* nanoTestResultCard(const NanoReading& reading, const QString& message)
         rows.append({u"LAN"_s, lan});
     }
     if (!reading.model.isEmpty())
-        rows.append({pickByLanguage(u"الجهاز"_s, u"Device"_s), reading.model});
+        rows.append({translate("nano_device"), reading.model});
     if (!rows.isEmpty())
         column->addSpacing(2);
     for (const auto& [label, value] : rows) {

@@ -95,7 +95,7 @@ NanoSettingsSheet::NanoSettingsSheet(std::shared_ptr<BackendClient> client, Nano
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(14, 12, 14, 18);
     column->setSpacing(12);
-    column->addWidget(nanoSheetHeader(pickByLanguage(u"معلومات الدخول للنانو"_s, u"Nano login"_s), QString()));
+    column->addWidget(nanoSheetHeader(translate("nano_settings"), QString()));
     column->addWidget(wrappedTextLabel(
         pickByLanguage(
             u"اكتب معلومات الدخول العامة التي تستخدمها لأجهزة نانو مشتركيك — يوزر وباسورد واحد موحّد لكل النانوات — لتظهر إشارة كل مشترك على بطاقته."_s,

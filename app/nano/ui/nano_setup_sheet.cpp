@@ -270,7 +270,7 @@ void NanoSetupSheet::buildForm()
         buttons->setSpacing(10);
         m_test = nanoFilledButton(arabicOrEnglish(u"فحص الآن"_s, u"Test now"_s), c.accent, Icon::speed);
         m_test->setObjectName(u"setupTest"_s);
-        m_save = nanoFilledButton(arabicOrEnglish(u"حفظ"_s, u"Save"_s), nano_colors::green(), Icon::done);
+        m_save = nanoFilledButton(translate("save"), nano_colors::green(), Icon::done);
         m_save->setObjectName(u"setupSave"_s);
         buttons->addWidget(m_test, 1);
         buttons->addWidget(m_save, 1);
@@ -496,7 +496,7 @@ QWidget* NanoSetupSheet::buildLoginSection()
     fields->addWidget(plainTextLabel(arabicOrEnglish(u"اسم المستخدم"_s, u"User name"_s), 12, 700, c.secondaryText));
     fields->addWidget(m_userEdit);
     m_userEdit->show();
-    fields->addWidget(plainTextLabel(arabicOrEnglish(u"كلمة المرور"_s, u"Password"_s), 12, 700, c.secondaryText));
+    fields->addWidget(plainTextLabel(translate("password"), 12, 700, c.secondaryText));
     fields->addWidget(m_passwordRow);
     m_passwordRow->show();
     m_savedPasswordHint = wrappedTextLabel(arabicOrEnglish(u"كلمة المرور محفوظة — اتركها فارغة لتبقى كما هي."_s,

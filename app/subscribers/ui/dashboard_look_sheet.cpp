@@ -131,7 +131,7 @@ class DoneButton final : public QAbstractButton
 public:
     explicit DoneButton(QWidget* parent) : QAbstractButton(parent)
     {
-        setText(pickByLanguage(u8("تم"), u"Done"_s));
+        setText(translate("done"));
         setFixedHeight(kButtonHeight);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);

@@ -715,7 +715,8 @@ void SubscribersListScreen::openNanoSheet(const Subscriber& subscriber)
     const bool signal = nanoHasSignal(notifier, request.target);
     setPendingNanoSheet(std::move(request));
     if (signal)
-        pushPageOrPlaceholder(QString(routes::nanoPanel), u"إشارة النانو"_s, u"Nano Signal"_s);
+        pushPageOrPlaceholder(
+            QString(routes::nanoPanel), appText(u"ar", "nano_signal_title"), appText(u"en", "nano_signal_title"));
     else
         pushPageOrPlaceholder(QString(routes::nanoSetup), u"إعداد النانو"_s, u"Nano setup"_s);
 }
