@@ -5,6 +5,7 @@
 #include "app/base/deployment.h"
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/area_registry.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
@@ -17,7 +18,7 @@
 #include "app/subscribers/ui/pending_operations_page.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/subscribers/ui/shell_menu_sheet.h"
-#include "app/subscribers/ui/subscribers_pages.h"
+#include "app/subscribers/ui/subscribers_registration.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
 #include "tests/support/fake_backend.h"
@@ -116,7 +117,7 @@ Session session(QWidget* owner, bool withDashboard, QString role = u"admin"_s)
     QObject::connect(holder, &QObject::destroyed, [scope = s.scope] { delete scope; });
     s.scope->overrideWithValue(
         appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), s.controller));
-    registerSubscriberPages(s.scope->read(pageTableProvider));
+    registerSubscribers(s.scope->read(areaRegistryProvider));
     return s;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/area_registry.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/page_table.h"
@@ -17,7 +18,7 @@
 #include "app/subscribers/ui/pending_operations_page.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/subscribers/ui/shell_menu_sheet.h"
-#include "app/subscribers/ui/subscribers_pages.h"
+#include "app/subscribers/ui/subscribers_registration.h"
 #include "tests/controller/controller_fixture.h"
 
 #include <QAbstractButton>
@@ -80,7 +81,7 @@ struct Shell
         c = &f.start(u"tok"_s, u"r1"_s, user);
         scope.overrideWithValue(localStoreProvider, f.store);
         scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
-        registerSubscriberPages(scope.read(pageTableProvider));
+        registerSubscribers(scope.read(areaRegistryProvider));
         root.resize(430, 860);
         auto* layout = new QVBoxLayout(&root);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -713,11 +713,10 @@ void SubscribersListScreen::openNanoSheet(const Subscriber& subscriber)
     if (request.target)
         request.reading = notifier.readingFor(request.target->key());
     const bool signal = nanoHasSignal(notifier, request.target);
-    setPendingNanoSheet(std::move(request));
     if (signal)
-        pushPageOrPlaceholder(QString(routes::nanoPanel), u"إشارة النانو"_s, u"Nano Signal"_s);
+        pushPageOrPlaceholder(QString(routes::nanoPanel), u"إشارة النانو"_s, u"Nano Signal"_s, std::move(request));
     else
-        pushPageOrPlaceholder(QString(routes::nanoSetup), u"إعداد النانو"_s, u"Nano setup"_s);
+        pushPageOrPlaceholder(QString(routes::nanoSetup), u"إعداد النانو"_s, u"Nano setup"_s, std::move(request));
 }
 
 void SubscribersListScreen::showEvent(QShowEvent* event)

@@ -1,8 +1,8 @@
-#include "app/subscribers/ui/subscribers_pages.h"
+#include "app/subscribers/ui/subscribers_registration.h"
 
 #include "app/session/nano_providers.h"
 
-#include "app/kit/page_table.h"
+#include "app/kit/area_registry.h"
 #include "app/session/app_state_provider.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
 #include "app/subscribers/ui/own_shell.h"
@@ -29,17 +29,17 @@ PageTable::Factory addUserPage(const QString& userType)
 
 } // namespace
 
-void registerSubscriberPages(PageTable& table)
+void registerSubscribers(AreaRegistry& registry)
 {
-    table.add(routes::addTestPppoeUser, addUserPage(u"test"_s));
-    table.add(routes::addMonthlyPppoeUser, addUserPage(u"monthly"_s));
-    table.add(routes::ownSystemShell,
+    registry.addPage(routes::addTestPppoeUser, addUserPage(u"test"_s));
+    registry.addPage(routes::addMonthlyPppoeUser, addUserPage(u"monthly"_s));
+    registry.addPage(routes::ownSystemShell,
         [](ProviderScope& scope) -> QWidget* { return new OwnShell(scope.read(appStateProvider), scope); });
-    table.add(routes::resellerTab,
+    registry.addPage(routes::resellerTab,
         [](ProviderScope& scope) -> QWidget* { return new ResellerTabPage(scope.read(appStateProvider)); });
-    table.add(routes::pendingOperations,
+    registry.addPage(routes::pendingOperations,
         [](ProviderScope& scope) -> QWidget* { return new PendingOperationsScreen(scope.read(appStateProvider)); });
-    table.add(routes::subscribersList, [](ProviderScope& scope) -> QWidget* {
+    registry.addPage(routes::subscribersList, [](ProviderScope& scope) -> QWidget* {
         AppController& controller = scope.read(appStateProvider);
         auto* screen = new SubscribersListScreen(controller, controller.state().subscriberListView);
         screen->setNano(&scope.read(nanoReadingsProvider), &scope.read(nanoSettingsProvider));
