@@ -1,7 +1,9 @@
 #include "app/shell/area_registration.h"
 
 #include "app/account/ui/account_registration.h"
+#include "app/admin/ui/admin_registration.h"
 #include "app/debts/ui/debts_registration.h"
+#include "app/devices/ui/devices_registration.h"
 #include "app/kit/area_registry.h"
 #include "app/nano/ui/nano_registration.h"
 #include "app/routers/ui/routers_registration.h"
@@ -16,6 +18,8 @@ void registerAreas(AreaRegistry& registry)
     registerNano(registry);
     registerSubscribers(registry);
     registerDebts(registry);
+    registerDevices(registry);
+    registerAdmin(registry);
     registerAccount(registry);
 }
 

@@ -2,8 +2,10 @@
 // device and debts tabs, the dashboard's states, the view, user type and menu sheets, and the
 // pending operations page.
 
+#include "app/admin/ui/admin_registration.h"
 #include "app/base/deployment.h"
 #include "app/base/texts.h"
+#include "app/devices/ui/devices_registration.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
 #include "app/kit/bottom_sheet_frame.h"
@@ -117,7 +119,21 @@ Session session(QWidget* owner, bool withDashboard, QString role = u"admin"_s)
     QObject::connect(holder, &QObject::destroyed, [scope = s.scope] { delete scope; });
     s.scope->overrideWithValue(
         appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), s.controller));
-    registerSubscribers(s.scope->read(areaRegistryProvider));
+    AreaRegistry& registry = s.scope->read(areaRegistryProvider);
+    registerSubscribers(registry);
+    registerDevices(registry);
+    registerAdmin(registry);
+    // The debts tab without the debts area's pages: its placeholder.
+    registry.addTab({.system = QString(kOwnSystem),
+        .route = QString(routes::debtsTab),
+        .icon = Icon::accountBalanceWallet,
+        .labelKey = "debts",
+        .placeholderArabic = u"الديون"_s,
+        .placeholderEnglish = u"Debts"_s,
+        .position = 2,
+        .shown = {},
+        .badge = {},
+        .appBar = std::nullopt});
     return s;
 }
 

@@ -2,7 +2,9 @@
 // tab, app bar and buttons show, the view and add-user sheets, the dashboard tab's states and
 // counters, the menu's entries, and the pending operations page.
 
+#include "app/admin/ui/admin_registration.h"
 #include "app/base/texts.h"
+#include "app/devices/ui/devices_registration.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/area_registry.h"
 #include "app/kit/modal_route.h"
@@ -81,7 +83,21 @@ struct Shell
         c = &f.start(u"tok"_s, u"r1"_s, user);
         scope.overrideWithValue(localStoreProvider, f.store);
         scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
-        registerSubscribers(scope.read(areaRegistryProvider));
+        AreaRegistry& registry = scope.read(areaRegistryProvider);
+        registerSubscribers(registry);
+        registerDevices(registry);
+        registerAdmin(registry);
+        // The debts tab without the debts area's pages.
+        registry.addTab({.system = QString(kOwnSystem),
+            .route = QString(routes::debtsTab),
+            .icon = Icon::accountBalanceWallet,
+            .labelKey = "debts",
+            .placeholderArabic = u"الديون"_s,
+            .placeholderEnglish = u"Debts"_s,
+            .position = 2,
+            .shown = {},
+            .badge = {},
+            .appBar = std::nullopt});
         root.resize(430, 860);
         auto* layout = new QVBoxLayout(&root);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -188,12 +204,12 @@ private slots:
         OwnShell* shell = s.showShell();
         QCOMPARE(shell->shownTab(), AppTab::reseller);
         QVERIFY(shell->appBar());
-        QCOMPARE(shell->tabBar()->tab(), AppTab::reseller);
-        QVERIFY(!shell->tabBar()->tabs().contains(AppTab::admin));
+        QCOMPARE(shell->tabBar()->tab(), QString(routes::resellerTab));
+        QVERIFY(!shell->tabBar()->tabs().contains(QString(routes::adminTab)));
         QVERIFY(qobject_cast<ResellerTabPage*>(shell->tabPage(AppTab::reseller)));
 
         // The debts tab has no shell app bar; a page nobody registered names its screen.
-        click(shell->tabBar()->item(AppTab::debts));
+        click(shell->tabBar()->item(QString(routes::debtsTab)));
         QTRY_COMPARE(shell->shownTab(), AppTab::debts);
         QTRY_VERIFY(!shell->appBar());
         auto* debts = qobject_cast<PlaceholderPage*>(shell->tabPage(AppTab::debts));
@@ -208,7 +224,7 @@ private slots:
             OwnShell* shell = s.showShell();
             QVERIFY(!shell->appBar()->findChild<QWidget*>(u"shell.add"_s));
             s.f.notices->clear();
-            click(shell->tabBar()->item(AppTab::devices));
+            click(shell->tabBar()->item(QString(routes::devicesTab)));
             QCOMPARE(s.c->state().currentTab, AppTab::reseller);
             const QList<Notice> posted = s.f.postedNotices();
             QCOMPARE(posted.size(), 1);

@@ -12,6 +12,10 @@
 #include "app/session/app_state_provider.h"
 #include "app/subscribers/ui/payment_hand_over.h"
 
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 namespace orvex {
 
 namespace {
@@ -35,6 +39,21 @@ public:
 
 void registerDebts(AreaRegistry& registry)
 {
+    registry.addTab({.system = QString(kOwnSystem),
+        .route = QString(routes::debtsTab),
+        .icon = Icon::accountBalanceWallet,
+        .labelKey = "debts",
+        .placeholderArabic = u"الديون"_s,
+        .placeholderEnglish = u"Debts"_s,
+        .position = 2,
+        .shown = {},
+        // The debtors count on the tab's badge.
+        .badge =
+            [](ProviderScope& scope) {
+                return int(
+                    std::clamp<qint64>(scope.read(appStateProvider).state().debtsSummary.debtorsCount, 0, 100000));
+            },
+        .appBar = std::nullopt});
     registry.addPage(QString(routes::debtsTab),
         [](ProviderScope& scope) -> QWidget* { return new DebtsScreen(&scope.read(appStateProvider)); });
     registry.addPage(QString(routes::debtsLog),

@@ -5,16 +5,15 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/area_registry.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/modal_route.h"
-#include "app/kit/page_table.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/shell_page_stack.h"
 #include "app/kit/shell_pieces.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
-#include "app/routers/ui/router_header_card.h"
 #include "app/session/app_controller.h"
 #include "app/session/tab_rules.h"
 #include "app/subscribers/subscriber_actions.h"
@@ -34,45 +33,28 @@ namespace orvex {
 
 namespace {
 
-bool isSuperAdminUser(const AppState& state)
+// The own system's tabs as the session stores them, by the route of their page.
+constexpr std::pair<AppTab, QLatin1StringView> kOwnTabRoutes[] = {
+    {AppTab::debts, routes::debtsTab},
+    {AppTab::reseller, routes::resellerTab},
+    {AppTab::devices, routes::devicesTab},
+    {AppTab::admin, routes::adminTab},
+};
+
+QString ownTabRoute(AppTab tab)
 {
-    return state.user && state.user->role == u"super_admin";
+    for (const auto& [known, route] : kOwnTabRoutes)
+        if (known == tab)
+            return QString(route);
+    return QString(routes::resellerTab);
 }
 
-bool addAllowed(const AppState& state)
+std::optional<AppTab> ownTabOfRoute(const QString& route)
 {
-    return !state.user || !state.user->isCollector() || hasPermission(*state.user, u"add_subscriber"_s);
-}
-
-// Where a tab's page sits on the sliding strip: devices, dashboard, debts, admin from the start.
-qreal stripPosition(AppTab tab)
-{
-    switch (tab) {
-    case AppTab::devices:
-        return 0;
-    case AppTab::reseller:
-        return 1;
-    case AppTab::debts:
-        return 2;
-    case AppTab::admin:
-        return 3;
-    }
-    return 1;
-}
-
-QLatin1StringView routeOf(AppTab tab)
-{
-    switch (tab) {
-    case AppTab::debts:
-        return routes::debtsTab;
-    case AppTab::reseller:
-        return routes::resellerTab;
-    case AppTab::devices:
-        return routes::devicesTab;
-    case AppTab::admin:
-        return routes::adminTab;
-    }
-    return routes::resellerTab;
+    for (const auto& [known, known_route] : kOwnTabRoutes)
+        if (route == known_route)
+            return known;
+    return std::nullopt;
 }
 
 QWidget* sheetTitle(const QString& text)
@@ -279,9 +261,9 @@ OwnShell::OwnShell(AppController& controller, ProviderScope& scope, QWidget* par
     m_pages = new ShellPageStack(this);
     column->addWidget(m_pages, 1);
     m_nav = new ShellBottomNav(
-        [this](AppTab tab) {
-            if (m_controller)
-                m_controller->setTab(tab);
+        [this](const QString& route) {
+            if (const std::optional<AppTab> tab = ownTabOfRoute(route); tab && m_controller)
+                m_controller->setTab(*tab);
         },
         this);
     m_nav->raise();
@@ -300,33 +282,37 @@ OwnShell::OwnShell(AppController& controller, ProviderScope& scope, QWidget* par
 
 QWidget* OwnShell::tabPage(AppTab tab) const
 {
-    return m_built.value(int(tab));
+    return m_built.value(ownTabRoute(tab));
 }
 
-QWidget* OwnShell::buildTabPage(AppTab tab)
+int OwnShell::pageKey(const QString& route)
 {
-    if (QWidget* page = m_built.value(int(tab)))
+    if (!m_pageKeys.contains(route))
+        m_pageKeys.append(route);
+    return int(m_pageKeys.indexOf(route));
+}
+
+std::optional<TabEntry> OwnShell::entryOf(const QString& route) const
+{
+    for (const TabEntry& entry : m_scope.read(areaRegistryProvider).tabsOf(QString(kOwnSystem)))
+        if (entry.route == route)
+            return entry;
+    return std::nullopt;
+}
+
+QWidget* OwnShell::buildTabPage(const QString& route)
+{
+    if (QWidget* page = m_built.value(route))
         return page;
-    QWidget* page = m_scope.read(pageTableProvider).build(routeOf(tab), m_scope);
+    const std::optional<TabEntry> entry = entryOf(route);
+    QWidget* page = m_scope.read(pageTableProvider).build(route, m_scope);
     if (!page) {
-        switch (tab) {
-        case AppTab::debts:
-            page = new PlaceholderPage(u"الديون"_s, u"Debts"_s);
-            break;
-        case AppTab::reseller:
-            page = new PlaceholderPage(u"لوحة التحكم"_s, u"Dashboard"_s);
-            break;
-        case AppTab::devices:
-            page = new PlaceholderPage(u"مراقب الأجهزة"_s, u"Device monitor"_s);
-            break;
-        case AppTab::admin:
-            page = new PlaceholderPage(u"المدير العام"_s, u"Super admin"_s);
-            break;
-        }
+        page = entry ? new PlaceholderPage(entry->placeholderArabic, entry->placeholderEnglish)
+                     : new PlaceholderPage(route, route);
     }
-    page->setProperty("orvexRoute", QString(routeOf(tab)));
-    m_built.insert(int(tab), page);
-    m_pages->addPage(int(tab), stripPosition(tab), page);
+    page->setProperty("orvexRoute", route);
+    m_built.insert(route, page);
+    m_pages->addPage(pageKey(route), entry ? entry->position : 0, page);
     return page;
 }
 
@@ -336,22 +322,29 @@ void OwnShell::follow()
         return;
     const AppState& s = m_controller->state();
     const QString language = s.displayLanguage();
-    const bool superAdmin = isSuperAdminUser(s);
     m_shownTab = visibleShellTab(s.user, s.currentTab);
+    const QString route = ownTabRoute(m_shownTab);
 
-    buildTabPage(m_shownTab);
-    m_pages->setCurrent(int(m_shownTab));
+    buildTabPage(route);
+    m_pages->setCurrent(pageKey(route));
 
-    const QString key = u"%1|%2|%3|%4"_s.arg(int(m_shownTab)).arg(s.themeMode, language).arg(addAllowed(s));
+    const std::optional<TabEntry> entry = entryOf(route);
+    const QString barKey = entry && entry->appBar && entry->appBar->key ? entry->appBar->key(m_scope) : QString();
+    const QString key = u"%1|%2|%3|%4"_s.arg(route, s.themeMode, language, barKey);
     if (key != m_appBarKey) {
         m_appBarKey = key;
         rebuildAppBar();
     }
 
-    m_nav->setLabels({appText(language, "debts"), appText(language, "reseller"), appText(language, "devices_monitor"),
-        superAdmin ? std::optional<QString>(appText(language, "super_admin_tab")) : std::nullopt});
-    m_nav->setDebtsBadge(int(std::clamp<qint64>(s.debtsSummary.debtorsCount, 0, 100000)));
-    m_nav->setTab(m_shownTab);
+    QList<ShellNavEntry> entries;
+    for (const TabEntry& tab : m_scope.read(areaRegistryProvider).tabsOf(QString(kOwnSystem))) {
+        if (tab.shown && !tab.shown(m_scope))
+            continue;
+        entries.append({tab.route, tab.icon, appText(language, tab.labelKey), tab.badge ? tab.badge(m_scope) : 0});
+    }
+    // A stored tab the user may not see shows as the dashboard.
+    m_nav->setEntries(entries, QString(routes::resellerTab));
+    m_nav->setTab(route);
     placeNav();
 }
 
@@ -362,7 +355,10 @@ void OwnShell::rebuildAppBar()
         m_appBar->deleteLater();
         m_appBar = nullptr;
     }
-    if (!m_controller || !ShellAppBar::shownOn(m_shownTab))
+    if (!m_controller)
+        return;
+    const std::optional<TabEntry> entry = entryOf(ownTabRoute(m_shownTab));
+    if (!entry || !entry->appBar)
         return;
     const AppState& s = m_controller->state();
     QPointer<OwnShell> self(this);
@@ -376,24 +372,10 @@ void OwnShell::rebuildAppBar()
             detach(self->m_controller->setThemeMode(
                 self->m_controller->state().themeMode == u"light" ? u"dark"_s : u"light"_s));
     };
-    actions.addUser = [self] {
-        if (self && self->m_controller)
-            detach(openAddSubscriber(self, *self->m_controller));
-    };
-    actions.viewOptions = [self] {
-        if (self && self->m_controller)
-            detach(openViewOptionsSheet(self, *self->m_controller));
-    };
-    QWidget* title = nullptr;
-    if (m_shownTab == AppTab::reseller) {
-        title = new RouterHeaderTitle(*m_controller);
-    } else {
-        auto* label = new QLabel(appText(s.displayLanguage(), "devices_monitor"));
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(appFont(16, 800));
-        title = label;
-    }
-    m_appBar = new ShellAppBar(m_shownTab, s.themeMode == u"light", addAllowed(s), actions, title, this);
+    const TabEntry::AppBar& bar = *entry->appBar;
+    QWidget* title = bar.title ? bar.title(m_scope) : nullptr;
+    const QList<ShellBarAction> trailing = bar.actions ? bar.actions(this, m_scope) : QList<ShellBarAction>();
+    m_appBar = new ShellAppBar(s.themeMode == u"light", actions, trailing, title, this);
     m_appBar->setObjectName(u"shellAppBar"_s);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_appBar);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/enums.h"
+#include "app/kit/area_registry.h"
 #include "app/kit/icons.h"
 
 #include <QColor>
@@ -56,8 +57,8 @@ QCoro::Task<> openViewOptionsSheet(QWidget* context, AppController& controller);
 // an added subscriber reloads the dashboard.
 QCoro::Task<> openAddSubscriber(QWidget* context, AppController& controller);
 
-// The own system's frame: the app bar on the dashboard and device tabs, the tab pages that the
-// areas register, and the floating tab bar with the debtors badge. It keeps no state of its own.
+// The own system's frame: the tabs the areas register for it (their pages, app bars and badges)
+// and the floating tab bar. It keeps no state of its own.
 class OwnShell final : public QWidget
 {
     Q_OBJECT
@@ -77,7 +78,9 @@ protected:
 private:
     void follow();
     void rebuildAppBar();
-    QWidget* buildTabPage(AppTab tab);
+    std::optional<TabEntry> entryOf(const QString& route) const;
+    QWidget* buildTabPage(const QString& route);
+    int pageKey(const QString& route);
     void placeNav();
 
     QPointer<AppController> m_controller;
@@ -87,7 +90,8 @@ private:
     ShellBottomNav* m_nav = nullptr;
     AppTab m_shownTab = AppTab::reseller;
     QString m_appBarKey;
-    QHash<int, QPointer<QWidget>> m_built;
+    QHash<QString, QPointer<QWidget>> m_built;
+    QStringList m_pageKeys;
 };
 
 } // namespace orvex
