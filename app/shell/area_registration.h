@@ -8,4 +8,8 @@ class AreaRegistry;
 // names them all.
 void registerAreas(AreaRegistry& registry);
 
+// The own system's frame and the pages it owns (the offline outbox), over the tabs the areas
+// register; registerAreas calls it first.
+void registerOwnFrame(AreaRegistry& registry);
+
 } // namespace orvex

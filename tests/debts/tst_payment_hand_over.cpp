@@ -16,8 +16,10 @@
 #include "app/kit/shell_pieces.h"
 #include "app/kit/toast_center.h"
 #include "app/session/app_state_provider.h"
+#include "app/shell/area_registration.h"
+#include "app/shell/own_shell.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
-#include "app/subscribers/ui/own_shell.h"
+#include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/payment_hand_over.h"
 #include "app/subscribers/ui/subscriber_page.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
@@ -81,6 +83,7 @@ struct Session
         c = &f.start(u"tok"_s, u"7"_s, manager());
         scope.overrideWithValue(localStoreProvider, f.store);
         scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
+        registerOwnFrame(scope.read(areaRegistryProvider));
         registerSubscribers(scope.read(areaRegistryProvider));
         registerDebts(scope.read(areaRegistryProvider));
         root.resize(430, 860);

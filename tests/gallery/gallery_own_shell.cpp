@@ -16,10 +16,12 @@
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
-#include "app/subscribers/ui/own_shell.h"
-#include "app/subscribers/ui/pending_operations_page.h"
+#include "app/shell/area_registration.h"
+#include "app/shell/own_shell.h"
+#include "app/shell/pending_operations_page.h"
+#include "app/shell/shell_menu_sheet.h"
+#include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
-#include "app/subscribers/ui/shell_menu_sheet.h"
 #include "app/subscribers/ui/subscribers_registration.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
@@ -120,6 +122,7 @@ Session session(QWidget* owner, bool withDashboard, QString role = u"admin"_s)
     s.scope->overrideWithValue(
         appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), s.controller));
     AreaRegistry& registry = s.scope->read(areaRegistryProvider);
+    registerOwnFrame(registry);
     registerSubscribers(registry);
     registerDevices(registry);
     registerAdmin(registry);

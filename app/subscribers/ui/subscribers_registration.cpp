@@ -10,8 +10,7 @@
 #include "app/session/app_state_provider.h"
 #include "app/session/session_user.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
-#include "app/subscribers/ui/own_shell.h"
-#include "app/subscribers/ui/pending_operations_page.h"
+#include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
 
@@ -85,12 +84,8 @@ void registerSubscribers(AreaRegistry& registry)
         .appBar = dashboardAppBar()});
     registry.addPage(routes::addTestPppoeUser, addUserPage(u"test"_s));
     registry.addPage(routes::addMonthlyPppoeUser, addUserPage(u"monthly"_s));
-    registry.addPage(routes::ownSystemShell,
-        [](ProviderScope& scope) -> QWidget* { return new OwnShell(scope.read(appStateProvider), scope); });
     registry.addPage(routes::resellerTab,
         [](ProviderScope& scope) -> QWidget* { return new ResellerTabPage(scope.read(appStateProvider)); });
-    registry.addPage(routes::pendingOperations,
-        [](ProviderScope& scope) -> QWidget* { return new PendingOperationsScreen(scope.read(appStateProvider)); });
     registry.addPage(routes::subscribersList, [](ProviderScope& scope) -> QWidget* {
         AppController& controller = scope.read(appStateProvider);
         auto* screen = new SubscribersListScreen(controller, controller.state().subscriberListView);

@@ -14,12 +14,14 @@
 #include "app/kit/shell_nav_controls.h"
 #include "app/kit/shell_pieces.h"
 #include "app/session/app_state_provider.h"
+#include "app/shell/area_registration.h"
+#include "app/shell/own_shell.h"
+#include "app/shell/pending_operations_page.h"
+#include "app/shell/shell_menu_sheet.h"
 #include "app/subscribers/dashboard_ring.h"
 #include "app/subscribers/shell_menu.h"
-#include "app/subscribers/ui/own_shell.h"
-#include "app/subscribers/ui/pending_operations_page.h"
+#include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
-#include "app/subscribers/ui/shell_menu_sheet.h"
 #include "app/subscribers/ui/subscribers_registration.h"
 #include "tests/controller/controller_fixture.h"
 
@@ -84,6 +86,7 @@ struct Shell
         scope.overrideWithValue(localStoreProvider, f.store);
         scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
         AreaRegistry& registry = scope.read(areaRegistryProvider);
+        registerOwnFrame(registry);
         registerSubscribers(registry);
         registerDevices(registry);
         registerAdmin(registry);
