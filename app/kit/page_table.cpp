@@ -7,26 +7,34 @@
 
 namespace orvex {
 
+void PageTable::add(const QString& route, Factory factory, Presentation presentation)
+{
+    add(route, FactoryWithArgument([factory = std::move(factory)](ProviderScope& scope, const std::any&) {
+        return factory(scope);
+    }),
+        presentation);
+}
+
 PageTable::Presentation PageTable::presentationOf(const QString& route) const
 {
     const auto it = m_pages.constFind(route);
     return it == m_pages.cend() ? Presentation::page : it->presentation;
 }
 
-QWidget* PageTable::build(const QString& route, ProviderScope& scope) const
+QWidget* PageTable::build(const QString& route, ProviderScope& scope, const std::any& argument) const
 {
     const auto it = m_pages.constFind(route);
-    return it == m_pages.cend() ? nullptr : it->factory(scope);
+    return it == m_pages.cend() ? nullptr : it->factory(scope, argument);
 }
 
-bool pushRegisteredPage(const QString& route)
+bool pushRegisteredPage(const QString& route, const std::any& argument)
 {
     AppNavigator* navigator = rootNavigator();
     if (!ProviderScope::hasCurrent() || !navigator)
         return false;
     ProviderScope& scope = ProviderScope::current();
     const PageTable& table = scope.read(pageTableProvider);
-    QWidget* page = table.build(route, scope);
+    QWidget* page = table.build(route, scope, argument);
     if (!page)
         return false;
     page->setProperty("orvexRoute", route);
@@ -39,9 +47,10 @@ bool pushRegisteredPage(const QString& route)
     return true;
 }
 
-void pushPageOrPlaceholder(const QString& route, const QString& arabicName, const QString& englishName)
+void pushPageOrPlaceholder(
+    const QString& route, const QString& arabicName, const QString& englishName, const std::any& argument)
 {
-    if (pushRegisteredPage(route))
+    if (pushRegisteredPage(route, argument))
         return;
     if (AppNavigator* navigator = rootNavigator()) {
         auto* placeholder = new PlaceholderPage(arabicName, englishName);

@@ -6,6 +6,7 @@
 #include <QLatin1StringView>
 #include <QString>
 
+#include <any>
 #include <functional>
 
 class QWidget;
@@ -57,7 +58,8 @@ inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
 inline constexpr QLatin1StringView collectorsManager("/collectors-manager");
 inline constexpr QLatin1StringView reports("/debt-reports");
 // A subscriber's Nano: the panel with its live reading, and his Nano setup, both bottom sheets over
-// the page that opens them. The card sets what they are about first (app/nano/nano_sheet_request.h).
+// the page that opens them. The card passes what they are about as the route's argument
+// (`NanoSheetRequest`, app/nano/nano_sheet_request.h).
 inline constexpr QLatin1StringView nanoPanel("/nano/panel");
 inline constexpr QLatin1StringView nanoSetup("/nano/setup");
 // The search of the current router's subscribers' Nano IPs by their MACs (a bottom sheet).
@@ -65,29 +67,33 @@ inline constexpr QLatin1StringView nanoDiscover("/nano/discover");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them
-// without including the area's screens. The shell fills the run's table once (registerAreaPages);
+// without including the area's screens. The shell fills the run's table once (registerAreas);
 // a route that no area has registered builds nothing and the caller shows its placeholder.
+// A route may carry an argument (what the page is about), a value of the type its area names.
 class PageTable
 {
 public:
     // Builds the page with the run's providers; nullptr when it cannot be built now.
     using Factory = std::function<QWidget*(ProviderScope&)>;
+    // The same for a route that takes an argument; an empty or foreign one builds nothing.
+    using FactoryWithArgument = std::function<QWidget*(ProviderScope&, const std::any& argument)>;
     // How an opened route shows: a page pushed on the navigator, or a modal bottom sheet over the
     // page that is up (the factory then builds the sheet's frame).
     enum class Presentation { page, sheet };
 
-    void add(const QString& route, Factory factory, Presentation presentation = Presentation::page)
+    void add(const QString& route, Factory factory, Presentation presentation = Presentation::page);
+    void add(const QString& route, FactoryWithArgument factory, Presentation presentation = Presentation::page)
     {
         m_pages.insert(route, Entry{std::move(factory), presentation});
     }
     bool has(const QString& route) const { return m_pages.contains(route); }
     Presentation presentationOf(const QString& route) const;
-    QWidget* build(const QString& route, ProviderScope& scope) const;
+    QWidget* build(const QString& route, ProviderScope& scope, const std::any& argument = {}) const;
 
 private:
     struct Entry
     {
-        Factory factory;
+        FactoryWithArgument factory;
         Presentation presentation = Presentation::page;
     };
     QHash<QString, Entry> m_pages;
@@ -99,8 +105,9 @@ inline const Provider<PageTable> pageTableProvider{
 // Pushes the page of `route` from the current scope's table on the root navigator, or shows it as a
 // sheet over it when the route is a sheet; false when no area has registered it or no navigator is
 // up.
-bool pushRegisteredPage(const QString& route);
+bool pushRegisteredPage(const QString& route, const std::any& argument = {});
 // Pushes the page of `route`, or, while no area provides it, a placeholder naming the screen.
-void pushPageOrPlaceholder(const QString& route, const QString& arabicName, const QString& englishName);
+void pushPageOrPlaceholder(
+    const QString& route, const QString& arabicName, const QString& englishName, const std::any& argument = {});
 
 } // namespace orvex

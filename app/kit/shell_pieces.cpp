@@ -1,6 +1,5 @@
 #include "app/kit/shell_pieces.h"
 
-#include "app/base/enums.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -25,23 +24,6 @@ namespace {
 QColor onlineGreen()
 {
     return appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99);
-}
-
-// The icon font has no outlined set, so a tab shows one glyph in both states and its colour
-// tells them apart.
-Icon tabIcon(AppTab tab)
-{
-    switch (tab) {
-    case AppTab::devices:
-        return Icon::router;
-    case AppTab::reseller:
-        return Icon::spaceDashboard;
-    case AppTab::debts:
-        return Icon::accountBalanceWallet;
-    case AppTab::admin:
-        return Icon::adminPanelSettings;
-    }
-    return Icon::info;
 }
 
 bool tapped(const QWidget* w, QMouseEvent* e)
@@ -89,23 +71,12 @@ void ShellViewTile::mouseReleaseEvent(QMouseEvent* e)
         m_onTap();
 }
 
-ShellBottomNav::ShellBottomNav(std::function<void(AppTab)> onTabChange, QWidget* parent)
+ShellBottomNav::ShellBottomNav(std::function<void(const QString&)> onTabChange, QWidget* parent)
     : QWidget(parent), m_onTabChange(std::move(onTabChange))
 {
     setObjectName(u"shell.nav"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
-    for (AppTab tab : {AppTab::debts, AppTab::reseller, AppTab::devices, AppTab::admin}) {
-        auto* item = new BottomTabItem(tabIcon(tab), tabIcon(tab), {}, true, this);
-        item->setObjectName(u"shell.tab."_s + enumName(tab)); // for scripted walks
-        connect(item, &QAbstractButton::clicked, this, [this, tab] {
-            if (m_onTabChange)
-                m_onTabChange(tab);
-        });
-        m_items[size_t(tab)] = item;
-    }
-    m_items[size_t(AppTab::admin)]->hide();
-    showSelection();
     repaintOnThemeChange(this);
 }
 
@@ -122,45 +93,56 @@ void ShellBottomNav::setBottomInset(int inset)
     update();
 }
 
-QList<AppTab> ShellBottomNav::tabs() const
+QStringList ShellBottomNav::tabs() const
 {
-    QList<AppTab> list{AppTab::devices, AppTab::reseller, AppTab::debts};
-    if (m_labels.admin)
-        list.append(AppTab::admin);
-    return list;
+    return m_order;
 }
 
-void ShellBottomNav::setTab(AppTab tab)
+void ShellBottomNav::setEntries(const QList<ShellNavEntry>& entries, const QString& fallback)
 {
-    if (tab == m_tab)
+    m_fallback = fallback;
+    QStringList order;
+    for (const ShellNavEntry& entry : entries) {
+        order << entry.route;
+        BottomTabItem* item = m_items.value(entry.route);
+        if (!item) {
+            // The icon font has no outlined set, so a tab shows one glyph in both states and its
+            // colour tells them apart.
+            item = new BottomTabItem(entry.icon, entry.icon, {}, true, this);
+            // For scripted walks: the route's last part ("shell.tab.debts").
+            item->setObjectName(u"shell.tab."_s + entry.route.section(u'/', -1));
+            connect(item, &QAbstractButton::clicked, this, [this, route = entry.route] {
+                if (m_onTabChange)
+                    m_onTabChange(route);
+            });
+            m_items.insert(entry.route, item);
+        }
+        item->setLabel(entry.label);
+        item->setCount(entry.badge);
+        item->show();
+    }
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        if (!order.contains(it.key()))
+            it.value()->hide();
+    }
+    m_order = order;
+    showSelection();
+    layoutItems();
+}
+
+void ShellBottomNav::setTab(const QString& route)
+{
+    if (route == m_tab)
         return;
-    m_tab = tab;
+    m_tab = route;
     showSelection();
 }
 
 void ShellBottomNav::showSelection()
 {
-    // A stored admin tab of a user without the admin item shows as the dashboard.
-    const AppTab shown = tabs().contains(m_tab) ? m_tab : AppTab::reseller;
-    for (AppTab tab : {AppTab::debts, AppTab::reseller, AppTab::devices, AppTab::admin})
-        item(tab)->setSelected(tab == shown);
-}
-
-void ShellBottomNav::setDebtsBadge(int count)
-{
-    item(AppTab::debts)->setCount(count);
-}
-
-void ShellBottomNav::setLabels(const Labels& labels)
-{
-    m_labels = labels;
-    item(AppTab::debts)->setLabel(labels.debts);
-    item(AppTab::reseller)->setLabel(labels.reseller);
-    item(AppTab::devices)->setLabel(labels.devices);
-    item(AppTab::admin)->setLabel(labels.admin.value_or(QString()));
-    item(AppTab::admin)->setVisible(labels.admin.has_value());
-    showSelection();
-    layoutItems();
+    const QString shown = m_order.contains(m_tab) ? m_tab : m_fallback;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        it.value()->setSelected(it.key() == shown);
 }
 
 QString ShellBottomNav::badgeText(int count)
@@ -174,23 +156,23 @@ QRectF ShellBottomNav::barRect() const
     return QRectF((width() - w) / 2, height() - m_inset - 10 - 70, w, 70);
 }
 
-QRectF ShellBottomNav::itemRect(AppTab tab) const
+QRectF ShellBottomNav::itemRect(const QString& route) const
 {
-    const QList<AppTab> list = tabs();
-    if (!list.contains(tab))
+    const QStringList& list = m_order;
+    if (!list.contains(route))
         return {};
     // Spaced evenly: the same gap before, between and after the items, from the leading edge (the
     // right one in a right-to-left page).
     const QRectF bar = barRect().adjusted(6, 0, -6, 0);
     qreal used = 0;
-    for (AppTab t : list)
+    for (const QString& t : list)
         used += item(t)->sizeHint().width();
     const qreal gap = qMax<qreal>(0, (bar.width() - used) / (list.size() + 1));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     qreal start = gap;
-    for (AppTab t : list) {
+    for (const QString& t : list) {
         const qreal w = item(t)->sizeHint().width();
-        if (t == tab) {
+        if (t == route) {
             const qreal x = rtl ? bar.right() - start - w : bar.left() + start;
             return QRectF(x, bar.center().y() - BottomTabItem::kHeight / 2.0, w, BottomTabItem::kHeight);
         }
@@ -201,8 +183,8 @@ QRectF ShellBottomNav::itemRect(AppTab tab) const
 
 void ShellBottomNav::layoutItems()
 {
-    for (AppTab tab : tabs())
-        item(tab)->setGeometry(itemRect(tab).toRect());
+    for (const QString& route : std::as_const(m_order))
+        item(route)->setGeometry(itemRect(route).toRect());
 }
 
 bool ShellBottomNav::event(QEvent* e)
@@ -239,9 +221,9 @@ void ShellBottomNav::mouseReleaseEvent(QMouseEvent* e)
     // Taps that land on the bar rather than on an item (events sent to the bar itself).
     if (e->button() != Qt::LeftButton)
         return;
-    for (AppTab tab : tabs()) {
-        if (itemRect(tab).contains(e->position())) {
-            item(tab)->click();
+    for (const QString& route : std::as_const(m_order)) {
+        if (itemRect(route).contains(e->position())) {
+            item(route)->click();
             return;
         }
     }
@@ -405,7 +387,8 @@ void PanelLanguagePicker::mouseReleaseEvent(QMouseEvent* e)
 
 namespace orvex {
 
-ShellAppBar::ShellAppBar(AppTab tab, bool lightTheme, bool addAllowed, Actions actions, QWidget* title, QWidget* parent)
+ShellAppBar::ShellAppBar(
+    bool lightTheme, Actions actions, const QList<ShellBarAction>& trailingActions, QWidget* title, QWidget* parent)
     : QWidget(parent)
 {
     setFixedHeight(56);
@@ -449,25 +432,15 @@ ShellAppBar::ShellAppBar(AppTab tab, bool lightTheme, bool addAllowed, Actions a
     trail->setContentsMargins(0, 0, 0, 0);
     trail->setSpacing(6);
     trail->addStretch();
-    if (tab == AppTab::reseller) {
-        if (addAllowed) {
-            auto* add = new ShellIconButton(Icon::personAdd, translate("add_user"), trailing);
-            add->setObjectName(u"shell.add"_s);
-            add->setIconColor(appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99));
-            connect(add, &QAbstractButton::clicked, this, [run = actions.addUser] {
-                if (run)
-                    run();
-            });
-            trail->addWidget(add);
-        }
-        auto* views = new ShellIconButton(Icon::tune, translate("view_options"), trailing);
-        views->setObjectName(u"shell.views"_s);
-        views->setIconColor(appColors().accent);
-        connect(views, &QAbstractButton::clicked, this, [run = actions.viewOptions] {
+    for (const ShellBarAction& action : trailingActions) {
+        auto* button = new ShellIconButton(action.icon, action.tooltip, trailing);
+        button->setObjectName(action.objectName);
+        button->setIconColor(action.color);
+        connect(button, &QAbstractButton::clicked, this, [run = action.run] {
             if (run)
                 run();
         });
-        trail->addWidget(views);
+        trail->addWidget(button);
     }
     row->addWidget(trailing);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/base/enums.h"
 #include "app/kit/icons.h"
 #include "app/kit/value_animation.h"
 
 #include <QColor>
+#include <QHash>
+#include <QStringList>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -36,34 +36,37 @@ private:
     std::function<void()> m_onTap;
 };
 
-// The floating bottom navigation of the own system's shell: devices, dashboard, debts and, for a
-// super admin, the admin tab, from the leading edge, each a `BottomTabItem` of the widget kit, spaced
-// evenly on a rounded bar. A tap asks for the tab through the action; the shell answers with setTab.
+// One tab of a shell's bottom navigation: the tab page's route (its key), its icon and label, and
+// the count on its badge (none for 0).
+struct ShellNavEntry
+{
+    QString route;
+    Icon icon = Icon::info;
+    QString label;
+    int badge = 0;
+};
+
+// The floating bottom navigation of a system's shell: the entries from the leading edge, each a
+// `BottomTabItem` of the widget kit, spaced evenly on a rounded bar. A tap asks for the tab's
+// route through the action; the shell answers with setTab.
 class ShellBottomNav final : public QWidget
 {
     Q_OBJECT
 public:
-    struct Labels
-    {
-        QString debts;
-        QString reseller;
-        QString devices;
-        std::optional<QString> admin; // absent when the user may not see the admin tab
-    };
+    explicit ShellBottomNav(std::function<void(const QString& route)> onTabChange, QWidget* parent = nullptr);
 
-    ShellBottomNav(std::function<void(AppTab)> onTabChange, QWidget* parent = nullptr);
-
-    void setTab(AppTab tab);
-    void setDebtsBadge(int count);
-    void setLabels(const Labels& labels);
+    // `fallback`: the tab shown selected while the chosen one is not on the bar.
+    void setEntries(const QList<ShellNavEntry>& entries, const QString& fallback = {});
+    void setTab(const QString& route);
     void setBottomInset(int inset);
-    AppTab tab() const { return m_tab; }
-    QList<AppTab> tabs() const;
+    QString tab() const { return m_tab; }
+    // The routes on the bar, from the leading edge.
+    QStringList tabs() const;
     // The badge text of a count: none for 0, "99+" from 100.
     static QString badgeText(int count);
     // Where a tab's item sits (tests and guides); empty for a tab not on the bar.
-    QRectF itemRect(AppTab tab) const;
-    BottomTabItem* item(AppTab tab) const { return m_items[size_t(tab)]; }
+    QRectF itemRect(const QString& route) const;
+    BottomTabItem* item(const QString& route) const { return m_items.value(route); }
 
     QSize sizeHint() const override;
 
@@ -78,11 +81,12 @@ private:
     void layoutItems();
     void showSelection();
 
-    std::function<void(AppTab)> m_onTabChange;
-    AppTab m_tab = AppTab::debts;
-    Labels m_labels;
+    std::function<void(const QString&)> m_onTabChange;
+    QString m_tab;
+    QString m_fallback;
+    QStringList m_order;
+    QHash<QString, BottomTabItem*> m_items;
     int m_inset = 0;
-    std::array<BottomTabItem*, 4> m_items{};
 };
 
 // The ring of online subscribers on the panel dashboards: online over total, animated over 700 ms
@@ -154,9 +158,18 @@ private:
 
 namespace orvex {
 
-// The app bar of the own system's shell on the dashboard and device tabs: the menu button and the
-// theme switch in a 104 wide leading area, the tab's title, and on the dashboard the add-user (when
-// allowed) and view-options actions. The debts and admin tabs have no app bar.
+// A trailing action of a tab's app bar: an icon button that runs `run`.
+struct ShellBarAction
+{
+    Icon icon = Icon::info;
+    QString tooltip;
+    QColor color;
+    QString objectName;
+    std::function<void()> run;
+};
+
+// The app bar of the own system's shell over the tabs that have one: the menu button and the theme
+// switch in a 104 wide leading area, the tab's title, and the tab's trailing actions.
 class ShellAppBar final : public QWidget
 {
     Q_OBJECT
@@ -165,14 +178,11 @@ public:
     {
         std::function<void()> openMenu;
         std::function<void()> toggleTheme;
-        std::function<void()> addUser;
-        std::function<void()> viewOptions;
     };
 
-    ShellAppBar(
-        AppTab tab, bool lightTheme, bool addAllowed, Actions actions, QWidget* title, QWidget* parent = nullptr);
+    ShellAppBar(bool lightTheme, Actions actions, const QList<ShellBarAction>& trailing, QWidget* title,
+        QWidget* parent = nullptr);
 
-    static bool shownOn(AppTab tab) { return tab == AppTab::reseller || tab == AppTab::devices; }
     QSize sizeHint() const override { return {430, 56}; }
 };
 

@@ -7,7 +7,7 @@
 namespace orvex {
 
 // What the Nano pages opened by route ("/nano/panel", "/nano/setup") are about: the card that was
-// tapped sets it just before the push, the page's factory takes it.
+// tapped passes it as the route's argument.
 struct NanoSheetRequest
 {
     QString scope; // "orvex", "el" or "s4"
@@ -21,9 +21,5 @@ struct NanoSheetRequest
     QString callerId;
     std::optional<NanoReading> reading;
 };
-
-void setPendingNanoSheet(NanoSheetRequest request);
-// The request set last, once; none when there is none.
-std::optional<NanoSheetRequest> takePendingNanoSheet();
 
 } // namespace orvex

@@ -4,8 +4,8 @@
 #include "app/base/texts.h"
 #include "app/net/backend_client.h"
 #include "app/session/app_controller_p.h"
-#include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
+#include "app/subscribers/expiry_reminders.h"
 
 using namespace Qt::StringLiterals;
 
@@ -175,8 +175,7 @@ QCoro::Task<std::optional<QString>> AppController::deleteAccount(QString passwor
     m_store->saveThemeMode(theme);
     m_sessionToken.clear();
     useSession(QString());
-    if (expiryReminderHooks().cancel)
-        expiryReminderHooks().cancel();
+    cancelAllExpiryReminders();
     AppState fresh = freshState(language, theme);
     fresh.appSettings = AppSettings();
     fresh.online = true;
@@ -193,8 +192,8 @@ void AppController::setOwnExpiryReminders(bool value)
     setAppSettings(settings);
     if (value)
         detach(scheduleExpiryReminders());
-    else if (expiryReminderHooks().cancel)
-        expiryReminderHooks().cancel();
+    else
+        cancelAllExpiryReminders();
 }
 
 } // namespace orvex

@@ -8,9 +8,9 @@
 #include "app/data/push_service.h"
 #include "app/net/backend_client.h"
 #include "app/session/app_controller_p.h"
-#include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
 #include "app/session/session_api.h"
+#include "app/subscribers/expiry_reminders.h"
 
 using namespace Qt::StringLiterals;
 
@@ -150,8 +150,7 @@ QCoro::Task<> AppController::tearDownSession()
         if (!guard || !m_alive)
             co_return;
     }
-    if (expiryReminderHooks().cancel)
-        expiryReminderHooks().cancel();
+    cancelAllExpiryReminders();
     m_store->saveRouter(QString(), QString());
     // The per-router caches go too: the next account may share a router but not the rights to
     // see what this one saw (a collector after his manager).

@@ -8,7 +8,6 @@
 #include "app/data/push_service.h"
 #include "app/net/backend_client.h"
 #include "app/session/app_controller_p.h"
-#include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
 #include <QLoggingCategory>

@@ -6,7 +6,6 @@
 #include "app/data/push_service.h"
 #include "app/devices/devices_api.h"
 #include "app/session/app_controller_p.h"
-#include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
 #include "app/session/tab_rules.h"
 #include <QCoreApplication>

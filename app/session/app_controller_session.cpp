@@ -8,9 +8,9 @@
 #include "app/data/push_service.h"
 #include "app/net/backend_client.h"
 #include "app/session/app_controller_p.h"
-#include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
 #include "app/session/session_api.h"
+#include "app/subscribers/expiry_reminders.h"
 
 #include <algorithm>
 
@@ -274,8 +274,7 @@ QCoro::Task<> AppController::signOut()
     m_store->saveThemeMode(theme);
     m_sessionToken.clear();
     useSession(QString());
-    if (expiryReminderHooks().cancel)
-        expiryReminderHooks().cancel();
+    cancelAllExpiryReminders();
     setState(freshState(language, theme));
 }
 

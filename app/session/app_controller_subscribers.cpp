@@ -5,9 +5,9 @@
 #include "app/base/texts.h"
 #include "app/data/push_service.h"
 #include "app/session/app_controller_p.h"
-#include "app/session/expiry_reminder_hooks.h"
 #include "app/session/local_store.h"
 #include "app/session/tab_rules.h"
+#include "app/subscribers/expiry_reminders.h"
 #include "app/subscribers/subscribers_api.h"
 #include <QCoreApplication>
 
@@ -174,14 +174,15 @@ QCoro::Task<bool> AppController::waitForIdleFrames()
 
 QCoro::Task<> AppController::scheduleExpiryReminders(bool force)
 {
-    if (!m_state.appSettings.notifySubscriberExpiry || !expiryReminderHooks().schedule)
+    const std::shared_ptr<ExpiryReminders> reminders = findService<ExpiryReminders>();
+    if (!m_state.appSettings.notifySubscriberExpiry || !reminders)
         co_return;
     QList<Subscriber> subscribers;
     for (const SubscriberView& view : m_state.subscriberViews)
         subscribers += view.users;
     const QString language = m_state.user ? m_state.user->lang : m_state.language;
-    auto expiryReminderHooksCall = expiryReminderHooks().schedule(std::move(subscribers), language, force);
-    co_await expiryReminderHooksCall;
+    auto scheduling = reminders->schedule(std::move(subscribers), language, force);
+    co_await scheduling;
 }
 
 } // namespace orvex

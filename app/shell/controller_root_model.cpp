@@ -1,7 +1,7 @@
 #include "app/shell/controller_root_model.h"
 
-#include "app/kit/page_table.h"
-#include "app/shell/area_pages.h"
+#include "app/kit/area_registry.h"
+#include "app/shell/area_registration.h"
 
 #include "app/base/detach.h"
 #include "app/kit/haptics.h"
@@ -130,7 +130,7 @@ ControllerRootModel::ControllerRootModel(ProviderScope& scope, QObject* parent)
       m_signIn(new ControllerSignInPort(m_controller, this)),
       m_scope(scope)
 {
-    registerAreaPages(scope.read(pageTableProvider));
+    registerAreas(scope.read(areaRegistryProvider));
     connect(&m_controller, &AppController::changed, this, &RootModel::changed);
     connect(&m_systems, &ManagementSystemNotifier::changed, this, &RootModel::changed);
     connect(&m_loaded, &SystemChoiceLoadedNotifier::changed, this, &RootModel::changed);

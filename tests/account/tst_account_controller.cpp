@@ -1,7 +1,7 @@
 #include "app/base/texts.h"
 #include "app/net/backend_client.h"
-#include "app/session/expiry_reminder_hooks.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/fake_expiry_reminders.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -52,8 +52,6 @@ class TestAccountController : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { expiryReminderHooks().cancel = {}; }
-
     void registrationGoesOutWithoutTokenAndLeavesTheSessionAlone()
     {
         SignedIn s;
@@ -257,7 +255,8 @@ private slots:
         look.heroStyle = u"neon"_s;
         s.c->setAppSettings(look);
         int cancelled = 0;
-        expiryReminderHooks().cancel = [&] { ++cancelled; };
+        ExpiryRemindersInScope reminders;
+        reminders.reminders->onCancelAll = [&] { ++cancelled; };
         s.f.backend.enqueue(u"orvex-api/auth/delete_account.php"_s,
             status == 200 ? FakeReply::success(js(reply.constData()))
                           : FakeReply::failure(u"Wrong password"_s, status));

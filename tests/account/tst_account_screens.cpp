@@ -1,4 +1,4 @@
-#include "app/account/ui/account_pages.h"
+#include "app/account/ui/account_registration.h"
 #include "app/account/ui/profile_cards.h"
 #include "app/account/ui/profile_page.h"
 #include "app/account/ui/register_page.h"
@@ -6,12 +6,12 @@
 #include "app/admin/ui/announcement_strip.h"
 #include "app/base/texts.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/area_registry.h"
 #include "app/kit/error_retry_view.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/grouped_rows.h"
 #include "app/kit/overlay_host.h"
-#include "app/kit/page_table.h"
 #include "app/kit/toast_center.h"
 #include "tests/controller/controller_fixture.h"
 #include "tests/support/toast_log.h"
@@ -321,7 +321,9 @@ private slots:
     void accountRoutesAreRegistered()
     {
         PageTable table;
-        registerAccountPages(table);
+        ServiceRegistry services;
+        AreaRegistry registry(table, services);
+        registerAccount(registry);
         for (QLatin1StringView route : {routes::registration, routes::firstSetup, routes::profile, routes::appSettings,
                  routes::notifications, routes::earthlinkNotifications, routes::sas4Notifications})
             QVERIFY(table.has(QString(route)));

@@ -1,7 +1,7 @@
 #include "controller_fixture.h"
+#include "tests/support/fake_expiry_reminders.h"
 
 #include "app/net/backend_client.h"
-#include "app/session/expiry_reminder_hooks.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -103,8 +103,6 @@ class TestControllerAccounts : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { expiryReminderHooks().cancel = {}; }
-
     void switchChecksTheTokenThenTearsDownThenInstalls()
     {
         SignedIn s;
@@ -127,7 +125,8 @@ private slots:
             QString stateToken, storedToken;
         };
         std::optional<Seen> seen;
-        expiryReminderHooks().cancel = [&] {
+        ExpiryRemindersInScope reminders;
+        reminders.reminders->onCancelAll = [&] {
             seen = Seen{int(f.backend.requestsTo(u"orvex-api/auth/me.php"_s).size()), c.state().token,
                 f.store->loadSettings().token};
         };
@@ -239,7 +238,8 @@ private slots:
             s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"Maintenance"_s, httpStatus));
         const auto client = s.c->client();
         bool cancelled = false;
-        expiryReminderHooks().cancel = [&] { cancelled = true; };
+        ExpiryRemindersInScope reminders;
+        reminders.reminders->onCancelAll = [&] { cancelled = true; };
 
         const auto result = await(s.c->switchAccount(savedAccount(target, u"tok-"_s + target, 3)));
 
@@ -287,7 +287,8 @@ private slots:
         SignedIn s;
         s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"API token expired"_s, 401));
         bool cancelled = false;
-        expiryReminderHooks().cancel = [&] { cancelled = true; };
+        ExpiryRemindersInScope reminders;
+        reminders.reminders->onCancelAll = [&] { cancelled = true; };
 
         QCOMPARE(await(s.c->switchAccount(savedAccount(u"16"_s, u"tok-b"_s, 3))),
             std::optional<QString>(u"switch_session_expired"_s));

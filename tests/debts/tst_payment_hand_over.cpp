@@ -4,9 +4,10 @@
 #include "../controller/controller_fixture.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
-#include "app/debts/ui/debts_pages.h"
+#include "app/debts/ui/debts_registration.h"
 #include "app/debts/ui/payment_confirmation.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/area_registry.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/modal_route.h"
@@ -15,12 +16,14 @@
 #include "app/kit/shell_pieces.h"
 #include "app/kit/toast_center.h"
 #include "app/session/app_state_provider.h"
+#include "app/shell/area_registration.h"
+#include "app/shell/own_shell.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
-#include "app/subscribers/ui/own_shell.h"
+#include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/payment_hand_over.h"
 #include "app/subscribers/ui/subscriber_page.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
-#include "app/subscribers/ui/subscribers_pages.h"
+#include "app/subscribers/ui/subscribers_registration.h"
 #include "tests/support/toast_log.h"
 
 #include <QKeyEvent>
@@ -80,8 +83,9 @@ struct Session
         c = &f.start(u"tok"_s, u"7"_s, manager());
         scope.overrideWithValue(localStoreProvider, f.store);
         scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
-        registerSubscriberPages(scope.read(pageTableProvider));
-        registerDebtPages(scope.read(pageTableProvider));
+        registerOwnFrame(scope.read(areaRegistryProvider));
+        registerSubscribers(scope.read(areaRegistryProvider));
+        registerDebts(scope.read(areaRegistryProvider));
         root.resize(430, 860);
         auto* layout = new QVBoxLayout(&root);
         layout->setContentsMargins(0, 0, 0, 0);

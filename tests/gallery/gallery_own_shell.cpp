@@ -2,9 +2,12 @@
 // device and debts tabs, the dashboard's states, the view, user type and menu sheets, and the
 // pending operations page.
 
+#include "app/admin/ui/admin_registration.h"
 #include "app/base/deployment.h"
 #include "app/base/texts.h"
+#include "app/devices/ui/devices_registration.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/area_registry.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
@@ -13,11 +16,13 @@
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
-#include "app/subscribers/ui/own_shell.h"
-#include "app/subscribers/ui/pending_operations_page.h"
+#include "app/shell/area_registration.h"
+#include "app/shell/own_shell.h"
+#include "app/shell/pending_operations_page.h"
+#include "app/shell/shell_menu_sheet.h"
+#include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
-#include "app/subscribers/ui/shell_menu_sheet.h"
-#include "app/subscribers/ui/subscribers_pages.h"
+#include "app/subscribers/ui/subscribers_registration.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
 #include "tests/support/fake_backend.h"
@@ -116,7 +121,22 @@ Session session(QWidget* owner, bool withDashboard, QString role = u"admin"_s)
     QObject::connect(holder, &QObject::destroyed, [scope = s.scope] { delete scope; });
     s.scope->overrideWithValue(
         appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), s.controller));
-    registerSubscriberPages(s.scope->read(pageTableProvider));
+    AreaRegistry& registry = s.scope->read(areaRegistryProvider);
+    registerOwnFrame(registry);
+    registerSubscribers(registry);
+    registerDevices(registry);
+    registerAdmin(registry);
+    // The debts tab without the debts area's pages: its placeholder.
+    registry.addTab({.system = QString(kOwnSystem),
+        .route = QString(routes::debtsTab),
+        .icon = Icon::accountBalanceWallet,
+        .labelKey = "debts",
+        .placeholderArabic = u"الديون"_s,
+        .placeholderEnglish = u"Debts"_s,
+        .position = 2,
+        .shown = {},
+        .badge = {},
+        .appBar = std::nullopt});
     return s;
 }
 

@@ -52,7 +52,11 @@ QWidget* shellPiecesPage()
     pal.setColor(QPalette::Window, appColors().pageBackground);
     page->setPalette(pal);
     const QString lang = LanguageScope::current().code();
-    auto* bar = new ShellAppBar(AppTab::reseller, appColors().light, true, {}, nullptr, page);
+    const QList<ShellBarAction> actions{
+        {Icon::personAdd, QString(), appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99),
+            u"shell.add"_s, {}},
+        {Icon::tune, QString(), appColors().accent, u"shell.views"_s, {}}};
+    auto* bar = new ShellAppBar(appColors().light, {}, actions, nullptr, page);
     bar->setGeometry(0, 0, 430, 56);
     auto* ring = new OnlineCountRing({}, page);
     ring->setGeometry(20, 70, 170, 170);
@@ -62,9 +66,10 @@ QWidget* shellPiecesPage()
     auto* tile = new ShellViewTile(tr2("المنتهية", "Expired"), Icon::eventBusy, QColor(0xEF, 0x44, 0x44), {}, page);
     tile->setGeometry(200, 180, 210, 54);
     auto* nav = new ShellBottomNav({}, page);
-    nav->setLabels({appText(lang, "debts"), appText(lang, "reseller"), appText(lang, "devices_monitor"), std::nullopt});
-    nav->setDebtsBadge(12);
-    nav->setTab(AppTab::reseller);
+    nav->setEntries({{u"/tabs/devices"_s, Icon::router, appText(lang, "devices_monitor"), 0},
+        {u"/tabs/reseller"_s, Icon::spaceDashboard, appText(lang, "reseller"), 0},
+        {u"/tabs/debts"_s, Icon::accountBalanceWallet, appText(lang, "debts"), 12}});
+    nav->setTab(u"/tabs/reseller"_s);
     nav->setGeometry(0, 420 - nav->height(), 430, nav->height());
     return page;
 }

@@ -5,12 +5,12 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/area_registry.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
-#include "app/kit/page_table.h"
 #include "app/nano/nano_api.h"
 #include "app/nano/nano_sheet_request.h"
-#include "app/nano/ui/nano_pages.h"
+#include "app/nano/ui/nano_registration.h"
 #include "app/nano/ui/nano_signal_badge.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
@@ -84,12 +84,29 @@ private slots:
         NanoReadingsSession readings([&controller] { return controller.client(); });
         NanoSettingsHolder settings;
 
+        // The sheets a tapped card opens, recorded with the request their route carries.
+        ProviderScope scope;
+        QString openedRoute;
+        std::optional<NanoSheetRequest> request;
+        for (QLatin1StringView route : {routes::nanoPanel, routes::nanoSetup}) {
+            scope.read(pageTableProvider)
+                .add(QString(route), [&, route](ProviderScope&, const std::any& argument) -> QWidget* {
+                    openedRoute = route;
+                    const auto* carried = std::any_cast<NanoSheetRequest>(&argument);
+                    request = carried ? std::optional(*carried) : std::nullopt;
+                    return nullptr;
+                });
+        }
+
         QWidget root;
         OverlayHost::install(&root);
         auto* layout = new QVBoxLayout(&root);
+        auto* navigator = new AppNavigator;
+        layout->addWidget(navigator);
         auto* screen = new SubscribersListScreen(controller, u"users"_s);
         screen->setNano(&readings, &settings);
-        layout->addWidget(screen);
+        navigator->setHome(screen);
+        setRootNavigator(navigator);
         root.resize(420, 800);
         root.show();
 
@@ -111,7 +128,7 @@ private slots:
 
         // A reading with a signal opens the panel, a refused one the setup; both know whom for.
         QTest::mouseClick(badgeOf(0), Qt::LeftButton);
-        auto request = takePendingNanoSheet();
+        QCOMPARE(openedRoute, QString(routes::nanoPanel));
         QVERIFY(request);
         QCOMPARE(request->username, u"ali"_s);
         QCOMPARE(request->callerId, u"4C:5E:0C:AA:BB:CC"_s);
@@ -131,6 +148,7 @@ private slots:
         QVERIFY(!settings.value());
         QVERIFY(!before);
         QVERIFY(!readings.notifier().readingFor(u"orvex|ip|10.7.0.2"_s));
+        setRootNavigator(nullptr);
     }
 
     // The panel, the setup and the discovery open by route as sheets over the page that asked for
@@ -153,7 +171,7 @@ private slots:
         scope.overrideWithValue(localStoreProvider, f.store);
         scope.overrideWithValue(
             appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), &controller));
-        registerNanoPages(scope.read(pageTableProvider));
+        registerNano(scope.read(areaRegistryProvider));
         QWidget root;
         auto* layout = new QVBoxLayout(&root);
         auto* navigator = new AppNavigator;
@@ -171,8 +189,7 @@ private slots:
         request.username = u"ali"_s;
         request.displayName = u"Ali"_s;
         request.target = NanoTarget{u"orvex"_s, u"10.7.0.2"_s, u"7"_s, u"ali"_s};
-        setPendingNanoSheet(request);
-        pushPageOrPlaceholder(route, u"نانو"_s, u"Nano"_s);
+        pushPageOrPlaceholder(route, u"نانو"_s, u"Nano"_s, request);
         const auto openRoute = [&]() -> ModalRoute* {
             for (OverlayEntry* entry : OverlayHost::of(&root)->entries(OverlayLayer::modal))
                 if (auto* r = qobject_cast<ModalRoute*>(entry); r && !r->isClosing())

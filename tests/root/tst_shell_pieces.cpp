@@ -8,8 +8,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(orvex::AppTab)
-
 using namespace orvex;
 using namespace Qt::StringLiterals;
 
@@ -50,52 +48,68 @@ private slots:
 
     void bottomNavOrderAndTaps()
     {
-        QList<AppTab> asked;
-        ShellBottomNav nav([&](AppTab t) { asked << t; });
-        nav.setLabels({u"Debts"_s, u"Dashboard"_s, u"Devices"_s, std::nullopt});
+        QStringList asked;
+        ShellBottomNav nav([&](const QString& route) { asked << route; });
+        nav.setEntries({{u"/tabs/devices"_s, Icon::router, u"Devices"_s, 0},
+            {u"/tabs/reseller"_s, Icon::spaceDashboard, u"Dashboard"_s, 0},
+            {u"/tabs/debts"_s, Icon::accountBalanceWallet, u"Debts"_s, 0}});
         nav.resize(430, nav.sizeHint().height());
-        QCOMPARE(nav.tabs(), (QList<AppTab>{AppTab::devices, AppTab::reseller, AppTab::debts}));
+        QCOMPARE(nav.tabs(), (QStringList{u"/tabs/devices"_s, u"/tabs/reseller"_s, u"/tabs/debts"_s}));
+        QCOMPARE(nav.item(u"/tabs/debts"_s)->objectName(), u"shell.tab.debts"_s);
         nav.setLayoutDirection(Qt::RightToLeft);
         // Devices leads: on the right in a right-to-left page.
-        QVERIFY(nav.itemRect(AppTab::devices).left() > nav.itemRect(AppTab::debts).left());
-        QTest::mouseClick(&nav, Qt::LeftButton, {}, nav.itemRect(AppTab::reseller).center().toPoint());
-        QCOMPARE(asked, QList<AppTab>{AppTab::reseller});
-        nav.setLabels({u"Debts"_s, u"Dashboard"_s, u"Devices"_s, u"Super admin"_s});
-        QCOMPARE(nav.tabs().last(), AppTab::admin);
+        QVERIFY(nav.itemRect(u"/tabs/devices"_s).left() > nav.itemRect(u"/tabs/debts"_s).left());
+        QTest::mouseClick(&nav, Qt::LeftButton, {}, nav.itemRect(u"/tabs/reseller"_s).center().toPoint());
+        QCOMPARE(asked, QStringList{u"/tabs/reseller"_s});
+        nav.setEntries({{u"/tabs/devices"_s, Icon::router, u"Devices"_s, 0},
+            {u"/tabs/reseller"_s, Icon::spaceDashboard, u"Dashboard"_s, 0},
+            {u"/tabs/debts"_s, Icon::accountBalanceWallet, u"Debts"_s, 0},
+            {u"/tabs/admin"_s, Icon::adminPanelSettings, u"Super admin"_s, 0}});
+        QCOMPARE(nav.tabs().last(), u"/tabs/admin"_s);
+        QVERIFY(nav.itemRect(u"/tabs/admin"_s).isValid());
     }
 
     // The bar is made of the kit's tabs: the current one open, the debts count on its badge, the
     // items spaced from the leading edge, and a tap on an item asks for its tab.
     void bottomNavIsMadeOfTabItems()
     {
-        QList<AppTab> asked;
+        QStringList asked;
         QWidget page;
         page.setLayoutDirection(Qt::RightToLeft);
         page.resize(430, 200);
-        auto* nav = new ShellBottomNav([&](AppTab t) { asked << t; }, &page);
-        nav->setLabels({u"الديون"_s, u"لوحة التحكم"_s, u"مراقب الأجهزة"_s, std::nullopt});
+        auto* nav = new ShellBottomNav([&](const QString& route) { asked << route; }, &page);
+        const QString devices = u"/tabs/devices"_s, reseller = u"/tabs/reseller"_s, debts = u"/tabs/debts"_s,
+                      admin = u"/tabs/admin"_s;
+        // The admin tab was on the bar and goes: its item hides.
+        nav->setEntries({{devices, Icon::router, u"مراقب الأجهزة"_s, 0},
+            {reseller, Icon::spaceDashboard, u"لوحة التحكم"_s, 0}, {debts, Icon::accountBalanceWallet, u"الديون"_s, 0},
+            {admin, Icon::adminPanelSettings, u"المدير العام"_s, 0}});
+        nav->setEntries(
+            {{devices, Icon::router, u"مراقب الأجهزة"_s, 0}, {reseller, Icon::spaceDashboard, u"لوحة التحكم"_s, 0},
+                {debts, Icon::accountBalanceWallet, u"الديون"_s, 120}},
+            reseller);
         nav->setGeometry(0, 200 - nav->height(), 430, nav->height());
-        nav->setTab(AppTab::admin); // a stored admin tab without the admin item
-        nav->setDebtsBadge(120);
+        nav->setTab(admin); // a stored admin tab without the admin item
         page.show();
-        QVERIFY(nav->item(AppTab::reseller)->isSelected());
-        QVERIFY(!nav->item(AppTab::admin)->isVisible());
-        QCOMPARE(nav->item(AppTab::debts)->badge()->count(), 120);
-        QVERIFY(nav->item(AppTab::debts)->badge()->isVisible());
-        QVERIFY(!nav->item(AppTab::devices)->badge()->isVisible());
+        QVERIFY(nav->item(reseller)->isSelected());
+        QVERIFY(!nav->item(admin)->isVisible());
+        QVERIFY(!nav->tabs().contains(admin));
+        QCOMPARE(nav->item(debts)->badge()->count(), 120);
+        QVERIFY(nav->item(debts)->badge()->isVisible());
+        QVERIFY(!nav->item(devices)->badge()->isVisible());
 
-        nav->setTab(AppTab::devices);
-        QVERIFY(nav->item(AppTab::devices)->isSelected());
-        QVERIFY(!nav->item(AppTab::reseller)->isSelected());
-        QTRY_COMPARE(nav->item(AppTab::devices)->labelFactor(), 1.0);
-        QTRY_COMPARE(nav->item(AppTab::devices)->geometry(), nav->itemRect(AppTab::devices).toRect());
+        nav->setTab(devices);
+        QVERIFY(nav->item(devices)->isSelected());
+        QVERIFY(!nav->item(reseller)->isSelected());
+        QTRY_COMPARE(nav->item(devices)->labelFactor(), 1.0);
+        QTRY_COMPARE(nav->item(devices)->geometry(), nav->itemRect(devices).toRect());
         // Devices leads: the rightmost item in a right-to-left page.
-        const QRect devices = nav->item(AppTab::devices)->geometry();
-        QVERIFY(devices.left() > nav->item(AppTab::reseller)->geometry().right());
-        QVERIFY(nav->item(AppTab::reseller)->geometry().left() > nav->item(AppTab::debts)->geometry().right());
+        const QRect devicesRect = nav->item(devices)->geometry();
+        QVERIFY(devicesRect.left() > nav->item(reseller)->geometry().right());
+        QVERIFY(nav->item(reseller)->geometry().left() > nav->item(debts)->geometry().right());
 
-        QTest::mouseClick(nav->item(AppTab::debts), Qt::LeftButton);
-        QCOMPARE(asked, QList<AppTab>{AppTab::debts});
+        QTest::mouseClick(nav->item(debts), Qt::LeftButton);
+        QCOMPARE(asked, QStringList{debts});
     }
 
     void ringValue_data()
@@ -132,28 +146,26 @@ private slots:
         QCOMPARE(chosen, (QStringList{u"en"_s, u"ar"_s}));
     }
 
+    // The tab's own actions sit after the title, each running its action; the menu and the theme
+    // switch lead on every bar.
     void appBarActions_data()
     {
-        QTest::addColumn<AppTab>("tab");
-        QTest::addColumn<bool>("addAllowed");
         QTest::addColumn<QStringList>("actions");
-        QTest::newRow("dashboard, may add")
-            << AppTab::reseller << true << QStringList{u"shell.add"_s, u"shell.views"_s};
-        QTest::newRow("dashboard, may not add") << AppTab::reseller << false << QStringList{u"shell.views"_s};
-        QTest::newRow("devices") << AppTab::devices << true << QStringList{};
+        QTest::newRow("two") << QStringList{u"shell.add"_s, u"shell.views"_s};
+        QTest::newRow("one") << QStringList{u"shell.views"_s};
+        QTest::newRow("none") << QStringList{};
     }
     void appBarActions()
     {
-        QFETCH(AppTab, tab);
-        QFETCH(bool, addAllowed);
         QFETCH(QStringList, actions);
         QStringList ran;
         ShellAppBar::Actions a;
         a.openMenu = [&] { ran << u"menu"_s; };
         a.toggleTheme = [&] { ran << u"theme"_s; };
-        a.addUser = [&] { ran << u"add"_s; };
-        a.viewOptions = [&] { ran << u"views"_s; };
-        ShellAppBar bar(tab, false, addAllowed, a, nullptr);
+        QList<ShellBarAction> trailing;
+        for (const QString& name : actions)
+            trailing.append({Icon::tune, name, QColor(Qt::blue), name, [&ran, name] { ran << name; }});
+        ShellAppBar bar(false, a, trailing, nullptr);
         QStringList present;
         for (const QString& name : {u"shell.add"_s, u"shell.views"_s})
             if (bar.findChild<QWidget*>(name))
@@ -161,8 +173,9 @@ private slots:
         QCOMPARE(present, actions);
         QTest::mouseClick(bar.findChild<QWidget*>(u"shell.menu"_s), Qt::LeftButton);
         QTest::mouseClick(bar.findChild<QWidget*>(u"shell.theme"_s), Qt::LeftButton);
-        QCOMPARE(ran, (QStringList{u"menu"_s, u"theme"_s}));
-        QVERIFY(ShellAppBar::shownOn(AppTab::devices) && !ShellAppBar::shownOn(AppTab::debts));
+        for (const QString& name : actions)
+            QTest::mouseClick(bar.findChild<QWidget*>(name), Qt::LeftButton);
+        QCOMPARE(ran, QStringList({u"menu"_s, u"theme"_s}) + actions);
     }
 
     void viewTileRunsItsAction()

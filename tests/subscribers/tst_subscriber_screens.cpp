@@ -10,6 +10,7 @@
 #include "app/subscribers/ui/subscriber_edit_screen.h"
 #include "app/subscribers/ui/subscriber_page.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/fake_expiry_reminders.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
@@ -85,7 +86,6 @@ private slots:
         backend = std::make_unique<FakeBackend>();
         client = BackendClient::configure(backend->baseUrl(), [] { return u"t"_s; });
         AppForeground::instance().setValue(true);
-        SubscriberPage::cancelReminderHook() = nullptr;
     }
     void cleanup()
     {
@@ -152,8 +152,8 @@ private slots:
 
     void pageReportsActionsAndKeepsTheReminderOnDisconnect()
     {
-        QStringList cancelled;
-        SubscriberPage::cancelReminderHook() = [&cancelled](const QString& user) { cancelled << user; };
+        ExpiryRemindersInScope reminders;
+        const QStringList& cancelled = reminders.reminders->cancelledFor;
         backend->setDefault(kStatus, FakeReply::success(record(R"({"status": "offline"})")));
         backend->enqueue(kAction, FakeReply::success(JsonObject{}));
         backend->enqueue(kAction, FakeReply::failure(u"Secret not found"_s, 500));
@@ -255,8 +255,8 @@ private slots:
         backend->setDefault(kAction,
             FakeReply::success(
                 record(R"({"payment_modal_data": {"username": "ali", "month_key": "2026-12", "router_id": "7"}})")));
-        SubscriberEditScreen::activationQuestion() = [](QWidget*, QString) -> QCoro::Task<bool> { co_return true; };
         auto* form = new SubscriberEditScreen(u"7"_s, u"*1"_s, u"ali"_s, client);
+        form->setActivationQuestion([](QWidget*, QString) -> QCoro::Task<bool> { co_return true; });
         Window w(form);
         QTRY_VERIFY(!form->isLoading());
         form->selectProfile(u"Plus"_s);

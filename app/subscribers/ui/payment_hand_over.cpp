@@ -1,33 +1,17 @@
 #include "app/subscribers/ui/payment_hand_over.h"
 
+#include "app/base/service_registry.h"
+
 namespace orvex {
-
-namespace {
-PaymentConfirmOpener& opener()
-{
-    static PaymentConfirmOpener installed;
-    return installed;
-}
-} // namespace
-
-void setPaymentConfirmOpener(PaymentConfirmOpener confirm)
-{
-    opener() = std::move(confirm);
-}
-
-bool hasPaymentConfirmOpener()
-{
-    return bool(opener());
-}
 
 QCoro::Task<std::optional<PaymentAnswerToast>> confirmProposedPayment(
     QWidget* context, AppController* controller, DebtDraft draft)
 {
-    // A copy: a later install must not destroy the function while it runs.
-    const PaymentConfirmOpener confirm = opener();
-    if (!confirm)
+    // Held for the whole question: a service replaced meanwhile stays alive while it runs.
+    const std::shared_ptr<ProposedPaymentQuestion> confirmation = findService<ProposedPaymentQuestion>();
+    if (!confirmation)
         co_return std::nullopt;
-    auto asking = confirm(context, controller, std::move(draft));
+    auto asking = confirmation->ask(context, controller, std::move(draft));
     co_return co_await asking;
 }
 

@@ -7,7 +7,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -21,14 +20,21 @@ class AppController;
 using PaymentAnswerToast = std::pair<QString, ToastType>;
 
 // Asks whether a subscriber just activated or added has paid for the month the backend proposes.
-// The debts area owns the dialog and installs the opener when it registers its pages; without it
-// nothing is asked.
-using PaymentConfirmOpener = std::function<QCoro::Task<std::optional<PaymentAnswerToast>>(
-    QWidget* context, AppController* controller, DebtDraft draft)>;
-void setPaymentConfirmOpener(PaymentConfirmOpener opener);
-bool hasPaymentConfirmOpener();
+// The debts area owns the dialog and provides this service when it registers; without it nothing
+// is asked.
+class ProposedPaymentQuestion
+{
+public:
+    static constexpr const char* kServiceName = "ProposedPaymentQuestion";
+    virtual ~ProposedPaymentQuestion() = default;
+    // The toast of the answer; none when the user dismissed the dialog.
+    virtual QCoro::Task<std::optional<PaymentAnswerToast>> ask(
+        QWidget* context, AppController* controller, DebtDraft draft)
+        = 0;
+};
 
-// The toast of the answer; none when the user dismissed the dialog or no area provides it.
+// The toast of the answer through the current scope's service; none when the user dismissed the
+// dialog or no area provides it.
 QCoro::Task<std::optional<PaymentAnswerToast>> confirmProposedPayment(
     QWidget* context, AppController* controller, DebtDraft draft);
 

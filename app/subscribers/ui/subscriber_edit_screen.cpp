@@ -17,6 +17,7 @@
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/subscribers/expiry_reminders.h"
 #include "app/subscribers/subscriber_actions.h"
 #include "app/subscribers/subscriber_format.h"
 #include "app/subscribers/ui/option_picker_sheet.h"
@@ -76,16 +77,13 @@ QWidget* banner(const QColor& color, const QString& title, const QString& text)
     return card;
 }
 
-} // namespace
-
-std::function<QCoro::Task<bool>(QWidget*, QString)>& SubscriberEditScreen::activationQuestion()
+QCoro::Task<bool> askActivationByDialog(QWidget* context, QString message)
 {
-    static std::function<QCoro::Task<bool>(QWidget*, QString)> ask = [](QWidget* context, QString message) {
-        return showConfirmDialog(context, appColors().success, Icon::eventBusy, message,
-            translate("expired_change_profile_title"), translate("confirm_activate_now"));
-    };
-    return ask;
+    return showConfirmDialog(context, appColors().success, Icon::eventBusy, message,
+        translate("expired_change_profile_title"), translate("confirm_activate_now"));
 }
+
+} // namespace
 
 SubscriberEditScreen::SubscriberEditScreen(
     QString routerId, QString subscriberId, QString username, std::shared_ptr<BackendClient> client, QWidget* parent)
@@ -93,7 +91,8 @@ SubscriberEditScreen::SubscriberEditScreen(
       m_routerId(std::move(routerId)),
       m_subscriberId(std::move(subscriberId)),
       m_usernameKey(std::move(username)),
-      m_api(std::move(client))
+      m_api(std::move(client)),
+      m_activationQuestion(&askActivationByDialog)
 {
     // The whole form reads right to left in both languages; the Latin inputs stay left to right.
     setLayoutDirection(Qt::RightToLeft);
@@ -405,7 +404,7 @@ QCoro::Task<> SubscriberEditScreen::save()
             = in.subscriberName.trimmed().isEmpty() ? in.username.trimmed() : in.subscriberName.trimmed();
         QString message = translate("expired_change_profile_message");
         message.replace(u"%name"_s, name).replace(u"%plan"_s, m_profile);
-        auto ask = activationQuestion()(this, message);
+        auto ask = m_activationQuestion(this, message);
         const bool yes = co_await ask;
         if (!yes || !self || m_closed)
             co_return;
@@ -438,11 +437,7 @@ QCoro::Task<> SubscriberEditScreen::activate()
     setSaving(true);
     auto send = m_api.userAction(m_routerId, m_details->user.id, u"activate"_s, m_profile);
     const ApiResult<JsonObject> reply = co_await send;
-    if (auto& hook = SubscriberPage::cancelReminderHook()) {
-        try {
-            hook(typedName);
-        } catch (...) { }
-    }
+    cancelSubscriberReminder(typedName);
     if (!self || m_closed)
         co_return;
     setSaving(false);

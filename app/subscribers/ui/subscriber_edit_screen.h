@@ -56,8 +56,10 @@ public:
     void selectProfile(const QString& profile);
     void setExpiry(const std::optional<QDateTime>& expiry);
 
-    // Asks before activating an expired subscriber; tests replace it.
-    static std::function<QCoro::Task<bool>(QWidget* context, QString message)>& activationQuestion();
+    // Asks before activating an expired subscriber (a confirmation dialog unless replaced; tests
+    // answer it themselves).
+    using ActivationQuestion = std::function<QCoro::Task<bool>(QWidget* context, QString message)>;
+    void setActivationQuestion(ActivationQuestion ask) { m_activationQuestion = std::move(ask); }
 
 signals:
     void finished(const orvex::SubscriberEditOutcome& outcome);
@@ -78,6 +80,7 @@ private:
     QString m_subscriberId;
     QString m_usernameKey;
     SubscribersApi m_api;
+    ActivationQuestion m_activationQuestion;
     bool m_loading = true;
     bool m_saving = false;
     bool m_closed = false;

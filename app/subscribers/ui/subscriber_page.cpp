@@ -13,6 +13,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
 #include "app/session/session_user.h"
+#include "app/subscribers/expiry_reminders.h"
 #include "app/subscribers/ui/option_picker_sheet.h"
 #include "app/subscribers/ui/subscriber_edit_screen.h"
 #include "app/subscribers/ui/subscriber_header.h"
@@ -161,12 +162,6 @@ void SubscriberActionGroup::paintEvent(QPaintEvent*)
     }
 }
 
-std::function<void(const QString&)>& SubscriberPage::cancelReminderHook()
-{
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-
 SubscriberPage::SubscriberPage(QString routerId, Subscriber subscriber, SubscriberPermissions can,
     std::shared_ptr<BackendClient> client, QWidget* parent)
     : QWidget(parent),
@@ -301,11 +296,8 @@ QCoro::Task<> SubscriberPage::runAction(QString action, QString successText, QSt
     const QString username = m_subscriber.username;
     auto task = m_api.userAction(m_routerId, m_subscriber.id, action, profile, days);
     const ApiResult<JsonObject> reply = co_await task;
-    if (action != u"kick"_s && cancelReminderHook()) {
-        try {
-            cancelReminderHook()(username);
-        } catch (...) { }
-    }
+    if (action != u"kick"_s)
+        cancelSubscriberReminder(username);
     if (!self || m_closed)
         co_return;
     setBusy(false);

@@ -52,11 +52,9 @@ public:
     // The labels of the offered actions, group by group, as shown.
     QList<QStringList> shownLabels() const;
 
-    // Sends one action; the sheet closes with its result. Reminder cancelling is the caller's hook.
+    // Sends one action; the sheet closes with its result. After every state change except a
+    // disconnect the subscriber's expiry reminder is withdrawn (`ExpiryReminders`).
     QCoro::Task<> runAction(QString action, QString successText, QString profile = {}, int days = 0);
-
-    // Called after every state change except a disconnect; failures are ignored.
-    static std::function<void(const QString& username)>& cancelReminderHook();
 
 signals:
     void busyChanged(bool busy);

@@ -713,12 +713,11 @@ void SubscribersListScreen::openNanoSheet(const Subscriber& subscriber)
     if (request.target)
         request.reading = notifier.readingFor(request.target->key());
     const bool signal = nanoHasSignal(notifier, request.target);
-    setPendingNanoSheet(std::move(request));
     if (signal)
-        pushPageOrPlaceholder(
-            QString(routes::nanoPanel), appText(u"ar", "nano_signal_title"), appText(u"en", "nano_signal_title"));
+        pushPageOrPlaceholder(QString(routes::nanoPanel), appText(u"ar", "nano_signal_title"),
+            appText(u"en", "nano_signal_title"), std::move(request));
     else
-        pushPageOrPlaceholder(QString(routes::nanoSetup), u"إعداد النانو"_s, u"Nano setup"_s);
+        pushPageOrPlaceholder(QString(routes::nanoSetup), u"إعداد النانو"_s, u"Nano setup"_s, std::move(request));
 }
 
 void SubscribersListScreen::showEvent(QShowEvent* event)

@@ -2,9 +2,12 @@
 // tab, app bar and buttons show, the view and add-user sheets, the dashboard tab's states and
 // counters, the menu's entries, and the pending operations page.
 
+#include "app/admin/ui/admin_registration.h"
 #include "app/base/texts.h"
+#include "app/devices/ui/devices_registration.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/area_registry.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/page_table.h"
@@ -12,13 +15,15 @@
 #include "app/kit/shell_nav_controls.h"
 #include "app/kit/shell_pieces.h"
 #include "app/session/app_state_provider.h"
+#include "app/shell/area_registration.h"
+#include "app/shell/own_shell.h"
+#include "app/shell/pending_operations_page.h"
+#include "app/shell/shell_menu_sheet.h"
 #include "app/subscribers/dashboard_ring.h"
 #include "app/subscribers/shell_menu.h"
-#include "app/subscribers/ui/own_shell.h"
-#include "app/subscribers/ui/pending_operations_page.h"
+#include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
-#include "app/subscribers/ui/shell_menu_sheet.h"
-#include "app/subscribers/ui/subscribers_pages.h"
+#include "app/subscribers/ui/subscribers_registration.h"
 #include "tests/controller/controller_fixture.h"
 
 #include <QAbstractButton>
@@ -82,7 +87,22 @@ struct Shell
         c = &f.start(u"tok"_s, u"r1"_s, user);
         scope.overrideWithValue(localStoreProvider, f.store);
         scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
-        registerSubscriberPages(scope.read(pageTableProvider));
+        AreaRegistry& registry = scope.read(areaRegistryProvider);
+        registerOwnFrame(registry);
+        registerSubscribers(registry);
+        registerDevices(registry);
+        registerAdmin(registry);
+        // The debts tab without the debts area's pages.
+        registry.addTab({.system = QString(kOwnSystem),
+            .route = QString(routes::debtsTab),
+            .icon = Icon::accountBalanceWallet,
+            .labelKey = "debts",
+            .placeholderArabic = u"الديون"_s,
+            .placeholderEnglish = u"Debts"_s,
+            .position = 2,
+            .shown = {},
+            .badge = {},
+            .appBar = std::nullopt});
         root.resize(430, 860);
         auto* layout = new QVBoxLayout(&root);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -213,12 +233,12 @@ private slots:
         OwnShell* shell = s.showShell();
         QCOMPARE(shell->shownTab(), AppTab::reseller);
         QVERIFY(shell->appBar());
-        QCOMPARE(shell->tabBar()->tab(), AppTab::reseller);
-        QVERIFY(!shell->tabBar()->tabs().contains(AppTab::admin));
+        QCOMPARE(shell->tabBar()->tab(), QString(routes::resellerTab));
+        QVERIFY(!shell->tabBar()->tabs().contains(QString(routes::adminTab)));
         QVERIFY(qobject_cast<ResellerTabPage*>(shell->tabPage(AppTab::reseller)));
 
         // The debts tab has no shell app bar; a page nobody registered names its screen.
-        click(shell->tabBar()->item(AppTab::debts));
+        click(shell->tabBar()->item(QString(routes::debtsTab)));
         QTRY_COMPARE(shell->shownTab(), AppTab::debts);
         QTRY_VERIFY(!shell->appBar());
         auto* debts = qobject_cast<PlaceholderPage*>(shell->tabPage(AppTab::debts));
@@ -233,7 +253,7 @@ private slots:
             OwnShell* shell = s.showShell();
             QVERIFY(!shell->appBar()->findChild<QWidget*>(u"shell.add"_s));
             s.f.notices->clear();
-            click(shell->tabBar()->item(AppTab::devices));
+            click(shell->tabBar()->item(QString(routes::devicesTab)));
             QCOMPARE(s.c->state().currentTab, AppTab::reseller);
             const QList<Notice> posted = s.f.postedNotices();
             QCOMPARE(posted.size(), 1);

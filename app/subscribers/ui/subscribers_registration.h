@@ -2,9 +2,9 @@
 
 namespace orvex {
 
-class PageTable;
+class AreaRegistry;
 
 // The own system's subscriber pages that the shell opens by route.
-void registerSubscriberPages(PageTable& table);
+void registerSubscribers(AreaRegistry& registry);
 
 } // namespace orvex

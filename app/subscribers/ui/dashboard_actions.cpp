@@ -1,4 +1,4 @@
-#include "app/subscribers/ui/own_shell.h"
+#include "app/subscribers/ui/dashboard_actions.h"
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
@@ -6,74 +6,26 @@
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
-#include "app/kit/elided_label.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
-#include "app/kit/placeholder_page.h"
-#include "app/kit/shell_page_stack.h"
 #include "app/kit/shell_pieces.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
-#include "app/routers/ui/router_header_card.h"
 #include "app/session/app_controller.h"
-#include "app/session/tab_rules.h"
 #include "app/subscribers/subscriber_actions.h"
 #include "app/subscribers/ui/payment_hand_over.h"
-#include "app/subscribers/ui/shell_menu_sheet.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace orvex {
 
 namespace {
-
-bool isSuperAdminUser(const AppState& state)
-{
-    return state.user && state.user->role == u"super_admin";
-}
-
-bool addAllowed(const AppState& state)
-{
-    return !state.user || !state.user->isCollector() || hasPermission(*state.user, u"add_subscriber"_s);
-}
-
-// Where a tab's page sits on the sliding strip: devices, dashboard, debts, admin from the start.
-qreal stripPosition(AppTab tab)
-{
-    switch (tab) {
-    case AppTab::devices:
-        return 0;
-    case AppTab::reseller:
-        return 1;
-    case AppTab::debts:
-        return 2;
-    case AppTab::admin:
-        return 3;
-    }
-    return 1;
-}
-
-QLatin1StringView routeOf(AppTab tab)
-{
-    switch (tab) {
-    case AppTab::debts:
-        return routes::debtsTab;
-    case AppTab::reseller:
-        return routes::resellerTab;
-    case AppTab::devices:
-        return routes::devicesTab;
-    case AppTab::admin:
-        return routes::adminTab;
-    }
-    return routes::resellerTab;
-}
 
 QWidget* sheetTitle(const QString& text)
 {
@@ -267,152 +219,6 @@ QCoro::Task<> openAddSubscriber(QWidget* context, AppController& controller)
     const std::optional<PaymentAnswerToast> answered = co_await asking;
     if (answered && contextGuard)
         showToast(answered->first, answered->second);
-}
-
-OwnShell::OwnShell(AppController& controller, ProviderScope& scope, QWidget* parent)
-    : QWidget(parent), m_controller(&controller), m_scope(scope)
-{
-    setObjectName(u"OwnShell"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_pages = new ShellPageStack(this);
-    column->addWidget(m_pages, 1);
-    m_nav = new ShellBottomNav(
-        [this](AppTab tab) {
-            if (m_controller)
-                m_controller->setTab(tab);
-        },
-        this);
-    m_nav->raise();
-    // The backup e-mail reminder, when an area provides it, rides along with the shell.
-    if (QWidget* prompt = scope.read(pageTableProvider).build(QString(routes::backupEmailPrompt), scope)) {
-        prompt->setParent(this);
-        prompt->show();
-    }
-    connect(&controller, &AppController::changed, this, [this] { follow(); });
-    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
-        m_appBarKey.clear();
-        follow();
-    });
-    follow();
-}
-
-QWidget* OwnShell::tabPage(AppTab tab) const
-{
-    return m_built.value(int(tab));
-}
-
-QWidget* OwnShell::buildTabPage(AppTab tab)
-{
-    if (QWidget* page = m_built.value(int(tab)))
-        return page;
-    QWidget* page = m_scope.read(pageTableProvider).build(routeOf(tab), m_scope);
-    if (!page) {
-        switch (tab) {
-        case AppTab::debts:
-            page = new PlaceholderPage(u"الديون"_s, u"Debts"_s);
-            break;
-        case AppTab::reseller:
-            page = new PlaceholderPage(u"لوحة التحكم"_s, u"Dashboard"_s);
-            break;
-        case AppTab::devices:
-            page = new PlaceholderPage(u"مراقب الأجهزة"_s, u"Device monitor"_s);
-            break;
-        case AppTab::admin:
-            page = new PlaceholderPage(u"المدير العام"_s, u"Super admin"_s);
-            break;
-        }
-    }
-    page->setProperty("orvexRoute", QString(routeOf(tab)));
-    m_built.insert(int(tab), page);
-    m_pages->addPage(int(tab), stripPosition(tab), page);
-    return page;
-}
-
-void OwnShell::follow()
-{
-    if (!m_controller)
-        return;
-    const AppState& s = m_controller->state();
-    const QString language = s.displayLanguage();
-    const bool superAdmin = isSuperAdminUser(s);
-    m_shownTab = visibleShellTab(s.user, s.currentTab);
-
-    buildTabPage(m_shownTab);
-    m_pages->setCurrent(int(m_shownTab));
-
-    const QString key = u"%1|%2|%3|%4"_s.arg(int(m_shownTab)).arg(s.themeMode, language).arg(addAllowed(s));
-    if (key != m_appBarKey) {
-        m_appBarKey = key;
-        rebuildAppBar();
-    }
-
-    m_nav->setLabels({appText(language, "debts"), appText(language, "reseller"), appText(language, "devices_monitor"),
-        superAdmin ? std::optional<QString>(appText(language, "super_admin_tab")) : std::nullopt});
-    m_nav->setDebtsBadge(int(std::clamp<qint64>(s.debtsSummary.debtorsCount, 0, 100000)));
-    m_nav->setTab(m_shownTab);
-    placeNav();
-}
-
-void OwnShell::rebuildAppBar()
-{
-    if (m_appBar) {
-        m_appBar->hide();
-        m_appBar->deleteLater();
-        m_appBar = nullptr;
-    }
-    if (!m_controller || !ShellAppBar::shownOn(m_shownTab))
-        return;
-    const AppState& s = m_controller->state();
-    QPointer<OwnShell> self(this);
-    ShellAppBar::Actions actions;
-    actions.openMenu = [self] {
-        if (self && self->m_controller)
-            detach(openShellMenu(self, *self->m_controller));
-    };
-    actions.toggleTheme = [self] {
-        if (self && self->m_controller)
-            detach(self->m_controller->setThemeMode(
-                self->m_controller->state().themeMode == u"light" ? u"dark"_s : u"light"_s));
-    };
-    actions.addUser = [self] {
-        if (self && self->m_controller)
-            detach(openAddSubscriber(self, *self->m_controller));
-    };
-    actions.viewOptions = [self] {
-        if (self && self->m_controller)
-            detach(openViewOptionsSheet(self, *self->m_controller));
-    };
-    QWidget* title = nullptr;
-    if (m_shownTab == AppTab::reseller) {
-        title = new RouterHeaderTitle(*m_controller);
-    } else {
-        auto* label = new QLabel(appText(s.displayLanguage(), "devices_monitor"));
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(appFont(16, 800));
-        title = label;
-    }
-    m_appBar = new ShellAppBar(m_shownTab, s.themeMode == u"light", addAllowed(s), actions, title, this);
-    m_appBar->setObjectName(u"shellAppBar"_s);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_appBar);
-}
-
-void OwnShell::placeNav()
-{
-    const int h = m_nav->sizeHint().height();
-    m_nav->setGeometry(0, height() - h, width(), h);
-    m_nav->raise();
-}
-
-void OwnShell::resizeEvent(QResizeEvent*)
-{
-    placeNav();
-}
-
-void OwnShell::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), appColors().light ? QColor(0xF6, 0xF7, 0xFB) : QColor(0x0B, 0x0D, 0x12));
 }
 
 } // namespace orvex

@@ -1,4 +1,4 @@
-#include "app/subscribers/ui/pending_operations_page.h"
+#include "app/shell/pending_operations_page.h"
 
 #include "app/base/detach.h"
 #include "app/base/json_read.h"

@@ -2,9 +2,9 @@
 
 namespace orvex {
 
-class PageTable;
+class AreaRegistry;
 
 // The router choice screen ("/routers") and the current router's system errors ("/router-logs").
-void registerRouterPages(PageTable& table);
+void registerRouters(AreaRegistry& registry);
 
 } // namespace orvex

@@ -2,10 +2,10 @@
 
 namespace orvex {
 
-class PageTable;
+class AreaRegistry;
 
 // The account's pages: registration, first setup, profile, the notifications of each system and
 // the app settings.
-void registerAccountPages(PageTable& table);
+void registerAccount(AreaRegistry& registry);
 
 } // namespace orvex

@@ -1,6 +1,6 @@
-#include "app/routers/ui/routers_pages.h"
+#include "app/routers/ui/routers_registration.h"
 
-#include "app/kit/page_table.h"
+#include "app/kit/area_registry.h"
 #include "app/routers/ui/router_choice_screen.h"
 #include "app/routers/ui/router_validation_screen.h"
 #include "app/session/app_state_provider.h"
@@ -8,12 +8,12 @@
 
 namespace orvex {
 
-void registerRouterPages(PageTable& table)
+void registerRouters(AreaRegistry& registry)
 {
-    table.add(QString(routes::routerChoice), [](ProviderScope& scope) -> QWidget* {
+    registry.addPage(QString(routes::routerChoice), [](ProviderScope& scope) -> QWidget* {
         return new RouterChoiceScreen(scope.read(appStateProvider), &scope.read(managementSystemProvider));
     });
-    table.add(QString(routes::routerLogs), [](ProviderScope& scope) -> QWidget* {
+    registry.addPage(QString(routes::routerLogs), [](ProviderScope& scope) -> QWidget* {
         AppController& controller = scope.read(appStateProvider);
         // Without a current router there is nothing to read.
         if (controller.state().routerId.isEmpty())

@@ -1,4 +1,4 @@
-#include "app/subscribers/ui/shell_menu_sheet.h"
+#include "app/shell/shell_menu_sheet.h"
 
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"

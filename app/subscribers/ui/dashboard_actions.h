@@ -1,25 +1,16 @@
 #pragma once
 
-#include "app/base/enums.h"
 #include "app/kit/icons.h"
 
 #include <QColor>
-#include <QHash>
-#include <QPointer>
+#include <QList>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
-#include <optional>
-
 namespace orvex {
 
 class AppController;
-class ProviderScope;
-class ShellAppBar;
-class ShellBottomNav;
-class ShellPageStack;
-struct AppState;
 
 // One entry of the view options sheet: the subscriber view it opens, its label, icon and colour.
 struct ShellViewOption
@@ -55,39 +46,5 @@ QCoro::Task<> openViewOptionsSheet(QWidget* context, AppController& controller);
 // The add-subscriber flow of the shell: the user type, then the add form for the current router;
 // an added subscriber reloads the dashboard.
 QCoro::Task<> openAddSubscriber(QWidget* context, AppController& controller);
-
-// The own system's frame: the app bar on the dashboard and device tabs, the tab pages that the
-// areas register, and the floating tab bar with the debtors badge. It keeps no state of its own.
-class OwnShell final : public QWidget
-{
-    Q_OBJECT
-public:
-    OwnShell(AppController& controller, ProviderScope& scope, QWidget* parent = nullptr);
-
-    // The tab shown: the state's tab, except that a non-super-admin sees the dashboard for "admin".
-    AppTab shownTab() const { return m_shownTab; }
-    ShellAppBar* appBar() const { return m_appBar; }
-    ShellBottomNav* tabBar() const { return m_nav; }
-    QWidget* tabPage(AppTab tab) const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void follow();
-    void rebuildAppBar();
-    QWidget* buildTabPage(AppTab tab);
-    void placeNav();
-
-    QPointer<AppController> m_controller;
-    ProviderScope& m_scope;
-    ShellAppBar* m_appBar = nullptr;
-    ShellPageStack* m_pages = nullptr;
-    ShellBottomNav* m_nav = nullptr;
-    AppTab m_shownTab = AppTab::reseller;
-    QString m_appBarKey;
-    QHash<int, QPointer<QWidget>> m_built;
-};
 
 } // namespace orvex

@@ -1,0 +1,35 @@
+#include "app/account/ui/account_registration.h"
+
+#include "app/account/ui/backup_email_prompt.h"
+#include "app/account/ui/profile_page.h"
+#include "app/account/ui/register_page.h"
+#include "app/account/ui/settings_page.h"
+#include "app/kit/area_registry.h"
+#include "app/session/app_controller.h"
+#include "app/session/app_state_provider.h"
+
+namespace orvex {
+
+namespace {
+
+template <typename Page, typename... Args> PageTable::Factory pageOf(Args... args)
+{
+    return [args...](ProviderScope& scope) -> QWidget* { return new Page(scope.read(appStateProvider), args...); };
+}
+
+} // namespace
+
+void registerAccount(AreaRegistry& registry)
+{
+    registry.addPage(QString(routes::registration), pageOf<RegisterPage>());
+    registry.addPage(QString(routes::firstSetup), pageOf<SetupPage>());
+    registry.addPage(QString(routes::profile), pageOf<ProfilePage>());
+    registry.addPage(QString(routes::appSettings), pageOf<SettingsPage>(SettingsPageKind::appSettings));
+    registry.addPage(QString(routes::notifications), pageOf<SettingsPage>(SettingsPageKind::ownNotifications));
+    registry.addPage(
+        QString(routes::earthlinkNotifications), pageOf<SettingsPage>(SettingsPageKind::earthlinkNotifications));
+    registry.addPage(QString(routes::sas4Notifications), pageOf<SettingsPage>(SettingsPageKind::sas4Notifications));
+    registry.addPage(QString(routes::backupEmailPrompt), pageOf<BackupEmailPromptHost>());
+}
+
+} // namespace orvex

@@ -1,0 +1,29 @@
+#include "app/admin/ui/admin_registration.h"
+
+#include "app/kit/area_registry.h"
+#include "app/session/app_state_provider.h"
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+void registerAdmin(AreaRegistry& registry)
+{
+    registry.addTab({.system = QString(kOwnSystem),
+        .route = QString(routes::adminTab),
+        .icon = Icon::adminPanelSettings,
+        .labelKey = "super_admin_tab",
+        .placeholderArabic = u"المدير العام"_s,
+        .placeholderEnglish = u"Super admin"_s,
+        .position = 3,
+        // Only a super admin sees it.
+        .shown =
+            [](ProviderScope& scope) {
+                const AppState& state = scope.read(appStateProvider).state();
+                return state.user && state.user->role == u"super_admin";
+            },
+        .badge = {},
+        .appBar = std::nullopt});
+}
+
+} // namespace orvex

@@ -1,0 +1,77 @@
+#include "app/debts/ui/debts_registration.h"
+
+#include "app/debts/ui/collectors_manager_page.h"
+#include "app/debts/ui/debt_prices_page.h"
+#include "app/debts/ui/debts_log_page.h"
+#include "app/debts/ui/debts_screen.h"
+#include "app/debts/ui/inventory_screen.h"
+#include "app/debts/ui/my_collections_page.h"
+#include "app/debts/ui/payment_confirmation.h"
+#include "app/debts/ui/reports_section.h"
+#include "app/kit/area_registry.h"
+#include "app/session/app_state_provider.h"
+#include "app/subscribers/ui/payment_hand_over.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+// The subscriber screens ask about the first month of an activation or a new subscriber here.
+class DebtsPaymentQuestion final : public ProposedPaymentQuestion
+{
+public:
+    QCoro::Task<std::optional<PaymentAnswerToast>> ask(
+        QWidget* context, AppController* controller, DebtDraft draft) override
+    {
+        auto shown = showPaymentConfirmDialog(context, controller, std::move(draft));
+        const std::optional<PaymentConfirmationOutcome> outcome = co_await shown;
+        if (!outcome)
+            co_return std::nullopt;
+        co_return PaymentAnswerToast{outcome->text, outcome->kind};
+    }
+};
+
+} // namespace
+
+void registerDebts(AreaRegistry& registry)
+{
+    registry.addTab({.system = QString(kOwnSystem),
+        .route = QString(routes::debtsTab),
+        .icon = Icon::accountBalanceWallet,
+        .labelKey = "debts",
+        .placeholderArabic = u"الديون"_s,
+        .placeholderEnglish = u"Debts"_s,
+        .position = 2,
+        .shown = {},
+        // The debtors count on the tab's badge.
+        .badge =
+            [](ProviderScope& scope) {
+                return int(
+                    std::clamp<qint64>(scope.read(appStateProvider).state().debtsSummary.debtorsCount, 0, 100000));
+            },
+        .appBar = std::nullopt});
+    registry.addPage(QString(routes::debtsTab),
+        [](ProviderScope& scope) -> QWidget* { return new DebtsScreen(&scope.read(appStateProvider)); });
+    registry.addPage(QString(routes::debtsLog),
+        [](ProviderScope& scope) -> QWidget* { return new DebtsLogPage(&scope.read(appStateProvider)); });
+    registry.addPage(QString(routes::monthlyInventory),
+        [](ProviderScope& scope) -> QWidget* { return new MonthlyInventoryScreen(&scope.read(appStateProvider)); });
+    // The agent tools' operations log shares the debts log's records, rows and sheets.
+    registry.addPage(QString(routes::operationsLog),
+        [](ProviderScope& scope) -> QWidget* { return new OperationsLogPage(&scope.read(appStateProvider)); });
+    registry.addPage(QString(routes::debtPrices),
+        [](ProviderScope& scope) -> QWidget* { return new DebtPricesPage(&scope.read(appStateProvider)); });
+    registry.addPage(QString(routes::collectorsManager),
+        [](ProviderScope& scope) -> QWidget* { return new CollectorsManagerScreen(&scope.read(appStateProvider)); });
+    registry.addPage(QString(routes::myCollections),
+        [](ProviderScope& scope) -> QWidget* { return new MyCollectionsScreen(&scope.read(appStateProvider)); });
+    registry.addPage(QString(routes::reports),
+        [](ProviderScope& scope) -> QWidget* { return new DebtReportsScreen(&scope.read(appStateProvider)); });
+    registry.provide<ProposedPaymentQuestion>(std::make_shared<DebtsPaymentQuestion>());
+}
+
+} // namespace orvex

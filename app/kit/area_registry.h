@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/base/providers.h"
+#include "app/base/service_registry.h"
+#include "app/kit/icons.h"
+#include "app/kit/page_table.h"
+#include "app/kit/shell_pieces.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace orvex {
+
+// The frame of the own system's tabs (`TabEntry::system`).
+inline constexpr QLatin1StringView kOwnSystem("orvex");
+
+// A tab of a system's frame (the own system's shell, and the panel systems' shells to come).
+struct TabEntry
+{
+    // The app bar over the tab page; a tab without one shows its page alone.
+    struct AppBar
+    {
+        std::function<QWidget*(ProviderScope&)> title;
+        // Built again whenever `key` changes (and with the theme and the language).
+        std::function<QList<ShellBarAction>(QWidget* context, ProviderScope&)> actions;
+        std::function<QString(ProviderScope&)> key;
+    };
+
+    QString system; // the frame that shows it: "orvex" for the own system
+    QString route; // the tab page's route, also the tab's key
+    Icon icon = Icon::info;
+    const char* labelKey = ""; // in the text table
+    // Named by the placeholder while no area builds the page.
+    QString placeholderArabic;
+    QString placeholderEnglish;
+    int position = 0; // from the leading edge
+    std::function<bool(ProviderScope&)> shown; // empty: always
+    std::function<int(ProviderScope&)> badge; // empty: none
+    std::optional<AppBar> appBar;
+};
+
+// What an area hands the shell when it plugs in (`register<Area>(AreaRegistry&)`, called from the
+// shell's one list): its pages and sheets by route, its tabs, and the services other areas ask for
+// by interface. It knows no area.
+class AreaRegistry
+{
+public:
+    AreaRegistry(PageTable& pages, ServiceRegistry& services) : m_pages(pages), m_services(services) { }
+
+    PageTable& pages() { return m_pages; }
+    ServiceRegistry& services() { return m_services; }
+
+    void addPage(const QString& route, PageTable::Factory factory)
+    {
+        m_pages.add(route, std::move(factory), PageTable::Presentation::page);
+    }
+    void addPage(const QString& route, PageTable::FactoryWithArgument factory)
+    {
+        m_pages.add(route, std::move(factory), PageTable::Presentation::page);
+    }
+    // Opens as a modal bottom sheet over the page that is up; the factory builds the sheet's frame.
+    void addSheet(const QString& route, PageTable::Factory factory)
+    {
+        m_pages.add(route, std::move(factory), PageTable::Presentation::sheet);
+    }
+    void addSheet(const QString& route, PageTable::FactoryWithArgument factory)
+    {
+        m_pages.add(route, std::move(factory), PageTable::Presentation::sheet);
+    }
+    template <typename Interface> void provide(std::shared_ptr<Interface> service)
+    {
+        m_services.provide<Interface>(std::move(service));
+    }
+
+    void addTab(TabEntry tab) { m_tabs.append(std::move(tab)); }
+    // The tabs of a system's frame, from the leading edge.
+    QList<TabEntry> tabsOf(const QString& system) const
+    {
+        QList<TabEntry> out;
+        for (const TabEntry& tab : m_tabs)
+            if (tab.system == system)
+                out.append(tab);
+        std::stable_sort(
+            out.begin(), out.end(), [](const TabEntry& a, const TabEntry& b) { return a.position < b.position; });
+        return out;
+    }
+
+private:
+    PageTable& m_pages;
+    ServiceRegistry& m_services;
+    QList<TabEntry> m_tabs;
+};
+
+// The run's registry over the scope's page table and services.
+inline const Provider<AreaRegistry> areaRegistryProvider{
+    "areaRegistryProvider", [](ProviderScope& scope) {
+        return std::make_shared<AreaRegistry>(scope.read(pageTableProvider), scope.read(serviceRegistryProvider));
+    }};
+
+} // namespace orvex
