@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 
 #include "app/base/texts.h"
+#include "app/debts/debts_cache.h"
 #include "app/store/prefs_store.h"
 
 using namespace orvex;
@@ -289,7 +290,7 @@ private slots:
         await(c.setActiveRouterId(u"el-9"_s));
         await(std::move(first));
         QCOMPARE(c.state().debts.value(0).username, u"new"_s);
-        QVERIFY(!f.store->readDebtsCache(u"r1"_s, c.currentUserId()));
+        QVERIFY(!readDebtsCache(*f.store->prefs(), u"r1"_s, c.currentUserId()));
     }
 
     void announcementsAreThrottledPerSystem()
