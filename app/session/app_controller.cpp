@@ -18,6 +18,7 @@
 #include "app/session/session_areas.h"
 #include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_cache.h"
 
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
@@ -138,7 +139,7 @@ void AppController::start()
         settings = m_store->loadSettings();
         user = m_store->readUser();
         debts = readDebtsCache(*m_store->prefs(), settings.routerId, user ? user->id : QString());
-        dashboard = m_store->readResellerCache(settings.routerId);
+        dashboard = readResellerCache(*m_store->prefs(), settings.routerId);
         views = m_store->readPppCache(settings.routerId);
         announcements = m_store->readAnnouncements();
         appSettings = m_store->readAppSettings();

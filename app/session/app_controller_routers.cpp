@@ -10,6 +10,7 @@
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_cache.h"
 
 #include <QLoggingCategory>
 
@@ -50,7 +51,7 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
     m_store->saveRouter(router.id, router.name);
     detach(updateSavedAccountRouter(router));
     const auto debts = readDebtsCache(*m_store->prefs(), router.id, currentUserId());
-    const auto dashboard = m_store->readResellerCache(router.id);
+    const auto dashboard = readResellerCache(*m_store->prefs(), router.id);
     const auto views = m_store->readPppCache(router.id);
     update([&](AppState& s) {
         s.routerId = router.id;

@@ -5,6 +5,7 @@
 #include "app/store/cache_maps.h"
 #include "app/store/prefs_store.h"
 #include "app/store/secret_vault.h"
+#include "app/subscribers/subscribers_cache.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -352,21 +353,6 @@ JsonObject LocalStore::readJsonMap(const QString& key) const
 
 namespace {
 
-std::optional<ResellerDashboard> resellerCacheIn(const PrefsStore& prefs, const QString& routerId)
-{
-    if (routerId.isEmpty())
-        return std::nullopt;
-    const auto map = storedCacheMap(prefs.bytes(QString(storekeys::resellerCache)));
-    const JsonValue* entry = cacheEntryOf(map, routerId);
-    if (!entry || !entry->is_object())
-        return std::nullopt;
-    try {
-        return ResellerDashboard::fromJson(entry->get_object());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 QMap<QString, SubscriberView> pppCacheIn(const PrefsStore& prefs, const QString& routerId)
 {
     QMap<QString, SubscriberView> out;
@@ -395,7 +381,7 @@ LocalStore::RouterCaches LocalStore::readRouterCaches(
     RouterCaches out;
     if (stopped())
         return out;
-    out.dashboard = resellerCacheIn(*prefs, routerId);
+    out.dashboard = readResellerCache(*prefs, routerId);
     if (stopped())
         return out;
     out.debts = readDebtsCache(*prefs, routerId, owner);
@@ -403,11 +389,6 @@ LocalStore::RouterCaches LocalStore::readRouterCaches(
         return out;
     out.views = pppCacheIn(*prefs, routerId);
     return out;
-}
-
-std::optional<ResellerDashboard> LocalStore::readResellerCache(const QString& routerId) const
-{
-    return resellerCacheIn(*m_prefs, routerId);
 }
 
 QMap<QString, SubscriberView> LocalStore::readPppCache(const QString& routerId) const
@@ -553,11 +534,6 @@ QCoro::Task<> LocalStore::writeCacheInBackground(CacheWrite write)
         write(*prefs, [&writes, generation] { return writes->isCurrent(generation); });
     });
     co_await std::move(saving);
-}
-
-void LocalStore::saveResellerCache(const QString& routerId, const ResellerDashboard& dashboard)
-{
-    saveRouterEntry(QString(storekeys::resellerCache), routerId, dashboard.toJson());
 }
 
 void LocalStore::saveLocatedCache(const QString& routerId, const QSet<QString>& usernames)
@@ -741,8 +717,8 @@ void LocalStore::clearCaches(const QStringList& areaKeys)
     }
     for (const QString& key : areaKeys)
         remove(key);
-    for (const auto key : {storekeys::locatedCache, storekeys::resellerCache, storekeys::pppCache, storekeys::userCache,
-             storekeys::announcementCache})
+    for (const auto key :
+        {storekeys::locatedCache, storekeys::pppCache, storekeys::userCache, storekeys::announcementCache})
         remove(QString(key));
 }
 

@@ -37,7 +37,6 @@ inline constexpr QLatin1StringView language("language");
 inline constexpr QLatin1StringView themeMode("theme_mode");
 inline constexpr QLatin1StringView lastTab("last_tab");
 inline constexpr QLatin1StringView userCache("user_cache_v1");
-inline constexpr QLatin1StringView resellerCache("reseller_cache_v1");
 inline constexpr QLatin1StringView pppCache("ppp_cache_v1");
 inline constexpr QLatin1StringView locatedCache("located_cache_v1");
 inline constexpr QLatin1StringView announcementCache("announcement_cache_v2");
@@ -79,7 +78,6 @@ public:
 
     Settings loadSettings() const;
     JsonObject readJsonMap(const QString& key) const;
-    std::optional<ResellerDashboard> readResellerCache(const QString& routerId) const;
     QMap<QString, SubscriberView> readPppCache(const QString& routerId) const;
     std::optional<QSet<QString>> readLocated(const QString& routerId) const;
     std::optional<SessionUser> readUser() const;
@@ -100,7 +98,6 @@ public:
     // preferences and a test that turns false once the caches were cleared meanwhile.
     using CacheWrite = std::function<void(PrefsStore& prefs, const std::function<bool()>& stillWanted)>;
     QCoro::Task<> writeCacheInBackground(CacheWrite write);
-    void saveResellerCache(const QString& routerId, const ResellerDashboard& dashboard);
     // Merges the views into the router's entry (views of other names stay) in a worker; merges run
     // one at a time and a burst of them is written once.
     QCoro::Task<> savePppCache(QString routerId, QMap<QString, SubscriberView> views);

@@ -2,6 +2,7 @@
 
 #include "app/debts/debts_cache.h"
 #include "app/session/local_store.h"
+#include "app/subscribers/subscribers_cache.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -67,8 +68,7 @@ StartupState parseStartupState(const StartupCacheStrings& s)
         });
         out.resellerDashboard = guarded<ResellerDashboard>([&]() -> std::optional<ResellerDashboard> {
             const JsonObject map = decodeCacheMap(s.reseller, arena);
-            const JsonObject* e = routerEntry(map, s.routerId);
-            return e ? std::optional(ResellerDashboard::fromJson(*e)) : std::nullopt;
+            return resellerDashboardIn(map, s.routerId);
         });
         const JsonObject ppp = decodeCacheMap(s.ppp, arena);
         if (const JsonObject* views = routerEntry(ppp, s.routerId)) {

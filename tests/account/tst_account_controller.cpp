@@ -3,6 +3,7 @@
 #include "app/net/backend_client.h"
 #include "app/session/expiry_reminder_hooks.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_cache.h"
 #include "tests/controller/controller_fixture.h"
 
 using namespace orvex;
@@ -297,7 +298,7 @@ private slots:
         // load fails: the collector must not be shown the manager's list.
         SignedIn s;
         QTRY_VERIFY_WITH_TIMEOUT(readDebtsCache(*s.f.store->prefs(), u"7"_s, u"15"_s), kHungAfterMs);
-        s.f.store->saveResellerCache(u"7"_s, ResellerDashboard());
+        saveResellerCache(*s.f.store->prefs(), u"7"_s, ResellerDashboard());
         JsonObject me;
         me["user"] = userJson(u"16"_s, u"collector"_s);
         me["routers"] = JsonArray{routerJson(u"7"_s, u"Router 7"_s)};
@@ -310,7 +311,7 @@ private slots:
 
         QCOMPARE(s.c->currentUserId(), u"16"_s);
         QVERIFY(!readDebtsCache(*s.f.store->prefs(), u"7"_s, u"16"_s));
-        QVERIFY(!s.f.store->readResellerCache(u"7"_s));
+        QVERIFY(!readResellerCache(*s.f.store->prefs(), u"7"_s));
         for (const Debtor& d : s.c->state().debts)
             QVERIFY(d.username != u"ali"_s);
         QVERIFY(!s.c->state().resellerDashboard);

@@ -4,6 +4,7 @@
 #include "app/net/backend_client.h"
 #include "app/session/expiry_reminder_hooks.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_cache.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -169,7 +170,7 @@ private slots:
         QCOMPARE(f.store->readUser()->id, u"16"_s);
         // The previous account's per-router caches went with it: the next account may not have his rights.
         QVERIFY(!readDebtsCache(*f.store->prefs(), u"7"_s));
-        QVERIFY(!f.store->readResellerCache(u"7"_s));
+        QVERIFY(!readResellerCache(*f.store->prefs(), u"7"_s));
         QVERIFY(f.store->readPppCache(u"7"_s).isEmpty());
 
         // The new account is the newest saved one and keeps its router; the old one keeps its token.

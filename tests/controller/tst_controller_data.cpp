@@ -3,6 +3,7 @@
 #include "app/base/texts.h"
 #include "app/debts/debts_cache.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_cache.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -79,8 +80,8 @@ private slots:
         QTRY_COMPARE(c.state().resellerDashboard ? c.state().resellerDashboard->router.name : QString(), u"New"_s);
         QTRY_VERIFY(!f.store->readPppCache(u"r2"_s).isEmpty());
         // Nothing of r1's late replies reached r2's state or caches.
-        QCOMPARE(f.store->readResellerCache(u"r2"_s)->router.name, u"New"_s);
-        QVERIFY(!f.store->readResellerCache(u"r1"_s));
+        QCOMPARE(readResellerCache(*f.store->prefs(), u"r2"_s)->router.name, u"New"_s);
+        QVERIFY(!readResellerCache(*f.store->prefs(), u"r1"_s));
         for (const SubscriberView& v : c.state().subscriberViews)
             for (const Subscriber& s : v.users)
                 QVERIFY(s.username != u"old-user");
