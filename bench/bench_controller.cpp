@@ -26,7 +26,7 @@ std::shared_ptr<const StartupState> fullStartupState()
     s->settings.routerId = u"7"_s;
     s->settings.routerName = u"Tower"_s;
     DebtsSnapshot debts;
-    debts.router = RouterRef{u"7"_s, u"Tower"_s};
+    debts.router = DebtsRouter{u"7"_s, u"Tower"_s};
     for (int i = 0; i < 5000; ++i) {
         Debtor d;
         d.username = u"debtor%1"_s.arg(i);

@@ -2,6 +2,7 @@
 // lists. bench_make_store <file> <subscribers> <debtors>
 
 #include "app/base/json.h"
+#include "app/debts/debts_cache.h"
 #include "app/session/local_store.h"
 #include "app/store/prefs_store.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
+#include "app/net/router_ref.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,9 +84,10 @@ CollectionTone collectionToneOf(const QString& status)
 
 QString collectionRouterLabel(const CollectionRequest& request, QStringView language)
 {
-    if (request.routerId.startsWith(u"el-"))
+    const RouterSystem system = RouterRef::fromId(request.routerId).system;
+    if (system == RouterSystem::earthlink)
         return pickByLanguage(language, u"إدارة إيرثلنك"_s, u"Earthlink management"_s);
-    if (request.routerId.startsWith(u"s4-"))
+    if (system == RouterSystem::sas4)
         return pickByLanguage(language, u"إدارة ساس 4"_s, u"SAS4 management"_s);
     return request.routerName;
 }

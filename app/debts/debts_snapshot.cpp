@@ -20,12 +20,12 @@ bool flagOf(const JsonObject& j, std::string_view key)
 }
 } // namespace
 
-RouterRef RouterRef::fromJson(const JsonObject& j)
+DebtsRouter DebtsRouter::fromJson(const JsonObject& j)
 {
     return {textOf(member(j, "id")), textOf(member(j, "name"))};
 }
 
-JsonObject RouterRef::toJson() const
+JsonObject DebtsRouter::toJson() const
 {
     JsonObject o;
     setText(o, "id", id);
@@ -145,7 +145,7 @@ JsonObject Debtor::toJson() const
 DebtsSnapshot DebtsSnapshot::fromJson(const JsonObject& j)
 {
     DebtsSnapshot s;
-    s.router = RouterRef::fromJson(objectOrEmpty(j, "router"));
+    s.router = DebtsRouter::fromJson(objectOrEmpty(j, "router"));
     s.summary = DebtsSummary::fromJson(objectOrEmpty(j, "summary"));
     const JsonArray& debts = arrayOrEmpty(j, "debts");
     s.debts = readObjectList<Debtor>(&debts, Debtor::fromJson);

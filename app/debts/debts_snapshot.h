@@ -11,14 +11,14 @@
 namespace orvex {
 
 // The router a debts snapshot belongs to ("el-"/"s4-" ids for panel accounts).
-struct RouterRef
+struct DebtsRouter
 {
     QString id;
     QString name;
 
-    static RouterRef fromJson(const JsonObject& json);
+    static DebtsRouter fromJson(const JsonObject& json);
     JsonObject toJson() const;
-    bool operator==(const RouterRef&) const = default;
+    bool operator==(const DebtsRouter&) const = default;
 };
 
 // Totals of a debts list: amounts in thousands (real) and whole dinars (integer), kept apart.
@@ -87,7 +87,7 @@ struct Debtor
 // The debts of one router: reply of debts/list.php and, without the pending fields, the cache.
 struct DebtsSnapshot
 {
-    RouterRef router;
+    DebtsRouter router;
     DebtsSummary summary;
     QList<Debtor> debts;
     qint64 pendingCollections = 0;

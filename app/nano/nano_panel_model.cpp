@@ -8,6 +8,7 @@
 #include "app/nano/nano_readings_notifier.h"
 #include "app/nano/nano_settings.h"
 #include "app/nano/nano_text.h"
+#include "app/net/router_ref.h"
 #include "app/routers/routers_api.h"
 
 using namespace Qt::StringLiterals;
@@ -57,15 +58,6 @@ QString checkMessageOf(const NanoReading& reading)
 
 } // namespace
 
-QString nanoScopeOfRouterId(const QString& routerId)
-{
-    if (routerId.startsWith(u"el-"_s))
-        return u"el"_s;
-    if (routerId.startsWith(u"s4-"_s))
-        return u"s4"_s;
-    return u"orvex"_s;
-}
-
 NanoPanelModel::NanoPanelModel(std::shared_ptr<BackendClient> client, NanoPanelParams params,
     NanoReadingsNotifier* readings, NanoSettingsAccess settings, bool collector, bool mayEditSubscriber,
     QObject* parent)
@@ -87,7 +79,7 @@ NanoPanelModel::NanoPanelModel(std::shared_ptr<BackendClient> client, NanoPanelP
 
 QString NanoPanelModel::scope() const
 {
-    return m_params.target ? m_params.target->scope : nanoScopeOfRouterId(m_params.routerId);
+    return m_params.target ? m_params.target->scope : RouterRef::fromId(m_params.routerId).scope();
 }
 
 bool NanoPanelModel::showsPlaceholder() const

@@ -29,9 +29,6 @@ struct NanoSessionInfo
 // Reads the subscriber's session now (EarthLink and SAS4 lists); none: the own system's status.
 using NanoSessionLoader = std::function<QCoro::Task<NanoSessionInfo>()>;
 
-// "el" for an EarthLink router id, "s4" for a SAS4 one, else "orvex".
-QString nanoScopeOfRouterId(const QString& routerId);
-
 // Who opened the panel for whom.
 struct NanoPanelParams
 {

@@ -126,13 +126,4 @@ bool isRetryableError(const TransportError& e)
     }
 }
 
-QString systemOfRouterId(const QString& routerId)
-{
-    if (routerId.startsWith(QLatin1String("el-")))
-        return QStringLiteral("earthlink");
-    if (routerId.startsWith(QLatin1String("s4-")))
-        return QStringLiteral("sas4");
-    return QStringLiteral("orvex");
-}
-
 } // namespace orvex

@@ -138,7 +138,4 @@ bool isOfflineError(const TransportError& error);
 // May be sent again when the caller marked the request idempotent.
 bool isRetryableError(const TransportError& error);
 
-// "earthlink" for "el-" ids, "sas4" for "s4-" ids, else "orvex".
-QString systemOfRouterId(const QString& routerId);
-
 } // namespace orvex

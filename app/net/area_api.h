@@ -3,6 +3,7 @@
 #include "app/net/api_request.h"
 #include "app/net/backend_client.h"
 #include "app/net/request_runner.h"
+#include "app/net/router_ref.h"
 
 #include <memory>
 
@@ -19,10 +20,10 @@ public:
     const std::shared_ptr<BackendClient>& client() const { return m_client; }
 
 protected:
-    // A request about a router's data names the router's system ("el-" and "s4-" ids are the panels').
+    // A request about a router's data names the router's system.
     static ApiRequest forRouter(ApiRequest request, const QString& routerId)
     {
-        return std::move(request.forSystem(systemOfRouterId(routerId)));
+        return std::move(request.forSystem(RouterRef::fromId(routerId).systemName()));
     }
     // Requests about the session's devices and messages follow the session's current system.
     ApiRequest forSessionSystem(ApiRequest request) const

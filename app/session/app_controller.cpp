@@ -10,11 +10,15 @@
 #include "app/base/enums.h"
 #include "app/base/texts.h"
 #include "app/data/push_service.h"
+#include "app/debts/debts_cache.h"
+#include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/session_api.h"
+#include "app/session/session_areas.h"
 #include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_cache.h"
 
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,6 +39,8 @@ AppController::AppController(
       m_clientContext(std::make_shared<ClientContext>()),
       m_random(std::random_device{}())
 {
+    m_session = new SessionContext(m_clientContext, this);
+    registerSessionAreas(m_registry);
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
     if (startup && startup != defaultStartupState())
@@ -86,6 +92,7 @@ void AppController::setState(AppState next)
     AppState previous = std::exchange(m_state, std::move(next));
     if (previous.language != m_state.language)
         LanguageScope::current().setCode(m_state.language);
+    syncSession();
     emit changed(previous, m_state);
     if (!m_alive)
         return;
@@ -95,6 +102,12 @@ void AppController::setState(AppState next)
     if (outboxOwnerOf(previous) != outboxOwnerOf(m_state) && !m_state.outbox.isEmpty() && !m_state.token.isEmpty())
         QMetaObject::invokeMethod(
             this, [this] { detach(replayOutbox()); }, Qt::QueuedConnection);
+}
+
+void AppController::syncSession()
+{
+    m_session->set({m_client, m_state.user, RouterRef::fromId(m_state.effectiveRouterId()), m_state.displayLanguage(),
+        m_state.online});
 }
 
 AppState AppController::freshState(const QString& language, const QString& themeMode) const
@@ -125,8 +138,8 @@ void AppController::start()
     } else {
         settings = m_store->loadSettings();
         user = m_store->readUser();
-        debts = m_store->readDebtsCache(settings.routerId, user ? user->id : QString());
-        dashboard = m_store->readResellerCache(settings.routerId);
+        debts = readDebtsCache(*m_store->prefs(), settings.routerId, user ? user->id : QString());
+        dashboard = readResellerCache(*m_store->prefs(), settings.routerId);
         views = m_store->readPppCache(settings.routerId);
         announcements = m_store->readAnnouncements();
         appSettings = m_store->readAppSettings();
@@ -300,7 +313,7 @@ QCoro::Task<> AppController::sessionBootstrap()
         co_await forgetting;
         if (!guard || !m_alive || m_state.token != token)
             co_return;
-        m_store->clearSession();
+        m_store->clearSession(m_registry.signOutKeys());
         m_sessionToken.clear();
         useSession(QString());
         AppState fresh = freshState(language, theme);

@@ -4,6 +4,7 @@
 #include "app/base/notice.h"
 #include "app/net/api_result.h"
 #include "app/net/internet_probe.h"
+#include "app/net/session_registry.h"
 #include "app/session/app_state.h"
 #include "app/session/google_sign_in.h"
 #include "app/session/settings.h"
@@ -30,6 +31,7 @@ namespace orvex {
 class LocalStore;
 class BackendClient;
 struct ClientContext;
+class SessionContext;
 struct StartupState;
 struct ApiError;
 
@@ -71,6 +73,11 @@ public:
     const QString& sessionToken() const { return m_sessionToken; }
     // What every client of this session reads besides the token (system, foreground flag, demo mode).
     const std::shared_ptr<ClientContext>& clientContext() const { return m_clientContext; }
+    // The client, user, router, language and online state as the areas read them; kept current
+    // with every change of the state.
+    SessionContext& session() const { return *m_session; }
+    // What the areas handed the session: their queued operations' kinds, their sign-out keys.
+    const SessionRegistry& registry() const { return m_registry; }
     // The session's management system ("orvex", "earthlink", "sas4"); the shell sets it.
     void setSystemName(const QString& name);
     // Read by the debt cards and the WhatsApp message settings: true while a panel system's
@@ -303,8 +310,6 @@ private:
     QCoro::Task<> runDebtRequest(DebtRun run);
     bool takeDebtBusyKey(const QString& key);
     void releaseDebtRun(const QString& key, const QString& operationId);
-    PendingOperation newPendingOperation(
-        const QString& kind, const QString& routerId, const QString& username, const QString& label, JsonObject args);
     QString debtorLabel(const QString& username) const;
     // The debtor of the shown list of `routerId`, as he is now; none for another router's list.
     std::optional<Debtor> shownDebtor(const QString& routerId, const QString& username) const;
@@ -333,6 +338,7 @@ private:
     friend class AppControllerTest;
     void start();
     void setState(AppState next);
+    void syncSession();
     template <typename Fn> void update(Fn&& change)
     {
         AppState next = m_state;
@@ -363,6 +369,8 @@ private:
     Options m_options;
     std::shared_ptr<ClientContext> m_clientContext;
     std::shared_ptr<BackendClient> m_client;
+    SessionContext* m_session = nullptr;
+    SessionRegistry m_registry;
     QString m_sessionToken;
     QTimer* m_connectivityTimer = nullptr;
     QTimer* m_refreshTimer = nullptr;

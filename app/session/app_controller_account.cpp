@@ -170,7 +170,7 @@ QCoro::Task<std::optional<QString>> AppController::deleteAccount(QString passwor
     const QString language = user.lang.isEmpty() ? m_state.language : user.lang;
     const QString theme = normalizeThemeMode(user.themeMode.isEmpty() ? m_state.themeMode : user.themeMode);
     m_store->removeSavedAccount(user.id);
-    m_store->clearSession();
+    m_store->clearSession(m_registry.signOutKeys());
     m_store->saveLanguage(language);
     m_store->saveThemeMode(theme);
     m_sessionToken.clear();

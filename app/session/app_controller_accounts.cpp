@@ -154,7 +154,7 @@ QCoro::Task<> AppController::tearDownSession()
     m_store->saveRouter(QString(), QString());
     // The per-router caches go too: the next account may share a router but not the rights to
     // see what this one saw (a collector after his manager).
-    m_store->clearCaches();
+    m_store->clearCaches(m_registry.signOutKeys());
 }
 
 QCoro::Task<> AppController::forgetSavedAccount(QString userId)

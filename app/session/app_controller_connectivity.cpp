@@ -6,7 +6,7 @@
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
-#include "app/debts/debts_api.h"
+#include "app/net/session_registry.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 
@@ -24,13 +24,6 @@ constexpr qint64 kMaxReplayAttempts = 12;
 
 // Failures that may pass: the backend was not reached, had a server error, or
 // did not know the operation yet. Anything else is a rejection.
-// The operations this version can send; anything else stays queued for a version that can.
-bool isKnownOperationKind(const QString& kind)
-{
-    return kind == u"markMonthPaid" || kind == u"markSpecialPaid" || kind == u"payRemaining"
-        || kind == u"applyPartialPayment" || kind == u"addSpecialDebt";
-}
-
 bool isTransientReplayFailure(const ApiError& error)
 {
     return error.offline || error.code >= 500 || error.code == 404 || error.code == 409 || error.code == 423;
@@ -159,7 +152,7 @@ QCoro::Task<> AppController::replayOutbox(bool force)
         co_return;
     QList<PendingOperation> selected;
     for (const PendingOperation& op : m_state.outbox) {
-        if (!isKnownOperationKind(op.kind)) {
+        if (!m_registry.outboxKind(op.kind)) {
             // Kept, never counted as sent; the user hears of it once per run.
             if (!m_reportedUnknownOperations.contains(op.opId)) {
                 m_reportedUnknownOperations.insert(op.opId);
@@ -218,43 +211,14 @@ QCoro::Task<> AppController::replayOutbox(bool force)
 
 QCoro::Task<CommandResult> AppController::replayOperation(PendingOperation op)
 {
-    const DebtsApi debtsApi(m_client);
-    const JsonObject& a = op.args;
-    const auto text = [&a](std::string_view key) { return textOf(member(a, key)); };
-    if (op.kind == u"markMonthPaid") {
-        auto markMonthPaidCall
-            = debtsApi.markMonthPaid(op.routerId, op.username, text("month_key"), text("row_username"), op.opId);
-        co_return co_await markMonthPaidCall;
-    }
-    if (op.kind == u"markSpecialPaid") {
-        auto markSpecialPaidCall = debtsApi.markSpecialPaid(op.routerId, op.username, text("debt_id"), op.opId);
-        co_return co_await markSpecialPaidCall;
-    }
-    if (op.kind == u"payRemaining") {
-        const JsonValue* expected = member(a, "expected_full");
-        std::optional<qint64> expectedFull;
-        if (expected && expected->is_number())
-            expectedFull = truncatedNumberOr(expected);
-        auto payRemainingCall = debtsApi.payRemaining(op.routerId, op.username, op.opId, expectedFull);
-        co_return co_await payRemainingCall;
-    }
-    if (op.kind == u"applyPartialPayment") {
-        auto applyPartialPaymentCall = debtsApi.applyPartialPayment(op.routerId, op.username,
-            truncatedNumberOr(member(a, "amount_full")), op.opId, text("wa_phone"), text("wa_message"));
-        auto result = co_await applyPartialPaymentCall;
-        if (isOk(result))
-            co_return okResult();
-        co_return failedResult(errorOf(result));
-    }
-    if (op.kind == u"addSpecialDebt") {
-        auto addSpecialDebtCall
-            = debtsApi.addSpecialDebt(op.routerId, op.username, truncatedNumberOr(member(a, "amount_full")),
-                text("note"), text("display_name"), text("phone_number"), op.opId);
-        co_return co_await addSpecialDebtCall;
-    }
+    const OutboxKind* kind = m_registry.outboxKind(op.kind);
     // Never reached for a kind this version does not know (the replay skips it); were it reached,
     // the operation must not count as sent.
-    co_return failedResult(ApiError{0, u"Unknown operation"_s, true, {}, {}});
+    if (!kind || !kind->replay)
+        co_return failedResult(ApiError{0, u"Unknown operation"_s, true, {}, {}});
+    const OutboxKind::Replay replay = kind->replay;
+    auto replayCall = replay(m_client, std::move(op));
+    co_return co_await replayCall;
 }
 
 void AppController::removePendingOperation(const QString& operationId)

@@ -4,10 +4,13 @@
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_operations.h"
+#include "app/debts/debt_outbox.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/debts_cache.h"
 #include "app/debts/receipts.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
+#include "app/store/prefs_store.h"
 #include <QLoggingCategory>
 #include <array>
 #include <functional>
@@ -106,7 +109,7 @@ QCoro::Task<> AppController::refreshDebts(bool showLoading)
     DebtsSnapshot snapshot = valueOf(result);
     const QString name = snapshot.router.name.isEmpty() ? m_state.routerName : snapshot.router.name;
     if (snapshot.router.id.isEmpty())
-        snapshot.router = RouterRef{routerId, name};
+        snapshot.router = DebtsRouter{routerId, name};
     QSet<QString> before;
     for (const Debtor& d : m_state.debts)
         before.insert(d.username);
@@ -121,7 +124,10 @@ QCoro::Task<> AppController::refreshDebts(bool showLoading)
         if (!panel)
             s.routerName = name;
     });
-    detach(m_store->saveDebtsCacheInBackground(routerId, snapshot, currentUserId()));
+    detach(m_store->writeCacheInBackground(
+        [routerId, snapshot, owner = currentUserId()](PrefsStore& prefs, const std::function<bool()>& stillWanted) {
+            saveDebtsCache(prefs, routerId, snapshot, owner, stillWanted);
+        }));
     bool newDebtor = false;
     for (const Debtor& d : snapshot.debts)
         newDebtor = newDebtor || !before.contains(d.username);
@@ -279,22 +285,6 @@ void AppController::postDebtFailure(const ApiError& error)
     pushNotice(Notice{text, false, false, NoticeKind::error});
 }
 
-PendingOperation AppController::newPendingOperation(
-    const QString& kind, const QString& routerId, const QString& username, const QString& label, JsonObject args)
-{
-    PendingOperation op;
-    op.opId = newOperationId();
-    op.kind = kind;
-    op.routerId = routerId;
-    op.username = username;
-    op.label = label;
-    op.args = std::move(args);
-    op.createdAt = nowMs();
-    op.attempts = 0;
-    op.replaySafe = true;
-    return op;
-}
-
 QString AppController::debtorLabel(const QString& username) const
 {
     for (const Debtor& d : m_state.debts)
@@ -322,7 +312,7 @@ QCoro::Task<> AppController::runDebtOperation(DebtRun run)
         s.busyKeys.insert(run.busyKey);
     });
     if (optimistic)
-        m_store->saveDebtsCache(run.routerId,
+        saveDebtsCache(*m_store->prefs(), run.routerId,
             DebtsSnapshot{{run.routerId, m_state.routerName}, m_state.debtsSummary, m_state.debts, 0, {}});
     hapticPulse();
     QPointer<AppController> guard(this);
@@ -370,8 +360,8 @@ QCoro::Task<> AppController::runDebtOperation(DebtRun run)
             s.debts = before.debts;
             s.debtsSummary = before.summary;
         });
-        m_store->saveDebtsCache(
-            run.routerId, DebtsSnapshot{{run.routerId, m_state.routerName}, before.summary, before.debts, 0, {}});
+        saveDebtsCache(*m_store->prefs(), run.routerId,
+            DebtsSnapshot{{run.routerId, m_state.routerName}, before.summary, before.debts, 0, {}});
     }
     postDebtFailure(error);
     if (stillShown) {
@@ -445,11 +435,8 @@ std::function<void()> AppController::clearReceiptOfLastItem(const QString& route
 QCoro::Task<> AppController::markMonthPaid(
     QString routerId, QString username, QString monthKey, QString label, QString rowUsername, QString itemId)
 {
-    JsonObject args;
-    args["month_key"] = jsonString(monthKey);
-    if (!rowUsername.isEmpty())
-        args["row_username"] = jsonString(rowUsername);
-    PendingOperation op = newPendingOperation(u"markMonthPaid"_s, routerId, username, label, std::move(args));
+    PendingOperation op = newDebtOperation(
+        debtops::markMonthPaid, newOperationId(), routerId, username, label, monthPaidArgs(monthKey, rowUsername));
     DebtRun run;
     run.routerId = routerId;
     run.busyKey = debtkeys::month(username, monthKey, rowUsername, itemId);
@@ -467,9 +454,8 @@ QCoro::Task<> AppController::markMonthPaid(
 
 QCoro::Task<> AppController::markSpecialPaid(QString routerId, QString username, QString debtId, QString label)
 {
-    JsonObject args;
-    args["debt_id"] = jsonString(debtId);
-    PendingOperation op = newPendingOperation(u"markSpecialPaid"_s, routerId, username, label, std::move(args));
+    PendingOperation op = newDebtOperation(
+        debtops::markSpecialPaid, newOperationId(), routerId, username, label, specialPaidArgs(debtId));
     DebtRun run;
     run.routerId = routerId;
     run.busyKey = debtkeys::special(username, debtId);
@@ -487,10 +473,8 @@ QCoro::Task<> AppController::markSpecialPaid(QString routerId, QString username,
 
 QCoro::Task<> AppController::payRemaining(QString routerId, QString username, qint64 expectedFull)
 {
-    JsonObject args;
-    args["expected_full"] = expectedFull;
-    PendingOperation op
-        = newPendingOperation(u"payRemaining"_s, routerId, username, debtorLabel(username), std::move(args));
+    PendingOperation op = newDebtOperation(debtops::payRemaining, newOperationId(), routerId, username,
+        debtorLabel(username), payRemainingArgs(expectedFull));
     DebtRun run;
     run.routerId = routerId;
     run.busyKey = debtkeys::payAll(username);
@@ -521,14 +505,8 @@ QCoro::Task<> AppController::applyPartialPayment(QString routerId, QString usern
     const QString language = m_state.language;
     const QString waPhone = receipt.phone;
     const QString waMessage = receipt.message;
-    JsonObject args;
-    args["amount_full"] = amount;
-    if (!waPhone.isEmpty() && !waMessage.isEmpty()) {
-        args["wa_phone"] = jsonString(waPhone);
-        args["wa_message"] = jsonString(waMessage);
-    }
-    PendingOperation op
-        = newPendingOperation(u"applyPartialPayment"_s, routerId, username, debtorLabel(username), std::move(args));
+    PendingOperation op = newDebtOperation(debtops::applyPartialPayment, newOperationId(), routerId, username,
+        debtorLabel(username), partialPaymentArgs(amount, waPhone, waMessage));
     auto wa = std::make_shared<QString>();
     DebtRun run;
     run.routerId = routerId;
@@ -558,12 +536,8 @@ QCoro::Task<> AppController::applyPartialPayment(QString routerId, QString usern
 QCoro::Task<> AppController::addSpecialDebt(
     QString routerId, qint64 amount, QString displayName, QString note, QString phoneNumber, QString username)
 {
-    JsonObject args;
-    args["amount_full"] = amount;
-    args["note"] = jsonString(note);
-    args["display_name"] = jsonString(displayName);
-    args["phone_number"] = jsonString(phoneNumber);
-    PendingOperation op = newPendingOperation(u"addSpecialDebt"_s, routerId, username, displayName, std::move(args));
+    PendingOperation op = newDebtOperation(debtops::addSpecialDebt, newOperationId(), routerId, username, displayName,
+        addSpecialDebtArgs(amount, note, displayName, phoneNumber));
     DebtRun run;
     run.routerId = routerId;
     run.busyKey = debtkeys::addSpecial(username);

@@ -5,9 +5,12 @@
 
 #include "app/base/clock.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_cache.h"
 #include "app/routers/routers_api.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
+#include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_cache.h"
 
 #include <QLoggingCategory>
 
@@ -26,7 +29,7 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
     const QString shown = id.isEmpty() ? m_state.routerId : id;
     std::optional<DebtsSnapshot> cached;
     if (!shown.isEmpty())
-        cached = m_store->readDebtsCache(shown, currentUserId());
+        cached = readDebtsCache(*m_store->prefs(), shown, currentUserId());
     update([&](AppState& s) {
         s.activeRouterId = id;
         s.debts = cached ? cached->debts : QList<Debtor>();
@@ -47,8 +50,8 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
 {
     m_store->saveRouter(router.id, router.name);
     detach(updateSavedAccountRouter(router));
-    const auto debts = m_store->readDebtsCache(router.id, currentUserId());
-    const auto dashboard = m_store->readResellerCache(router.id);
+    const auto debts = readDebtsCache(*m_store->prefs(), router.id, currentUserId());
+    const auto dashboard = readResellerCache(*m_store->prefs(), router.id);
     const auto views = m_store->readPppCache(router.id);
     update([&](AppState& s) {
         s.routerId = router.id;

@@ -7,6 +7,7 @@
 #include "app/data/data_api.h"
 #include "app/data/push_service.h"
 #include "app/net/backend_client.h"
+#include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/session_api.h"
@@ -22,6 +23,8 @@ namespace orvex {
 void AppController::useSession(const QString& token)
 {
     m_client = BackendClient::forToken(token, m_clientContext);
+    if (m_session)
+        syncSession();
 }
 
 void AppController::setSystemName(const QString& name)
@@ -228,7 +231,7 @@ QCoro::Task<> AppController::expireSession(ApiError error)
     co_await forgetTokenInSavedAccountsCall;
     if (!guard || !m_alive)
         co_return;
-    m_store->clearSession();
+    m_store->clearSession(m_registry.signOutKeys());
     m_store->saveLanguage(language);
     m_store->saveThemeMode(theme);
     m_sessionToken.clear();
@@ -269,7 +272,7 @@ QCoro::Task<> AppController::signOut()
     if (!guard || !m_alive)
         co_return;
 
-    m_store->clearSession();
+    m_store->clearSession(m_registry.signOutKeys());
     m_store->saveLanguage(language);
     m_store->saveThemeMode(theme);
     m_sessionToken.clear();

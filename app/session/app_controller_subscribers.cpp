@@ -7,8 +7,10 @@
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/tab_rules.h"
+#include "app/store/prefs_store.h"
 #include "app/subscribers/expiry_reminders.h"
 #include "app/subscribers/subscribers_api.h"
+#include "app/subscribers/subscribers_cache.h"
 #include <QCoreApplication>
 
 using namespace std::chrono_literals;
@@ -53,7 +55,7 @@ QCoro::Task<> AppController::refreshResellerDashboard()
             s.dashboardLoading = false;
             s.dashboardRefreshing = false;
         });
-        m_store->saveResellerCache(routerId, dashboard);
+        saveResellerCache(*m_store->prefs(), routerId, dashboard);
         co_return;
     }
     const ApiError& error = errorOf(result);

@@ -5,10 +5,10 @@
 #include "app/data/whatsapp_templates.h"
 #include "app/debts/debt_subscriber.h"
 #include "app/debts/debts_snapshot.h"
-#include "app/debts/pending_operation.h"
 #include "app/devices/device_alert_settings.h"
+#include "app/net/pending_operation.h"
+#include "app/net/session_user.h"
 #include "app/session/app_settings.h"
-#include "app/session/session_user.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
 

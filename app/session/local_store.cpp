@@ -1,8 +1,11 @@
 #include "app/session/local_store.h"
 
 #include "app/base/json_read.h"
+#include "app/debts/debts_cache.h"
+#include "app/store/cache_maps.h"
 #include "app/store/prefs_store.h"
 #include "app/store/secret_vault.h"
+#include "app/subscribers/subscribers_cache.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -54,75 +57,19 @@ boost::json::string_view keyOf(const QString& s, QByteArray& holder)
     return jsonKey(s, holder);
 }
 
-bool isBlankBytes(const std::optional<QByteArray>& v)
-{
-    if (!v)
-        return true;
-    for (const char c : *v)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            return false;
-    return true;
-}
-
-// A stored cache map (megabytes at times) parsed into an arena of its own; none when it is absent,
-// blank, not JSON or not an object.
-std::optional<JsonValue> storedMap(const std::optional<QByteArray>& bytes)
-{
-    if (isBlankBytes(bytes))
-        return std::nullopt;
-    auto v = parseJsonInArena(*bytes);
-    if (!v || !v->is_object())
-        return std::nullopt;
-    return v;
-}
-
-const JsonValue* routerEntryOf(const std::optional<JsonValue>& map, const QString& routerId)
-{
-    if (!map || routerId.isEmpty())
-        return nullptr;
-    QByteArray k;
-    return map->get_object().if_contains(keyOf(routerId, k));
-}
-
-// The stored map with the router's entry set to `value` (or, for `merge`, with `value`'s members
-// set in the router's entry, its other members kept): one parse, and a write that copies neither
-// tree.
-QByteArray withRouterEntry(
-    const std::optional<QByteArray>& stored, const QString& routerId, const JsonValue& value, bool merge)
-{
-    QByteArray k;
-    const auto key = keyOf(routerId, k);
-    const std::optional<JsonValue> map = storedMap(stored);
-    return writeJsonWithMember(map ? map->get_object() : JsonObject(), key, value, merge);
-}
-
 // The stored map with `views` merged into the router's entry. Made from the stored text where it
 // can be: the other routers' entries and the views that did not change are copied as they stand,
 // with no tree of megabytes decoded and written again.
 QByteArray withViewsMerged(const std::optional<QByteArray>& stored, const QString& routerId, const JsonObject& views)
 {
-    if (!isBlankBytes(stored)) {
+    if (!isBlankCacheBytes(stored)) {
         QByteArray k;
         const boost::json::string_view key = keyOf(routerId, k);
         if (auto merged = mergeJsonMemberInText(std::string_view(stored->constData(), size_t(stored->size())),
                 std::string_view(key.data(), key.size()), views))
             return std::move(*merged);
     }
-    return withRouterEntry(stored, routerId, views, true);
-}
-
-// The stored debts map with the account's entry of the router set; the router's entry written
-// before accounts were told apart goes, so it is never read for another account.
-QByteArray withDebtsEntry(
-    const std::optional<QByteArray>& stored, const QString& routerId, const QString& owner, const JsonValue& value)
-{
-    const QString entry = storekeys::debtsCacheEntry(owner, routerId);
-    if (entry == routerId)
-        return withRouterEntry(stored, entry, value, false);
-    const std::optional<JsonValue> map = storedMap(stored);
-    QByteArray k, r;
-    return writeJsonWithMember(
-        map ? map->get_object() : JsonObject(), keyOf(entry, k), value, false, std::string_view(keyOf(routerId, r)));
+    return withCacheEntry(stored, routerId, views, true);
 }
 
 // Gives the memory of a merge's arena back to the system: glibc keeps freed blocks of this size in
@@ -404,53 +351,15 @@ JsonObject LocalStore::readJsonMap(const QString& key) const
     return objectOfText(text(key));
 }
 
-QString storekeys::debtsCacheEntry(const QString& owner, const QString& routerId)
-{
-    return owner.isEmpty() ? routerId : owner + u'|' + routerId;
-}
-
 namespace {
-
-// The account's entry, else one written before accounts were told apart.
-std::optional<DebtsSnapshot> debtsCacheIn(const PrefsStore& prefs, const QString& routerId, const QString& owner)
-{
-    if (routerId.isEmpty())
-        return std::nullopt;
-    const auto map = storedMap(prefs.bytes(QString(storekeys::debtsCache)));
-    const JsonValue* entry = routerEntryOf(map, storekeys::debtsCacheEntry(owner, routerId));
-    if (!entry)
-        entry = routerEntryOf(map, routerId);
-    if (!entry || !entry->is_object())
-        return std::nullopt;
-    try {
-        return DebtsSnapshot::fromJson(entry->get_object());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<ResellerDashboard> resellerCacheIn(const PrefsStore& prefs, const QString& routerId)
-{
-    if (routerId.isEmpty())
-        return std::nullopt;
-    const auto map = storedMap(prefs.bytes(QString(storekeys::resellerCache)));
-    const JsonValue* entry = routerEntryOf(map, routerId);
-    if (!entry || !entry->is_object())
-        return std::nullopt;
-    try {
-        return ResellerDashboard::fromJson(entry->get_object());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 QMap<QString, SubscriberView> pppCacheIn(const PrefsStore& prefs, const QString& routerId)
 {
     QMap<QString, SubscriberView> out;
     if (routerId.isEmpty())
         return out;
-    const auto map = storedMap(prefs.bytes(QString(storekeys::pppCache)));
-    const JsonValue* entry = routerEntryOf(map, routerId);
+    const auto map = storedCacheMap(prefs.bytes(QString(storekeys::pppCache)));
+    const JsonValue* entry = cacheEntryOf(map, routerId);
     if (!entry || !entry->is_object())
         return out;
     for (const auto& m : entry->get_object()) {
@@ -472,24 +381,14 @@ LocalStore::RouterCaches LocalStore::readRouterCaches(
     RouterCaches out;
     if (stopped())
         return out;
-    out.dashboard = resellerCacheIn(*prefs, routerId);
+    out.dashboard = readResellerCache(*prefs, routerId);
     if (stopped())
         return out;
-    out.debts = debtsCacheIn(*prefs, routerId, owner);
+    out.debts = readDebtsCache(*prefs, routerId, owner);
     if (stopped())
         return out;
     out.views = pppCacheIn(*prefs, routerId);
     return out;
-}
-
-std::optional<DebtsSnapshot> LocalStore::readDebtsCache(const QString& routerId, const QString& owner) const
-{
-    return debtsCacheIn(*m_prefs, routerId, owner);
-}
-
-std::optional<ResellerDashboard> LocalStore::readResellerCache(const QString& routerId) const
-{
-    return resellerCacheIn(*m_prefs, routerId);
 }
 
 QMap<QString, SubscriberView> LocalStore::readPppCache(const QString& routerId) const
@@ -501,8 +400,8 @@ std::optional<QSet<QString>> LocalStore::readLocated(const QString& routerId) co
 {
     if (routerId.isEmpty())
         return std::nullopt;
-    const auto map = storedMap(m_prefs->bytes(QString(storekeys::locatedCache)));
-    const JsonValue* entry = routerEntryOf(map, routerId);
+    const auto map = storedCacheMap(m_prefs->bytes(QString(storekeys::locatedCache)));
+    const JsonValue* entry = cacheEntryOf(map, routerId);
     if (!entry || !entry->is_array())
         return std::nullopt;
     QSet<QString> out;
@@ -622,41 +521,19 @@ void LocalStore::saveRouterEntry(const QString& key, const QString& routerId, Js
         return;
     // Read-modify-write: a concurrent save of another router's entry is never lost.
     m_prefs->updateBytes(key, [&](const std::optional<QByteArray>& stored) {
-        return PrefsStore::Change::setBytes(withRouterEntry(stored, routerId, value, false));
+        return PrefsStore::Change::setBytes(withCacheEntry(stored, routerId, value, false));
     });
 }
 
-void LocalStore::saveDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot, const QString& owner)
+QCoro::Task<> LocalStore::writeCacheInBackground(CacheWrite write)
 {
-    if (routerId.isEmpty())
-        return;
-    const JsonValue entry = snapshot.toJson();
-    m_prefs->updateBytes(QString(storekeys::debtsCache), [&](const std::optional<QByteArray>& stored) {
-        return PrefsStore::Change::setBytes(withDebtsEntry(stored, routerId, owner, entry));
-    });
-}
-
-QCoro::Task<> LocalStore::saveDebtsCacheInBackground(QString routerId, DebtsSnapshot snapshot, QString owner)
-{
-    if (routerId.isEmpty())
-        co_return;
     const std::shared_ptr<PrefsStore> prefs = m_prefs;
     const std::shared_ptr<CacheWrites> writes = m_cacheWrites;
     const quint64 generation = writes->current();
-    auto saving = runCacheWrite([prefs, writes, generation, routerId, snapshot, owner] {
-        const JsonValue entry = snapshot.toJson();
-        prefs->updateBytes(QString(storekeys::debtsCache), [&](const std::optional<QByteArray>& stored) {
-            if (!writes->isCurrent(generation))
-                return PrefsStore::Change::keep(); // the caches were cleared meanwhile
-            return PrefsStore::Change::setBytes(withDebtsEntry(stored, routerId, owner, entry));
-        });
+    auto saving = runCacheWrite([prefs, writes, generation, write = std::move(write)] {
+        write(*prefs, [&writes, generation] { return writes->isCurrent(generation); });
     });
     co_await std::move(saving);
-}
-
-void LocalStore::saveResellerCache(const QString& routerId, const ResellerDashboard& dashboard)
-{
-    saveRouterEntry(QString(storekeys::resellerCache), routerId, dashboard.toJson());
 }
 
 void LocalStore::saveLocatedCache(const QString& routerId, const QSet<QString>& usernames)
@@ -822,15 +699,15 @@ void LocalStore::clearRememberMe()
     remove(QString(storekeys::rememberMePassword));
 }
 
-void LocalStore::clearSession()
+void LocalStore::clearSession(const QStringList& areaKeys)
 {
     setText(QString(storekeys::token), QString());
     setText(QString(storekeys::routerId), QString());
     setText(QString(storekeys::routerName), QString());
-    clearCaches();
+    clearCaches(areaKeys);
 }
 
-void LocalStore::clearCaches()
+void LocalStore::clearCaches(const QStringList& areaKeys)
 {
     {
         // Before the keys go: a merge that read them sees its key changed, runs again and stops.
@@ -838,8 +715,10 @@ void LocalStore::clearCaches()
         m_cacheWrites->pendingPpp.clear();
         ++m_cacheWrites->generation;
     }
-    for (const auto key : {storekeys::debtsCache, storekeys::locatedCache, storekeys::resellerCache,
-             storekeys::pppCache, storekeys::userCache, storekeys::announcementCache})
+    for (const QString& key : areaKeys)
+        remove(key);
+    for (const auto key :
+        {storekeys::locatedCache, storekeys::pppCache, storekeys::userCache, storekeys::announcementCache})
         remove(QString(key));
 }
 

@@ -3,9 +3,9 @@
 #include "app/admin/announcement.h"
 #include "app/base/json.h"
 #include "app/debts/debts_snapshot.h"
-#include "app/debts/pending_operation.h"
+#include "app/net/pending_operation.h"
+#include "app/net/session_user.h"
 #include "app/session/app_settings.h"
-#include "app/session/session_user.h"
 #include "app/session/settings.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
@@ -37,17 +37,12 @@ inline constexpr QLatin1StringView language("language");
 inline constexpr QLatin1StringView themeMode("theme_mode");
 inline constexpr QLatin1StringView lastTab("last_tab");
 inline constexpr QLatin1StringView userCache("user_cache_v1");
-inline constexpr QLatin1StringView debtsCache("debts_cache_v1");
-inline constexpr QLatin1StringView resellerCache("reseller_cache_v1");
 inline constexpr QLatin1StringView pppCache("ppp_cache_v1");
 inline constexpr QLatin1StringView locatedCache("located_cache_v1");
 inline constexpr QLatin1StringView announcementCache("announcement_cache_v2");
 inline constexpr QLatin1StringView appSettings("app_settings_v1");
 inline constexpr QLatin1StringView outbox("debt_outbox_v1");
 inline constexpr QLatin1StringView savedAccounts("saved_accounts_v1");
-// The entry of one account's debts of one router in "debts_cache_v1": "<user id>|<router id>"; the
-// bare router id without an account (entries written before accounts were told apart).
-QString debtsCacheEntry(const QString& owner, const QString& routerId);
 inline constexpr QLatin1StringView rememberMeEnabled("remember_me_enabled");
 inline constexpr QLatin1StringView rememberMeUsername("remember_me_username");
 inline constexpr QLatin1StringView rememberMePassword("remember_me_password");
@@ -83,9 +78,6 @@ public:
 
     Settings loadSettings() const;
     JsonObject readJsonMap(const QString& key) const;
-    // The account's entry, else an entry written before accounts were told apart.
-    std::optional<DebtsSnapshot> readDebtsCache(const QString& routerId, const QString& owner = {}) const;
-    std::optional<ResellerDashboard> readResellerCache(const QString& routerId) const;
     QMap<QString, SubscriberView> readPppCache(const QString& routerId) const;
     std::optional<QSet<QString>> readLocated(const QString& routerId) const;
     std::optional<SessionUser> readUser() const;
@@ -102,11 +94,10 @@ public:
     void saveLastTab(const QString& tabName);
     void saveRouter(const QString& routerId, const QString& routerName);
     void saveUser(const SessionUser& user);
-    // Under the account's entry; an entry of the router written before accounts were told apart goes.
-    void saveDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot, const QString& owner = {});
-    // The same write, encoded and merged in the worker of the cache merges (lists of thousands).
-    QCoro::Task<> saveDebtsCacheInBackground(QString routerId, DebtsSnapshot snapshot, QString owner = {});
-    void saveResellerCache(const QString& routerId, const ResellerDashboard& dashboard);
+    // An area's cache write, run on the worker of the cache merges (lists of thousands) with the
+    // preferences and a test that turns false once the caches were cleared meanwhile.
+    using CacheWrite = std::function<void(PrefsStore& prefs, const std::function<bool()>& stillWanted)>;
+    QCoro::Task<> writeCacheInBackground(CacheWrite write);
     // Merges the views into the router's entry (views of other names stay) in a worker; merges run
     // one at a time and a burst of them is written once.
     QCoro::Task<> savePppCache(QString routerId, QMap<QString, SubscriberView> views);
@@ -125,8 +116,9 @@ public:
     void removeSavedAccount(const QString& userId);
     void saveRememberMe(const QString& username, const QString& password);
     void clearRememberMe();
-    void clearSession();
-    void clearCaches();
+    // With the caches, and the areas' keys of `areaKeys` (what they registered to forget at sign-out).
+    void clearSession(const QStringList& areaKeys = {});
+    void clearCaches(const QStringList& areaKeys = {});
     // The caches that belong to the signed-in account; the per-router caches stay.
     void clearAccountCaches();
 

@@ -1,6 +1,8 @@
 #include "app/session/startup_state.h"
 
+#include "app/debts/debts_cache.h"
 #include "app/session/local_store.h"
+#include "app/subscribers/subscribers_cache.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -62,16 +64,11 @@ StartupState parseStartupState(const StartupCacheStrings& s)
     if (!s.routerId.isEmpty()) {
         out.debts = guarded<DebtsSnapshot>([&]() -> std::optional<DebtsSnapshot> {
             const JsonObject map = decodeCacheMap(s.debts, arena);
-            const JsonObject* e
-                = routerEntry(map, storekeys::debtsCacheEntry(out.user ? out.user->id : QString(), s.routerId));
-            if (!e)
-                e = routerEntry(map, s.routerId);
-            return e ? std::optional(DebtsSnapshot::fromJson(*e)) : std::nullopt;
+            return debtsSnapshotIn(map, s.routerId, out.user ? out.user->id : QString());
         });
         out.resellerDashboard = guarded<ResellerDashboard>([&]() -> std::optional<ResellerDashboard> {
             const JsonObject map = decodeCacheMap(s.reseller, arena);
-            const JsonObject* e = routerEntry(map, s.routerId);
-            return e ? std::optional(ResellerDashboard::fromJson(*e)) : std::nullopt;
+            return resellerDashboardIn(map, s.routerId);
         });
         const JsonObject ppp = decodeCacheMap(s.ppp, arena);
         if (const JsonObject* views = routerEntry(ppp, s.routerId)) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/base/enums.h"
-#include "app/session/session_user.h"
+#include "app/net/session_user.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/kit/icons.h"
-#include "app/session/session_user.h"
+#include "app/net/session_user.h"
 
 #include <QAbstractButton>
 #include <QList>

@@ -94,20 +94,27 @@ QWidget* emptyView(const QString& language)
 
 } // namespace
 
-PendingOperationKindStyle pendingOperationKindStyle(const QString& kind)
+PendingOperationKindStyle pendingOperationKindStyle(const SessionRegistry& registry, const QString& kind)
 {
     const AppColors& c = appColors();
-    if (kind == u"markMonthPaid")
-        return {Icon::eventAvailable, c.success, "op_kind_month"};
-    if (kind == u"markSpecialPaid")
-        return {Icon::checkCircle, c.success, "op_kind_special_paid"};
-    if (kind == u"payRemaining")
-        return {Icon::payments, c.success, "op_kind_pay_remaining"};
-    if (kind == u"applyPartialPayment")
-        return {Icon::savings, c.accent, "op_kind_partial"};
-    if (kind == u"addSpecialDebt")
-        return {Icon::requestQuote, c.amber, "op_kind_add_special"};
-    return {Icon::sync, c.secondaryText, "pending_sync_label"};
+    const OutboxKind* known = registry.outboxKind(kind);
+    if (!known || !known->icon)
+        return {Icon::sync, c.secondaryText, known ? known->labelKey : "pending_sync_label"};
+    QColor color = c.secondaryText;
+    switch (known->tone) {
+    case OutboxKind::Tone::success:
+        color = c.success;
+        break;
+    case OutboxKind::Tone::accent:
+        color = c.accent;
+        break;
+    case OutboxKind::Tone::amber:
+        color = c.amber;
+        break;
+    case OutboxKind::Tone::neutral:
+        break;
+    }
+    return {Icon(known->icon), color, known->labelKey};
 }
 
 QString pendingOperationDetail(const PendingOperation& operation)
@@ -138,7 +145,7 @@ PendingOperationCard::PendingOperationCard(
 {
     setObjectName(u"pendingCard_"_s + operation.opId);
     const AppColors& c = appColors();
-    const PendingOperationKindStyle kind = pendingOperationKindStyle(operation.kind);
+    const PendingOperationKindStyle kind = pendingOperationKindStyle(controller.registry(), operation.kind);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new AppCard;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/debts/pending_operation.h"
 #include "app/kit/icons.h"
 #include "app/kit/page_frames.h"
+#include "app/net/pending_operation.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -13,15 +13,16 @@
 namespace orvex {
 
 class AppController;
+class SessionRegistry;
 
-// The icon, colour and label key of a queued operation's kind.
+// The icon, colour and label key of a queued operation's kind, as its area registered it.
 struct PendingOperationKindStyle
 {
     Icon icon;
     QColor color;
     const char* labelKey;
 };
-PendingOperationKindStyle pendingOperationKindStyle(const QString& kind);
+PendingOperationKindStyle pendingOperationKindStyle(const SessionRegistry& registry, const QString& kind);
 
 // The card's second line: the label (else the user name), then "  •  " and the amount when one
 // above 0 is known.

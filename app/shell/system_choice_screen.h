@@ -2,8 +2,8 @@
 
 #include "app/kit/guide_tour.h"
 #include "app/kit/value_animation.h"
+#include "app/net/session_user.h"
 #include "app/session/management_system.h"
-#include "app/session/session_user.h"
 #include "app/shell/system_entries.h"
 
 #include <QMap>

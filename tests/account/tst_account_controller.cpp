@@ -1,5 +1,8 @@
 #include "app/base/texts.h"
+#include "app/debts/debts_cache.h"
 #include "app/net/backend_client.h"
+#include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_cache.h"
 #include "tests/controller/controller_fixture.h"
 #include "tests/support/fake_expiry_reminders.h"
 
@@ -250,7 +253,8 @@ private slots:
         QFETCH(bool, deleted);
         QFETCH(QString, message);
         SignedIn s;
-        s.f.store->saveDebtsCache(u"7"_s, DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
+        saveDebtsCache(
+            *s.f.store->prefs(), u"7"_s, DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
         AppSettings look = s.c->state().appSettings;
         look.heroStyle = u"neon"_s;
         s.c->setAppSettings(look);
@@ -282,7 +286,7 @@ private slots:
         QCOMPARE(s.c->state().appSettings, AppSettings());
         QVERIFY(s.f.store->loadSettings().token.isEmpty());
         QVERIFY(s.f.store->readSavedAccounts().isEmpty());
-        QVERIFY(!s.f.store->readDebtsCache(u"7"_s, u"15"_s));
+        QVERIFY(!readDebtsCache(*s.f.store->prefs(), u"7"_s, u"15"_s));
         QVERIFY(!s.f.store->readUser());
         QCOMPARE(cancelled, 1);
     }
@@ -292,8 +296,8 @@ private slots:
         // A manager's caches on router 7, then his collector on the same router, whose own debts
         // load fails: the collector must not be shown the manager's list.
         SignedIn s;
-        QTRY_VERIFY_WITH_TIMEOUT(s.f.store->readDebtsCache(u"7"_s, u"15"_s), kHungAfterMs);
-        s.f.store->saveResellerCache(u"7"_s, ResellerDashboard());
+        QTRY_VERIFY_WITH_TIMEOUT(readDebtsCache(*s.f.store->prefs(), u"7"_s, u"15"_s), kHungAfterMs);
+        saveResellerCache(*s.f.store->prefs(), u"7"_s, ResellerDashboard());
         JsonObject me;
         me["user"] = userJson(u"16"_s, u"collector"_s);
         me["routers"] = JsonArray{routerJson(u"7"_s, u"Router 7"_s)};
@@ -305,8 +309,8 @@ private slots:
         QCOMPARE(await(s.c->switchAccount(collector)), std::nullopt);
 
         QCOMPARE(s.c->currentUserId(), u"16"_s);
-        QVERIFY(!s.f.store->readDebtsCache(u"7"_s, u"16"_s));
-        QVERIFY(!s.f.store->readResellerCache(u"7"_s));
+        QVERIFY(!readDebtsCache(*s.f.store->prefs(), u"7"_s, u"16"_s));
+        QVERIFY(!readResellerCache(*s.f.store->prefs(), u"7"_s));
         for (const Debtor& d : s.c->state().debts)
             QVERIFY(d.username != u"ali"_s);
         QVERIFY(!s.c->state().resellerDashboard);

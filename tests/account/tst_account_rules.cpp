@@ -1,6 +1,6 @@
 #include "app/account/account_forms.h"
 #include "app/admin/announcement_text.h"
-#include "app/session/session_user.h"
+#include "app/net/session_user.h"
 
 #include <QTest>
 

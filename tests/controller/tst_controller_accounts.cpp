@@ -1,7 +1,10 @@
 #include "controller_fixture.h"
 #include "tests/support/fake_expiry_reminders.h"
 
+#include "app/debts/debts_cache.h"
 #include "app/net/backend_client.h"
+#include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_cache.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -55,7 +58,7 @@ struct SignedIn
         f.store->saveRouter(u"7"_s, u"Router 7"_s);
         f.store->saveUser(user(u"15"_s, u"admin"_s));
         f.store->saveAnnouncements(board());
-        f.store->saveDebtsCache(u"7"_s, DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
+        saveDebtsCache(*f.store->prefs(), u"7"_s, DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
         f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::failure(u"later"_s, 500));
         auto startup = std::make_shared<StartupState>();
@@ -116,7 +119,7 @@ private slots:
         f.backend.enqueue(
             u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, u"admin"_s, {u"8"_s, u"9"_s})));
         f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"9"_s, {u"omar"_s})));
-        f.store->saveDebtsCache(u"9"_s, DebtsSnapshot::fromJson(debtsJson(u"9"_s, {u"omar"_s}).get_object()));
+        saveDebtsCache(*f.store->prefs(), u"9"_s, DebtsSnapshot::fromJson(debtsJson(u"9"_s, {u"omar"_s}).get_object()));
 
         // What the teardown sees: the new token already checked, the old session still in place.
         struct Seen
@@ -165,8 +168,8 @@ private slots:
         QCOMPARE(f.store->loadSettings().routerId, u"9"_s);
         QCOMPARE(f.store->readUser()->id, u"16"_s);
         // The previous account's per-router caches went with it: the next account may not have his rights.
-        QVERIFY(!f.store->readDebtsCache(u"7"_s));
-        QVERIFY(!f.store->readResellerCache(u"7"_s));
+        QVERIFY(!readDebtsCache(*f.store->prefs(), u"7"_s));
+        QVERIFY(!readResellerCache(*f.store->prefs(), u"7"_s));
         QVERIFY(f.store->readPppCache(u"7"_s).isEmpty());
 
         // The new account is the newest saved one and keeps its router; the old one keeps its token.

@@ -1,7 +1,9 @@
 #include "controller_fixture.h"
 
 #include "app/base/texts.h"
+#include "app/debts/debts_cache.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_cache.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -78,8 +80,8 @@ private slots:
         QTRY_COMPARE(c.state().resellerDashboard ? c.state().resellerDashboard->router.name : QString(), u"New"_s);
         QTRY_VERIFY(!f.store->readPppCache(u"r2"_s).isEmpty());
         // Nothing of r1's late replies reached r2's state or caches.
-        QCOMPARE(f.store->readResellerCache(u"r2"_s)->router.name, u"New"_s);
-        QVERIFY(!f.store->readResellerCache(u"r1"_s));
+        QCOMPARE(readResellerCache(*f.store->prefs(), u"r2"_s)->router.name, u"New"_s);
+        QVERIFY(!readResellerCache(*f.store->prefs(), u"r1"_s));
         for (const SubscriberView& v : c.state().subscriberViews)
             for (const Subscriber& s : v.users)
                 QVERIFY(s.username != u"old-user");
@@ -289,7 +291,7 @@ private slots:
         await(c.setActiveRouterId(u"el-9"_s));
         await(std::move(first));
         QCOMPARE(c.state().debts.value(0).username, u"new"_s);
-        QVERIFY(!f.store->readDebtsCache(u"r1"_s, c.currentUserId()));
+        QVERIFY(!readDebtsCache(*f.store->prefs(), u"r1"_s, c.currentUserId()));
     }
 
     void announcementsAreThrottledPerSystem()

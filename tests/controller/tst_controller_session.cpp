@@ -1,5 +1,9 @@
 #include "controller_fixture.h"
 
+#include "app/debts/debts_cache.h"
+#include "app/net/session_context.h"
+#include "app/store/prefs_store.h"
+
 using namespace orvex;
 using namespace orvex::test;
 
@@ -136,6 +140,74 @@ private slots:
             QByteArray("Bearer tok-1"));
     }
 
+    // What the areas read of the session follows the state: the client, the user, the router
+    // with its system read from the id, and each change says what changed.
+    void sessionContextFollowsTheSession()
+    {
+        ControllerFixture f;
+        auto& c = f.start();
+        SessionContext& session = c.session();
+        QVERIFY(!session.user());
+        QVERIFY(!session.may(u"pay_items"_s));
+        QSignalSpy changes(&session, &SessionContext::changed);
+        const auto changedSince = [&changes](int from) {
+            SessionContext::Changes all;
+            for (int i = from; i < changes.size(); ++i)
+                all |= changes.at(i).at(0).value<SessionContext::Changes>();
+            return all;
+        };
+
+        JsonObject data;
+        data["token"] = "tok-1";
+        data["user"] = userJson(u"15"_s, u"collector"_s);
+        data["routers"] = JsonArray{routerJson(u"7"_s, u"Tower"_s)};
+        f.backend.enqueue(u"orvex-api/auth/login.php"_s, FakeReply::success(data));
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
+        await(c.signIn(u"collector"_s, u"pw"_s, false));
+
+        QCOMPARE(session.userId(), u"15"_s);
+        QVERIFY(session.isCollector());
+        QCOMPARE(session.router(), (RouterRef{u"7"_s, RouterSystem::orvex}));
+        QCOMPARE(session.client(), c.client());
+        const SessionContext::Changes signedIn = changedSince(0);
+        QVERIFY(signedIn.testFlag(SessionContext::Change::client));
+        QVERIFY(signedIn.testFlag(SessionContext::Change::user));
+        QVERIFY(signedIn.testFlag(SessionContext::Change::router));
+
+        // A panel account's id names its system; nothing else changed with it.
+        const int before = int(changes.size());
+        await(c.setActiveRouterId(u"el-5"_s));
+        QCOMPARE(session.router(), (RouterRef{u"el-5"_s, RouterSystem::earthlink}));
+        QCOMPARE(session.router().systemName(), u"earthlink"_s);
+        QCOMPARE(changedSince(before), SessionContext::Changes(SessionContext::Change::router));
+
+        await(c.signOut());
+        QVERIFY(!session.user());
+        QVERIFY(session.router().isEmpty());
+        QVERIFY(changedSince(before).testFlag(SessionContext::Change::user));
+    }
+
+    // The "el-"/"s4-" prefix is read in one place.
+    void routerRefReadsTheSystemOfTheId_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("scope");
+        QTest::newRow("own") << u"7"_s << u"orvex"_s << u"orvex"_s;
+        QTest::newRow("earthlink") << u"el-5"_s << u"earthlink"_s << u"el"_s;
+        QTest::newRow("sas4") << u"s4-1"_s << u"sas4"_s << u"s4"_s;
+        QTest::newRow("prefix inside") << u"7el-"_s << u"orvex"_s << u"orvex"_s;
+        QTest::newRow("empty") << QString() << u"orvex"_s << u"orvex"_s;
+    }
+    void routerRefReadsTheSystemOfTheId()
+    {
+        QFETCH(QString, id);
+        const RouterRef ref = RouterRef::fromId(id);
+        QCOMPARE(ref.id, id);
+        QTEST(ref.systemName(), "system");
+        QTEST(ref.scope(), "scope");
+    }
+
     void signInFailureKeepsSignedOut()
     {
         ControllerFixture f;
@@ -163,7 +235,7 @@ private slots:
         f.store->upsertSavedAccount(savedAccount(u"15"_s, u"tok"_s));
         f.store->upsertSavedAccount(savedAccount(u"16"_s, u"other"_s));
         f.store->saveRememberMe(u"manager"_s, u"pw"_s);
-        f.store->saveDebtsCache(u"7"_s, DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
+        saveDebtsCache(*f.store->prefs(), u"7"_s, DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
         f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         f.backend.setDefault(u"orvex-api/auth/logout.php"_s, FakeReply::failure(u"down"_s, 500));
         auto& c = f.start(u"tok"_s, u"7"_s, user(u"15"_s, u"admin"_s));
@@ -189,7 +261,7 @@ private slots:
         QCOMPARE(f.store->readSavedAccounts().value(0).userId, u"16"_s);
         QVERIFY(f.store->loadSettings().token.isEmpty());
         QVERIFY(f.store->loadSettings().routerId.isEmpty());
-        QVERIFY(!f.store->readDebtsCache(u"7"_s));
+        QVERIFY(!readDebtsCache(*f.store->prefs(), u"7"_s));
         QCOMPARE(f.store->loadSettings().language, u"en"_s);
         QVERIFY(f.store->readRememberMe()); // remember-me stays
         QVERIFY(c.sessionToken().isEmpty());

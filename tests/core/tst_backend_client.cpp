@@ -4,7 +4,7 @@
 #include "app/maps/locations_api.h"
 #include "app/net/backend_client.h"
 #include "app/net/request_runner.h"
-#include "app/session/session_user.h"
+#include "app/net/session_user.h"
 #include "app/subscribers/subscriber.h"
 #include "tests/support/counting_network.h"
 #include "tests/support/fake_backend.h"

@@ -1,4 +1,5 @@
 #include "app/base/json_read.h"
+#include "app/debts/debts_cache.h"
 #include "app/session/local_store.h"
 #include "app/store/prefs_store.h"
 #include "tests/support/memory_vault.h"
@@ -170,21 +171,21 @@ private slots:
         r1.summary.totalDebtsK = 25.0;
         r1.pendingCollections = 3;
         r1.pendingByUser.insert(QStringLiteral("u"), 5000);
-        store->saveDebtsCache(QStringLiteral("r1"), r1);
+        saveDebtsCache(*store->prefs(), QStringLiteral("r1"), r1);
         DebtsSnapshot r2;
         r2.router.id = QStringLiteral("r2");
-        store->saveDebtsCache(QStringLiteral("r2"), r2);
-        store->saveDebtsCache(QString(), r2); // an empty router id writes nothing
+        saveDebtsCache(*store->prefs(), QStringLiteral("r2"), r2);
+        saveDebtsCache(*store->prefs(), QString(), r2); // an empty router id writes nothing
 
-        const auto back = store->readDebtsCache(QStringLiteral("r1"));
+        const auto back = readDebtsCache(*store->prefs(), QStringLiteral("r1"));
         QVERIFY(back);
         QCOMPARE(back->router.name, QStringLiteral("One"));
         QCOMPARE(back->summary.totalDebtsK, 25.0);
         // Collections waiting for approval survive a restart.
         QCOMPARE(back->pendingCollections, 3);
         QCOMPARE(back->pendingByUser, (QMap<QString, qint64>{{QStringLiteral("u"), 5000}}));
-        QVERIFY(store->readDebtsCache(QStringLiteral("r2")));
-        QVERIFY(!store->readDebtsCache(QString()));
+        QVERIFY(readDebtsCache(*store->prefs(), QStringLiteral("r2")));
+        QVERIFY(!readDebtsCache(*store->prefs(), QString()));
         QCOMPARE(store->readJsonMap(QStringLiteral("debts_cache_v1")).size(), 2u);
 
         store->setText(QStringLiteral("located_cache_v1"), json("{'r1':[12,'ali'],'r2':'x'}"));
@@ -437,18 +438,20 @@ private slots:
         other.router.id = QStringLiteral("8");
         {
             auto store = open();
-            store->saveDebtsCache(QStringLiteral("8"), other, QStringLiteral("15"));
-            store->saveDebtsCache(QStringLiteral("7"), other); // before accounts were told apart
-            QCoro::waitFor(store->saveDebtsCacheInBackground(QStringLiteral("7"), debts, QStringLiteral("15")));
+            saveDebtsCache(*store->prefs(), QStringLiteral("8"), other, QStringLiteral("15"));
+            saveDebtsCache(*store->prefs(), QStringLiteral("7"), other); // before accounts were told apart
+            QCoro::waitFor(store->writeCacheInBackground([&debts](PrefsStore& prefs, const auto& stillWanted) {
+                saveDebtsCache(prefs, QStringLiteral("7"), debts, QStringLiteral("15"), stillWanted);
+            }));
             QCoro::waitFor(store->savePppCache(QStringLiteral("8"), {{QStringLiteral("users"), users}}));
             QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("users"), users}}));
             QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("online"), online}}));
             QVERIFY(store->prefs()->flush());
         }
         auto store = open();
-        QCOMPARE(store->readDebtsCache(QStringLiteral("7"), QStringLiteral("15")), std::optional(debts));
-        QVERIFY(!store->readDebtsCache(QStringLiteral("7"), QStringLiteral("16"))); // the bare entry went
-        QCOMPARE(store->readDebtsCache(QStringLiteral("8"), QStringLiteral("15")), std::optional(other));
+        QCOMPARE(readDebtsCache(*store->prefs(), QStringLiteral("7"), QStringLiteral("15")), std::optional(debts));
+        QVERIFY(!readDebtsCache(*store->prefs(), QStringLiteral("7"), QStringLiteral("16"))); // the bare entry went
+        QCOMPARE(readDebtsCache(*store->prefs(), QStringLiteral("8"), QStringLiteral("15")), std::optional(other));
         const auto views = store->readPppCache(QStringLiteral("7"));
         QCOMPARE(views.keys(), (QStringList{QStringLiteral("online"), QStringLiteral("users")}));
         QCOMPARE(views.value(QStringLiteral("users")), users);
@@ -470,11 +473,11 @@ private slots:
         DebtsSnapshot debts;
         auto first = open(&slow);
         first->saveToken(QStringLiteral("T1"));
-        first->saveDebtsCache(QStringLiteral("r1"), debts);
+        saveDebtsCache(*first->prefs(), QStringLiteral("r1"), debts);
         auto second = open(&slow);
-        second->saveDebtsCache(QStringLiteral("r2"), debts);
+        saveDebtsCache(*second->prefs(), QStringLiteral("r2"), debts);
         second->saveLanguage(QStringLiteral("en"));
-        QVERIFY(first->readDebtsCache(QStringLiteral("r2")));
+        QVERIFY(readDebtsCache(*first->prefs(), QStringLiteral("r2")));
         QCOMPARE(second->loadSettings().token, QStringLiteral("T1"));
 
         auto other = open(&m_vault);
@@ -492,8 +495,8 @@ private slots:
         other.reset();
 
         auto reopened = open(&slow);
-        QVERIFY(reopened->readDebtsCache(QStringLiteral("r1")));
-        QVERIFY(reopened->readDebtsCache(QStringLiteral("r2")));
+        QVERIFY(readDebtsCache(*reopened->prefs(), QStringLiteral("r1")));
+        QVERIFY(readDebtsCache(*reopened->prefs(), QStringLiteral("r2")));
         const Settings s = reopened->loadSettings();
         QCOMPARE(s.token, QStringLiteral("T1"));
         QCOMPARE(s.language, QStringLiteral("en"));
@@ -520,16 +523,16 @@ private slots:
         store->saveToken(QStringLiteral("t"));
         store->saveRouter(QStringLiteral("7"), QStringLiteral("R"));
         store->saveLanguage(QStringLiteral("en"));
-        store->saveDebtsCache(QStringLiteral("7"), DebtsSnapshot{});
+        saveDebtsCache(*store->prefs(), QStringLiteral("7"), DebtsSnapshot{});
         PendingOperation op;
         op.opId = QStringLiteral("x");
         store->saveOutbox({op});
-        store->clearSession();
+        store->clearSession({QString(storekeys::debtsCache)});
         const Settings s = store->loadSettings();
         QCOMPARE(s.token, QString());
         QCOMPARE(s.routerId, QString());
         QCOMPARE(s.language, QStringLiteral("en"));
-        QVERIFY(!store->readDebtsCache(QStringLiteral("7")));
+        QVERIFY(!readDebtsCache(*store->prefs(), QStringLiteral("7")));
         QCOMPARE(store->readOutbox().size(), 1);
     }
 };

@@ -1,3 +1,4 @@
+#include "app/debts/debts_cache.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_providers.h"
@@ -138,7 +139,7 @@ private slots:
             auto store = QCoro::waitFor(LocalStore::open(path, &vault));
             store->saveToken(QStringLiteral("tok"));
             store->saveRouter(QStringLiteral("7"), QStringLiteral("Seven"));
-            store->saveDebtsCache(QStringLiteral("7"), d);
+            saveDebtsCache(*store->prefs(), QStringLiteral("7"), d);
             QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("online"), v}}));
             QCoro::waitFor(store->settle());
             QVERIFY(store->prefs()->bytes(QStringLiteral("debts_cache_v1"))->size() > PrefsStore::kLazyBytes);

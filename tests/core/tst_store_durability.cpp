@@ -6,6 +6,7 @@
 //
 // ORVEX_SOAK_RUNS=<n> runs n kills of each kind instead of the short default.
 
+#include "app/debts/debts_cache.h"
 #include "app/session/local_store.h"
 #include "app/store/prefs_store.h"
 
@@ -53,7 +54,7 @@ QCoro::Task<> childLoop(std::shared_ptr<LocalStore> store)
         op.args["month_key"] = "2026-11";
         outbox.append(op);
         if (i % 3 == 0)
-            store->saveDebtsCache(u"r1"_s, bigDebts(200 + i % 50));
+            saveDebtsCache(*store->prefs(), u"r1"_s, bigDebts(200 + i % 50));
         auto saving = store->saveOutboxDurably(outbox);
         const bool saved = co_await saving;
         std::printf("%s %s\n", saved ? "ACK" : "NACK", qPrintable(op.opId));

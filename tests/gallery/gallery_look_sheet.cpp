@@ -2,8 +2,8 @@
 // changed choice (neon ring, capacity bars).
 
 #include "app/kit/overlay_host.h"
+#include "app/net/session_user.h"
 #include "app/session/app_controller.h"
-#include "app/session/session_user.h"
 #include "app/subscribers/ui/dashboard_look_sheet.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/session/session_user.h"
+#include "app/net/session_user.h"
 
 #include <QWidget>
 

@@ -90,7 +90,7 @@ SubscribersListScreen* listScreen(const QString& view, const std::function<void(
         start.subscriberViews.insert(
             u"recently_expired"_s, viewOf(u"recently_expired"_s, [](const Subscriber& s) { return s.isExpired; }));
         DebtsSnapshot debts;
-        debts.router = RouterRef{u"1"_s, u"Tower"_s};
+        debts.router = DebtsRouter{u"1"_s, u"Tower"_s};
         Debtor d;
         d.username = u"omar88"_s;
         d.totalDebtFull = 25000;

@@ -14,7 +14,9 @@
 #include "app/kit/placeholder_page.h"
 #include "app/kit/shell_nav_controls.h"
 #include "app/kit/shell_pieces.h"
+#include "app/net/session_registry.h"
 #include "app/session/app_state_provider.h"
+#include "app/session/session_areas.h"
 #include "app/shell/area_registration.h"
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
@@ -362,8 +364,16 @@ private slots:
         QCOMPARE(pendingOperationDetail(special), u"ali"_s);
         QCOMPARE(pendingOperationDetail(paid), u"Zaid  •  25,000"_s);
         QVERIFY(pendingOperationTimeLine(paid, u"en"_s).endsWith(u"Attempts: 3"_s));
-        QCOMPARE(pendingOperationKindStyle(special.kind).labelKey, "op_kind_add_special");
-        QCOMPARE(pendingOperationKindStyle(u"other"_s).labelKey, "pending_sync_label");
+        // Each kind is shown as the area that queues it registered it; one nobody knows stays plain.
+        SessionRegistry registry;
+        registerSessionAreas(registry);
+        const PendingOperationKindStyle specialStyle = pendingOperationKindStyle(registry, special.kind);
+        QCOMPARE(specialStyle.labelKey, "op_kind_add_special");
+        QVERIFY(specialStyle.icon == Icon::requestQuote);
+        QCOMPARE(specialStyle.color, appColors().amber);
+        QVERIFY(pendingOperationKindStyle(registry, paid.kind).icon == Icon::savings);
+        QCOMPARE(pendingOperationKindStyle(registry, u"other"_s).labelKey, "pending_sync_label");
+        QVERIFY(pendingOperationKindStyle(registry, u"other"_s).icon == Icon::sync);
 
         {
             Shell s(userOf(u"admin"_s));

@@ -1,5 +1,5 @@
 #include "app/base/texts.h"
-#include "app/session/session_user.h"
+#include "app/net/session_user.h"
 
 #include <QFile>
 #include <QRegularExpression>

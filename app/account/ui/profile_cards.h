@@ -2,7 +2,7 @@
 
 #include "app/account/account_forms.h"
 #include "app/kit/app_card.h"
-#include "app/session/session_user.h"
+#include "app/net/session_user.h"
 
 #include <QAbstractButton>
 #include <QList>

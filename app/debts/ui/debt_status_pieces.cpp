@@ -8,6 +8,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/page_table.h"
 #include "app/kit/ui_style.h"
+#include "app/net/router_ref.h"
 #include "app/session/app_controller.h"
 
 #include <QEvent>
@@ -199,7 +200,7 @@ std::optional<bool> locatedStatus(const AppState& state, const QString& username
     const QString name = username.trimmed();
     if (state.located->usernames.contains(name))
         return true;
-    if (state.debtsRouterId().startsWith(u"el-"_s)) {
+    if (RouterRef::fromId(state.debtsRouterId()).system == RouterSystem::earthlink) {
         static const QRegularExpression suffix(u"~\\d+$"_s);
         QString plain = name;
         plain.remove(suffix);

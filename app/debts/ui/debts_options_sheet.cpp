@@ -9,9 +9,9 @@
 #include "app/kit/page_table.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
-#include "app/net/api_request.h"
+#include "app/net/router_ref.h"
+#include "app/net/session_user.h"
 #include "app/session/app_controller.h"
-#include "app/session/session_user.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -108,7 +108,7 @@ QString titleOf(const QString& id, const QString& language)
 DebtsOptionsContext debtsOptionsContextOf(const AppState& state)
 {
     DebtsOptionsContext context;
-    context.system = systemOfRouterId(state.activeRouterId.isEmpty() ? state.routerId : state.activeRouterId);
+    context.system = RouterRef::fromId(state.effectiveRouterId()).systemName();
     context.collector = state.user && state.user->isCollector();
     if (context.system == u"earthlink") {
         if (userHasPermission(state.user, u"manage_debts"_s))

@@ -17,6 +17,7 @@
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/net/router_ref.h"
 #include "app/session/app_controller.h"
 
 #include <QBoxLayout>
@@ -549,11 +550,12 @@ void MonthlyInventoryScreen::openDebtPrices()
         return;
     const QString routerId = m_state->routerId();
     const bool collector = m_controller->isCollector();
-    if (routerId.startsWith(u"el-"_s)) {
+    const RouterSystem system = RouterRef::fromId(routerId).system;
+    if (system == RouterSystem::earthlink) {
         if (!guardCollectorPermission(m_controller, u"manage_debts"_s))
             pushPageOrPlaceholder(
                 u"/earthlink/debt-prices"_s, appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
-    } else if (routerId.startsWith(u"s4-"_s)) {
+    } else if (system == RouterSystem::sas4) {
         if (!collector)
             pushPageOrPlaceholder(u"/sas4/debt-prices"_s, appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
     } else if (!collector) {

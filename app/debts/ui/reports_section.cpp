@@ -18,6 +18,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/net/router_ref.h"
 #include "app/session/app_controller.h"
 
 #include <QHBoxLayout>
@@ -185,7 +186,7 @@ ReportHeaderInfo reportHeaderInfoOf(const AppState& state)
 {
     ReportHeaderInfo info;
     info.arabic = state.language == u"ar";
-    const QString system = systemOfRouterId(state.debtsRouterId());
+    const QString system = RouterRef::fromId(state.debtsRouterId()).systemName();
     if (system == u"earthlink") {
         info.title = info.arabic ? u"إدارة إيرثلنك"_s : u"Earthlink management"_s;
     } else if (system == u"sas4") {

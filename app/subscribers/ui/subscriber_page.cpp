@@ -10,6 +10,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/net/session_user.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
 #include "app/session/session_user.h"

@@ -1,4 +1,4 @@
-#include "app/debts/pending_operation.h"
+#include "app/net/pending_operation.h"
 
 #include "app/base/json_read.h"
 

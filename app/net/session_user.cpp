@@ -1,4 +1,4 @@
-#include "app/session/session_user.h"
+#include "app/net/session_user.h"
 
 #include "app/base/json_read.h"
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/net/router_ref.h"
+#include "app/net/session_user.h"
+
+#include <QFlags>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace orvex {
+
+class BackendClient;
+struct ClientContext;
+
+// What the session offers the areas: the client, the signed-in user and his rights, the current
+// router, the language and the online state. The session keeps it current; areas read it and
+// listen to `changed`, which says what changed. UI thread.
+class SessionContext final : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Change : unsigned {
+        client = 1U << 0,
+        user = 1U << 1,
+        router = 1U << 2,
+        language = 1U << 3,
+        online = 1U << 4,
+    };
+    Q_DECLARE_FLAGS(Changes, Change)
+    Q_FLAG(Changes)
+
+    struct Values
+    {
+        std::shared_ptr<BackendClient> client;
+        std::optional<SessionUser> user;
+        RouterRef router;
+        QString language = QStringLiteral("ar");
+        bool online = true;
+    };
+
+    explicit SessionContext(std::shared_ptr<ClientContext> clientContext, QObject* parent = nullptr);
+
+    const std::shared_ptr<BackendClient>& client() const { return m_values.client; }
+    // What every client of the session reads besides the token (system, foreground flag).
+    const std::shared_ptr<ClientContext>& clientContext() const { return m_clientContext; }
+    const std::optional<SessionUser>& user() const { return m_values.user; }
+    // Empty while signed out.
+    QString userId() const { return m_values.user ? m_values.user->id : QString(); }
+    bool isCollector() const { return m_values.user && m_values.user->isCollector(); }
+    // Whether the signed-in user may do what `permission` guards; nobody signed in may not.
+    bool may(const QString& permission) const;
+    // The router every router-bound call uses (a panel account's while one is worked in).
+    const RouterRef& router() const { return m_values.router; }
+    const QString& language() const { return m_values.language; }
+    bool online() const { return m_values.online; }
+    const Values& values() const { return m_values; }
+
+    // Takes the session's new values; `changed` is emitted once, with what differs, when anything does.
+    void set(Values next);
+
+signals:
+    void changed(orvex::SessionContext::Changes what);
+
+private:
+    std::shared_ptr<ClientContext> m_clientContext;
+    Values m_values;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(SessionContext::Changes)
+
+} // namespace orvex

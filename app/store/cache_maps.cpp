@@ -1,0 +1,42 @@
+#include "app/store/cache_maps.h"
+
+namespace orvex {
+
+bool isBlankCacheBytes(const std::optional<QByteArray>& bytes)
+{
+    if (!bytes)
+        return true;
+    for (const char c : *bytes)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
+std::optional<JsonValue> storedCacheMap(const std::optional<QByteArray>& bytes)
+{
+    if (isBlankCacheBytes(bytes))
+        return std::nullopt;
+    auto v = parseJsonInArena(*bytes);
+    if (!v || !v->is_object())
+        return std::nullopt;
+    return v;
+}
+
+const JsonValue* cacheEntryOf(const std::optional<JsonValue>& map, const QString& entry)
+{
+    if (!map || entry.isEmpty())
+        return nullptr;
+    QByteArray k;
+    return map->get_object().if_contains(jsonKey(entry, k));
+}
+
+QByteArray withCacheEntry(
+    const std::optional<QByteArray>& stored, const QString& entry, const JsonValue& value, bool merge)
+{
+    QByteArray k;
+    const auto key = jsonKey(entry, k);
+    const std::optional<JsonValue> map = storedCacheMap(stored);
+    return writeJsonWithMember(map ? map->get_object() : JsonObject(), key, value, merge);
+}
+
+} // namespace orvex

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/base/json.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace orvex {
+
+// A cache kept under one preference key as a JSON object of entries, one per router (or per
+// account and router). Pure; safe in workers.
+
+// Absent, or nothing but blanks.
+bool isBlankCacheBytes(const std::optional<QByteArray>& bytes);
+// The stored map (megabytes at times) parsed into an arena of its own; none when it is absent,
+// blank, not JSON or not an object.
+std::optional<JsonValue> storedCacheMap(const std::optional<QByteArray>& bytes);
+// The entry named `entry`; none for an empty name or a map without it.
+const JsonValue* cacheEntryOf(const std::optional<JsonValue>& map, const QString& entry);
+// The stored map with the entry set to `value` (or, for `merge`, with `value`'s members set in the
+// entry, its other members kept): one parse, and a write that copies neither tree.
+QByteArray withCacheEntry(
+    const std::optional<QByteArray>& stored, const QString& entry, const JsonValue& value, bool merge);
+
+} // namespace orvex
