@@ -6,19 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
-std::optional<QDateTime> editExpiryOf(const QString& expirationDate)
-{
-    const QString e = expirationDate.trimmed();
-    if (e.isEmpty() || e.toLower().startsWith(u"up-"))
-        return std::nullopt;
-    if (auto read = parseExpirationDate(e))
-        return read;
-    const QDateTime minutes = QDateTime::fromString(e, u"yyyy-MM-dd HH:mm"_s);
-    if (minutes.isValid())
-        return minutes;
-    return std::nullopt;
-}
-
 QStringList editProfileOptions(const QStringList& routerProfiles, const QString& selectedProfile)
 {
     QStringList names;

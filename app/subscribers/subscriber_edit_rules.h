@@ -12,9 +12,6 @@ namespace orvex {
 
 // The rules of the subscriber edit form, apart from its widgets.
 
-// The loaded expiry: none for "", "up-..." and unreadable texts; every form the records use.
-std::optional<QDateTime> editExpiryOf(const QString& expirationDate);
-
 // The plans offered: the known ones in order, "ADMIN", "default", then the current profile.
 QStringList editProfileOptions(const QStringList& routerProfiles, const QString& selectedProfile);
 
