@@ -51,6 +51,28 @@ std::optional<QDateTime> expiryAfterChoosing(
     return expiry;
 }
 
+PppUserUpdate profileChangeUpdate(
+    const QString& routerId, const Subscriber& subscriber, const QString& profile, const QDateTime& now)
+{
+    PppUserUpdate u;
+    u.routerId = routerId;
+    u.id = subscriber.id;
+    u.username = subscriber.username;
+    u.profile = profile;
+    u.subscriberName = subscriber.subscriberName;
+    u.phoneNumber = subscriber.phone;
+    u.userNote = subscriber.userNote;
+    const QString stored = subscriber.expirationDate.trimmed();
+    if (isFreeProfile(profile))
+        u.expirationDate = u"up-"_s;
+    else if (stored.isEmpty() || stored.toLower().startsWith(u"up-"))
+        // From an always-on plan to a paid one: a month starts, or he would never expire.
+        u.expirationDate = defaultPaidExpiry(now).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    else
+        u.expirationDate = subscriber.expirationDate;
+    return u;
+}
+
 EditSaveStep editSaveStep(
     const QString& routerId, const PppUserRecord& loaded, const EditInputs& in, const QDateTime& now)
 {

@@ -6,6 +6,7 @@
 #include "app/kit/toast_center.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
 #include "app/subscribers/ui/location_picker_row.h"
+#include "app/subscribers/ui/option_picker_sheet.h"
 #include "app/subscribers/ui/subscriber_details_sheet.h"
 #include "app/subscribers/ui/subscriber_edit_screen.h"
 #include "app/subscribers/ui/subscriber_page.h"
@@ -193,6 +194,39 @@ private slots:
             QCOMPARE(result.payment->price, u"25000"_s);
             QCOMPARE(backend->requestsTo(kAction).last().field(u"profile"_s), u"Plus"_s);
         }
+    }
+
+    // From an always-on plan to a paid one, the page's profile change starts a month (it sent the
+    // stored "up-" and he never expired); the rest of the record goes unchanged.
+    void pageProfileChangeStartsAMonthAfterAFreePlan()
+    {
+        backend->setDefault(kProfiles, FakeReply::success(record(R"({"profiles": ["Plus", "default"]})")));
+        backend->setDefault(kUpdate, FakeReply::success(JsonObject{}));
+        Subscriber s = onlineSubscriber();
+        s.isOnline = false;
+        s.profile = u"default"_s;
+        s.expirationDate = u"up-"_s;
+        s.userNote = u"gate"_s;
+        auto* page = new SubscriberPage(u"7"_s, s, SubscriberPermissions{}, client);
+        Window w(page);
+        QSignalSpy done(page, &SubscriberPage::finished);
+        QWidget* row = nullptr;
+        for (QWidget* r : page->findChildren<QWidget*>(u"actionRow"_s))
+            if (r->property("label").toString() == u"Change profile"_s)
+                row = r;
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        ProfileChoiceList* picker = nullptr;
+        QTRY_VERIFY((picker = w.root.findChild<ProfileChoiceList*>()) != nullptr);
+        emit picker->confirmed(u"Plus"_s);
+        QTRY_COMPARE(backend->count(kUpdate), 1);
+        const auto request = backend->requestsTo(kUpdate).last();
+        QCOMPARE(request.field(u"profile"_s), u"Plus"_s);
+        QVERIFY2(request.field(u"expiration_date"_s).startsWith(u"2027-01-01 "_s),
+            qPrintable(request.field(u"expiration_date"_s)));
+        QCOMPARE(request.field(u"user_note"_s), u"gate"_s);
+        QCOMPARE(request.field(u"password"_s), QString(u""_s));
+        QTRY_COMPARE(done.size(), 1);
     }
 
     void editSavesWhatWasLoadedUnlessChanged()
