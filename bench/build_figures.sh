@@ -78,7 +78,7 @@ fi
 if [[ -n "${BUILD_FIGURES_TESTS:-}" ]]; then
   { time ctest --test-dir build --timeout 300 -j "${ORVEX_TEST_JOBS:-2}" > test.log; } 2> test.time || true
   read -r wall user sys < test.time
-  echo "tests: $(tail -n 20 test.log | grep -E 'tests passed') in $(seconds "$wall") s wall," \
+  echo "tests: $(grep -E "tests passed" test.log) in $(seconds "$wall") s wall," \
     "$(seconds "$user") s user, $(seconds "$sys") s sys"
 fi
 if [[ -n "${BUILD_FIGURES_KEEP:-}" ]]; then

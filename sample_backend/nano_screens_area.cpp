@@ -66,6 +66,15 @@ std::variant<const Subscriber*, Reply> namedSubscriber(const Call& call, bool ed
     return Reply::notFound(u"Subscriber not found."_s);
 }
 
+// A subscriber's own setup is the manager's: a collector only reads it, whatever his rights, as a
+// test with the common login would reach any address he typed.
+std::variant<const Subscriber*, Reply> setupSubscriber(const Call& call, bool edits)
+{
+    if (call.user && call.user->isCollector())
+        return Reply::forbidden(u"Only the manager changes the Nano setup."_s);
+    return namedSubscriber(call, edits);
+}
+
 json::object settingsJson(const NanoAccount& account)
 {
     json::object o;
@@ -179,7 +188,7 @@ Reply saveSubscriberIp(const Call& call)
 
 Reply saveSubscriberConfig(const Call& call)
 {
-    auto found = namedSubscriber(call, true);
+    auto found = setupSubscriber(call, true);
     if (const Reply* refused = std::get_if<Reply>(&found))
         return *refused;
     const Subscriber* s = std::get<const Subscriber*>(found);
@@ -199,7 +208,7 @@ Reply saveSubscriberConfig(const Call& call)
 
 Reply testSubscriberConfig(const Call& call)
 {
-    auto found = namedSubscriber(call, false);
+    auto found = setupSubscriber(call, false);
     if (const Reply* refused = std::get_if<Reply>(&found))
         return *refused;
     const Subscriber* s = std::get<const Subscriber*>(found);
@@ -239,7 +248,7 @@ Reply testSubscriberConfig(const Call& call)
 
 Reply deleteSubscriberConfig(const Call& call)
 {
-    auto found = namedSubscriber(call, true);
+    auto found = setupSubscriber(call, true);
     if (const Reply* refused = std::get_if<Reply>(&found))
         return *refused;
     const Subscriber* s = std::get<const Subscriber*>(found);

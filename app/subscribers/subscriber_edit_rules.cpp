@@ -6,19 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
-std::optional<QDateTime> editExpiryOf(const QString& expirationDate)
-{
-    const QString e = expirationDate.trimmed();
-    if (e.isEmpty() || e.toLower().startsWith(u"up-"))
-        return std::nullopt;
-    if (auto read = parseExpirationDate(e))
-        return read;
-    const QDateTime minutes = QDateTime::fromString(e, u"yyyy-MM-dd HH:mm"_s);
-    if (minutes.isValid())
-        return minutes;
-    return std::nullopt;
-}
-
 QStringList editProfileOptions(const QStringList& routerProfiles, const QString& selectedProfile)
 {
     QStringList names;
@@ -62,6 +49,28 @@ std::optional<QDateTime> expiryAfterChoosing(
     if (!expiry)
         return defaultPaidExpiry(now);
     return expiry;
+}
+
+PppUserUpdate profileChangeUpdate(
+    const QString& routerId, const Subscriber& subscriber, const QString& profile, const QDateTime& now)
+{
+    PppUserUpdate u;
+    u.routerId = routerId;
+    u.id = subscriber.id;
+    u.username = subscriber.username;
+    u.profile = profile;
+    u.subscriberName = subscriber.subscriberName;
+    u.phoneNumber = subscriber.phone;
+    u.userNote = subscriber.userNote;
+    const QString stored = subscriber.expirationDate.trimmed();
+    if (isFreeProfile(profile))
+        u.expirationDate = u"up-"_s;
+    else if (stored.isEmpty() || stored.toLower().startsWith(u"up-"))
+        // From an always-on plan to a paid one: a month starts, or he would never expire.
+        u.expirationDate = defaultPaidExpiry(now).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    else
+        u.expirationDate = subscriber.expirationDate;
+    return u;
 }
 
 EditSaveStep editSaveStep(

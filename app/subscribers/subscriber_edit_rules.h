@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/subscribers/ppp_user.h"
+#include "app/subscribers/subscriber.h"
 #include "app/subscribers/subscribers_api.h"
 
 #include <QDateTime>
@@ -11,9 +12,6 @@
 namespace orvex {
 
 // The rules of the subscriber edit form, apart from its widgets.
-
-// The loaded expiry: none for "", "up-..." and unreadable texts; every form the records use.
-std::optional<QDateTime> editExpiryOf(const QString& expirationDate);
 
 // The plans offered: the known ones in order, "ADMIN", "default", then the current profile.
 QStringList editProfileOptions(const QStringList& routerProfiles, const QString& selectedProfile);
@@ -29,6 +27,12 @@ QDateTime initialExpiryDate(const std::optional<QDateTime>& expiry, const QDateT
 // paid one, unchanged between paid ones.
 std::optional<QDateTime> expiryAfterChoosing(
     const QString& profile, const std::optional<QDateTime>& expiry, const QDateTime& now);
+
+// The update a profile change from the subscriber page sends: the record unchanged but for the
+// profile, no new password, and the expiry by the form's rule ("up-" for an always-on profile, a
+// month ahead when a paid one replaces no expiry, else the stored text).
+PppUserUpdate profileChangeUpdate(
+    const QString& routerId, const Subscriber& subscriber, const QString& profile, const QDateTime& now);
 
 // The inputs of the form at save time, as typed.
 struct EditInputs

@@ -149,16 +149,29 @@ private slots:
         QVERIFY(sheet.findChild<GradientButton*>(u"setupSave"_s)->isEnabled());
     }
 
+    // Even a collector allowed to edit subscribers only reads the setup: no test, save or remove.
+    void setupOfACollectorIsReadOnly_data()
+    {
+        QTest::addColumn<bool>("mayEditSubscriber");
+        QTest::newRow("without edit_subscriber") << false;
+        QTest::newRow("with edit_subscriber") << true;
+    }
     void setupOfACollectorIsReadOnly()
     {
+        QFETCH(bool, mayEditSubscriber);
         backend->enqueue(kNano, FakeReply::success(json(R"({"cfg": {"placement": "router", "nano_ip": "10.0.0.7",
             "own_login": 1}})")));
+        NanoScreenContext collector = context(true);
+        collector.mayEditNano = mayEditSubscriber;
         NanoSetupSheet sheet(
-            context(true), {u"orvex"_s, u"7"_s, u"ali"_s, u"Ali"_s, u"10.5.5.5"_s, QString(), std::nullopt});
+            collector, {u"orvex"_s, u"7"_s, u"ali"_s, u"Ali"_s, u"10.5.5.5"_s, QString(), std::nullopt});
         sheet.resize(420, 1200);
         sheet.show();
         QVERIFY(QTest::qWaitFor([&] { return sheet.model().setup().has_value(); }, 3000));
+        QVERIFY(sheet.model().viewOnly());
         QVERIFY(!sheet.findChild<GradientButton*>(u"setupSave"_s));
+        QVERIFY(!sheet.findChild<QWidget*>(u"setupTest"_s));
+        QVERIFY(!sheet.findChild<QWidget*>(u"setupRemove"_s));
         QVERIFY(!sheet.findChild<QWidget*>(u"nanoIpSearch"_s));
         QVERIFY(!sheet.ipEdit()->isEnabled());
         QVERIFY(!sheet.userEdit()->isVisible());

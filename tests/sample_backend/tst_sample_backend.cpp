@@ -423,6 +423,44 @@ private slots:
         QCOMPARE(m_http->get(u"orvex-api/reseller/user.php?router_id=3&id="_s + id).status, 404);
     }
 
+    // A subscriber's own Nano setup is the manager's: a collector, even one allowed to edit
+    // subscribers, may read it but neither test, save nor remove it.
+    void nanoSetupIsTheManagersOnly()
+    {
+        const QString manager = signIn(u"manager"_s, u"manager123"_s);
+        m_http->token = manager;
+        QCOMPARE(m_http
+                     ->postForm(
+                         u"orvex-api/collectors/update.php"_s, {{u"id"_s, u"2"_s}, {u"perm_edit_subscriber"_s, u"1"_s}})
+                     .status,
+            200);
+        const SampleHttp::Answer view = m_http->get(u"orvex-api/reseller/users.php?router_id=1&view=users"_s);
+        const QString username = textOf(view.data().at("users").get_array().at(0).at("username"));
+        QVERIFY(!username.isEmpty());
+        const QString path = u"orvex-api/reseller/nano.php"_s;
+        const QList<std::pair<QString, QString>> setup{{u"router_id"_s, u"1"_s}, {u"username"_s, username},
+            {u"placement"_s, u"router"_s}, {u"nano_ip"_s, u"10.9.9.9"_s}, {u"brand"_s, u"auto"_s},
+            {u"own_login"_s, u"0"_s}};
+        const auto withAction = [&](const QString& action) {
+            QList<std::pair<QString, QString>> fields{{u"action"_s, action}};
+            fields.append(setup);
+            return fields;
+        };
+
+        m_http->token = signIn(u"collector"_s, u"collector123"_s);
+        QCOMPARE(m_http->get(path + u"?action=sub_cfg&router_id=1&username="_s + username).status, 200);
+        for (const QString& action : {u"save_sub_cfg"_s, u"test_sub_cfg"_s, u"delete_sub_cfg"_s}) {
+            const SampleHttp::Answer refused = m_http->postForm(path, withAction(action));
+            QVERIFY2(refused.status == 403, qPrintable(action));
+            QCOMPARE(refused.envelopeStatus(), u"error"_s);
+        }
+
+        m_http->token = manager;
+        QCOMPARE(m_http->postForm(path, withAction(u"save_sub_cfg"_s)).status, 200);
+        QCOMPARE(m_http->postForm(path, withAction(u"test_sub_cfg"_s)).status, 200);
+        QCOMPARE(m_http->postForm(path, withAction(u"delete_sub_cfg"_s)).status, 200);
+    }
+
     // Paying a month, the same operation sent twice, undoing it and a partial payment.
     void debtWritesShowInLaterReads()
     {

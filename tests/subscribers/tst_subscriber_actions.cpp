@@ -1,6 +1,7 @@
 #include "app/base/phone_links.h"
 #include "app/subscribers/ppp_list_options.h"
 #include "app/subscribers/subscriber_actions.h"
+#include "app/subscribers/subscriber_edit_rules.h"
 
 #include <QTest>
 
@@ -139,6 +140,43 @@ private slots:
             QVERIFY(silent.message != u"Action completed."_s);
             QVERIFY(silent.message != u"تم تنفيذ العملية."_s);
         }
+    }
+
+    // A profile change from the page keeps the record but starts a month when a paid plan replaces
+    // an always-on one, and sends "up-" for an always-on plan; between paid plans the expiry stays.
+    void profileChangeFollowsTheFormsExpiryRule_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("free to paid") << u"up-"_s << u"Plus"_s << u"2026-02-28 09:15:00"_s;
+        QTest::newRow("free to paid, any case") << u"UP-2025"_s << u"Turbo"_s << u"2026-02-28 09:15:00"_s;
+        QTest::newRow("no expiry to paid") << QString() << u"Plus"_s << u"2026-02-28 09:15:00"_s;
+        QTest::newRow("paid to paid") << u"2026-02-10 08:00:00"_s << u"Turbo"_s << u"2026-02-10 08:00:00"_s;
+        QTest::newRow("paid to free") << u"2026-02-10 08:00:00"_s << u"default"_s << u"up-"_s;
+        QTest::newRow("paid to admin") << u"2026-02-10 08:00:00"_s << u"ADMIN"_s << u"up-"_s;
+    }
+    void profileChangeFollowsTheFormsExpiryRule()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, profile);
+        QFETCH(QString, sent);
+        Subscriber s;
+        s.id = u"*4"_s;
+        s.username = u"ali"_s;
+        s.profile = u"default"_s;
+        s.subscriberName = u"Ali"_s;
+        s.phone = u"0770"_s;
+        s.userNote = u"gate"_s;
+        s.expirationDate = stored;
+        // The 31st of January: a month ahead is clamped to February's last day.
+        const QDateTime now(QDate(2026, 1, 31), QTime(9, 15));
+        const PppUserUpdate u = profileChangeUpdate(u"7"_s, s, profile, now);
+        QCOMPARE(u.expirationDate, sent);
+        QCOMPARE(u.profile, profile);
+        QCOMPARE(u.password, QString());
+        QCOMPARE((QStringList{u.routerId, u.id, u.username, u.subscriberName, u.phoneNumber, u.userNote}),
+            (QStringList{u"7"_s, u"*4"_s, u"ali"_s, u"Ali"_s, u"0770"_s, u"gate"_s}));
     }
 
     void ordersProfileChoices()

@@ -6,6 +6,7 @@
 #include "app/kit/toast_center.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
 #include "app/subscribers/ui/location_picker_row.h"
+#include "app/subscribers/ui/option_picker_sheet.h"
 #include "app/subscribers/ui/subscriber_details_sheet.h"
 #include "app/subscribers/ui/subscriber_edit_screen.h"
 #include "app/subscribers/ui/subscriber_page.h"
@@ -195,18 +196,51 @@ private slots:
         }
     }
 
+    // From an always-on plan to a paid one, the page's profile change starts a month (it sent the
+    // stored "up-" and he never expired); the rest of the record goes unchanged.
+    void pageProfileChangeStartsAMonthAfterAFreePlan()
+    {
+        backend->setDefault(kProfiles, FakeReply::success(record(R"({"profiles": ["Plus", "default"]})")));
+        backend->setDefault(kUpdate, FakeReply::success(JsonObject{}));
+        Subscriber s = onlineSubscriber();
+        s.isOnline = false;
+        s.profile = u"default"_s;
+        s.expirationDate = u"up-"_s;
+        s.userNote = u"gate"_s;
+        auto* page = new SubscriberPage(u"7"_s, s, SubscriberPermissions{}, client);
+        Window w(page);
+        QSignalSpy done(page, &SubscriberPage::finished);
+        QWidget* row = nullptr;
+        for (QWidget* r : page->findChildren<QWidget*>(u"actionRow"_s))
+            if (r->property("label").toString() == u"Change profile"_s)
+                row = r;
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        ProfileChoiceList* picker = nullptr;
+        QTRY_VERIFY((picker = w.root.findChild<ProfileChoiceList*>()) != nullptr);
+        emit picker->confirmed(u"Plus"_s);
+        QTRY_COMPARE(backend->count(kUpdate), 1);
+        const auto request = backend->requestsTo(kUpdate).last();
+        QCOMPARE(request.field(u"profile"_s), u"Plus"_s);
+        QVERIFY2(request.field(u"expiration_date"_s).startsWith(u"2027-01-01 "_s),
+            qPrintable(request.field(u"expiration_date"_s)));
+        QCOMPARE(request.field(u"user_note"_s), u"gate"_s);
+        QCOMPARE(request.field(u"password"_s), QString(u""_s));
+        QTRY_COMPARE(done.size(), 1);
+    }
+
     void editSavesWhatWasLoadedUnlessChanged()
     {
         // Now is 2026-12-01 12:00 on the scaled clock.
         backend->setDefault(
             kDetails, FakeReply::success(record(R"({"user": {"id": "*1", "username": " ali", "password": " secret ",
                 "profile": "Plus", "subscriber_name": " Ali ", "phone_number": "0770", "user_note": "gate  ",
-                "expiration_date": "12/20/2026 08:00:00"}, "profiles": ["Plus", "Basic", "10M"]})")));
+                "expiration_date": "2026-12-20 08:00:00"}, "profiles": ["Plus", "Basic", "10M"]})")));
         backend->setDefault(kUpdate, FakeReply::success(JsonObject{}));
         auto* form = new SubscriberEditScreen(u"7"_s, u"*1"_s, u"ali"_s, client);
         Window w(form);
         QTRY_VERIFY(!form->isLoading());
-        QVERIFY(form->expiry().has_value()); // "M/d/yyyy HH:mm:ss" is read, not taken as none
+        QVERIFY(form->expiry().has_value());
         QCOMPARE(form->profileOptions(), (QStringList{u"Basic"_s, u"Plus"_s}));
         QVERIFY(!form->passwordField()->isRevealed());
         QCOMPARE(form->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
@@ -222,6 +256,33 @@ private slots:
         QCOMPARE(request.field(u"expiration_date"_s), u"2026-12-20 08:00:00"_s);
         QCOMPARE(request.field(u"disconnect"_s), u"false"_s);
         QTRY_COMPARE(done.size(), 1);
+    }
+
+    // The form reads only a full date and time: what it cannot read exactly is no expiry, so a
+    // save asks for one instead of sending midnight or a rolled-over month.
+    void editReadsOnlyFullExpiryTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected"); // invalid: no expiry
+        QTest::newRow("seconds") << u"2026-12-20 08:00:15"_s << QDateTime(QDate(2026, 12, 20), QTime(8, 0, 15));
+        QTest::newRow("minutes") << u"2026-12-20 08:30"_s << QDateTime(QDate(2026, 12, 20), QTime(8, 30));
+        QTest::newRow("bare date") << u"2026-12-20"_s << QDateTime();
+        QTest::newRow("month 13") << u"2026-13-01 10:00:00"_s << QDateTime();
+        QTest::newRow("day 32") << u"2026-12-32 10:00:00"_s << QDateTime();
+        QTest::newRow("month first") << u"12/20/2026 08:00:00"_s << QDateTime();
+        QTest::newRow("no expiry, any case") << u"UP-2026"_s << QDateTime();
+    }
+    void editReadsOnlyFullExpiryTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        JsonObject user{{"id", "*1"}, {"username", "ali"}, {"password", "p"}, {"profile", "Plus"},
+            {"expiration_date", text.toStdString()}};
+        backend->setDefault(kDetails, FakeReply::success(JsonObject{{"user", user}, {"profiles", JsonArray{"Plus"}}}));
+        auto* form = new SubscriberEditScreen(u"7"_s, u"*1"_s, u"ali"_s, client);
+        Window w(form);
+        QTRY_VERIFY(!form->isLoading());
+        QCOMPARE(form->expiry().value_or(QDateTime()), expected);
     }
 
     void editSendsAChangedPasswordAsTypedAndShowsAFailedSave()

@@ -18,8 +18,8 @@ struct NanoScreenContext
     NanoReadingsNotifier* readings = nullptr;
     NanoSettingsAccess settings;
     bool collector = false;
-    // The one rule of the panel's IP row and of the setup sheet: everyone but a collector, and a
-    // collector whose manager let him edit subscribers.
+    // The panel's IP row: everyone but a collector, and a collector whose manager let him edit
+    // subscribers. The setup sheet stays read-only for every collector.
     bool mayEditNano = true;
     // The router the shell shows now (the discovery searches its subscribers).
     QString routerId;

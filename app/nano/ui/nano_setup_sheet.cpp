@@ -78,7 +78,7 @@ QWidget* makeHost(QWidget* parent = nullptr, int spacing = 8)
 NanoSetupSheet::NanoSetupSheet(NanoScreenContext context, NanoSetupParams params, QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_model(context.client, std::move(params), context.readings, !context.mayEditNano)
+      m_model(context.client, std::move(params), context.readings, context.collector)
 {
     const AppColors& c = appColors();
     const NanoSetupParams& p = m_model.params();

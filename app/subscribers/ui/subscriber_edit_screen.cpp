@@ -17,6 +17,7 @@
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/routers/ppp_user.h"
 #include "app/subscribers/expiry_reminders.h"
 #include "app/subscribers/subscriber_actions.h"
 #include "app/subscribers/subscriber_format.h"
@@ -248,7 +249,9 @@ QCoro::Task<> SubscriberEditScreen::load()
     m_phone->setText(u.phoneNumber);
     m_note->setPlainText(u.userNote);
     m_profile = u.profile;
-    m_expiry = editExpiryOf(u.expirationDate);
+    // Only the two full patterns: a bare date or a month 13 is no expiry, never midnight or a
+    // rolled-over month.
+    m_expiry = formExpiryOf(u.expirationDate);
 
     // The header follows the loaded record, not the inputs.
     auto* column = static_cast<QVBoxLayout*>(m_formPage->findChild<QScrollArea*>()->widget()->layout());

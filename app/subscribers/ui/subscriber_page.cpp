@@ -1,4 +1,5 @@
 #include "app/subscribers/ui/subscriber_page.h"
+#include "app/base/clock.h"
 #include "app/base/phone_links.h"
 
 #include "app/base/texts.h"
@@ -15,6 +16,7 @@
 #include "app/platform/url_launcher.h"
 #include "app/session/session_user.h"
 #include "app/subscribers/expiry_reminders.h"
+#include "app/subscribers/subscriber_edit_rules.h"
 #include "app/subscribers/ui/option_picker_sheet.h"
 #include "app/subscribers/ui/subscriber_edit_screen.h"
 #include "app/subscribers/ui/subscriber_header.h"
@@ -476,16 +478,7 @@ QCoro::Task<> SubscriberPage::changeProfileTo(QString profile)
     if (m_busy)
         co_return;
     setBusy(true);
-    PppUserUpdate update;
-    update.routerId = m_routerId;
-    update.id = m_subscriber.id;
-    update.username = m_subscriber.username;
-    update.profile = profile;
-    update.subscriberName = m_subscriber.subscriberName;
-    update.phoneNumber = m_subscriber.phone;
-    update.userNote = m_subscriber.userNote;
-    update.expirationDate = m_subscriber.expirationDate;
-    auto send = m_api.updateUser(update);
+    auto send = m_api.updateUser(profileChangeUpdate(m_routerId, m_subscriber, profile, appClock().now()));
     const ApiResult<JsonObject> reply = co_await send;
     if (!self || m_closed)
         co_return;
