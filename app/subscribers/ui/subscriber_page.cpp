@@ -14,7 +14,6 @@
 #include "app/net/session_user.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
-#include "app/session/session_user.h"
 #include "app/subscribers/expiry_reminders.h"
 #include "app/subscribers/subscriber_edit_rules.h"
 #include "app/subscribers/ui/option_picker_sheet.h"
