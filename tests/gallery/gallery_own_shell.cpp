@@ -26,6 +26,7 @@
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/own_frame_tabs.h"
 
 #include <QDateTime>
 #include <QStackedLayout>
@@ -122,21 +123,7 @@ Session session(QWidget* owner, bool withDashboard, QString role = u"admin"_s)
     s.scope->overrideWithValue(
         appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), s.controller));
     AreaRegistry& registry = s.scope->read(areaRegistryProvider);
-    registerOwnFrame(registry);
-    registerSubscribers(registry);
-    registerDevices(registry);
-    registerAdmin(registry);
-    // The debts tab without the debts area's pages: its placeholder.
-    registry.addTab({.system = QString(kOwnSystem),
-        .route = QString(routes::debtsTab),
-        .icon = Icon::accountBalanceWallet,
-        .labelKey = "debts",
-        .placeholderArabic = u"الديون"_s,
-        .placeholderEnglish = u"Debts"_s,
-        .position = 2,
-        .shown = {},
-        .badge = {},
-        .appBar = std::nullopt});
+    test::registerOwnFrameWithoutDebts(registry);
     return s;
 }
 

@@ -27,6 +27,7 @@
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/own_frame_tabs.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -90,21 +91,7 @@ struct Shell
         scope.overrideWithValue(localStoreProvider, f.store);
         scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
         AreaRegistry& registry = scope.read(areaRegistryProvider);
-        registerOwnFrame(registry);
-        registerSubscribers(registry);
-        registerDevices(registry);
-        registerAdmin(registry);
-        // The debts tab without the debts area's pages.
-        registry.addTab({.system = QString(kOwnSystem),
-            .route = QString(routes::debtsTab),
-            .icon = Icon::accountBalanceWallet,
-            .labelKey = "debts",
-            .placeholderArabic = u"الديون"_s,
-            .placeholderEnglish = u"Debts"_s,
-            .position = 2,
-            .shown = {},
-            .badge = {},
-            .appBar = std::nullopt});
+        registerOwnFrameWithoutDebts(registry);
         root.resize(430, 860);
         auto* layout = new QVBoxLayout(&root);
         layout->setContentsMargins(0, 0, 0, 0);
