@@ -67,10 +67,11 @@ if (( n > 0 )); then
   echo "where the slowest units spend (GCC -ftime-report, TOTAL and phases over 10 %):"
   awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%s %s\n", t[o], o }' \
     "$log" | sort -rn | head -"$n" | while read -r _ obj; do
-    cmd=$(ninja -C build -t commands "$obj" | tail -1)
+    # The unit's own command without its dependency file and output.
+    cmd=$(ninja -C build -t commands "$obj" | tail -1 | sed -E 's/ -MD\b//; s/ -M[TF] [^ ]+//g; s/ -o [^ ]+//')
     echo "  $obj"
     (cd build && eval "$cmd -ftime-report -o /dev/null" 2>&1) \
-      | awk '/^ phase|^ TOTAL/ { for (i = 1; i <= NF; i++) if ($i ~ /%\)$/) { p = $i; gsub(/[(%)]/, "", p) }
+      | awk '/^ phase|^ TOTAL/ { p = ""; for (i = 1; i <= NF && p == ""; i++) if ($i ~ /%\)$/) { p = $i; gsub(/[(%)]/, "", p) }
                                  if ($0 ~ /TOTAL/ || p + 0 >= 10) print "    " $0 }'
   done
 fi
