@@ -15,6 +15,8 @@ packages=(
   libsecret-1-0 libqt6dbus6
   fonts-noto-core fonts-material-design-icons-iconfont
   xvfb xauth clang-format
+  # The test command's name check of the batched build (scripts/check-unity-names.py).
+  python3
   # pdftotext and pdfinfo read back the PDF reports in their tests.
   poppler-utils
   # Optional compiler cache for developers' repeated builds (cmake -DORVEX_CCACHE=ON).
