@@ -317,7 +317,7 @@ QWidget* NanoDiscoverSheet::buildRow(const NanoDiscoveryRow& row)
 QCoro::Task<> showNanoDiscoverSheet(QWidget* context, ProviderScope& scope, QString routerId)
 {
     auto* sheet = new NanoDiscoverSheet(NanoScreenContext::of(scope), std::move(routerId));
-    auto shown = showModalBottomSheet(context, nanoSheetFrame(sheet));
+    auto shown = showModalBottomSheet(context, nanoSheetFrame(sheet, 0.92));
     co_await shown;
 }
 
