@@ -6,7 +6,8 @@
 #
 # Given several build folders it runs them interleaved, round by round. Prints min / median / max
 # of each figure with the load average beside the rounds. ROUNDS (default 9) changes the run
-# length, DEBTORS (default "5000 20000") the sizes; NO_BUILD=1 skips the build.
+# length, DEBTORS (default "5000 20000") the sizes, RESULTS a file that keeps the raw lines; NO_BUILD=1
+# skips the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 builds=("$@")
@@ -26,7 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export QT_QPA_PLATFORM=offscreen
-results="$work/results"
+results=${RESULTS:-$work/results}
 : >"$results"
 for n in $sizes; do
     # The first router holds 55 % of the subscribers; a subscriber in ten may owe nothing.
