@@ -76,7 +76,7 @@ Reply registerPushToken(const Call& call)
 void addDeviceRoutes(Routes& routes)
 {
     routes.get(u"orvex-api/devices/alert_settings.php"_s, Access::manager, alertSettings);
-    routes.post(u"orvex-api/devices/alert_settings.php"_s, Access::manager, saveAlertSettings);
+    routes.postJson(u"orvex-api/devices/alert_settings.php"_s, Access::manager, saveAlertSettings);
     routes.post(u"orvex-api/devices/register_fcm.php"_s, Access::signedIn, registerPushToken);
 }
 
