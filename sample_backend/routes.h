@@ -36,9 +36,6 @@ struct Call
     std::optional<Reply> refuseUnless(const QString& permission) const;
 };
 
-// The answer to a body that is not of the kind the route reads; none when it is (or is empty).
-std::optional<Reply> refuseBody(Body expected, const SampleRequest& request);
-
 using Handler = std::function<Reply(const Call&)>;
 
 // What a POST's body must hold: form fields (the rule for every endpoint), a JSON object (the
@@ -49,6 +46,9 @@ enum class Body {
     json,
     any,
 };
+
+// The answer to a body that is not of the kind the route reads; none when it is (or is empty).
+std::optional<Reply> refuseBody(Body expected, const SampleRequest& request);
 
 // The table of endpoints: each area adds its routes with their method, path and access.
 class Routes

@@ -308,7 +308,7 @@ private slots:
             sent << r.field(u"client_op_id"_s);
             QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-a"));
         }
-        QCOMPARE(sent, (QStringList{u"\"legacy\""_s, u"\"mine\""_s}));
+        QCOMPARE(sent, (QStringList{u"legacy"_s, u"mine"_s}));
         QVERIFY(c.state().outbox.isEmpty());
         QCOMPARE(c.heldOperations().size(), 1);
         QCOMPARE(f.store->readOutbox().size(), 1);

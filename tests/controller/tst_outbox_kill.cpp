@@ -141,8 +141,7 @@ private slots:
         QHash<QString, int> sends;
         for (const RecordedRequest& request : backend.requestsTo(kPartial)) {
             QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok"));
-            QString id = request.field(u"client_op_id"_s);
-            id = id.mid(1, id.size() - 2); // unquoted
+            const QString id = request.field(u"client_op_id"_s);
             QVERIFY2(id.startsWith(u"op-"_s), qPrintable(id));
             ++sends[id];
             // The amount travels with its own operation, whatever the replay.
