@@ -233,7 +233,9 @@ public:
     QCoro::Task<> syncUiPrefs(JsonObject changes);
     void saveUiPref(const QString& key, const JsonValue& value);
     QCoro::Task<> loadUiPrefs();
-    QCoro::Task<> refreshResellerDashboard();
+    // Forced (pull to refresh, retry, load) with a dashboard held: it stays on screen marked as
+    // refreshing while it is reloaded.
+    QCoro::Task<> refreshResellerDashboard(bool force = false);
     QCoro::Task<std::optional<SubscriberView>> loadSubscriberView(
         QString view, bool force = false, std::optional<std::chrono::milliseconds> maxAge = {});
     QCoro::Task<> prefetchSubscriberViews();

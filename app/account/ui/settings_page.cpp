@@ -11,6 +11,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 
@@ -384,11 +385,9 @@ void SettingsPage::openDeviceAlertsSheet()
     if (!m_controller)
         return;
     const QString lang = m_controller->state().language;
-    if (m_controller->isCollector()) {
-        showToast(appText(lang, "col_not_permitted"), ToastType::warning);
-        [[maybe_unused]] auto refreshing = m_controller->refreshCurrentUser(true);
+    // A collector has no device alerts to set.
+    if (guardCollectorPermission(m_controller, std::nullopt))
         return;
-    }
     // The sheet itself comes with the device monitor.
     showToast(appText(lang, "device_alerts_sheet_later"), ToastType::info);
 }

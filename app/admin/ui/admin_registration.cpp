@@ -1,14 +1,30 @@
 #include "app/admin/ui/admin_registration.h"
 
+#include "app/admin/ui/announcement_strip.h"
 #include "app/kit/area_registry.h"
 #include "app/session/app_state_provider.h"
+#include "app/subscribers/ui/announcement_strips.h"
 
 using namespace Qt::StringLiterals;
 
 namespace orvex {
 
+namespace {
+
+class AdminAnnouncementStrips final : public AnnouncementStrips
+{
+public:
+    QWidget* makeStrip(AppController& controller, const QString& systemKey, int bottomGap) const override
+    {
+        return new AnnouncementBanner(controller, systemKey, bottomGap);
+    }
+};
+
+} // namespace
+
 void registerAdmin(AreaRegistry& registry)
 {
+    registry.provide<AnnouncementStrips>(std::make_shared<AdminAnnouncementStrips>());
     registry.addTab({.system = QString(kOwnSystem),
         .route = QString(routes::adminTab),
         .icon = Icon::adminPanelSettings,

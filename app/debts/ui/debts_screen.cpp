@@ -12,8 +12,10 @@
 #include "app/kit/guide_tour.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/page_table.h"
+#include "app/kit/painters/backdrop_painters.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/ui_style.h"
+#include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
 #include <QGraphicsOpacityEffect>
@@ -48,6 +50,17 @@ QString cssColor(const QColor& c)
 }
 
 constexpr qreal kPullThreshold = 360;
+
+// The summary header's ground: the white glow and thin rings of the debts home's header card.
+class DebtsHeaderGround final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        DebtsHeaderPainter{}.paint(p, QSizeF(size()));
+    }
+};
 
 // A header button: a rounded square with an icon, and the small PDF badge on the options one.
 class DebtsHeaderButton final : public QAbstractButton
@@ -443,7 +456,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     column->setSpacing(0);
 
     // The summary header.
-    auto* header = new QWidget;
+    auto* header = new DebtsHeaderGround;
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(14, 8, 14, 10);
     headerColumn->setSpacing(12);
