@@ -40,7 +40,8 @@ AppController::AppController(
       m_random(std::random_device{}())
 {
     m_session = new SessionContext(m_clientContext, this);
-    registerSessionAreas(m_registry);
+    connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
+    registerSessionAreas(m_registry, *m_session);
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
     if (startup && startup != defaultStartupState())
@@ -292,7 +293,7 @@ QCoro::Task<> AppController::sessionBootstrap()
             co_return;
         runLater(
             [this] {
-                detach(loadDeviceAlertSettings());
+                runSessionStarts();
                 detach(registerPushToken());
             },
             900ms);
@@ -344,6 +345,12 @@ void AppController::pushNotice(const Notice& notice)
     emit noticePosted(notice);
 }
 
+void AppController::runSessionStarts()
+{
+    for (const std::function<void()>& start : m_registry.sessionStarts())
+        start();
+}
+
 void AppController::postNotice(const QString& text, bool quiet)
 {
     pushNotice(Notice{text, quiet, false, NoticeKind::success});
@@ -367,6 +374,15 @@ void AppController::runLater(std::function<void()> callback, std::chrono::millis
 QString AppController::paletteKey() const
 {
     return m_state.themeMode + QLatin1Char('|') + (m_state.online ? u"on" : u"off");
+}
+
+bool AppController::guardCollectorPermission(const std::optional<QString>& permission)
+{
+    if (userHasPermission(m_state.user, permission))
+        return false;
+    pushNotice(Notice{appText(m_state.language, "col_not_permitted"), false, false, NoticeKind::warning});
+    detach(refreshCurrentUser(true));
+    return true;
 }
 
 void AppController::setTab(AppTab tab)

@@ -5,6 +5,7 @@
 #include "app/account/ui/settings_page.h"
 #include "app/admin/ui/announcement_strip.h"
 #include "app/base/texts.h"
+#include "app/devices/device_alerts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/area_registry.h"
 #include "app/kit/error_retry_view.h"
@@ -263,7 +264,7 @@ private slots:
             Window w(userOf(u"15"_s, u"admin"_s));
             auto* page = w.push(new SettingsPage(*w.c, SettingsPageKind::ownNotifications));
             w.f.backend.enqueue(u"orvex-api/devices/alert_settings.php"_s, FakeReply::failure(u"Not saved"_s, 500));
-            QTRY_VERIFY(!w.c->state().deviceAlertSettingsLoading);
+            QTRY_VERIFY(!w.c->registry().part<DeviceAlerts>()->loading());
             w.f.backend.enqueue(u"orvex-api/devices/alert_settings.php"_s, FakeReply::failure(u"Not saved"_s, 500));
             click(page->deviceAlertsRow()->toggle());
             QTRY_COMPARE(w.toast(), u"Not saved"_s);
@@ -277,8 +278,13 @@ private slots:
         Window w(userOf(u"16"_s, u"collector"_s));
         auto* page = w.push(new SettingsPage(*w.c, SettingsPageKind::earthlinkNotifications));
         const int reloads = w.f.backend.count(u"orvex-api/auth/me.php"_s);
+        w.f.notices->clear();
         click(page->deviceAlertsLink());
-        QCOMPARE(w.toast(), appText(u"en", "col_not_permitted"));
+        // The refusal is a warning the shell shows as a warning toast.
+        const QList<Notice> posted = w.f.postedNotices();
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.first().kind, NoticeKind::warning);
+        QCOMPARE(posted.first().text, std::make_optional(appText(u"en", "col_not_permitted")));
         QTRY_VERIFY(w.f.backend.count(u"orvex-api/auth/me.php"_s) > reloads);
         click(page->expiryRow()->toggle());
         QVERIFY(w.f.store->boolValue(u"el_notify_expiry_v1"_s));

@@ -2,6 +2,7 @@
 
 #include "app/base/enums.h"
 #include "app/base/texts.h"
+#include "app/devices/device_alerts.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -11,7 +12,6 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
-#include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 
@@ -297,8 +297,10 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
                 return;
             JsonObject change;
             change["enabled"] = value;
-            QPointer<SettingsPage> guard(this);
-            auto saving = m_controller->saveDeviceAlertSettings(change);
+            DeviceAlerts* alerts = m_controller->registry().part<DeviceAlerts>();
+            if (!alerts)
+                return;
+            auto saving = alerts->save(change);
             // A refused save is told here; the switch is already back where it was.
             [[maybe_unused]] auto told = [](QCoro::Task<std::optional<QString>> task) -> QCoro::Task<> {
                 const std::optional<QString> failure = co_await task;
@@ -313,6 +315,8 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
     }
     column()->addStretch(1);
     connect(&controller, &AppController::changed, this, [this] { refresh(); });
+    if (DeviceAlerts* alerts = controller.registry().part<DeviceAlerts>())
+        connect(alerts, &DeviceAlerts::changed, this, [this] { refresh(); });
     refresh();
 }
 
@@ -326,8 +330,9 @@ void SettingsPage::showEvent(QShowEvent* event)
         if (!m_controller)
             return;
         // The panel systems' pages always ask again; the own one only when nothing is held.
-        if (m_kind != SettingsPageKind::ownNotifications || !m_controller->state().deviceAlertSettings) {
-            [[maybe_unused]] auto loading = m_controller->loadDeviceAlertSettings();
+        DeviceAlerts* alerts = m_controller->registry().part<DeviceAlerts>();
+        if (alerts && (m_kind != SettingsPageKind::ownNotifications || !alerts->settings())) {
+            [[maybe_unused]] auto loading = alerts->load();
         }
     });
 }
@@ -373,9 +378,9 @@ void SettingsPage::refresh()
         m_lastPage->setValue(state.appSettings.openOnLastTab);
     if (m_expiry)
         m_expiry->setValue(expiryReminders());
-    if (m_deviceAlerts) {
-        m_deviceAlerts->setValue(state.deviceAlertSettings ? state.deviceAlertSettings->enabled : false);
-        const bool loading = state.deviceAlertSettingsLoading && !state.deviceAlertSettings;
+    if (const DeviceAlerts* alerts = m_controller->registry().part<DeviceAlerts>(); alerts && m_deviceAlerts) {
+        m_deviceAlerts->setValue(alerts->settings() ? alerts->settings()->enabled : false);
+        const bool loading = alerts->loading() && !alerts->settings();
         m_deviceAlerts->setNote(loading ? appText(state.language, "loading") : QString());
     }
 }
@@ -386,7 +391,7 @@ void SettingsPage::openDeviceAlertsSheet()
         return;
     const QString lang = m_controller->state().language;
     // A collector has no device alerts to set.
-    if (guardCollectorPermission(m_controller, std::nullopt))
+    if (m_controller->guardCollectorPermission(std::nullopt))
         return;
     // The sheet itself comes with the device monitor.
     showToast(appText(lang, "device_alerts_sheet_later"), ToastType::info);

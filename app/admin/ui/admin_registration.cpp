@@ -1,9 +1,9 @@
 #include "app/admin/ui/admin_registration.h"
 
 #include "app/admin/ui/announcement_strip.h"
+#include "app/kit/announcement_strips.h"
 #include "app/kit/area_registry.h"
 #include "app/session/app_state_provider.h"
-#include "app/subscribers/ui/announcement_strips.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,9 +14,9 @@ namespace {
 class AdminAnnouncementStrips final : public AnnouncementStrips
 {
 public:
-    QWidget* makeStrip(AppController& controller, const QString& systemKey, int bottomGap) const override
+    QWidget* makeStrip(ProviderScope& scope, const QString& systemKey, int bottomGap) const override
     {
-        return new AnnouncementBanner(controller, systemKey, bottomGap);
+        return new AnnouncementBanner(scope.read(appStateProvider), systemKey, bottomGap);
     }
 };
 

@@ -23,7 +23,6 @@
 #include "app/kit/ui_style.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
-#include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
 #include <QAbstractButton>
@@ -338,7 +337,7 @@ QCoro::Task<> DebtListEntry::payItem(DebtItem item)
 {
     QPointer<DebtListEntry> self(this);
     QPointer<AppController> controller = m_controller;
-    if (!controller || guardCollectorPermission(controller, u"pay_items"_s))
+    if (!controller || controller->guardCollectorPermission(u"pay_items"_s))
         co_return;
     const bool collector = isCollector();
     const Debtor debtor = m_debtor;

@@ -15,7 +15,6 @@
 #include "app/kit/painters/backdrop_painters.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/ui_style.h"
-#include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
 #include <QGraphicsOpacityEffect>
@@ -773,17 +772,17 @@ void DebtsScreen::runHeaderAction(const QString& action)
     } else if (action == u"theme") {
         detach(c->setThemeMode(appColors().light ? u"dark"_s : u"light"_s));
     } else if (action == u"whatsapp") {
-        if (!guardCollectorPermission(c, u"send_messages"_s))
+        if (!c || !c->guardCollectorPermission(u"send_messages"_s))
             pushRegisteredPage(QString(routes::whatsAppSettings));
     } else if (action == u"add") {
-        if (!guardCollectorPermission(c, u"manage_debts"_s))
+        if (!c || !c->guardCollectorPermission(u"manage_debts"_s))
             openAddDebtSheet(this);
     } else if (action == u"inventory") {
         // Without a permission name every collector is blocked: the inventory is the manager's.
-        if (!guardCollectorPermission(c, std::nullopt))
+        if (!c || !c->guardCollectorPermission(std::nullopt))
             pushRegisteredPage(QString(routes::monthlyInventory));
     } else if (action == u"log") {
-        if (!guardCollectorPermission(c, u"view_logs"_s))
+        if (!c || !c->guardCollectorPermission(u"view_logs"_s))
             pushRegisteredPage(QString(routes::debtsLog));
     } else if (action == u"map") {
         if (!c->state().effectiveRouterId().isEmpty())

@@ -3,6 +3,7 @@
 #include "app/base/detach.h"
 #include "app/base/service_registry.h"
 #include "app/base/texts.h"
+#include "app/kit/announcement_strips.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -15,10 +16,9 @@
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
-#include "app/routers/ui/dashboard_pieces.h"
 #include "app/session/app_controller.h"
-#include "app/subscribers/ui/announcement_strips.h"
 #include "app/subscribers/ui/dashboard_look_sheet.h"
+#include "app/subscribers/ui/dashboard_pieces.h"
 #include "app/subscribers/ui/dashboard_tour.h"
 #include "app/subscribers/ui/tour_launchers.h"
 
@@ -418,8 +418,9 @@ QWidget* ResellerTabPage::buildContent()
     auto* head = new QVBoxLayout;
     head->setSpacing(0);
     column->addLayout(head);
-    if (const std::shared_ptr<AnnouncementStrips> strips = findService<AnnouncementStrips>()) {
-        QWidget* strip = strips->makeStrip(*m_controller, u"orvex"_s, column->spacing());
+    const std::shared_ptr<AnnouncementStrips> strips = findService<AnnouncementStrips>();
+    if (strips && ProviderScope::hasCurrent()) {
+        QWidget* strip = strips->makeStrip(ProviderScope::current(), u"orvex"_s, column->spacing());
         strip->setObjectName(u"announcementStrip"_s);
         head->addWidget(strip);
     }
