@@ -23,6 +23,7 @@
 #include "app/kit/ui_style.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
+#include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
 #include <QAbstractButton>
