@@ -85,6 +85,7 @@ AddPppoeUserScreen::AddPppoeUserScreen(
     form->addWidget(m_password);
 
     m_profileTile = new PppProfilePicker(translate("profile_label"));
+    m_profileTile->setObjectName(u"addUserProfile"_s);
     connect(m_profileTile, &PppProfilePicker::changed, this, [this](const QString& profile) {
         if (!m_saving && !m_closed)
             selectProfile(profile);
