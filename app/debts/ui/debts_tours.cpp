@@ -2,8 +2,8 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
+#include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
-#include "app/subscribers/ui/tour_launchers.h"
 
 #include <QPointer>
 
@@ -109,8 +109,7 @@ GuideTour debtsCardTour()
 
 void installDebtsTours(QWidget* screen, AppController* controller)
 {
-    installTourLauncher(screen, controller, debtsTour(controller));
-    installTourLauncher(screen, controller, debtsCardTour());
+    installScreenTours(screen, controller, {debtsTour(controller), debtsCardTour()});
 }
 
 } // namespace orvex

@@ -16,11 +16,11 @@
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
+#include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
 #include "app/subscribers/ui/dashboard_look_sheet.h"
 #include "app/subscribers/ui/dashboard_pieces.h"
 #include "app/subscribers/ui/dashboard_tour.h"
-#include "app/subscribers/ui/tour_launchers.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -279,7 +279,7 @@ ResellerTabPage::ResellerTabPage(AppController& controller, QWidget* parent)
     m_ring->hide();
     m_ring->setParent(this);
     new GuideAnchor(u"dash.ring"_s, m_ring);
-    installTourLauncher(this, &controller, dashboardTour());
+    installScreenTours(this, &controller, {dashboardTour()});
     m_refreshing = new CircularSpinner(26, 2.6, this);
     m_refreshing->setObjectName(u"dashboardRefreshing"_s);
     m_refreshing->hide();

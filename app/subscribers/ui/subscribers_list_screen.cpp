@@ -19,6 +19,7 @@
 #include "app/kit/page_frames.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/subscribers/ui/payment_hand_over.h"
@@ -26,7 +27,6 @@
 #include "app/subscribers/ui/subscriber_list_viewport.h"
 #include "app/subscribers/ui/subscriber_page.h"
 #include "app/subscribers/ui/subscribers_list_controls.h"
-#include "app/subscribers/ui/tour_launchers.h"
 
 #include <QAction>
 #include <QEvent>
@@ -118,7 +118,7 @@ SubscribersListScreen::SubscribersListScreen(AppController& controller, const QS
     rebuildWindowRow();
     rebuildList(Rebuild::toTop);
     // Its anchors are the first card's, so it waits until a card is on screen.
-    installTourLauncher(this, &controller, subscriberCardTour());
+    installScreenTours(this, &controller, {subscriberCardTour()});
 }
 
 SubscribersListScreen::~SubscribersListScreen() = default;
