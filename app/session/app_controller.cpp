@@ -5,6 +5,7 @@
 #include "app/platform/host_bridge.h"
 #include "app/session/tab_rules.h"
 
+#include "app/admin/announcement_feed.h"
 #include "app/base/clock.h"
 #include "app/base/deployment.h"
 #include "app/base/enums.h"
@@ -41,7 +42,7 @@ AppController::AppController(
 {
     m_session = new SessionContext(m_clientContext, this);
     connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
-    registerSessionAreas(m_registry, *m_session);
+    registerSessionAreas(m_registry, *m_session, m_store->prefs());
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
     if (startup && startup != defaultStartupState())
@@ -142,7 +143,7 @@ void AppController::start()
         debts = readDebtsCache(*m_store->prefs(), settings.routerId, user ? user->id : QString());
         dashboard = readResellerCache(*m_store->prefs(), settings.routerId);
         views = m_store->readPppCache(settings.routerId);
-        announcements = m_store->readAnnouncements();
+        announcements = readAnnouncementCache(*m_store->prefs());
         appSettings = m_store->readAppSettings();
     }
 
@@ -163,6 +164,8 @@ void AppController::start()
     if (!settings.routerId.isEmpty())
         routers.append(RouterEntry{settings.routerId, routerName, QString()});
 
+    if (AnnouncementFeed* feed = m_registry.part<AnnouncementFeed>(); feed && announcements)
+        feed->restore(*announcements);
     update([&](AppState& s) {
         s.token = settings.token;
         if (user)
@@ -181,7 +184,6 @@ void AppController::start()
             s.resellerDashboard = dashboard;
         s.subscriberViews = views;
         s.currentTab = tab;
-        s.announcements = announcements.value_or(AnnouncementBoard());
         s.appSettings = appSettings;
         s.outbox = m_store->readOutbox();
     });

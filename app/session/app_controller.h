@@ -91,9 +91,6 @@ public:
     // gone; later replies are dropped. The destructor does it too.
     void dispose();
 
-    QCoro::Task<> refreshNotices(bool force = false);
-    QCoro::Task<> refreshAnnouncements(bool force, QString system = QStringLiteral("orvex"));
-
     // --- lifecycle
     void onResumed();
     void onPaused();
@@ -120,7 +117,6 @@ public:
     QCoro::Task<std::optional<QString>> leaveForSignIn(std::optional<QString> prefillUsername);
     // Removes a saved account, never the current user's.
     QCoro::Task<> forgetSavedAccount(QString userId);
-    QCoro::Task<> dismissAnnouncement(qint64 id);
     std::optional<QString> pendingSignInUsername() const { return m_pendingSignInUsername; }
 
     // --- the account: registration, first setup, profile, deletion
@@ -324,6 +320,8 @@ private:
     // must be written again.
     bool sortOutboxByOwner(const AppState& previous, AppState& next);
     // --- notices
+    // The own system's announcements, when the session allows them (the admin area's feed).
+    QCoro::Task<> refreshNotices(bool force = false);
     void pushNotice(const Notice& notice);
     void hapticPulse();
     void loadLocatedFromCache();

@@ -356,7 +356,7 @@ private slots:
         // Each kind is shown as the area that queues it registered it; one nobody knows stays plain.
         SessionContext session(std::make_shared<ClientContext>());
         SessionRegistry registry;
-        registerSessionAreas(registry, session);
+        registerSessionAreas(registry, session, nullptr);
         const PendingOperationKindStyle specialStyle = pendingOperationKindStyle(registry, special.kind);
         QCOMPARE(specialStyle.labelKey, "op_kind_add_special");
         QVERIFY(specialStyle.icon == Icon::requestQuote);
