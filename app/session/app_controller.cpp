@@ -293,12 +293,7 @@ QCoro::Task<> AppController::sessionBootstrap()
             refreshAfterRouterChange();
         if (!guard)
             co_return;
-        runLater(
-            [this] {
-                runSessionStarts();
-                detach(registerPushToken());
-            },
-            900ms);
+        runLater([this] { runSessionStarts(); }, 900ms);
         co_return;
     }
 

@@ -247,7 +247,6 @@ public:
     QCoro::Task<RouterChangeOutcome> deleteRouter(QString routerId, QString routerName, QString secretCode);
     QCoro::Task<RouterChangeOutcome> addRouter(
         QString name, QString ipAddress, QString apiUsername, QString apiPassword, QString monitorInterface);
-    QCoro::Task<> registerPushToken();
     QCoro::Task<> scheduleExpiryReminders(bool force = false);
     // The view the subscribers list opens on ("users", "online", ...).
     void selectSubscriberListView(const QString& view);
