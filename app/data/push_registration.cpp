@@ -7,6 +7,7 @@
 #include "app/net/session_registry.h"
 
 #include <QCoreApplication>
+#include <QVariant>
 
 namespace orvex {
 
