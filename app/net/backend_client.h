@@ -29,6 +29,9 @@ struct ClientContext
     // Set by the panel shells while shown: a 403 "el_not_bound" / "s4_not_bound" reply calls them.
     std::function<void()> onEarthlinkNotBound;
     std::function<void()> onSas4NotBound;
+    // Called when the backend answers 401 to a request that carried a session token: the token
+    // it carried and the reply's message. The session decides whether its session ended.
+    std::function<void(const QString& token, const QString& message)> onTokenRefused;
 };
 
 // The one connection pool of the process, shared by every client (UI thread).
@@ -67,6 +70,8 @@ public:
 
     // The largest reply body taken in; a view of 20,000 subscribers is a few megabytes.
     static constexpr qint64 kMaxBodyBytes = 64LL * 1024 * 1024;
+    // How much of a reply the network thread reads ahead of what the client has taken in.
+    static constexpr qint64 kReadAheadBytes = 1024 * 1024;
     // Bodies above this size are parsed in a worker, off the UI thread.
     static constexpr qint64 kWorkerParseBytes = 512 * 1024;
 
