@@ -190,6 +190,36 @@ Qt::LayoutDirection textDirectionOf()
     return textDirectionOf(languageCodeOf());
 }
 
+QString isolatedName(QStringView name)
+{
+    if (name.isEmpty())
+        return {};
+    QString out;
+    out.reserve(name.size() + 2);
+    out += QChar(0x2068);
+    int open = 0; // isolates the name opened itself
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x2066 && u <= 0x2068) {
+            ++open;
+        } else if (u == 0x2069) {
+            // An end the name did not open would close ours early.
+            if (open == 0) {
+                out += QChar(u' ');
+                continue;
+            }
+            --open;
+        }
+        const bool breaks = c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029;
+        out += breaks ? QChar(u' ') : c;
+    }
+    // Isolates the name left open end before ours does; its embeddings and overrides end with it.
+    for (; open > 0; --open)
+        out += QChar(0x2069);
+    out += QChar(0x2069);
+    return out;
+}
+
 QString toAsciiDigits(QStringView text)
 {
     QString out;

@@ -80,6 +80,13 @@ QString pickByLanguage(const QString& arabic, const QString& english);
 Qt::LayoutDirection textDirectionOf(QStringView language);
 Qt::LayoutDirection textDirectionOf();
 
+// A name from outside (the backend, a panel, a router) as a label shows it: line breaks and
+// other control characters become spaces, so it stays on its line, and the whole stands in a
+// first-strong isolate (U+2068 ... U+2069), so that its own direction marks and overrides act
+// inside it alone and it reads in its own direction within a line of either language. Only for
+// showing: what is sent or stored keeps the name as it came.
+QString isolatedName(QStringView name);
+
 // Keeps the ASCII digits of a text and turns Arabic-Indic and Extended Arabic-Indic digits into
 // ASCII ones; drops everything else (signs, separators, blanks, letters).
 QString toAsciiDigits(QStringView text);

@@ -77,6 +77,8 @@ private slots:
     void parseIntText_data();
     void parseIntText();
     void intFromTextField();
+    void isolatedName_data();
+    void isolatedName();
     void userHasPermission_data();
     void userHasPermission();
     void parseTable_data();
@@ -235,6 +237,30 @@ void TestTexts::parseIntText()
     QFETCH(std::optional<qint64>, expected);
     QCOMPARE(toAsciiDigits(text), digits);
     QCOMPARE(orvex::parseIntText(text), expected);
+}
+
+void TestTexts::isolatedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    QTest::newRow("plain") << u"Ali"_s << fsi + u"Ali"_s + pdi;
+    QTest::newRow("arabic") << u"علي حسن"_s << fsi + u"علي حسن"_s + pdi;
+    QTest::newRow("line breaks") << u"Ali\r\nHassan"_s << fsi + u"Ali  Hassan"_s + pdi;
+    QTest::newRow("controls and separators") << u"A\tB\u0007C\u2028D"_s << fsi + u"A B C D"_s + pdi;
+    // The override stays inside: the isolate's end ends it.
+    QTest::newRow("unclosed override") << u"\u202Eevil"_s << fsi + u"\u202Eevil"_s + pdi;
+    QTest::newRow("stray isolate end") << u"a\u2069b"_s << fsi + u"a b"_s + pdi;
+    QTest::newRow("isolate left open") << u"\u2067x"_s << fsi + u"\u2067x"_s + pdi + pdi;
+    QTest::newRow("balanced isolate kept") << u"\u2066x\u2069"_s << fsi + u"\u2066x\u2069"_s + pdi;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestTexts::isolatedName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(orvex::isolatedName(name), shown);
 }
 
 void TestTexts::intFromTextField()

@@ -24,6 +24,7 @@ namespace orvex {
 class AppController;
 class CircularSpinner;
 class IconButton;
+class IconLabel;
 
 // The rows of the debts screen in a scroll view that keeps the visible rows in place while rows
 // above them leave: a leaving row above the first visible one goes at once, any other shrinks and
@@ -81,6 +82,7 @@ class DebtsTotalBadge final : public QWidget
 public:
     explicit DebtsTotalBadge(QWidget* parent = nullptr);
     void setNumbers(const DebtsHeaderNumbers& numbers, const QString& currency);
+    const DebtsHeaderNumbers& numbers() const { return m_numbers; }
     QSize sizeHint() const override;
 
 protected:
@@ -152,6 +154,9 @@ private:
     QStackedLayout* m_stack;
     AnchoredRowList* m_list;
     QWidget* m_empty;
+    IconLabel* m_emptyIcon;
+    QLabel* m_emptyTitle;
+    QLabel* m_emptySub;
     CircularSpinner* m_spinner;
     CircularSpinner* m_refreshSpinner;
 
