@@ -54,7 +54,8 @@ AppController::AppController(
                   detach(guard->expireSession(ApiError{401, message, false, {}, {}}));
               });
           };
-    registerSessionAreas(m_registry);
+    connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
+    registerSessionAreas(m_registry, *m_session);
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
     if (startup && startup != defaultStartupState())
@@ -318,7 +319,7 @@ QCoro::Task<> AppController::sessionBootstrap()
             co_return;
         runLater(
             [this] {
-                detach(loadDeviceAlertSettings());
+                runSessionStarts();
                 detach(registerPushToken());
             },
             900ms);
@@ -368,6 +369,12 @@ void AppController::pushNotice(const Notice& notice)
     if (!m_alive)
         return;
     emit noticePosted(notice);
+}
+
+void AppController::runSessionStarts()
+{
+    for (const std::function<void()>& start : m_registry.sessionStarts())
+        start();
 }
 
 void AppController::postNotice(const QString& text, bool quiet)
