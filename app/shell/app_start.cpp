@@ -27,6 +27,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroFuture>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif

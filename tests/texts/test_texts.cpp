@@ -243,16 +243,15 @@ void TestTexts::isolatedName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
-    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
-    QTest::newRow("plain") << u"Ali"_s << fsi + u"Ali"_s + pdi;
-    QTest::newRow("arabic") << u"علي حسن"_s << fsi + u"علي حسن"_s + pdi;
-    QTest::newRow("line breaks") << u"Ali\r\nHassan"_s << fsi + u"Ali  Hassan"_s + pdi;
-    QTest::newRow("controls and separators") << u"A\tB\u0007C\u2028D"_s << fsi + u"A B C D"_s + pdi;
-    // The override stays inside: the isolate's end ends it.
-    QTest::newRow("unclosed override") << u"\u202Eevil"_s << fsi + u"\u202Eevil"_s + pdi;
-    QTest::newRow("stray isolate end") << u"a\u2069b"_s << fsi + u"a b"_s + pdi;
-    QTest::newRow("isolate left open") << u"\u2067x"_s << fsi + u"\u2067x"_s + pdi + pdi;
-    QTest::newRow("balanced isolate kept") << u"\u2066x\u2069"_s << fsi + u"\u2066x\u2069"_s + pdi;
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), lrm(QChar(0x200E)), rlm(QChar(0x200F));
+    QTest::newRow("latin") << u"Ali"_s << lrm + fsi + u"Ali"_s + pdi;
+    QTest::newRow("arabic") << u"علي حسن"_s << rlm + fsi + u"علي حسن"_s + pdi;
+    QTest::newRow("digits only") << u"0770"_s << fsi + u"0770"_s + pdi;
+    QTest::newRow("line breaks") << u"Ali\r\nHassan"_s << lrm + fsi + u"Ali  Hassan"_s + pdi;
+    QTest::newRow("controls and separators") << u"A\tB\u0007C\u2028D"_s << lrm + fsi + u"A B C D"_s + pdi;
+    QTest::newRow("unclosed override") << u"\u202Eevil"_s << lrm + fsi + u"evil"_s + pdi;
+    QTest::newRow("isolates of its own") << u"a\u2069b\u2067c"_s << lrm + fsi + u"abc"_s + pdi;
+    QTest::newRow("joiners and marks kept") << u"لا\u200Dم\u200F"_s << rlm + fsi + u"لا\u200Dم\u200F"_s + pdi;
     QTest::newRow("empty") << QString() << QString();
 }
 
