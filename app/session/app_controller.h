@@ -359,6 +359,7 @@ private:
 
     AppState m_state;
     bool m_alive = true;
+    QString m_bootstrappingToken; // the token whose bootstrap runs
     std::shared_ptr<std::atomic<bool>> m_stopReading = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<LocalStore> m_store;
     std::shared_ptr<const StartupState> m_startup;

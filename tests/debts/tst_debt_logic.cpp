@@ -227,6 +227,7 @@ private slots:
         const DebtsSummary summary{9, 99.0, 99000};
         QCOMPARE(debtsHeaderNumbers(visible, summary, u"  "_s), (DebtsHeaderNumbers{99000, 9, false}));
         QCOMPARE(debtsHeaderNumbers(visible, summary, u"a"_s), (DebtsHeaderNumbers{25000, 2, true}));
+        QCOMPARE(debtsHeaderNumbers({}, summary, u"nobody"_s), (DebtsHeaderNumbers{99000, 9, false}));
     }
 
     void rowDiffKeepsPlacesAndAppendsNewcomers()

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -246,6 +247,25 @@ private slots:
         ScreenFixture s({});
         QVERIFY(s.screen->showsEmpty());
         QVERIFY(!s.screen->showsSpinner());
+    }
+
+    // A search that finds nobody says so, and the header still shows what is owed.
+    void searchWithoutMatchIsNoMatch()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s), debtorJson(u"b"_s, 50000, u"Basim"_s)});
+        const auto emptyTexts = [&]() -> QString {
+            return s.screen->findChild<QLabel*>(u"emptyTitle"_s)->text() + u" / "_s
+                + s.screen->findChild<QLabel*>(u"emptySub"_s)->text();
+        };
+        s.screen->searchField()->setText(u"nobody"_s);
+        QVERIFY(s.screen->showsEmpty());
+        const QString lang = s.c->state().language;
+        QCOMPARE(emptyTexts(), QString(appText(lang, "no_results") + u" / "_s + appText(lang, "debts_no_match")));
+        QCOMPARE(s.screen->totalBadge()->numbers(), (DebtsHeaderNumbers{70000, 2, false}));
+        s.screen->searchField()->setText(u"bas"_s);
+        QCOMPARE(s.screen->totalBadge()->numbers(), (DebtsHeaderNumbers{50000, 1, true}));
+        s.screen->searchField()->clear();
+        QVERIFY(!s.screen->showsEmpty());
     }
 
     // A collector without a permission is warned and nothing opens; his card shows only the

@@ -225,7 +225,7 @@ public:
         auto* avatar = new DebtAvatar;
         avatar->setName(debtorAvatarName(debtor));
         auto* names = new QVBoxLayout;
-        auto* name = new QLabel(debtorName(debtor));
+        auto* name = new QLabel(isolatedName(debtorName(debtor)));
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         name->setFont(appFont(14, 800));
@@ -349,14 +349,14 @@ QCoro::Task<> DebtListEntry::payItem(DebtItem item)
     const bool monthly = item.type == u"monthly";
     QString message = appText(lang, "confirm_single_debt_payment_message");
     message.replace(u"%item"_s, label);
-    message.replace(u"%name"_s, name);
+    message.replace(u"%name"_s, isolatedName(name));
     auto asking = showDebtConfirmSheet(this, item.amountFull, debtor, message,
         appText(lang, "confirm_single_debt_payment_title"), label, monthly ? Icon::calendarToday : Icon::receipt);
     const bool confirmed = co_await asking;
     if (!confirmed || !controller || (!self && !rootNavigator()))
         co_return;
     const QString routerId = controller->state().debtsRouterId();
-    const QString paid = appText(lang, "paid") + u" · "_s + name;
+    const QString paid = appText(lang, "paid") + u" · "_s + isolatedName(name);
     if (monthly) {
         const QString monthKey = item.monthKey.value_or(QString());
         const QString row = item.rowUsername.value_or(QString());
@@ -405,7 +405,7 @@ QCoro::Task<> DebtListEntry::openSpecialDebtMenu(DebtItem item)
     if (choice == u"edit") {
         PaymentRequest request;
         request.confirmLabel = appText(lang, "save");
-        request.title = appText(lang, "edit_special_debt") + u" · "_s + name;
+        request.title = appText(lang, "edit_special_debt") + u" · "_s + isolatedName(name);
         request.withNote = true;
         request.initialAmount = item.amountFull;
         const QString note = item.note.value_or(QString());
@@ -539,7 +539,7 @@ QCoro::Task<> DebtListEntry::addSpecialDebt()
     const QString name = debtorName(debtor);
     PaymentRequest request;
     request.confirmLabel = appText(lang, "add_debt");
-    request.title = appText(lang, "add_special_debt") + u" · "_s + name;
+    request.title = appText(lang, "add_special_debt") + u" · "_s + isolatedName(name);
     request.withNote = true;
     request.minAmount = 1000;
     request.step = 1000;
@@ -558,7 +558,8 @@ QCoro::Task<> DebtListEntry::addSpecialDebt()
     const QString phone = debtor.phoneNumber;
     // Keyed by what is added: a second, different debt during the banner's life is its own.
     showUndoBanner(
-        appText(lang, "add_special_debt") + u" · "_s + name, busyKey + u':' + QString::number(amount) + u':' + note,
+        appText(lang, "add_special_debt") + u" · "_s + isolatedName(name),
+        busyKey + u':' + QString::number(amount) + u':' + note,
         shownNote + u" — "_s + fmt(amount) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, amount, displayName, note, phone, u, busyKey] {
             commitWhenFree(controller, busyKey,
@@ -581,7 +582,7 @@ QCoro::Task<> DebtListEntry::payPartial()
     const qint64 left = owed - pending;
     PaymentRequest request;
     request.confirmLabel = appText(lang, "confirm");
-    request.title = appText(lang, "partial_payment") + u" · "_s + name;
+    request.title = appText(lang, "partial_payment") + u" · "_s + isolatedName(name);
     request.minAmount = 1000;
     request.step = 1000;
     request.maxAmount = left;
@@ -607,7 +608,7 @@ QCoro::Task<> DebtListEntry::payPartial()
     const QString u = debtor.username;
     const QString busyKey = debtkeys::partial(u);
     showUndoBanner(
-        appText(lang, "partial_payment") + u" · "_s + name, busyKey + u':' + QString::number(amount),
+        appText(lang, "partial_payment") + u" · "_s + isolatedName(name), busyKey + u':' + QString::number(amount),
         fmt(amount) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, u, amount, busyKey] {
             commitWhenFree(controller, busyKey, [=] { detach(controller->applyPartialPayment(routerId, u, amount)); });
@@ -645,8 +646,9 @@ QCoro::Task<bool> DebtListEntry::settleOldestInstead(QWidget* context, Debtor de
         detach(controller->markMonthPaid(routerId, debtor.username, item.monthKey.value_or(QString()), name,
             item.rowUsername.value_or(QString()), item.id.value_or(QString())));
     showToast(
-        pickByLanguage(lang, u"تم تسديد "_s + (n == 1 ? u"دين"_s : QString::number(n) + u" ديون"_s) + u" · "_s + name,
-            (n == 1 ? u"One debt"_s : QString::number(n) + u" debts"_s) + u" settled · "_s + name),
+        pickByLanguage(lang,
+            u"تم تسديد "_s + (n == 1 ? u"دين"_s : QString::number(n) + u" ديون"_s) + u" · "_s + isolatedName(name),
+            (n == 1 ? u"One debt"_s : QString::number(n) + u" debts"_s) + u" settled · "_s + isolatedName(name)),
         ToastType::success);
     co_return true;
 }
@@ -671,7 +673,7 @@ QCoro::Task<> DebtListEntry::payAll()
     const QString u = debtor.username;
     const qint64 total = debtor.totalDebtFull;
     const QString busyKey = debtkeys::payAll(u);
-    showUndoBanner(appText(lang, "full_payment") + u" · "_s + name, busyKey,
+    showUndoBanner(appText(lang, "full_payment") + u" · "_s + isolatedName(name), busyKey,
         fmt(total) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, u, total, busyKey] {
             commitWhenFree(controller, busyKey, [=] { detach(controller->payRemaining(routerId, u, total)); });

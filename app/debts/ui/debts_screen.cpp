@@ -330,19 +330,21 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     auto* emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->setContentsMargins(24, 48, 24, 48);
     emptyColumn->setSpacing(8);
-    auto* emptyIcon = new IconLabel(Icon::checkCircle, 54);
-    emptyIcon->setColor(ds::payGreen());
-    auto* emptyTitle = new QLabel(tr("no_debts_found"));
-    emptyTitle->setObjectName(u"emptyTitle"_s);
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyTitle->setFont(appFont(16, 800));
-    auto* emptySub = new QLabel(tr("success"));
-    emptySub->setAlignment(Qt::AlignCenter);
-    emptySub->setFont(appFont(13));
+    m_emptyIcon = new IconLabel(Icon::checkCircle, 54);
+    m_emptyIcon->setColor(ds::payGreen());
+    m_emptyTitle = new QLabel(tr("no_debts_found"));
+    m_emptyTitle->setObjectName(u"emptyTitle"_s);
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyTitle->setFont(appFont(16, 800));
+    m_emptySub = new QLabel(tr("success"));
+    m_emptySub->setObjectName(u"emptySub"_s);
+    m_emptySub->setAlignment(Qt::AlignCenter);
+    m_emptySub->setWordWrap(true);
+    m_emptySub->setFont(appFont(13));
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(emptyTitle);
-    emptyColumn->addWidget(emptySub);
+    emptyColumn->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(m_emptyTitle);
+    emptyColumn->addWidget(m_emptySub);
     emptyColumn->addStretch(2);
     auto* spinnerBox = new QWidget;
     auto* spinnerLayout = new QVBoxLayout(spinnerBox);
@@ -389,6 +391,7 @@ void DebtsScreen::restyleSearch()
         label->setPalette(lp);
     }
     setPalette(pal);
+    updateEmptyState();
 }
 
 DebtListEntry* DebtsScreen::card(const QString& username) const
@@ -498,6 +501,13 @@ void DebtsScreen::reconcileRows()
 void DebtsScreen::updateEmptyState()
 {
     const bool loading = m_controller && m_controller->state().debtsLoading;
+    // A search that finds nobody is no sign that the debts are settled.
+    const bool noMatch = m_controller && !m_controller->state().debtsQuery.trimmed().isEmpty();
+    const QString language = m_controller ? m_controller->state().language : languageCodeOf();
+    m_emptyIcon->setIcon(noMatch ? Icon::search : Icon::checkCircle);
+    m_emptyIcon->setColor(noMatch ? appColors().secondaryText : ds::payGreen());
+    m_emptyTitle->setText(appText(language, noMatch ? "no_results" : "no_debts_found"));
+    m_emptySub->setText(appText(language, noMatch ? "debts_no_match" : "success"));
     const bool hasRows = !m_list->keys().isEmpty();
     if (hasRows || (!loading && m_list->pendingRemovals() > 0))
         m_stack->setCurrentIndex(0);
