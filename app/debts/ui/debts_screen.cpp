@@ -2,6 +2,7 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/debts/debt_reports.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/debts_tours.h"
@@ -386,6 +387,8 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         m_search->setText(m_controller->state().debtsQuery);
     installDebtsTours(this, m_controller);
     onStateChanged();
+    // Well after the tab's first frame, a worker readies what the first report needs.
+    QTimer::singleShot(1000, this, [] { warmReportsInBackground(); });
 }
 
 void DebtsScreen::restyleSearch()
