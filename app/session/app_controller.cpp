@@ -11,6 +11,7 @@
 #include "app/base/texts.h"
 #include "app/data/push_service.h"
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -41,6 +42,7 @@ AppController::AppController(
 {
     m_session = new SessionContext(m_clientContext, this);
     registerSessionAreas(m_registry);
+    startDebts();
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
     if (startup && startup != defaultStartupState())
@@ -61,6 +63,7 @@ AppController::AppController(
 AppController::~AppController()
 {
     dispose();
+    delete std::exchange(m_debts, nullptr);
 }
 
 void AppController::dispose()

@@ -2,6 +2,7 @@
 // and the small state pieces.
 
 #include "app/debts/ui/debt_dialogs.h"
+#include "app/debts/debts_notifier.h"
 
 #include "app/base/detach.h"
 #include "app/debts/ui/add_debt_sheet.h"
@@ -26,7 +27,7 @@ AppController* currentController()
 void addSpecialDebtFor(AppController& controller, const DebtSubscriber& s, const PaymentDialogResult& r)
 {
     const QString name = s.subscriberName.isEmpty() ? s.pppUsername : s.subscriberName;
-    detach(controller.addSpecialDebt(
+    detach(controller.debts().addSpecialDebt(
         controller.state().debtsRouterId(), r.amount, name, r.note, s.phoneNumber, s.pppUsername));
 }
 } // namespace

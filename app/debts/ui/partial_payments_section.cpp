@@ -1,4 +1,5 @@
 #include "app/debts/ui/partial_payments_section.h"
+#include "app/debts/debts_notifier.h"
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
@@ -229,7 +230,7 @@ QCoro::Task<> PartialPaymentsSection::askCancelAll()
         name, u"cancelPartial:"_s + username, translate("cancel_partial_payment"),
         [controller, username] {
             if (controller)
-                detach(controller->cancelPartial(username));
+                detach(controller->debts().cancelPartial(username));
         },
         {}, Icon::undo, appColors().error);
 }
@@ -249,7 +250,7 @@ QCoro::Task<> PartialPaymentsSection::askCancelOne(PartialPaymentEntry entry)
         money(entry.amountFull), u"cancelSinglePartial:"_s + username + u':' + id, translate("cancel_single_partial"),
         [controller, username, id] {
             if (controller)
-                detach(controller->cancelSinglePartial(id, username));
+                detach(controller->debts().cancelSinglePartial(id, username));
         },
         {}, Icon::undo, appColors().error);
 }
