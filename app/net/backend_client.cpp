@@ -467,6 +467,9 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
         raw = m_network->sendCustomRequest(nr, r.method);
     }
     std::unique_ptr<QNetworkReply> reply(raw);
+    // A bounded read buffer makes the network thread stop reading when the body is not taken, so an
+    // endless reply is counted here as it streams instead of piling up behind the queued signals.
+    reply->setReadBufferSize(kReadBufferBytes);
 
     // Connect, send and receive time-outs are told apart: one timer per phase.
     using K = TransportError::Kind;
@@ -542,6 +545,8 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     // copied in one piece when it ends.
     QByteArray received;
     QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), [&] {
+        if (timedOut || refused)
+            return;
         if (received.isEmpty()) {
             const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             if (announced > 0 && announced <= kMaxBodyBytes) {
@@ -557,6 +562,10 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
         const qsizetype used = received.size();
         received.resize(used + available);
         received.resize(used + std::max<qint64>(0, reply->read(received.data() + used, available)));
+        if (received.size() > kMaxBodyBytes) {
+            refuse(QStringLiteral("The server's reply is too large."));
+            received = QByteArray(); // give the memory back now, not when the reply ends
+        }
     });
     if (!reply->isFinished()) {
         inFlightReplies().insert(reply.get());

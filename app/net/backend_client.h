@@ -67,6 +67,7 @@ public:
 
     // The largest reply body taken in; a view of 20,000 subscribers is a few megabytes.
     static constexpr qint64 kMaxBodyBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
     // Bodies above this size are parsed in a worker, off the UI thread.
     static constexpr qint64 kWorkerParseBytes = 512 * 1024;
 
