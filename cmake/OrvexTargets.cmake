@@ -64,20 +64,44 @@ function(orvex_ui_lib target)
   orvex_autogen_follows_sources(${target})
 endfunction()
 
-# orvex_area(<name>): the logic of app/<name>/ as orvex_<name>, over the base, net and store layers
-# and the areas declared before it. Appends to ORVEX_AREA_LIBS in the caller's scope.
+# orvex_area(<name> [DEPS <area>...]): the logic of app/<name>/ as orvex_<name>, over the base, net
+# and store layers and the areas it names, each declared before it (so no two areas use each other).
+# The same list says what the area's screens may use (scripts/check-layers.sh reads these lines).
+# Appends to ORVEX_AREAS and ORVEX_AREA_LIBS in the caller's scope.
 macro(orvex_area name)
+  cmake_parse_arguments(ORVEX_AREA_ARG "" "" "DEPS" ${ARGN})
+  set(ORVEX_AREA_DEPS_${name})
+  foreach(dep ${ORVEX_AREA_ARG_DEPS})
+    if(NOT dep IN_LIST ORVEX_AREAS)
+      message(FATAL_ERROR "orvex_area(${name}): ${dep} is no area declared before it")
+    endif()
+    list(APPEND ORVEX_AREA_DEPS_${name} orvex_${dep})
+  endforeach()
   orvex_logic_lib(orvex_${name} DIR ${CMAKE_CURRENT_SOURCE_DIR}/${name}
-    DEPS orvex_base orvex_net orvex_store ${ORVEX_AREA_LIBS})
+    DEPS orvex_base orvex_net orvex_store ${ORVEX_AREA_DEPS_${name}})
+  set(ORVEX_AREA_UI_DEPS_${name})
+  foreach(dep ${ORVEX_AREA_ARG_DEPS})
+    list(APPEND ORVEX_AREA_UI_DEPS_${name} ${ORVEX_AREA_UI_DEPS_${dep}})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dep}/ui)
+      list(APPEND ORVEX_AREA_UI_DEPS_${name} orvex_${dep}_ui)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES ORVEX_AREA_UI_DEPS_${name})
+  list(APPEND ORVEX_AREAS ${name})
   list(APPEND ORVEX_AREA_LIBS orvex_${name})
 endmacro()
 
-# orvex_area_ui(<name>): the screens of app/<name>/ui/ as orvex_<name>_ui, over the area, the session
-# and the kit with its painters (only when the folder exists). Appends to ORVEX_AREA_UI_LIBS.
+# orvex_area_ui(<name>): the screens of app/<name>/ui/ as orvex_<name>_ui, over the area, the session,
+# the kit with its painters and the screens of the areas it uses (only when the folder exists).
+# Then the area's own build lines, app/<name>/area.cmake, when it has them (fonts, resources, Qt
+# modules of its own). Appends to ORVEX_AREA_UI_LIBS.
 macro(orvex_area_ui name)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/ui)
     orvex_ui_lib(orvex_${name}_ui DIR ${CMAKE_CURRENT_SOURCE_DIR}/${name}/ui
-      DEPS orvex_${name} orvex_session orvex_kit orvex_kit_painters ${ORVEX_AREA_UI_LIBS})
+      DEPS orvex_${name} orvex_session orvex_kit orvex_kit_painters ${ORVEX_AREA_UI_DEPS_${name}})
     list(APPEND ORVEX_AREA_UI_LIBS orvex_${name}_ui)
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/area.cmake)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/${name}/area.cmake)
   endif()
 endmacro()

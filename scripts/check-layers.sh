@@ -2,20 +2,34 @@
 # Fails when an include in app/, host/ or plugins/ runs upward through the layers that
 # docs/layers.md draws. Each layer may include itself and the layers below it:
 #   platform < base < net, store < kit (base only) < areas < session < areas' ui < shell < main.cpp
-# Areas are ordered as app/CMakeLists.txt lists them (ORVEX_AREAS): an area may use the areas
-# before it, never one after it; the same holds for their screens.
+# The areas and what each uses come from their orvex_area(<name> DEPS ...) lines in
+# app/CMakeLists.txt, each after the areas it names: an area's logic may include the logic of the
+# areas it uses (and of those they use), its screens their screens too; no other area's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-read -r -a areas <<<"$(sed -n 's/^set(ORVEX_AREAS \(.*\))$/\1/p' app/CMakeLists.txt)"
+areas=()
+declare -A deps_of=()
+while read -r name rest; do
+  areas+=("$name")
+  deps_of[$name]=""
+  for dep in ${rest#DEPS}; do
+    if [[ -z "${deps_of[$dep]+set}" ]]; then
+      echo "check-layers: area $name uses $dep, which is no area declared before it" >&2
+      exit 2
+    fi
+    # The areas an area uses include those its dependencies use.
+    deps_of[$name]+=" $dep ${deps_of[$dep]}"
+  done
+done < <(sed -n 's/^orvex_area(\([a-z_]*\)\(.*\))$/\1 \2/p' app/CMakeLists.txt)
 if [[ ${#areas[@]} -eq 0 ]]; then
-  echo "check-layers: no ORVEX_AREAS list in app/CMakeLists.txt" >&2
+  echo "check-layers: no orvex_area(...) line in app/CMakeLists.txt" >&2
   exit 2
 fi
 
 # The layers a folder may include, as folder names under app/ ("<area>/ui" for screens).
 allowed() {
-  local layer=$1 before=() a
+  local layer=$1 dep
   case $layer in
     platform) echo platform ;;
     base) echo platform base ;;
@@ -26,17 +40,12 @@ allowed() {
     shell | main) echo '*' ;;
     host | plugins) echo platform ;;
     */ui)
-      for a in "${areas[@]}"; do
-        before+=("$a" "$a/ui")
-        [[ "$a/ui" == "$layer" ]] && break
-      done
-      echo platform base net store kit session "${areas[@]}" "${before[@]}" ;;
+      local area=${layer%/ui}
+      echo platform base net store kit session "$area" "$layer"
+      for dep in ${deps_of[$area]}; do echo "$dep" "$dep/ui"; done ;;
     *)
-      for a in "${areas[@]}"; do
-        before+=("$a")
-        [[ "$a" == "$layer" ]] && break
-      done
-      echo platform base net store "${before[@]}" ;;
+      echo platform base net store "$layer"
+      for dep in ${deps_of[$layer]}; do echo "$dep"; done ;;
   esac
 }
 
@@ -60,10 +69,10 @@ status=0
 while IFS= read -r file; do
   from=$(layer_of "$file")
   case " $known main host plugins " in *" $from "*) ;; *)
-    echo "$file: folder app/${from} is no layer; add it to ORVEX_AREAS in app/CMakeLists.txt" >&2
+    echo "$file: folder app/${from} is no layer; declare it with orvex_area(...) in app/CMakeLists.txt" >&2
     status=1; continue ;;
   esac
-  ok=" $(allowed "$from") "
+  ok=" $(allowed "$from" | tr '\n' ' ') "
   while IFS= read -r inc; do
     [[ -z "$inc" ]] && continue
     to=$(layer_of "$inc")

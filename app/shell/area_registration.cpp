@@ -25,7 +25,7 @@ void registerOwnFrame(AreaRegistry& registry)
 void registerAreas(AreaRegistry& registry)
 {
     registerOwnFrame(registry);
-    // One line per area, in the order of ORVEX_AREAS.
+    // One line per area, in the order of the orvex_area lines of app/CMakeLists.txt.
     registerRouters(registry);
     registerNano(registry);
     registerSubscribers(registry);

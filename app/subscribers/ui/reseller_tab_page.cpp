@@ -12,9 +12,9 @@
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
-#include "app/routers/ui/dashboard_pieces.h"
 #include "app/session/app_controller.h"
 #include "app/subscribers/ui/dashboard_look_sheet.h"
+#include "app/subscribers/ui/dashboard_pieces.h"
 
 #include <QLabel>
 #include <QMouseEvent>

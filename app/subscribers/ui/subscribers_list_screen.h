@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/base/enums.h"
-#include "app/debts/debts_snapshot.h"
 #include "app/subscribers/ppp_list_options.h"
 #include "app/subscribers/ppp_user.h"
 #include "app/subscribers/subscriber_list.h"
@@ -29,6 +28,8 @@ class ListChip;
 class ListTuneButton;
 class SearchFieldMenu;
 class SubscriberListViewport;
+// The debts of the state, seen only to tell when they changed (the list reads them through the session).
+struct Debtor;
 class SubscriberCard;
 class NanoReadingsSession;
 class NanoSettingsHolder;

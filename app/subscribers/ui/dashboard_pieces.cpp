@@ -1,4 +1,4 @@
-#include "app/routers/ui/dashboard_pieces.h"
+#include "app/subscribers/ui/dashboard_pieces.h"
 
 #include "app/base/texts.h"
 #include "app/kit/app_card.h"
