@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/notice.h"
 #include "app/net/router_ref.h"
 #include "app/net/session_user.h"
 
@@ -61,8 +62,13 @@ public:
     // Takes the session's new values; `changed` is emitted once, with what differs, when anything does.
     void set(Values next);
 
+    // Puts an area's notice into the session's stream, which the shell shows (a failed write is
+    // never only a quiet one).
+    void postNotice(const Notice& notice) { emit noticePosted(notice); }
+
 signals:
     void changed(orvex::SessionContext::Changes what);
+    void noticePosted(const orvex::Notice& notice);
 
 private:
     std::shared_ptr<ClientContext> m_clientContext;

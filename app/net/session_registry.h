@@ -3,6 +3,8 @@
 #include "app/net/api_result.h"
 #include "app/net/pending_operation.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,11 +35,29 @@ struct OutboxKind
     Tone tone = Tone::neutral;
 };
 
-// What the areas hand the session: the kinds of their queued operations and the preference keys
-// they forget when the account signs out. Filled once before the session starts, read after.
+// What the areas hand the session: the kinds of their queued operations, the preference keys
+// they forget when the account signs out, the state they keep for the session and what they load
+// when a session starts. Filled once before the session starts, read after.
 class SessionRegistry
 {
 public:
+    // An area's state for the session (a notifier of its own), found by type; it lives as long as
+    // the session. T names itself with `static constexpr const char* kSessionPartName`.
+    template <typename T> void keep(std::shared_ptr<T> part)
+    {
+        m_parts.insert(QByteArray(T::kSessionPartName), std::shared_ptr<void>(std::move(part)));
+    }
+    // nullptr when no area keeps one.
+    template <typename T> T* part() const
+    {
+        return static_cast<T*>(m_parts.value(QByteArray(T::kSessionPartName)).get());
+    }
+
+    // Run each time a session is up: after a sign-in or an account switch, when a system is
+    // chosen, and at the start over a kept session.
+    void addSessionStart(std::function<void()> start) { m_sessionStarts.append(std::move(start)); }
+    const QList<std::function<void()>>& sessionStarts() const { return m_sessionStarts; }
+
     void addOutboxKind(OutboxKind kind);
     // None: a kind this version does not know (the outbox keeps it for a version that does).
     const OutboxKind* outboxKind(const QString& kind) const;
@@ -49,6 +69,8 @@ public:
 private:
     QList<OutboxKind> m_outboxKinds;
     QStringList m_signOutKeys;
+    QHash<QByteArray, std::shared_ptr<void>> m_parts;
+    QList<std::function<void()>> m_sessionStarts;
 };
 
 } // namespace orvex

@@ -41,7 +41,8 @@ AppController::AppController(
       m_random(std::random_device{}())
 {
     m_session = new SessionContext(m_clientContext, this);
-    registerSessionAreas(m_registry);
+    connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
+    registerSessionAreas(m_registry, *m_session);
     startDebts();
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
@@ -295,7 +296,7 @@ QCoro::Task<> AppController::sessionBootstrap()
             co_return;
         runLater(
             [this] {
-                detach(loadDeviceAlertSettings());
+                runSessionStarts();
                 detach(registerPushToken());
             },
             900ms);
@@ -345,6 +346,12 @@ void AppController::pushNotice(const Notice& notice)
     if (!m_alive)
         return;
     emit noticePosted(notice);
+}
+
+void AppController::runSessionStarts()
+{
+    for (const std::function<void()>& start : m_registry.sessionStarts())
+        start();
 }
 
 void AppController::postNotice(const QString& text, bool quiet)

@@ -77,8 +77,11 @@ public:
     // The client, user, router, language and online state as the areas read them; kept current
     // with every change of the state.
     SessionContext& session() const { return *m_session; }
-    // What the areas handed the session: their queued operations' kinds, their sign-out keys.
+    // What the areas handed the session: their queued operations' kinds, their sign-out keys, the
+    // state they keep for the session (`registry().part<T>()`).
     const SessionRegistry& registry() const { return m_registry; }
+    // Runs what the areas load when a session is up (their registered session starts).
+    void runSessionStarts();
     // The session's management system ("orvex", "earthlink", "sas4"); the shell sets it.
     void setSystemName(const QString& name);
     // Read by the debt cards and the WhatsApp message settings: true while a panel system's
@@ -211,10 +214,6 @@ public:
     QCoro::Task<RouterChangeOutcome> addRouter(
         QString name, QString ipAddress, QString apiUsername, QString apiPassword, QString monitorInterface);
     QCoro::Task<> registerPushToken();
-    QCoro::Task<> loadDeviceAlertSettings();
-    // None: saved (or nothing to save); otherwise the message for the screen, the previous settings
-    // shown again.
-    QCoro::Task<std::optional<QString>> saveDeviceAlertSettings(JsonObject changes);
     QCoro::Task<> scheduleExpiryReminders(bool force = false);
     // The view the subscribers list opens on ("users", "online", ...).
     void selectSubscriberListView(const QString& view);

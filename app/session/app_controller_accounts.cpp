@@ -105,7 +105,7 @@ QCoro::Task<std::optional<QString>> AppController::switchAccount(SavedAccount ac
             co_return std::nullopt;
     }
     detach(refreshNotices(true));
-    detach(loadDeviceAlertSettings());
+    runSessionStarts();
     detach(registerPushToken());
     co_return std::nullopt;
 }

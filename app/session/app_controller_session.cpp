@@ -151,7 +151,7 @@ QCoro::Task<> AppController::applySignIn(SignInResult result)
     if (!guard || !m_alive || m_state.token != result.token)
         co_return;
     detach(refreshNotices());
-    detach(loadDeviceAlertSettings());
+    runSessionStarts();
     detach(registerPushToken());
 }
 

@@ -5,7 +5,6 @@
 #include "app/data/whatsapp_templates.h"
 #include "app/debts/debt_subscriber.h"
 #include "app/debts/debts_snapshot.h"
-#include "app/devices/device_alert_settings.h"
 #include "app/net/pending_operation.h"
 #include "app/net/session_user.h"
 #include "app/session/app_settings.h"
@@ -66,8 +65,6 @@ struct LocatedSet
     X(bool, whatsAppTemplatesSaving, = false)                                                                          \
     X(AnnouncementBoard, announcements, )                                                                              \
     X(AppSettings, appSettings, )                                                                                      \
-    X(std::optional<DeviceAlertSettings>, deviceAlertSettings, )                                                       \
-    X(bool, deviceAlertSettingsLoading, = false)                                                                       \
     X(bool, busy, = false)                                                                                             \
     X(QSet<QString>, busyKeys, )                                                                                       \
     X(QString, error, )                                                                                                \

@@ -2,10 +2,11 @@
 
 namespace orvex {
 
+class SessionContext;
 class SessionRegistry;
 
 // The one list of what each area hands the session (its queued operations' kinds, its sign-out
-// keys), one line per area.
-void registerSessionAreas(SessionRegistry& registry);
+// keys, the state it keeps for the session), one line per area.
+void registerSessionAreas(SessionRegistry& registry, SessionContext& session);
 
 } // namespace orvex

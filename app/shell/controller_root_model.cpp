@@ -212,7 +212,7 @@ void ControllerRootModel::setActiveRouterId(const QString& id)
 
 void ControllerRootModel::onSystemChosen()
 {
-    detach(m_controller.loadDeviceAlertSettings());
+    m_controller.runSessionStarts();
     detach(m_controller.registerPushToken());
 }
 

@@ -5,6 +5,7 @@
 #include "app/account/ui/settings_page.h"
 #include "app/admin/ui/announcement_strip.h"
 #include "app/base/texts.h"
+#include "app/devices/device_alerts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/area_registry.h"
 #include "app/kit/error_retry_view.h"
@@ -263,7 +264,7 @@ private slots:
             Window w(userOf(u"15"_s, u"admin"_s));
             auto* page = w.push(new SettingsPage(*w.c, SettingsPageKind::ownNotifications));
             w.f.backend.enqueue(u"orvex-api/devices/alert_settings.php"_s, FakeReply::failure(u"Not saved"_s, 500));
-            QTRY_VERIFY(!w.c->state().deviceAlertSettingsLoading);
+            QTRY_VERIFY(!w.c->registry().part<DeviceAlerts>()->loading());
             w.f.backend.enqueue(u"orvex-api/devices/alert_settings.php"_s, FakeReply::failure(u"Not saved"_s, 500));
             click(page->deviceAlertsRow()->toggle());
             QTRY_COMPARE(w.toast(), u"Not saved"_s);

@@ -19,7 +19,7 @@ private slots:
         QVERIFY(s.online);
         QCOMPARE(s.appSettings, AppSettings{});
         QCOMPARE(s.whatsAppTemplates, WhatsAppTemplates{});
-        QVERIFY(!s.user && !s.resellerDashboard && !s.deviceAlertSettings && !s.located);
+        QVERIFY(!s.user && !s.resellerDashboard && !s.located);
     }
 
     void copyWithRules()

@@ -14,6 +14,8 @@
 #include "app/kit/placeholder_page.h"
 #include "app/kit/shell_nav_controls.h"
 #include "app/kit/shell_pieces.h"
+#include "app/net/backend_client.h"
+#include "app/net/session_context.h"
 #include "app/net/session_registry.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/session_areas.h"
@@ -352,8 +354,9 @@ private slots:
         QCOMPARE(pendingOperationDetail(paid), u"Zaid  •  25,000"_s);
         QVERIFY(pendingOperationTimeLine(paid, u"en"_s).endsWith(u"Attempts: 3"_s));
         // Each kind is shown as the area that queues it registered it; one nobody knows stays plain.
+        SessionContext session(std::make_shared<ClientContext>());
         SessionRegistry registry;
-        registerSessionAreas(registry);
+        registerSessionAreas(registry, session);
         const PendingOperationKindStyle specialStyle = pendingOperationKindStyle(registry, special.kind);
         QCOMPARE(specialStyle.labelKey, "op_kind_add_special");
         QVERIFY(specialStyle.icon == Icon::requestQuote);

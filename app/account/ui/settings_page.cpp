@@ -2,6 +2,7 @@
 
 #include "app/base/enums.h"
 #include "app/base/texts.h"
+#include "app/devices/device_alerts.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -296,8 +297,10 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
                 return;
             JsonObject change;
             change["enabled"] = value;
-            QPointer<SettingsPage> guard(this);
-            auto saving = m_controller->saveDeviceAlertSettings(change);
+            DeviceAlerts* alerts = m_controller->registry().part<DeviceAlerts>();
+            if (!alerts)
+                return;
+            auto saving = alerts->save(change);
             // A refused save is told here; the switch is already back where it was.
             [[maybe_unused]] auto told = [](QCoro::Task<std::optional<QString>> task) -> QCoro::Task<> {
                 const std::optional<QString> failure = co_await task;
@@ -312,6 +315,8 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
     }
     column()->addStretch(1);
     connect(&controller, &AppController::changed, this, [this] { refresh(); });
+    if (DeviceAlerts* alerts = controller.registry().part<DeviceAlerts>())
+        connect(alerts, &DeviceAlerts::changed, this, [this] { refresh(); });
     refresh();
 }
 
@@ -325,8 +330,9 @@ void SettingsPage::showEvent(QShowEvent* event)
         if (!m_controller)
             return;
         // The panel systems' pages always ask again; the own one only when nothing is held.
-        if (m_kind != SettingsPageKind::ownNotifications || !m_controller->state().deviceAlertSettings) {
-            [[maybe_unused]] auto loading = m_controller->loadDeviceAlertSettings();
+        DeviceAlerts* alerts = m_controller->registry().part<DeviceAlerts>();
+        if (alerts && (m_kind != SettingsPageKind::ownNotifications || !alerts->settings())) {
+            [[maybe_unused]] auto loading = alerts->load();
         }
     });
 }
@@ -372,9 +378,9 @@ void SettingsPage::refresh()
         m_lastPage->setValue(state.appSettings.openOnLastTab);
     if (m_expiry)
         m_expiry->setValue(expiryReminders());
-    if (m_deviceAlerts) {
-        m_deviceAlerts->setValue(state.deviceAlertSettings ? state.deviceAlertSettings->enabled : false);
-        const bool loading = state.deviceAlertSettingsLoading && !state.deviceAlertSettings;
+    if (const DeviceAlerts* alerts = m_controller->registry().part<DeviceAlerts>(); alerts && m_deviceAlerts) {
+        m_deviceAlerts->setValue(alerts->settings() ? alerts->settings()->enabled : false);
+        const bool loading = alerts->loading() && !alerts->settings();
         m_deviceAlerts->setNote(loading ? appText(state.language, "loading") : QString());
     }
 }

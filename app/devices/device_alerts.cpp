@@ -1,0 +1,103 @@
+#include "app/devices/device_alerts.h"
+
+#include "app/base/detach.h"
+#include "app/base/notice.h"
+#include "app/base/texts.h"
+#include "app/devices/devices_api.h"
+#include "app/net/session_context.h"
+#include "app/net/session_registry.h"
+
+#include <QPointer>
+
+namespace orvex {
+
+DeviceAlerts::DeviceAlerts(SessionContext& session, QObject* parent) : QObject(parent), m_session(session)
+{
+    m_userId = m_session.userId();
+    connect(&m_session, &SessionContext::changed, this, [this](SessionContext::Changes what) {
+        if (what & (SessionContext::Change::user | SessionContext::Change::client))
+            followSession();
+    });
+}
+
+void DeviceAlerts::followSession()
+{
+    if (m_session.userId() == m_userId)
+        return;
+    m_userId = m_session.userId();
+    // What runs for the account before is dropped when it answers.
+    ++m_generation;
+    if (!m_settings && !m_loading)
+        return;
+    m_settings.reset();
+    m_loading = false;
+    emit changed();
+}
+
+bool DeviceAlerts::sameSession(const std::shared_ptr<BackendClient>& client, int generation) const
+{
+    return m_generation == generation && m_session.client() == client;
+}
+
+QCoro::Task<> DeviceAlerts::load()
+{
+    if (!m_session.user() || m_session.isCollector() || m_loading)
+        co_return;
+    const std::shared_ptr<BackendClient> client = m_session.client();
+    const int generation = m_generation;
+    m_loading = true;
+    emit changed();
+    QPointer<DeviceAlerts> guard(this);
+    const DevicesApi devicesApi(client);
+    auto fetching = devicesApi.fetchDeviceAlertSettings();
+    const auto result = co_await fetching;
+    if (!guard || !sameSession(client, generation))
+        co_return;
+    if (result.isSuccess())
+        m_settings = result.value();
+    m_loading = false;
+    emit changed();
+}
+
+QCoro::Task<std::optional<QString>> DeviceAlerts::save(JsonObject changes)
+{
+    if (!m_session.user())
+        co_return std::nullopt;
+    const std::shared_ptr<BackendClient> client = m_session.client();
+    const int generation = m_generation;
+    const std::optional<DeviceAlertSettings> previous = m_settings;
+    JsonObject merged = previous.value_or(defaultDeviceAlertSettings).toJson();
+    for (const auto& entry : changes)
+        merged[entry.key()] = entry.value();
+    DeviceAlertSettings shown = DeviceAlertSettings::fromJson(merged);
+    shown.updatedAt = previous ? previous->updatedAt : 0;
+    m_settings = shown;
+    emit changed();
+
+    QPointer<DeviceAlerts> guard(this);
+    const DevicesApi devicesApi(client);
+    auto saving = devicesApi.saveDeviceAlertSettings(changes);
+    const auto result = co_await saving;
+    if (!guard || !sameSession(client, generation))
+        co_return std::nullopt;
+    if (result.isSuccess()) {
+        m_settings = result.value();
+        emit changed();
+        m_session.postNotice(Notice{appText(m_session.language(), "settings_saved")});
+        co_return std::nullopt;
+    }
+    const QString message = result.error().message;
+    m_settings = previous;
+    emit changed();
+    m_session.postNotice(Notice{message, true});
+    co_return message;
+}
+
+void registerDevicesSession(SessionRegistry& registry, SessionContext& session)
+{
+    auto alerts = std::make_shared<DeviceAlerts>(session);
+    registry.keep(alerts);
+    registry.addSessionStart([alerts = alerts.get()] { detach(alerts->load()); });
+}
+
+} // namespace orvex
