@@ -1,6 +1,7 @@
-// The devices area as far as the program uses it today: the device alert settings and the
-// registration of push tokens.
+// The devices area: the watched network (list, statuses, details, mute), the device alert
+// settings and the registration of push tokens.
 
+#include "sample_backend/devices_world.h"
 #include "sample_backend/routes.h"
 #include "sample_backend/wire.h"
 
@@ -8,7 +9,398 @@ using namespace Qt::StringLiterals;
 
 namespace orvex::sample {
 
+SampleDevice* DevicesNetwork::device(const QString& id)
+{
+    for (SampleDevice& d : devices)
+        if (d.id == id)
+            return &d;
+    return nullptr;
+}
+
+void DevicesNetwork::advance(qint64 now)
+{
+    for (SampleDevice& d : devices) {
+        if (d.behaviour != u"flap" || d.flapSeconds <= 0)
+            continue;
+        const QString wanted = ((now / d.flapSeconds + d.flapPhase) % 2 == 0) ? u"online"_s : u"offline"_s;
+        if (wanted != d.state) {
+            d.state = wanted;
+            d.since = now - (now % d.flapSeconds);
+            d.changedAt = now;
+        }
+    }
+}
+
 namespace {
+
+SampleDevice sampleDevice(const QString& id, const QString& name, const QString& type, const QString& ip,
+    const QString& category, const QString& towerId, const QString& behaviour)
+{
+    SampleDevice d;
+    d.id = id;
+    d.name = name;
+    d.type = type;
+    d.ip = ip;
+    d.category = category;
+    d.towerId = towerId;
+    d.behaviour = behaviour;
+    d.username = u"admin"_s;
+    d.password = u"sample-pass"_s;
+    d.port = type == u"mikrotik" ? 8728 : 443;
+    d.portAsText = type == u"mikrotik";
+    d.interfaceName = type == u"mikrotik" ? u"ether1"_s : u"eth0"_s;
+    d.createdAt = u"2026-01-10 09:00:00"_s;
+    d.model = type == u"mikrotik" ? u"RB4011"_s
+        : type == u"ubnt"         ? u"LiteBeam 5AC"_s
+        : type == u"mimosa"       ? u"B5c"_s
+                                  : QString();
+    d.modelLong = d.model.isEmpty() ? QString() : type + u' ' + d.model;
+    d.version = type == u"mikrotik" ? u"7.14.2"_s : type == u"ubnt" ? u"8.7.11"_s : u"2.9.1"_s;
+    d.etherSpeed = u"1Gb/s"_s;
+    d.signal = u"-58 dBm"_s;
+    d.ccq = u"94"_s;
+    d.txMbps = 38;
+    d.rxMbps = 112;
+    return d;
+}
+
+// The state a device starts in, stamped a while before the seeding moment.
+void startState(SampleDevice& d, qint64 now, qint64 secondsAgo)
+{
+    d.state = d.behaviour == u"unstable" ? u"online"_s : d.behaviour == u"flap" ? u"online"_s : d.behaviour;
+    d.since = now - secondsAgo;
+    d.changedAt = now - secondsAgo;
+}
+
+DevicesNetwork smallNetwork(qint64 now)
+{
+    DevicesNetwork n;
+    n.towers = {{u"1"_s, u"برج المركز"_s}, {u"2"_s, u"North tower"_s}, {u"3"_s, QString()}};
+    SampleDevice north
+        = sampleDevice(u"11"_s, u"Sector North 5G"_s, u"mikrotik"_s, u"10.10.1.11"_s, u"sector"_s, u"1"_s, u"online"_s);
+    north.clients = 23;
+    north.phyRate = u"866.7"_s;
+    startState(north, now, 3 * 86400 + 4 * 3600 + 12 * 60);
+    SampleDevice east
+        = sampleDevice(u"12"_s, u"Sector East"_s, u"ubnt"_s, u"10.10.1.12"_s, u"sector"_s, u"1"_s, u"unstable"_s);
+    east.clients = 17;
+    startState(east, now, 5 * 3600);
+    SampleDevice south
+        = sampleDevice(u"13"_s, u"Sector South"_s, u"mimosa"_s, u"10.10.1.13"_s, u"sector"_s, u"2"_s, u"flap"_s);
+    south.flapSeconds = 40;
+    south.clients = 9;
+    startState(south, now, 600);
+    SampleDevice old
+        = sampleDevice(u"14"_s, u"Old sector"_s, u"ruijie"_s, u"10.10.2.14"_s, u"sector"_s, u"2"_s, u"offline"_s);
+    startState(old, now, 10 * 86400);
+    SampleDevice west
+        = sampleDevice(u"15"_s, u"Sector West"_s, u"tplink"_s, u"10.10.2.15"_s, u"sector"_s, u"3"_s, u"online"_s);
+    west.via = u"ping"_s;
+    west.apiState = u"closed"_s;
+    west.model.clear();
+    west.modelLong.clear();
+    startState(west, now, 2 * 86400);
+    SampleDevice market
+        = sampleDevice(u"16"_s, QString(), u"airmax"_s, u"10.10.3.16"_s, u"sector"_s, u"3"_s, u"pending"_s);
+    startState(market, now, 30);
+    SampleDevice core
+        = sampleDevice(u"21"_s, u"Core switch"_s, u"cisco"_s, u"10.10.0.2"_s, u"switch"_s, u"1"_s, u"online"_s);
+    core.via = u"snmp"_s;
+    core.community = u"sample-community"_s;
+    core.portsTotal = 24;
+    core.portsUp = 5;
+    startState(core, now, 40 * 86400);
+    SampleDevice towerSwitch
+        = sampleDevice(u"22"_s, u"Tower switch"_s, u"mikrotik"_s, u"10.10.0.3"_s, u"switch"_s, u"2"_s, u"offline"_s);
+    towerSwitch.mutedUntil = now + 4 * 3600;
+    startState(towerSwitch, now, 2 * 3600);
+    SampleDevice ptpA
+        = sampleDevice(u"31"_s, u"PTP Center A"_s, u"mimosa"_s, u"10.20.0.1"_s, u"link_master"_s, u"1"_s, u"online"_s);
+    ptpA.phyRate = u"650"_s;
+    startState(ptpA, now, 6 * 86400);
+    SampleDevice ptpB
+        = sampleDevice(u"32"_s, u"PTP North B"_s, u"mimosa"_s, u"10.20.0.2"_s, u"link_slave"_s, u"2"_s, u"online"_s);
+    startState(ptpB, now, 6 * 86400);
+    SampleDevice hopA
+        = sampleDevice(u"33"_s, u"Hop Bridge A"_s, u"ubnt"_s, u"10.20.1.1"_s, u"link_master"_s, u"2"_s, u"online"_s);
+    startState(hopA, now, 86400);
+    SampleDevice hopB
+        = sampleDevice(u"34"_s, u"Hop Bridge B"_s, u"ubnt"_s, u"10.20.1.2"_s, u"link_slave"_s, u"3"_s, u"flap"_s);
+    hopB.flapSeconds = 60;
+    hopB.flapPhase = 1;
+    startState(hopB, now, 300);
+    SampleDevice lone
+        = sampleDevice(u"35"_s, u"Farm link"_s, u"mikrotik"_s, u"10.20.2.1"_s, u"link_master"_s, u"3"_s, u"online"_s);
+    startState(lone, now, 7200);
+    n.devices = {north, east, south, old, west, market, core, towerSwitch, ptpA, ptpB, hopA, hopB, lone};
+    n.links = {{u"31"_s, u"32"_s}, {u"33"_s, u"34"_s}, {u"35"_s, QString()}};
+    return n;
+}
+
+DevicesNetwork largeNetwork(int size, qint64 now)
+{
+    DevicesNetwork n;
+    for (int t = 1; t <= 10; ++t)
+        n.towers.append({QString::number(t), u"Tower %1"_s.arg(t)});
+    static const QStringList types{u"mikrotik"_s, u"ubnt"_s, u"mimosa"_s, u"tplink"_s, u"ruijie"_s};
+    for (int i = 0; i < size; ++i) {
+        // Six in ten online, one in ten unstable, two offline, one flapping.
+        const int slot = i % 10;
+        const QString behaviour = slot < 6 ? u"online"_s
+            : slot == 6                    ? u"unstable"_s
+            : slot < 9                     ? u"offline"_s
+                                           : u"flap"_s;
+        SampleDevice d = sampleDevice(QString::number(1000 + i), u"Sector %1"_s.arg(i + 1), types[i % types.size()],
+            u"10.%1.%2.%3"_s.arg(30 + i / 65536).arg((i / 256) % 256).arg(i % 256), u"sector"_s,
+            QString::number(i % 10 + 1), behaviour);
+        d.flapSeconds = 30 + i % 50;
+        d.clients = i % 40;
+        startState(d, now, 3600 + i * 37);
+        n.devices.append(d);
+    }
+    return n;
+}
+
+QString uptimeOf(const SampleDevice& d, qint64 now)
+{
+    const qint64 up = qMax<qint64>(0, now - d.since);
+    if (d.type == u"mikrotik")
+        return u"%1w%2d%3h%4m%5s"_s.arg(up / 604800)
+            .arg((up % 604800) / 86400)
+            .arg((up % 86400) / 3600)
+            .arg((up % 3600) / 60)
+            .arg(up % 60);
+    return u"%1d %2:%3:%4"_s.arg(up / 86400)
+        .arg((up % 86400) / 3600, 2, 10, QLatin1Char('0'))
+        .arg((up % 3600) / 60, 2, 10, QLatin1Char('0'))
+        .arg(up % 60, 2, 10, QLatin1Char('0'));
+}
+
+json::object deviceJson(const SampleDevice& d)
+{
+    json::object o;
+    o["id"] = text(d.id);
+    o["name"] = text(d.name);
+    o["type"] = text(d.type);
+    o["ip_address"] = text(d.ip);
+    o["username"] = text(d.username);
+    o["password"] = text(d.password);
+    o["snmp_community"] = text(d.community);
+    if (d.portAsText)
+        o["port"] = text(QString::number(d.port));
+    else
+        o["port"] = d.port;
+    o["interface_name"] = text(d.interfaceName);
+    o["category"] = text(d.category);
+    o["parent_id"] = nullptr;
+    o["tower_id"] = text(d.towerId);
+    o["notes"] = "";
+    o["alert_monitored"] = d.category != u"link_slave";
+    o["muted_until"] = d.mutedUntil;
+    o["created_at"] = text(d.createdAt);
+    return o;
+}
+
+// A rate that moves a little with the time, as a live reading does.
+QString rateText(int base, qint64 now, int salt)
+{
+    const int wobble = int((now * 7 + salt * 13) % 23) - 11;
+    return u"%1 Mbps"_s.arg(qMax(1, base + wobble));
+}
+
+json::object statusJson(const SampleDevice& d, qint64 now, bool details)
+{
+    json::object o;
+    o["status"] = text(d.state);
+    const bool online = d.state == u"online";
+    o["latency"] = online ? 2 + int(now % 5) : 0;
+    o["uptime"] = online ? text(uptimeOf(d, now)) : json::value("");
+    o["version"] = text(d.version);
+    o["via"] = text(d.via);
+    if (!d.apiState.isEmpty())
+        o["api_state"] = text(d.apiState);
+    if (!d.snmpState.isEmpty())
+        o["snmp_state"] = text(d.snmpState);
+    o["quality"] = d.behaviour == u"unstable" ? "unstable" : "ok";
+    o["loss"] = d.behaviour == u"unstable" ? 8 + int(now % 9) : 0;
+    o["since"] = d.since;
+    o["last_seen"] = online ? now : d.since;
+    if (!d.model.isEmpty()) {
+        o["model"] = text(d.model);
+        o["model_long"] = text(d.modelLong);
+    }
+    if (d.category != u"switch") {
+        o["signal"] = online ? text(d.signal) : json::value("");
+        o["ccq"] = online ? text(d.ccq) : json::value("-");
+        o["clients_count"] = online ? d.clients : 0;
+        if (!d.phyRate.isEmpty())
+            o["phy_rate"] = text(d.phyRate);
+    }
+    o["ether_speed"] = online ? text(d.etherSpeed) : json::value("-");
+    if (d.portsTotal > 0) {
+        o["ports_up"] = text(QString::number(d.portsUp));
+        o["ports_total"] = d.portsTotal;
+        o["traffic_port"] = "Gi0/1";
+    }
+    // Devices read by ping report no load.
+    if (d.via != u"ping")
+        o["cpu"] = online ? 10 + int(now % 30) : 0;
+    if (details) {
+        const qint64 salt = d.id.toLongLong();
+        o["tx"] = online ? text(rateText(d.txMbps, now, int(salt))) : json::value("");
+        o["rx"] = online ? text(rateText(d.rxMbps, now, int(salt) + 1)) : json::value("");
+        json::array clients;
+        for (int i = 0; online && i < qMin(d.clients, 12); ++i) {
+            json::object c;
+            c["name"] = text(u"client-%1"_s.arg(i + 1));
+            c["ip"] = text(u"10.99.%1.%2"_s.arg(salt % 200).arg(i + 10));
+            c["mac"] = text(u"AA-BB-CC-%1-%2-%3"_s.arg(salt % 90 + 10).arg(i + 10).arg(i * 3 + 10));
+            c["signal"] = text(u"%1"_s.arg(-55 - (i * 3) % 35));
+            c["tx_rate"] = "130Mbps";
+            c["rx_rate"] = "117Mbps";
+            c["uptime"] = text(u"%1h%2m"_s.arg(i + 1).arg(i * 7 % 60));
+            clients.push_back(std::move(c));
+        }
+        o["clients_list"] = std::move(clients);
+        json::array ports;
+        for (int i = 0; i < d.portsTotal; ++i) {
+            json::object p;
+            p["i"] = i + 1;
+            p["n"] = text(u"Gi0/%1"_s.arg(i + 1));
+            const bool up = i < d.portsUp;
+            if (up)
+                p["s"] = "up";
+            p["sp"] = up ? 1000 : 0;
+            p["dx"] = up ? "full" : "";
+            p["rx"] = up ? 1000000 + i * 5000 : 0;
+            p["tx"] = up ? 400000 + i * 3000 : 0;
+            p["er"] = 0;
+            ports.push_back(std::move(p));
+        }
+        o["ports"] = std::move(ports);
+    }
+    return o;
+}
+
+std::optional<Reply> refuseDevices(const Call& call)
+{
+    return call.refuseUnless(u"view_devices"_s);
+}
+
+DevicesNetwork& networkOf(const Call& call)
+{
+    const qint64 now = call.world.now().toSecsSinceEpoch();
+    DevicesNetwork& network = call.world.devices().networkOf(call.ownerId, now);
+    network.advance(now);
+    return network;
+}
+
+Reply listDevices(const Call& call)
+{
+    if (auto refused = refuseDevices(call))
+        return *refused;
+    const qint64 now = call.world.now().toSecsSinceEpoch();
+    DevicesNetwork& network = networkOf(call);
+    json::array towers;
+    for (const SampleTower& t : network.towers) {
+        json::object o;
+        o["id"] = text(t.id);
+        o["name"] = text(t.name);
+        towers.push_back(std::move(o));
+    }
+    json::array sectors;
+    json::object statuses;
+    for (const SampleDevice& d : network.devices) {
+        if (d.category == u"sector" || d.category == u"switch")
+            sectors.push_back(deviceJson(d));
+        statuses[jsonText(d.id)] = statusJson(d, now, false);
+    }
+    json::array links;
+    for (const SampleLink& l : network.links) {
+        json::object o;
+        const SampleDevice* master = network.device(l.masterId);
+        const SampleDevice* slave = l.slaveId.isEmpty() ? nullptr : network.device(l.slaveId);
+        o["master"] = master ? json::value(deviceJson(*master)) : json::value(nullptr);
+        o["slave"] = slave ? json::value(deviceJson(*slave)) : json::value(nullptr);
+        links.push_back(std::move(o));
+    }
+    json::object counts;
+    counts["towers"] = network.towers.size();
+    counts["sectors"] = sectors.size();
+    counts["links"] = links.size();
+    counts["devices"] = network.devices.size();
+    json::object data;
+    data["towers"] = std::move(towers);
+    data["sectors"] = std::move(sectors);
+    data["links"] = std::move(links);
+    data["statuses"] = std::move(statuses);
+    data["next_since"] = now;
+    data["counts"] = std::move(counts);
+    return Reply::success(std::move(data));
+}
+
+Reply cachedStatuses(const Call& call)
+{
+    if (auto refused = refuseDevices(call))
+        return *refused;
+    const qint64 now = call.world.now().toSecsSinceEpoch();
+    DevicesNetwork& network = networkOf(call);
+    const QString sinceText = call.text(u"since").trimmed();
+    const qint64 since = sinceText.toLongLong();
+    json::object statuses;
+    for (const SampleDevice& d : network.devices)
+        if (since <= 0 || d.changedAt > since)
+            statuses[jsonText(d.id)] = statusJson(d, now, false);
+    json::object data;
+    data["statuses"] = std::move(statuses);
+    data["next_since"] = now;
+    data["full"] = since <= 0;
+    return Reply::success(std::move(data));
+}
+
+Reply freshStatuses(const Call& call)
+{
+    if (auto refused = refuseDevices(call))
+        return *refused;
+    const qint64 now = call.world.now().toSecsSinceEpoch();
+    json::object statuses;
+    for (const SampleDevice& d : networkOf(call).devices)
+        statuses[jsonText(d.id)] = statusJson(d, now, false);
+    json::object data;
+    data["statuses"] = std::move(statuses);
+    return Reply::success(std::move(data));
+}
+
+Reply deviceStatus(const Call& call)
+{
+    if (auto refused = refuseDevices(call))
+        return *refused;
+    const QString id = call.text(u"id").trimmed();
+    if (id.isEmpty())
+        return Reply::missingField(u"id"_s);
+    const SampleDevice* d = networkOf(call).device(id);
+    if (!d)
+        return Reply::notFound(u"No such device."_s);
+    return Reply::success(statusJson(*d, call.world.now().toSecsSinceEpoch(), true));
+}
+
+Reply muteDevice(const Call& call)
+{
+    const QString id = call.text(u"id").trimmed();
+    if (id.isEmpty())
+        return Reply::missingField(u"id"_s);
+    bool ok = false;
+    const qint64 minutes = call.text(u"minutes").trimmed().toLongLong(&ok);
+    if (!ok || minutes < 0 || minutes > 525600)
+        return Reply::badRequest(u"\"minutes\" must be a whole number of minutes up to a year."_s);
+    SampleDevice* d = networkOf(call).device(id);
+    if (!d)
+        return Reply::notFound(u"No such device."_s);
+    d->mutedUntil = minutes > 0 ? call.world.now().toSecsSinceEpoch() + minutes * 60 : 0;
+    json::object data;
+    data["muted_until"] = d->mutedUntil;
+    return Reply::success(std::move(data), minutes > 0 ? u"Muted."_s : u"Unmuted."_s);
+}
 
 json::object alertSettingsJson(const AlertSettings& s)
 {
@@ -73,8 +465,21 @@ Reply registerPushToken(const Call& call)
 
 } // namespace
 
+DevicesNetwork& DevicesWorld::networkOf(qint64 ownerId, qint64 now)
+{
+    auto it = m_networks.find(ownerId);
+    if (it == m_networks.end())
+        it = m_networks.insert(ownerId, size > 0 ? largeNetwork(size, now) : smallNetwork(now));
+    return *it;
+}
+
 void addDeviceRoutes(Routes& routes)
 {
+    routes.get(u"orvex-api/devices/list.php"_s, Access::signedIn, listDevices);
+    routes.get(u"orvex-api/devices/cached_statuses.php"_s, Access::signedIn, cachedStatuses);
+    routes.post(u"orvex-api/devices/statuses.php"_s, Access::signedIn, freshStatuses);
+    routes.post(u"orvex-api/devices/status.php"_s, Access::signedIn, deviceStatus);
+    routes.post(u"orvex-api/devices/mute.php"_s, Access::manager, muteDevice);
     routes.get(u"orvex-api/devices/alert_settings.php"_s, Access::manager, alertSettings);
     routes.post(u"orvex-api/devices/alert_settings.php"_s, Access::manager, saveAlertSettings);
     routes.post(u"orvex-api/devices/register_fcm.php"_s, Access::signedIn, registerPushToken);

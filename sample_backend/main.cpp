@@ -41,6 +41,9 @@ int main(int argc, char* argv[])
     parser.addOption({u"subscribers"_s, u"Number of subscribers of the sample world (default 300)."_s, u"N"_s});
     parser.addOption({u"debtors"_s,
         u"Number of debtors on the first router (default: about one subscriber in six of each router)."_s, u"N"_s});
+    parser.addOption({u"devices"_s,
+        u"Broadcast devices of the manager's watched network over ten towers, six in ten online (default: a small drawn network)."_s,
+        u"N"_s});
     parser.addOption({u"delay-ms"_s, u"Waits N ms before every answer, like a slow network."_s, u"N"_s});
     parser.addOption({u"fresh"_s,
         u"Starts as a backend installed a moment ago: the first super admin is still to be created (first setup)."_s});
@@ -59,6 +62,7 @@ int main(int argc, char* argv[])
     const int port = positiveOption(parser, u"port"_s, 0, 65535, &ok);
     options.subscribers = positiveOption(parser, u"subscribers"_s, 300, 200000, &ok);
     options.firstRouterDebtors = positiveOption(parser, u"debtors"_s, -1, 200000, &ok);
+    options.devices = positiveOption(parser, u"devices"_s, 0, 20000, &ok);
     options.delay = std::chrono::milliseconds(positiveOption(parser, u"delay-ms"_s, 0, 60000, &ok));
     options.freshInstall = parser.isSet(u"fresh"_s);
     options.setupKey = parser.value(u"setup-key"_s);

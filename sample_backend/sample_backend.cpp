@@ -60,7 +60,8 @@ void SampleBackend::respond(const QHttpServerRequest& request, QTcpSocket* socke
 SampleBackend::SampleBackend(const Options& options, QObject* parent)
     : QAbstractHttpServer(parent),
       m_options(options),
-      m_world(World::Options{options.subscribers, options.firstRouterDebtors, options.today, options.clock})
+      m_world(World::Options{
+          options.subscribers, options.firstRouterDebtors, options.today, options.clock, options.devices})
 {
     addAllRoutes(m_routes);
     m_world.setupKey = options.setupKey;

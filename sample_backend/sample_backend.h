@@ -26,6 +26,8 @@ public:
         QDate today;
         // The clock of the answers; none: the real one (tests fix it).
         std::function<QDateTime()> clock;
+        // Broadcast devices of each manager's watched network; 0: the small drawn network.
+        int devices = 0;
         // A backend installed a moment ago: no super admin yet, created once with this key.
         bool freshInstall = false;
         QString setupKey;

@@ -63,6 +63,7 @@ qint64 Debtor::partialTotal() const
 World::World(Options options)
     : m_today(options.today.isValid() ? options.today : QDate::currentDate()), m_clock(std::move(options.clock))
 {
+    m_devices.size = qMax(0, options.devices);
     seed(qMax(0, options.subscribers), options.firstRouterDebtors);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sample_backend/devices_world.h"
 #include "sample_backend/inventory_book.h"
 #include "sample_backend/json_text.h"
 #include "sample_backend/nano_world.h"
@@ -226,6 +227,8 @@ public:
         QDate today; // invalid: the local date of the start
         // The time of the answers (expiry windows, stamps of new records); none: the real clock.
         std::function<QDateTime()> clock;
+        // Broadcast devices of each manager's watched network; 0: the small drawn network.
+        int devices = 0;
     };
 
     explicit World(Options options);
@@ -281,6 +284,8 @@ public:
     WhatsAppSettings& whatsappSettings(qint64 routerId) { return m_whatsapp[routerId]; }
     // The subscribers' radios and the Nano logins.
     NanoWorld& nano() { return m_nano; }
+    // The managers' watched networks (devices_area.cpp).
+    DevicesWorld& devices() { return m_devices; }
 
     // Client operation ids of operations that were carried out.
     bool wasApplied(const QString& clientOpId) const { return m_appliedOps.contains(clientOpId); }
@@ -317,6 +322,7 @@ private:
     QHash<qint64, AlertSettings> m_alertSettings;
     QHash<qint64, WhatsAppSettings> m_whatsapp;
     NanoWorld m_nano;
+    DevicesWorld m_devices;
     QSet<QString> m_appliedOps;
     QHash<QByteArray, qint64> m_counters;
 };

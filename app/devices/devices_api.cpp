@@ -18,4 +18,52 @@ QCoro::Task<ApiResult<DeviceAlertSettings>> DevicesApi::saveDeviceAlertSettings(
         &DeviceAlertSettings::fromJson);
 }
 
+QCoro::Task<ApiResult<DevicesList>> DevicesApi::listDevices() const
+{
+    return runRequest<DevicesList>(
+        call(forSessionSystem(ApiRequest::get(u"orvex-api/devices/list.php"_s))), &DevicesList::fromJson);
+}
+
+QCoro::Task<ApiResult<StatusDelta>> DevicesApi::cachedStatuses(qint64 since) const
+{
+    QList<std::pair<QString, QString>> query;
+    if (since > 0)
+        query.append({u"since"_s, QString::number(since)});
+    query.append({u"lite"_s, u"1"_s});
+    return runRequest<StatusDelta>(
+        call(forSessionSystem(ApiRequest::get(u"orvex-api/devices/cached_statuses.php"_s, std::move(query)))),
+        &StatusDelta::fromJson);
+}
+
+QCoro::Task<ApiResult<StatusEntries>> DevicesApi::freshStatuses(bool force) const
+{
+    MultipartForm form;
+    if (force)
+        form.addField(u"force"_s, u"1"_s);
+    form.addField(u"max_age"_s, u"180"_s);
+    return runRequest<StatusEntries>(
+        call(forSessionSystem(ApiRequest::postForm(u"orvex-api/devices/statuses.php"_s, std::move(form)))),
+        &parseFreshStatuses);
+}
+
+QCoro::Task<ApiResult<DeviceStatus>> DevicesApi::deviceDetails(const QString& id) const
+{
+    MultipartForm form;
+    form.addField(u"id"_s, id);
+    form.addField(u"mode"_s, u"details"_s);
+    return runRequest<DeviceStatus>(
+        call(forSessionSystem(ApiRequest::postForm(u"orvex-api/devices/status.php"_s, std::move(form)))),
+        &DeviceStatus::fromJson);
+}
+
+QCoro::Task<ApiResult<qint64>> DevicesApi::muteDevice(const QString& id, qint64 minutes) const
+{
+    MultipartForm form;
+    form.addField(u"id"_s, id);
+    form.addField(u"minutes"_s, QString::number(minutes));
+    return runRequest<qint64>(
+        call(forSessionSystem(ApiRequest::postForm(u"orvex-api/devices/mute.php"_s, std::move(form)))),
+        &parseMutedUntil);
+}
+
 } // namespace orvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/devices/device_alert_settings.h"
+#include "app/devices/device_records.h"
 #include "app/net/area_api.h"
 
 namespace orvex {
@@ -13,6 +14,17 @@ public:
 
     QCoro::Task<ApiResult<DeviceAlertSettings>> fetchDeviceAlertSettings() const;
     QCoro::Task<ApiResult<DeviceAlertSettings>> saveDeviceAlertSettings(JsonObject changes) const;
+
+    // The towers, devices, links and their last known statuses.
+    QCoro::Task<ApiResult<DevicesList>> listDevices() const;
+    // The statuses that changed since the cursor; "since" goes only above 0.
+    QCoro::Task<ApiResult<StatusDelta>> cachedStatuses(qint64 since) const;
+    // A fresh read of every status; "force" goes only when forced.
+    QCoro::Task<ApiResult<StatusEntries>> freshStatuses(bool force) const;
+    // One device's detailed status (clients, ports, rates).
+    QCoro::Task<ApiResult<DeviceStatus>> deviceDetails(const QString& id) const;
+    // Mutes the device's alerts for `minutes` (0 unmutes); the new end of the mute.
+    QCoro::Task<ApiResult<qint64>> muteDevice(const QString& id, qint64 minutes) const;
 };
 
 } // namespace orvex

@@ -197,6 +197,14 @@ enum class Icon : char16_t {
     radioChecked = 0xe837,
     radioUnchecked = 0xe836,
     keyboardArrowUp = 0xe316,
+    notificationsOff = 0xe7f6,
+    searchOff = 0xea76,
+    link = 0xe157,
+    linkOff = 0xe16f,
+    addLink = 0xe178,
+    deviceHub = 0xe335,
+    settingsInputAntenna = 0xe8bf,
+    portableWifiOff = 0xe0ce,
 };
 
 // The family name of the icon font.

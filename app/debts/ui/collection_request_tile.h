@@ -109,9 +109,6 @@ private:
 // points down in a scroll view (`topGap`), so that a pull still refreshes it.
 QScrollArea* collectionsEmptyView(Icon icon, const QString& text, int topGap = 100, QWidget* below = nullptr);
 
-// Runs `refresh` when the list is pulled down at its top (wheel or drag) or on F5.
-void installPullToRefresh(QScrollArea* scroll, std::function<void()> refresh);
-
 // A vertical scroll list of widgets with the collectors' screens' margins.
 QScrollArea* collectionsList(const QList<QWidget*>& rows);
 

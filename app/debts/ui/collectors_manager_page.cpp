@@ -15,6 +15,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/haptics.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"

@@ -298,10 +298,6 @@ private:
 QCoro::Task<bool> showDebtConfirmSheet(QWidget* context, qint64 amount, Debtor debtor, QString message, QString title,
     QString totalLabel, Icon icon = Icon::payments);
 
-// Lets managers through, and collectors whose permissions grant `permission`; otherwise warns
-// ("col_not_permitted"), reloads the user and answers true (blocked). Without a permission every
-// collector is blocked.
-bool guardCollectorPermission(AppController* controller, const std::optional<QString>& permission);
 // Whether the signed-in user may do what `permission` guards (collectors by their map).
 bool isActionPermitted(const AppController* controller, const QString& permission);
 // Whether subscribers' phone numbers, calls and WhatsApp chats are shown: managers always,

@@ -24,6 +24,7 @@
 #include "app/kit/ui_style.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
+#include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
 #include <QAbstractButton>
@@ -53,15 +54,6 @@ bool isActionPermitted(const AppController* controller, const QString& permissio
 bool mayShowPhone(const AppController* controller)
 {
     return isActionPermitted(controller, u"show_phone"_s);
-}
-
-bool guardCollectorPermission(AppController* controller, const std::optional<QString>& permission)
-{
-    if (!controller || userHasPermission(controller->state().user, permission))
-        return false;
-    showToast(translate("col_not_permitted"), ToastType::warning);
-    detach(controller->refreshCurrentUser(true));
-    return true;
 }
 
 namespace {

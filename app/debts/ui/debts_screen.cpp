@@ -15,6 +15,7 @@
 #include "app/kit/page_table.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/ui_style.h"
+#include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
 #include <QGraphicsOpacityEffect>

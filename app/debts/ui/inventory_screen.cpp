@@ -18,6 +18,7 @@
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/net/router_ref.h"
+#include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
 #include <QBoxLayout>

@@ -11,6 +11,7 @@
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/error_retry_view.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/session/app_controller.h"

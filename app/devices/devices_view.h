@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/base/providers.h"
+#include "app/devices/device_records.h"
+
+#include <QHash>
+#include <QObject>
+
+namespace orvex {
+
+// What the devices tab shows of the list: the tower chosen, the search and its chips, and the
+// three category pages with their counts. Pure but for the filter notifier.
+
+enum class DevicesFilter { all, down, unstable, muted };
+
+struct DevicesFilterState
+{
+    bool searchOpen = false;
+    QString query; // as typed
+    DevicesFilter filter = DevicesFilter::all;
+    bool operator==(const DevicesFilterState&) const = default;
+};
+
+// The search is open and narrows something (a query or a chip other than all).
+bool isFilteringActive(const DevicesFilterState& state);
+// Whether a device passes the search: by name (any case) or by address as stored, then by chip.
+bool matchesDevicesFilter(
+    const MonitoredDevice& device, const DeviceStatus* status, const DevicesFilterState& state, qint64 nowSecs);
+// Offline for over a week (604,800 s or more).
+bool isLongDown(const DeviceStatus* status, qint64 nowSecs);
+
+struct CategoryCounts
+{
+    int count = 0;
+    int online = 0;
+    int offline = 0;
+    bool operator==(const CategoryCounts&) const = default;
+};
+
+// The three pages after the tower and the search, in the list's order.
+struct DevicesPages
+{
+    QList<MonitoredDevice> broadcast;
+    QList<MonitoredDevice> switches;
+    QList<DeviceLink> links;
+    CategoryCounts broadcastCounts;
+    CategoryCounts switchCounts;
+    CategoryCounts linkCounts;
+};
+
+using StatusMap = QHash<QString, DeviceStatus>;
+
+DevicesPages devicesPages(const DevicesList& list, const StatusMap& statuses, const QString& selectedTowerId,
+    const DevicesFilterState& filter, qint64 nowSecs);
+
+// A device page split for the long-down group: the others first, then those down for a week.
+struct LongDownSplit
+{
+    QList<MonitoredDevice> normal;
+    QList<MonitoredDevice> longDown;
+};
+LongDownSplit splitLongDown(const QList<MonitoredDevice>& devices, const StatusMap& statuses, qint64 nowSecs);
+
+// The application-wide search state of the devices tab; the header's search toggle and the tab's
+// search bar share it, and it outlives the tab.
+class DevicesFilterNotifier final : public QObject
+{
+    Q_OBJECT
+public:
+    const DevicesFilterState& state() const { return m_state; }
+    // Opens or closes the bar; either way the query and the chip start over.
+    void toggleSearch();
+    void setQuery(const QString& query);
+    void setFilter(DevicesFilter filter);
+
+signals:
+    void changed();
+
+private:
+    void set(DevicesFilterState next);
+    DevicesFilterState m_state;
+};
+
+inline const Provider<DevicesFilterNotifier> devicesFilterProvider{
+    "devicesFilterProvider", [](ProviderScope&) { return std::make_shared<DevicesFilterNotifier>(); }};
+
+} // namespace orvex

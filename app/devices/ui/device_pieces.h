@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/devices/device_records.h"
+#include "app/kit/icons.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace orvex {
+
+class StatusDot;
+
+// The colour of a device brand (the avatar's glyph, the editors): MikroTik and Mimosa the accent,
+// UBNT green, Ruijie red, TP-Link and Cisco their own blues, any other amber.
+QColor deviceTypeColor(const QString& type);
+// The glyph of a brand: a router, an antenna, a hub for Mimosa and TP-Link, a switch for Ruijie and
+// Cisco, and a tower for any other.
+Icon brandGlyphFor(const QString& type);
+
+// A small tinted chip: a glyph and a text (left to right) in one colour on a faint tint of it with a
+// thin border; tappable when given an action.
+class DeviceChip final : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Size { normal, mini };
+    DeviceChip(Icon icon, QString text, QColor color, Size size = Size::normal, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+    void setColor(const QColor& color);
+    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+    // A chip without a glyph (the read-method badge, CCQ).
+    void setGlyphShown(bool shown);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Icon m_icon;
+    QString m_text;
+    QColor m_color;
+    Size m_size;
+    bool m_glyph = true;
+    std::function<void()> m_onTap;
+};
+
+// The device's picture: the brand glyph in its colour (the pictures come later) with the status dot
+// at its bottom-end corner.
+class DeviceAvatar final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DeviceAvatar(int size = 84, QWidget* parent = nullptr);
+    void setDevice(const QString& type, const DeviceStatus* status);
+    StatusDot* dot() const { return m_dot; }
+    QSize sizeHint() const override { return {m_size, m_size}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int m_size;
+    QString m_type;
+    StatusDot* m_dot;
+};
+
+// One status line: "checking", offline (since when), or the uptime in green with the loss of an
+// unstable device in amber. Absent when it has nothing to say.
+class DeviceStatusLine final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DeviceStatusLine(bool centred, QWidget* parent = nullptr);
+    void setStatus(const DeviceStatus* status, const QString& type, const QString& language, qint64 nowSecs);
+    QString mainText() const { return m_main; }
+    QString lossText() const { return m_loss; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_centred;
+    QString m_main;
+    QString m_loss;
+    QColor m_color;
+    Icon m_icon = Icon::hourglassEmpty;
+};
+
+// The live TX/RX panel of an open card: a spinner while the first details load, else the two
+// rates ("—" when empty), TX in amber and RX in green.
+class TxRxPanel final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TxRxPanel(QWidget* parent = nullptr);
+    void setReading(const DeviceStatus* status, bool loading);
+    QString txText() const { return m_tx; }
+    QString rxText() const { return m_rx; }
+    bool showsSpinner() const { return m_spinning; }
+    QSize sizeHint() const override { return {200, 62}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* m_spinner;
+    QString m_tx;
+    QString m_rx;
+    bool m_spinning = false;
+};
+
+// A small square button of the cards: the colour's tint and ring around the glyph.
+class CardIconButton final : public QWidget
+{
+    Q_OBJECT
+public:
+    CardIconButton(Icon icon, QColor color, QString tooltip, std::function<void()> onTap, int box = 24, int glyph = 13,
+        QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {m_box, m_box}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Icon m_icon;
+    QColor m_color;
+    std::function<void()> m_onTap;
+    int m_box;
+    int m_glyph;
+};
+
+// The device's address as an underlined accent link that opens "http://" + address; "—" in grey
+// and inert when empty.
+QLabel* deviceAddressLink(const QString& address, QWidget* parent = nullptr);
+
+} // namespace orvex
