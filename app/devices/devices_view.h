@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/enums.h"
 #include "app/base/providers.h"
 #include "app/devices/device_records.h"
 
@@ -10,8 +11,6 @@ namespace orvex {
 
 // What the devices tab shows of the list: the tower chosen, the search and its chips, and the
 // three category pages with their counts. Pure but for the filter notifier.
-
-enum class DevicesFilter { all, down, unstable, muted };
 
 struct DevicesFilterState
 {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace orvex {
+
+class AnimationActivity;
+class AppController;
+class DevicesFilterNotifier;
+class DevicesScreenState;
+struct MonitoredDevice;
+
+// The devices tab: the tower strip, the search bar with its chips, the three category tabs with
+// their counts and add button, and the pages of device and link cards with the long-down group.
+// Laid out right to left in both languages. Polls only while it can be seen.
+class DevicesScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    DevicesScreen(AppController* controller, DevicesFilterNotifier* filter, QWidget* parent = nullptr);
+    ~DevicesScreen() override;
+
+    DevicesScreenState& state() const { return *m_state; }
+    int currentCategory() const { return m_category; }
+    void setCategory(int index);
+
+private:
+    void rebuild();
+    void refreshReadings();
+    QWidget* buildBody();
+    QWidget* buildTowerStrip();
+    QWidget* buildSearchBar();
+    QWidget* buildCategoryTabs();
+    QScrollArea* buildPage(int index);
+    void openMenu(const MonitoredDevice& device);
+    void openPlaceholder(const QString& arabic, const QString& english);
+    QString language() const;
+
+    QPointer<AppController> m_controller;
+    QPointer<DevicesFilterNotifier> m_filter;
+    DevicesScreenState* m_state;
+    AnimationActivity* m_activity;
+    QVBoxLayout* m_column;
+    QWidget* m_body = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    int m_category = 0;
+    QString m_shapeKey;
+    QList<QPointer<QWidget>> m_cards;
+};
+
+} // namespace orvex

@@ -1,0 +1,207 @@
+// The devices tab over a controller signed in to the sample backend as its manager: the pages and
+// their counts, the long-down group, the search, a live panel, and the menu's mute.
+
+#include "../controller/controller_fixture.h"
+
+#include "app/base/detach.h"
+#include "app/base/texts.h"
+#include "app/devices/devices_screen_state.h"
+#include "app/devices/devices_view.h"
+#include "app/devices/ui/device_cards.h"
+#include "app/devices/ui/device_menu_sheet.h"
+#include "app/devices/ui/device_pieces.h"
+#include "app/devices/ui/devices_screen.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/overlay_host.h"
+#include "sample_backend/sample_backend.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QStackedWidget>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+struct ScreenFixture
+{
+    QTemporaryDir dir;
+    sample::SampleBackend sample{sample::SampleBackend::Options{}};
+    ScriptedProbe probe;
+    std::shared_ptr<LocalStore> store;
+    std::unique_ptr<AppController> controller;
+    DevicesFilterNotifier filter;
+
+    explicit ScreenFixture(const QString& username = u"manager"_s)
+    {
+        if (sample.start() == 0)
+            qFatal("sample backend did not start");
+        DeploymentSettings settings;
+        settings.backendBaseUrl = sample.baseUrl();
+        overrideDeploymentSettingsForTests(settings);
+        store = await(LocalStore::open(dir.filePath(u"prefs.sqlite"_s), nullptr));
+        const sample::User* user = sample.world().userByUsername(username);
+        const QString token = user->token;
+        store->saveToken(token);
+        auto startup = std::make_shared<StartupState>();
+        startup->settings = defaultSettings();
+        startup->settings.token = token;
+        startup->settings.routerId = u"1"_s;
+        startup->user = SessionUser::fromJson(
+            userJson(QString::number(user->id), user->isCollector() ? u"collector"_s : u"admin"_s).get_object());
+        AppController::Options options;
+        options.probe = probe.probe();
+        controller = std::make_unique<AppController>(store, startup, options);
+    }
+
+    std::unique_ptr<DevicesScreen> show()
+    {
+        auto screen = std::make_unique<DevicesScreen>(controller.get(), &filter);
+        screen->resize(460, 900);
+        OverlayHost::install(screen.get());
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(screen.get()))
+            qFatal("screen not shown");
+        return screen;
+    }
+};
+
+void shoot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(350);
+    widget->window()->grab().save(folder + u'/' + name + u".png"_s);
+}
+
+void applyLook(const QString& language, bool light)
+{
+    LanguageScope::current().setCode(language);
+    AppTheme::instance().setLight(light);
+}
+
+template <typename T> QList<T*> visibleChildren(QWidget* root)
+{
+    QList<T*> out;
+    for (T* w : root->findChildren<T*>())
+        if (w->isVisible())
+            out.append(w);
+    return out;
+}
+
+} // namespace
+
+class TestDevicesScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installAppFonts(); }
+    void cleanup() { applyLook(u"en"_s, true); }
+
+    void pagesGroupsAndSearch()
+    {
+        ScreenFixture f;
+        const std::pair<QString, bool> looks[] = {{u"ar"_s, false}, {u"ar"_s, true}, {u"en"_s, true}, {u"en"_s, false}};
+        for (const auto& [language, light] : looks) {
+            applyLook(language, light);
+            auto screen = f.show();
+            QVERIFY(QTest::qWaitFor([&] { return !visibleChildren<DeviceCard>(screen.get()).isEmpty(); }, 8000));
+            QCOMPARE(screen->layoutDirection(), Qt::RightToLeft);
+            const QString look = language + (light ? u"_light"_s : u"_dark"_s);
+            // The old sector is down for ten days: it waits in the closed long-down group.
+            auto* group = screen->findChild<QAbstractButton*>(u"long-down"_s);
+            QVERIFY(group);
+            QVERIFY(!screen->findChild<DeviceCard*>(u"sector-14"_s));
+            shoot(screen.get(), u"devices_broadcast_"_s + look);
+            group->click();
+            QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-14"_s));
+            shoot(screen.get(), u"devices_longdown_"_s + look);
+            screen->state().toggleLongDown();
+
+            screen->setCategory(1);
+            QTRY_VERIFY(!visibleChildren<LinkPairCard>(screen.get()).isEmpty());
+            auto* lone = screen->findChild<LinkPairCard*>(u"link-35-none"_s);
+            QVERIFY(lone);
+            detach(screen->state().toggleLiveTraffic(lone->link().master));
+            auto* hop = screen->findChild<LinkPairCard*>(u"link-31-32"_s);
+            detach(screen->state().toggleLiveTraffic(hop->link().master));
+            QTRY_VERIFY(screen->state().expandLoadingIds().isEmpty());
+            shoot(screen.get(), u"devices_links_open_"_s + look);
+            screen->setCategory(2);
+            QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-21"_s));
+            QVERIFY(screen->findChild<DeviceCard*>(u"sector-21"_s)->chipTexts().contains(u"5/24"_s));
+            shoot(screen.get(), u"devices_switches_"_s + look);
+
+            screen->setCategory(0);
+            auto* north = screen->findChild<DeviceCard*>(u"sector-11"_s);
+            QTRY_VERIFY(north);
+            detach(screen->state().toggleLiveTraffic(north->device()));
+            QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-11"_s)->panel()->isVisible());
+            QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-11"_s)->panel()->txText().endsWith(u"Mbps"_s));
+            shoot(screen.get(), u"devices_card_open_"_s + look);
+            detach(screen->state().toggleLiveTraffic(north->device()));
+
+            // The search: a filter of the down devices, then a query that matches nothing.
+            f.filter.toggleSearch();
+            f.filter.setFilter(DevicesFilter::down);
+            QTRY_VERIFY(!screen->findChild<DeviceCard*>(u"sector-11"_s));
+            QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-14"_s)); // no group while filtering
+            shoot(screen.get(), u"devices_search_down_"_s + look);
+            f.filter.setQuery(u"zzz"_s);
+            QTRY_VERIFY(screen->findChild<QWidget*>(u"noMatch"_s));
+            shoot(screen.get(), u"devices_no_match_"_s + look);
+            f.filter.toggleSearch();
+            f.filter.toggleSearch();
+            QCOMPARE(f.filter.state(), (DevicesFilterState{true, QString(), DevicesFilter::all}));
+            f.filter.toggleSearch();
+
+            // The menus of an unmuted and a muted device.
+            const MonitoredDevice& device = screen->findChild<DeviceCard*>(u"sector-11"_s)->device();
+            DeviceMenuSheet unmuted(device, language, screen->state().nowSecs());
+            unmuted.resize(440, 360);
+            QVERIFY(unmuted.findChild<QAbstractButton*>(u"mute:10080"_s));
+            QVERIFY(!unmuted.findChild<QAbstractButton*>(u"option:unmute"_s));
+            shoot(&unmuted, u"devices_menu_unmuted_"_s + look);
+            MonitoredDevice muted = device;
+            muted.mutedUntil = screen->state().nowSecs() + 3600;
+            DeviceMenuSheet mutedSheet(muted, language, screen->state().nowSecs());
+            mutedSheet.resize(440, 300);
+            QVERIFY(mutedSheet.findChild<QAbstractButton*>(u"option:unmute"_s));
+            QVERIFY(!mutedSheet.findChild<QAbstractButton*>(u"mute:60"_s));
+            shoot(&mutedSheet, u"devices_menu_muted_"_s + look);
+        }
+    }
+
+    void muteReachesTheBackendAndTheCard()
+    {
+        ScreenFixture f;
+        auto screen = f.show();
+        QVERIFY(QTest::qWaitFor([&] { return screen->findChild<DeviceCard*>(u"sector-11"_s); }, 8000));
+        const MonitoredDevice device = screen->findChild<DeviceCard*>(u"sector-11"_s)->device();
+        QVERIFY(!device.isMuted(screen->state().nowSecs()));
+        auto muting = screen->state().setMute(device, 240);
+        QCoro::waitFor(muting);
+        QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-11"_s)
+            && screen->findChild<DeviceCard*>(u"sector-11"_s)->device().isMuted(screen->state().nowSecs()));
+        QVERIFY(screen->findChild<DeviceCard*>(u"sector-11"_s)->findChild<QWidget*>(u"mutedMark"_s)->isVisible());
+    }
+
+    void errorStateAndRetry()
+    {
+        // A collector without the right to see devices: the backend refuses the list.
+        ScreenFixture f(u"collector"_s);
+        applyLook(u"en"_s, false);
+        auto screen = f.show();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QWidget*>(u"devicesError"_s), 20000);
+        shoot(screen.get(), u"devices_error_en_dark"_s);
+    }
+};
+
+QTEST_MAIN(TestDevicesScreen)
+#include "tst_devices_screen.moc"
