@@ -73,6 +73,15 @@ QCoro::Task<CommandResult> partialPaymentCommand(QCoro::Task<ApiResult<QString>>
     co_return commandOk();
 }
 
+// An operation that failed offline and could not be written to the disk is not done and not kept.
+ApiError notKeptError(const QString& language)
+{
+    ApiError error;
+    error.message = appText(language, "op_not_saved_offline");
+    error.offline = true;
+    return error;
+}
+
 } // namespace
 
 DebtsNotifier::DebtsNotifier(
@@ -117,8 +126,8 @@ void DebtsNotifier::releaseRun(const QString& key, const QString& operationId)
 void DebtsNotifier::writeShownCache(const QString& routerId, const QList<Debtor>& debts, const DebtsSummary& summary)
 {
     if (m_prefs)
-        saveDebtsCache(
-            *m_prefs, routerId, DebtsSnapshot{{routerId, m_host.debtsReading().routerName}, summary, debts, 0, {}});
+        saveDebtsCache(*m_prefs, routerId,
+            DebtsSnapshot{{routerId, m_host.debtsReading().routerName}, summary, debts, 0, {}}, m_session.userId());
 }
 
 std::optional<Debtor> DebtsNotifier::shownDebtor(const QString& routerId, const QString& username) const
@@ -189,10 +198,12 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
     m_host.hapticPulse();
     QPointer<DebtsNotifier> guard(this);
     DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseRun(key, opId); }};
+    // False when the disk refused it: then an offline failure cannot be kept for later.
+    bool kept = true;
     if (run.operation) {
         m_outbox.markInFlight(opId);
         auto enqueueCall = m_outbox.enqueueOperation(*run.operation);
-        co_await enqueueCall;
+        kept = co_await enqueueCall;
         if (!guard || !alive())
             co_return;
     }
@@ -218,7 +229,7 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
         co_return;
     }
     const ApiError& error = result.error();
-    if (run.operation && error.offline) {
+    if (run.operation && error.offline && kept) {
         postQueued(*run.operation);
         m_outbox.scheduleRetry();
         co_return;
@@ -234,7 +245,7 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
         });
         writeShownCache(run.routerId, before.debts, before.summary);
     }
-    postFailure(error);
+    postFailure(run.operation && error.offline ? notKeptError(r.language) : error);
     if (stillShown) {
         auto refreshCall = m_host.reloadDebts();
         co_await refreshCall;
@@ -250,10 +261,12 @@ QCoro::Task<> DebtsNotifier::runDebtRequest(DebtRun run)
     const QString opId = run.operation ? run.operation->opId : QString();
     QPointer<DebtsNotifier> guard(this);
     DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseRun(key, opId); }};
+    // False when the disk refused it: then an offline failure cannot be kept for later.
+    bool kept = true;
     if (run.operation) {
         m_outbox.markInFlight(opId);
         auto enqueueCall = m_outbox.enqueueOperation(*run.operation);
-        co_await enqueueCall;
+        kept = co_await enqueueCall;
         if (!guard || !alive())
             co_return;
     }
@@ -279,14 +292,14 @@ QCoro::Task<> DebtsNotifier::runDebtRequest(DebtRun run)
         co_return;
     }
     const ApiError& error = result.error();
-    if (run.operation && error.offline) {
+    if (run.operation && error.offline && kept) {
         postQueued(*run.operation);
         m_outbox.scheduleRetry();
         co_return;
     }
     if (run.operation)
         m_outbox.removePendingOperation(opId);
-    postFailure(error);
+    postFailure(run.operation && error.offline ? notKeptError(r.language) : error);
     if (isCollector() && error.code == 403)
         detach(m_host.reloadUser());
 }
@@ -555,53 +568,28 @@ void DebtsNotifier::setDebtSubscriberQuery(const QString& text)
     m_subscribersDebounce->start();
 }
 
-QCoro::Task<> DebtsNotifier::runPaymentCommand(
-    QString busyKey, QString routerId, QCoro::Task<CommandResult> command, QString successKey)
+QCoro::Task<> DebtsNotifier::cancelPartial(QString routerId, QString username)
 {
-    const DebtsReading& r = m_host.debtsReading();
-    const QString token = r.token;
-    m_host.changeDebts([&](DebtsFields& f) { f.busyKeys.insert(busyKey); });
-    QPointer<DebtsNotifier> guard(this);
-    const CommandResult result = co_await command;
-    if (!guard || !alive())
-        co_return;
-    m_host.changeDebts([&](DebtsFields& f) { f.busyKeys.remove(busyKey); });
-    if (r.token != token)
-        co_return;
-    if (!result.isSuccess()) {
-        // A failed write is shown where the user looks, never only as a quiet notice.
-        const QString message = result.error().message;
-        m_host.showNotice(
-            Notice{message.trimmed().isEmpty() ? u"Unexpected error"_s : message, false, false, NoticeKind::error});
-        co_return;
-    }
-    m_host.showNotice(Notice{appText(r.language, successKey), false, false, NoticeKind::success});
-    if (r.routerId() == routerId)
-        detach(m_host.reloadDebts());
-}
-
-QCoro::Task<> DebtsNotifier::cancelPartial(QString username)
-{
-    const QString key = u"cancelPartial:"_s + username;
-    // The request leaves as soon as it is made: the key is checked first.
-    if (isBusy(key))
-        co_return;
-    const QString routerId = m_host.debtsReading().routerId();
-    const PaymentsApi api(m_session.client());
-    auto command = api.cancelPartial(routerId, username);
-    auto running = runPaymentCommand(key, routerId, std::move(command), u"partial_payment_cancelled_success"_s);
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = u"cancelPartial:"_s + username;
+    run.request
+        = [api = PaymentsApi(m_session.client()), routerId, username] { return api.cancelPartial(routerId, username); };
+    run.successText = u"partial_payment_cancelled_success"_s;
+    auto running = runDebtRequest(std::move(run));
     co_await running;
 }
 
-QCoro::Task<> DebtsNotifier::cancelSinglePartial(QString logId, QString username)
+QCoro::Task<> DebtsNotifier::cancelSinglePartial(QString routerId, QString logId, QString username)
 {
-    const QString key = u"cancelSinglePartial:"_s + username + u':' + logId;
-    if (isBusy(key))
-        co_return;
-    const QString routerId = m_host.debtsReading().routerId();
-    const PaymentsApi api(m_session.client());
-    auto command = api.cancelSinglePartial(routerId, username, logId);
-    auto running = runPaymentCommand(key, routerId, std::move(command), u"partial_payment_cancelled_success"_s);
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = u"cancelSinglePartial:"_s + username + u':' + logId;
+    run.request = [api = PaymentsApi(m_session.client()), routerId, username, logId] {
+        return api.cancelSinglePartial(routerId, username, logId);
+    };
+    run.successText = u"partial_payment_cancelled_success"_s;
+    auto running = runDebtRequest(std::move(run));
     co_await running;
 }
 

@@ -126,8 +126,9 @@ public:
     // Stores the search text at once and searches it 280 ms after the last keystroke.
     void setDebtSubscriberQuery(const QString& text);
 
-    QCoro::Task<> cancelPartial(QString username);
-    QCoro::Task<> cancelSinglePartial(QString logId, QString username);
+    // Cancel a debtor's part payments (all, or one by its log id) on the router they were confirmed for.
+    QCoro::Task<> cancelPartial(QString routerId, QString username);
+    QCoro::Task<> cancelSinglePartial(QString routerId, QString logId, QString username);
 
     // The "cleared" WhatsApp receipt of a debtor whose debt is paid off; not awaited, its failure
     // changes nothing.
@@ -148,8 +149,6 @@ private:
     struct DebtRun;
     QCoro::Task<> runDebtOperation(DebtRun run);
     QCoro::Task<> runDebtRequest(DebtRun run);
-    QCoro::Task<> runPaymentCommand(
-        QString busyKey, QString routerId, QCoro::Task<CommandResult> command, QString successKey);
     bool alive() const;
     bool isCollector() const;
     bool takeBusyKey(const QString& key);

@@ -17,7 +17,8 @@ public:
     virtual ~OutboxEngine() = default;
 
     virtual QString newOperationId() = 0;
-    // True once the operation is on disk. False: the disk refused it and it is not kept.
+    // True once the operation is on disk. False: the disk refused it; it waits in memory until the
+    // caller removes it, and the caller tells the user what became of it.
     virtual QCoro::Task<bool> enqueueOperation(PendingOperation operation) = 0;
     virtual void removePendingOperation(const QString& operationId) = 0;
     virtual void markInFlight(const QString& operationId) = 0;

@@ -149,8 +149,9 @@ public:
     void runLater(std::function<void()> callback, std::chrono::milliseconds delay);
     QCoro::Task<> replayOutbox(bool force = false);
     // Queues a debt operation: in the state (the card shows it queued) once it is on disk. When
-    // the disk refuses it, it is kept in memory all the same and the user is told; false then.
-    QCoro::Task<bool> enqueueOperation(PendingOperation operation);
+    // the disk refuses it, it is kept in memory all the same, and the user is told unless
+    // `tellWhenNotSaved` is false (the caller says what became of it); false then.
+    QCoro::Task<bool> enqueueOperation(PendingOperation operation, bool tellWhenNotSaved = true);
     // `outbox` with what the store must keep besides it: operations still being written and those
     // of the other accounts of this device.
     QList<PendingOperation> withQueuedOperations(QList<PendingOperation> outbox) const;

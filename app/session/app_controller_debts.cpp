@@ -230,7 +230,8 @@ public:
     QString newOperationId() override { return m_c.newOperationId(); }
     QCoro::Task<bool> enqueueOperation(PendingOperation operation) override
     {
-        return m_c.enqueueOperation(std::move(operation));
+        // The debts area tells the user itself what became of an operation the disk refused.
+        return m_c.enqueueOperation(std::move(operation), false);
     }
     void removePendingOperation(const QString& operationId) override { m_c.removePendingOperation(operationId); }
     void markInFlight(const QString& operationId) override { m_c.m_inFlightOperationIds.insert(operationId); }

@@ -2,7 +2,9 @@
 
 #include "app/base/texts.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/debts_cache.h"
 #include "app/debts/debts_notifier.h"
+#include "app/store/prefs_store.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -199,6 +201,67 @@ private slots:
         QCOMPARE(f.postedNotices().last().text, std::make_optional(text("op_queued_pending_sync")));
         // Nothing is done yet: told as information, never as a success.
         QCOMPARE(f.postedNotices().last().kind, NoticeKind::info);
+    }
+
+    // A full disk: an offline payment the disk could not take is not kept. The user is told so as
+    // an error, never that it will be sent, the list comes back as it was and nothing waits.
+    void offlinePaymentTheDiskRefusedIsNotKept_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("month, changed at once") << 0;
+        QTest::newRow("part payment, changed on the answer") << 1;
+    }
+
+    void offlinePaymentTheDiskRefusedIsNotKept()
+    {
+        QFETCH(int, operation);
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        f.backend.setFallback(FakeReply::truncate());
+        f.backend.setDefault(kDebts, FakeReply::truncate()); // no reload puts the list back
+        const auto prefs = f.store->prefs();
+        prefs->setFailWritesForTests(true);
+        auto task = operation == 0 ? c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s)
+                                   : c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 12000);
+        await(std::move(task));
+        QCOMPARE(usernames(c.state()), (QStringList{u"ali"_s, u"omar"_s}));
+        QCOMPARE(c.state().debtsSummary.totalDebtsFull, 87000);
+        QVERIFY(c.state().outbox.isEmpty());
+        QVERIFY(c.state().busyKeys.isEmpty());
+        const QList<Notice> told = f.postedNotices();
+        const auto said = [&](const char* key) {
+            return std::any_of(told.cbegin(), told.cend(), [&](const Notice& n) { return n.text == text(key); });
+        };
+        QVERIFY(!said("op_queued_pending_sync"));
+        const auto error = std::find_if(
+            told.cbegin(), told.cend(), [](const Notice& n) { return n.text == text("op_not_saved_offline"); });
+        QVERIFY(error != told.cend());
+        QCOMPARE(error->kind, NoticeKind::error);
+        QVERIFY(error->shown());
+        // What reaches the disk once it takes writes again holds no operation either.
+        prefs->setFailWritesForTests(false);
+        QVERIFY(prefs->flush());
+        QVERIFY(f.store->readOutbox().isEmpty());
+    }
+
+    // The optimistic change and its rollback are kept in the account's own cache entry, which every
+    // read takes: after a restart the debtor paid offline is still paid. Another account of the
+    // device reads nothing of it.
+    void offlinePaymentIsKeptInTheAccountsCache()
+    {
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        QTRY_VERIFY(readDebtsCache(*f.store->prefs(), u"7"_s, c.currentUserId()));
+        f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::truncate());
+        await(c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s));
+        const std::optional<DebtsSnapshot> cached = readDebtsCache(*f.store->prefs(), u"7"_s, c.currentUserId());
+        QVERIFY(cached);
+        QStringList names;
+        for (const Debtor& d : cached->debts)
+            names.append(d.username);
+        QCOMPARE(names, QStringList{u"ali"_s});
+        QCOMPARE(cached->summary.totalDebtsFull, 57000);
+        QVERIFY(!readDebtsCache(*f.store->prefs(), u"7"_s, u"16"_s));
     }
 
     // A refusal puts the debtor back with the old totals, drops the entry and says why, where the

@@ -103,8 +103,8 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         await(c.refreshDebts(false));
         const int loads = f.backend.count(u"orvex-api/debts/list.php"_s);
-        auto first = c.debts().cancelSinglePartial(u"42"_s, u"ali"_s);
-        await(c.debts().cancelSinglePartial(u"42"_s, u"ali"_s)); // same key while the first runs: ignored
+        auto first = c.debts().cancelSinglePartial(u"7"_s, u"42"_s, u"ali"_s);
+        await(c.debts().cancelSinglePartial(u"7"_s, u"42"_s, u"ali"_s)); // same key while the first runs: ignored
         await(std::move(first));
         QCOMPARE(f.backend.count(path), 1);
         const RecordedRequest sent = f.backend.requestsTo(path).first();
@@ -116,10 +116,39 @@ private slots:
         QVERIFY(c.state().busyKeys.isEmpty());
 
         f.backend.enqueue(u"orvex-api/debts/cancel_partial.php"_s, FakeReply::failure(u"Nothing to cancel"_s, 422));
-        await(c.debts().cancelPartial(u"ali"_s));
+        await(c.debts().cancelPartial(u"7"_s, u"ali"_s));
         QCOMPARE(f.postedNotices().last().text, std::optional(u"Nothing to cancel"_s));
         QCOMPARE(f.postedNotices().last().kind, NoticeKind::error);
         QVERIFY(f.postedNotices().last().shown());
+    }
+
+    // A cancel goes to the router it was confirmed for, through the debt runner: without a router
+    // nothing is sent (it used to leave with an empty router_id).
+    void cancelsKeepTheirRouter_data()
+    {
+        QTest::addColumn<QString>("router");
+        QTest::addColumn<QString>("sent"); // "" nothing sent
+        QTest::newRow("no debts router") << QString() << QString();
+        QTest::newRow("confirmed for another router") << u"3"_s << u"3"_s;
+    }
+
+    void cancelsKeepTheirRouter()
+    {
+        QFETCH(QString, router);
+        QFETCH(QString, sent);
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setFallback(FakeReply::success());
+        auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
+        await(c.debts().cancelPartial(router, u"ali"_s));
+        await(c.debts().cancelSinglePartial(router, u"42"_s, u"ali"_s));
+        for (const QString path :
+            {u"orvex-api/debts/cancel_partial.php"_s, u"orvex-api/debts/cancel_single_partial.php"_s}) {
+            QCOMPARE(f.backend.count(path), sent.isEmpty() ? 0 : 1);
+            if (!sent.isEmpty())
+                QCOMPARE(f.backend.requestsTo(path).first().jsonMember("router_id"), u"\""_s + sent + u"\""_s);
+        }
+        QVERIFY(c.state().busyKeys.isEmpty());
     }
 
     // A partial payment that meets a server error is kept for a replay as the other payments
