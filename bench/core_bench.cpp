@@ -3,12 +3,17 @@
 #include "app/store/prefs_store.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
 #include <boost/json/serialize.hpp>
+
+#include <sys/resource.h>
+
+#include <cstdio>
 
 using namespace orvex;
 
@@ -118,6 +123,24 @@ void BM_ParseStartupState(benchmark::State& state)
 }
 BENCHMARK(BM_ParseStartupState)->Unit(benchmark::kMillisecond);
 
+// Minor page faults of the process so far: fresh memory touched for the first time.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Counts the page faults of a benchmark's loop, per iteration.
+struct FaultCount
+{
+    long start = minorFaults();
+    void report(benchmark::State& state) const
+    {
+        state.counters["faults"] = benchmark::Counter(double(minorFaults() - start) / double(state.iterations()));
+    }
+};
+
 // The reply parse and the writer on a cache of megabytes, with bytes per second. The plain parse is
 // the one into the default heap; the arena parse is the one replies and caches use.
 QByteArray benchText()
@@ -129,10 +152,12 @@ QByteArray benchText()
 void BM_JsonParseHeap(benchmark::State& state)
 {
     const QByteArray text = benchText();
+    const FaultCount faults;
     for (auto _ : state) {
         auto v = parseJson(text);
         benchmark::DoNotOptimize(v);
     }
+    faults.report(state);
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
 BENCHMARK(BM_JsonParseHeap)->Unit(benchmark::kMillisecond);
@@ -140,10 +165,12 @@ BENCHMARK(BM_JsonParseHeap)->Unit(benchmark::kMillisecond);
 void BM_JsonParseArena(benchmark::State& state)
 {
     const QByteArray text = benchText();
+    const FaultCount faults;
     for (auto _ : state) {
         auto v = parseJsonInArena(text);
         benchmark::DoNotOptimize(v);
     }
+    faults.report(state);
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
 BENCHMARK(BM_JsonParseArena)->Unit(benchmark::kMillisecond);
@@ -152,10 +179,12 @@ void BM_JsonWrite(benchmark::State& state)
 {
     const QByteArray text = benchText();
     const JsonValue value = *parseJson(text);
+    const FaultCount faults;
     for (auto _ : state) {
         QByteArray out = writeJson(value);
         benchmark::DoNotOptimize(out);
     }
+    faults.report(state);
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
 BENCHMARK(BM_JsonWrite)->Unit(benchmark::kMillisecond);
@@ -164,10 +193,12 @@ void BM_JsonSerializeBoost(benchmark::State& state)
 {
     const QByteArray text = benchText();
     const JsonValue value = *parseJson(text);
+    const FaultCount faults;
     for (auto _ : state) {
         std::string out = boost::json::serialize(value);
         benchmark::DoNotOptimize(out);
     }
+    faults.report(state);
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
 BENCHMARK(BM_JsonSerializeBoost)->Unit(benchmark::kMillisecond);
@@ -188,9 +219,26 @@ BENCHMARK(BM_SavePppCache)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// Without arguments the JSON figures come twice: first alone in a process of their own (the
+// isolated figure), then among all the others in this one, as a process that has done other work
+// before (the mixed figure).
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const bool isolatedRun = qEnvironmentVariableIsSet("ORVEX_BENCH_ISOLATED");
+    if (argc == 1 && !isolatedRun) {
+        std::printf("== JSON alone in a process (isolated)\n");
+        std::fflush(stdout);
+        QProcess alone;
+        alone.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVEX_BENCH_ISOLATED"), QStringLiteral("1"));
+        alone.setProcessEnvironment(env);
+        alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^BM_Json")});
+        alone.waitForFinished(-1);
+        std::printf("== every benchmark in one process (mixed)\n");
+        std::fflush(stdout);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

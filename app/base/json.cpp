@@ -30,12 +30,71 @@ std::optional<JsonValue> parseJsonInArena(std::string_view text)
 
 namespace {
 
-// Writes into a buffer it grows by doubling, through a raw pointer: a text's bytes are copied one
-// loop step each, with no bounds check of their own (the room for the worst case is made first).
+size_t estimateWrittenSize(const JsonObject& object);
+
+// About how many bytes `v` takes written (escapes aside), from a walk that costs a fraction of
+// the writing: the buffer is made that large once instead of growing and being copied.
+size_t estimateWrittenSize(const JsonValue& v)
+{
+    switch (v.kind()) {
+    case boost::json::kind::null:
+    case boost::json::kind::bool_:
+        return 5;
+    case boost::json::kind::int64:
+    case boost::json::kind::uint64:
+        return 12;
+    case boost::json::kind::double_:
+        return 18;
+    case boost::json::kind::string:
+        return v.get_string().size() + 2;
+    case boost::json::kind::array: {
+        size_t n = 2;
+        for (const auto& e : v.get_array())
+            n += estimateWrittenSize(e) + 1;
+        return n;
+    }
+    case boost::json::kind::object:
+        return estimateWrittenSize(v.get_object());
+    }
+    return 8;
+}
+
+size_t estimateWrittenSize(const JsonObject& object)
+{
+    size_t n = 2;
+    for (const auto& m : object)
+        n += m.key().size() + 4 + estimateWrittenSize(m.value());
+    return n;
+}
+
+// The buffer a thread's last write was made in. When its caller has let the text go, the next
+// write reuses the memory (already mapped) instead of asking for more; one still held is left to
+// its holder. Buffers above the limit are not kept, so an idle thread holds little.
+constexpr qsizetype kKeptWriterBuffer = 16 << 20;
+QByteArray& writerBuffer()
+{
+    thread_local QByteArray buffer;
+    return buffer;
+}
+
+// Writes into a buffer made from a size estimate (grown by doubling when the estimate falls
+// short), through a raw pointer: a text's bytes are copied one loop step each, with no bounds
+// check of their own (the room for the worst case is made first).
 class Writer
 {
 public:
-    Writer() { grow(4096); }
+    explicit Writer(size_t estimate)
+    {
+        QByteArray& kept = writerBuffer();
+        if (kept.isDetached())
+            m_out = std::move(kept);
+        kept = QByteArray();
+        // Everything the buffer holds is room: a reused buffer is not made smaller.
+        const qsizetype wanted = qsizetype(estimate + estimate / 16 + 64);
+        m_out.resize(std::max(wanted, m_out.capacity()));
+        m_p = m_out.data();
+        m_end = m_p + m_out.size();
+    }
 
     void put(char c)
     {
@@ -222,6 +281,8 @@ public:
     QByteArray take()
     {
         m_out.resize(m_p - m_out.constData());
+        if (m_out.capacity() <= kKeptWriterBuffer)
+            writerBuffer() = m_out; // shared with the caller until he lets go
         return std::move(m_out);
     }
 
@@ -381,7 +442,7 @@ std::optional<QByteArray> mergeJsonMemberInText(std::string_view text, std::stri
     --close;
     const auto quoteOf = [](std::string_view name) { return name.data() - 1; };
 
-    Writer w;
+    Writer w(text.size() + estimateWrittenSize(value));
     const auto copy = [&](const char* from, const char* to) { w.put(std::string_view(from, size_t(to - from))); };
     const auto member = [&](std::string_view name, const JsonValue& v) {
         w.putString(name);
@@ -445,7 +506,7 @@ std::optional<QByteArray> mergeJsonMemberInText(std::string_view text, std::stri
 
 QByteArray writeJson(const JsonValue& value)
 {
-    Writer w;
+    Writer w(estimateWrittenSize(value));
     w.write(value);
     return w.take();
 }
@@ -453,7 +514,7 @@ QByteArray writeJson(const JsonValue& value)
 QByteArray writeJsonWithMember(const JsonObject& object, std::string_view key, const JsonValue& value, bool merge,
     std::optional<std::string_view> drop)
 {
-    Writer w;
+    Writer w(estimateWrittenSize(object) + key.size() + estimateWrittenSize(value));
     w.writeObject(object, key, &value, merge, drop);
     return w.take();
 }

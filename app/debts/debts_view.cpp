@@ -9,12 +9,37 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
-bool matches(const Debtor& d, const QString& q, SortMode mode)
+// The lower-cased texts a search looks in, made once per debts list: a keystroke then costs a
+// substring test per debtor instead of four conversions.
+struct SearchTexts
 {
-    if (mode == SortMode::notesAsc)
-        return d.note.toLower().contains(q);
-    return d.username.toLower().contains(q) || d.displayName.toLower().contains(q)
-        || d.phoneNumber.toLower().contains(q) || d.note.toLower().contains(q);
+    QString all; // user name, name, phone and note, lower-cased, one after another
+    QString note;
+};
+
+struct SearchIndex
+{
+    QList<Debtor> pinned; // held so that a list of the same address is this one
+    QList<SearchTexts> texts;
+};
+
+const QList<SearchTexts>& searchTextsOf(const QList<Debtor>& debts)
+{
+    thread_local SearchIndex index;
+    if (index.pinned.constData() != debts.constData() || index.pinned.size() != debts.size()) {
+        index.pinned = debts;
+        index.texts.clear();
+        index.texts.reserve(debts.size());
+        for (const Debtor& d : debts) {
+            SearchTexts t;
+            t.note = d.note.toLower();
+            // A separator no search text holds, so that a match never spans two fields.
+            t.all = d.username.toLower() + u'\x01' + d.displayName.toLower() + u'\x01' + d.phoneNumber.toLower()
+                + u'\x01' + t.note;
+            index.texts.append(std::move(t));
+        }
+    }
+    return index.texts;
 }
 
 const QString& sortName(const Debtor& d)
@@ -26,36 +51,62 @@ const QString& sortName(const Debtor& d)
 QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, SortMode mode)
 {
     const QString q = search.trimmed().toLower();
-    QList<Debtor> rows;
-    for (const Debtor& d : debts)
-        if (q.isEmpty() || matches(d, q, mode))
-            rows.append(d);
+    // Positions are filtered and sorted; the records are copied once, in their final order.
+    QList<qsizetype> order;
+    order.reserve(debts.size());
+    if (q.isEmpty()) {
+        for (qsizetype i = 0; i < debts.size(); ++i)
+            order.append(i);
+    } else {
+        const QList<SearchTexts>& texts = searchTextsOf(debts);
+        // A search holding the separator is tested field by field.
+        const bool byField = q.contains(u'\x01');
+        for (qsizetype i = 0; i < debts.size(); ++i) {
+            const SearchTexts& t = texts.at(i);
+            const Debtor& d = debts.at(i);
+            bool hit = false;
+            if (mode == SortMode::notesAsc)
+                hit = t.note.contains(q);
+            else if (!byField)
+                hit = t.all.contains(q);
+            else
+                hit = d.username.toLower().contains(q) || d.displayName.toLower().contains(q)
+                    || d.phoneNumber.toLower().contains(q) || t.note.contains(q);
+            if (hit)
+                order.append(i);
+        }
+    }
 
     // Character codes, no locale: QString's operator< compares UTF-16 code units.
+    const auto at = [&debts](qsizetype i) -> const Debtor& { return debts.at(i); };
     switch (mode) {
     case SortMode::debtDesc:
-        std::stable_sort(rows.begin(), rows.end(),
-            [](const Debtor& a, const Debtor& b) { return a.totalDebtFull > b.totalDebtFull; });
+        std::stable_sort(order.begin(), order.end(),
+            [&](qsizetype a, qsizetype b) { return at(a).totalDebtFull > at(b).totalDebtFull; });
         break;
     case SortMode::debtAsc:
-        std::stable_sort(rows.begin(), rows.end(),
-            [](const Debtor& a, const Debtor& b) { return a.totalDebtFull < b.totalDebtFull; });
+        std::stable_sort(order.begin(), order.end(),
+            [&](qsizetype a, qsizetype b) { return at(a).totalDebtFull < at(b).totalDebtFull; });
         break;
     case SortMode::nameAsc:
         std::stable_sort(
-            rows.begin(), rows.end(), [](const Debtor& a, const Debtor& b) { return sortName(a) < sortName(b); });
+            order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return sortName(at(a)) < sortName(at(b)); });
         break;
     case SortMode::notesAsc:
-        std::stable_sort(rows.begin(), rows.end(), [](const Debtor& a, const Debtor& b) {
-            const bool aHas = !a.note.trimmed().isEmpty();
-            const bool bHas = !b.note.trimmed().isEmpty();
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const bool aHas = !at(a).note.trimmed().isEmpty();
+            const bool bHas = !at(b).note.trimmed().isEmpty();
             if (aHas != bHas)
                 return aHas;
-            return a.note < b.note;
+            return at(a).note < at(b).note;
         });
         break;
     }
-    std::stable_partition(rows.begin(), rows.end(), [](const Debtor& d) { return d.deleted && !d.deletedAck; });
+    std::stable_partition(order.begin(), order.end(), [&](qsizetype i) { return at(i).deleted && !at(i).deletedAck; });
+    QList<Debtor> rows;
+    rows.reserve(order.size());
+    for (const qsizetype i : std::as_const(order))
+        rows.append(debts.at(i));
     return rows;
 }
 

@@ -1,15 +1,20 @@
 #include "app/debts/report_document.h"
 
+#include "app/debts/report_text_layer.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QLinearGradient>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -282,6 +287,9 @@ qreal alignedX(HAlign align, qreal outer, qreal inner)
     return 0;
 }
 
+// The glyphs of the report being painted on this thread, for its text layer.
+thread_local ReportGlyphTexts* paintedGlyphs = nullptr;
+
 // A laid-out element: its size and how to paint it at a top left corner.
 class Laid
 {
@@ -342,8 +350,55 @@ public:
         for (int i = 0; i < m_layout.lineCount(); ++i) {
             const QTextLine line = m_layout.lineAt(i);
             const qreal dx = alignedX(m_align, size.width(), line.naturalTextWidth());
-            // Lines are laid out flush left: each is moved to where the alignment puts it.
-            line.draw(&painter, topLeft + QPointF(dx, 0));
+            // Lines are laid out flush left: each is moved to where the alignment puts it. The runs
+            // are drawn one by one so that the text layer learns each glyph as it is drawn.
+            const QPointF at = topLeft + QPointF(dx, 0);
+            // The PDF gets the glyphs from left to right, whatever the direction of their run, so
+            // that readers find each word's letters side by side; its text layer says what they are.
+            QList<QGlyphRun> runs = line.glyphRuns();
+            for (QGlyphRun& run : runs) {
+                if (!run.isRightToLeft())
+                    continue;
+                QList<quint32> glyphs = run.glyphIndexes();
+                QList<QPointF> positions = run.positions();
+                std::reverse(glyphs.begin(), glyphs.end());
+                std::reverse(positions.begin(), positions.end());
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(positions);
+            }
+            std::stable_sort(runs.begin(), runs.end(), [](const QGlyphRun& a, const QGlyphRun& b) {
+                const qreal ax = a.positions().isEmpty() ? 0 : a.positions().first().x();
+                const qreal bx = b.positions().isEmpty() ? 0 : b.positions().first().x();
+                return ax < bx;
+            });
+            for (const QGlyphRun& run : std::as_const(runs)) {
+                if (paintedGlyphs)
+                    paintedGlyphs->note(m_layout, line, run);
+                // A glyph drawn at the place of the one before it goes as its outline (see
+                // ReportGlyphTexts), the others as text.
+                QList<quint32> glyphs;
+                QList<QPointF> positions;
+                const QList<quint32> all = run.glyphIndexes();
+                const QList<QPointF> places = run.positions();
+                for (qsizetype i = 0; i < all.size(); ++i) {
+                    if (!ReportGlyphTexts::drawnAsOutline(run, i)) {
+                        glyphs.append(all.at(i));
+                        positions.append(places.at(i));
+                        continue;
+                    }
+                    QPainterPath outline = run.rawFont().pathForGlyph(all.at(i));
+                    outline.translate(at + places.at(i));
+                    painter.fillPath(outline, m_color);
+                }
+                if (glyphs.size() == all.size()) {
+                    painter.drawGlyphRun(at, run);
+                    continue;
+                }
+                QGlyphRun text = run;
+                text.setGlyphIndexes(glyphs);
+                text.setPositions(positions);
+                painter.drawGlyphRun(at, text);
+            }
         }
     }
 
@@ -961,6 +1016,9 @@ ReportPdf renderReportPdf(const ReportPageSet& pageSet)
         plan.append({b.height, b.isSpace, b.keepWithNext});
     const QList<QList<int>> pages = paginateReportBlocks(plan, body, body - headerHeight);
 
+    ReportGlyphTexts glyphs;
+    paintedGlyphs = &glyphs;
+    const auto stopNoting = qScopeGuard([] { paintedGlyphs = nullptr; });
     QPainter painter;
     if (!painter.begin(&writer))
         return {{}, u"The PDF writer could not start"_s};
@@ -988,7 +1046,7 @@ ReportPdf renderReportPdf(const ReportPageSet& pageSet)
     buffer.close();
     if (bytes.isEmpty())
         return {{}, u"The PDF writer wrote nothing"_s};
-    return {bytes, {}};
+    return {withReportTextLayer(bytes, glyphs), {}};
 }
 
 } // namespace orvex

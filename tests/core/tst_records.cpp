@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 #include <boost/json/serialize.hpp>
 
 using namespace orvex;
@@ -79,6 +81,30 @@ private slots:
         QVERIFY(back && *back == numbers);
         QVERIFY(back->get_array()[3].is_double());
         QVERIFY(!parseJsonInArena(QByteArray("[1,")));
+    }
+
+    // The writer reuses its buffer only once the last text has been let go: a text still held keeps
+    // its bytes while others are written (on this thread and on another), also past a short estimate
+    // (escapes) and for texts larger than the buffer it keeps.
+    void writerBuffersStayWithTheirHolders()
+    {
+        const JsonValue small = val("{'a':'x','b':[1,2,3]}");
+        const QByteArray first = writeJson(small);
+        const QByteArray second = writeJson(val("{'c':'yyyyyyyy'}"));
+        QCOMPARE(first, quoted("{'a':'x','b':[1,2,3]}"));
+        QCOMPARE(second, quoted("{'c':'yyyyyyyy'}"));
+        std::string escapes(5000, '\x01');
+        const QByteArray escaped = writeJson(JsonValue(boost::json::string(escapes)));
+        QCOMPARE(escaped.size(), 5000 * 6 + 2);
+        QCOMPARE(first, quoted("{'a':'x','b':[1,2,3]}"));
+        const JsonValue large = JsonValue(boost::json::string(std::string(20 << 20, 'z')));
+        QCOMPARE(writeJson(large).size(), (20 << 20) + 2);
+        QByteArray fromWorker;
+        std::thread worker([&] { fromWorker = writeJson(val("{'w':1}")); });
+        worker.join();
+        QCOMPARE(fromWorker, quoted("{'w':1}"));
+        QCOMPARE(writeJson(small), first);
+        QCOMPARE(second, quoted("{'c':'yyyyyyyy'}"));
     }
 
     // A cache entry written in place reads as the same assignment made on the tree: replaced in its

@@ -206,6 +206,25 @@ private slots:
             (QStringList{u"kept"_s, u"a"_s}));
     }
 
+    // The search's lower-cased texts belong to the list they were made from: a new list of the same
+    // size, or the same list changed, is searched by its own names; no match spans two fields.
+    void searchFollowsTheListItIsGiven()
+    {
+        QList<Debtor> first{debtor(u"ab"_s, {month(u"2026-11"_s, 20000)}, u"cd"_s)};
+        QCOMPARE(names(orvex::visibleDebtors(first, u"ab"_s, SortMode::debtDesc)), QStringList{u"ab"_s});
+        QVERIFY(orvex::visibleDebtors(first, u"bc"_s, SortMode::debtDesc).isEmpty());
+        QList<Debtor> changed = first;
+        changed[0].displayName = u"Omar"_s;
+        QCOMPARE(names(orvex::visibleDebtors(changed, u"omar"_s, SortMode::debtDesc)), QStringList{u"ab"_s});
+        QVERIFY(orvex::visibleDebtors(first, u"omar"_s, SortMode::debtDesc).isEmpty());
+        {
+            QList<Debtor> other{debtor(u"zz"_s, {month(u"2026-11"_s, 20000)}, u"Hasan"_s)};
+            QCOMPARE(names(orvex::visibleDebtors(other, u"hasan"_s, SortMode::debtDesc)), QStringList{u"zz"_s});
+        }
+        QList<Debtor> again{debtor(u"yy"_s, {month(u"2026-11"_s, 20000)}, u"Sami"_s)};
+        QCOMPARE(names(orvex::visibleDebtors(again, u"sami"_s, SortMode::debtDesc)), QStringList{u"yy"_s});
+    }
+
     void headerNumbers()
     {
         const QList<Debtor> visible{debtor(u"a"_s, {month(u"x"_s, 20000)}), debtor(u"b"_s, {month(u"x"_s, 5000)})};

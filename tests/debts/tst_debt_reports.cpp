@@ -93,6 +93,13 @@ public:
         text.remove(QRegularExpression(u"[\\x{202A}-\\x{202E}]"_s));
         return text.normalized(QString::NormalizationForm_KC);
     }
+    // The whole document as pdftotext reads it in content order, unfolded; only the direction marks
+    // it sets around right-to-left words are taken out.
+    QString rawText() const
+    {
+        QString text = run(u"pdftotext"_s, {u"-raw"_s, m_file.fileName(), u"-"_s});
+        return text.remove(QRegularExpression(u"[\\x{202A}-\\x{202E}]"_s));
+    }
 
 private:
     static QString run(const QString& program, const QStringList& args)
@@ -344,6 +351,29 @@ private slots:
         const QString last = probe.text(pages);
         QVERIFY(last.contains(u"مجموع الديون المتبقية"));
         QVERIFY(!first.contains(u"مجموع الديون المتبقية"));
+    }
+
+    // The PDF's text is the characters that were laid out: raw pdftotext gives every Arabic word of
+    // the names back as it was sent, lam-alef words included, with no folding.
+    void arabicNamesReadBackRaw()
+    {
+        const QStringList names{u"عبد الله الجبوري"_s, u"سلام العبيدي"_s, u"خلاف الأسدي"_s, u"إيلاف الكبيسي"_s,
+            u"لؤي آلاء"_s, u"علاء أبو لإمام"_s, u"حسين Ali"_s};
+        QList<Debtor> debtors;
+        for (int i = 0; i < 60; ++i)
+            debtors.append(debtor(u"user"_s + QString::number(i), 100000 - i, 0, {monthly(u"2025-02"_s, 50000 - i)},
+                names.at(i % names.size()) + u" "_s + QString::number(i)));
+        const ReportPdf pdf = buildAccumulatedDebtsPdf(header(true), debtors);
+        QVERIFY2(pdf.ok(), qPrintable(pdf.error));
+        if (!PdfProbe::available())
+            QSKIP("poppler-utils is not installed");
+        const PdfProbe probe(pdf.bytes);
+        const QStringList words = probe.rawText().split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+        QStringList sent{u"لكل"_s, u"الأشهر"_s};
+        for (const QString& name : names)
+            sent += name.split(u' ');
+        for (const QString& word : std::as_const(sent))
+            QVERIFY2(words.contains(word), qPrintable(word + u" not in: "_s + words.mid(0, 200).join(u' ')));
     }
 
     void emptyEnglishMonthReport()

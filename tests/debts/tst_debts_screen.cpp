@@ -203,7 +203,7 @@ private slots:
         QWidget* watched = nullptr;
         for (const QString& key : list->keys()) {
             QWidget* row = list->row(key);
-            if (row->y() + row->height() > value) {
+            if (row && row->y() + row->height() > value) {
                 watched = row;
                 break;
             }
@@ -216,6 +216,30 @@ private slots:
         await(s.c->refreshDebts(false));
         QVERIFY(QTest::qWaitFor([&] { return list->keys().size() == 19; }, 2000));
         QCOMPARE(watched->y() - list->verticalScrollBar()->value(), shownAt);
+    }
+
+    // Thousands of debtors: only the cards near the view are built, scrolling builds the ones that
+    // come near and lets the far ones go, except an open card, which stays open.
+    void longListBuildsOnlyTheCardsNearTheView()
+    {
+        ScreenFixture s(manyDebtors(3000));
+        AnchoredRowList* list = s.screen->list();
+        const QStringList keys = list->keys();
+        QCOMPARE(keys.size(), 3000);
+        QVERIFY2(list->builtRowCount() < 60, qPrintable(QString::number(list->builtRowCount())));
+        s.screen->card(keys.first())->toggleExpanded();
+
+        QScrollBar* bar = list->verticalScrollBar();
+        QTRY_VERIFY((bar->setValue(bar->maximum()), s.screen->card(keys.last()) != nullptr));
+        QVERIFY(list->builtRowCount() < 60);
+        QVERIFY(!s.screen->card(keys.at(1)));
+        QVERIFY(s.screen->card(keys.first()) && s.screen->card(keys.first())->isExpanded());
+        const QWidget* last = s.screen->card(keys.last());
+        QVERIFY(last->y() + last->height() <= bar->value() + list->viewport()->height());
+
+        bar->setValue(0);
+        QVERIFY(s.screen->card(keys.at(1)));
+        QVERIFY(!s.screen->card(keys.last()));
     }
 
     void emptyAndLoadingStates()

@@ -18,7 +18,6 @@
 #include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,8 +30,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -48,8 +45,6 @@ QString cssColor(const QColor& c)
 {
     return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
 }
-
-constexpr qreal kPullThreshold = 360;
 
 // A header button: a rounded square with an icon, and the small PDF badge on the options one.
 class DebtsHeaderButton final : public QAbstractButton
@@ -113,207 +108,6 @@ private:
     QColor m_color;
 };
 } // namespace
-
-// --- AnchoredRowList
-
-AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canvas(new QWidget)
-{
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidget(m_canvas);
-    m_canvas->setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    viewport()->installEventFilter(this);
-    m_canvas->installEventFilter(this);
-}
-
-void AnchoredRowList::resetRows(const QList<std::pair<QString, QWidget*>>& rows)
-{
-    for (Row& r : m_rows)
-        delete r.widget.data();
-    m_rows.clear();
-    m_anchor = nullptr;
-    m_pending = 0;
-    for (const auto& [key, widget] : rows) {
-        widget->setParent(m_canvas);
-        widget->show();
-        m_rows.append(Row{key, widget, 1, false});
-    }
-    relayout();
-}
-
-void AnchoredRowList::appendRow(const QString& key, QWidget* widget, bool animateIn)
-{
-    widget->setParent(m_canvas);
-    widget->show();
-    m_rows.append(Row{key, widget, animateIn ? 0.0 : 1.0, false});
-    if (animateIn)
-        animate(key, 0, 1, ds::kInsertMs, false);
-    relayout();
-}
-
-bool AnchoredRowList::removeRow(int index)
-{
-    QList<LaidOutRow> laid;
-    int shown = -1;
-    int target = -1;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const Row& r = m_rows.at(i);
-        if (r.leaving || !r.widget)
-            continue;
-        ++shown;
-        if (shown == index)
-            target = int(i);
-        laid.append(LaidOutRow{shown, qreal(r.widget->y()), qreal(r.widget->height())});
-    }
-    if (target < 0)
-        return false;
-    ++m_pending;
-    const ScrollAnchorCapture capture = captureScrollAnchor(laid, verticalScrollBar()->value(), index);
-    if (capture.anchorIndex) {
-        int k = -1;
-        for (const Row& r : std::as_const(m_rows)) {
-            if (r.leaving || !r.widget)
-                continue;
-            if (++k == *capture.anchorIndex) {
-                m_anchor = r.widget;
-                m_anchorViewportOffset = capture.anchorOffset - verticalScrollBar()->value();
-                break;
-            }
-        }
-    }
-    Row& row = m_rows[target];
-    row.leaving = true;
-    const QString key = row.key;
-    row.key = u"gone:"_s + key;
-    if (capture.aboveAnchor) {
-        delete row.widget.data();
-        m_rows.removeAt(target);
-        relayout();
-    } else {
-        animate(row.key, 1, 0, ds::kRemoveMs, true);
-    }
-    QTimer::singleShot(ds::kSettleMs, this, [this] { releaseAnchor(); });
-    return capture.aboveAnchor;
-}
-
-void AnchoredRowList::releaseAnchor()
-{
-    if (--m_pending <= 0) {
-        m_pending = 0;
-        m_anchor = nullptr;
-    }
-}
-
-void AnchoredRowList::animate(const QString& key, qreal from, qreal to, int ms, bool leaving)
-{
-    auto* anim = new QVariantAnimation(this);
-    anim->setStartValue(from);
-    anim->setEndValue(to);
-    anim->setDuration(ms);
-    anim->setEasingCurve(QEasingCurve(QEasingCurve::OutCubic));
-    QWidget* widget = row(key);
-    if (!widget) {
-        for (const Row& r : std::as_const(m_rows))
-            if (r.key == key)
-                widget = r.widget;
-    }
-    QPointer<QWidget> target(widget);
-    if (target) {
-        auto* fade = new QGraphicsOpacityEffect(target);
-        fade->setOpacity(from);
-        target->setGraphicsEffect(fade);
-    }
-    connect(anim, &QVariantAnimation::valueChanged, this, [this, target](const QVariant& v) {
-        for (Row& r : m_rows)
-            if (r.widget == target)
-                r.factor = v.toReal();
-        if (target)
-            if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(target->graphicsEffect()))
-                fade->setOpacity(v.toReal());
-        relayout();
-    });
-    connect(anim, &QVariantAnimation::finished, this, [this, target, leaving] {
-        if (leaving) {
-            m_rows.removeIf([&](const Row& r) { return r.widget == target || !r.widget; });
-            delete target.data();
-        } else if (target) {
-            target->setGraphicsEffect(nullptr);
-        }
-        relayout();
-    });
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-QStringList AnchoredRowList::keys() const
-{
-    QStringList out;
-    for (const Row& r : m_rows)
-        if (!r.leaving && r.widget)
-            out.append(r.key);
-    return out;
-}
-
-QWidget* AnchoredRowList::row(const QString& key) const
-{
-    for (const Row& r : m_rows)
-        if (!r.leaving && r.key == key)
-            return r.widget;
-    return nullptr;
-}
-
-void AnchoredRowList::relayout()
-{
-    if (m_laying)
-        return;
-    m_laying = true;
-    const int w = viewport()->width();
-    qreal y = 4;
-    for (Row& r : m_rows) {
-        if (!r.widget)
-            continue;
-        const int full = r.widget->heightForWidth(w - 32);
-        const int h = int(std::round(full * r.factor));
-        r.widget->setGeometry(16, int(y), w - 32, std::max(0, full));
-        // A growing or shrinking row shows only its own share of the height.
-        r.widget->setVisible(r.factor > 0.01);
-        if (r.factor < 1)
-            r.widget->setMask(QRegion(0, 0, w - 32, std::max(1, h)));
-        else
-            r.widget->clearMask();
-        y += h + kRowGap * r.factor;
-    }
-    m_canvas->resize(w, int(std::ceil(y + 122)));
-    if (m_anchor)
-        verticalScrollBar()->setValue(int(std::round(m_anchor->y() - m_anchorViewportOffset)));
-    m_laying = false;
-}
-
-bool AnchoredRowList::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_canvas && event->type() == QEvent::LayoutRequest) {
-        relayout();
-    } else if (watched == viewport() && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        if (verticalScrollBar()->value() == 0 && wheel->angleDelta().y() > 0) {
-            m_pull += wheel->angleDelta().y();
-            if (m_pull >= kPullThreshold) {
-                m_pull = 0;
-                emit pulledToRefresh();
-            }
-        } else {
-            m_pull = 0;
-        }
-    }
-    return QScrollArea::eventFilter(watched, event);
-}
-
-void AnchoredRowList::resizeEvent(QResizeEvent* event)
-{
-    QScrollArea::resizeEvent(event);
-    relayout();
-}
 
 // --- DebtsTotalBadge
 
@@ -561,6 +355,16 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     m_stack->addWidget(spinnerBox);
     column->addWidget(stackHost, 1);
     connect(m_list, &AnchoredRowList::pulledToRefresh, this, [this] { detach(refreshFromPull()); });
+    // Cards are built as their rows come near the view, from the row data of their user name.
+    m_list->setRowFactory([this](const QString& username, int index) -> QWidget* {
+        const auto it = m_rowData.constFind(username);
+        return it == m_rowData.cend() ? nullptr : makeCard(*it, index == 0);
+    });
+    // An open card, or one whose operation runs, stays built when it scrolls far away.
+    m_list->setRowKeeper([](QWidget* row) {
+        const auto* card = qobject_cast<DebtListEntry*>(row);
+        return card && (card->isExpanded() || card->busyFlags() != DebtCardBusyFlags{});
+    });
 
     restyleSearch();
     if (m_controller)
@@ -624,7 +428,7 @@ void DebtsScreen::onStateChanged()
 DebtListEntry* DebtsScreen::makeCard(const Debtor& debtor, bool firstRow)
 {
     auto* card = new DebtListEntry(m_controller, debtor, firstRow, m_cardKeys);
-    connect(card, &DebtListEntry::heightChanged, m_list, &AnchoredRowList::relayout);
+    connect(card, &DebtListEntry::heightChanged, m_list, &AnchoredRowList::requestLayout);
     return card;
 }
 
@@ -641,9 +445,11 @@ void DebtsScreen::syncDisplayedRows()
         fullRebuild(visible);
     } else {
         // Amounts change at once; rows come and go after this round of events.
-        for (const Debtor& d : visible)
+        for (const Debtor& d : visible) {
+            m_rowData.insert(d.username, d);
             if (DebtListEntry* c = card(d.username))
                 c->setDebtor(d);
+        }
         if (!m_reconcileQueued) {
             m_reconcileQueued = true;
             QTimer::singleShot(0, this, [this] {
@@ -659,11 +465,15 @@ void DebtsScreen::fullRebuild(const QList<Debtor>& visible)
 {
     const AppState& s = m_controller->state();
     m_cardKeys->clear(); // every card starts closed
-    QList<std::pair<QString, QWidget*>> rows;
-    for (qsizetype i = 0; i < visible.size(); ++i)
-        rows.append({visible.at(i).username, makeCard(visible.at(i), i == 0)});
-    m_list->resetRows(rows);
-    m_list->verticalScrollBar()->setValue(0);
+    m_rowData.clear();
+    m_rowData.reserve(visible.size());
+    QStringList keys;
+    keys.reserve(visible.size());
+    for (const Debtor& d : visible) {
+        m_rowData.insert(d.username, d);
+        keys.append(d.username);
+    }
+    m_list->resetRows(keys);
     m_appliedSort = s.sortMode;
     m_appliedQuery = s.debtsQuery;
     m_needsFullRebuild = false;
@@ -681,11 +491,8 @@ void DebtsScreen::reconcileRows()
     const RowChanges changes = diffRows(m_list->keys(), visible);
     for (int index : changes.removed)
         m_list->removeRow(index);
-    for (const QString& username : changes.appended) {
-        for (const Debtor& d : visible)
-            if (d.username == username)
-                m_list->appendRow(username, makeCard(d, false), true);
-    }
+    for (const QString& username : changes.appended)
+        m_list->appendRow(username, true);
     updateEmptyState();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/base/enums.h"
 #include "app/debts/debts_view.h"
+#include "app/debts/ui/anchored_row_list.h"
 #include "app/debts/ui/debt_card.h"
 
 #include <QAbstractButton>
@@ -24,55 +25,6 @@ namespace orvex {
 class AppController;
 class CircularSpinner;
 class IconButton;
-
-// The rows of the debts screen in a scroll view that keeps the visible rows in place while rows
-// above them leave: a leaving row above the first visible one goes at once, any other shrinks and
-// fades; a new row grows in at the bottom.
-class AnchoredRowList final : public QScrollArea
-{
-    Q_OBJECT
-public:
-    static constexpr int kRowGap = 10;
-
-    explicit AnchoredRowList(QWidget* parent = nullptr);
-
-    // Puts `rows` in place at once, without animation.
-    void resetRows(const QList<std::pair<QString, QWidget*>>& rows);
-    void appendRow(const QString& key, QWidget* row, bool animate);
-    // Answers whether the row went at once (it lay above the first visible row).
-    bool removeRow(int index);
-    QStringList keys() const; // the rows that stay, in order
-    QWidget* row(const QString& key) const;
-    int pendingRemovals() const { return m_pending; }
-    bool hasAnchor() const { return m_anchor != nullptr; }
-    void relayout();
-
-signals:
-    void pulledToRefresh();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    struct Row
-    {
-        QString key;
-        QPointer<QWidget> widget;
-        qreal factor = 1; // 0..1 of its height while it grows or shrinks
-        bool leaving = false;
-    };
-    void animate(const QString& key, qreal from, qreal to, int ms, bool leaving);
-    void releaseAnchor();
-
-    QWidget* m_canvas;
-    QList<Row> m_rows;
-    QPointer<QWidget> m_anchor;
-    qreal m_anchorViewportOffset = 0;
-    int m_pending = 0;
-    bool m_laying = false;
-    qreal m_pull = 0;
-};
 
 // The total badge of the header: count, total and currency, always left to right.
 class DebtsTotalBadge final : public QWidget
@@ -161,6 +113,7 @@ private:
     bool m_needsFullRebuild = true;
     bool m_refreshPending = false;
     bool m_reconcileQueued = false;
+    QHash<QString, Debtor> m_rowData; // what each row's card is built from
     QList<Debtor> m_lastDebts;
     bool m_lastLoading = false;
     DebtsSummary m_lastSummary;

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QVariantAnimation;
+
+namespace orvex {
+
+// The rows of the debts screen in a scroll view that keeps the visible rows in place while rows
+// above them leave: a leaving row above the first visible one goes at once, any other shrinks and
+// fades; a new row grows in at the bottom. Rows are keyed; only the rows in view and a margin
+// around them are built (by the row factory), so thousands of rows cost what a screenful does.
+// Rows not built yet count with the height of the rows measured so far.
+class AnchoredRowList final : public QScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int kRowGap = 10;
+    static constexpr int kSidePadding = 16;
+    static constexpr int kTopPadding = 4;
+    static constexpr int kBottomSpace = 122;
+    // Rows this far outside the view stay built; those in the near band are built at once, the
+    // rest of the margin one by one while the list is idle.
+    static constexpr int kBuiltMargin = 1000;
+    static constexpr int kNearBand = 160;
+    static constexpr int kInsertMs = 300;
+    static constexpr int kRemoveMs = 320;
+    static constexpr int kSettleMs = 380;
+
+    // Builds the widget of a row; `index` is its place among the rows that stay.
+    using RowFactory = std::function<QWidget*(const QString& key, int index)>;
+    // A built row the list must keep even out of the margin (an open card, a running operation).
+    using RowKeeper = std::function<bool(QWidget* row)>;
+
+    explicit AnchoredRowList(QWidget* parent = nullptr);
+    ~AnchoredRowList() override;
+
+    void setRowFactory(RowFactory factory) { m_factory = std::move(factory); }
+    void setRowKeeper(RowKeeper keeper) { m_keeper = std::move(keeper); }
+
+    // Puts the rows of `keys` in place at once, without animation, at the top.
+    void resetRows(const QStringList& keys);
+    void appendRow(const QString& key, bool animate);
+    // Answers whether the row went at once (it lay above the first visible row).
+    bool removeRow(int index);
+    QStringList keys() const; // the rows that stay, in order
+    // The built widget of a row that stays; nullptr while it is out of view.
+    QWidget* row(const QString& key) const;
+    QList<QWidget*> builtRows() const;
+    int builtRowCount() const { return int(m_built.size()); }
+    int pendingRemovals() const { return m_pending; }
+    bool hasAnchor() const { return !m_anchorKey.isEmpty(); }
+    // Lays the rows out once, in the next turn of the event loop, however often it is asked.
+    void requestLayout();
+    // Lays out now (scrolling, tests).
+    void layoutNow();
+
+signals:
+    void pulledToRefresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Row
+    {
+        QString key;
+        QPointer<QWidget> widget;
+        int height = -1; // measured at the current width; -1: the estimate
+        qreal factor = 1; // 0..1 of its height while it grows or shrinks
+        bool leaving = false;
+    };
+    using RowPtr = std::shared_ptr<Row>;
+    int rowHeight(const Row& row) const { return row.height >= 0 ? row.height : m_estimate; }
+    void rebuildOffsets();
+    int rowAtOffset(int y) const;
+    void build(int index, int width);
+    void drop(Row& row);
+    void animate(const RowPtr& row, qreal from, qreal to, int ms, bool leaving);
+    void releaseAnchor();
+    static void applyFade(Row& row);
+    int anchorRowIndex() const;
+
+    RowFactory m_factory;
+    RowKeeper m_keeper;
+    QWidget* m_canvas;
+    QList<RowPtr> m_rows;
+    QList<int> m_offsets; // top of each row, then the end of the last
+    QHash<QString, QWidget*> m_built; // key of a built row -> its widget
+    QString m_anchorKey;
+    qreal m_anchorViewportOffset = 0;
+    int m_pending = 0;
+    int m_estimate = 140;
+    bool m_estimateMeasured = false;
+    int m_width = -1;
+    bool m_laying = false;
+    bool m_layoutQueued = false;
+    int m_prefetchBudget = 0; // rows beyond the near band the next layout may build
+    QTimer m_prefetch;
+    qreal m_pull = 0;
+};
+
+} // namespace orvex

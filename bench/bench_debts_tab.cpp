@@ -1,0 +1,226 @@
+// The debts tab with thousands of debtors, opened from the own system's frame of the running
+// program (offscreen, the sample backend on 127.0.0.1 started by bench/debts_tab_figures.sh).
+// One round a process, so that every figure of a first time is a process's first. Prints one
+// line of figures, name=value:
+//   open_ms        from the tab's choice until its first frame is painted;
+//   open_stall_ms  the longest stall of the event loop in the 3 s after (a 10 ms heartbeat);
+//   key_ms         a search keystroke, the worst of 40 (the rows rebuilt for the new text);
+//   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip);
+//   rss_mb         the memory the open tab added (RSS after the 3 s less RSS before the choice);
+//   pay_stall_ms   the longest stall from a payment's optimistic change through its reload;
+//   pdf_ms         the process's first debts report of every debtor to PDF bytes.
+// XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend.
+
+#include "app/debts/debt_reports.h"
+#include "app/debts/report_document.h"
+#include "app/debts/ui/debts_screen.h"
+#include "app/kit/app_navigator.h"
+#include "app/platform/plugin_registry.h"
+#include "app/store/guide_seen_store.h"
+#include "app/store/prefs_store.h"
+#include "bench/program_driver.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+using namespace orvex;
+using namespace orvex::bench;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Notes when a widget has painted.
+class PaintWatch final : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+DebtsScreen* shownDebtsScreen()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* screen = qobject_cast<DebtsScreen*>(w); screen && screen->isVisible())
+            return screen;
+    return nullptr;
+}
+
+int run()
+{
+    Program program;
+    program.start();
+    QWidget* user = nullptr;
+    if (!waitForWidget(u"usernameEdit"_s, &user))
+        return 2;
+    static_cast<QLineEdit*>(user)->setText(u"manager"_s);
+    QWidget* password = nullptr;
+    waitForWidget(u"passwordEdit"_s, &password);
+    static_cast<QLineEdit*>(password)->setText(u"manager123"_s);
+    QWidget* submit = nullptr;
+    waitForWidget(u"submitButton"_s, &submit);
+    QTest::qWait(300);
+    QTest::mouseClick(submit, Qt::LeftButton, {}, submit->rect().center());
+    QWidget* card = nullptr;
+    if (!waitForWidget(u"systemCard_orvex"_s, &card))
+        return 3;
+    AppController* controller = program.controller();
+    // The dashboard first, so that the debts tab is opened once everything is in.
+    controller->setTab(AppTab::reseller);
+    QTest::qWait(300);
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    if (!QTest::qWaitFor(
+            [&] { return !controller->state().debts.isEmpty() && !controller->state().debtsLoading; }, 120000))
+        return 4;
+    QTest::qWait(3000); // the caches written, the dashboard settled
+    // What the sign-in opened over the frame (the backup e-mail question) is closed, and the tab's
+    // guided tours count as seen: a user who works in the tab every day.
+    resetToHome();
+    GuideSeenStore seen(controller->store().prefs());
+    const QString userId = controller->state().user ? controller->state().user->id : QString();
+    seen.markGuideSeen(userId, u"debts"_s);
+    seen.markGuideSeen(userId, u"debts_card"_s);
+    QTest::qWait(1500);
+    malloc_trim(0);
+    const double rssBefore = procStatusMb("VmRSS:");
+
+    // Opening the tab.
+    Heartbeat heartbeat;
+    heartbeat.start();
+    const qint64 chosen = nowNs();
+    controller->setTab(AppTab::debts);
+    DebtsScreen* screen = nullptr;
+    PaintWatch watch;
+    qint64 painted = 0;
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            if (!screen && (screen = shownDebtsScreen()))
+                screen->list()->widget()->installEventFilter(&watch);
+            if (watch.painted && !painted)
+                painted = nowNs();
+            return painted != 0;
+        },
+        60000);
+    if (!opened || !screen)
+        return 5;
+    QTest::qWait(3000);
+    heartbeat.stop();
+    const double openMs = double(painted - chosen) / 1e6;
+    const double openStall = heartbeat.worstMs();
+    const double rssGrowth = procStatusMb("VmRSS:") - rssBefore;
+
+    // Search keystrokes: words grown a letter at a time and taken back.
+    QList<double> keys;
+    QList<double> keysCpu; // the UI thread's own time: what a loaded machine does not explain
+    QLineEdit* search = screen->searchField();
+    for (const QString& word : {u"ali"_s, u"user1"_s, u"حسين"_s, u"077"_s, u"zz"_s}) {
+        for (int i = 1; i <= word.size() * 2; ++i) {
+            const QString text = word.left(i <= word.size() ? i : word.size() * 2 - i);
+            const qint64 t = nowNs();
+            const qint64 cpu = threadCpuNs();
+            search->setText(text);
+            QCoreApplication::sendPostedEvents();
+            keys.append(double(nowNs() - t) / 1e6);
+            keysCpu.append(double(threadCpuNs() - cpu) / 1e6);
+            QCoreApplication::processEvents();
+        }
+    }
+    search->setText(QString());
+    QTest::qWait(200);
+
+    // Scrolling frames: the step, then the strip that came into view painted.
+    AnchoredRowList* list = screen->list();
+    QList<double> frames;
+    QList<double> stepMs;
+    QList<double> framesCpu;
+    for (int i = 0; i < 300; ++i) {
+        QCoreApplication::processEvents();
+        const qint64 t = nowNs();
+        const qint64 cpu = threadCpuNs();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 24);
+        stepMs.append(double(nowNs() - t) / 1e6);
+        QCoreApplication::sendPostedEvents();
+        list->viewport()->repaint(QRect(0, list->viewport()->height() - 24, list->viewport()->width(), 24));
+        frames.append(double(nowNs() - t) / 1e6);
+        framesCpu.append(double(threadCpuNs() - cpu) / 1e6);
+    }
+
+    // A payment: the optimistic change, the request and the reload that follows it.
+    const Debtor debtor = controller->state().debts.at(controller->state().debts.size() / 2);
+    const auto before = controller->state().debts.constData();
+    Heartbeat payBeat;
+    payBeat.start();
+    const qint64 paid = nowNs();
+    auto paying = controller->payRemaining(controller->state().routerId, debtor.username, debtor.totalDebtFull);
+    detach(std::move(paying));
+    const bool reloaded = QTest::qWaitFor(
+        [&] {
+            return controller->state().debts.constData() != before && !controller->state().debtsLoading
+                && controller->state().busyKeys.isEmpty();
+        },
+        30000);
+    const double payMs = double(nowNs() - paid) / 1e6;
+    QTest::qWait(500);
+    payBeat.stop();
+
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+        std::fprintf(stderr, "keystrokes:");
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            std::fprintf(stderr, " %.1f/%.1f", keys[i], keysCpu[i]);
+        std::fprintf(stderr, "\nscroll steps:");
+        for (int i = 0; i < 40; ++i)
+            std::fprintf(stderr, " %.1f/%.1f/%.1f", stepMs[i], frames[i], framesCpu[i]);
+        std::fprintf(stderr, "\nscroll frames over 8 ms: %d of %d\n",
+            int(std::count_if(frames.cbegin(), frames.cend(), [](double f) { return f > 8; })), int(frames.size()));
+    }
+
+    // The first report of the process: every debtor.
+    ReportHeaderInfo header;
+    header.title = u"Debts"_s;
+    header.manager = u"manager"_s;
+    header.generatedAt = QDateTime::currentDateTime();
+    header.arabic = controller->state().language == u"ar";
+    const qint64 pdfStart = nowNs();
+    const ReportPdf pdf = buildAccumulatedDebtsPdf(header, controller->state().debts);
+    const double pdfMs = double(nowNs() - pdfStart) / 1e6;
+
+    std::printf("debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f scroll_ms=%.2f "
+                "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f "
+                "pay_ms=%.0f reloaded=%d pdf_ms=%.0f pdf_kb=%lld built_rows=%d\n",
+        int(controller->state().debts.size()), openMs, openStall, *std::max_element(keys.cbegin(), keys.cend()),
+        *std::max_element(keysCpu.cbegin(), keysCpu.cend()), *std::max_element(frames.cbegin(), frames.cend()),
+        *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payMs, reloaded ? 1 : 0,
+        pdfMs, static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()));
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Orvex Pro"_s);
+    QApplication::setOrganizationName(u"Orvex"_s);
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dataFolder);
+    PluginRegistry registry;
+    registry.add(std::make_unique<FileSecureStorage>(dataFolder + u"/bench-secrets.txt"_s));
+    setPluginRegistry(&registry);
+    const int code = run();
+    LocalStore::finishBackgroundWrites();
+    PrefsStore::flushAll();
+    return code;
+}
