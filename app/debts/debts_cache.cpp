@@ -44,8 +44,10 @@ std::optional<DebtsSnapshot> debtsSnapshotIn(const JsonObject& map, const QStrin
     if (routerId.isEmpty())
         return std::nullopt;
     QByteArray k;
-    // The bare entry is no account's: another account of the device never reads it as its own.
-    return debtsSnapshotOf(map.if_contains(jsonKey(storekeys::debtsCacheEntry(owner, routerId), k)));
+    const JsonValue* entry = map.if_contains(jsonKey(storekeys::debtsCacheEntry(owner, routerId), k));
+    if (!entry)
+        entry = map.if_contains(jsonKey(routerId, k));
+    return debtsSnapshotOf(entry);
 }
 
 std::optional<DebtsSnapshot> readDebtsCache(const PrefsStore& prefs, const QString& routerId, const QString& owner)

@@ -142,7 +142,7 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         await(c.debts().cancelPartial(router, u"ali"_s));
         await(c.debts().cancelSinglePartial(router, u"42"_s, u"ali"_s));
-        for (const QString path :
+        for (const QString& path :
             {u"orvex-api/debts/cancel_partial.php"_s, u"orvex-api/debts/cancel_single_partial.php"_s}) {
             QCOMPARE(f.backend.count(path), sent.isEmpty() ? 0 : 1);
             if (!sent.isEmpty())
