@@ -2,7 +2,8 @@
 # What a clean build costs: copies the work tree (tracked and new files, as they are now) to a fresh
 # folder, configures it as the test command does and builds it, then reports the wall and CPU time
 # (user and sys) of the build, the slowest compile and link steps from ninja's log, the number of
-# units and the sizes of the precompiled headers. Extra arguments go to CMake.
+# units and the sizes of the precompiled headers. Extra arguments go to CMake (-DORVEX_DEBUG_INFO=full:
+# the users' debug information).
 #
 #   ORVEX_JOBS=N                  limit the build's parallel jobs (taskset -c 0,1 for a 2-core run)
 #   BUILD_FIGURES_TIME_REPORT=N   compile the N slowest units again, alone, with GCC's -ftime-report
@@ -18,7 +19,8 @@ fi
 (cd "$src" && git ls-files -z -co --exclude-standard | tar --null -T - -cf -) | tar -xf - -C "$work"
 cd "$work"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_WERROR=ON -DORVEX_BUILD_BENCH=OFF "$@" \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_WERROR=ON -DORVEX_BUILD_BENCH=OFF \
+  -DORVEX_DEBUG_INFO=lines "$@" \
   > configure.log
 jobs=()
 if [[ -n "${ORVEX_JOBS:-}" ]]; then
@@ -29,11 +31,17 @@ fi
 set +o pipefail
 seconds() { awk -v t="$1" 'BEGIN { printf "%.0f", t }'; }
 TIMEFORMAT='%R %U %S'
-{ time ninja -C build "${jobs[@]}" > build.log; } 2> build.time
+# On a shared machine the other builds' load moves the figures: it is printed beside them.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+load_before=$(load)
+if ! { time ninja -C build "${jobs[@]}" > build.log; } 2> build.time; then
+  tail -30 build.log
+  exit 1
+fi
 read -r wall user sys < build.time
 echo "clean build: $(seconds "$wall") s wall, $(seconds "$user") s user, $(seconds "$sys") s sys" \
   "($(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.1f", (u + s) / 60 }') CPU-minutes), $(nproc) cores," \
-  "jobs ${ORVEX_JOBS:-default}"
+  "jobs ${ORVEX_JOBS:-default}; load $load_before before, $(load) after"
 
 # .ninja_log: start and end in ms, then the output; the last entry of each output counts.
 log=build/.ninja_log
@@ -77,10 +85,11 @@ if (( n > 0 )); then
 fi
 
 if [[ -n "${BUILD_FIGURES_TESTS:-}" ]]; then
+  load_before=$(load)
   { time ctest --test-dir build --timeout 300 -j "${ORVEX_TEST_JOBS:-2}" > test.log; } 2> test.time || true
   read -r wall user sys < test.time
   echo "tests: $(grep -E "tests passed" test.log) in $(seconds "$wall") s wall," \
-    "$(seconds "$user") s user, $(seconds "$sys") s sys"
+    "$(seconds "$user") s user, $(seconds "$sys") s sys; load $load_before before, $(load) after"
 fi
 if [[ -n "${BUILD_FIGURES_KEEP:-}" ]]; then
   echo "kept: $work"

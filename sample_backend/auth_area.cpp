@@ -262,18 +262,19 @@ Reply deleteAccount(const Call& call)
 
 void addAuthRoutes(Routes& routes)
 {
-    routes.post(u"orvex-api/auth/login.php"_s, Access::open, signIn);
-    routes.post(u"orvex-api/auth/google.php"_s, Access::open,
+    // The sign-ins, the sign-out and the UI preferences send a JSON object.
+    routes.postJson(u"orvex-api/auth/login.php"_s, Access::open, signIn);
+    routes.postJson(u"orvex-api/auth/google.php"_s, Access::open,
         [](const Call&) { return Reply::badRequest(u"Google sign-in is not set up on the sample backend."_s); });
     routes.get(u"orvex-api/auth/me.php"_s, Access::signedIn, currentAccount);
-    routes.post(u"orvex-api/auth/logout.php"_s, Access::signedIn, [](const Call& call) {
+    routes.postJson(u"orvex-api/auth/logout.php"_s, Access::signedIn, [](const Call& call) {
         call.user->tokenLive = false;
         return Reply::success({}, u"Signed out."_s);
     });
     routes.get(u"orvex-api/auth/profile.php"_s, Access::signedIn, profile);
     routes.post(u"orvex-api/auth/profile.php"_s, Access::signedIn, updateProfile);
     routes.get(u"orvex-api/auth/ui_prefs.php"_s, Access::signedIn, uiPrefs);
-    routes.post(u"orvex-api/auth/ui_prefs.php"_s, Access::signedIn, saveUiPrefs);
+    routes.postJson(u"orvex-api/auth/ui_prefs.php"_s, Access::signedIn, saveUiPrefs);
     routes.post(u"orvex-api/auth/register.php"_s, Access::open, registerManager);
     routes.get(u"orvex-api/auth/setup.php"_s, Access::open, setupStatus);
     routes.post(u"orvex-api/auth/setup.php"_s, Access::open, createSuperAdmin);

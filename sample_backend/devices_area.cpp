@@ -481,7 +481,7 @@ void addDeviceRoutes(Routes& routes)
     routes.post(u"orvex-api/devices/status.php"_s, Access::signedIn, deviceStatus);
     routes.post(u"orvex-api/devices/mute.php"_s, Access::manager, muteDevice);
     routes.get(u"orvex-api/devices/alert_settings.php"_s, Access::manager, alertSettings);
-    routes.post(u"orvex-api/devices/alert_settings.php"_s, Access::manager, saveAlertSettings);
+    routes.postJson(u"orvex-api/devices/alert_settings.php"_s, Access::manager, saveAlertSettings);
     routes.post(u"orvex-api/devices/register_fcm.php"_s, Access::signedIn, registerPushToken);
 }
 

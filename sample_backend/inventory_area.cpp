@@ -394,7 +394,7 @@ void addInventoryRoutes(Routes& routes)
     routes.post(u"orvex-api/inventory/delete_user.php"_s, Access::manager, deleteUser);
     routes.post(u"orvex-api/inventory/refresh.php"_s, Access::manager, refresh);
     routes.get(u"orvex-api/inventory/price_get.php"_s, Access::manager, priceGet);
-    routes.post(u"orvex-api/inventory/price_update.php"_s, Access::manager, priceUpdate);
+    routes.postJson(u"orvex-api/inventory/price_update.php"_s, Access::manager, priceUpdate);
 }
 
 } // namespace orvex::sample

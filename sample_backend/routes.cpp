@@ -41,15 +41,24 @@ std::optional<Reply> Call::refuseUnless(const QString& permission) const
     return std::nullopt;
 }
 
-void Routes::getOrPost(const QString& path, Access access, const Handler& handler)
+std::optional<Reply> refuseBody(Body expected, const SampleRequest& request)
 {
-    add("GET", path, access, handler);
-    add("POST", path, access, handler);
+    if (expected == Body::form && request.hasJsonBody())
+        return Reply::failure(415, u"This endpoint reads form fields, not a JSON body."_s);
+    if (expected == Body::json && request.hasFormBody())
+        return Reply::failure(415, u"This endpoint reads a JSON object, not form fields."_s);
+    return std::nullopt;
 }
 
-void Routes::add(const QByteArray& method, const QString& path, Access access, Handler handler)
+void Routes::getOrPost(const QString& path, Access access, const Handler& handler, Body body)
 {
-    m_routes[path].insert(method, Route{access, std::move(handler)});
+    add("GET", path, access, handler, body);
+    add("POST", path, access, handler, body);
+}
+
+void Routes::add(const QByteArray& method, const QString& path, Access access, Handler handler, Body body)
+{
+    m_routes[path].insert(method, Route{access, std::move(handler), body});
 }
 
 const Routes::Route* Routes::find(const QByteArray& method, const QString& path, bool* pathKnown) const

@@ -38,6 +38,18 @@ struct Call
 
 using Handler = std::function<Reply(const Call&)>;
 
+// What a POST's body must hold: form fields (the rule for every endpoint), a JSON object (the
+// endpoints that name one), or either (the panels' pass-through). A body of the other kind is
+// refused with 415, so that a test sees which encoding the program sends.
+enum class Body {
+    form,
+    json,
+    any,
+};
+
+// The answer to a body that is not of the kind the route reads; none when it is (or is empty).
+std::optional<Reply> refuseBody(Body expected, const SampleRequest& request);
+
 // The table of endpoints: each area adds its routes with their method, path and access.
 class Routes
 {
@@ -46,12 +58,20 @@ public:
     {
         Access access = Access::signedIn;
         Handler handler;
+        Body body = Body::form;
     };
 
     void get(const QString& path, Access access, Handler handler) { add("GET", path, access, std::move(handler)); }
-    void post(const QString& path, Access access, Handler handler) { add("POST", path, access, std::move(handler)); }
+    void post(const QString& path, Access access, Handler handler, Body body = Body::form)
+    {
+        add("POST", path, access, std::move(handler), body);
+    }
+    void postJson(const QString& path, Access access, Handler handler)
+    {
+        post(path, access, std::move(handler), Body::json);
+    }
     // GET and POST alike (endpoints that the program reads by either method).
-    void getOrPost(const QString& path, Access access, const Handler& handler);
+    void getOrPost(const QString& path, Access access, const Handler& handler, Body body = Body::form);
 
     // The route of a method and path; none when there is none. `pathKnown` tells a wrong method
     // (405) from an unknown path (404).
@@ -59,7 +79,7 @@ public:
     QStringList paths() const;
 
 private:
-    void add(const QByteArray& method, const QString& path, Access access, Handler handler);
+    void add(const QByteArray& method, const QString& path, Access access, Handler handler, Body body = Body::form);
 
     QHash<QString, QHash<QByteArray, Route>> m_routes;
 };

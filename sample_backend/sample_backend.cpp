@@ -95,6 +95,8 @@ Reply SampleBackend::answer(const QByteArray& method, const QString& path, const
         return Reply::badRequest(malformed);
     if (m_observer)
         m_observer(*request);
+    if (const std::optional<Reply> refused = refuseBody(route->body, *request))
+        return *refused;
 
     Call call{*request, m_world};
     if (route->access != Access::open) {

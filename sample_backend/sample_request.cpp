@@ -107,10 +107,12 @@ std::optional<SampleRequest> SampleRequest::parse(QByteArray method, QString pat
         if (!fields)
             return fail(u"The multipart form body is not well formed."_s);
         r.m_form = std::move(*fields);
+        r.m_formBody = true;
     } else if (mime == "application/x-www-form-urlencoded") {
         const QUrlQuery form(QString::fromUtf8(QByteArray(body).replace('+', ' ')));
         for (const auto& [key, value] : form.queryItems(QUrl::FullyDecoded))
             r.m_form.append({key, value});
+        r.m_formBody = true;
     } else {
         return fail(u"Unsupported request body type."_s);
     }

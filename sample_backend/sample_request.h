@@ -32,6 +32,8 @@ public:
     // A JSON body's member as it came (an object, a list, a number); null when absent or not JSON.
     const json::value* jsonMember(std::string_view name) const;
     bool hasJsonBody() const { return m_json.has_value(); }
+    // Form fields came in the body (multipart or URL-encoded).
+    bool hasFormBody() const { return m_formBody; }
 
 private:
     QByteArray m_method;
@@ -40,6 +42,7 @@ private:
     QList<std::pair<QByteArray, QByteArray>> m_headers;
     std::optional<json::object> m_json;
     QList<std::pair<QString, QString>> m_form;
+    bool m_formBody = false;
 };
 
 } // namespace orvex::sample

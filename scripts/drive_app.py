@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Drives the test build of the program (build/e2e/bin/orvex_app) against the sample backend, from a
+"""Drives the test build of the program (build-test/e2e/bin/orvex_app) against the sample backend, from a
 list of commands, to walk through screens and take pictures of the running program.
 
     python3 scripts/drive_app.py [--lang en] [--theme light] [--out DIR] [--backend-args "--fresh"] < walk.txt
@@ -68,7 +68,7 @@ class SecretStore:
 
 
 def start_backend(args):
-    backend = subprocess.Popen([os.path.join(ROOT, "build/bin/orvex_sample_backend"), "--port", "0"] + args,
+    backend = subprocess.Popen([os.path.join(ROOT, "build-test/bin/orvex_sample_backend"), "--port", "0"] + args,
                                stdout=subprocess.PIPE, text=True)
     first = backend.stdout.readline().strip()
     base = first.rsplit(" ", 1)[-1]
@@ -114,7 +114,7 @@ class Program:
         self.file = None
 
     def start(self):
-        self.process = subprocess.Popen([os.path.join(ROOT, "build/e2e/bin/orvex_app")], env=self.env)
+        self.process = subprocess.Popen([os.path.join(ROOT, "build-test/e2e/bin/orvex_app")], env=self.env)
         conn, _ = self.server.accept()
         self.file = conn.makefile("rwb")
 
@@ -147,7 +147,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lang", default="")
     parser.add_argument("--theme", default="")
-    parser.add_argument("--out", default=os.path.join(ROOT, "build/shots"))
+    parser.add_argument("--out", default=os.path.join(ROOT, "build-test/shots"))
     parser.add_argument("--backend-args", default="")
     options = parser.parse_args()
 

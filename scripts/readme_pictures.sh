@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the running program against the sample backend: the sign-in screen in
 # Arabic, the own system's dashboard, the subscribers list and the debts tab, into docs/pictures/.
-# Needs the test build of the program (build/e2e/bin/orvex_app, made by scripts/test.sh).
+# Needs the test build of the program (build-test/e2e/bin/orvex_app, made by scripts/test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=docs/pictures

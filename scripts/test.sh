@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test.
-# ORVEX_SANITIZE=address,undefined builds with sanitizers (in build-sanitize/).
+# It builds in build-test/; ORVEX_SANITIZE=address,undefined builds with sanitizers (in build-sanitize/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,8 +11,10 @@ bash scripts/check-layers.sh
 bash scripts/check-format.sh
 python3 scripts/check-unity-names.py
 
-build=build
-extra=()
+# The test build has a folder of its own, apart from the users' build/ (scripts/build.sh): its
+# libraries carry line tables instead of full debug information, which makes it cheaper to build.
+build=build-test
+extra=(-DORVEX_DEBUG_INFO=lines)
 if [[ -n "${ORVEX_SANITIZE:-}" ]]; then
   build=build-sanitize
   extra=(-DORVEX_SANITIZE="$ORVEX_SANITIZE")

@@ -16,25 +16,27 @@ JsonObject wholeData(const JsonObject& data)
 QCoro::Task<ApiResult<JsonObject>> DataApi::registerPushToken(
     const QString& appVersion, const QString& buildNumber, const QString& token) const
 {
-    JsonObject body;
-    body["token"] = jsonString(token);
-    body["platform"] = "android";
-    body["op"] = "add";
+    MultipartForm form;
+    form.addField(u"token"_s, token);
+    form.addField(u"platform"_s, u"android"_s);
+    form.addField(u"op"_s, u"add"_s);
     if (!appVersion.isEmpty())
-        body["app_version"] = jsonString(appVersion);
+        form.addField(u"app_version"_s, appVersion);
     if (!buildNumber.isEmpty())
-        body["build_number"] = jsonString(buildNumber);
+        form.addField(u"build_number"_s, buildNumber);
     return runRequest<JsonObject>(
-        call(forSessionSystem(ApiRequest::post(u"orvex-api/devices/register_fcm.php"_s, std::move(body)))), &wholeData);
+        call(forSessionSystem(ApiRequest::postForm(u"orvex-api/devices/register_fcm.php"_s, std::move(form)))),
+        &wholeData);
 }
 
 QCoro::Task<ApiResult<JsonObject>> DataApi::unregisterPushToken(const QString& token) const
 {
-    JsonObject body;
-    body["token"] = jsonString(token);
-    body["op"] = "remove";
+    MultipartForm form;
+    form.addField(u"token"_s, token);
+    form.addField(u"op"_s, u"remove"_s);
     return runRequest<JsonObject>(
-        call(forSessionSystem(ApiRequest::post(u"orvex-api/devices/register_fcm.php"_s, std::move(body)))), &wholeData);
+        call(forSessionSystem(ApiRequest::postForm(u"orvex-api/devices/register_fcm.php"_s, std::move(form)))),
+        &wholeData);
 }
 
 QCoro::Task<ApiResult<WhatsAppTemplates>> DataApi::whatsappTemplates(const QString& routerId) const

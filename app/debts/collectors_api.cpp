@@ -13,21 +13,21 @@ QCoro::Task<ApiResult<CollectorsOverview>> CollectorsApi::fetchCollectors() cons
 QCoro::Task<CommandResult> CollectorsApi::decideCollection(
     const QString& id, const QString& action, const QString& routerId) const
 {
-    JsonObject body;
-    body["id"] = jsonString(id);
-    body["action"] = jsonString(action);
+    MultipartForm form;
+    form.addField(u"id"_s, id);
+    form.addField(u"action"_s, action);
     return runCommand(
-        call(forRouter(ApiRequest::post(u"orvex-api/collectors/decide.php"_s, std::move(body)), routerId)));
+        call(forRouter(ApiRequest::postForm(u"orvex-api/collectors/decide.php"_s, std::move(form)), routerId)));
 }
 
 QCoro::Task<CommandResult> CollectorsApi::updateCollector(
     const QString& id, const QList<std::pair<QString, QString>>& fields) const
 {
-    JsonObject body;
-    body["id"] = jsonString(id);
+    MultipartForm form;
+    form.addField(u"id"_s, id);
     for (const auto& [name, value] : fields)
-        body[name.toStdString()] = jsonString(value);
-    return runCommand(call(ApiRequest::post(u"orvex-api/collectors/update.php"_s, std::move(body))));
+        form.addField(name, value);
+    return runCommand(call(ApiRequest::postForm(u"orvex-api/collectors/update.php"_s, std::move(form))));
 }
 
 QCoro::Task<ApiResult<PendingCollections>> CollectorsApi::fetchMyCollections() const
@@ -38,9 +38,9 @@ QCoro::Task<ApiResult<PendingCollections>> CollectorsApi::fetchMyCollections() c
 
 QCoro::Task<CommandResult> CollectorsApi::cancelCollection(const QString& id) const
 {
-    JsonObject body;
-    body["id"] = jsonString(id);
-    return runCommand(call(ApiRequest::post(u"orvex-api/collector/cancel.php"_s, std::move(body))));
+    MultipartForm form;
+    form.addField(u"id"_s, id);
+    return runCommand(call(ApiRequest::postForm(u"orvex-api/collector/cancel.php"_s, std::move(form))));
 }
 
 } // namespace orvex

@@ -6,6 +6,14 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
+MultipartForm debtorForm(const QString& routerId, const QString& username)
+{
+    MultipartForm form;
+    form.addField(u"router_id"_s, routerId);
+    form.addField(u"username"_s, username);
+    return form;
+}
+
 QCoro::Task<ApiResult<DebtsSnapshot>> DebtsApi::fetchDebts(const QString& routerId) const
 {
     // Thousands of debtors are parsed in a worker, so the UI thread keeps drawing.
@@ -27,148 +35,126 @@ QCoro::Task<ApiResult<PendingCollections>> DebtsApi::fetchPendingCollections(boo
         call(ApiRequest::get(u"orvex-api/collectors/pending.php"_s, query)), &PendingCollections::fromJson);
 }
 
+// The debt operations post form fields, as every endpoint of the debts does unless it names JSON.
 QCoro::Task<CommandResult> DebtsApi::markMonthPaid(const QString& routerId, const QString& username,
     const QString& monthKey, const QString& rowUsername, const QString& clientOpId) const
 {
-    JsonObject body;
-    body["router_id"] = jsonString(routerId);
-    body["username"] = jsonString(username);
-    body["month_key"] = jsonString(monthKey);
+    MultipartForm form = debtorForm(routerId, username);
+    form.addField(u"month_key"_s, monthKey);
     if (!rowUsername.isEmpty())
-        body["row_username"] = jsonString(rowUsername);
+        form.addField(u"row_username"_s, rowUsername);
     if (!clientOpId.isEmpty())
-        body["client_op_id"] = jsonString(clientOpId);
+        form.addField(u"client_op_id"_s, clientOpId);
     return runCommand(
-        call(forRouter(ApiRequest::post(u"orvex-api/debts/mark_month_paid.php"_s, std::move(body)), routerId)));
+        call(forRouter(ApiRequest::postForm(u"orvex-api/debts/mark_month_paid.php"_s, std::move(form)), routerId)));
 }
 
 QCoro::Task<CommandResult> DebtsApi::markSpecialPaid(
     const QString& routerId, const QString& username, const QString& debtId, const QString& clientOpId) const
 {
-    JsonObject body;
-    body["router_id"] = jsonString(routerId);
-    body["username"] = jsonString(username);
-    body["debt_id"] = jsonString(debtId);
-    body["client_op_id"] = jsonString(clientOpId);
+    MultipartForm form = debtorForm(routerId, username);
+    form.addField(u"debt_id"_s, debtId);
+    form.addField(u"client_op_id"_s, clientOpId);
     return runCommand(
-        call(forRouter(ApiRequest::post(u"orvex-api/debts/mark_special_paid.php"_s, std::move(body)), routerId)));
+        call(forRouter(ApiRequest::postForm(u"orvex-api/debts/mark_special_paid.php"_s, std::move(form)), routerId)));
 }
 
 QCoro::Task<CommandResult> DebtsApi::payRemaining(const QString& routerId, const QString& username,
     const QString& clientOpId, std::optional<qint64> expectedFull) const
 {
-    JsonObject body;
-    body["router_id"] = jsonString(routerId);
-    body["username"] = jsonString(username);
-    body["client_op_id"] = jsonString(clientOpId);
+    MultipartForm form = debtorForm(routerId, username);
+    form.addField(u"client_op_id"_s, clientOpId);
     if (expectedFull)
-        body["expected_full"] = *expectedFull;
+        form.addField(u"expected_full"_s, QString::number(*expectedFull));
     return runCommand(
-        call(forRouter(ApiRequest::post(u"orvex-api/debts/pay_remaining.php"_s, std::move(body)), routerId)));
+        call(forRouter(ApiRequest::postForm(u"orvex-api/debts/pay_remaining.php"_s, std::move(form)), routerId)));
 }
 
 QCoro::Task<ApiResult<QString>> DebtsApi::applyPartialPayment(const QString& routerId, const QString& username,
     qint64 amountFull, const QString& clientOpId, const QString& waPhone, const QString& waMessage) const
 {
-    JsonObject body;
-    body["router_id"] = jsonString(routerId);
-    body["username"] = jsonString(username);
-    body["amount_full"] = amountFull;
-    body["client_op_id"] = jsonString(clientOpId);
+    MultipartForm form = debtorForm(routerId, username);
+    form.addField(u"amount_full"_s, QString::number(amountFull));
+    form.addField(u"client_op_id"_s, clientOpId);
     if (!waPhone.isEmpty() && !waMessage.isEmpty()) {
-        body["wa_phone"] = jsonString(waPhone);
-        body["wa_message"] = jsonString(waMessage);
+        form.addField(u"wa_phone"_s, waPhone);
+        form.addField(u"wa_message"_s, waMessage);
     }
     return runCommandParsed<QString>(
-        call(forRouter(ApiRequest::post(u"orvex-api/debts/apply_partial_payment.php"_s, std::move(body)), routerId)),
+        call(
+            forRouter(ApiRequest::postForm(u"orvex-api/debts/apply_partial_payment.php"_s, std::move(form)), routerId)),
         [](const JsonObject& data) { return textOf(member(data, "wa")); });
 }
 
 QCoro::Task<CommandResult> DebtsApi::addSpecialDebt(const QString& routerId, const QString& username, qint64 amountFull,
     const QString& note, const QString& displayName, const QString& phoneNumber, const QString& clientOpId) const
 {
-    JsonObject body;
-    body["router_id"] = jsonString(routerId);
-    body["username"] = jsonString(username);
-    body["amount_full"] = amountFull;
-    body["note"] = jsonString(note);
-    body["display_name"] = jsonString(displayName);
-    body["phone_number"] = jsonString(phoneNumber);
-    body["client_op_id"] = jsonString(clientOpId);
+    MultipartForm form = debtorForm(routerId, username);
+    form.addField(u"amount_full"_s, QString::number(amountFull));
+    form.addField(u"note"_s, note);
+    form.addField(u"display_name"_s, displayName);
+    form.addField(u"phone_number"_s, phoneNumber);
+    form.addField(u"client_op_id"_s, clientOpId);
     return runCommand(
-        call(forRouter(ApiRequest::post(u"orvex-api/debts/add_special.php"_s, std::move(body)), routerId)));
+        call(forRouter(ApiRequest::postForm(u"orvex-api/debts/add_special.php"_s, std::move(form)), routerId)));
 }
-
-namespace {
-JsonObject debtorBody(const QString& routerId, const QString& username)
-{
-    JsonObject body;
-    body["router_id"] = jsonString(routerId);
-    body["username"] = jsonString(username);
-    return body;
-}
-} // namespace
 
 QCoro::Task<CommandResult> DebtsApi::deleteSpecialDebt(
     const QString& routerId, const QString& username, const QString& debtId) const
 {
-    JsonObject body = debtorBody(routerId, username);
-    body["debt_id"] = jsonString(debtId);
+    MultipartForm form = debtorForm(routerId, username);
+    form.addField(u"debt_id"_s, debtId);
     return runCommand(
-        call(forRouter(ApiRequest::post(u"orvex-api/debts/delete_special.php"_s, std::move(body)), routerId)));
+        call(forRouter(ApiRequest::postForm(u"orvex-api/debts/delete_special.php"_s, std::move(form)), routerId)));
 }
 
 QCoro::Task<CommandResult> DebtsApi::undoMonthPaid(
     const QString& routerId, const QString& username, const QString& monthKey, const QString& rowUsername) const
 {
-    JsonObject body = debtorBody(routerId, username);
-    body["month_key"] = jsonString(monthKey);
+    MultipartForm form = debtorForm(routerId, username);
+    form.addField(u"month_key"_s, monthKey);
     if (!rowUsername.isEmpty())
-        body["row_username"] = jsonString(rowUsername);
+        form.addField(u"row_username"_s, rowUsername);
     return runCommand(
-        call(forRouter(ApiRequest::post(u"orvex-api/debts/undo_mark_paid.php"_s, std::move(body)), routerId)));
+        call(forRouter(ApiRequest::postForm(u"orvex-api/debts/undo_mark_paid.php"_s, std::move(form)), routerId)));
 }
 
 QCoro::Task<CommandResult> DebtsApi::undoSpecialPaid(
     const QString& routerId, const QString& username, const QString& debtId) const
 {
-    JsonObject body = debtorBody(routerId, username);
-    body["debt_id"] = jsonString(debtId);
+    MultipartForm form = debtorForm(routerId, username);
+    form.addField(u"debt_id"_s, debtId);
     return runCommand(
-        call(forRouter(ApiRequest::post(u"orvex-api/debts/undo_special_paid.php"_s, std::move(body)), routerId)));
+        call(forRouter(ApiRequest::postForm(u"orvex-api/debts/undo_special_paid.php"_s, std::move(form)), routerId)));
 }
 
 QCoro::Task<CommandResult> DebtsApi::editSpecialDebt(const QString& routerId, const QString& username,
     const QString& debtId, qint64 amountFull, const QString& note) const
 {
-    JsonObject body = debtorBody(routerId, username);
-    body["debt_id"] = jsonString(debtId);
-    body["amount_full"] = amountFull;
-    body["note"] = jsonString(note);
+    MultipartForm form = debtorForm(routerId, username);
+    form.addField(u"debt_id"_s, debtId);
+    form.addField(u"amount_full"_s, QString::number(amountFull));
+    form.addField(u"note"_s, note);
     return runCommand(
-        call(forRouter(ApiRequest::post(u"orvex-api/debts/edit_special.php"_s, std::move(body)), routerId)));
+        call(forRouter(ApiRequest::postForm(u"orvex-api/debts/edit_special.php"_s, std::move(form)), routerId)));
 }
 
 QCoro::Task<CommandResult> DebtsApi::toggleDebtorUser(const QString& routerId, const QString& username) const
 {
-    return runCommand(call(
-        forRouter(ApiRequest::post(u"orvex-api/debts/toggle_user.php"_s, debtorBody(routerId, username)), routerId)));
+    return runCommand(call(forRouter(
+        ApiRequest::postForm(u"orvex-api/debts/toggle_user.php"_s, debtorForm(routerId, username)), routerId)));
 }
 
 QCoro::Task<CommandResult> DebtsApi::hideRefillKeep(const QString& routerId, const QString& username) const
 {
-    MultipartForm form;
-    form.addField(u"router_id"_s, routerId);
-    form.addField(u"username"_s, username);
+    MultipartForm form = debtorForm(routerId, username);
     form.addField(u"action"_s, u"keep"_s);
     return runCommand(call(ApiRequest::postForm(u"orvex-api/sas4/hide_refill.php"_s, std::move(form)).idempotent()));
 }
 
 QCoro::Task<CommandResult> DebtsApi::hideRefill(const QString& routerId, const QString& username) const
 {
-    MultipartForm form;
-    form.addField(u"router_id"_s, routerId);
-    form.addField(u"username"_s, username);
+    MultipartForm form = debtorForm(routerId, username);
     return runCommand(call(ApiRequest::postForm(u"orvex-api/sas4/hide_refill.php"_s, std::move(form)).idempotent()));
 }
 

@@ -8,6 +8,9 @@
 
 namespace orvex {
 
+// The form of a call about one debtor of a router: "router_id", then "username".
+MultipartForm debtorForm(const QString& routerId, const QString& username);
+
 // The debts endpoints of the own system and the panels' debts: the list, the five operations that
 // the outbox replays, and the collectors' pending collections.
 class DebtsApi : public AreaApi

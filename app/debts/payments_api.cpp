@@ -1,20 +1,11 @@
 #include "app/debts/payments_api.h"
 
 #include "app/base/json_read.h"
+#include "app/debts/debts_api.h"
 
 using namespace Qt::StringLiterals;
 
 namespace orvex {
-
-namespace {
-JsonObject routerUserBody(const QString& routerId, const QString& username)
-{
-    JsonObject body;
-    body["router_id"] = jsonString(routerId);
-    body["username"] = jsonString(username);
-    return body;
-}
-} // namespace
 
 QCoro::Task<ApiResult<PartialPaymentLog>> PaymentsApi::fetchPartialLog(
     const QString& routerId, const QString& username) const
@@ -28,16 +19,16 @@ QCoro::Task<ApiResult<PartialPaymentLog>> PaymentsApi::fetchPartialLog(
 QCoro::Task<CommandResult> PaymentsApi::cancelPartial(const QString& routerId, const QString& username) const
 {
     return runCommand(call(forRouter(
-        ApiRequest::post(u"orvex-api/debts/cancel_partial.php"_s, routerUserBody(routerId, username)), routerId)));
+        ApiRequest::postForm(u"orvex-api/debts/cancel_partial.php"_s, debtorForm(routerId, username)), routerId)));
 }
 
 QCoro::Task<CommandResult> PaymentsApi::cancelSinglePartial(
     const QString& routerId, const QString& username, const QString& logId) const
 {
-    JsonObject body = routerUserBody(routerId, username);
-    body["log_id"] = jsonString(logId);
-    return runCommand(
-        call(forRouter(ApiRequest::post(u"orvex-api/debts/cancel_single_partial.php"_s, std::move(body)), routerId)));
+    MultipartForm form = debtorForm(routerId, username);
+    form.addField(u"log_id"_s, logId);
+    return runCommand(call(
+        forRouter(ApiRequest::postForm(u"orvex-api/debts/cancel_single_partial.php"_s, std::move(form)), routerId)));
 }
 
 QCoro::Task<ApiResult<QList<DebtSubscriber>>> PaymentsApi::debtSubscribers(
@@ -62,9 +53,7 @@ QCoro::Task<ApiResult<QList<DebtSubscriber>>> PaymentsApi::debtSubscribers(
 QCoro::Task<CommandResult> PaymentsApi::markPayment(
     bool isPaid, const QString& monthKey, const QString& routerId, const QString& username) const
 {
-    MultipartForm form;
-    form.addField(u"router_id"_s, routerId);
-    form.addField(u"username"_s, username);
+    MultipartForm form = debtorForm(routerId, username);
     form.addField(u"month_key"_s, monthKey);
     form.addField(u"is_paid"_s, isPaid ? u"true"_s : u"false"_s);
     return runCommand(

@@ -20,10 +20,10 @@ QStringList locatedUserNames(const JsonObject& data)
 
 QCoro::Task<ApiResult<QStringList>> LocationsApi::listLocations(const QString& routerId) const
 {
-    JsonObject body;
-    body["router_id"] = jsonString(routerId);
+    MultipartForm form;
+    form.addField(u"router_id"_s, routerId);
     return runRequest<QStringList>(
-        call(forRouter(ApiRequest::post(u"orvex-api/locations/list.php"_s, std::move(body)), routerId)),
+        call(forRouter(ApiRequest::postForm(u"orvex-api/locations/list.php"_s, std::move(form)), routerId)),
         &locatedUserNames);
 }
 

@@ -69,9 +69,9 @@ private slots:
         QTRY_VERIFY(c.state().outbox.isEmpty()); // going online replayed it
         QCOMPARE(f.backend.count(kMarkPaid), 2);
         const RecordedRequest sent = f.backend.requestsTo(kMarkPaid).last();
-        QCOMPARE(sent.jsonMember("client_op_id"), u"\"op-1\""_s);
-        QCOMPARE(sent.jsonMember("router_id"), u"\"7\""_s);
-        QCOMPARE(sent.jsonMember("month_key"), u"\"2026-11\""_s);
+        QCOMPARE(sent.field(u"client_op_id"_s), u"op-1"_s);
+        QCOMPARE(sent.field(u"router_id"_s), u"7"_s);
+        QCOMPARE(sent.field(u"month_key"_s), u"2026-11"_s);
         QVERIFY(f.store->readOutbox().isEmpty());
         QTRY_VERIFY(f.backend.count(kDebts) >= 1); // reloaded after the success
     }
@@ -281,7 +281,7 @@ private slots:
         await(c.replayOutbox(true)); // a second round while one runs does nothing
         await(std::move(first));
         QCOMPARE(f.backend.count(kMarkPaid), 1);
-        QCOMPARE(f.backend.requestsTo(kMarkPaid).first().jsonMember("client_op_id"), u"\"queued\""_s);
+        QCOMPARE(f.backend.requestsTo(kMarkPaid).first().field(u"client_op_id"_s), u"queued"_s);
         QCOMPARE(c.state().outbox.size(), 1);
         QCOMPARE(c.state().outbox.first().opId, u"live"_s);
     }
@@ -305,10 +305,10 @@ private slots:
         QTRY_VERIFY(!c.replayRunning());
         QStringList sent;
         for (const RecordedRequest& r : f.backend.requestsTo(kMarkPaid)) {
-            sent << r.jsonMember("client_op_id");
+            sent << r.field(u"client_op_id"_s);
             QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-a"));
         }
-        QCOMPARE(sent, (QStringList{u"\"legacy\""_s, u"\"mine\""_s}));
+        QCOMPARE(sent, (QStringList{u"legacy"_s, u"mine"_s}));
         QVERIFY(c.state().outbox.isEmpty());
         QCOMPARE(c.heldOperations().size(), 1);
         QCOMPARE(f.store->readOutbox().size(), 1);
@@ -337,7 +337,7 @@ private slots:
         QTRY_COMPARE(f.backend.count(kMarkPaid), before + 1);
         QTRY_VERIFY(!c.replayRunning());
         const RecordedRequest last = f.backend.requestsTo(kMarkPaid).last();
-        QCOMPARE(last.jsonMember("client_op_id"), u"\"theirs\""_s);
+        QCOMPARE(last.field(u"client_op_id"_s), u"theirs"_s);
         QCOMPARE(last.header("Authorization"), QByteArray("Bearer tok-b"));
         QCOMPARE(f.store->readOutbox().size(), 1);
         QCOMPARE(f.store->readOutbox().first().opId, u"new"_s);

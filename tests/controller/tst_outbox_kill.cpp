@@ -141,12 +141,11 @@ private slots:
         QHash<QString, int> sends;
         for (const RecordedRequest& request : backend.requestsTo(kPartial)) {
             QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok"));
-            QString id = request.jsonMember("client_op_id");
-            id = id.mid(1, id.size() - 2); // unquoted
+            const QString id = request.field(u"client_op_id"_s);
             QVERIFY2(id.startsWith(u"op-"_s), qPrintable(id));
             ++sends[id];
             // The amount travels with its own operation, whatever the replay.
-            QCOMPARE(request.jsonMember("amount_full").toLongLong(), qint64(1000) * (id.mid(3).toInt() + 1));
+            QCOMPARE(request.field(u"amount_full"_s).toLongLong(), qint64(1000) * (id.mid(3).toInt() + 1));
         }
         for (const QString& id : std::as_const(acknowledged))
             QVERIFY2(sends.contains(id), qPrintable(u"lost: "_s + id));

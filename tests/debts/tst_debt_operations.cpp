@@ -73,43 +73,42 @@ class TestDebtOperations : public QObject
 {
     Q_OBJECT
 private slots:
+    // Each operation posts its form fields in the order listed; the queued ones (0 to 5) add the
+    // outbox's "client_op_id" where the list has "id".
     void operationsSendTheirFields_data()
     {
         QTest::addColumn<int>("operation");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("body"); // expected members, JSON text
+        QTest::addColumn<QStringList>("fields");
+        const QStringList debtor{u"router_id=7"_s, u"username=ali"_s};
         QTest::newRow("mark month, row user")
             << 0 << u"mark_month_paid"_s
-            << u"{'router_id':'7','username':'ali','month_key':'2026-10','row_username':'ali-r1'}"_s;
+            << debtor + QStringList{u"month_key=2026-10"_s, u"row_username=ali-r1"_s, u"id"_s};
         QTest::newRow("mark month, no row")
-            << 1 << u"mark_month_paid"_s << u"{'router_id':'7','username':'ali','month_key':'2026-11'}"_s;
-        QTest::newRow("mark special") << 2 << u"mark_special_paid"_s
-                                      << u"{'router_id':'7','username':'ali','debt_id':'s7'}"_s;
+            << 1 << u"mark_month_paid"_s << debtor + QStringList{u"month_key=2026-11"_s, u"id"_s};
+        QTest::newRow("mark special") << 2 << u"mark_special_paid"_s << debtor + QStringList{u"debt_id=s7"_s, u"id"_s};
         QTest::newRow("pay remaining") << 3 << u"pay_remaining"_s
-                                       << u"{'router_id':'7','username':'ali','expected_full':57000}"_s;
+                                       << debtor + QStringList{u"id"_s, u"expected_full=57000"_s};
         QTest::newRow("partial payment") << 4 << u"apply_partial_payment"_s
-                                         << u"{'router_id':'7','username':'ali','amount_full':12000}"_s;
+                                         << debtor + QStringList{u"amount_full=12000"_s, u"id"_s};
         QTest::newRow("add special") << 5 << u"add_special"_s
-                                     << u"{'router_id':'7','username':'ali','amount_full':100000000000,'note':'tv',"
-                                        "'display_name':'Ali','phone_number':'0770'}"_s;
-        QTest::newRow("delete special") << 6 << u"delete_special"_s
-                                        << u"{'router_id':'7','username':'ali','debt_id':'s7'}"_s;
-        QTest::newRow("undo month")
-            << 7 << u"undo_mark_paid"_s
-            << u"{'router_id':'7','username':'ali','month_key':'2026-10','row_username':'ali-r1'}"_s;
-        QTest::newRow("undo special") << 8 << u"undo_special_paid"_s
-                                      << u"{'router_id':'7','username':'ali','debt_id':'s7'}"_s;
-        QTest::newRow("edit special")
-            << 9 << u"edit_special"_s
-            << u"{'router_id':'7','username':'ali','debt_id':'s7','amount_full':9000,'note':'n'}"_s;
-        QTest::newRow("toggle user") << 10 << u"toggle_user"_s << u"{'router_id':'7','username':'ali'}"_s;
+                                     << debtor
+                + QStringList{u"amount_full=100000000000"_s, u"note=tv"_s, u"display_name=Ali"_s,
+                    u"phone_number=0770"_s, u"id"_s};
+        QTest::newRow("delete special") << 6 << u"delete_special"_s << debtor + QStringList{u"debt_id=s7"_s};
+        QTest::newRow("undo month") << 7 << u"undo_mark_paid"_s
+                                    << debtor + QStringList{u"month_key=2026-10"_s, u"row_username=ali-r1"_s};
+        QTest::newRow("undo special") << 8 << u"undo_special_paid"_s << debtor + QStringList{u"debt_id=s7"_s};
+        QTest::newRow("edit special") << 9 << u"edit_special"_s
+                                      << debtor + QStringList{u"debt_id=s7"_s, u"amount_full=9000"_s, u"note=n"_s};
+        QTest::newRow("toggle user") << 10 << u"toggle_user"_s << debtor;
     }
 
     void operationsSendTheirFields()
     {
         QFETCH(int, operation);
         QFETCH(QString, path);
-        QFETCH(QString, body);
+        QFETCH(QStringList, fields);
         ControllerFixture f;
         auto& c = startWithDebts(f);
         const QString full = u"orvex-api/debts/"_s + path + u".php"_s;
@@ -144,18 +143,16 @@ private slots:
         await(std::move(task));
         QCOMPARE(f.backend.count(full), 1);
         const RecordedRequest sent = f.backend.requestsTo(full).first();
-        const JsonObject expected = js(body.toUtf8().constData()).get_object();
-        const JsonObject got = sent.json()->get_object();
+        QVERIFY(!sent.json());
         const bool queued = operation <= 5;
-        QCOMPARE(qsizetype(got.size()), qsizetype(expected.size() + (queued ? 1 : 0)));
-        for (const auto& member : expected)
-            QCOMPARE(sent.jsonMember(std::string_view(member.key().data(), member.key().size())),
-                writeJsonText(member.value()));
         if (queued) {
-            // The same id the outbox kept, so a repeat can be recognised.
-            QVERIFY(got.contains("client_op_id"));
+            // An id of its own, so that a repeat can be recognised.
+            const QString id = sent.field(u"client_op_id"_s);
+            QVERIFY(!id.isEmpty());
+            fields.replace(fields.indexOf(u"id"_s), u"client_op_id="_s + id);
             QVERIFY(c.state().outbox.isEmpty());
         }
+        QCOMPARE(sent.fields(), fields);
         QVERIFY(c.state().busyKeys.isEmpty());
     }
 
@@ -366,7 +363,7 @@ private slots:
         const int loads = f.backend.count(kDebts);
         await(c.debts().payRemaining(u"3"_s, u"ali"_s, 57000));
         const RecordedRequest sent = f.backend.requestsTo(u"orvex-api/debts/pay_remaining.php"_s).first();
-        QCOMPARE(sent.jsonMember("router_id"), u"\"3\""_s);
+        QCOMPARE(sent.field(u"router_id"_s), u"3"_s);
         QCOMPARE(c.state().debts.size(), 2);
         QCOMPARE(f.backend.count(kDebts), loads);
     }
@@ -446,10 +443,10 @@ private slots:
         if (operation >= 3) {
             const RecordedRequest paid = f.backend.requestsTo(u"orvex-api/debts/apply_partial_payment.php"_s).first();
             const bool withReceipt = !sentWithPayment.isEmpty();
-            QCOMPARE(paid.json()->get_object().contains("wa_phone"), withReceipt);
+            QCOMPARE(!paid.field(u"wa_phone"_s).isNull(), withReceipt);
             if (withReceipt) {
-                QCOMPARE(paid.jsonMember("wa_phone"), u"\""_s + sentWithPayment + u"\""_s);
-                QVERIFY(paid.jsonMember("wa_message").contains(u"12,000"_s));
+                QCOMPARE(paid.field(u"wa_phone"_s), sentWithPayment);
+                QVERIFY(paid.field(u"wa_message"_s).contains(u"12,000"_s));
             }
         }
     }

@@ -302,8 +302,8 @@ private slots:
         banner.dismiss();
         QTRY_COMPARE(s.f.backend.count(path), 1);
         const RecordedRequest sent = s.f.backend.requestsTo(path).first();
-        QCOMPARE(sent.jsonMember("router_id"), u"\"7\""_s);
-        QCOMPARE(sent.jsonMember("expected_full"), u"20000"_s);
+        QCOMPARE(sent.field(u"router_id"_s), u"7"_s);
+        QCOMPARE(sent.field(u"expected_full"_s), u"20000"_s);
     }
 
     // Two different part payments for one debtor within a banner's life are both sent.
@@ -322,8 +322,8 @@ private slots:
         }
         banner.dismiss();
         QTRY_COMPARE(s.f.backend.count(path), 2);
-        QCOMPARE(s.f.backend.requestsTo(path).at(0).jsonMember("amount_full"), u"10000"_s);
-        QCOMPARE(s.f.backend.requestsTo(path).at(1).jsonMember("amount_full"), u"20000"_s);
+        QCOMPARE(s.f.backend.requestsTo(path).at(0).field(u"amount_full"_s), u"10000"_s);
+        QCOMPARE(s.f.backend.requestsTo(path).at(1).field(u"amount_full"_s), u"20000"_s);
     }
 };
 

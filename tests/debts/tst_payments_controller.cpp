@@ -108,9 +108,9 @@ private slots:
         await(std::move(first));
         QCOMPARE(f.backend.count(path), 1);
         const RecordedRequest sent = f.backend.requestsTo(path).first();
-        QCOMPARE(sent.jsonMember("log_id"), u"\"42\""_s);
-        QCOMPARE(sent.jsonMember("router_id"), u"\"7\""_s);
-        QCOMPARE(sent.jsonMember("username"), u"\"ali\""_s);
+        QCOMPARE(sent.field(u"log_id"_s), u"42"_s);
+        QCOMPARE(sent.field(u"router_id"_s), u"7"_s);
+        QCOMPARE(sent.field(u"username"_s), u"ali"_s);
         QCOMPARE(f.postedNotices().last().text, std::optional(appText(u"en", "partial_payment_cancelled_success")));
         QTRY_VERIFY(f.backend.count(u"orvex-api/debts/list.php"_s) > loads);
         QVERIFY(c.state().busyKeys.isEmpty());

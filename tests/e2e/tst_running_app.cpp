@@ -1,6 +1,6 @@
 // The real program, end to end: the host loading data/app.so, against the fake backend on
 // 127.0.0.1, driven through the test hook's local socket (see docs/end-to-end-tests.md). The hook
-// is built into the test's own copy of the program (build/e2e/bin), never into build/bin.
+// is built into the test's own copy of the program (e2e/bin of the build folder), never into bin/.
 
 #include "tests/e2e/app_hook.h"
 #include "tests/support/fake_backend.h"

@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(got, names);
         const auto request = backend.requestsTo(u"orvex-api/locations/list.php"_s).last();
         QCOMPARE(request.method, QByteArray("POST"));
-        QCOMPARE(request.jsonMember("router_id"), u"\"7\""_s);
+        QCOMPARE(request.field(u"router_id"_s), u"7"_s);
     }
 };
 

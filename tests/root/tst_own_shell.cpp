@@ -4,6 +4,7 @@
 
 #include "app/admin/ui/admin_registration.h"
 #include "app/base/texts.h"
+#include "app/devices/devices_view.h"
 #include "app/devices/ui/devices_registration.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
@@ -255,6 +256,42 @@ private slots:
         Shell s(userOf(u"collector"_s, {{u"add_subscriber"_s, true}}));
         OwnShell* shell = s.showShell();
         QVERIFY(shell->appBar()->findChild<QWidget*>(u"shell.add"_s));
+    }
+
+    void devicesHeaderFitsAndFollowsTheTab()
+    {
+        for (const QString& language : {u"ar"_s, u"en"_s}) {
+            LanguageScope::current().setCode(language);
+            Shell s(userOf(u"admin"_s));
+            s.root.resize(380, 860);
+            OwnShell* shell = s.showShell();
+            click(shell->tabBar()->item(QString(routes::devicesTab)));
+            QTRY_COMPARE(shell->shownTab(), AppTab::devices);
+            // The towers button comes once the tab has set its action.
+            QTRY_VERIFY(shell->appBar() && shell->appBar()->findChild<QWidget*>(u"dev.towers"_s));
+            QWidget* bar = shell->appBar();
+            QTRY_VERIFY(bar->isVisible() && bar->width() > 0);
+            // No control is cut at the bar's edge, the sector fixer's pill included.
+            for (const char* name : {"dev.search", "dev.sectorfix", "dev.towers", "dev.bell", "shell.menu"}) {
+                QWidget* control = bar->findChild<QWidget*>(QString::fromLatin1(name));
+                QVERIFY2(control, name);
+                const QRect box(control->mapTo(bar, QPoint(0, 0)), control->size());
+                QVERIFY2(bar->rect().contains(box), name);
+                QVERIFY2(control->width() >= 30, name);
+            }
+            // The search toggle rebuilds the bar at once, without waiting for the controller.
+            click(bar->findChild<QWidget*>(u"dev.search"_s));
+            QTRY_VERIFY(shell->appBar() != bar);
+            QCOMPARE(s.scope.read(devicesFilterProvider).state().searchOpen, true);
+            s.scope.read(devicesFilterProvider).toggleSearch();
+        }
+        // A collector who may see the devices has no sector fixer.
+        Shell s(userOf(u"collector"_s, {{u"view_devices"_s, true}}));
+        OwnShell* shell = s.showShell();
+        click(shell->tabBar()->item(QString(routes::devicesTab)));
+        QTRY_COMPARE(shell->shownTab(), AppTab::devices);
+        QVERIFY(shell->appBar()->findChild<QWidget*>(u"dev.bell"_s));
+        QVERIFY(!shell->appBar()->findChild<QWidget*>(u"dev.sectorfix"_s));
     }
 
     void viewSheetSelectsTheViewAndOpensTheList()

@@ -276,6 +276,7 @@ private slots:
         QTest::addColumn<QString>("message");
 
         const QByteArray json = "application/json";
+        const QByteArray form = "application/x-www-form-urlencoded";
         QTest::newRow("no token") << QByteArray("GET") << u"orvex-api/auth/me.php"_s << QByteArray() << QByteArray()
                                   << QByteArray() << 401 << u"Missing API token"_s;
         QTest::newRow("wrong token") << QByteArray("GET") << u"orvex-api/auth/me.php"_s << QByteArray() << QByteArray()
@@ -302,8 +303,16 @@ private slots:
         QTest::newRow("unknown body type")
             << QByteArray("POST") << u"orvex-api/auth/login.php"_s << QByteArray("text/plain") << QByteArray("hello")
             << QByteArray() << 400 << QString();
-        QTest::newRow("missing fields") << QByteArray("POST") << u"orvex-api/router/add.php"_s << json
-                                        << QByteArray("{}") << QByteArray("manager") << 422 << QString();
+        // Each endpoint reads one encoding: form fields unless it names a JSON object.
+        QTest::newRow("JSON to a form endpoint")
+            << QByteArray("POST") << u"orvex-api/debts/mark_month_paid.php"_s << json
+            << QByteArray(R"({"router_id": "1", "username": "old-shop", "month_key": "2026-03"})")
+            << QByteArray("manager") << 415 << QString();
+        QTest::newRow("form to a JSON endpoint")
+            << QByteArray("POST") << u"orvex-api/auth/login.php"_s << form
+            << QByteArray("username=manager&password=manager123") << QByteArray() << 415 << QString();
+        QTest::newRow("missing fields") << QByteArray("POST") << u"orvex-api/router/add.php"_s << form
+                                        << QByteArray("name=") << QByteArray("manager") << 422 << QString();
         QTest::newRow("router of nobody")
             << QByteArray("GET") << u"orvex-api/reseller/users.php?router_id=99"_s << QByteArray() << QByteArray()
             << QByteArray("manager") << 404 << u"Router not found."_s;
@@ -315,12 +324,11 @@ private slots:
             << QByteArray("GET") << u"orvex-api/collectors/list.php"_s << QByteArray() << QByteArray()
             << QByteArray("collector") << 403 << QString();
         QTest::newRow("collector without the right")
-            << QByteArray("POST") << u"orvex-api/debts/pay_remaining.php"_s << json
-            << QByteArray(R"({"router_id": "1", "username": "old-shop"})") << QByteArray("collector") << 403
-            << QString();
+            << QByteArray("POST") << u"orvex-api/debts/pay_remaining.php"_s << form
+            << QByteArray("router_id=1&username=old-shop") << QByteArray("collector") << 403 << QString();
         QTest::newRow("wrong delete code")
-            << QByteArray("POST") << u"orvex-api/router/delete.php"_s << json
-            << QByteArray(R"({"router_id": "2", "secret_code": "1111"})") << QByteArray("manager") << 403 << QString();
+            << QByteArray("POST") << u"orvex-api/router/delete.php"_s << form
+            << QByteArray("router_id=2&secret_code=1111") << QByteArray("manager") << 403 << QString();
     }
     void refusalsAreEnvelopes()
     {
@@ -481,31 +489,30 @@ private slots:
         }
         QVERIFY(!username.isEmpty());
         const qint64 month = debtorIn(debts, username)->at("unpaid_items").get_array()[0].at("amount_full").as_int64();
-        const boost::json::object pay{{"router_id", "1"}, {"username", username.toStdString()},
-            {"month_key", monthKey.toStdString()}, {"client_op_id", "op-1"}};
-        QCOMPARE(m_http->postJson(u"orvex-api/debts/mark_month_paid.php"_s, pay).status, 200);
+        const QList<std::pair<QString, QString>> pay{{u"router_id"_s, u"1"_s}, {u"username"_s, username},
+            {u"month_key"_s, monthKey}, {u"client_op_id"_s, u"op-1"_s}};
+        QCOMPARE(m_http->postForm(u"orvex-api/debts/mark_month_paid.php"_s, pay).status, 200);
         // Sent again (a lost answer), the operation is recognised and not applied twice.
-        QCOMPARE(m_http->postJson(u"orvex-api/debts/mark_month_paid.php"_s, pay).status, 200);
+        QCOMPARE(m_http->postForm(u"orvex-api/debts/mark_month_paid.php"_s, pay).status, 200);
         debts = m_http->get(list);
         const qint64 afterPaying = owed - month;
         QCOMPARE(owedBy(debts, username), afterPaying == 0 ? -1 : afterPaying);
         if (afterPaying > 0)
             QCOMPARE(debtorIn(debts, username)->at("total_debt_k").as_double(), double(afterPaying) / 1000.0);
 
-        QCOMPARE(
-            m_http
-                ->postJson(u"orvex-api/debts/undo_mark_paid.php"_s,
-                    {{"router_id", "1"}, {"username", username.toStdString()}, {"month_key", monthKey.toStdString()}})
-                .status,
+        QCOMPARE(m_http
+                     ->postForm(u"orvex-api/debts/undo_mark_paid.php"_s,
+                         {{u"router_id"_s, u"1"_s}, {u"username"_s, username}, {u"month_key"_s, monthKey}})
+                     .status,
             200);
         QCOMPARE(owedBy(m_http->get(list), username), owed);
         // The earlier operation id stays done: a late replay does not pay the month again.
-        QCOMPARE(m_http->postJson(u"orvex-api/debts/mark_month_paid.php"_s, pay).status, 200);
+        QCOMPARE(m_http->postForm(u"orvex-api/debts/mark_month_paid.php"_s, pay).status, 200);
         QCOMPARE(owedBy(m_http->get(list), username), owed);
 
-        const SampleHttp::Answer part = m_http->postJson(u"orvex-api/debts/apply_partial_payment.php"_s,
-            {{"router_id", "1"}, {"username", username.toStdString()}, {"amount_full", 5000}, {"client_op_id", "op-2"},
-                {"wa_phone", "07700000000"}, {"wa_message", "thanks"}});
+        const SampleHttp::Answer part = m_http->postForm(u"orvex-api/debts/apply_partial_payment.php"_s,
+            {{u"router_id"_s, u"1"_s}, {u"username"_s, username}, {u"amount_full"_s, u"5000"_s},
+                {u"client_op_id"_s, u"op-2"_s}, {u"wa_phone"_s, u"07700000000"_s}, {u"wa_message"_s, u"thanks"_s}});
         QCOMPARE(part.status, 200);
         QCOMPARE(SampleHttp::Answer::text(part.data(), "wa"), u"not_linked"_s);
         const SampleHttp::Answer afterPart = m_http->get(list);
@@ -515,16 +522,17 @@ private slots:
         QCOMPARE(after->at("partial_paid_k").as_double(), 5.0);
         QCOMPARE(after->at("total_debt_full").as_int64(), owed - 5000);
         // More than is owed is refused with a final answer (the program drops such an operation).
-        QCOMPARE(m_http
-                     ->postJson(u"orvex-api/debts/apply_partial_payment.php"_s,
-                         {{"router_id", "1"}, {"username", username.toStdString()}, {"amount_full", owed}})
-                     .status,
+        QCOMPARE(
+            m_http
+                ->postForm(u"orvex-api/debts/apply_partial_payment.php"_s,
+                    {{u"router_id"_s, u"1"_s}, {u"username"_s, username}, {u"amount_full"_s, QString::number(owed)}})
+                .status,
             422);
         // The rest, with the amount the screen showed.
         QCOMPARE(m_http
-                     ->postJson(u"orvex-api/debts/pay_remaining.php"_s,
-                         {{"router_id", "1"}, {"username", username.toStdString()}, {"expected_full", owed - 5000},
-                             {"client_op_id", "op-3"}})
+                     ->postForm(u"orvex-api/debts/pay_remaining.php"_s,
+                         {{u"router_id"_s, u"1"_s}, {u"username"_s, username},
+                             {u"expected_full"_s, QString::number(owed - 5000)}, {u"client_op_id"_s, u"op-3"_s}})
                      .status,
             200);
         QVERIFY(!debtorIn(m_http->get(list), username));
@@ -548,8 +556,9 @@ private slots:
         const QString debtId = textOf(special->at("unpaid_items").get_array()[0].at("id"));
 
         m_http->token = collector;
-        const SampleHttp::Answer sent = m_http->postJson(u"orvex-api/debts/mark_special_paid.php"_s,
-            {{"router_id", "1"}, {"username", "old-shop"}, {"debt_id", debtId.toStdString()}, {"client_op_id", "c-1"}});
+        const SampleHttp::Answer sent = m_http->postForm(u"orvex-api/debts/mark_special_paid.php"_s,
+            {{u"router_id"_s, u"1"_s}, {u"username"_s, u"old-shop"_s}, {u"debt_id"_s, debtId},
+                {u"client_op_id"_s, u"c-1"_s}});
         QCOMPARE(sent.status, 200);
         // Nothing is paid yet; the manager sees one more request waiting.
         m_http->token = manager;

@@ -3,7 +3,10 @@
 
 #include "app/admin/admin_api.h"
 #include "app/data/data_api.h"
+#include "app/debts/collectors_api.h"
+#include "app/debts/debt_prices.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/payments_api.h"
 #include "app/devices/devices_api.h"
 #include "app/maps/locations_api.h"
 #include "app/net/backend_client.h"
@@ -12,6 +15,8 @@
 #include "sample_backend/sample_backend.h"
 
 #include <QTest>
+
+#include <functional>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -25,6 +30,13 @@ template <typename T> T valueOf(QCoro::Task<ApiResult<T>>&& task)
         qWarning("backend call failed: %d %s", result.error().code, qPrintable(result.error().message));
     [&] { QVERIFY(result.isSuccess()); }();
     return result.isSuccess() ? result.value() : T();
+}
+
+// 0 for a success, else the failure's code.
+template <typename T> int codeOf(QCoro::Task<ApiResult<T>>&& task)
+{
+    const ApiResult<T> result = QCoro::waitFor(std::move(task));
+    return result.isSuccess() ? 0 : result.error().code;
 }
 
 } // namespace
@@ -190,6 +202,64 @@ private slots:
         QCOMPARE(walkIn->totalDebtK, 12.5);
         QCOMPARE(walkIn->displayName, u"زبون عابر"_s);
         QCOMPARE(walkIn->specialDebtCount, 1);
+    }
+
+    // The sample backend reads each endpoint's body only in the encoding the endpoint names (form
+    // fields, or a JSON object where it says so) and answers 415 to the other: no write of the
+    // program meets that answer. Whether the write itself may go on is for the tests above.
+    void everyWriteIsEncodedAsItsEndpointReads()
+    {
+        signIn(u"manager"_s, u"manager123"_s);
+        const DebtsApi debts(client());
+        const PaymentsApi payments(client());
+        const CollectorsApi collectors(client());
+        const QString r = u"2"_s;
+        const QString who = u"nobody"_s;
+        const QList<std::pair<const char*, std::function<int()>>> writes{
+            {"mark month", [&] { return codeOf(debts.markMonthPaid(r, who, u"2026-03"_s, who, u"op-1"_s)); }},
+            {"mark special", [&] { return codeOf(debts.markSpecialPaid(r, who, u"sp_1"_s, u"op-2"_s)); }},
+            {"pay remaining", [&] { return codeOf(debts.payRemaining(r, who, u"op-3"_s, 1000)); }},
+            {"partial payment",
+                [&] { return codeOf(debts.applyPartialPayment(r, who, 1000, u"op-4"_s, u"0770"_s, u"hi"_s)); }},
+            {"add special",
+                [&] { return codeOf(debts.addSpecialDebt(r, who, 1000, u"n"_s, u"N"_s, u"0770"_s, u"op-5"_s)); }},
+            {"delete special", [&] { return codeOf(debts.deleteSpecialDebt(r, who, u"sp_1"_s)); }},
+            {"undo month", [&] { return codeOf(debts.undoMonthPaid(r, who, u"2026-03"_s, QString())); }},
+            {"undo special", [&] { return codeOf(debts.undoSpecialPaid(r, who, u"sp_1"_s)); }},
+            {"edit special", [&] { return codeOf(debts.editSpecialDebt(r, who, u"sp_1"_s, 2000, u"n"_s)); }},
+            {"toggle user", [&] { return codeOf(debts.toggleDebtorUser(r, who)); }},
+            {"hide refill", [&] { return codeOf(debts.hideRefill(u"s4-1"_s, who)); }},
+            {"cancel partials", [&] { return codeOf(payments.cancelPartial(r, who)); }},
+            {"cancel one partial", [&] { return codeOf(payments.cancelSinglePartial(r, who, u"1"_s)); }},
+            {"mark payment", [&] { return codeOf(payments.markPayment(true, u"2026-03"_s, r, who)); }},
+            {"decide collection", [&] { return codeOf(collectors.decideCollection(u"x"_s, u"confirm"_s, r)); }},
+            {"update collector",
+                [&] {
+                    return codeOf(collectors.updateCollector(u"x"_s, {{u"display_name"_s, u"A"_s}}));
+                }},
+            {"cancel collection", [&] { return codeOf(collectors.cancelCollection(u"x"_s)); }},
+            {"push token", [&] { return codeOf(DataApi(client()).registerPushToken(u"1"_s, u"2"_s, u"t"_s)); }},
+            {"push token off", [&] { return codeOf(DataApi(client()).unregisterPushToken(u"t"_s)); }},
+            {"debt prices", [&] { return codeOf(DebtPricesApi(client()).updateDebtPrices(JsonArray(), r)); }},
+            {"alert settings",
+                [&] {
+                    JsonObject changes;
+                    changes["offline_threshold_sec"] = 300;
+                    return codeOf(DevicesApi(client()).saveDeviceAlertSettings(std::move(changes)));
+                }},
+            {"ui prefs",
+                [&] {
+                    JsonObject prefs;
+                    prefs["hero_style"] = "neon";
+                    return codeOf(SessionApi(client()).saveUiPrefs(std::move(prefs)));
+                }},
+            {"sign out", [&] { return codeOf(SessionApi(client()).signOut()); }},
+        };
+        for (const auto& [name, write] : writes) {
+            const int code = write();
+            QVERIFY2(
+                code != 415 && code != 400, qPrintable(QString::fromLatin1(name) + u": "_s + QString::number(code)));
+        }
     }
 };
 

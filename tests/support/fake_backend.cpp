@@ -98,6 +98,15 @@ QString RecordedRequest::field(const QString& name) const
     return {};
 }
 
+QStringList RecordedRequest::fields() const
+{
+    QStringList list;
+    for (const MultipartPart& p : parts)
+        if (!p.isFile())
+            list.append(p.name + u'=' + QString::fromUtf8(p.data));
+    return list;
+}
+
 FakeReply FakeReply::json(const JsonValue& body, int status)
 {
     return raw(status, writeJson(body), "application/json");

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpServer>
 #include <QUrlQuery>
 
@@ -50,6 +51,8 @@ struct RecordedRequest
     QString jsonMember(std::string_view key) const;
     // A multipart text field by name (the first of that name); null when absent.
     QString field(const QString& name) const;
+    // The multipart text fields in the order sent, each "name=value"; empty for a body of another kind.
+    QStringList fields() const;
 };
 
 // A scripted answer of the fake backend.

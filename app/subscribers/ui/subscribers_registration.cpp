@@ -56,13 +56,15 @@ TabEntry::AppBar dashboardAppBar()
                 [contextGuard, controllerGuard] {
                     if (contextGuard && controllerGuard)
                         detach(openAddSubscriber(contextGuard, *controllerGuard));
-                }});
+                },
+                {}});
         }
         actions.append({Icon::tune, translate("view_options"), appColors().accent, u"shell.views"_s,
             [contextGuard, controllerGuard] {
                 if (contextGuard && controllerGuard)
                     detach(openViewOptionsSheet(contextGuard, *controllerGuard));
-            }});
+            },
+            {}});
         return actions;
     };
     return bar;
