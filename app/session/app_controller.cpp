@@ -12,6 +12,7 @@
 #include "app/base/texts.h"
 #include "app/data/push_service.h"
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -57,6 +58,7 @@ AppController::AppController(
           };
     connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
     registerSessionAreas(m_registry, *m_session, m_store->prefs());
+    startDebts();
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
     if (startup && startup != defaultStartupState())
@@ -77,6 +79,7 @@ AppController::AppController(
 AppController::~AppController()
 {
     dispose();
+    delete std::exchange(m_debts, nullptr);
 }
 
 void AppController::dispose()

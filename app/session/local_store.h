@@ -32,7 +32,6 @@ inline constexpr QLatin1StringView baseUrl("base_url");
 inline constexpr QLatin1StringView token("token");
 inline constexpr QLatin1StringView routerId("router_id");
 inline constexpr QLatin1StringView routerName("router_name");
-inline constexpr QLatin1StringView sortMode("sort_mode");
 inline constexpr QLatin1StringView language("language");
 inline constexpr QLatin1StringView themeMode("theme_mode");
 inline constexpr QLatin1StringView lastTab("last_tab");

@@ -3,6 +3,7 @@
 #include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/kit/app_fonts.h"
@@ -287,7 +288,7 @@ private slots:
             u"orvex-api/debts/pay_remaining.php"_s, FakeReply::success().after(std::chrono::milliseconds(400)));
         DebtListEntry* card = s.screen->card(u"a"_s);
         card->toggleExpanded();
-        auto paying = s.c->payRemaining(u"7"_s, u"a"_s, 20000);
+        auto paying = s.c->debts().payRemaining(u"7"_s, u"a"_s, 20000);
         QVERIFY(card->busyFlags().payAll);
         for (DebtItemRow* row : card->itemRows())
             QVERIFY(row->isLocked());

@@ -1,4 +1,5 @@
 #include "app/debts/ui/debts_screen.h"
+#include "app/debts/debts_notifier.h"
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
@@ -326,7 +327,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     column->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_controller)
-            m_controller->setStateText(text);
+            m_controller->debts().setSearchText(text);
     });
     connect(m_sortButton, &QAbstractButton::clicked, this, &DebtsScreen::openSortMenu);
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyleSearch(); });
@@ -557,7 +558,7 @@ QCoro::Task<> DebtsScreen::refreshFromPull()
 void DebtsScreen::chooseSortMode(SortMode mode)
 {
     if (m_controller)
-        m_controller->changeSortMode(mode);
+        m_controller->debts().changeSortMode(mode);
 }
 
 void DebtsScreen::openSortMenu()
