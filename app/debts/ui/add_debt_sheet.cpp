@@ -5,6 +5,7 @@
 #include "app/base/phone_links.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/debt_card.h"
+#include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/payment_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -19,6 +20,7 @@
 #include "app/platform/url_launcher.h"
 #include "app/session/app_controller.h"
 
+#include <QAbstractScrollArea>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -34,11 +36,6 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
-QColor sheetColor()
-{
-    return appColors().light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27);
-}
-
 QString initialsOf(const QString& title)
 {
     const QStringList words = title.simplified().split(u' ', Qt::SkipEmptyParts);
@@ -366,15 +363,17 @@ void SubscriberQuickActions::paintEvent(QPaintEvent*) { }
 
 void showAddDebtSheet(QWidget* context, AppController* controller, AddSpecialDebt addDebt)
 {
-    auto* frame = new BottomSheetFrame(sheetColor(), 24);
-    frame->setContent(new AddDebtSheet(controller, std::move(addDebt)));
+    auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 24);
+    auto* sheet = new AddDebtSheet(controller, std::move(addDebt));
+    frame->setContent(sheet, sheet->findChild<QAbstractScrollArea*>());
+    frame->setExtent({0.85, 0.5, 0.95});
     detach(showModalBottomSheet(context, frame));
 }
 
 void showSubscriberQuickActions(
     QWidget* context, const DebtSubscriber& subscriber, AddSpecialDebt addDebt, bool showPhone)
 {
-    auto* frame = new BottomSheetFrame(sheetColor(), 24);
+    auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 24);
     frame->setContent(new SubscriberQuickActions(subscriber, std::move(addDebt), showPhone));
     detach(showModalBottomSheet(context, frame));
 }

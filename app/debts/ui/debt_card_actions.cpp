@@ -328,7 +328,7 @@ QCoro::Task<bool> showDebtConfirmSheet(
     QWidget* context, qint64 amount, Debtor debtor, QString message, QString title, QString totalLabel, Icon icon)
 {
     auto* content = new DebtConfirmSheet(amount, debtor, message, title, totalLabel, icon);
-    auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27), 24);
+    auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 24);
     frame->setContent(content);
     auto shown = showModalBottomSheet(context, frame);
     const auto result = co_await shown;

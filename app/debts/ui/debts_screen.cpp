@@ -595,7 +595,8 @@ void DebtsScreen::runHeaderAction(const QString& action)
         detach(c->setThemeMode(appColors().light ? u"dark"_s : u"light"_s));
     } else if (action == u"whatsapp") {
         if (!c || !c->guardCollectorPermission(u"send_messages"_s))
-            pushRegisteredPage(QString(routes::whatsAppSettings));
+            pushPageOrPlaceholder(QString(routes::whatsAppSettings), appText(u"ar", "whatsapp_debts_settings"),
+                appText(u"en", "whatsapp_debts_settings"));
     } else if (action == u"add") {
         if (!c || !c->guardCollectorPermission(u"manage_debts"_s))
             openAddDebtSheet(this);
@@ -608,7 +609,8 @@ void DebtsScreen::runHeaderAction(const QString& action)
             pushRegisteredPage(QString(routes::debtsLog));
     } else if (action == u"map") {
         if (!c->state().effectiveRouterId().isEmpty())
-            pushRegisteredPage(QString(routes::locationsMap));
+            pushPageOrPlaceholder(
+                QString(routes::locationsMap), appText(u"ar", "loc_debtors_map"), appText(u"en", "loc_debtors_map"));
     }
 }
 
