@@ -146,7 +146,7 @@ private slots:
         root.resize(420, 860);
         root.show();
         auto* panel = new NanoPanel(context(), {u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt});
-        detach(showModalBottomSheet(&root, nanoSheetFrame(panel)));
+        detach(showModalBottomSheet(&root, nanoSheetFrame(panel, 0.88)));
         QVERIFY(panel->menuButton());
         QCOMPARE(panel->menuButton()->toolTip(), nanoFindByMacText());
         detach(panel->openDiscovery());
