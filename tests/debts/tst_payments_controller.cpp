@@ -146,7 +146,7 @@ private slots:
             {u"orvex-api/debts/cancel_partial.php"_s, u"orvex-api/debts/cancel_single_partial.php"_s}) {
             QCOMPARE(f.backend.count(path), sent.isEmpty() ? 0 : 1);
             if (!sent.isEmpty())
-                QCOMPARE(f.backend.requestsTo(path).first().jsonMember("router_id"), u"\""_s + sent + u"\""_s);
+                QCOMPARE(f.backend.requestsTo(path).first().field(u"router_id"_s), sent);
         }
         QVERIFY(c.state().busyKeys.isEmpty());
     }
