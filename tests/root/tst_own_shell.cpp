@@ -2,6 +2,7 @@
 // tab, app bar and buttons show, the view and add-user sheets, the dashboard tab's states and
 // counters, the menu's entries, and the pending operations page.
 
+#include "app/admin/announcement_feed.h"
 #include "app/admin/ui/admin_registration.h"
 #include "app/base/texts.h"
 #include "app/devices/devices_view.h"
@@ -465,7 +466,7 @@ private slots:
         QVERIFY(strip->geometry().bottom() < card->geometry().top());
 
         s.f.backend.setDefault(u"orvex-api/admin/announcements.php"_s, FakeReply::success(js("{'items':[]}")));
-        await(s.c->refreshAnnouncements(true, u"orvex"_s));
+        await(s.c->registry().part<AnnouncementFeed>()->refresh(true, u"orvex"_s));
         QTRY_VERIFY(!page.findChild<QWidget*>(u"ann-4-1"_s) || !page.findChild<QWidget*>(u"ann-4-1"_s)->isVisible());
         strip = page.findChild<QWidget*>(u"announcementStrip"_s);
         card = page.findChild<QWidget*>(u"dashboardStatsCard"_s);
@@ -533,7 +534,7 @@ private slots:
         // Each kind is shown as the area that queues it registered it; one nobody knows stays plain.
         SessionContext session(std::make_shared<ClientContext>());
         SessionRegistry registry;
-        registerSessionAreas(registry, session);
+        registerSessionAreas(registry, session, nullptr);
         const PendingOperationKindStyle specialStyle = pendingOperationKindStyle(registry, special.kind);
         QCOMPARE(specialStyle.labelKey, "op_kind_add_special");
         QVERIFY(specialStyle.icon == Icon::requestQuote);

@@ -1,4 +1,5 @@
 #include "app/debts/ui/add_debt_sheet.h"
+#include "app/debts/debts_notifier.h"
 
 #include "app/base/detach.h"
 #include "app/base/phone_links.h"
@@ -160,7 +161,7 @@ AddDebtSheet::AddDebtSheet(AppController* controller, AddSpecialDebt addDebt, QW
     column->addWidget(m_search);
     connect(m_search, &BoxedTextField::textChanged, this, [this](const QString& text) {
         if (m_controller)
-            m_controller->setDebtSubscriberQuery(text);
+            m_controller->debts().setDebtSubscriberQuery(text);
     });
 
     m_spinner = new CircularSpinner(26, 2.6, this);
@@ -200,7 +201,7 @@ AddDebtSheet::AddDebtSheet(AppController* controller, AddSpecialDebt addDebt, QW
         QPointer<AppController> controller = m_controller;
         QTimer::singleShot(0, this, [controller] {
             if (controller)
-                detach(controller->loadDebtSubscribers());
+                detach(controller->debts().loadDebtSubscribers());
         });
     }
     rebuild();

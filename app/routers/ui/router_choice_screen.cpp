@@ -72,7 +72,7 @@ RouterTile::RouterTile(const RouterEntry& router, bool isCurrent, bool showActio
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(router.name, 15, 700, c.text));
+    texts->addWidget(plainLabel(isolatedName(router.name), 15, 700, c.text));
     if (!router.ipAddress.isEmpty()) {
         auto* ip = plainLabel(router.ipAddress, 12.5, 400, c.secondaryText);
         readLeftToRight(ip, textDirectionOf());

@@ -252,7 +252,7 @@ void SubscriberCard::build()
     top->setSpacing(8);
     auto* dot = new SubscriberStatusDot(m_model.dot);
     top->addWidget(dot, 0, Qt::AlignTop);
-    auto* name = new ElidedLabel(m_model.displayName, 4);
+    auto* name = new ElidedLabel(isolatedName(m_model.displayName), 4);
     name->setFont(appFont(ss::kNameSize, 800));
     top->addWidget(name, 1);
     m_options = new IconButton(Icon::settings, 20);
