@@ -133,4 +133,23 @@ void DevicesFilterNotifier::set(DevicesFilterState next)
     emit changed();
 }
 
+void ManageTowersAction::set(const QObject* owner, std::function<void()> run)
+{
+    m_held.removeIf([owner](const auto& held) { return held.first == owner; });
+    m_held.append({owner, std::move(run)});
+    emit changed();
+}
+
+void ManageTowersAction::clear(const QObject* owner)
+{
+    if (m_held.removeIf([owner](const auto& held) { return held.first == owner; }) > 0)
+        emit changed();
+}
+
+void ManageTowersAction::run() const
+{
+    if (!m_held.isEmpty() && m_held.last().second)
+        m_held.last().second();
+}
+
 } // namespace orvex

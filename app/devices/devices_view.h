@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QObject>
 
+#include <functional>
+
 namespace orvex {
 
 // What the devices tab shows of the list: the tower chosen, the search and its chips, and the
@@ -79,6 +81,28 @@ private:
     void set(DevicesFilterState next);
     DevicesFilterState m_state;
 };
+
+// The towers action of the open devices tab, which the header's towers button runs; none while no
+// tab holds one. The newest view's runs; a view that goes takes back only its own, so the tab's
+// comes back when a device notification's page over it closes.
+class ManageTowersAction final : public QObject
+{
+    Q_OBJECT
+public:
+    bool isSet() const { return !m_held.isEmpty(); }
+    void set(const QObject* owner, std::function<void()> run);
+    void clear(const QObject* owner);
+    void run() const;
+
+signals:
+    void changed();
+
+private:
+    QList<std::pair<const QObject*, std::function<void()>>> m_held;
+};
+
+inline const Provider<ManageTowersAction> manageTowersActionProvider{
+    "manageTowersActionProvider", [](ProviderScope&) { return std::make_shared<ManageTowersAction>(); }};
 
 inline const Provider<DevicesFilterNotifier> devicesFilterProvider{
     "devicesFilterProvider", [](ProviderScope&) { return std::make_shared<DevicesFilterNotifier>(); }};

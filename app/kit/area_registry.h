@@ -27,6 +27,9 @@ struct TabEntry
         // Built again whenever `key` changes (and with the theme and the language).
         std::function<QList<ShellBarAction>(QWidget* context, ProviderScope&)> actions;
         std::function<QString(ProviderScope&)> key;
+        // Connects what `key` reads to `refresh` (called once per shell, `context` its lifetime);
+        // empty: the bar follows the controller alone.
+        std::function<void(QObject* context, ProviderScope&, std::function<void()> refresh)> watch;
     };
 
     QString system; // the frame that shows it: "orvex" for the own system

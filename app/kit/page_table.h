@@ -64,6 +64,10 @@ inline constexpr QLatin1StringView nanoPanel("/nano/panel");
 inline constexpr QLatin1StringView nanoSetup("/nano/setup");
 // The search of the current router's subscribers' Nano IPs by their MACs (a bottom sheet).
 inline constexpr QLatin1StringView nanoDiscover("/nano/discover");
+// The sector tools' overview, which the devices tab's header opens.
+inline constexpr QLatin1StringView sectorsOverview("/sectors-overview");
+// The manager's device alert settings (a bottom sheet), from the devices tab's bell and the settings.
+inline constexpr QLatin1StringView deviceAlerts("/device-alerts");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

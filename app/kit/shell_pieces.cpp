@@ -384,6 +384,7 @@ void PanelLanguagePicker::mouseReleaseEvent(QMouseEvent* e)
 #include "app/kit/shell_nav_controls.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 
 namespace orvex {
 
@@ -397,7 +398,7 @@ ShellAppBar::ShellAppBar(
     row->setSpacing(0);
 
     auto* leading = new QWidget(this);
-    leading->setFixedWidth(104);
+    leading->setFixedWidth(kSideWidth);
     auto* lead = new QHBoxLayout(leading);
     lead->setContentsMargins(0, 0, 0, 0);
     lead->setSpacing(6);
@@ -421,18 +422,27 @@ ShellAppBar::ShellAppBar(
 
     if (title) {
         title->setParent(this);
-        row->addWidget(title, 1, Qt::AlignCenter);
+        row->addWidget(title, 1,
+            title->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored ? Qt::Alignment(Qt::AlignVCenter)
+                                                                           : Qt::Alignment(Qt::AlignCenter));
     } else {
         row->addStretch(1);
     }
 
     auto* trailing = new QWidget(this);
-    trailing->setFixedWidth(104); // keeps the title centred
     auto* trail = new QHBoxLayout(trailing);
     trail->setContentsMargins(0, 0, 0, 0);
     trail->setSpacing(6);
     trail->addStretch();
     for (const ShellBarAction& action : trailingActions) {
+        if (action.build) {
+            if (QWidget* own = action.build(trailing)) {
+                if (!action.objectName.isEmpty())
+                    own->setObjectName(action.objectName);
+                trail->addWidget(own);
+            }
+            continue;
+        }
         auto* button = new ShellIconButton(action.icon, action.tooltip, trailing);
         button->setObjectName(action.objectName);
         button->setIconColor(action.color);
@@ -442,6 +452,8 @@ ShellAppBar::ShellAppBar(
         });
         trail->addWidget(button);
     }
+    // As wide as the leading area, which keeps the title centred, or as the tab's controls need.
+    trailing->setFixedWidth(std::max(kSideWidth, trail->sizeHint().width()));
     row->addWidget(trailing);
 }
 

@@ -158,7 +158,8 @@ private:
 
 namespace orvex {
 
-// A trailing action of a tab's app bar: an icon button that runs `run`.
+// A trailing action of a tab's app bar: an icon button that runs `run`, or the tab's own control
+// when `build` is set.
 struct ShellBarAction
 {
     Icon icon = Icon::info;
@@ -166,10 +167,12 @@ struct ShellBarAction
     QColor color;
     QString objectName;
     std::function<void()> run;
+    std::function<QWidget*(QWidget* parent)> build;
 };
 
 // The app bar of the own system's shell over the tabs that have one: the menu button and the theme
-// switch in a 104 wide leading area, the tab's title, and the tab's trailing actions.
+// switch in a 104 wide leading area, the tab's title, and the tab's trailing actions (as wide, or as
+// wide as they need).
 class ShellAppBar final : public QWidget
 {
     Q_OBJECT
@@ -179,6 +182,8 @@ public:
         std::function<void()> openMenu;
         std::function<void()> toggleTheme;
     };
+
+    static constexpr int kSideWidth = 104;
 
     ShellAppBar(bool lightTheme, Actions actions, const QList<ShellBarAction>& trailing, QWidget* title,
         QWidget* parent = nullptr);

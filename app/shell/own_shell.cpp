@@ -69,11 +69,24 @@ OwnShell::OwnShell(AppController& controller, ProviderScope& scope, QWidget* par
         prompt->show();
     }
     connect(&controller, &AppController::changed, this, [this] { follow(); });
+    for (const TabEntry& tab : m_scope.read(areaRegistryProvider).tabsOf(QString(kOwnSystem)))
+        if (tab.appBar && tab.appBar->watch)
+            tab.appBar->watch(this, m_scope, [self = QPointer<OwnShell>(this)] {
+                if (self)
+                    self->follow();
+            });
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
         m_appBarKey.clear();
         follow();
     });
     follow();
+}
+
+// The tab pages go after this body and may still tell the bar's notifiers that they went (the
+// devices tab's towers action): the shell follows nothing from here on.
+OwnShell::~OwnShell()
+{
+    m_controller = nullptr;
 }
 
 QWidget* OwnShell::tabPage(AppTab tab) const

@@ -29,6 +29,7 @@ class OwnShell final : public QWidget
     Q_OBJECT
 public:
     OwnShell(AppController& controller, ProviderScope& scope, QWidget* parent = nullptr);
+    ~OwnShell() override;
 
     // The tab shown: the state's tab, except that a non-super-admin sees the dashboard for "admin".
     AppTab shownTab() const { return m_shownTab; }

@@ -11,8 +11,10 @@
 #include "app/devices/ui/device_menu_sheet.h"
 #include "app/devices/ui/device_pieces.h"
 #include "app/devices/ui/devices_screen.h"
+#include "app/devices/ui/devices_tours.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/guide_tour_runner.h"
 #include "app/kit/overlay_host.h"
 #include "sample_backend/sample_backend.h"
 
@@ -34,6 +36,7 @@ struct ScreenFixture
     std::shared_ptr<LocalStore> store;
     std::unique_ptr<AppController> controller;
     DevicesFilterNotifier filter;
+    ManageTowersAction towers;
 
     explicit ScreenFixture(const QString& username = u"manager"_s)
     {
@@ -59,7 +62,7 @@ struct ScreenFixture
 
     std::unique_ptr<DevicesScreen> show()
     {
-        auto screen = std::make_unique<DevicesScreen>(controller.get(), &filter);
+        auto screen = std::make_unique<DevicesScreen>(controller.get(), &filter, &towers);
         screen->resize(460, 900);
         OverlayHost::install(screen.get());
         screen->show();
@@ -176,6 +179,35 @@ private slots:
             QVERIFY(!mutedSheet.findChild<QAbstractButton*>(u"mute:60"_s));
             shoot(&mutedSheet, u"devices_menu_muted_"_s + look);
         }
+    }
+
+    void toursFindTheirAnchorsAndTheTowersActionIsTheTabs()
+    {
+        ScreenFixture f;
+        auto screen = f.show();
+        QVERIFY(QTest::qWaitFor([&] { return screen->findChild<DeviceCard*>(u"sector-11"_s); }, 8000));
+        QTRY_VERIFY(f.towers.isSet());
+        auto* tours = screen->findChild<GuideTourLauncher*>(u"tour:devices"_s);
+        QVERIFY(tours && screen->findChild<GuideTourLauncher*>(u"tour:devices_card"_s));
+        QCOMPARE(tours->viewer().userId, f.controller->state().user->id);
+        const QWidget* route = guideRouteOf(screen.get());
+        for (const QString& key : devicesTour().anchorKeys + devicesCardTour().anchorKeys)
+            QTRY_VERIFY2(findGuideAnchor(key, route), qPrintable(key));
+        // The card steps light up the first broadcast card's own controls.
+        for (const char* key : {"dev.add", "dev.edit", "dev.clients", "dev.via"})
+            QTRY_VERIFY2(findGuideAnchor(QString::fromLatin1(key), route), key);
+        const QWidget* card = findGuideAnchor(u"dev.card"_s, route);
+        QVERIFY(card->isAncestorOf(findGuideAnchor(u"dev.edit"_s, route)));
+        QCOMPARE(guideAnchorsFor(u"dev.card"_s).size(), 1);
+
+        // A second view of the tab (a notification's page) that closes first leaves the tab's action.
+        {
+            auto page = f.show();
+            QTRY_VERIFY(f.towers.isSet());
+        }
+        QVERIFY(f.towers.isSet());
+        screen.reset();
+        QVERIFY(!f.towers.isSet());
     }
 
     void muteReachesTheBackendAndTheCard()

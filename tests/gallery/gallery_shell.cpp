@@ -54,8 +54,8 @@ QWidget* shellPiecesPage()
     const QString lang = LanguageScope::current().code();
     const QList<ShellBarAction> actions{
         {Icon::personAdd, QString(), appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99),
-            u"shell.add"_s, {}},
-        {Icon::tune, QString(), appColors().accent, u"shell.views"_s, {}}};
+            u"shell.add"_s, {}, {}},
+        {Icon::tune, QString(), appColors().accent, u"shell.views"_s, {}, {}}};
     auto* bar = new ShellAppBar(appColors().light, {}, actions, nullptr, page);
     bar->setGeometry(0, 0, 430, 56);
     auto* ring = new OnlineCountRing({}, page);

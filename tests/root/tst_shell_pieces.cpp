@@ -164,7 +164,7 @@ private slots:
         a.toggleTheme = [&] { ran << u"theme"_s; };
         QList<ShellBarAction> trailing;
         for (const QString& name : actions)
-            trailing.append({Icon::tune, name, QColor(Qt::blue), name, [&ran, name] { ran << name; }});
+            trailing.append({Icon::tune, name, QColor(Qt::blue), name, [&ran, name] { ran << name; }, {}});
         ShellAppBar bar(false, a, trailing, nullptr);
         QStringList present;
         for (const QString& name : {u"shell.add"_s, u"shell.views"_s})

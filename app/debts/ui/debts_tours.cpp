@@ -2,10 +2,8 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
-#include "app/kit/guide_tour_runner.h"
+#include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
-#include "app/session/local_store.h"
-#include "app/store/guide_seen_store.h"
 
 #include <QPointer>
 
@@ -38,11 +36,6 @@ QColor red()
 QColor debtsGreen()
 {
     return appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99);
-}
-
-QString userIdOf(const AppController* controller)
-{
-    return controller && controller->state().user ? controller->state().user->id : QString();
 }
 
 } // namespace
@@ -116,25 +109,7 @@ GuideTour debtsCardTour()
 
 void installDebtsTours(QWidget* screen, AppController* controller)
 {
-    if (!controller)
-        return;
-    const auto store = std::make_shared<GuideSeenStore>(controller->store().prefs());
-    QList<QPointer<GuideTourLauncher>> launchers{
-        new GuideTourLauncher(debtsTour(controller), screen), new GuideTourLauncher(debtsCardTour(), screen)};
-    for (GuideTourLauncher* launcher : launchers) {
-        launcher->setObjectName(u"tour:"_s + launcher->tour().id);
-        launcher->setViewer(GuideViewer{userIdOf(controller), store});
-    }
-    QObject::connect(controller, &AppController::changed, screen,
-        [launchers, store](const AppState& previous, const AppState& next) {
-            const QString before = previous.user ? previous.user->id : QString();
-            const QString now = next.user ? next.user->id : QString();
-            if (before == now)
-                return;
-            for (const QPointer<GuideTourLauncher>& launcher : launchers)
-                if (launcher)
-                    launcher->setViewer(GuideViewer{now, store});
-        });
+    installScreenTours(screen, controller, {debtsTour(controller), debtsCardTour()});
 }
 
 } // namespace orvex

@@ -5,6 +5,7 @@
 #include "app/devices/ui/device_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/guide_tour.h"
 #include "app/kit/icons.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -142,10 +143,11 @@ DeviceCard::DeviceCard(MonitoredDevice device, bool showClients, DeviceCardActio
     m_mutedMark->setObjectName(u"mutedMark"_s);
     titleRow->addWidget(m_mutedMark);
     const MonitoredDevice& d = m_device;
-    titleRow->addWidget(new CardIconButton(Icon::edit, c.accent, translate("edit"), [this] {
+    m_edit = new CardIconButton(Icon::edit, c.accent, translate("edit"), [this] {
         if (m_actions.edit)
             m_actions.edit(m_device);
-    }));
+    });
+    titleRow->addWidget(m_edit);
     titleRow->addWidget(new CardIconButton(Icon::trash, c.error, translate("delete"), [this] {
         if (m_actions.remove)
             m_actions.remove(m_device);
@@ -210,6 +212,8 @@ void DeviceCard::setReading(
     if (key != m_chipKey) {
         m_chipKey = key;
         clearRow(m_chips);
+        m_clientsChip = nullptr;
+        m_readMethod = nullptr;
         if (status && status->portsTotal > 0) {
             auto* ports = new DeviceChip(Icon::lan,
                 u"%1/%2 %3"_s.arg(status->portsUp).arg(status->portsTotal).arg(pickByLanguage(u"منفذ"_s, u"ports"_s)),
@@ -224,6 +228,7 @@ void DeviceCard::setReading(
                 u"%1 %2"_s.arg(status ? status->clientsCount : 0).arg(translate("clients")), c.accent,
                 DeviceChip::Size::normal, this);
             clients->setObjectName(u"clientsChip"_s);
+            m_clientsChip = clients;
             clients->setOnTap([this] {
                 if (m_actions.clients)
                     m_actions.clients(m_device);
@@ -236,8 +241,11 @@ void DeviceCard::setReading(
             m_chips->addWidget(
                 new DeviceChip(Icon::speed, status->phyRate + u" Mbps"_s, c.accent, DeviceChip::Size::mini));
         m_chips->addStretch(1);
-        if (status && !status->via.isEmpty())
-            m_chips->addWidget(readMethodBadge(status->via, this));
+        if (status && !status->via.isEmpty()) {
+            m_readMethod = readMethodBadge(status->via, this);
+            m_chips->addWidget(m_readMethod);
+        }
+        anchorChips();
     }
 
     const QString problem = status ? deviceProblemText(*status, language) : QString();
@@ -246,6 +254,24 @@ void DeviceCard::setReading(
     m_panel->setVisible(expanded);
     if (expanded)
         m_panel->setReading(status, loading);
+}
+
+void DeviceCard::markForGuide()
+{
+    m_guided = true;
+    new GuideAnchor(u"dev.card"_s, this);
+    new GuideAnchor(u"dev.edit"_s, m_edit);
+    anchorChips();
+}
+
+void DeviceCard::anchorChips()
+{
+    if (!m_guided)
+        return;
+    if (m_clientsChip)
+        new GuideAnchor(u"dev.clients"_s, m_clientsChip);
+    if (m_readMethod)
+        new GuideAnchor(u"dev.via"_s, m_readMethod);
 }
 
 QString DeviceCard::chipTexts() const

@@ -61,8 +61,13 @@ public:
     DeviceStatusLine* statusLine() const { return m_statusLine; }
     TxRxPanel* panel() const { return m_panel; }
     QString chipTexts() const;
+    // The guide's anchors of the first broadcast card: the card, its edit button, its clients
+    // figure and its read method.
+    void markForGuide();
 
 private:
+    void anchorChips();
+
     MonitoredDevice m_device;
     bool m_showClients;
     DeviceCardActions m_actions;
@@ -75,6 +80,10 @@ private:
     QLabel* m_problem;
     TxRxPanel* m_panel;
     QString m_chipKey;
+    QWidget* m_edit = nullptr;
+    QWidget* m_clientsChip = nullptr;
+    QWidget* m_readMethod = nullptr;
+    bool m_guided = false;
 };
 
 // A point-to-point link: its header, then the master end and the slave end side by side with a

@@ -6,11 +6,14 @@
 #include "app/devices/devices_view.h"
 #include "app/devices/ui/device_cards.h"
 #include "app/devices/ui/device_menu_sheet.h"
+#include "app/devices/ui/devices_header.h"
+#include "app/devices/ui/devices_tours.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/error_retry_view.h"
+#include "app/kit/guide_tour.h"
 #include "app/kit/icons.h"
 #include "app/kit/page_table.h"
 #include "app/kit/pull_to_refresh.h"
@@ -19,6 +22,7 @@
 #include "app/kit/ui_style.h"
 #include "app/net/session_context.h"
 #include "app/routers/ui/collector_guard.h"
+#include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
 
 #include <QAbstractButton>
@@ -129,36 +133,6 @@ private:
     bool m_selected;
 };
 
-// A round button of the header and the add button.
-class RoundAction final : public QAbstractButton
-{
-public:
-    RoundAction(Icon icon, QColor color, qreal fill, QString tooltip, QWidget* parent)
-        : QAbstractButton(parent), m_icon(icon), m_color(std::move(color)), m_fill(fill)
-    {
-        setToolTip(tooltip);
-        setFixedSize(32, 32);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(style::withAlpha(m_color, m_fill > 0.3 ? 0.7 : 0.45), 1.1));
-        p.setBrush(style::withAlpha(m_color, isDown() ? m_fill + 0.1 : m_fill));
-        p.drawEllipse(box);
-        paintIcon(p, box, m_icon, m_color, 17);
-    }
-
-private:
-    Icon m_icon;
-    QColor m_color;
-    qreal m_fill;
-};
-
 QScrollArea* scrollingColumn(QWidget* content)
 {
     auto* scroll = new QScrollArea;
@@ -202,8 +176,9 @@ QWidget* categoryEmptyView(Icon icon, const QString& message, const QString& but
 
 } // namespace
 
-DevicesScreen::DevicesScreen(AppController* controller, DevicesFilterNotifier* filter, QWidget* parent)
-    : QWidget(parent), m_controller(controller), m_filter(filter)
+DevicesScreen::DevicesScreen(
+    AppController* controller, DevicesFilterNotifier* filter, ManageTowersAction* towers, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_filter(filter), m_towers(towers)
 {
     setObjectName(u"DevicesScreen"_s);
     // Right to left whatever the language.
@@ -236,16 +211,33 @@ DevicesScreen::DevicesScreen(AppController* controller, DevicesFilterNotifier* f
     connect(m_activity, &AnimationActivity::activeChanged, this, [this](bool active) { m_state->setActive(active); });
     m_state->setActive(m_activity->isActive());
     rebuild();
+    installScreenTours(this, controller, {devicesTour(), devicesCardTour()});
     QMetaObject::invokeMethod(
         this,
         [self = QPointer<DevicesScreen>(this)] {
-            if (self)
-                detach(self->m_state->loadList());
+            if (!self)
+                return;
+            detach(self->m_state->loadList());
+            if (self->m_towers)
+                self->m_towers->set(self, [self] {
+                    if (self)
+                        self->openTowers();
+                });
         },
         Qt::QueuedConnection);
 }
 
-DevicesScreen::~DevicesScreen() = default;
+DevicesScreen::~DevicesScreen()
+{
+    if (m_towers)
+        m_towers->clear(this);
+}
+
+// The towers sheet comes with the device forms; until then its placeholder.
+void DevicesScreen::openTowers()
+{
+    openPlaceholder(u"الأبراج"_s, u"Towers"_s);
+}
 
 // The language the texts of the table are shown in (the root keeps it with the user's choice).
 QString DevicesScreen::language() const
@@ -514,8 +506,10 @@ QWidget* DevicesScreen::buildCategoryTabs()
     const Icon icon = m_category == 1 ? Icon::addLink : Icon::add;
     const QColor color = m_category == 1 ? c.accent : c.success;
     const char* tip = m_category == 0 ? "add_device" : m_category == 1 ? "add_link_pair" : "add_net_switch";
-    auto* add = new RoundAction(icon, color, 0.16, appText(lang, tip), box);
+    auto* add = new DeviceRoundButton(icon, color, appText(lang, tip), 32, box);
     add->setObjectName(u"addToCategory"_s);
+    new GuideAnchor(u"dev.tabs"_s, box);
+    new GuideAnchor(u"dev.add"_s, add);
     connect(add, &QAbstractButton::clicked, this, [this] {
         if (!m_state->actionBusy())
             openPlaceholder(u"إضافة جهاز"_s, u"Device editor"_s);
@@ -603,6 +597,8 @@ QScrollArea* DevicesScreen::buildPage(int index)
         const LongDownSplit split = filtering ? LongDownSplit{devices, {}} : splitLongDown(devices, s.statuses(), now);
         for (const MonitoredDevice& d : split.normal) {
             auto* card = new DeviceCard(d, index == 0, actions);
+            if (index == 0 && d.id == split.normal.first().id)
+                card->markForGuide();
             m_cards.append(card);
             column->addWidget(card);
         }

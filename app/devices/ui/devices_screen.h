@@ -13,6 +13,7 @@ class AnimationActivity;
 class AppController;
 class DevicesFilterNotifier;
 class DevicesScreenState;
+class ManageTowersAction;
 struct MonitoredDevice;
 
 // The devices tab: the tower strip, the search bar with its chips, the three category tabs with
@@ -22,7 +23,8 @@ class DevicesScreen final : public QWidget
 {
     Q_OBJECT
 public:
-    DevicesScreen(AppController* controller, DevicesFilterNotifier* filter, QWidget* parent = nullptr);
+    DevicesScreen(AppController* controller, DevicesFilterNotifier* filter, ManageTowersAction* towers,
+        QWidget* parent = nullptr);
     ~DevicesScreen() override;
 
     DevicesScreenState& state() const { return *m_state; }
@@ -38,11 +40,13 @@ private:
     QWidget* buildCategoryTabs();
     QScrollArea* buildPage(int index);
     void openMenu(const MonitoredDevice& device);
+    void openTowers();
     void openPlaceholder(const QString& arabic, const QString& english);
     QString language() const;
 
     QPointer<AppController> m_controller;
     QPointer<DevicesFilterNotifier> m_filter;
+    QPointer<ManageTowersAction> m_towers;
     DevicesScreenState* m_state;
     AnimationActivity* m_activity;
     QVBoxLayout* m_column;

@@ -27,7 +27,13 @@ PageTable::Factory addUserPage(const QString& userType)
         const QString routerId = controller.state().routerId;
         if (routerId.isEmpty())
             return nullptr;
-        return new AddPppoeUserScreen(routerId, userType, controller.client());
+        auto* form = new AddPppoeUserScreen(routerId, userType, controller.client());
+        QPointer<AppController> guard(&controller);
+        form->setOnLocated([guard](const QString& router, const QString& username) {
+            if (guard)
+                guard->onSubscriberLocatedChanged(router, username, true);
+        });
+        return form;
     };
 }
 
@@ -56,13 +62,15 @@ TabEntry::AppBar dashboardAppBar()
                 [contextGuard, controllerGuard] {
                     if (contextGuard && controllerGuard)
                         detach(openAddSubscriber(contextGuard, *controllerGuard));
-                }});
+                },
+                {}});
         }
         actions.append({Icon::tune, translate("view_options"), appColors().accent, u"shell.views"_s,
             [contextGuard, controllerGuard] {
                 if (contextGuard && controllerGuard)
                     detach(openViewOptionsSheet(contextGuard, *controllerGuard));
-            }});
+            },
+            {}});
         return actions;
     };
     return bar;
