@@ -5,12 +5,14 @@
 #include "app/platform/host_bridge.h"
 #include "app/session/tab_rules.h"
 
+#include "app/admin/announcement_feed.h"
 #include "app/base/clock.h"
 #include "app/base/deployment.h"
 #include "app/base/enums.h"
 #include "app/base/texts.h"
 #include "app/data/push_service.h"
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -55,7 +57,8 @@ AppController::AppController(
               });
           };
     connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
-    registerSessionAreas(m_registry, *m_session);
+    registerSessionAreas(m_registry, *m_session, m_store->prefs());
+    startDebts();
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
     if (startup && startup != defaultStartupState())
@@ -76,6 +79,7 @@ AppController::AppController(
 AppController::~AppController()
 {
     dispose();
+    delete std::exchange(m_debts, nullptr);
 }
 
 void AppController::dispose()
@@ -156,7 +160,7 @@ void AppController::start()
         debts = readDebtsCache(*m_store->prefs(), settings.routerId, user ? user->id : QString());
         dashboard = readResellerCache(*m_store->prefs(), settings.routerId);
         views = m_store->readPppCache(settings.routerId);
-        announcements = m_store->readAnnouncements();
+        announcements = readAnnouncementCache(*m_store->prefs());
         appSettings = m_store->readAppSettings();
     }
 
@@ -177,6 +181,8 @@ void AppController::start()
     if (!settings.routerId.isEmpty())
         routers.append(RouterEntry{settings.routerId, routerName, QString()});
 
+    if (AnnouncementFeed* feed = m_registry.part<AnnouncementFeed>(); feed && announcements)
+        feed->restore(*announcements);
     update([&](AppState& s) {
         s.token = settings.token;
         if (user)
@@ -195,7 +201,6 @@ void AppController::start()
             s.resellerDashboard = dashboard;
         s.subscriberViews = views;
         s.currentTab = tab;
-        s.announcements = announcements.value_or(AnnouncementBoard());
         s.appSettings = appSettings;
         s.outbox = m_store->readOutbox();
     });
@@ -317,12 +322,7 @@ QCoro::Task<> AppController::sessionBootstrap()
             refreshAfterRouterChange();
         if (!guard)
             co_return;
-        runLater(
-            [this] {
-                runSessionStarts();
-                detach(registerPushToken());
-            },
-            900ms);
+        runLater([this] { runSessionStarts(); }, 900ms);
         co_return;
     }
 

@@ -152,7 +152,6 @@ QCoro::Task<> AppController::applySignIn(SignInResult result)
         co_return;
     detach(refreshNotices());
     runSessionStarts();
-    detach(registerPushToken());
 }
 
 QCoro::Task<> AppController::refreshCurrentUser(bool force)

@@ -462,11 +462,6 @@ std::optional<SessionUser> LocalStore::readUser() const
     return readWholeObject<SessionUser>(text(QString(storekeys::userCache)), SessionUser::fromJson);
 }
 
-std::optional<AnnouncementBoard> LocalStore::readAnnouncements() const
-{
-    return readWholeObject<AnnouncementBoard>(text(QString(storekeys::announcementCache)), AnnouncementBoard::fromJson);
-}
-
 AppSettings LocalStore::readAppSettings() const
 {
     return readWholeObject<AppSettings>(text(QString(storekeys::appSettings)), AppSettings::fromJson)
@@ -620,11 +615,6 @@ QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, Subscribe
     co_await std::move(merging);
 }
 
-void LocalStore::saveAnnouncements(const AnnouncementBoard& board)
-{
-    setText(QString(storekeys::announcementCache), writeJsonText(board.toJson()));
-}
-
 void LocalStore::saveAppSettings(const AppSettings& settings)
 {
     setText(QString(storekeys::appSettings), writeJsonText(settings.toJson()));
@@ -733,15 +723,8 @@ void LocalStore::clearCaches(const QStringList& areaKeys)
     }
     for (const QString& key : areaKeys)
         remove(key);
-    for (const auto key :
-        {storekeys::locatedCache, storekeys::pppCache, storekeys::userCache, storekeys::announcementCache})
+    for (const auto key : {storekeys::locatedCache, storekeys::pppCache, storekeys::userCache})
         remove(QString(key));
-}
-
-void LocalStore::clearAccountCaches()
-{
-    remove(QString(storekeys::userCache));
-    remove(QString(storekeys::announcementCache));
 }
 
 } // namespace orvex

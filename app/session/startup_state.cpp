@@ -1,5 +1,6 @@
 #include "app/session/startup_state.h"
 
+#include "app/admin/announcement_feed.h"
 #include "app/debts/debts_cache.h"
 #include "app/session/local_store.h"
 #include "app/subscribers/subscribers_cache.h"

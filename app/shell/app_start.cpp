@@ -2,6 +2,7 @@
 
 #include "app/base/detach.h"
 #include "app/base/endable_wait.h"
+#include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
 #include "app/kit/floating_logo.h"
 #include "app/net/backend_client.h"
@@ -88,6 +89,9 @@ AppFrame::AppFrame(QWidget* parent) : QWidget(parent)
 
 AppFrame::~AppFrame()
 {
+    // A banner still counting down commits while the session that runs its operation is here: the
+    // window closing (and SIGTERM, which closes it) takes the controller before the end of the run.
+    InAppBanner::instance().dismiss();
     // Screens first, then the values of the scope (controller, store) they watched.
     delete m_root;
     m_scope.clear();

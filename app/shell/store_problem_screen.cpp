@@ -3,6 +3,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/direction.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icons.h"
 #include "app/kit/ui_style.h"
@@ -99,7 +100,7 @@ StoreProblemScreen::StoreProblemScreen(StoreProblem problem, const QString& lang
         QLabel* small = textLabel(detail, appFont(12), &AppColors::secondaryText, this);
         small->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // Paths read left to right in either language.
-        small->setLayoutDirection(Qt::LeftToRight);
+        readLeftToRight(small, textDirectionOf(language));
         column->addWidget(small);
     }
     column->addSpacing(10);

@@ -3,6 +3,7 @@
 #include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/kit/app_fonts.h"
@@ -279,6 +280,30 @@ private slots:
         QCOMPARE(card->actionButtons().first()->objectName(), u"addDebt"_s);
     }
 
+    // The activations' hint names the full payment only to who has its button.
+    void activationHintNamesOnlyTheButtonsShown_data()
+    {
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("namesPayAll");
+        QTest::newRow("items only") << QStringList{u"pay_items"_s} << false;
+        QTest::newRow("with full payment") << QStringList{u"pay_items"_s, u"pay_full"_s} << true;
+    }
+    void activationHintNamesOnlyTheButtonsShown()
+    {
+        QFETCH(QStringList, granted);
+        QFETCH(bool, namesPayAll);
+        JsonValue debtor = debtorJson(u"a"_s, 20000, u"Ali"_s, 2);
+        for (JsonValue& item : debtor.as_object()["unpaid_items"].as_array())
+            item.as_object()["row_username"] = "a~1";
+        ScreenFixture s({debtor}, userWithPermissions(u"collector"_s, granted));
+        DebtListEntry* card = s.screen->card(u"a"_s);
+        card->toggleExpanded();
+        QVERIFY(card->showsActivationHint());
+        auto* hint = card->findChild<QLabel*>(u"activationHint"_s);
+        QVERIFY(hint);
+        QCOMPARE(hint->text().contains(u"pay all"_s), namesPayAll);
+    }
+
     void cardLocksRowsWhilePayAllRuns()
     {
         ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s, 2), debtorJson(u"b"_s, 10000, u"B"_s, 1)},
@@ -287,7 +312,7 @@ private slots:
             u"orvex-api/debts/pay_remaining.php"_s, FakeReply::success().after(std::chrono::milliseconds(400)));
         DebtListEntry* card = s.screen->card(u"a"_s);
         card->toggleExpanded();
-        auto paying = s.c->payRemaining(u"7"_s, u"a"_s, 20000);
+        auto paying = s.c->debts().payRemaining(u"7"_s, u"a"_s, 20000);
         QVERIFY(card->busyFlags().payAll);
         for (DebtItemRow* row : card->itemRows())
             QVERIFY(row->isLocked());

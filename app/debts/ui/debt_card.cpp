@@ -887,9 +887,13 @@ void DebtListEntry::rebuildBody()
             row->setContentsMargins(4, 0, 4, 4);
             auto* icon = new IconLabel(Icon::info, 16);
             icon->setColor(appColors().secondaryText);
-            auto* text = new QLabel(
-                pickByLanguage(lang, u"كل تفعيل دين مستقل: اضغط على أي دين لتسديده وحده، أو «تسديد كامل» للكل."_s,
-                    u"Each activation is its own debt: tap one to settle it alone, or “pay all” for every one."_s));
+            // Who has no full payment button is not told of it.
+            auto* text = new QLabel(permitted(u"pay_full"_s)
+                    ? pickByLanguage(lang, u"كل تفعيل دين مستقل: اضغط على أي دين لتسديده وحده، أو «تسديد كامل» للكل."_s,
+                        u"Each activation is its own debt: tap one to settle it alone, or “pay all” for every one."_s)
+                    : pickByLanguage(lang, u"كل تفعيل دين مستقل: اضغط على أي دين لتسديده وحده."_s,
+                        u"Each activation is its own debt: tap one to settle it alone."_s));
+            text->setObjectName(u"activationHint"_s);
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);
             text->setFont(appFont(11, 500));

@@ -7,6 +7,7 @@
 #include "app/debts/debt_item_title.h"
 #include "app/debts/debt_operations.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_style.h"
@@ -63,14 +64,14 @@ void commitWhenFree(QPointer<AppController> controller, const QString& busyKey, 
 {
     if (!controller)
         return;
-    if (!controller->isDebtBusy(busyKey)) {
+    if (!controller->debts().isBusy(busyKey)) {
         commit();
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection
         = QObject::connect(controller, &AppController::changed, controller, [controller, busyKey, commit, connection] {
-              if (!controller || controller->isDebtBusy(busyKey))
+              if (!controller || controller->debts().isBusy(busyKey))
                   return;
               QObject::disconnect(*connection);
               commit();
@@ -327,7 +328,7 @@ QCoro::Task<bool> showDebtConfirmSheet(
     QWidget* context, qint64 amount, Debtor debtor, QString message, QString title, QString totalLabel, Icon icon)
 {
     auto* content = new DebtConfirmSheet(amount, debtor, message, title, totalLabel, icon);
-    auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27), 24);
+    auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 24);
     frame->setContent(content);
     auto shown = showModalBottomSheet(context, frame);
     const auto result = co_await shown;
@@ -360,25 +361,25 @@ QCoro::Task<> DebtListEntry::payItem(DebtItem item)
     if (monthly) {
         const QString monthKey = item.monthKey.value_or(QString());
         const QString row = item.rowUsername.value_or(QString());
-        detach(controller->markMonthPaid(routerId, u, monthKey, name, row, item.id.value_or(QString())));
+        detach(controller->debts().markMonthPaid(routerId, u, monthKey, name, row, item.id.value_or(QString())));
         if (!collector)
             showUndoBanner(paid, u"month:"_s + u + u':' + item.id.value_or(monthKey), label, {},
                 [controller, routerId, u, monthKey, row] {
                     if (controller)
-                        detach(controller->undoMonthPaid(routerId, u, monthKey, row));
+                        detach(controller->debts().undoMonthPaid(routerId, u, monthKey, row));
                 });
         co_return;
     }
     if (!item.id)
         co_return;
     const QString id = *item.id;
-    detach(controller->markSpecialPaid(routerId, u, id, name));
+    detach(controller->debts().markSpecialPaid(routerId, u, id, name));
     if (!collector)
         showUndoBanner(
             paid, u"special:"_s + u + u':' + id, label, {},
             [controller, routerId, u, id] {
                 if (controller)
-                    detach(controller->undoSpecialPaid(routerId, u, id));
+                    detach(controller->debts().undoSpecialPaid(routerId, u, id));
             },
             Icon::receipt, appColors().accent);
 }
@@ -429,7 +430,7 @@ QCoro::Task<> DebtListEntry::openSpecialDebtMenu(DebtItem item)
             fmt(amount) + u' ' + appText(lang, "currency_symbol"),
             [controller, routerId, amount, id, newNote, u, busyKey] {
                 commitWhenFree(controller, busyKey,
-                    [=] { detach(controller->editSpecialDebt(routerId, amount, id, newNote, u)); });
+                    [=] { detach(controller->debts().editSpecialDebt(routerId, amount, id, newNote, u)); });
             },
             {}, Icon::edit, appColors().accent);
         co_return;
@@ -456,7 +457,8 @@ QCoro::Task<> DebtListEntry::openSpecialDebtMenu(DebtItem item)
     showUndoBanner(
         appText(lang, "delete_special_debt"), busyKey, title,
         [controller, routerId, id, u, busyKey] {
-            commitWhenFree(controller, busyKey, [=] { detach(controller->deleteSpecialDebt(routerId, id, u)); });
+            commitWhenFree(
+                controller, busyKey, [=] { detach(controller->debts().deleteSpecialDebt(routerId, id, u)); });
         },
         {}, Icon::trash, ds::dangerRed());
 }
@@ -563,7 +565,7 @@ QCoro::Task<> DebtListEntry::addSpecialDebt()
         shownNote + u" — "_s + fmt(amount) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, amount, displayName, note, phone, u, busyKey] {
             commitWhenFree(controller, busyKey,
-                [=] { detach(controller->addSpecialDebt(routerId, amount, displayName, note, phone, u)); });
+                [=] { detach(controller->debts().addSpecialDebt(routerId, amount, displayName, note, phone, u)); });
         },
         {}, Icon::add, appColors().accent);
 }
@@ -611,7 +613,8 @@ QCoro::Task<> DebtListEntry::payPartial()
         appText(lang, "partial_payment") + u" · "_s + isolatedName(name), busyKey + u':' + QString::number(amount),
         fmt(amount) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, u, amount, busyKey] {
-            commitWhenFree(controller, busyKey, [=] { detach(controller->applyPartialPayment(routerId, u, amount)); });
+            commitWhenFree(
+                controller, busyKey, [=] { detach(controller->debts().applyPartialPayment(routerId, u, amount)); });
         },
         {}, Icon::savings, appColors().accent);
 }
@@ -643,7 +646,7 @@ QCoro::Task<bool> DebtListEntry::settleOldestInstead(QWidget* context, Debtor de
         co_return false;
     const QString name = debtorName(debtor);
     for (const DebtItem& item : taken)
-        detach(controller->markMonthPaid(routerId, debtor.username, item.monthKey.value_or(QString()), name,
+        detach(controller->debts().markMonthPaid(routerId, debtor.username, item.monthKey.value_or(QString()), name,
             item.rowUsername.value_or(QString()), item.id.value_or(QString())));
     showToast(
         pickByLanguage(lang,
@@ -676,7 +679,7 @@ QCoro::Task<> DebtListEntry::payAll()
     showUndoBanner(appText(lang, "full_payment") + u" · "_s + isolatedName(name), busyKey,
         fmt(total) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, u, total, busyKey] {
-            commitWhenFree(controller, busyKey, [=] { detach(controller->payRemaining(routerId, u, total)); });
+            commitWhenFree(controller, busyKey, [=] { detach(controller->debts().payRemaining(routerId, u, total)); });
         },
         {});
 }
@@ -715,7 +718,7 @@ QCoro::Task<> DebtListEntry::openOptions()
         auto opening = openLink(phoneCallLink(debtor.phoneNumber));
         co_await opening;
     } else if (choice == u"toggle") {
-        detach(controller->toggleDebtorUser(debtor.username));
+        detach(controller->debts().toggleDebtorUser(debtor.username));
     } else if (choice == u"wa" && showPhone) {
         auto opening = openLink(whatsAppChatLink(debtor.phoneNumber));
         co_await opening;

@@ -1,7 +1,9 @@
 #include "app/debts/ui/debts_screen.h"
+#include "app/debts/debts_notifier.h"
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/debts/debt_reports.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/debts_tours.h"
@@ -325,7 +327,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     column->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_controller)
-            m_controller->setStateText(text);
+            m_controller->debts().setSearchText(text);
     });
     connect(m_sortButton, &QAbstractButton::clicked, this, &DebtsScreen::openSortMenu);
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyleSearch(); });
@@ -386,6 +388,8 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         m_search->setText(m_controller->state().debtsQuery);
     installDebtsTours(this, m_controller);
     onStateChanged();
+    // Well after the tab's first frame, a worker readies what the first report needs.
+    QTimer::singleShot(1000, this, [] { warmReportsInBackground(); });
 }
 
 void DebtsScreen::restyleSearch()
@@ -554,7 +558,7 @@ QCoro::Task<> DebtsScreen::refreshFromPull()
 void DebtsScreen::chooseSortMode(SortMode mode)
 {
     if (m_controller)
-        m_controller->changeSortMode(mode);
+        m_controller->debts().changeSortMode(mode);
 }
 
 void DebtsScreen::openSortMenu()
@@ -591,7 +595,8 @@ void DebtsScreen::runHeaderAction(const QString& action)
         detach(c->setThemeMode(appColors().light ? u"dark"_s : u"light"_s));
     } else if (action == u"whatsapp") {
         if (!c || !c->guardCollectorPermission(u"send_messages"_s))
-            pushRegisteredPage(QString(routes::whatsAppSettings));
+            pushPageOrPlaceholder(QString(routes::whatsAppSettings), appText(u"ar", "whatsapp_debts_settings"),
+                appText(u"en", "whatsapp_debts_settings"));
     } else if (action == u"add") {
         if (!c || !c->guardCollectorPermission(u"manage_debts"_s))
             openAddDebtSheet(this);
@@ -604,7 +609,8 @@ void DebtsScreen::runHeaderAction(const QString& action)
             pushRegisteredPage(QString(routes::debtsLog));
     } else if (action == u"map") {
         if (!c->state().effectiveRouterId().isEmpty())
-            pushRegisteredPage(QString(routes::locationsMap));
+            pushPageOrPlaceholder(
+                QString(routes::locationsMap), appText(u"ar", "loc_debtors_map"), appText(u"en", "loc_debtors_map"));
     }
 }
 
