@@ -106,7 +106,6 @@ QCoro::Task<std::optional<QString>> AppController::switchAccount(SavedAccount ac
     }
     detach(refreshNotices(true));
     runSessionStarts();
-    detach(registerPushToken());
     co_return std::nullopt;
 }
 

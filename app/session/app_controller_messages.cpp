@@ -4,11 +4,9 @@
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
 #include "app/data/data_api.h"
-#include "app/data/push_service.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/tab_rules.h"
-#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -53,24 +51,6 @@ QCoro::Task<> AppController::loadWhatsAppTemplates()
         s.whatsAppTemplates = templates;
         s.whatsAppTemplatesLoaded = true;
     });
-}
-
-QCoro::Task<> AppController::registerPushToken()
-{
-    if (isCollector())
-        co_return;
-    const DataApi dataApi(m_client);
-    auto instanceCall = PushService::instance().currentToken();
-    const std::optional<QString> token = co_await instanceCall;
-    if (!token || token->isEmpty())
-        co_return;
-    const QString version = QCoreApplication::applicationVersion().trimmed();
-    // The host names the build number in this application property.
-    const QString build = QCoreApplication::instance()
-        ? QCoreApplication::instance()->property("orvexBuild").toString().trimmed()
-        : QString();
-    auto registerPushTokenCall = dataApi.registerPushToken(version, build, *token);
-    co_await registerPushTokenCall;
 }
 
 } // namespace orvex

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/admin/announcement.h"
 #include "app/base/enums.h"
 #include "app/data/whatsapp_templates.h"
 #include "app/debts/debt_subscriber.h"
@@ -63,7 +62,6 @@ struct LocatedSet
     X(WhatsAppTemplates, whatsAppTemplates, )                                                                          \
     X(bool, whatsAppTemplatesLoaded, = false)                                                                          \
     X(bool, whatsAppTemplatesSaving, = false)                                                                          \
-    X(AnnouncementBoard, announcements, )                                                                              \
     X(AppSettings, appSettings, )                                                                                      \
     X(bool, busy, = false)                                                                                             \
     X(QSet<QString>, busyKeys, )                                                                                       \

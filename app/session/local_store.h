@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/admin/announcement.h"
 #include "app/base/json.h"
 #include "app/debts/debts_snapshot.h"
 #include "app/net/pending_operation.h"
 #include "app/net/session_user.h"
 #include "app/session/app_settings.h"
 #include "app/session/settings.h"
+#include "app/store/store_open_failure.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
 
@@ -32,14 +32,12 @@ inline constexpr QLatin1StringView baseUrl("base_url");
 inline constexpr QLatin1StringView token("token");
 inline constexpr QLatin1StringView routerId("router_id");
 inline constexpr QLatin1StringView routerName("router_name");
-inline constexpr QLatin1StringView sortMode("sort_mode");
 inline constexpr QLatin1StringView language("language");
 inline constexpr QLatin1StringView themeMode("theme_mode");
 inline constexpr QLatin1StringView lastTab("last_tab");
 inline constexpr QLatin1StringView userCache("user_cache_v1");
 inline constexpr QLatin1StringView pppCache("ppp_cache_v1");
 inline constexpr QLatin1StringView locatedCache("located_cache_v1");
-inline constexpr QLatin1StringView announcementCache("announcement_cache_v2");
 inline constexpr QLatin1StringView appSettings("app_settings_v1");
 inline constexpr QLatin1StringView outbox("debt_outbox_v1");
 inline constexpr QLatin1StringView savedAccounts("saved_accounts_v1");
@@ -64,6 +62,11 @@ public:
     // While a store on the same file is open, opening it through the same vault gives that store;
     // through another vault, a store with its own secrets over the same preferences.
     static QCoro::Task<std::shared_ptr<LocalStore>> open(QString path, SecretVault* vault);
+    // The same, saying in `report` why the preferences did not open.
+    static QCoro::Task<std::shared_ptr<LocalStore>> open(
+        QString path, SecretVault* vault, std::shared_ptr<StoreOpenReport> report);
+    // The queued operations of an outbox text as `readOutbox` reads them (those of a set-aside file).
+    static QList<PendingOperation> outboxFromText(const std::optional<QString>& text);
     // The preferences file in the user's application-data folder.
     static QString defaultPath();
 
@@ -81,7 +84,6 @@ public:
     QMap<QString, SubscriberView> readPppCache(const QString& routerId) const;
     std::optional<QSet<QString>> readLocated(const QString& routerId) const;
     std::optional<SessionUser> readUser() const;
-    std::optional<AnnouncementBoard> readAnnouncements() const;
     AppSettings readAppSettings() const;
     QList<PendingOperation> readOutbox() const;
     QList<SavedAccount> readSavedAccounts() const;
@@ -102,7 +104,6 @@ public:
     // one at a time and a burst of them is written once.
     QCoro::Task<> savePppCache(QString routerId, QMap<QString, SubscriberView> views);
     void saveLocatedCache(const QString& routerId, const QSet<QString>& usernames);
-    void saveAnnouncements(const AnnouncementBoard& board);
     void saveAppSettings(const AppSettings& settings);
     void saveOutbox(const QList<PendingOperation>& outbox);
     // Writes the outbox and waits (in a worker) until it is on disk: false when the disk refused
@@ -119,8 +120,6 @@ public:
     // With the caches, and the areas' keys of `areaKeys` (what they registered to forget at sign-out).
     void clearSession(const QStringList& areaKeys = {});
     void clearCaches(const QStringList& areaKeys = {});
-    // The caches that belong to the signed-in account; the per-router caches stay.
-    void clearAccountCaches();
 
     // The router's large caches, read from the preferences alone: a worker holding them may
     // outlive the store.

@@ -213,7 +213,6 @@ void ControllerRootModel::setActiveRouterId(const QString& id)
 void ControllerRootModel::onSystemChosen()
 {
     m_controller.runSessionStarts();
-    detach(m_controller.registerPushToken());
 }
 
 void ControllerRootModel::onUserSwitched()

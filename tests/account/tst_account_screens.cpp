@@ -3,6 +3,7 @@
 #include "app/account/ui/profile_page.h"
 #include "app/account/ui/register_page.h"
 #include "app/account/ui/settings_page.h"
+#include "app/admin/announcement_feed.h"
 #include "app/admin/ui/announcement_strip.h"
 #include "app/base/texts.h"
 #include "app/devices/device_alerts.h"
@@ -44,7 +45,7 @@ struct Window
     explicit Window(std::optional<SessionUser> user = std::nullopt, std::optional<AnnouncementBoard> board = {})
     {
         if (board)
-            f.store->saveAnnouncements(*board);
+            saveAnnouncementCache(*f.store->prefs(), *board);
         f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         c = &f.start(user ? u"tok-a"_s : QString(), {}, user);
         root.resize(420, 820);
@@ -353,7 +354,7 @@ private slots:
         AnnouncementBanner strip(*w.c, u"orvex"_s, 0);
         strip.resize(400, 300);
         strip.show();
-        QTRY_VERIFY(w.c->state().announcements.fetchedAt.contains(u"orvex"_s));
+        QTRY_VERIFY(w.c->registry().part<AnnouncementFeed>()->board().fetchedAt.contains(u"orvex"_s));
         QList<AnnouncementCard*> cards = strip.cards();
         QCOMPARE(cards.size(), 2);
         QCOMPARE(cards[0]->objectName(), u"ann-4-1"_s);
@@ -366,8 +367,8 @@ private slots:
         click(cards[1]->dismissButton());
         // Gone at once and from the cache, whatever the request answers.
         QCOMPARE(strip.cards().size(), 1);
-        QCOMPARE(w.f.store->readAnnouncements()->items.value(u"orvex"_s).size(), 2);
-        QVERIFY(w.f.store->readAnnouncements()->items.value(u"earthlink"_s).isEmpty());
+        QCOMPARE(readAnnouncementCache(*w.f.store->prefs())->items.value(u"orvex"_s).size(), 2);
+        QVERIFY(readAnnouncementCache(*w.f.store->prefs())->items.value(u"earthlink"_s).isEmpty());
         QTRY_COMPARE(w.f.backend.count(u"orvex-api/admin/announcements.php"_s), before + 1);
         const RecordedRequest sent = w.f.backend.requestsTo(u"orvex-api/admin/announcements.php"_s).last();
         QCOMPARE(sent.method, QByteArray("POST"));
@@ -383,7 +384,7 @@ private slots:
         w.f.backend.setDefault(u"orvex-api/admin/announcements.php"_s,
             FakeReply::success(
                 JsonObject{{"items", JsonArray{announcement(4, u"Maintenance"_s, QString()).toJson()}}}));
-        await(w.c->refreshAnnouncements(true, u"sas4"_s));
+        await(w.c->registry().part<AnnouncementFeed>()->refresh(true, u"sas4"_s));
         AnnouncementBanner strip(*w.c, u"sas4"_s, 12);
         QCOMPARE(strip.cards().size(), 1);
         QVERIFY(strip.sizeHint().height() > 12);
@@ -392,7 +393,7 @@ private slots:
         SessionUser collector = *w.c->state().user;
         collector.role = u"collector"_s;
         w.c->applyProfile(collector);
-        QCOMPARE(w.c->state().announcements.items.value(u"sas4"_s).size(), 1);
+        QCOMPARE(w.c->registry().part<AnnouncementFeed>()->board().items.value(u"sas4"_s).size(), 1);
         QVERIFY(strip.cards().isEmpty());
         QCOMPARE(strip.sizeHint().height(), 0);
     }

@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 #include "tests/support/fake_expiry_reminders.h"
 
+#include "app/admin/announcement_feed.h"
 #include "app/debts/debts_cache.h"
 #include "app/net/backend_client.h"
 #include "app/store/prefs_store.h"
@@ -57,7 +58,7 @@ struct SignedIn
         f.store->saveOutbox(outbox);
         f.store->saveRouter(u"7"_s, u"Router 7"_s);
         f.store->saveUser(user(u"15"_s, u"admin"_s));
-        f.store->saveAnnouncements(board());
+        saveAnnouncementCache(*f.store->prefs(), board());
         saveDebtsCache(*f.store->prefs(), u"7"_s, DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
         f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::failure(u"later"_s, 500));
@@ -87,7 +88,7 @@ struct SignedIn
         QCOMPARE(c->currentUserId(), u"15"_s);
         QCOMPARE(c->state().routerId, u"7"_s);
         QCOMPARE(c->state().debts.size(), 1);
-        QCOMPARE(c->state().announcements, board());
+        QCOMPARE(c->registry().part<AnnouncementFeed>()->board(), board());
         QVERIFY(c->client() == client);
         QCOMPARE(c->sessionToken(), u"tok-a"_s);
         QCOMPARE(f.store->loadSettings().token, u"tok-a"_s);
@@ -160,7 +161,7 @@ private slots:
         QVERIFY(c.state().welcome.isEmpty());
         for (const Debtor& d : c.state().debts)
             QVERIFY(d.username != u"ali"_s);
-        QVERIFY(c.state().announcements.items.value(u"earthlink"_s).isEmpty());
+        QVERIFY(c.registry().part<AnnouncementFeed>()->board().items.value(u"earthlink"_s).isEmpty());
 
         QCOMPARE(f.store->loadSettings().token, u"tok-b"_s);
         QCOMPARE(f.store->loadSettings().language, u"ar"_s);
@@ -337,9 +338,9 @@ private slots:
         QCOMPARE(c.state().language, u"en"_s);
         QCOMPARE(c.state().themeMode, u"light"_s);
         QVERIFY(c.state().debts.isEmpty());
-        QCOMPARE(c.state().announcements, AnnouncementBoard());
+        QCOMPARE(c.registry().part<AnnouncementFeed>()->board(), AnnouncementBoard());
         QVERIFY(s.f.store->loadSettings().token.isEmpty());
-        QVERIFY(!s.f.store->readAnnouncements());
+        QVERIFY(!readAnnouncementCache(*s.f.store->prefs()));
         QCOMPARE(s.f.store->readSavedAccounts().value(0).token, u"tok-a"_s); // saved accounts untouched
 
         s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"15"_s, u"admin"_s, {u"7"_s})));
@@ -370,19 +371,19 @@ private slots:
     {
         SignedIn s;
         s.f.backend.enqueue(u"orvex-api/admin/announcements.php"_s, FakeReply::failure(u"nope"_s, 500));
-        await(s.c->dismissAnnouncement(4));
+        await(s.c->registry().part<AnnouncementFeed>()->dismiss(4));
 
         const RecordedRequest sent = s.f.backend.requestsTo(u"orvex-api/admin/announcements.php"_s).last();
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.field(u"action"_s), u"dismiss"_s);
         QCOMPARE(sent.field(u"id"_s), u"4"_s);
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok-a"));
-        const AnnouncementBoard left = s.c->state().announcements;
+        const AnnouncementBoard left = s.c->registry().part<AnnouncementFeed>()->board();
         QCOMPARE(left.items.value(u"orvex"_s).size(), 1);
         QCOMPARE(left.items.value(u"orvex"_s).value(0).id, qint64(5));
         QVERIFY(left.items.value(u"earthlink"_s).isEmpty());
         QCOMPARE(left.fetchedAt.value(u"orvex"_s), qint64(77));
-        QCOMPARE(s.f.store->readAnnouncements()->items.value(u"orvex"_s).size(), 1);
+        QCOMPARE(readAnnouncementCache(*s.f.store->prefs())->items.value(u"orvex"_s).size(), 1);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "controller_fixture.h"
 
+#include "app/admin/announcement_feed.h"
 #include "app/base/texts.h"
 #include "app/debts/debts_cache.h"
 #include "app/store/prefs_store.h"
@@ -299,11 +300,11 @@ private slots:
         ControllerFixture f(1.0);
         auto& c = quietSession(f);
         const QString path = u"orvex-api/admin/announcements.php"_s;
-        await(c.refreshAnnouncements(false, u"orvex"_s));
-        await(c.refreshAnnouncements(false, u"orvex"_s));
-        await(c.refreshAnnouncements(false, u"earthlink"_s));
+        await(c.registry().part<AnnouncementFeed>()->refresh(false, u"orvex"_s));
+        await(c.registry().part<AnnouncementFeed>()->refresh(false, u"orvex"_s));
+        await(c.registry().part<AnnouncementFeed>()->refresh(false, u"earthlink"_s));
         QCOMPARE(f.backend.count(path), 2);
-        await(c.refreshAnnouncements(true, u"orvex"_s));
+        await(c.registry().part<AnnouncementFeed>()->refresh(true, u"orvex"_s));
         QCOMPARE(f.backend.count(path), 3);
         QCOMPARE(f.backend.requestsTo(path).last().queryValue(u"system"_s), u"orvex"_s);
     }

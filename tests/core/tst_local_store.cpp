@@ -1,3 +1,4 @@
+#include "app/admin/announcement_feed.h"
 #include "app/base/json_read.h"
 #include "app/debts/debts_cache.h"
 #include "app/session/local_store.h"
@@ -160,7 +161,7 @@ private slots:
         store->setText(QStringLiteral("app_settings_v1"), QStringLiteral("   "));
         QCOMPARE(store->readAppSettings(), AppSettings{});
         store->setText(QStringLiteral("announcement_cache_v2"), json("{'orvex':[7]}"));
-        QVERIFY(!store->readAnnouncements());
+        QVERIFY(!readAnnouncementCache(*store->prefs()));
     }
 
     void perRouterCaches()

@@ -23,16 +23,18 @@ class TestDeviceAlerts : public QObject
     std::unique_ptr<SessionContext> m_session;
     QList<Notice> m_notices;
 
-    // Signs `username` in and makes his session the context's.
-    void signIn(const QString& username, const QString& password)
+    // The session of `username`, signed in at the sample backend.
+    SessionContext::Values sessionOf(const QString& username, const QString& password)
     {
         auto anonymous = BackendClient::configure(m_backend->baseUrl(), [] { return QString(); });
         const ApiResult<SignInResult> result = QCoro::waitFor(SessionApi(anonymous).signIn(username, password));
-        QVERIFY(result.isSuccess());
+        if (!result.isSuccess())
+            qFatal("sign-in refused");
         const QString token = result.value().token;
-        m_session->set({BackendClient::configure(m_backend->baseUrl(), [token] { return token; }), result.value().user,
-            {}, u"en"_s, true});
+        return {BackendClient::configure(m_backend->baseUrl(), [token] { return token; }), result.value().user, {},
+            u"en"_s, true};
     }
+    void signIn(const QString& username, const QString& password) { m_session->set(sessionOf(username, password)); }
 
 private slots:
     void init()
@@ -100,8 +102,9 @@ private slots:
 
         // A load for the manager that answers after another account signed in is dropped.
         signIn(u"manager"_s, u"manager123"_s);
+        SessionContext::Values staff = sessionOf(u"staff"_s, u"staff123"_s);
         auto loading = alerts.load();
-        signIn(u"staff"_s, u"staff123"_s);
+        m_session->set(std::move(staff));
         QCoro::waitFor(std::move(loading));
         QVERIFY(!alerts.settings() && !alerts.loading());
 

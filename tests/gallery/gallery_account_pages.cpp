@@ -7,6 +7,7 @@
 #include "app/account/ui/profile_page.h"
 #include "app/account/ui/register_page.h"
 #include "app/account/ui/settings_page.h"
+#include "app/admin/announcement_feed.h"
 #include "app/admin/ui/announcement_strip.h"
 #include "app/base/texts.h"
 #include "app/kit/form_fields.h"
@@ -135,7 +136,7 @@ QWidget* announcementsPage()
     items[1].dismissible = false;
     AnnouncementBoard board;
     board.items.insert(u"earthlink"_s, items);
-    store->saveAnnouncements(board);
+    saveAnnouncementCache(*store->prefs(), board);
     AppController* controller = galleryController(page, store, galleryUser(u"admin"_s));
     layout->addWidget(new AnnouncementBanner(*controller, u"earthlink"_s, 12));
     return page;

@@ -2,6 +2,7 @@
 // tab, app bar and buttons show, the view and add-user sheets, the dashboard tab's states and
 // counters, the menu's entries, and the pending operations page.
 
+#include "app/admin/announcement_feed.h"
 #include "app/admin/ui/admin_registration.h"
 #include "app/base/texts.h"
 #include "app/devices/devices_view.h"
@@ -30,11 +31,14 @@
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/ink_span.h"
 #include "tests/support/own_frame_tabs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -186,6 +190,33 @@ private slots:
         qApp->setProperty("orvexBuild", QVariant());
         QVERIFY(line);
         QCOMPARE(line->text(), u"v2.4.0 (31)"_s);
+    }
+
+    // The label stands beside its icon on the start side, in both directions (the application's
+    // direction is turned too, as a language change does).
+    void menuLabelStandsBesideItsIcon_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << u"ar"_s;
+        QTest::newRow("en") << u"en"_s;
+    }
+    void menuLabelStandsBesideItsIcon()
+    {
+        QFETCH(QString, language);
+        const Qt::LayoutDirection dir = textDirectionOf(language);
+        QApplication::setLayoutDirection(dir);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        ShellMenuEntry entry(u"change_system"_s, appText(language, "back_to_servers"), Icon::router, Qt::red);
+        entry.setLayoutDirection(dir);
+        entry.resize(360, 52);
+        const auto ink = test::inkColumns(entry.grab().toImage(), appColors().text);
+        QVERIFY(ink);
+        // The icon box takes 12..44 from the start; the label begins 12 after it.
+        if (dir == Qt::RightToLeft)
+            QVERIFY2(
+                ink->second >= 360 - 44 - 12 - 6 && ink->second <= 360 - 44, qPrintable(QString::number(ink->second)));
+        else
+            QVERIFY2(ink->first <= 44 + 12 + 6 && ink->first >= 44, qPrintable(QString::number(ink->first)));
     }
 
     void heroRingJumpsFromRestAndAnimatesRealMoves()
@@ -435,7 +466,7 @@ private slots:
         QVERIFY(strip->geometry().bottom() < card->geometry().top());
 
         s.f.backend.setDefault(u"orvex-api/admin/announcements.php"_s, FakeReply::success(js("{'items':[]}")));
-        await(s.c->refreshAnnouncements(true, u"orvex"_s));
+        await(s.c->registry().part<AnnouncementFeed>()->refresh(true, u"orvex"_s));
         QTRY_VERIFY(!page.findChild<QWidget*>(u"ann-4-1"_s) || !page.findChild<QWidget*>(u"ann-4-1"_s)->isVisible());
         strip = page.findChild<QWidget*>(u"announcementStrip"_s);
         card = page.findChild<QWidget*>(u"dashboardStatsCard"_s);
@@ -503,7 +534,7 @@ private slots:
         // Each kind is shown as the area that queues it registered it; one nobody knows stays plain.
         SessionContext session(std::make_shared<ClientContext>());
         SessionRegistry registry;
-        registerSessionAreas(registry, session);
+        registerSessionAreas(registry, session, nullptr);
         const PendingOperationKindStyle specialStyle = pendingOperationKindStyle(registry, special.kind);
         QCOMPARE(specialStyle.labelKey, "op_kind_add_special");
         QVERIFY(specialStyle.icon == Icon::requestQuote);

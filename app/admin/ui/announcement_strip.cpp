@@ -1,5 +1,6 @@
 #include "app/admin/ui/announcement_strip.h"
 
+#include "app/admin/announcement_feed.h"
 #include "app/admin/announcement_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -172,10 +173,17 @@ AnnouncementBanner::AnnouncementBanner(AppController& controller, QString system
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
     connect(&controller, &AppController::changed, this, [this](const AppState& previous, const AppState& next) {
-        if (previous.announcements.items.value(m_systemKey) != next.announcements.items.value(m_systemKey)
-            || previous.user != next.user || previous.language != next.language)
+        if (previous.user != next.user || previous.language != next.language)
             rebuild();
     });
+    if (AnnouncementFeed* feed = controller.registry().part<AnnouncementFeed>()) {
+        m_feed = feed;
+        connect(feed, &AnnouncementFeed::changed, this, [this] {
+            const QList<Announcement> items = m_feed->board().items.value(m_systemKey);
+            if (items != m_shownItems)
+                rebuild();
+        });
+    }
     rebuild();
 }
 
@@ -196,8 +204,8 @@ void AnnouncementBanner::showEvent(QShowEvent* event)
         return;
     m_refreshed = true;
     QTimer::singleShot(0, this, [this] {
-        if (m_controller) {
-            [[maybe_unused]] auto refreshing = m_controller->refreshNotices();
+        if (m_feed) {
+            [[maybe_unused]] auto refreshing = m_feed->refresh(false, u"orvex"_s);
         }
     });
 }
@@ -208,9 +216,10 @@ void AnnouncementBanner::rebuild()
         return;
     const AppState& state = m_controller->state();
     const bool collector = state.user && state.user->isCollector();
+    m_shownItems = m_feed ? m_feed->board().items.value(m_systemKey) : QList<Announcement>();
     QList<Announcement> items;
     if (!collector) {
-        for (const Announcement& a : state.announcements.items.value(m_systemKey)) {
+        for (const Announcement& a : std::as_const(m_shownItems)) {
             if (!a.title.trimmed().isEmpty() || !a.message.trimmed().isEmpty())
                 items << a;
         }
@@ -233,10 +242,10 @@ void AnnouncementBanner::rebuild()
         if (!card) {
             std::function<void()> dismiss;
             if (a.dismissible) {
-                QPointer<AppController> controller = m_controller;
-                dismiss = [controller, id = a.id] {
-                    if (controller) {
-                        [[maybe_unused]] auto dismissing = controller->dismissAnnouncement(id);
+                QPointer<AnnouncementFeed> feed = m_feed;
+                dismiss = [feed, id = a.id] {
+                    if (feed) {
+                        [[maybe_unused]] auto dismissing = feed->dismiss(id);
                     }
                 };
             }

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace orvex {
 
 class AppController;
+class AnnouncementFeed;
 
 // The colour and icon of an announcement's type: warning amber, success green, urgent red, any
 // other the palette's accent.
@@ -72,6 +73,9 @@ private:
     void rebuild();
 
     QPointer<AppController> m_controller;
+    QPointer<AnnouncementFeed> m_feed;
+    // The system's announcements as the last rebuild read them.
+    QList<Announcement> m_shownItems;
     QString m_systemKey;
     int m_bottomGap;
     QVBoxLayout* m_column;

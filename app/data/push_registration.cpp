@@ -1,0 +1,38 @@
+#include "app/data/push_registration.h"
+
+#include "app/base/detach.h"
+#include "app/data/data_api.h"
+#include "app/data/push_service.h"
+#include "app/net/session_context.h"
+#include "app/net/session_registry.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+
+namespace orvex {
+
+QCoro::Task<> registerPushToken(SessionContext& session)
+{
+    if (session.isCollector())
+        co_return;
+    // The session's client of now: the request belongs to the session that asked for it.
+    const DataApi dataApi(session.client());
+    auto asking = PushService::instance().currentToken();
+    const std::optional<QString> token = co_await asking;
+    if (!token || token->isEmpty())
+        co_return;
+    const QString version = QCoreApplication::applicationVersion().trimmed();
+    // The host names the build number in this application property.
+    const QString build = QCoreApplication::instance()
+        ? QCoreApplication::instance()->property("orvexBuild").toString().trimmed()
+        : QString();
+    auto registering = dataApi.registerPushToken(version, build, *token);
+    co_await registering;
+}
+
+void registerDataSession(SessionRegistry& registry, SessionContext& session)
+{
+    registry.addSessionStart([&session] { detach(registerPushToken(session)); });
+}
+
+} // namespace orvex
