@@ -2,7 +2,8 @@
 """Drives the test build of the program (build-test/e2e/bin/orvex_app) against the sample backend, from a
 list of commands, to walk through screens and take pictures of the running program.
 
-    python3 scripts/drive_app.py [--lang en] [--theme light] [--out DIR] [--backend-args "--fresh"] < walk.txt
+    python3 scripts/drive_app.py [--lang en] [--theme light] [--out DIR] [--backend-args "--fresh"]
+        [--tours-seen USER_ID:TOUR,TOUR...] < walk.txt
 
 It starts the sample backend on a free port and the program offscreen with a fresh home folder,
 serves the program's hook socket and its secret store, and reads one command a line:
@@ -17,6 +18,9 @@ serves the program's hook socket and its secret store, and reads one command a l
                                          sets a sample account's language and theme on the backend
     restart                              ends the program and starts it again on the same folder
     <anything else>                      sent to the hook as it stands (click, set, key, route, ...)
+
+--tours-seen marks guided tours (and "_intro", the notice before the first) as already seen by the
+user of that id, so that pictures of a returning user show no tour.
 
 Every answer is printed. The exit status is 1 when a wait, an until or an expect failed.
 """
@@ -76,12 +80,16 @@ def start_backend(args):
     return backend, base
 
 
-def seed_preferences(home, lang, theme):
+def seed_preferences(home, lang, theme, tours_seen=""):
     folder = os.path.join(home, "data", "Orvex", "Orvex Pro")
     os.makedirs(folder, exist_ok=True)
     db = sqlite3.connect(os.path.join(folder, "preferences.sqlite"))
     db.execute("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)")
-    for key, value in (("language", lang), ("theme_mode", theme)):
+    values = [("language", lang), ("theme_mode", theme)]
+    if tours_seen:
+        user, _, tours = tours_seen.partition(":")
+        values.append(("guides_seen_v1:" + user, json.dumps([t for t in tours.split(",") if t])))
+    for key, value in values:
         if value:
             db.execute("INSERT OR REPLACE INTO prefs (key, value) VALUES (?, ?)", (key, value))
     db.commit()
@@ -149,10 +157,11 @@ def main():
     parser.add_argument("--theme", default="")
     parser.add_argument("--out", default=os.path.join(ROOT, "build-test/shots"))
     parser.add_argument("--backend-args", default="")
+    parser.add_argument("--tours-seen", default="")
     options = parser.parse_args()
 
     home = tempfile.mkdtemp(prefix="orvex-drive-")
-    seed_preferences(home, options.lang, options.theme)
+    seed_preferences(home, options.lang, options.theme, options.tours_seen)
     backend, base = start_backend(options.backend_args.split())
     print("backend", base, "home", home, flush=True)
     hook = os.path.join(home, "hook")

@@ -13,7 +13,8 @@ walk() {
   {
     echo "account manager manager123 $lang $theme"
     printf '%s\n' "$@"
-  } | python3 scripts/drive_app.py --lang "$lang" --theme "$theme" --out "$out" > /dev/null
+  } | python3 scripts/drive_app.py --lang "$lang" --theme "$theme" --out "$out" \
+    --tours-seen "1:_intro,chooser,orvex_dashboard,subscribers_card,debts,debts_card" > /dev/null
 }
 
 sign_in=("wait page = login" "set usernameEdit manager" "set passwordEdit manager123" "click submitButton"

@@ -184,12 +184,14 @@ void ConfirmDialog::paintEvent(QPaintEvent*)
     p.fillPath(shape, appColors().surface);
 }
 
-QCoro::Task<bool> showConfirmDialog(
-    QWidget* context, QColor color, Icon icon, QString message, QString title, std::optional<QString> confirmLabel)
+QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QString title,
+    std::optional<QString> confirmLabel, std::optional<Qt::LayoutDirection> direction)
 {
     auto* dialog = new ConfirmDialog(
         color, icon, message, title, confirmLabel.value_or(translate("confirm")), translate("cancel"));
-    if (context)
+    if (direction)
+        dialog->setLayoutDirection(*direction);
+    else if (context)
         dialog->setLayoutDirection(context->layoutDirection()); // the dialog keeps its opener's direction
     QObject::connect(dialog, &ConfirmDialog::answered, dialog,
         [dialog](bool confirmed) { closeRoute(dialog, QVariant(confirmed)); });

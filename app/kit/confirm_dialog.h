@@ -53,8 +53,9 @@ private:
 
 // Asks before an action with consequences. True only when the confirm button closed the dialog;
 // cancel, a tap outside and the back action give false. The confirm label defaults to the text of
-// "confirm"; the cancel button always says "cancel".
+// "confirm"; the cancel button always says "cancel". The dialog keeps its opener's direction unless
+// `direction` fixes one (some dialogs read right to left in both languages).
 QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QString title,
-    std::optional<QString> confirmLabel = std::nullopt);
+    std::optional<QString> confirmLabel = std::nullopt, std::optional<Qt::LayoutDirection> direction = std::nullopt);
 
 } // namespace orvex

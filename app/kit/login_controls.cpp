@@ -7,6 +7,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/easing.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/scramble_line.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
 
@@ -33,20 +34,14 @@ QColor loginMutedColor()
 
 LoginInputField::LoginInputField(
     const QString& captionArabic, const QString& captionEnglish, Icon icon, QWidget* parent)
-    : QWidget(parent),
-      m_captionAr(captionArabic),
-      m_captionEn(captionEnglish),
-      m_icon(icon),
-      m_focus(new ValueAnimation(this, 0))
+    : QWidget(parent), m_icon(icon), m_focus(new ValueAnimation(this, 0))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_caption = new QLabel(this);
-    m_caption->setTextFormat(Qt::PlainText);
-    m_caption->setFont(appFont(12.5, 700));
+    m_caption = new ScrambleLine(captionArabic, captionEnglish, loginMutedColor(), this);
     m_caption->setContentsMargins(4, 0, 4, 0);
     column->addWidget(m_caption);
     m_box = new QWidget(this);
@@ -122,11 +117,8 @@ void LoginInputField::submit()
 
 void LoginInputField::refresh()
 {
-    m_caption->setText(pickByLanguage(m_captionAr, m_captionEn));
     const AppColors& c = appColors();
-    QPalette p = m_caption->palette();
-    p.setColor(QPalette::WindowText, m_focused ? c.accent : loginMutedColor());
-    m_caption->setPalette(p);
+    m_caption->setColor(m_focused ? c.accent : loginMutedColor());
     QPalette ep = m_edit->palette();
     ep.setColor(QPalette::Text, c.text);
     ep.setColor(QPalette::PlaceholderText, loginMutedColor());

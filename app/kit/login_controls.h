@@ -15,10 +15,12 @@ class QLabel;
 
 namespace orvex {
 
+class ScrambleLine;
 class ValueAnimation;
 
 // The sign-in screen's input: a caption over a rounded box that lights up in the accent while it
-// has the focus.
+// has the focus. The caption is a terminal line that keeps switching between its Arabic and its
+// English wording, grey, in the accent while focused.
 class LoginInputField final : public QWidget
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ public:
     void setOnSubmit(std::function<void(const QString&)> onSubmit) { m_onSubmit = std::move(onSubmit); }
 
     bool isFocused() const { return m_focused; }
+    ScrambleLine* caption() const { return m_caption; }
     // 0 unfocused .. 1 focused, animated over 220 ms.
     qreal focusLevel() const;
     QList<BoxShadow> shadows() const;
@@ -51,9 +54,7 @@ private:
     void applyTextFont();
     QRectF boxRect() const;
 
-    QLabel* m_caption;
-    QString m_captionAr;
-    QString m_captionEn;
+    ScrambleLine* m_caption;
     QLineEdit* m_edit;
     QWidget* m_box;
     QPointer<QWidget> m_trailing;

@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -11,10 +10,14 @@ namespace orvex {
 
 namespace {
 
+// Wheel steps (eighths of a degree) and drag distance past the top that count as a pull.
+constexpr int kWheelPull = 360;
+constexpr qreal kDragPull = 90;
+
 class PullWatcher final : public QObject
 {
 public:
-    PullWatcher(QScrollArea* scroll, std::function<void()> refresh)
+    PullWatcher(QAbstractScrollArea* scroll, std::function<void()> refresh)
         : QObject(scroll), m_scroll(scroll), m_refresh(std::move(refresh))
     {
         scroll->viewport()->installEventFilter(this);
@@ -34,7 +37,7 @@ protected:
             const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (atTop && dy > 0) {
                 m_pull += dy;
-                if (m_pull >= 360) {
+                if (m_pull >= kWheelPull) {
                     m_pull = 0;
                     m_refresh();
                 }
@@ -49,16 +52,18 @@ protected:
             break;
         case QEvent::MouseButtonRelease:
             if (watched == m_scroll->viewport() && m_pressY >= 0
-                && static_cast<QMouseEvent*>(event)->position().y() - m_pressY > 90)
+                && static_cast<QMouseEvent*>(event)->position().y() - m_pressY > kDragPull)
                 m_refresh();
             m_pressY = -1;
             break;
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F5 || key->matches(QKeySequence::Refresh)) {
                 m_refresh();
                 return true;
             }
             break;
+        }
         default:
             break;
         }
@@ -66,7 +71,7 @@ protected:
     }
 
 private:
-    QScrollArea* m_scroll;
+    QAbstractScrollArea* m_scroll;
     std::function<void()> m_refresh;
     int m_pull = 0;
     qreal m_pressY = -1;
@@ -74,9 +79,10 @@ private:
 
 } // namespace
 
-void installPullToRefresh(QScrollArea* scroll, std::function<void()> refresh)
+void installPullToRefresh(QAbstractScrollArea* scroll, std::function<void()> refresh)
 {
-    new PullWatcher(scroll, std::move(refresh));
+    if (scroll && refresh)
+        new PullWatcher(scroll, std::move(refresh));
 }
 
 } // namespace orvex

@@ -2,12 +2,12 @@
 
 #include <functional>
 
-class QScrollArea;
+class QAbstractScrollArea;
 
 namespace orvex {
 
-// Runs `refresh` when the list is pulled down at its top (wheel or drag) or on F5. The watcher
-// lives as long as the scroll area.
-void installPullToRefresh(QScrollArea* scroll, std::function<void()> refresh);
+// Runs `refresh` when the list is pulled down at its top (a drag of the mouse or the wheel) or on
+// F5 / the platform's refresh key. The watcher lives as long as the scroll area.
+void installPullToRefresh(QAbstractScrollArea* scroll, std::function<void()> refresh);
 
 } // namespace orvex

@@ -76,6 +76,14 @@ ScrambleLine::ScrambleLine(const QString& arabicText, const QString& englishText
     m_shown = frameAt(0); // a line always starts with the Arabic text
 }
 
+void ScrambleLine::setColor(const QColor& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    step(m_cycle->value());
+}
+
 ScrambleLine::Frame ScrambleLine::frameAt(qreal t)
 {
     const QString english = m_english.toUpper();

@@ -30,6 +30,9 @@ public:
         bool rightToLeft = true;
         bool operator==(const Frame&) const = default;
     };
+    // The colour of the line while its text stands still (a focused field's accent).
+    void setColor(const QColor& color);
+    QColor color() const { return m_color; }
     // What the line shows at `t` (0..1) of its cycle.
     Frame frameAt(qreal t);
     // The colour of the line now: green while scrambling, else its own colour.

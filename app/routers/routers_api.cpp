@@ -11,6 +11,35 @@ ApiRequest routerGet(const QString& endpoint, const QString& routerId)
 {
     return ApiRequest::get(kBase + endpoint, {{u"router_id"_s, routerId}});
 }
+
+// The agent command's reply is read whatever its HTTP status: an object decides by its status.
+QCoro::Task<ApiResult<JsonObject>> runAgentCall(RequestCall call)
+{
+    try {
+        const HttpResult result = co_await call();
+        if (const auto* error = std::get_if<TransportError>(&result))
+            co_return ApiFailure{toApiError(*error)};
+        const HttpResponse& response = std::get<HttpResponse>(result);
+        const JsonObject* body = response.object();
+        if (!body) {
+            ApiError e;
+            e.code = response.status;
+            e.message = u"Unexpected server response."_s;
+            co_return ApiFailure{e};
+        }
+        const QString status = textOf(member(*body, "status"));
+        const QString message = textOf(member(*body, "message"));
+        if (status == u"success") {
+            const JsonValue* data = member(*body, "data");
+            JsonObject out = data && data->is_object() ? ownedCopy(data->get_object()) : JsonObject{};
+            out["message"] = jsonString(message);
+            co_return ApiSuccess<JsonObject>{std::move(out)};
+        }
+        co_return ApiFailure{runner_detail::failureOfEnvelope(response, message, false)};
+    } catch (const std::exception& e) {
+        co_return ApiFailure{runner_detail::failureOfException(e)};
+    }
+}
 } // namespace
 
 QCoro::Task<ApiResult<RouterList>> RoutersApi::routers() const
@@ -98,6 +127,18 @@ QCoro::Task<ApiResult<PppSessionStatus>> RoutersApi::userStatus(const QString& r
     return runRequest<PppSessionStatus>(call(ApiRequest::get(u"orvex-api/reseller/user_status.php"_s,
                                             {{u"router_id"_s, routerId}, {u"username"_s, username}})),
         &PppSessionStatus::fromJson);
+}
+
+QCoro::Task<ApiResult<JsonObject>> RoutersApi::agentAction(
+    const QString& routerId, const QString& action, const QList<std::pair<QString, QString>>& data) const
+{
+    MultipartForm form;
+    form.addField(u"router_id"_s, routerId);
+    form.addField(u"action"_s, action);
+    for (const auto& [name, value] : data)
+        form.addField(name, value);
+    return runAgentCall(
+        call(forRouter(ApiRequest::postForm(u"orvex-api/agent/action.php"_s, std::move(form)), routerId)));
 }
 
 } // namespace orvex

@@ -32,6 +32,12 @@ public:
     QCoro::Task<ApiResult<PppUserDetails>> userDetails(
         const QString& routerId, const QString& id, const QString& username) const;
     QCoro::Task<ApiResult<PppSessionStatus>> userStatus(const QString& routerId, const QString& username) const;
+
+    // The one command the backend runs on a manager's router ("orvex-api/agent/action.php"):
+    // router_id, action, then the fields of `data` in order. Any object reply with status
+    // "success" succeeds with its data (empty when it has none) holding the reply's "message".
+    QCoro::Task<ApiResult<JsonObject>> agentAction(
+        const QString& routerId, const QString& action, const QList<std::pair<QString, QString>>& data = {}) const;
 };
 
 } // namespace orvex

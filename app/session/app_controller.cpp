@@ -373,6 +373,15 @@ QString AppController::paletteKey() const
     return m_state.themeMode + QLatin1Char('|') + (m_state.online ? u"on" : u"off");
 }
 
+bool AppController::guardCollectorPermission(const std::optional<QString>& permission)
+{
+    if (userHasPermission(m_state.user, permission))
+        return false;
+    pushNotice(Notice{appText(m_state.language, "col_not_permitted"), false, false, NoticeKind::warning});
+    detach(refreshCurrentUser(true));
+    return true;
+}
+
 void AppController::setTab(AppTab tab)
 {
     switch (decideTabChange(m_state.user, tab)) {

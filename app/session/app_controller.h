@@ -98,6 +98,11 @@ public:
     QCoro::Task<> signIn(QString username, QString password, bool remember);
     QCoro::Task<> signInWithGoogle();
     QCoro::Task<> refreshCurrentUser(bool force = false);
+    // The gate of an action a collector may lack, for the screens of every area: lets managers
+    // through, and collectors whose permissions grant `permission`; otherwise warns
+    // ("col_not_permitted", a warning notice), reloads the signed-in user and answers true
+    // (blocked). Without a permission every collector is blocked.
+    bool guardCollectorPermission(const std::optional<QString>& permission);
     QCoro::Task<> expireSession(ApiError error);
     QCoro::Task<> signOut();
     QList<SavedAccount> savedAccountsByRecency() const;
@@ -232,7 +237,9 @@ public:
     QCoro::Task<> syncUiPrefs(JsonObject changes);
     void saveUiPref(const QString& key, const JsonValue& value);
     QCoro::Task<> loadUiPrefs();
-    QCoro::Task<> refreshResellerDashboard();
+    // Forced (pull to refresh, retry, load) with a dashboard held: it stays on screen marked as
+    // refreshing while it is reloaded.
+    QCoro::Task<> refreshResellerDashboard(bool force = false);
     QCoro::Task<std::optional<SubscriberView>> loadSubscriberView(
         QString view, bool force = false, std::optional<std::chrono::milliseconds> maxAge = {});
     QCoro::Task<> prefetchSubscriberViews();

@@ -536,8 +536,9 @@ QCoro::Task<> AppController::applyPartialPayment(QString routerId, QString usern
 QCoro::Task<> AppController::addSpecialDebt(
     QString routerId, qint64 amount, QString displayName, QString note, QString phoneNumber, QString username)
 {
-    PendingOperation op = newDebtOperation(debtops::addSpecialDebt, newOperationId(), routerId, username, displayName,
-        addSpecialDebtArgs(amount, note, displayName, phoneNumber));
+    // The queued entry's label names him in notices and the outbox page, by user name without a name.
+    PendingOperation op = newDebtOperation(debtops::addSpecialDebt, newOperationId(), routerId, username,
+        displayName.isEmpty() ? username : displayName, addSpecialDebtArgs(amount, note, displayName, phoneNumber));
     DebtRun run;
     run.routerId = routerId;
     run.busyKey = debtkeys::addSpecial(username);

@@ -29,15 +29,15 @@ const QStringList& subscriberViewNames()
 
 } // namespace
 
-QCoro::Task<> AppController::refreshResellerDashboard()
+QCoro::Task<> AppController::refreshResellerDashboard(bool force)
 {
     const QString token = m_state.token;
     const QString routerId = m_state.routerId;
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
-    update([](AppState& s) {
+    update([force](AppState& s) {
         s.dashboardError.clear();
-        s.dashboardRefreshing = false;
+        s.dashboardRefreshing = force && s.resellerDashboard.has_value();
         s.dashboardLoading = !s.resellerDashboard.has_value();
     });
     QPointer<AppController> guard(this);

@@ -9,8 +9,8 @@
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 #include "app/session/system_providers.h"
+#include "app/shell/sign_in_screen.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -153,7 +153,7 @@ QCoro::Task<> openShellMenu(QWidget* context, AppController& controller)
     audience.collector = s.user && s.user->isCollector();
     audience.mayViewLogs = s.user && hasPermission(*s.user, u"view_logs"_s);
     audience.routerCount = int(s.routers.size());
-    const QString version = shellVersionLabel(QCoreApplication::applicationVersion(), QString());
+    const QString version = currentAppVersionLabel();
     if (!context)
         co_return;
     QPointer<QWidget> contextGuard(context);

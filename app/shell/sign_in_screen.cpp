@@ -9,8 +9,10 @@
 #include "app/kit/direction.h"
 #include "app/kit/easing.h"
 #include "app/kit/floating_logo.h"
+#include "app/kit/formatting.h"
 #include "app/kit/icons.h"
 #include "app/kit/login_controls.h"
+#include "app/kit/painters/backdrop_painters.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
 #include "app/shell/product_title_label.h"
@@ -863,31 +865,11 @@ void LoginScreen::showEvent(QShowEvent* event)
 
 void LoginScreen::paintEvent(QPaintEvent*)
 {
-    // The decorative background: the page colour with two soft glows of the accent.
+    // Kept as a picture: the floating logo over it repaints pieces of it on every frame.
     QPainter painter(this);
-    m_background.paint(painter, *this, {}, [this](QPainter& p) {
-        const AppColors& c = appColors();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), c.pageBackground);
-        const qreal w = width();
-        const qreal h = height();
-        auto glow = [&](QPointF centre, qreal radius, QColor color, qreal alpha) {
-            QRadialGradient g(centre, radius);
-            g.setColorAt(0, style::withAlpha(color, alpha));
-            g.setColorAt(1, style::withAlpha(color, 0));
-            // Past its radius a glow is fully clear: only its square is filled.
-            const QRectF square(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-            p.fillRect(square.intersected(QRectF(rect())), g);
-        };
-        glow(QPointF(w * 0.85, h * 0.08), w * 0.8, c.accent, c.light ? 0.16 : 0.22);
-        glow(QPointF(w * 0.1, h * 0.92), w * 0.75, c.secondAccent, c.light ? 0.12 : 0.14);
-        // A faint dot grid gives the field some texture without competing with the card.
-        p.setPen(Qt::NoPen);
-        p.setBrush(style::withAlpha(c.text, 0.05));
-        for (qreal y = 14; y < h; y += 26)
-            for (qreal x = 14; x < w; x += 26)
-                p.drawEllipse(QPointF(x, y), 1.0, 1.0);
-    });
+    // The accent glow follows the palette (red while offline).
+    m_background.paint(painter, *this, paintKey(accentColor().rgba()),
+        [this](QPainter& p) { SignInBackgroundPainter{}.paint(p, QSizeF(size())); });
 }
 
 } // namespace orvex

@@ -20,14 +20,4 @@ QStringList shellMenuKeys(const ShellMenuAudience& audience)
     return keys;
 }
 
-QString shellVersionLabel(const QString& version, const QString& build)
-{
-    if (version.trimmed().isEmpty())
-        return {};
-    QString label = u"v"_s + version.trimmed();
-    if (!build.trimmed().isEmpty())
-        label += u" ("_s + build.trimmed() + u')';
-    return label;
-}
-
 } // namespace orvex

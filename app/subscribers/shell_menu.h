@@ -17,7 +17,4 @@ struct ShellMenuAudience
 // "agent_tools", "router_logs", "operations_log", "app_settings", "routers", "change_system".
 QStringList shellMenuKeys(const ShellMenuAudience& audience);
 
-// "v" + version, then " (" + build + ")" when a build number is given; empty without a version.
-QString shellVersionLabel(const QString& version, const QString& build);
-
 } // namespace orvex

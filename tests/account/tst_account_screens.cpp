@@ -279,8 +279,13 @@ private slots:
         Window w(userOf(u"16"_s, u"collector"_s));
         auto* page = w.push(new SettingsPage(*w.c, SettingsPageKind::earthlinkNotifications));
         const int reloads = w.f.backend.count(u"orvex-api/auth/me.php"_s);
+        w.f.notices->clear();
         click(page->deviceAlertsLink());
-        QCOMPARE(w.toast(), appText(u"en", "col_not_permitted"));
+        // The refusal is a warning the shell shows as a warning toast.
+        const QList<Notice> posted = w.f.postedNotices();
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.first().kind, NoticeKind::warning);
+        QCOMPARE(posted.first().text, std::make_optional(appText(u"en", "col_not_permitted")));
         QTRY_VERIFY(w.f.backend.count(u"orvex-api/auth/me.php"_s) > reloads);
         click(page->expiryRow()->toggle());
         QVERIFY(w.f.store->boolValue(u"el_notify_expiry_v1"_s));

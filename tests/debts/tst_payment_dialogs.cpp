@@ -1,6 +1,7 @@
 #include "../controller/controller_fixture.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/add_debt_sheet.h"
+#include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debt_status_pieces.h"
 #include "app/debts/ui/partial_payments_section.h"
 #include "app/debts/ui/payment_confirmation.h"
@@ -13,11 +14,13 @@
 #include "app/kit/overlay_host.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
+#include "app/session/app_state_provider.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimeZone>
+#include <QUrlQuery>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -326,6 +329,34 @@ private slots:
         QCOMPARE(added.first().first.pppUsername, u"omar"_s);
         QCOMPARE(added.first().second, qint64(3000));
         QTRY_VERIFY(!w.root.findChild<SubscriberQuickActions*>());
+
+        // The debts screen's own sheet: a subscriber without a name gets his special debt with an
+        // empty display name, as stored (the backend shows the user name for it).
+        f.backend.setDefault(u"orvex-api/debts/add_special.php"_s, FakeReply::success(js("{}")));
+        ProviderScope scope;
+        scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), &c));
+        openAddDebtSheet(&w.root);
+        QTRY_VERIFY((sheet = w.root.findChild<AddDebtSheet*>()));
+        QTRY_COMPARE(sheet->rows().size(), 2);
+        sheet->rows().at(1)->click();
+        QTRY_VERIFY((actions = w.root.findChild<SubscriberQuickActions*>()));
+        actions->specialDebtButton()->click();
+        QTRY_VERIFY((dialog = w.root.findChild<PaymentDialog*>()));
+        dialog->putAmount(5000);
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(f.backend.count(u"orvex-api/debts/add_special.php"_s), 1);
+        const RecordedRequest sent = f.backend.requestsTo(u"orvex-api/debts/add_special.php"_s).first();
+        // Read whatever the body's encoding.
+        const auto sentText = [&sent](const char* key) {
+            const QString name = QString::fromLatin1(key);
+            if (const QString part = sent.field(name); !part.isNull())
+                return part;
+            if (const std::optional<JsonValue> json = sent.json())
+                return textOf(member(&*json, key));
+            return QUrlQuery(QString::fromUtf8(sent.body)).queryItemValue(name, QUrl::FullyDecoded);
+        };
+        QCOMPARE(sentText("username"), u"omar"_s);
+        QCOMPARE(sentText("display_name"), QString());
     }
 
     // The quick actions of a found subscriber: call and WhatsApp only with a phone; the call takes

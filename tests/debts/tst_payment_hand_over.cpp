@@ -8,6 +8,7 @@
 #include "app/debts/ui/payment_confirmation.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/area_registry.h"
+#include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/modal_route.h"
@@ -21,6 +22,7 @@
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
 #include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/payment_hand_over.h"
+#include "app/subscribers/ui/subscriber_edit_screen.h"
 #include "app/subscribers/ui/subscriber_page.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
 #include "app/subscribers/ui/subscribers_registration.h"
@@ -37,6 +39,7 @@ namespace {
 
 const QString kMark = u"orvex-api/reseller/mark_payment.php"_s;
 const QString kAction = u"orvex-api/reseller/user_action.php"_s;
+const QString kDetails = u"orvex-api/reseller/user.php"_s;
 
 SessionUser manager()
 {
@@ -175,6 +178,52 @@ private slots:
             QCOMPARE(sent.field(u"month_key"_s), u"2026-12"_s);
             QCOMPARE(sent.field(u"is_paid"_s), isPaid);
         }
+    }
+
+    // "Edit data" on the list's subscriber page: the sheet steps aside for the form and, when the
+    // form activates the expired subscriber, closes with the proposed month, which the list asks about.
+    void theEditFormFromThePageHandsItsPaymentToTheList()
+    {
+        Session s;
+        s.f.backend.setDefault(kDetails,
+            FakeReply::success(js("{'user':{'id':'*1','username':'ali','password':'p','profile':'expired',"
+                                  "'expiration_date':'2026-11-01 00:00:00'},'profiles':['Plus','expired']}")));
+        s.f.backend.setDefault(kAction, FakeReply::success(proposal(u"ali"_s, u"7"_s)));
+        auto* list = new SubscribersListScreen(*s.c, u"users"_s);
+        s.navigator->setHome(list);
+        s.root.show();
+        QVERIFY(QTest::qWaitFor([&] { return list->displayedSubscribers().size() == 1; }));
+        const int listLoads = s.f.backend.count(u"orvex-api/reseller/users.php"_s);
+
+        detach(list->openSubscriberPage(list->displayedSubscribers().first()));
+        QPointer<SubscriberPage> page;
+        QVERIFY(QTest::qWaitFor([&] { return (page = s.root.findChild<SubscriberPage*>()) != nullptr; }));
+        QWidget* edit = nullptr;
+        for (QWidget* row : page->findChildren<QWidget*>(u"actionRow"_s))
+            if (row->property("label").toString() == text("edit_data"))
+                edit = row;
+        QVERIFY(edit);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        SubscriberEditScreen* form = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (form = s.root.findChild<SubscriberEditScreen*>()) != nullptr; }));
+        QVERIFY(QTest::qWaitFor([&] { return !form->isLoading(); }));
+        for (OverlayEntry* entry : OverlayHost::of(&s.root)->entries(OverlayLayer::modal))
+            QVERIFY2(!entry->isVisible(), "a sheet covers the edit form");
+        QVERIFY(page); // behind the form, to hand on its result
+
+        form->selectProfile(u"Plus"_s);
+        detach(form->save());
+        ConfirmDialog* ask = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (ask = s.root.findChild<ConfirmDialog*>()) != nullptr; }));
+        ask->confirmButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return s.confirmation() != nullptr; }));
+        QCOMPARE(s.navigator->depth(), 1);
+        ToastLog toasts;
+        s.confirmation()->paidButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return toasts.has(text("payment_marked_paid_toast")); }));
+        QCOMPARE(s.f.backend.requestsTo(kMark).first().field(u"username"_s), u"ali"_s);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return s.f.backend.count(u"orvex-api/reseller/users.php"_s) > listLoads; })); // reloaded
     }
 
     // The shell's add flow: the new subscriber's first month is asked about once the form closes.

@@ -109,9 +109,19 @@ private slots:
         QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
-        // The sample manager has no backup address yet: the reminder comes once, right to left,
-        // and "Later" puts it away.
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"visible"_s, 20000);
+        // The dashboard's tour comes first (its intro notice before it, when not seen yet) and the
+        // test steps through it; then the sample manager, who has no backup address yet, is
+        // reminded once, right to left, and "Later" puts the reminder away.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QString guide = hook.ask(u"guide"_s);
+                if (guide == u"intro")
+                    hook.ask(u"click guideIntroButton"_s);
+                else if (guide == u"tour")
+                    hook.ask(u"click guideNext"_s);
+                return guide == u"none" && hook.ask(u"find backupEmailLater"_s) == u"visible";
+            },
+            60000));
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
         QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"click backupEmailLater"_s), u"ok"_s);

@@ -65,7 +65,7 @@ private slots:
                 js("{'view':'users','total':3,'users':["
                    "{'username':'ali','is_online':true,'active_address':'10.7.0.2','caller_id':'4C:5E:0C:AA:BB:CC'},"
                    "{'username':'omar','is_online':true,'active_address':'10.7.0.3'},"
-                   "{'username':'zaid','is_online':false}]}")));
+                   "{'username':'zaid','is_online':false,'caller_id':'11:22:33:44:55:66'}]}")));
         f.backend.setResponder([](const RecordedRequest& r) -> std::optional<FakeReply> {
             if (r.path != NanoApi::kPath)
                 return std::nullopt;
@@ -136,6 +136,17 @@ private slots:
         QVERIFY(request->reading && request->reading->isOnline());
         QVERIFY(nanoHasSignal(readings.notifier(), request->target));
         QVERIFY(!nanoHasSignal(readings.notifier(), NanoTarget{u"orvex"_s, u"10.7.0.3"_s, u"7"_s, u"omar"_s}));
+        // Offline, the setup knows no caller id (the last session's is no address of his now).
+        screen->openNanoSheet(screen->listView()->cardAt(2)->subscriber());
+        QCOMPARE(openedRoute, QString(routes::nanoSetup));
+        QCOMPARE(request->username, u"zaid"_s);
+        QCOMPARE(request->callerId, QString());
+        // A card whose subscriber left the view opens nothing.
+        openedRoute.clear();
+        Subscriber gone;
+        gone.username = u"gone"_s;
+        screen->openNanoSheet(gone);
+        QVERIFY(openedRoute.isEmpty());
 
         // Another user: a fresh notifier, the tiles bound to it, the login forgotten.
         QPointer<NanoReadingsNotifier> before = &readings.notifier();

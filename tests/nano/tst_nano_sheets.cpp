@@ -5,6 +5,7 @@
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/icon_button.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/nano/nano_readings_notifier.h"
@@ -128,6 +129,30 @@ private slots:
 
         QVERIFY(OverlayHost::of(&root)->handleBack());
         QVERIFY(QTest::qWaitFor([&] { return !guard; }, 3000));
+    }
+
+    // The panel's menu opens the discovery of the router's Nano IPs over it; a collector's panel
+    // has no menu.
+    void panelMenuOpensTheDiscovery()
+    {
+        held = NanoSettings{u"ubnt"_s, u"pw"_s, u"router"_s};
+        backend->setDefault(kNano, FakeReply::failure(u"The radio did not answer"_s));
+        {
+            NanoPanel collectors(context(true), {u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt});
+            QVERIFY(!collectors.menuButton());
+        }
+        QWidget root;
+        OverlayHost::install(&root);
+        root.resize(420, 860);
+        root.show();
+        auto* panel = new NanoPanel(context(), {u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt});
+        detach(showModalBottomSheet(&root, nanoSheetFrame(panel)));
+        QVERIFY(panel->menuButton());
+        QCOMPARE(panel->menuButton()->toolTip(), nanoFindByMacText());
+        detach(panel->openDiscovery());
+        NanoDiscoverSheet* discovery = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (discovery = root.findChild<NanoDiscoverSheet*>()) != nullptr; }));
+        QVERIFY(ModalRoute::of(discovery) != ModalRoute::of(panel)); // a sheet of its own, over the panel
     }
 
     // A failed save of a setup keeps the form and shows why; the typed user name survives.

@@ -33,9 +33,12 @@
 #include "tests/support/own_frame_tabs.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using namespace orvex;
@@ -162,10 +165,27 @@ private slots:
         QFETCH(QStringList, keys);
         const ShellMenuAudience audience{collector, logs, routers};
         QCOMPARE(shellMenuKeys(audience), keys);
-        ShellMenuSheet sheet(u"en"_s, audience, shellVersionLabel(u"2.4.0"_s, QString()));
+        ShellMenuSheet sheet(u"en"_s, audience, u"v2.4.0"_s);
         QCOMPARE(sheet.keys(), keys);
-        QCOMPARE(shellVersionLabel(u"2.4.0"_s, u"31"_s), u"v2.4.0 (31)"_s);
-        QCOMPARE(shellVersionLabel(QString(), u"31"_s), QString());
+    }
+
+    // The menu's version line carries the build number the host gives the program.
+    void menuShowsTheVersionWithItsBuildNumber()
+    {
+        const QString version = QCoreApplication::applicationVersion();
+        QCoreApplication::setApplicationVersion(u"2.4.0"_s);
+        qApp->setProperty("orvexBuild", u"31"_s);
+        Shell s(userOf(u"admin"_s));
+        s.showShell();
+        QWidget* menu = s.root.findChild<QWidget*>(u"shell.menu"_s);
+        click(menu);
+        ShellMenuSheet* sheet = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (sheet = s.modal<ShellMenuSheet>()) != nullptr; }));
+        const auto* line = sheet->findChild<QLabel*>(u"versionLabel"_s);
+        QCoreApplication::setApplicationVersion(version);
+        qApp->setProperty("orvexBuild", QVariant());
+        QVERIFY(line);
+        QCOMPARE(line->text(), u"v2.4.0 (31)"_s);
     }
 
     void heroRingJumpsFromRestAndAnimatesRealMoves()
@@ -354,6 +374,96 @@ private slots:
         s.c->setOnline(false);
         QTRY_VERIFY(!page.heroRing()->isAnimating());
         QCOMPARE(page.heroRing()->motion().shown(), 1.0);
+    }
+
+    // A pull at the dashboard's top reloads it by force: the counters stay while a spinner turns
+    // at the top, which goes when the reply lands; F5 does the same.
+    void dashboardPullRefreshesByForce()
+    {
+        using namespace std::chrono_literals;
+        Shell s(userOf(u"admin"_s));
+        await(s.c->refreshResellerDashboard());
+        ResellerTabPage page(*s.c);
+        page.resize(430, 900);
+        page.show();
+        QCOMPARE(page.mode(), ResellerTabPage::Mode::content);
+        const int loads = s.f.backend.count(kDashboard);
+        s.f.backend.enqueue(kDashboard, FakeReply::success(dashboardJson(3)).after(3000ms));
+        auto* scroll = page.findChild<QScrollArea*>(u"resellerBody"_s);
+        QVERIFY(scroll);
+        QWheelEvent pull(QPointF(100, 100), scroll->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+            QPoint(0, 360), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &pull);
+        QTRY_COMPARE(s.f.backend.count(kDashboard), loads + 1);
+        QVERIFY(s.c->state().dashboardRefreshing);
+        QVERIFY(page.showsRefreshing());
+        QVERIFY(page.findChild<QWidget*>(u"counter_online"_s));
+        QTRY_VERIFY(!s.c->state().dashboardRefreshing);
+        QVERIFY(!page.showsRefreshing());
+        QCOMPARE(page.mode(), ResellerTabPage::Mode::content);
+
+        auto* body = page.findChild<QScrollArea*>(u"resellerBody"_s);
+        QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QCoreApplication::sendEvent(body, &f5);
+        QTRY_COMPARE(s.f.backend.count(kDashboard), loads + 2);
+        // An unforced refresh (the periodic one) is no refresh of the shown dashboard.
+        QTRY_VERIFY(!s.c->state().dashboardRefreshing);
+        auto plain = s.c->refreshResellerDashboard();
+        QVERIFY(!s.c->state().dashboardRefreshing);
+        await(std::move(plain));
+    }
+
+    // The own system's announcements stand first on the dashboard, as the strip of "orvex"; an
+    // empty strip adds no gap above the counters card.
+    void dashboardShowsTheOwnSystemsAnnouncements()
+    {
+        Shell s(userOf(u"admin"_s));
+        s.f.backend.setDefault(u"orvex-api/admin/announcements.php"_s,
+            FakeReply::success(
+                js("{'items':[{'id':4,'title':'Maintenance','message':'Tonight at 2','type':'warning'}]}")));
+        await(s.c->refreshResellerDashboard());
+        ResellerTabPage page(*s.c);
+        page.resize(430, 900);
+        page.show();
+        QWidget* strip = page.findChild<QWidget*>(u"announcementStrip"_s);
+        QVERIFY(strip);
+        QTRY_VERIFY(s.f.backend.count(u"orvex-api/admin/announcements.php"_s) == 1);
+        QCOMPARE(
+            s.f.backend.requestsTo(u"orvex-api/admin/announcements.php"_s).first().queryValue(u"system"_s), u"orvex"_s);
+        QTRY_VERIFY(page.findChild<QWidget*>(u"ann-4-1"_s));
+        QWidget* card = page.findChild<QWidget*>(u"dashboardStatsCard"_s);
+        QVERIFY(strip->geometry().bottom() < card->geometry().top());
+
+        s.f.backend.setDefault(u"orvex-api/admin/announcements.php"_s, FakeReply::success(js("{'items':[]}")));
+        await(s.c->refreshAnnouncements(true, u"orvex"_s));
+        QTRY_VERIFY(!page.findChild<QWidget*>(u"ann-4-1"_s) || !page.findChild<QWidget*>(u"ann-4-1"_s)->isVisible());
+        strip = page.findChild<QWidget*>(u"announcementStrip"_s);
+        card = page.findChild<QWidget*>(u"dashboardStatsCard"_s);
+        QTRY_COMPARE(card->geometry().top(), strip->geometry().top());
+    }
+
+    // The ring's online count switches only when the count changes, and shows the new number.
+    void ringCountSwitchesOnAChangedCount()
+    {
+        DashboardHeroRing ring;
+        ring.resize(ring.sizeHint());
+        ring.show();
+        SubscriberStats stats;
+        stats.online = 8;
+        stats.allExceptExpired = 10;
+        stats.onlineRatio = 0.8;
+        ring.setState(stats, true, u"classic"_s);
+        QCOMPARE(ring.count()->text(), u"8"_s);
+        QVERIFY(!ring.count()->isSwitching());
+        stats.allExceptExpired = 12;
+        ring.setState(stats, true, u"classic"_s);
+        QVERIFY(!ring.count()->isSwitching());
+        stats.online = 9;
+        ring.setState(stats, true, u"classic"_s);
+        QCOMPARE(ring.count()->text(), u"9"_s);
+        QVERIFY(ring.count()->isSwitching());
+        QTRY_VERIFY(!ring.count()->isSwitching());
+        QVERIFY(ring.count()->isVisible());
     }
 
     void countersAndCardsOpenTheirViews()

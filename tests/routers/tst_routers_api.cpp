@@ -1,6 +1,10 @@
+#include "app/net/session_context.h"
 #include "app/routers/routers_api.h"
+#include "app/routers/routing_switches_state.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/scaled_clock.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -243,6 +247,112 @@ private slots:
         const auto offline = QCoro::waitFor(api->userStatus(u"7"_s, u"ali"_s));
         QVERIFY(offline.isSuccess());
         QVERIFY(!offline.value().online);
+    }
+
+    // The agent command reads its reply itself, whatever the HTTP status: an object's status
+    // decides, its data (or an empty map) comes back with the message in it.
+    void agentCommandReadsItsOwnReply_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("expected"); // success: "message|groups"; failure: "code|message"
+        QTest::newRow("data object") << 200 << QByteArray("{'status':'success','message':'Done','data':{'groups':[]}}")
+                                     << true << u"Done|1"_s;
+        QTest::newRow("data not an object") << 200 << QByteArray("{'status':'success','data':[1]}") << true << u"|0"_s;
+        QTest::newRow("message of data replaced")
+            << 200 << QByteArray("{'status':'success','message':'Top','data':{'message':'inner'}}") << true
+            << u"Top|0"_s;
+        QTest::newRow("refused with a message")
+            << 500 << QByteArray("{'status':'error','message':'Router offline'}") << false << u"500|Router offline"_s;
+        QTest::newRow("refused without one")
+            << 422 << QByteArray("{'status':'error'}") << false << u"422|Request failed (HTTP 422)."_s;
+        QTest::newRow("no object") << 502 << QByteArray("[1,2]") << false << u"502|Unexpected server response."_s;
+    }
+    void agentCommandReadsItsOwnReply()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(QString, expected);
+        backend->setDefault(u"orvex-api/agent/action.php"_s, FakeReply::json(parsed(body.constData()), status));
+        const auto result = QCoro::waitFor(
+            api->agentAction(u"7"_s, u"routing_switch_set"_s, {{u"key"_s, u"youtube"_s}, {u"on"_s, u"1"_s}}));
+        QCOMPARE(result.isSuccess(), success);
+        if (success)
+            QCOMPARE(textOf(member(result.value(), "message")) + u'|'
+                    + QString::number(member(result.value(), "groups") != nullptr),
+                expected);
+        else
+            QCOMPARE(QString::number(result.error().code) + u'|' + result.error().message, expected);
+        const RecordedRequest sent = backend->last();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(fieldNames(sent), (QStringList{u"router_id"_s, u"action"_s, u"key"_s, u"on"_s}));
+        QCOMPARE(sent.field(u"router_id"_s), u"7"_s);
+    }
+
+    // The service routing state: a read keeps the known groups in reply order; a switch marks its
+    // group busy, takes the groups of its reply and says which way it went; a switch that fails
+    // offline or with 404 reads the groups again and keeps its message on the group; every
+    // command goes to the router current when it is sent.
+    void routingSwitchesReadAndSwitch()
+    {
+        using namespace std::chrono_literals;
+        ScaledClock clock(100.0);
+        const QString path = u"orvex-api/agent/action.php"_s;
+        SessionContext session(api->client()->context());
+        session.set({api->client(), std::nullopt, RouterRef::fromId(u"7"_s), u"en"_s, true});
+        RoutingSwitchesState state(session);
+        QVERIFY(state.view().loading);
+
+        backend->enqueue(path,
+            FakeReply::success(parsed("{'groups':[{'key':'games','state':'mixed','count':'7'},{'key':'other'},"
+                                      "{'key':'youtube','state':'on'}]}")));
+        QCoro::waitFor(state.load(true));
+        QVERIFY(!state.view().loading && !state.view().error);
+        QCOMPARE(state.view().groups.size(), 2);
+        QCOMPARE(state.view().groups.first().key, u"games"_s);
+        QCOMPARE(state.view().groups.first().count, 7);
+        QCOMPARE(state.groupsOn(), 2);
+        QCOMPARE(backend->last().field(u"action"_s), u"routing_switches_list"_s);
+
+        QSignalSpy switched(&state, &RoutingSwitchesState::switched);
+        backend->enqueue(path,
+            FakeReply::success(parsed("{'groups':[{'key':'games','state':'mixed'},{'key':'youtube','state':'off'}]}"))
+                .after(2000ms));
+        const RoutingSwitchGroup youtube = state.view().groups.last();
+        auto switching = state.toggle(youtube);
+        QVERIFY(state.view().busyKeys.contains(u"youtube"_s));
+        auto again = state.toggle(youtube); // a second tap while it runs sends nothing
+        QCoro::waitFor(std::move(switching));
+        QCOMPARE(backend->count(path), 2);
+        QCOMPARE(backend->last().field(u"key"_s), u"youtube"_s);
+        QCOMPARE(backend->last().field(u"on"_s), u"0"_s);
+        QVERIFY(state.view().busyKeys.isEmpty());
+        QCOMPARE(state.view().groups.last().state, u"off"_s);
+        QCOMPARE(switched.size(), 1);
+        QCOMPARE(switched.first().first().toBool(), false);
+
+        // A 404: the groups are read again (from router 9 now) and the failure stays under them.
+        session.set({api->client(), std::nullopt, RouterRef::fromId(u"9"_s), u"en"_s, true});
+        backend->enqueue(path, FakeReply::failure(u"Rule set missing"_s, 404));
+        backend->enqueue(path, FakeReply::success(parsed("{'groups':[{'key':'games','state':'on'}]}")));
+        QCoro::waitFor(state.toggle(state.view().groups.first()));
+        QCOMPARE(backend->count(path), 4);
+        const QList<RecordedRequest> sent = backend->requestsTo(path);
+        QCOMPARE(sent[2].field(u"on"_s), u"1"_s); // "mixed" switches on
+        QCOMPARE(sent[2].field(u"router_id"_s), u"9"_s);
+        QCOMPARE(sent[3].field(u"action"_s), u"routing_switches_list"_s);
+        QCOMPARE(state.view().groups.size(), 1);
+        QCOMPARE(state.view().groups.first().state, u"on"_s);
+        QCOMPARE(state.view().groupErrors.value(u"games"_s), u"Rule set missing"_s);
+        QCOMPARE(switched.size(), 1);
+
+        // A failed read shows its message and keeps the groups.
+        backend->enqueue(path, FakeReply::failure(u"Router offline"_s, 500));
+        QCoro::waitFor(state.load(false));
+        QCOMPARE(state.view().error, std::optional<QString>(u"Router offline"_s));
+        QCOMPARE(state.view().groups.size(), 1);
     }
 };
 

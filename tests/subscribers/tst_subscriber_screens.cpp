@@ -1,7 +1,11 @@
 #include "app/base/app_foreground.h"
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
+#include "app/kit/haptics.h"
+#include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
@@ -15,7 +19,10 @@
 #include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -194,6 +201,42 @@ private slots:
             QCOMPARE(result.payment->price, u"25000"_s);
             QCOMPARE(backend->requestsTo(kAction).last().field(u"profile"_s), u"Plus"_s);
         }
+    }
+
+    // The extend question reads right to left in both languages; the delete question follows the
+    // program's direction.
+    void pageQuestionsTakeTheirDirection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("labelKey");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("extend, English") << u"en"_s << u"extend_1_day"_s << Qt::RightToLeft;
+        QTest::newRow("extend, Arabic") << u"ar"_s << u"extend_1_day"_s << Qt::RightToLeft;
+        QTest::newRow("delete, English") << u"en"_s << u"delete_user"_s << Qt::LeftToRight;
+        QTest::newRow("delete, Arabic") << u"ar"_s << u"delete_user"_s << Qt::RightToLeft;
+    }
+    void pageQuestionsTakeTheirDirection()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, labelKey);
+        QFETCH(Qt::LayoutDirection, direction);
+        LanguageScope::current().setCode(language);
+        backend->setDefault(kStatus, FakeReply::success(record(R"({"status": "offline"})")));
+        auto* page = new SubscriberPage(u"7"_s, onlineSubscriber(), SubscriberPermissions{}, client);
+        Window w(page);
+        w.root.setLayoutDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        QWidget* row = nullptr;
+        for (QWidget* r : page->findChildren<QWidget*>(u"actionRow"_s))
+            if (r->property("label").toString() == appText(language, labelKey.toLatin1().constData()))
+                row = r;
+        LanguageScope::current().setCode(u"en"_s);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        ConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = w.root.findChild<ConfirmDialog*>()) != nullptr);
+        QCOMPARE(dialog->layoutDirection(), direction);
+        dialog->cancelButton()->click();
+        QCOMPARE(backend->count(kAction), 0);
     }
 
     // From an always-on plan to a paid one, the page's profile change starts a month (it sent the
@@ -380,6 +423,10 @@ private slots:
         backend->setDefault(kProfiles, FakeReply::success(record(R"({"profiles": ["Basic"]})")));
         backend->setDefault(kAdd, FakeReply::success(record(R"({"location": null})")));
         auto* form = new AddPppoeUserScreen(u"7"_s, u"test"_s, client);
+        QStringList located;
+        const auto noteLocated
+            = [&located](const QString& router, const QString& name) { located << router + u'|' + name; };
+        form->setOnLocated(noteLocated);
         Window w(form);
         QTRY_VERIFY(!form->profilesLoading());
         QVERIFY(form->findChild<QWidget*>(u"locationPickButton"_s));
@@ -411,6 +458,7 @@ private slots:
         QCOMPARE(request.field(u"location_source"_s), u"coords"_s);
         QCOMPARE(request.field(u"accuracy_m"_s), u"12.3"_s);
         QTRY_COMPARE_WITH_TIMEOUT(toasts.lastText(), appText(u"en", "loc_add_failed_after_user"), 15000);
+        QVERIFY(located.isEmpty()); // the place was not kept
 
         // Removed again, nothing of it is sent.
         auto* again = new AddPppoeUserScreen(u"7"_s, u"test"_s, client);
@@ -424,6 +472,18 @@ private slots:
         auto sentAgain = again->submit();
         QTRY_COMPARE(backend->count(kAdd), addsBefore + 2);
         QVERIFY(backend->requestsTo(kAdd).last().field(u"latitude"_s).isNull());
+
+        // Kept: the new subscriber counts as located at once, under his trimmed name.
+        backend->setDefault(kAdd, FakeReply::success(record(R"({"location": {"latitude": 33.3}})")));
+        auto* kept = new AddPppoeUserScreen(u"7"_s, u"test"_s, client);
+        kept->setOnLocated(noteLocated);
+        Window w3(kept);
+        QTRY_VERIFY(!kept->profilesLoading());
+        kept->setPickedLocation(place);
+        kept->usernameField()->setText(u" new3 "_s);
+        kept->passwordField()->setText(u"pw"_s);
+        auto sentKept = kept->submit();
+        QTRY_COMPARE(located, QStringList{u"7|new3"_s});
     }
 
     void typedCoordinates_data()
@@ -445,6 +505,96 @@ private slots:
         QCOMPARE(place.has_value(), read);
         if (read)
             QCOMPARE(place->source, u"coords"_s);
+    }
+
+    // The plan sheet opens folded on the marked plan (the first when the current one is not
+    // offered); the head opens the list, a plan marks itself and folds it, Confirm returns the
+    // marked plan and Cancel nothing.
+    void planSheetOpensFoldedAndReturnsTheMarkedPlan()
+    {
+        auto* context = new QWidget;
+        Window w(context);
+        std::optional<QString> picked = u"unset"_s;
+        bool done = false;
+        const auto open = [&](const QString& current) {
+            done = false;
+            auto run
+                = [](QWidget* where, QString current, std::optional<QString>* out, bool* finished) -> QCoro::Task<> {
+                auto sheet = showOptionPickerSheet(where, current, {u"Basic"_s, u"Plus"_s, u"default"_s},
+                    translate("change_profile_subtitle"), u"Change profile"_s);
+                *out = co_await sheet;
+                *finished = true;
+            };
+            detach(run(context, current, &picked, &done));
+            ProfileChoiceList* list = nullptr;
+            [[maybe_unused]] const bool shown = QTest::qWaitFor([&] {
+                list = w.root.findChild<ProfileChoiceList*>();
+                return list && !ModalRoute::of(list)->isClosing();
+            });
+            return list;
+        };
+        ProfileChoiceList* list = open(u"Turbo"_s);
+        QVERIFY(list);
+        QCOMPARE(list->chosen(), u"Basic"_s);
+        QVERIFY(!list->isListOpen());
+        QCOMPARE(list->optionList()->height(), 0);
+        QCOMPARE(list->head()->actionText(), translate("change"));
+        QCOMPARE(list->findChild<QLabel*>(u"optionCount"_s)->text(), u"3"_s);
+
+        const int ticks = Haptics::instance().count(HapticKind::lightImpact);
+        QTest::mouseClick(list->head(), Qt::LeftButton);
+        QVERIFY(list->isListOpen());
+        QCOMPARE(list->head()->actionText(), translate("done"));
+        QTRY_COMPARE(list->optionList()->height(), list->openListHeight(w.root.height()));
+        QVERIFY(list->optionList()->height() > 0);
+        QWidget* plus = nullptr;
+        for (QWidget* row : list->findChildren<QWidget*>(u"planOption"_s))
+            if (row->property("plan").toString() == u"Plus"_s)
+                plus = row;
+        QVERIFY(plus);
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QCOMPARE(list->chosen(), u"Plus"_s);
+        QCOMPARE(list->head()->name(), u"Plus"_s);
+        QVERIFY(!list->isListOpen());
+        QCOMPARE(Haptics::instance().count(HapticKind::lightImpact), ticks + 2);
+        QTRY_COMPARE(list->optionList()->height(), 0);
+        QTest::mouseClick(list->findChild<QPushButton*>(u"confirmButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QCOMPARE(picked, std::optional<QString>(u"Plus"_s));
+
+        list = open(u"Plus"_s);
+        QCOMPARE(list->chosen(), u"Plus"_s);
+        list->choose(u"default"_s);
+        QTest::mouseClick(list->findChild<QPushButton*>(u"cancelButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QVERIFY(!picked);
+    }
+
+    // The open list is as tall as its rows, at most 85 % of the window less 280, kept between 180
+    // and half the window.
+    void planListHeight_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("expected"); // -1: the rows' own height
+        QTest::newRow("200 plans, 900 high") << 200 << 900 << 450;
+        QTest::newRow("200 plans, 600 high") << 200 << 600 << 230;
+        QTest::newRow("200 plans, 400 high") << 200 << 400 << 180;
+        QTest::newRow("3 plans") << 3 << 900 << -1;
+    }
+    void planListHeight()
+    {
+        QFETCH(int, options);
+        QFETCH(int, window);
+        QFETCH(int, expected);
+        QStringList names;
+        for (int i = 0; i < options; ++i)
+            names << u"plan%1"_s.arg(i);
+        ProfileChoiceList list(names, QString(), u"t"_s, u"s"_s);
+        const int rows = list.optionList()->widget()->sizeHint().height();
+        QCOMPARE(list.openListHeight(window), expected < 0 ? rows : expected);
+        if (expected < 0)
+            QVERIFY(rows < 450);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/kit/boxed_field.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/login_controls.h"
+#include "app/kit/scramble_line.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QKeyEvent>
@@ -269,14 +270,20 @@ void TestFormFields::loginFieldLightsUpWhileFocused()
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QApplication::setActiveWindow(&screen);
     QVERIFY(user->shadows().isEmpty());
+    // The caption is the terminal line switching between the two wordings, grey until focused.
+    QVERIFY(user->caption());
+    QCOMPARE(user->caption()->frameAt(0.1).text, QStringLiteral("اسم المستخدم"));
+    QCOMPARE(user->caption()->frameAt(0.5).text, QStringLiteral("USERNAME"));
     user->lineEdit()->setFocus();
     QTRY_COMPARE(user->focusLevel(), 1.0);
     QVERIFY(user->isFocused());
+    QCOMPARE(user->caption()->color(), appColors().accent);
     QCOMPARE(user->shadows().size(), 1);
     QCOMPARE(user->shadows().first().color.rgb(), QColor(0x8B5CF6).rgb());
     other->setFocus();
     QTRY_COMPARE(user->focusLevel(), 0.0);
     QVERIFY(user->shadows().isEmpty());
+    QCOMPARE(user->caption()->color(), appColors().secondaryText);
 }
 
 void TestFormFields::submitButtonTaps_data()

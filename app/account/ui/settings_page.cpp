@@ -390,11 +390,9 @@ void SettingsPage::openDeviceAlertsSheet()
     if (!m_controller)
         return;
     const QString lang = m_controller->state().language;
-    if (m_controller->isCollector()) {
-        showToast(appText(lang, "col_not_permitted"), ToastType::warning);
-        [[maybe_unused]] auto refreshing = m_controller->refreshCurrentUser(true);
+    // A collector has no device alerts to set.
+    if (m_controller->guardCollectorPermission(std::nullopt))
         return;
-    }
     // The sheet itself comes with the device monitor.
     showToast(appText(lang, "device_alerts_sheet_later"), ToastType::info);
 }

@@ -1,5 +1,7 @@
 #include "app/admin/ui/admin_registration.h"
 
+#include "app/admin/ui/announcement_strip.h"
+#include "app/kit/announcement_strips.h"
 #include "app/kit/area_registry.h"
 #include "app/session/app_state_provider.h"
 
@@ -7,8 +9,22 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
+namespace {
+
+class AdminAnnouncementStrips final : public AnnouncementStrips
+{
+public:
+    QWidget* makeStrip(ProviderScope& scope, const QString& systemKey, int bottomGap) const override
+    {
+        return new AnnouncementBanner(scope.read(appStateProvider), systemKey, bottomGap);
+    }
+};
+
+} // namespace
+
 void registerAdmin(AreaRegistry& registry)
 {
+    registry.provide<AnnouncementStrips>(std::make_shared<AdminAnnouncementStrips>());
     registry.addTab({.system = QString(kOwnSystem),
         .route = QString(routes::adminTab),
         .icon = Icon::adminPanelSettings,

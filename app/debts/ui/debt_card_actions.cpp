@@ -338,7 +338,7 @@ QCoro::Task<> DebtListEntry::payItem(DebtItem item)
 {
     QPointer<DebtListEntry> self(this);
     QPointer<AppController> controller = m_controller;
-    if (!controller || guardCollectorPermission(controller, u"pay_items"_s))
+    if (!controller || controller->guardCollectorPermission(u"pay_items"_s))
         co_return;
     const bool collector = isCollector();
     const Debtor debtor = m_debtor;

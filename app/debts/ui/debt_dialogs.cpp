@@ -22,12 +22,12 @@ AppController* currentController()
     return ProviderScope::hasCurrent() ? &ProviderScope::current().read(appStateProvider) : nullptr;
 }
 
-// The router is taken when the amount is confirmed, not when the request leaves.
+// The router is taken when the amount is confirmed, not when the request leaves. The display name
+// goes as stored, also when empty: the backend shows the user name for a debtor without one.
 void addSpecialDebtFor(AppController& controller, const DebtSubscriber& s, const PaymentDialogResult& r)
 {
-    const QString name = s.subscriberName.isEmpty() ? s.pppUsername : s.subscriberName;
     detach(controller.addSpecialDebt(
-        controller.state().debtsRouterId(), r.amount, name, r.note, s.phoneNumber, s.pppUsername));
+        controller.state().debtsRouterId(), r.amount, s.subscriberName, r.note, s.phoneNumber, s.pppUsername));
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "app/kit/guide_tour.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/page_table.h"
+#include "app/kit/painters/backdrop_painters.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/ui_style.h"
 #include "app/routers/ui/collector_guard.h"
@@ -44,6 +45,17 @@ QString cssColor(const QColor& c)
 {
     return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
 }
+
+// The summary header's ground: the white glow and thin rings of the debts home's header card.
+class DebtsHeaderGround final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        DebtsHeaderPainter{}.paint(p, QSizeF(size()));
+    }
+};
 
 // A header button: a rounded square with an icon, and the small PDF badge on the options one.
 class DebtsHeaderButton final : public QAbstractButton
@@ -238,7 +250,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     column->setSpacing(0);
 
     // The summary header.
-    auto* header = new QWidget;
+    auto* header = new DebtsHeaderGround;
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(14, 8, 14, 10);
     headerColumn->setSpacing(12);
@@ -568,17 +580,17 @@ void DebtsScreen::runHeaderAction(const QString& action)
     } else if (action == u"theme") {
         detach(c->setThemeMode(appColors().light ? u"dark"_s : u"light"_s));
     } else if (action == u"whatsapp") {
-        if (!guardCollectorPermission(c, u"send_messages"_s))
+        if (!c || !c->guardCollectorPermission(u"send_messages"_s))
             pushRegisteredPage(QString(routes::whatsAppSettings));
     } else if (action == u"add") {
-        if (!guardCollectorPermission(c, u"manage_debts"_s))
+        if (!c || !c->guardCollectorPermission(u"manage_debts"_s))
             openAddDebtSheet(this);
     } else if (action == u"inventory") {
         // Without a permission name every collector is blocked: the inventory is the manager's.
-        if (!guardCollectorPermission(c, std::nullopt))
+        if (!c || !c->guardCollectorPermission(std::nullopt))
             pushRegisteredPage(QString(routes::monthlyInventory));
     } else if (action == u"log") {
-        if (!guardCollectorPermission(c, u"view_logs"_s))
+        if (!c || !c->guardCollectorPermission(u"view_logs"_s))
             pushRegisteredPage(QString(routes::debtsLog));
     } else if (action == u"map") {
         if (!c->state().effectiveRouterId().isEmpty())

@@ -553,7 +553,7 @@ void MonthlyInventoryScreen::openDebtPrices()
     const bool collector = m_controller->isCollector();
     const RouterSystem system = RouterRef::fromId(routerId).system;
     if (system == RouterSystem::earthlink) {
-        if (!guardCollectorPermission(m_controller, u"manage_debts"_s))
+        if (!m_controller || !m_controller->guardCollectorPermission(u"manage_debts"_s))
             pushPageOrPlaceholder(
                 u"/earthlink/debt-prices"_s, appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
     } else if (system == RouterSystem::sas4) {

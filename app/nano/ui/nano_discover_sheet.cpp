@@ -316,9 +316,19 @@ QWidget* NanoDiscoverSheet::buildRow(const NanoDiscoveryRow& row)
 
 QCoro::Task<> showNanoDiscoverSheet(QWidget* context, ProviderScope& scope, QString routerId)
 {
-    auto* sheet = new NanoDiscoverSheet(NanoScreenContext::of(scope), std::move(routerId));
+    return showNanoDiscoverSheet(context, NanoScreenContext::of(scope), std::move(routerId));
+}
+
+QCoro::Task<> showNanoDiscoverSheet(QWidget* context, NanoScreenContext nano, QString routerId)
+{
+    auto* sheet = new NanoDiscoverSheet(std::move(nano), std::move(routerId));
     auto shown = showModalBottomSheet(context, nanoSheetFrame(sheet));
     co_await shown;
+}
+
+QString nanoFindByMacText()
+{
+    return pickByLanguage(u"ابحث لي عن آيبيات نانو المشتركين بالماك"_s, u"Find my subscribers' Nano IPs by MAC"_s);
 }
 
 } // namespace orvex

@@ -39,5 +39,9 @@ private:
 
 // Shows the discovery of a router's subscribers' Nano IPs; completes when it closes.
 QCoro::Task<> showNanoDiscoverSheet(QWidget* context, ProviderScope& scope, QString routerId);
+QCoro::Task<> showNanoDiscoverSheet(QWidget* context, NanoScreenContext nano, QString routerId);
+
+// "Find my subscribers' Nano IPs by MAC": what opens the discovery, where it is offered.
+QString nanoFindByMacText();
 
 } // namespace orvex

@@ -109,9 +109,7 @@ NanoSettingsSheet::NanoSettingsSheet(std::shared_ptr<BackendClient> client, Nano
     m_error->setObjectName(u"promptError"_s);
     m_error->hide();
     column->addWidget(m_error);
-    m_discover = nanoTextButton(
-        pickByLanguage(u"ابحث لي عن آيبيات نانو المشتركين بالماك"_s, u"Find my subscribers' Nano IPs by MAC"_s),
-        c.accent);
+    m_discover = nanoTextButton(nanoFindByMacText(), c.accent);
     m_discover->setObjectName(u"promptDiscover"_s);
     column->addWidget(m_discover, 0, Qt::AlignHCenter);
     m_later = nanoTextButton(pickByLanguage(u"لاحقاً"_s, u"Later"_s), c.secondaryText);

@@ -9,11 +9,13 @@
 #include "app/kit/icon_button.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_frames.h"
+#include "app/kit/popup_menu.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/nano/nano_settings.h"
 #include "app/nano/ui/nano_blocks.h"
+#include "app/nano/ui/nano_discover_sheet.h"
 #include "app/nano/ui/nano_login_prompt.h"
 #include "app/nano/ui/nano_setup_sheet.h"
 #include "app/nano/ui/nano_signal_card.h"
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
@@ -55,6 +58,14 @@ NanoPanel::NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget*
         m_loginButton->setToolTip(translate("nano_settings"));
         m_loginButton->setAccessibleName(m_loginButton->toolTip());
         trailing.append(m_loginButton);
+    }
+    if (!m_model.collector() && !m_context.routerId.isEmpty()) {
+        m_menuButton = new IconButton(Icon::moreVert, 22);
+        m_menuButton->setObjectName(u"nanoPanelMenu"_s);
+        m_menuButton->setColor(c.secondaryText);
+        m_menuButton->setToolTip(nanoFindByMacText());
+        m_menuButton->setAccessibleName(m_menuButton->toolTip());
+        trailing.append(m_menuButton);
     }
     m_header = nanoSheetHeader(translate("nano_signal_title"), u" "_s, trailing, Icon::wifiTethering);
     m_subtitle = m_header->findChild<QLabel*>(u"sheetSubtitle"_s);
@@ -113,6 +124,13 @@ NanoPanel::NanoPanel(NanoScreenContext context, NanoPanelParams params, QWidget*
     connect(&m_resize, &ValueAnimation::finished, this, refit);
 
     connect(m_setupButton, &QAbstractButton::clicked, this, [this] { detach(openSetup()); });
+    if (m_menuButton)
+        connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
+            QMenu menu;
+            QAction* discover = menu.addAction(nanoFindByMacText());
+            if (execMenuFor(this, menu, m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))) == discover)
+                detach(openDiscovery());
+        });
     if (m_loginButton)
         connect(m_loginButton, &QAbstractButton::clicked, &m_model, &NanoPanelModel::toggleLogin);
     connect(m_login, &NanoLoginFields::modeChosen, &m_model, &NanoPanelModel::setMode);
@@ -243,6 +261,14 @@ int NanoPanel::heightForWidth(int width) const
     if (const ModalRoute* route = ModalRoute::of(this))
         limit = int(route->height() * 0.88);
     return std::min(chrome + body, limit);
+}
+
+QCoro::Task<> NanoPanel::openDiscovery()
+{
+    if (m_context.routerId.isEmpty())
+        co_return;
+    auto shown = showNanoDiscoverSheet(window(), m_context, m_context.routerId);
+    co_await shown;
 }
 
 QCoro::Task<> NanoPanel::openSetup()

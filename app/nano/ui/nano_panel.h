@@ -38,12 +38,17 @@ public:
     GradientButton* ipSaveButton() const { return m_ipSave; }
     IconButton* setupButton() const { return m_setupButton; }
     IconButton* loginButton() const { return m_loginButton; }
+    // The panel's menu ("⋮"): the discovery of the router's Nano IPs; none for a collector or
+    // without a router.
+    IconButton* menuButton() const { return m_menuButton; }
     // The message badge's text as shown; empty when none shows.
     QString messageText() const;
 
     NanoSignalCard* signalCard() const { return m_card; }
 
     QCoro::Task<> openSetup();
+    // The discovery of the current router's subscribers' Nano IPs, over the panel.
+    QCoro::Task<> openDiscovery();
 
     static constexpr std::chrono::milliseconds kResize{220};
     // As high as its body needs, up to 88 % of the window; the body scrolls beyond. A change of the
@@ -67,6 +72,7 @@ private:
     QLabel* m_subtitle;
     IconButton* m_setupButton;
     IconButton* m_loginButton = nullptr;
+    IconButton* m_menuButton = nullptr;
     LinearProgressBar* m_busyBar;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;

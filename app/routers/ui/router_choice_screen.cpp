@@ -1,15 +1,18 @@
 #include "app/routers/ui/router_choice_screen.h"
 
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/circular_spinner.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
 #include "app/kit/popup_menu.h"
+#include "app/kit/pull_to_refresh.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/routers/ui/router_forms.h"
@@ -391,6 +394,13 @@ QWidget* RouterChoiceScreen::buildBody()
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(style::kPagePadding, 4, style::kPagePadding, style::kPagePadding);
     column->setSpacing(10);
+    if (m_refreshing) {
+        // The pull's indicator, until the reload returns.
+        auto* spinner = new CircularSpinner(22, 2.4);
+        spinner->setObjectName(u"routersRefreshing"_s);
+        spinner->setColor(c.accent);
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+    }
     for (const RouterEntry& router : m_view.routers) {
         auto* tile = new RouterTile(router, router.id == m_view.currentId, !m_view.isCollector);
         connect(tile, &RouterTile::chosen, this, [this, router] { chooseRouter(router); });
@@ -407,6 +417,7 @@ QWidget* RouterChoiceScreen::buildBody()
     column->addStretch(1);
     auto* area = scrollBody(list);
     area->setObjectName(u"routerList"_s);
+    installPullToRefresh(area, [this] { detach(refresh()); });
     return area;
 }
 

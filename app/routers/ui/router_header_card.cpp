@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {
@@ -33,6 +35,17 @@ const QImage& boardImage(const QString& path)
         it = images.insert(path, reader.read());
     }
     return *it;
+}
+
+// Parsed board drawings, kept for the run: a paint draws from the tree instead of reading and
+// parsing the file again.
+QSvgRenderer* boardDrawing(const QString& path)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> drawings;
+    auto it = drawings.find(path);
+    if (it == drawings.end())
+        it = drawings.insert(path, std::make_shared<QSvgRenderer>(path));
+    return it->get();
 }
 
 } // namespace
@@ -77,9 +90,9 @@ void RouterHeaderCard::paintEvent(QPaintEvent*)
             return QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
         };
         if (logo->isSvg) {
-            QSvgRenderer svg(logo->path);
-            if (svg.isValid()) {
-                svg.render(&p, fitted(svg.defaultSize()));
+            QSvgRenderer* svg = boardDrawing(logo->path);
+            if (svg->isValid()) {
+                svg->render(&p, fitted(svg->defaultSize()));
                 drawn = true;
             }
         } else if (const QImage& image = boardImage(logo->path); !image.isNull()) {

@@ -1,11 +1,13 @@
 #include "app/routers/ui/router_validation_screen.h"
 
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/pull_to_refresh.h"
 #include "app/kit/ui_style.h"
 #include "app/routers/routers_api.h"
 #include "app/routers/ui/routers_style.h"
@@ -217,7 +219,10 @@ void RouterValidationScreen::render()
     column->addWidget(groupCard(translate("ip_pools"), Icon::lan, v.pools, false));
     column->addWidget(groupCard(translate("queue_types"), Icon::speed, v.queueTypes, true));
     column->addStretch(1);
-    setBody(scrollBody(content));
+    QScrollArea* area = scrollBody(content);
+    area->setObjectName(u"validationList"_s);
+    installPullToRefresh(area, [this] { detach(load()); });
+    setBody(area);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -373,10 +378,12 @@ void SystemErrorsScreen::render()
         column->addWidget(spinner, 0, Qt::AlignHCenter);
     }
     const QList<RouterLogEntry> shown = logsForFilter(all, m_filter);
+    // The lines, or the empty state of the filter, scroll and refresh on a pull.
+    QWidget* inside = nullptr;
     if (shown.isEmpty()) {
         auto* empty = centredMessage(Icon::check, c.success, {}, translate("no_logs_for_filter"));
         empty->setObjectName(u"noLogsForFilter"_s);
-        column->addWidget(empty, 1);
+        inside = empty;
     } else {
         auto* list = new QWidget;
         auto* rows = new QVBoxLayout(list);
@@ -385,8 +392,15 @@ void SystemErrorsScreen::render()
         for (const RouterLogEntry& entry : shown)
             rows->addWidget(new RouterLogCard(entry));
         rows->addStretch(1);
-        column->addWidget(scrollBody(list), 1);
+        inside = list;
     }
+    QScrollArea* area = scrollBody(inside);
+    area->setObjectName(u"logList"_s);
+    installPullToRefresh(area, [this] {
+        if (!m_loading)
+            detach(load());
+    });
+    column->addWidget(area, 1);
     setBody(page);
 }
 

@@ -24,6 +24,7 @@
 #include "app/subscribers/ui/subscriber_edit_screen.h"
 #include "app/subscribers/ui/subscriber_page.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <QCoro/QCoroLocalSocket>
 
@@ -384,6 +386,19 @@ QString run(const QString& line)
     }
     if (command == u"click") {
         click(w);
+        return u"ok"_s;
+    }
+    if (command == u"pull") {
+        // A pull at the top of a list, as the wheel gives it.
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        if (!area)
+            area = w->findChild<QAbstractScrollArea*>();
+        if (!area)
+            return u"not a list"_s;
+        const QPointF at(area->viewport()->width() / 2.0, 20);
+        QWheelEvent pull(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 360), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area->viewport(), &pull);
         return u"ok"_s;
     }
     return u"unknown"_s;

@@ -85,6 +85,7 @@ AddPppoeUserScreen::AddPppoeUserScreen(
     form->addWidget(m_password);
 
     m_profileTile = new PppProfilePicker(translate("profile_label"));
+    m_profileTile->setObjectName(u"addUserProfile"_s);
     connect(m_profileTile, &PppProfilePicker::changed, this, [this](const QString& profile) {
         if (!m_saving && !m_closed)
             selectProfile(profile);
@@ -267,6 +268,8 @@ QCoro::Task<> AddPppoeUserScreen::submit()
         showToast(translate("loc_add_failed_after_user"), ToastType::warning);
     else
         showToast(translate("user_added_successfully"), ToastType::success);
+    if (storedPlace && !storedPlace->is_null() && m_onLocated)
+        m_onLocated(m_routerId, user.username.trimmed());
     m_payment = parsePaymentModalData(member(reply.value(), "payment_modal_data"));
     m_closed = true;
     // The caller opens the payment confirmation with the proposed first debt.

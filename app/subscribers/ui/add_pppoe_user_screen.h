@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,13 @@ public:
     QString locationPickerTitle() const;
     QAbstractButton* saveButton() const;
 
+    // Told (router id, trimmed user name) when the backend kept the new subscriber's place, so
+    // that he counts as located at once.
+    void setOnLocated(std::function<void(const QString&, const QString&)> onLocated)
+    {
+        m_onLocated = std::move(onLocated);
+    }
+
     QCoro::Task<> loadProfiles();
     QCoro::Task<> submit();
     void selectProfile(const QString& profile);
@@ -58,6 +66,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::function<void(const QString&, const QString&)> m_onLocated;
     void setErrorText(const QString& text);
     void refreshProfile();
     QCoro::Task<> pickProfile();

@@ -1,20 +1,26 @@
 #include "app/subscribers/ui/reseller_tab_page.h"
 
 #include "app/base/detach.h"
+#include "app/base/service_registry.h"
 #include "app/base/texts.h"
+#include "app/kit/announcement_strips.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/easing.h"
 #include "app/kit/guide_tour.h"
 #include "app/kit/page_table.h"
 #include "app/kit/painters/styled_progress_ring.h"
+#include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
+#include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
 #include "app/subscribers/ui/dashboard_look_sheet.h"
 #include "app/subscribers/ui/dashboard_pieces.h"
+#include "app/subscribers/ui/dashboard_tour.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -94,14 +100,84 @@ void openSubscribersView(AppController& controller, const QString& view)
     pushPageOrPlaceholder(routes::subscribersList, u"قائمة المشتركين"_s, u"Subscribers list"_s);
 }
 
+// ---- ring count ------------------------------------------------------------------------------
+
+RingCount::RingCount(QWidget* parent) : QWidget(parent), m_switch(new ValueAnimation(this, 1))
+{
+    setObjectName(u"ringOnlineCount"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_switch, &ValueAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void RingCount::setLook(const QFont& font, const QColor& color)
+{
+    setFont(font);
+    m_color = color;
+    updateGeometry();
+    update();
+}
+
+void RingCount::setCount(qint64 count)
+{
+    const QString text = QString::number(count);
+    if (m_hasCount && text == m_text)
+        return;
+    m_previous = m_hasCount ? m_text : QString();
+    m_text = text;
+    if (m_hasCount) {
+        m_switch->setValue(0);
+        m_switch->animateTo(1, kSwitch);
+    } else {
+        m_switch->setValue(1);
+    }
+    m_hasCount = true;
+    updateGeometry();
+    update();
+}
+
+bool RingCount::isSwitching() const
+{
+    return m_switch->isRunning();
+}
+
+QSize RingCount::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return {qMax(fm.horizontalAdvance(m_text), fm.horizontalAdvance(m_previous)) + 4, fm.height()};
+}
+
+void RingCount::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    const qreal t = m_switch->value();
+    const qreal drop = 0.45 * height();
+    // The incoming number eases out into place; the outgoing one eases in on its way down.
+    const qreal in = easingCurve(Curve::easeOutCubic).valueForProgress(t);
+    const qreal out = easingCurve(Curve::easeInCubic).valueForProgress(1 - t);
+    const auto draw = [&](const QString& text, qreal shown) {
+        if (text.isEmpty() || shown <= 0)
+            return;
+        p.setOpacity(qBound<qreal>(0, shown, 1));
+        p.setPen(m_color);
+        p.drawText(QRectF(rect()).translated(0, (1 - shown) * drop), Qt::AlignCenter, text);
+    };
+    if (t < 1)
+        draw(m_previous, out);
+    draw(m_text, in);
+}
+
 // ---- hero ring -------------------------------------------------------------------------------
 
 DashboardHeroRing::DashboardHeroRing(std::function<void()> onTap, QWidget* parent)
     : QWidget(parent),
       m_onTap(std::move(onTap)),
       m_ring(new StyledProgressRing(this)),
-      m_progress(new ValueAnimation(this))
+      m_progress(new ValueAnimation(this)),
+      m_count(new RingCount(this))
 {
+    m_count->hide();
     setObjectName(u"dash.ring"_s);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
@@ -145,18 +221,23 @@ void DashboardHeroRing::showCentre(const SubscriberStats& stats, bool online)
                             .arg(stats.allExceptExpired)
                             .arg(LanguageScope::current().code())
                             .arg(appColors().light);
+    if (online)
+        m_count->setCount(stats.online);
     if (key == m_centreKey)
         return;
     m_centreKey = key;
     const AppColors& c = appColors();
+    // The count outlives the centre it stands in.
+    m_count->hide();
+    m_count->setParent(this);
     auto* centre = new QWidget;
     auto* column = new QVBoxLayout(centre);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (online) {
-        auto* count = centreLabel(QString::number(stats.online), 22, 900, onlineGreen());
-        count->setObjectName(u"ringOnlineCount"_s);
-        column->addWidget(count);
+        m_count->setLook(appFont(22, 900), onlineGreen());
+        column->addWidget(m_count);
+        m_count->show();
         column->addWidget(centreLabel(translate("online"), 10.5, 700, c.text));
         auto* of = centreLabel(QString::number(stats.online) + u" / "_s + QString::number(stats.allExceptExpired), 9,
             700, c.secondaryText);
@@ -198,9 +279,14 @@ ResellerTabPage::ResellerTabPage(AppController& controller, QWidget* parent)
     m_ring->hide();
     m_ring->setParent(this);
     new GuideAnchor(u"dash.ring"_s, m_ring);
+    installScreenTours(this, &controller, {dashboardTour()});
+    m_refreshing = new CircularSpinner(26, 2.6, this);
+    m_refreshing->setObjectName(u"dashboardRefreshing"_s);
+    m_refreshing->hide();
     connect(&controller, &AppController::changed, this, [this](const AppState& previous, const AppState& next) {
         if (previous.resellerDashboard != next.resellerDashboard || previous.dashboardLoading != next.dashboardLoading
             || previous.dashboardError != next.dashboardError || previous.online != next.online
+            || previous.dashboardRefreshing != next.dashboardRefreshing
             || previous.appSettings.heroStyle != next.appSettings.heroStyle || previous.language != next.language)
             follow();
     });
@@ -214,7 +300,25 @@ ResellerTabPage::ResellerTabPage(AppController& controller, QWidget* parent)
 void ResellerTabPage::refresh()
 {
     if (m_controller)
-        detach(m_controller->refreshResellerDashboard());
+        detach(m_controller->refreshResellerDashboard(true));
+}
+
+bool ResellerTabPage::showsRefreshing() const
+{
+    return m_refreshing->isVisibleTo(this);
+}
+
+void ResellerTabPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeRefreshSpinner();
+}
+
+void ResellerTabPage::placeRefreshSpinner()
+{
+    const QSize size = m_refreshing->sizeHint();
+    m_refreshing->setGeometry(QRect(QPoint((width() - size.width()) / 2, 10), size));
+    m_refreshing->raise();
 }
 
 void ResellerTabPage::follow()
@@ -234,6 +338,9 @@ void ResellerTabPage::follow()
 
     if (held)
         m_ring->setState(s.resellerDashboard->stats, s.online, s.appSettings.heroStyle);
+    // The refresh of a held dashboard runs under the page, which stays as it is meanwhile.
+    m_refreshing->setVisible(s.dashboardRefreshing && held);
+    placeRefreshSpinner();
 
     // The ring keeps its state across rebuilds; the rest follows the dashboard whole.
     QString key = QString::number(int(m_mode)) + u'|' + s.dashboardError + u'|' + s.language + u'|'
@@ -274,6 +381,7 @@ void ResellerTabPage::rebuild()
     body->setObjectName(u"resellerBody"_s);
     m_body = body;
     layout()->addWidget(body);
+    placeRefreshSpinner();
 }
 
 QWidget* ResellerTabPage::buildContent()
@@ -300,6 +408,22 @@ QWidget* ResellerTabPage::buildContent()
     // Clear of the floating tab bar at the bottom.
     column->setContentsMargins(14, 8, 14, 110);
     column->setSpacing(14);
+    QPointer<ResellerTabPage> self(this);
+    installPullToRefresh(scroll, [self] {
+        if (self)
+            self->refresh();
+    });
+    // The strip and the card stand in a column of their own: an empty strip takes no space and the
+    // card follows it with no gap, a strip with cards keeps the list's spacing under them.
+    auto* head = new QVBoxLayout;
+    head->setSpacing(0);
+    column->addLayout(head);
+    const std::shared_ptr<AnnouncementStrips> strips = findService<AnnouncementStrips>();
+    if (strips && ProviderScope::hasCurrent()) {
+        QWidget* strip = strips->makeStrip(ProviderScope::current(), u"orvex"_s, column->spacing());
+        strip->setObjectName(u"announcementStrip"_s);
+        head->addWidget(strip);
+    }
 
     auto* card = new AppCard;
     card->setObjectName(u"dashboardStatsCard"_s);
@@ -355,7 +479,7 @@ QWidget* ResellerTabPage::buildContent()
     }
     new GuideAnchor(u"dash.stats"_s, counters);
     card->contentLayout()->addWidget(counters);
-    column->addWidget(card);
+    head->addWidget(card);
 
     QWidget* soon = subscriberListCard(translate("expiring_soon"), Icon::schedule, c.amber, d.expiringSoon,
         translate("no_users_expiring_soon"), opener(u"expiring_soon"_s));

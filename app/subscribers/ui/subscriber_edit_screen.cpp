@@ -81,7 +81,7 @@ QWidget* banner(const QColor& color, const QString& title, const QString& text)
 QCoro::Task<bool> askActivationByDialog(QWidget* context, QString message)
 {
     return showConfirmDialog(context, appColors().success, Icon::eventBusy, message,
-        translate("expired_change_profile_title"), translate("confirm_activate_now"));
+        translate("expired_change_profile_title"), translate("confirm_activate_now"), Qt::RightToLeft);
 }
 
 } // namespace

@@ -377,6 +377,11 @@ void SubscriberPage::handle(SubscriberAction action)
 QCoro::Task<> SubscriberPage::openEdit()
 {
     QPointer<SubscriberPage> self(this);
+    // The form is a page under the overlay: the sheet steps aside while it is up, and stays alive to
+    // hand on the form's result (dismissing it would lose the reload and the payment question).
+    QPointer<ModalRoute> sheet = ModalRoute::of(this);
+    if (sheet)
+        sheet->hide();
     auto form = openSubscriberEditForm(this, m_routerId, m_subscriber.id, m_subscriber.username, m_api.client());
     const SubscriberEditOutcome outcome = co_await form;
     if (!self || m_closed)
@@ -407,7 +412,7 @@ QCoro::Task<> SubscriberPage::confirmAndRun(int which)
     }
     auto ask = showConfirmDialog(this, appColors().success, Icon::today,
         fillText(lang, "extend_1_day_confirm_message", display), appText(lang, "extend_1_day_confirm_title"),
-        appText(lang, "confirm_extend"));
+        appText(lang, "confirm_extend"), Qt::RightToLeft); // right to left in both languages
     const bool yes = co_await ask;
     if (!yes || !self || m_closed)
         co_return;
@@ -466,7 +471,7 @@ QCoro::Task<> SubscriberPage::changeProfileTo(QString profile)
         QString message = appText(lang, "expired_change_profile_message");
         message.replace(u"%name"_s, display).replace(u"%plan"_s, profile);
         auto ask = showConfirmDialog(this, appColors().success, Icon::eventBusy, message,
-            appText(lang, "expired_change_profile_title"), appText(lang, "confirm_activate_now"));
+            appText(lang, "expired_change_profile_title"), appText(lang, "confirm_activate_now"), Qt::RightToLeft);
         const bool yes = co_await ask;
         if (!yes || !self || m_closed)
             co_return;

@@ -14,10 +14,12 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/guide_tour.h"
 #include "app/kit/icons.h"
 #include "app/kit/page_frames.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/subscribers/ui/payment_hand_over.h"
@@ -115,6 +117,8 @@ SubscribersListScreen::SubscribersListScreen(AppController& controller, const QS
     connect(&controller, &AppController::changed, this, [this] { onStateChanged(); });
     rebuildWindowRow();
     rebuildList(Rebuild::toTop);
+    // Its anchors are the first card's, so it waits until a card is on screen.
+    installScreenTours(this, &controller, {subscriberCardTour()});
 }
 
 SubscribersListScreen::~SubscribersListScreen() = default;
@@ -152,6 +156,7 @@ void SubscribersListScreen::build()
     m_tune = new ListTuneButton;
     connect(m_tune, &QAbstractButton::clicked, this, [this] { detach(openTuneSheet()); });
     barRow->addWidget(m_tune);
+    new GuideAnchor(u"subs.tune"_s, m_tune);
     column->addWidget(bar);
     auto* f5 = new QShortcut(QKeySequence::Refresh, this);
     connect(f5, &QShortcut::activated, this, [this] { detach(refresh(false, true)); });
@@ -694,10 +699,15 @@ QCoro::Task<> SubscribersListScreen::loadNanoSettings()
     co_await asking;
 }
 
-void SubscribersListScreen::openNanoSheet(const Subscriber& subscriber)
+void SubscribersListScreen::openNanoSheet(const Subscriber& card)
 {
-    if (!m_nanoReadings || !m_controller)
+    if (!m_nanoReadings || !m_controller || m_controller->state().routerId.isEmpty())
         return;
+    // The card may show an older record: the sheet opens for the one shown now, or not at all.
+    const std::optional<Subscriber> record = findOrWarn(card);
+    if (!record)
+        return;
+    const Subscriber& subscriber = *record;
     NanoReadingsNotifier& notifier = m_nanoReadings->notifier();
     const QString routerId = m_controller->state().routerId;
     const QString address = subscriber.isOnline ? subscriber.activeAddress : QString();
@@ -709,7 +719,7 @@ void SubscribersListScreen::openNanoSheet(const Subscriber& subscriber)
     request.target = nanoTargetFor(address, notifier, routerId, u"orvex"_s,
         m_nanoSettings ? m_nanoSettings->value() : std::nullopt, subscriber.username);
     request.sessionAddress = address;
-    request.callerId = subscriber.callerId;
+    request.callerId = subscriber.isOnline ? subscriber.callerId : QString();
     if (request.target)
         request.reading = notifier.readingFor(request.target->key());
     const bool signal = nanoHasSignal(notifier, request.target);

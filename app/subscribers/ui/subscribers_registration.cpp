@@ -27,7 +27,13 @@ PageTable::Factory addUserPage(const QString& userType)
         const QString routerId = controller.state().routerId;
         if (routerId.isEmpty())
             return nullptr;
-        return new AddPppoeUserScreen(routerId, userType, controller.client());
+        auto* form = new AddPppoeUserScreen(routerId, userType, controller.client());
+        QPointer<AppController> guard(&controller);
+        form->setOnLocated([guard](const QString& router, const QString& username) {
+            if (guard)
+                guard->onSubscriberLocatedChanged(router, username, true);
+        });
+        return form;
     };
 }
 
