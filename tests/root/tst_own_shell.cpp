@@ -2,6 +2,7 @@
 // tab, app bar and buttons show, the view and add-user sheets, the dashboard tab's states and
 // counters, the menu's entries, and the pending operations page.
 
+#include "app/admin/announcement_feed.h"
 #include "app/admin/ui/admin_registration.h"
 #include "app/base/texts.h"
 #include "app/devices/devices_view.h"
@@ -435,7 +436,7 @@ private slots:
         QVERIFY(strip->geometry().bottom() < card->geometry().top());
 
         s.f.backend.setDefault(u"orvex-api/admin/announcements.php"_s, FakeReply::success(js("{'items':[]}")));
-        await(s.c->refreshAnnouncements(true, u"orvex"_s));
+        await(s.c->registry().part<AnnouncementFeed>()->refresh(true, u"orvex"_s));
         QTRY_VERIFY(!page.findChild<QWidget*>(u"ann-4-1"_s) || !page.findChild<QWidget*>(u"ann-4-1"_s)->isVisible());
         strip = page.findChild<QWidget*>(u"announcementStrip"_s);
         card = page.findChild<QWidget*>(u"dashboardStatsCard"_s);
