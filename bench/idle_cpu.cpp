@@ -1,12 +1,22 @@
-// The CPU an idle signed-in screen burns: the system choice screen of a manager, shown offscreen at
-// the window's size, left alone. Prints the share of one core after a settling time, and how many
-// paints reached widgets the guide pointer does not draw over.
-//   bench_idle_cpu [seconds [picture.png]]
+// The CPU that screens burn while only their own animation runs, each shown offscreen at the
+// window's size and left alone: the system choice screen of a manager with its guide pointer, the
+// same with the guide intro notice over it (its rings), the hero ring in each animated style on a
+// dashboard card, a Nano reading's live badge and a device's pulsing status dot. Prints for each
+// the share of one core after a settling time, how many paints there were and how much of the
+// window they covered.
+//   bench_idle_cpu [seconds [scene [picture.png]]]   (scene: all, choice, intro, ring, nano, dot)
+// BENCH_VERBOSE=1 lists every kind of widget that was painted, not only the four most painted.
 
+#include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/guide_intro_notice.h"
 #include "app/kit/guide_pointer.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/painters/styled_progress_ring.h"
+#include "app/kit/status_indicators.h"
 #include "app/session/local_store.h"
 #include "app/session/management_system.h"
 #include "app/shell/system_choice_screen.h"
@@ -18,9 +28,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
 
@@ -86,42 +98,24 @@ protected:
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+struct Figures
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installAppFonts();
-    const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 4.0;
-    QTemporaryDir dir;
-    auto store = QCoro::waitFor(LocalStore::open(dir.filePath(u"prefs.sqlite"_s), nullptr));
-    DefaultSystemNotifier defaultSystem;
-    SystemChoiceLoadedNotifier loaded;
-    ManagementSystemNotifier systems(store, defaultSystem, loaded);
-    AccountSystemsNotifier accountSystems(
-        store, []() -> QCoro::Task<std::optional<AccountSystemsStatus>> { co_return std::nullopt; });
-    SessionUser user;
-    user.id = u"u1"_s;
-    user.username = u"ahmed"_s;
-    user.displayName = u"Ahmed Karim"_s;
-    user.role = u"admin"_s;
-    systems.followUserId(user.id);
-    accountSystems.followUserId(user.id);
-    QWidget window;
-    window.resize(480, 900);
-    window.setLayoutDirection(textDirectionOf());
-    OverlayHost::install(&window);
-    auto* screen = new SystemChoiceScreen(systems, defaultSystem, accountSystems, &window);
-    screen->setGeometry(0, 0, 480, 900);
-    screen->setUser(user);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return 1;
-    QTest::qWait(3000); // entrances and the pointer's start
+    double share = 0;
+    double ui = 0;
+    double pooled = 0;
+    int paints = 0;
+    double coverage = 0; // of the window, by the painted area's bounding box
+    QList<std::pair<int, QByteArray>> classes;
+};
+
+// Leaves `window` alone for `seconds` after `settle` ms and measures what it burnt.
+Figures idleOf(QWidget& window, double seconds, int settle)
+{
+    QTest::qWait(settle); // entrances, the pointer's start
     PaintCounter counter;
     for (QWidget* w : window.findChildren<QWidget*>())
         w->installEventFilter(&counter);
+    window.installEventFilter(&counter);
     const double cpu0 = cpuSeconds();
     const auto threads0 = threadSeconds();
     QElapsedTimer wall;
@@ -131,22 +125,153 @@ int main(int argc, char** argv)
     QTimer::singleShot(int(seconds * 1000), &idle, &QEventLoop::quit);
     idle.exec();
     const double elapsed = double(wall.elapsed()) / 1000.0;
-    const double share = (cpuSeconds() - cpu0) / elapsed;
     const auto threads1 = threadSeconds();
+    Figures f;
+    f.share = (cpuSeconds() - cpu0) / elapsed;
+    f.ui = (threads1.first - threads0.first) / elapsed;
+    f.pooled = (threads1.second - threads0.second) / elapsed;
+    f.paints = counter.paints;
     const QRect area = counter.painted.boundingRect();
-    qInfo("idle signed-in screen: %.1f %% of one core over %.1f s; %d paints, painted area bounded by %dx%d "
-          "(%.0f %% of the window)",
-        100 * share, seconds, counter.paints, area.width(), area.height(),
-        100.0 * double(area.width()) * area.height() / (480.0 * 900.0));
-    qInfo("  UI thread %.1f %%, Qt's pooled threads %.1f %%", 100 * (threads1.first - threads0.first) / elapsed,
-        100 * (threads1.second - threads0.second) / elapsed);
-    if (argc > 2) // a picture of the screen as it idles, to look at the pointer's frame
-        window.grab().save(QString::fromLocal8Bit(argv[2]));
-    QList<std::pair<int, QByteArray>> classes;
+    f.coverage = double(area.width()) * area.height() / (double(window.width()) * window.height());
     for (auto it = counter.byClass.cbegin(); it != counter.byClass.cend(); ++it)
-        classes.append({it.value(), it.key()});
-    std::sort(classes.begin(), classes.end(), std::greater<>());
-    for (const auto& [count, name] : std::as_const(classes).first(std::min<qsizetype>(classes.size(), 8)))
-        qInfo("  %6d paints of %s", count, name.constData());
+        f.classes.append({it.value(), it.key()});
+    std::sort(f.classes.begin(), f.classes.end(), std::greater<>());
+    return f;
+}
+
+void print(const char* scene, const Figures& f, double seconds)
+{
+    qInfo("%-22s %5.1f %% of one core over %.1f s (UI thread %.1f %%, pooled threads %.1f %%); %d paints, "
+          "%.0f %% of the window",
+        scene, 100 * f.share, seconds, 100 * f.ui, 100 * f.pooled, f.paints, 100 * f.coverage);
+    for (const auto& [count, name] :
+        f.classes.first(std::min<qsizetype>(f.classes.size(), qEnvironmentVariableIsSet("BENCH_VERBOSE") ? 40 : 4)))
+        qInfo("    %6d paints of %s", count, name.constData());
+}
+
+// The signed-in system choice of a manager, with or without the guide intro notice over it.
+struct ChoiceScene
+{
+    QTemporaryDir dir;
+    std::shared_ptr<LocalStore> store = QCoro::waitFor(LocalStore::open(dir.filePath(u"prefs.sqlite"_s), nullptr));
+    DefaultSystemNotifier defaultSystem;
+    SystemChoiceLoadedNotifier loaded;
+    ManagementSystemNotifier systems{store, defaultSystem, loaded};
+    AccountSystemsNotifier accountSystems{
+        store, []() -> QCoro::Task<std::optional<AccountSystemsStatus>> { co_return std::nullopt; }};
+
+    void build(QWidget& window)
+    {
+        SessionUser user;
+        user.id = u"u1"_s;
+        user.username = u"ahmed"_s;
+        user.displayName = u"Ahmed Karim"_s;
+        user.role = u"admin"_s;
+        systems.followUserId(user.id);
+        accountSystems.followUserId(user.id);
+        auto* screen = new SystemChoiceScreen(systems, defaultSystem, accountSystems, &window);
+        screen->setGeometry(0, 0, window.width(), window.height());
+        screen->setUser(user);
+    }
+};
+
+// A dashboard card on the page's background holding what animates.
+QWidget* cardOn(QWidget& window, QWidget* content)
+{
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(16, 24, 16, 24);
+    auto* card = new AppCard;
+    card->contentLayout()->addWidget(content, 0, Qt::AlignHCenter);
+    column->addWidget(card);
+    column->addStretch(1);
+    return card;
+}
+
+class PageWindow final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), appColors().pageBackground);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installAppFonts();
+    const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 4.0;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"all"_s;
+    const QString picture = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const auto wanted = [&](const QString& scene) { return only == u"all" || only == scene; };
+    const auto shot = [&](QWidget& window, const QString& scene) {
+        if (!picture.isEmpty()) // a picture of the screen as it idles, to look at its frame
+            window.grab().save(only == u"all" ? scene + u'_' + picture : picture);
+    };
+    const auto show = [](QWidget& window) {
+        window.resize(480, 900);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    };
+
+    if (wanted(u"choice"_s)) {
+        ChoiceScene scene;
+        PageWindow window;
+        window.resize(480, 900);
+        OverlayHost::install(&window);
+        scene.build(window);
+        if (!show(window))
+            return 1;
+        print("system choice", idleOf(window, seconds, 3000), seconds);
+        shot(window, u"choice"_s);
+    }
+    if (wanted(u"intro"_s)) {
+        ChoiceScene scene;
+        PageWindow window;
+        window.resize(480, 900);
+        OverlayHost::install(&window);
+        scene.build(window);
+        if (!show(window))
+            return 1;
+        detach(showGuideIntro(&window));
+        // While its button counts the eight seconds down, then with only the rings moving.
+        print("guide intro countdown", idleOf(window, seconds, 1500), seconds);
+        print("guide intro notice", idleOf(window, seconds, 8000 - int(seconds * 1000)), seconds);
+        shot(window, u"intro"_s);
+    }
+    if (wanted(u"ring"_s)) {
+        for (const QString& style : {u"classic"_s, u"pulse"_s, u"orbital"_s, u"neon"_s, u"liquid"_s}) {
+            PageWindow window;
+            auto* ring = new StyledProgressRing;
+            ring->setStyle(style);
+            ring->setValue(0.62);
+            ring->setColor(appColors().success);
+            cardOn(window, ring);
+            if (!show(window))
+                return 1;
+            print(qPrintable(u"hero ring, "_s + style), idleOf(window, seconds, 1500), seconds);
+            shot(window, u"ring_"_s + style);
+        }
+    }
+    if (wanted(u"nano"_s)) {
+        PageWindow window;
+        cardOn(window, new NanoLiveBadge(true, 0));
+        if (!show(window))
+            return 1;
+        print("Nano live badge", idleOf(window, seconds, 1500), seconds);
+        shot(window, u"nano"_s);
+    }
+    if (wanted(u"dot"_s)) {
+        PageWindow window;
+        cardOn(window, new StatusDot(u"online"_s, false));
+        if (!show(window))
+            return 1;
+        print("status dot", idleOf(window, seconds, 1500), seconds);
+        shot(window, u"dot"_s);
+    }
     return 0;
 }

@@ -59,8 +59,7 @@ QCoro::Task<PlatformResult<QString>> DesktopSharing::shareFile(SharedFile file, 
         co_return PlatformResult<QString>::failure({QStringLiteral("failed"), u"Cannot write " + path});
 
     if (!m_opener(QUrl::fromLocalFile(path)))
-        co_return PlatformResult<QString>::failure(
-            {QStringLiteral("failed"), u"Saved " + path + u" but no application opens it"});
+        co_return PlatformResult<QString>::failure({Sharing::kSavedNotOpened.toString(), path});
     co_return PlatformResult<QString>::success(path);
 }
 

@@ -14,6 +14,8 @@ packages=(
   # session bus; without them every secret is kept in memory for one run only.
   libsecret-1-0 libqt6dbus6
   fonts-noto-core fonts-material-design-icons-iconfont
+  # The toolkit's own texts (the print dialog, a field's context menu) in Arabic.
+  qt6-translations-l10n
   xvfb xauth clang-format
   # The test command's name check of the batched build (scripts/check-unity-names.py).
   python3

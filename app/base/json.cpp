@@ -428,9 +428,13 @@ std::optional<QByteArray> mergeJsonMemberInText(std::string_view text, std::stri
 {
     boost::json::basic_parser<KeyFinder> parser(boost::json::parse_options(), text, key);
     boost::system::error_code ec;
-    parser.write_some(false, text.data(), text.size(), ec);
+    const size_t used = parser.write_some(false, text.data(), text.size(), ec);
     const KeyFinder& found = parser.handler();
     if (ec || !found.topIsObject || found.unmatchable)
+        return std::nullopt;
+    // The parser stops after the first value: anything but space behind it (bytes, a second
+    // object) is no text of one object, and copying it would write what does not parse.
+    if (!std::all_of(text.begin() + std::ptrdiff_t(used), text.end(), isJsonSpace))
         return std::nullopt;
 
     const char* const begin = text.data();

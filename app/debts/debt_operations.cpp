@@ -122,8 +122,11 @@ DebtsList removeDebtor(const DebtsList& list, const QString& username)
 std::function<bool(const DebtItem&)> monthItemMatcher(
     const QString& monthKey, const QString& rowUsername, const QString& itemId)
 {
+    // A debtor's activations share the row user name; the month tells them apart.
     if (!rowUsername.isEmpty())
-        return [rowUsername](const DebtItem& item) { return item.rowUsername == rowUsername; };
+        return [rowUsername, monthKey](const DebtItem& item) {
+            return item.rowUsername == rowUsername && (monthKey.isEmpty() || item.monthKey == monthKey);
+        };
     return [monthKey, itemId](const DebtItem& item) {
         if (!itemId.isEmpty() && item.id == itemId)
             return true;

@@ -39,8 +39,8 @@ DebtsList removeDebtItems(
     const DebtsList& list, const QString& username, const std::function<bool(const DebtItem&)>& removes);
 DebtsList removeDebtor(const DebtsList& list, const QString& username);
 
-// Which items paying one month removes: exactly the row's items when a row user name is given;
-// else the item with that id and every monthly item of that month.
+// Which items paying one month removes: the row's items of that month when a row user name is
+// given; else the item with that id and every monthly item of that month.
 std::function<bool(const DebtItem&)> monthItemMatcher(
     const QString& monthKey, const QString& rowUsername, const QString& itemId);
 std::function<bool(const DebtItem&)> specialItemMatcher(const QString& debtId);

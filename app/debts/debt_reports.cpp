@@ -5,8 +5,10 @@
 #include "app/subscribers/subscriber_list.h"
 
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -232,6 +234,26 @@ ReportPdf buildAccumulatedDebtsPdf(
     const ReportHeaderInfo& header, const QList<Debtor>& debtors, const QString& monthKey)
 {
     return renderReportPdf(accumulatedDebtsPageSet(header, debtors, monthKey));
+}
+
+void warmReportsInBackground()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QThreadPool::globalInstance()->start([] {
+            Debtor debtor;
+            debtor.username = u"warm"_s;
+            debtor.displayName = u"لكل الأشهر Ali"_s;
+            DebtItem item;
+            item.type = u"monthly"_s;
+            item.monthKey = u"2025-01"_s;
+            item.amountFull = 25000;
+            debtor.unpaidItems.append(item);
+            debtor.totalDebtFull = item.amountFull;
+            const ReportHeaderInfo header{u"إدارة Orvex"_s, u"Orvex"_s, QDateTime::currentDateTime(), true};
+            buildAccumulatedDebtsPdf(header, {debtor});
+        });
+    });
 }
 
 ReportPageSet inventoryPageSet(const ReportHeaderInfo& header, const QString& monthKey, const QList<ArchiveUser>& users)

@@ -56,6 +56,10 @@ ReportPageSet accumulatedDebtsPageSet(
 ReportPdf buildAccumulatedDebtsPdf(
     const ReportHeaderInfo& header, const QList<Debtor>& debtors, const QString& monthKey = {});
 
+// Once a run, in a worker: the report fonts are read and registered and a one-row report is laid
+// out and written, so that the first report a user asks for finds the fonts and the writer warm.
+void warmReportsInBackground();
+
 // The monthly inventory of one month: every subscription, paid or not, by activation.
 ReportPageSet inventoryPageSet(
     const ReportHeaderInfo& header, const QString& monthKey, const QList<ArchiveUser>& users);

@@ -16,6 +16,8 @@ class PrefsStore;
 namespace storekeys {
 // The debts of each account's routers, as last loaded.
 inline constexpr QLatin1StringView debtsCache("debts_cache_v1");
+// The debts list's sort mode (`sortModeStoredText`).
+inline constexpr QLatin1StringView sortMode("sort_mode");
 // The entry of one account's debts of one router in "debts_cache_v1": "<user id>|<router id>"; the
 // bare router id without an account (entries written before accounts were told apart).
 QString debtsCacheEntry(const QString& owner, const QString& routerId);

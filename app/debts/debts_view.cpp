@@ -112,7 +112,9 @@ QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, 
 
 DebtsHeaderNumbers debtsHeaderNumbers(const QList<Debtor>& visible, const DebtsSummary& summary, const QString& search)
 {
-    if (search.trimmed().isEmpty())
+    // A search that matches nobody says nothing of what is owed: the header keeps the real totals
+    // instead of a 0 that reads as "all settled".
+    if (search.trimmed().isEmpty() || visible.isEmpty())
         return {summary.totalDebtsFull, summary.debtorsCount, false};
     DebtsHeaderNumbers n;
     n.searching = true;

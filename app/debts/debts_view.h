@@ -16,8 +16,8 @@ namespace orvex {
 // await an answer pinned on top.
 QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, SortMode mode);
 
-// The total and the count of the header: of the visible rows while searching, of the summary
-// otherwise.
+// The total and the count of the header: of the visible rows while a search finds some, of the
+// summary otherwise.
 struct DebtsHeaderNumbers
 {
     qint64 total = 0;

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QLinearGradient>
+#include <QMutex>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -225,6 +226,9 @@ std::optional<ReportFonts> loadReportFontsFrom(const QString& regularPath, const
 
 std::optional<ReportFonts> loadReportFonts(QString* error)
 {
+    // A report and the warm-up in a worker may ask at once.
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
     if (!keptFonts())
         keptFonts() = loadReportFontsFrom(
             QString::fromLatin1(kReportRegularFontPath), QString::fromLatin1(kReportBoldFontPath), error);

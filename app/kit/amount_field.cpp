@@ -10,6 +10,27 @@
 
 namespace orvex {
 
+namespace {
+// Digits are grouped as they are typed; a text with anything else in it (a sign, a decimal point)
+// stays as typed, so the field shows what was refused instead of quietly making it another amount.
+class WholeAmountFormatter final : public TextInputFormatter
+{
+public:
+    TextEditValue formatEditUpdate(const TextEditValue& oldValue, const TextEditValue& newValue) const override
+    {
+        if (isWholeAmountText(newValue.text))
+            return m_groups.formatEditUpdate(oldValue, newValue);
+        if (asciiDigits(newValue.text).size() > kMaxDigits)
+            return oldValue;
+        return newValue;
+    }
+
+private:
+    static constexpr int kMaxDigits = 12;
+    ThousandsInputFormatter m_groups{kMaxDigits};
+};
+} // namespace
+
 AppTextField::AppTextField(const QString& label, std::optional<Icon> icon, QWidget* parent)
     : BoxedTextField(label, icon, 1, parent)
 {
@@ -17,7 +38,7 @@ AppTextField::AppTextField(const QString& label, std::optional<Icon> icon, QWidg
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     // Amounts read left to right in both languages.
     edit->setLayoutDirection(Qt::LeftToRight);
-    installInputFormatter(edit, std::make_shared<ThousandsInputFormatter>(12));
+    installInputFormatter(edit, std::make_shared<WholeAmountFormatter>());
     m_currency = new QLabel(this);
     m_currency->setTextFormat(Qt::PlainText);
     m_currency->setFont(appFont(13, 700));
@@ -68,11 +89,13 @@ void AppTextField::setShowsMessage(bool shows)
 
 std::optional<qint64> AppTextField::amount() const
 {
-    return intFromTextField(*lineEdit());
+    return parseWholeAmount(lineEdit()->text());
 }
 
 QString AppTextField::amountFieldMessage(const QString& language) const
 {
+    if (!isWholeAmountText(lineEdit()->text()))
+        return appText(language, "amount_whole_only");
     return amountError(language, amount(), m_rules);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvex {
@@ -12,6 +13,25 @@ namespace orvex {
 QString asciiDigits(const QString& text)
 {
     return toAsciiDigits(text);
+}
+
+bool isWholeAmountText(QStringView text)
+{
+    // Signs and decimal points change what the digits mean: "-5000" is no 5,000 and "5000.00" no
+    // 500,000. Other characters (letters, separators, blanks) are dropped as before.
+    static constexpr char16_t refused[] = {u'-', u'+', u'.', 0x066B /* Arabic decimal separator */, 0x2212 /* minus */,
+        0x2013, 0x2014, 0xFE63, 0xFF0B, 0xFF0D, 0xFF0E};
+    for (const QChar c : text)
+        if (std::find(std::begin(refused), std::end(refused), c.unicode()) != std::end(refused))
+            return false;
+    return true;
+}
+
+std::optional<qint64> parseWholeAmount(QStringView text)
+{
+    if (!isWholeAmountText(text))
+        return std::nullopt;
+    return parseIntText(text);
 }
 
 QString groupThousands(const QString& digits)

@@ -13,6 +13,15 @@ namespace orvex {
 // Keeps ASCII digits, maps Arabic-Indic and Extended Arabic-Indic digits to them, drops the rest.
 QString asciiDigits(const QString& text);
 
+// A whole positive amount as the user typed it: the digits (ASCII, Arabic-Indic or Extended
+// Arabic-Indic) as `parseIntText` reads them past separators and blanks (no-break ones too). None
+// when the text holds a sign or a decimal point, or no digit at all, so that "-5000" or "5000.00"
+// is never read as another amount.
+std::optional<qint64> parseWholeAmount(QStringView text);
+
+// Whether `text` holds no sign and no decimal point.
+bool isWholeAmountText(QStringView text);
+
 // Inserts "," before every character whose distance to the end is a positive multiple of three.
 QString groupThousands(const QString& digits);
 
@@ -72,8 +81,8 @@ struct AmountRules
     bool operator==(const AmountRules&) const = default;
 };
 
-// Why `amount` (as `parseIntText` reads a field) is not accepted, in Arabic when `language` is "ar"; empty when it
-// passes.
+// Why `amount` (as `parseWholeAmount` reads a field) is not accepted, in Arabic when `language` is "ar"; empty
+// when it passes.
 QString amountError(const QString& language, std::optional<qint64> amount, const AmountRules& rules);
 
 // Display text of an amount: whole dinars with groups and " د.ع", or dollars with cents when

@@ -6,7 +6,8 @@ namespace orvex {
 
 namespace {
 constexpr char kSwitchProperty[] = "orvexAnimationsOff";
-}
+constexpr char kCoveredProperty[] = "orvexCoveredByModal";
+} // namespace
 
 AnimationSwitchNotifier& AnimationSwitchNotifier::instance()
 {
@@ -36,19 +37,42 @@ bool animationsEnabledFor(const QWidget* widget)
     return true;
 }
 
-AnimationActivity::AnimationActivity(QWidget* owner) : QObject(owner), m_owner(owner)
+void setSubtreeCovered(QWidget* root, bool covered)
+{
+    if (!root || root->property(kCoveredProperty).toBool() == covered)
+        return;
+    root->setProperty(kCoveredProperty, covered);
+    emit AnimationSwitchNotifier::instance().switched(root);
+}
+
+bool coveredByModal(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kCoveredProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+AnimationActivity::AnimationActivity(QWidget* owner, Follows follows)
+    : QObject(owner), m_owner(owner), m_follows(follows)
 {
     owner->installEventFilter(this);
     connect(&AnimationSwitchNotifier::instance(), &AnimationSwitchNotifier::switched, this, [this](QWidget* root) {
         if (m_owner && root && (root == m_owner || root->isAncestorOf(m_owner)))
             reevaluate();
     });
-    m_active = animationsEnabledFor(owner);
+    m_active = activeNow();
+}
+
+bool AnimationActivity::activeNow() const
+{
+    return animationsEnabledFor(m_owner) && (m_follows == Follows::page || !coveredByModal(m_owner));
 }
 
 void AnimationActivity::reevaluate()
 {
-    const bool active = animationsEnabledFor(m_owner);
+    const bool active = activeNow();
     if (active == m_active)
         return;
     m_active = active;

@@ -9,10 +9,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvex {
 
@@ -46,6 +50,62 @@ void BottomSheetFrame::setContent(QWidget* content, QAbstractScrollArea* scrollA
     if (content)
         m_body->layout()->addWidget(content);
     updateGeometry();
+}
+
+void BottomSheetFrame::setExtent(const SheetExtent& extent)
+{
+    m_extent = extent;
+    m_fraction.reset();
+    updateGeometry();
+}
+
+int BottomSheetFrame::naturalHeight(int width) const
+{
+    if (!m_content)
+        return 0;
+    const auto heightOf = [](const QWidget* w, int atWidth) {
+        const int asked = w->hasHeightForWidth() ? w->heightForWidth(atWidth) : w->sizeHint().height();
+        return std::max({asked, w->minimumHeight(), 0});
+    };
+    int h = heightOf(m_content, width);
+    // A content that works out its height for a width knows it; otherwise its scroll view asked
+    // for a few lines only, and the sheet may show what it scrolls.
+    if (m_content->hasHeightForWidth())
+        return h;
+    if (const auto* area = qobject_cast<const QScrollArea*>(m_scroll.data()); area && area->widget())
+        h += qMax(0, heightOf(area->widget(), area->viewport()->width()) - qMax(0, area->sizeHint().height()));
+    return h;
+}
+
+int BottomSheetFrame::extentHeight(int available, int width) const
+{
+    if (!m_extent)
+        return 0;
+    const qreal top = available * m_extent->max;
+    const qreal low = available * qMin(m_extent->min, m_extent->max);
+    if (m_fraction)
+        return int(std::round(qMin(available * *m_fraction, top)));
+    if (m_extent->initial > 0)
+        return int(std::round(qBound(low, available * m_extent->initial, top)));
+    return int(std::round(qMin<qreal>(naturalHeight(width), top)));
+}
+
+bool BottomSheetFrame::resizeBy(qreal delta)
+{
+    auto* route = ModalRoute::of(this);
+    QWidget* host = parentWidget();
+    if (!m_extent || !route || !host || host->height() <= 0)
+        return false;
+    const qreal available = host->height();
+    const qreal now = height() / available;
+    // A sheet that opened below its least height (a short content) may grow, not shrink.
+    const qreal least = std::min({m_extent->min, m_extent->max, now});
+    const qreal wanted = qBound(least, now - delta / available, m_extent->max);
+    if (std::abs(wanted - now) * available < 0.5)
+        return false;
+    m_fraction = wanted;
+    route->relayoutContent();
+    return true;
 }
 
 bool BottomSheetFrame::hasHeightForWidth() const
@@ -125,9 +185,19 @@ bool BottomSheetFrame::pointerMove(qint64 t, QPointF pos)
     const qreal delta = pos.y() - m_lastY;
     m_lastY = pos.y();
     if (!m_dragging) {
-        if (!contentAtTop() || pos.y() - m_startY <= kDragStartDistance)
+        const qreal moved = pos.y() - m_startY;
+        const bool down = contentAtTop() && moved > kDragStartDistance;
+        const bool up = m_extent && moved < -kDragStartDistance && parentWidget()
+            && height() + 0.5 < parentWidget()->height() * m_extent->max;
+        if (!down && !up)
             return false;
         m_dragging = true;
+    }
+    // A sheet with an extent grows up to its top and shrinks down to its least height before the
+    // pull to close takes over.
+    if (m_offset <= 0 && m_extent && (delta < 0 || contentAtTop()) && resizeBy(delta)) {
+        m_tookOver = true;
+        return true;
     }
     if (m_offset <= 0 && !(delta > 0 && contentAtTop()))
         return false; // the content scrolls instead
@@ -191,7 +261,8 @@ bool BottomSheetFrame::mouseEvent(QObject* watched, QMouseEvent* me)
         return false;
     }
 
-    const QPointF pos = mapFromGlobal(me->globalPosition());
+    // Tracked on the screen: a sheet that grows moves under the pointer.
+    const QPointF pos = me->globalPosition();
     const auto t = qint64(me->timestamp());
     switch (me->type()) {
     case QEvent::MouseButtonPress:
@@ -239,7 +310,7 @@ void BottomSheetFrame::touchEvent(QTouchEvent* te)
     // Touch samples are timed on the app clock, so that a test's clock sets the release speed.
     const qint64 t = nowMs();
     for (const QEventPoint& point : te->points()) {
-        const QPointF pos = mapFromGlobal(point.globalPosition());
+        const QPointF pos = point.globalPosition();
         switch (point.state()) {
         case QEventPoint::State::Pressed:
             // A second finger is ignored while the first is tracked.
@@ -307,7 +378,7 @@ void SheetDragHandle::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(style::withAlpha(appColors().secondaryText, appColors().light ? 0.3 : 0.4));
-    const QRectF bar((width() - 42) / 2.0, 0, 42, height());
+    const QRectF bar((width() - kWidth) / 2.0, 0, kWidth, height());
     p.drawRoundedRect(bar, height() / 2.0, height() / 2.0);
 }
 

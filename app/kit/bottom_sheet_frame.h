@@ -7,10 +7,22 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QMouseEvent;
 class QTouchEvent;
 
 namespace orvex {
+
+// How tall a sheet stands, in fractions of the window's height: it opens at `initial` (0: as tall
+// as its content needs, its scrolled part included, up to `max`) and a pull moves its top between
+// `min` and `max`; pulled below `min` it leaves as any sheet does.
+struct SheetExtent
+{
+    qreal initial = 0;
+    qreal min = 0.5;
+    qreal max = 0.92;
+};
 
 // The root of a modal bottom sheet: its background with rounded top corners, and a pull down on the
 // whole sheet that closes it, by mouse or finger. The pull takes over only while the content is
@@ -36,6 +48,12 @@ public:
     bool isDragging() const { return m_dragging; }
     bool isTracking() const { return m_pointer != Pointer::none; }
     bool isClosing() const { return m_closing; }
+
+    // Without an extent the sheet is as tall as its content asks (the route caps it).
+    void setExtent(const SheetExtent& extent);
+    const std::optional<SheetExtent>& extent() const { return m_extent; }
+    // With an extent: the sheet's height in a window `available` high, at `width`.
+    int extentHeight(int available, int width) const;
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -65,6 +83,9 @@ private:
     bool pointerMove(qint64 t, QPointF pos);
     bool pointerUp(bool cancelled);
     void layoutBody();
+    // Moves the sheet's top by `delta` within its extent; answers whether it moved.
+    bool resizeBy(qreal delta);
+    int naturalHeight(int width) const;
 
     QColor m_background;
     qreal m_radius;
@@ -95,6 +116,8 @@ private:
     };
     SeenEvent m_lastEvent;
     ValueAnimation m_settle;
+    std::optional<SheetExtent> m_extent;
+    std::optional<qreal> m_fraction; // the height a pull left the sheet at
 };
 
 // The short bar at the top of a sheet that shows it can be pulled down.
@@ -103,7 +126,11 @@ class SheetDragHandle final : public QWidget
     Q_OBJECT
 public:
     static constexpr int kHeight = 5;
+    static constexpr int kWidth = 42;
     explicit SheetDragHandle(QWidget* parent = nullptr);
+    // A layout that centres the handle gives it this width; without it the bar had none.
+    QSize sizeHint() const override { return {kWidth, kHeight}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "app/kit/direction.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QStyle>
 #include <QWidget>
 
@@ -26,6 +27,14 @@ Qt::Alignment visualAlignment(Qt::LayoutDirection direction, Qt::Alignment align
 Qt::Alignment startAlignment(Qt::LayoutDirection direction)
 {
     return visualAlignment(direction, Qt::AlignLeading);
+}
+
+void readLeftToRight(QLabel* label, Qt::LayoutDirection screen)
+{
+    if (!label)
+        return;
+    label->setLayoutDirection(Qt::LeftToRight);
+    label->setAlignment((label->alignment() & Qt::AlignVertical_Mask) | startAlignment(screen));
 }
 
 void applyLayoutDirection(QWidget* root, Qt::LayoutDirection direction)

@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <Qt>
 
+class QLabel;
 class QWidget;
 
 namespace orvex {
@@ -22,6 +23,12 @@ QRectF visualRect(Qt::LayoutDirection direction, const QRectF& frame, const QRec
 Qt::Alignment visualAlignment(Qt::LayoutDirection direction, Qt::Alignment alignment);
 // The start side (right in right to left), absolute.
 Qt::Alignment startAlignment(Qt::LayoutDirection direction);
+
+// A value that reads left to right whatever the language (an address, a user name, a phone number)
+// on a screen laid out in `screen`: the label is turned left to right and aligned, absolutely, to
+// the screen's start side, so that it stands under or beside its caption instead of at the far left
+// of a right-to-left screen. The vertical alignment is kept.
+void readLeftToRight(QLabel* label, Qt::LayoutDirection screen);
 
 // Turns the whole application and `root` to `direction`. A painter lays text out in the
 // application's direction, not its widget's, and widgets made without a parent (overlays, dialogs

@@ -1,5 +1,6 @@
 #include "app/kit/error_box.h"
 
+#include "app/base/bidi_text.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/icons.h"
@@ -35,13 +36,14 @@ ErrorBox::ErrorBox(QWidget* parent) : QWidget(parent)
 
 void ErrorBox::setMessage(const QString& message)
 {
-    m_text->setText(message);
+    // A backend's message reads in its own script's direction under either language.
+    m_text->setText(inOwnDirection(message));
     setVisible(!message.trimmed().isEmpty());
 }
 
 QString ErrorBox::message() const
 {
-    return m_text->text();
+    return withoutIsolates(m_text->text());
 }
 
 void ErrorBox::refreshColors()

@@ -1,5 +1,6 @@
 #include "app/kit/error_retry_view.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -98,12 +99,12 @@ ErrorRetryView::ErrorRetryView(const QString& message, std::function<void()> onR
 
 void ErrorRetryView::setMessage(const QString& message)
 {
-    m_message->setText(message);
+    m_message->setText(inOwnDirection(message));
 }
 
 QString ErrorRetryView::message() const
 {
-    return m_message->text();
+    return withoutIsolates(m_message->text());
 }
 
 } // namespace orvex

@@ -14,12 +14,15 @@
 #include "app/kit/ui_style.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <cmath>
 
@@ -41,36 +44,86 @@ QColor cardFill()
     return appColors().light ? QColor(Qt::white) : QColor(0x1B1E27);
 }
 
+// The header band's gradient: the accent at the top right fading into the card at the bottom left.
+QLinearGradient introBandGradient(const QRectF& band)
+{
+    const QColor accent = accentColor();
+    QLinearGradient g(band.topRight(), band.bottomLeft());
+    g.setColorAt(0, style::withAlpha(accent, 0.95));
+    g.setColorAt(0.55, style::withAlpha(accent, 0.45));
+    g.setColorAt(1, style::withAlpha(cardFill(), 0));
+    return g;
+}
+
 // The amber of the warning's text: deeper on white so that it stays readable.
 QColor warningText()
 {
     return appColors().light ? QColor(0xB45309) : appColors().amber;
 }
 
-// The header's disc with its glyph and three white rings expanding behind it.
-class IntroHeader final : public QWidget
+// The header's disc with its glyph and three white rings expanding behind it, on a strip of the
+// header that paints the card's fill and the band's gradient under them itself: opaque, so that a
+// frame of the rings repaints this strip alone, not the card, the scrim and the screen beneath.
+// What stands still (the strip's background, the disc) and each ring's size are drawn once into
+// images: the raster engine fills a large antialiased stroke in pooled threads, and waking them
+// for every ring of every frame cost more than the drawing.
+class IntroRings final : public QWidget
 {
 public:
-    IntroHeader(const SawtoothLoop* ripple, QWidget* parent) : QWidget(parent), m_ripple(ripple)
+    static constexpr int kWidth = 2 * 82; // the rings' widest, the disc's glow inside it
+
+    IntroRings(const SawtoothLoop* ripple, QWidget* header) : QWidget(header), m_ripple(ripple)
     {
-        setFixedHeight(kHeaderHeight);
-        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
+            m_back = m_disc = QImage();
+            update();
+        });
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { m_back = m_disc = QImage(); }
     void paintEvent(QPaintEvent*) override
     {
+        const qreal dpr = devicePixelRatioF();
+        if (m_back.isNull() || m_back.devicePixelRatio() != dpr)
+            drawStill(dpr);
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre = QRectF(rect()).center();
+        p.drawImage(0, 0, m_back);
         const qreal t = m_ripple ? m_ripple->value() : 0;
-        p.setBrush(Qt::NoBrush);
         for (int i = 0; i < 3; ++i) {
             const qreal m = std::fmod(t + i / 3.0, 1.0);
-            const qreal radius = (70 + 90 * m) / 2;
-            p.setPen(QPen(style::withAlpha(Qt::white, (1 - m) * 0.35), 1.5));
-            p.drawEllipse(centre, radius, radius);
+            const QImage& ring = ringOf(qRound(70 + 90 * m), dpr);
+            p.setOpacity((1 - m) * 0.35);
+            p.drawImage(QPointF(width() - ring.width() / dpr, height() - ring.height() / dpr) / 2, ring);
         }
+        p.setOpacity(1);
+        p.drawImage(0, 0, m_disc);
+    }
+
+private:
+    QImage blank(qreal dpr) const
+    {
+        QImage image(QSize(qCeil(width() * dpr), qCeil(height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        return image;
+    }
+    void drawStill(qreal dpr)
+    {
+        m_rings.clear();
+        m_back = blank(dpr);
+        {
+            // What the notice paints here: its fill and the band's gradient over the whole header.
+            QPainter p(&m_back);
+            const QRectF band = QRectF(parentWidget()->rect()).translated(-pos());
+            p.fillRect(rect(), cardFill());
+            p.fillRect(rect(), introBandGradient(band));
+        }
+        m_disc = blank(dpr);
+        QPainter p(&m_disc);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
         const QColor accent = accentColor();
         const QRectF disc(centre.x() - 37, centre.y() - 37, 74, 74);
         paintBoxShadows(p, disc, 37, {BoxShadow{style::withAlpha(accent, 0.45), QPointF(0, 6), 18, 0}});
@@ -79,9 +132,51 @@ protected:
         p.drawEllipse(disc);
         paintIcon(p, disc, Icon::tipsAndUpdates, Qt::white, 38);
     }
+    // A white ring of `diameter` logical pixels, at full opacity.
+    const QImage& ringOf(int diameter, qreal dpr)
+    {
+        auto it = m_rings.find(diameter);
+        if (it != m_rings.end())
+            return *it;
+        const int side = diameter + 4;
+        QImage image(QSize(qCeil(side * dpr), qCeil(side * dpr)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(side / 2.0, side / 2.0), diameter / 2.0, diameter / 2.0);
+        p.end();
+        return *m_rings.insert(diameter, image);
+    }
+
+    const SawtoothLoop* m_ripple;
+    QImage m_back;
+    QImage m_disc;
+    QHash<int, QImage> m_rings; // by diameter: 70..160, about 2 MB at most
+};
+
+// The header band; the rings stand in its middle.
+class IntroHeader final : public QWidget
+{
+public:
+    IntroHeader(const SawtoothLoop* ripple, QWidget* parent) : QWidget(parent), m_rings(new IntroRings(ripple, this))
+    {
+        setFixedHeight(kHeaderHeight);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    IntroRings* rings() const { return m_rings; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const int w = qMin(IntroRings::kWidth, width());
+        m_rings->setGeometry((width() - w) / 2, 0, w, height());
+    }
 
 private:
-    const SawtoothLoop* m_ripple;
+    IntroRings* m_rings;
 };
 
 // The amber box with its glyph and the once-only warning.
@@ -138,6 +233,9 @@ GuideIntroButton::GuideIntroButton(QWidget* parent) : QAbstractButton(parent)
     setCursor(Qt::PointingHandCursor);
     setEnabled(false);
     setText(guideIntroButtonLabel(0));
+    // It stands on the notice's card and paints the card's fill under itself: each step of the
+    // countdown then repaints the button alone, not the card, the scrim and the screen beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     repaintOnThemeChange(this);
 }
 
@@ -146,15 +244,28 @@ void GuideIntroButton::setCountdown(qreal value)
     value = qBound<qreal>(0, value, 1);
     if (value == m_countdown)
         return;
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const auto edge = [&](qreal v) {
+        return layoutDirection() == Qt::RightToLeft ? box.right() - box.width() * v : box.left() + box.width() * v;
+    };
+    const qreal from = edge(m_countdown);
+    const qreal to = edge(value);
     m_countdown = value;
-    setText(guideIntroButtonLabel(value));
-    setEnabled(isReady());
-    update();
+    const QString label = guideIntroButtonLabel(value);
+    if (label != text() || isReady() != isEnabled()) {
+        setText(label);
+        setEnabled(isReady());
+        update();
+        return;
+    }
+    // Only the fill's edge moved: the strip it passed over is all that changed.
+    update(QRectF(std::min(from, to) - 2, 0, std::abs(to - from) + 4, height()).toAlignedRect());
 }
 
 void GuideIntroButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    p.fillRect(rect(), cardFill());
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent = accentColor();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -208,12 +319,15 @@ GuideIntroNotice::GuideIntroNotice(QWidget* parent) : QWidget(parent), m_countdo
     setAttribute(Qt::WA_TranslucentBackground);
     setLayoutDirection(textDirectionOf());
     m_ripple = new SawtoothLoop(this, std::chrono::milliseconds(2400));
+    // Only the rings move: a step repaints their strip, never the whole notice.
+    m_ripple->setRepaintsOwner(false);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kGlow, kGlow, kGlow, kGlow);
     outer->setSpacing(0);
     m_header = new IntroHeader(m_ripple, this);
-    connect(m_ripple, &SawtoothLoop::valueChanged, m_header, qOverload<>(&QWidget::update));
+    connect(m_ripple, &SawtoothLoop::valueChanged, static_cast<IntroHeader*>(m_header)->rings(),
+        qOverload<>(&QWidget::update));
     outer->addWidget(m_header);
 
     auto* inner = new QVBoxLayout;
@@ -256,6 +370,8 @@ GuideIntroNotice::GuideIntroNotice(QWidget* parent) : QWidget(parent), m_countdo
     m_button->setObjectName(QStringLiteral("guideIntroButton"));
     inner->addWidget(m_button);
 
+    // The button repaints itself as the seconds pass; the rest of the notice stays still.
+    m_countdown.setRepaintsOwner(false);
     connect(&m_countdown, &ValueAnimation::valueChanged, m_button, &GuideIntroButton::setCountdown);
     connect(&m_countdown, &ValueAnimation::finished, m_button, [this] { m_button->setCountdown(m_countdown.value()); });
     connect(m_button, &QAbstractButton::clicked, this, [this] {
@@ -323,15 +439,10 @@ void GuideIntroNotice::paintEvent(QPaintEvent*)
     shape.addRoundedRect(card, kCardRadius, kCardRadius);
     p.fillPath(shape, cardFill());
 
-    // The header band: the accent at the top right fading into the card at the bottom left.
     const QRectF band(card.left(), card.top(), card.width(), kHeaderHeight);
-    QLinearGradient g(band.topRight(), band.bottomLeft());
-    g.setColorAt(0, style::withAlpha(accent, 0.95));
-    g.setColorAt(0.55, style::withAlpha(accent, 0.45));
-    g.setColorAt(1, style::withAlpha(cardFill(), 0));
     p.save();
     p.setClipPath(shape);
-    p.fillRect(band, g);
+    p.fillRect(band, introBandGradient(band));
     p.restore();
 
     p.setBrush(Qt::NoBrush);

@@ -644,7 +644,8 @@ void GuideTourRoute::followScreen(QWidget* screen)
     if (!screen)
         return;
     delete m_screenWatch;
-    auto* activity = new AnimationActivity(screen);
+    // The tour ends when its screen leaves view, not when a sheet or dialog comes over it.
+    auto* activity = new AnimationActivity(screen, AnimationActivity::Follows::page);
     m_screenWatch = activity;
     connect(activity, &AnimationActivity::activeChanged, this, [this](bool active) {
         if (!active)

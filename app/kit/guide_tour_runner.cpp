@@ -103,7 +103,9 @@ QCoro::Task<bool> runGuideTour(QWidget* context, GuideViewer viewer, GuideTour t
 }
 
 GuideTourLauncher::GuideTourLauncher(GuideTour tour, QWidget* parent)
-    : QWidget(parent), m_tour(std::move(tour)), m_activity(new AnimationActivity(this))
+    : QWidget(parent),
+      m_tour(std::move(tour)),
+      m_activity(new AnimationActivity(this, AnimationActivity::Follows::page))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);

@@ -2,6 +2,7 @@
 
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/ui_style.h"
 
 #include <QApplication>
@@ -197,9 +198,14 @@ void ModalRoute::layoutContent()
     const qreal v = m_enter.value();
     if (m_kind == Kind::sheet) {
         const int w = qMin(width(), 720);
-        const int maxH = int(height() * 0.92);
-        int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
-        h = qBound(qMin(120, maxH), h, maxH);
+        int h = 0;
+        if (auto* frame = qobject_cast<BottomSheetFrame*>(m_content.data()); frame && frame->extent()) {
+            h = frame->extentHeight(height(), w);
+        } else {
+            const int maxH = int(height() * 0.92);
+            h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+            h = qBound(qMin(120, maxH), h, maxH);
+        }
         const int x = (width() - w) / 2;
         const int y = height() - int(std::round(h * v));
         m_content->setGeometry(x, y, w, h);

@@ -67,6 +67,7 @@ public:
 
     // Closes unless the guard refuses; a route on its way out lets the action pass.
     bool handleBack() override;
+    bool coversContent() const override { return true; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #include "app/kit/overlay_host.h"
 
+#include "app/kit/animation_switch.h"
+
 #include <QChildEvent>
 #include <QEvent>
 #include <QKeyEvent>
@@ -80,7 +82,26 @@ void OverlayHost::insert(OverlayEntry* entry, OverlayLayer layer)
     entry->setGeometry(entry->placementIn(m_root->rect()));
     restack();
     entry->show();
+    // An entry that goes without being removed (deleted with its sheet) uncovers the content too.
+    connect(entry, &QObject::destroyed, this, [this] { followCover(); });
+    followCover();
     emit entriesChanged();
+}
+
+void OverlayHost::followCover()
+{
+    const bool covered = std::any_of(
+        m_items.cbegin(), m_items.cend(), [](const Item& i) { return i.entry && i.entry->coversContent(); });
+    if (covered == m_covered)
+        return;
+    m_covered = covered;
+    // The content under a sheet or dialog is behind a scrim: its loops would repaint the scrim and
+    // whatever stands over them on every frame.
+    for (QObject* child : m_root->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !qobject_cast<OverlayEntry*>(widget))
+            setSubtreeCovered(widget, covered);
+    }
 }
 
 void OverlayHost::remove(OverlayEntry* entry)
@@ -91,6 +112,7 @@ void OverlayHost::remove(OverlayEntry* entry)
         return;
     entry->hide();
     entry->deleteLater();
+    followCover();
     emit entriesChanged();
 }
 

@@ -32,6 +32,9 @@ public:
     // dialogs and tours take it (even when they refuse to close); toasts and banners let it pass
     // to what is under them.
     virtual bool handleBack() { return false; }
+    // Whether the content under the entry is covered (a sheet or dialog over a scrim): the
+    // content's decorative animations pause meanwhile. Toasts, banners and tours leave it running.
+    virtual bool coversContent() const { return false; }
 };
 
 // The one layer over the main window's content that stacks toasts, banners, sheets and dialogs.
@@ -69,6 +72,7 @@ protected:
 private:
     explicit OverlayHost(QWidget* root);
     void restack();
+    void followCover();
 
     struct Item
     {
@@ -77,6 +81,7 @@ private:
     };
     QWidget* m_root;
     QList<Item> m_items;
+    bool m_covered = false;
 };
 
 } // namespace orvex

@@ -1,5 +1,6 @@
 #include "app/kit/toast_center.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/clock.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -217,7 +218,9 @@ void ToastView::paintCard(QPainter& painter, const QRectF& card) const
     painter.setLayoutDirection(direction);
     const Qt::Alignment align = Qt::AlignVCenter | startAlignment(direction);
     for (const QString& line : lines.lines) {
-        painter.drawText(visualRect(direction, card, QRectF(textX, y, textWidth, lines.lineHeight)), int(align), line);
+        // The message may be the backend's: each line reads in its own script's direction.
+        painter.drawText(visualRect(direction, card, QRectF(textX, y, textWidth, lines.lineHeight)), int(align),
+            inOwnDirection(line));
         y += lines.lineHeight;
     }
 }

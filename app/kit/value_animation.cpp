@@ -62,7 +62,7 @@ void ValueAnimation::apply(qreal value)
     if (value == m_value)
         return;
     m_value = value;
-    if (m_owner)
+    if (m_owner && m_repaintsOwner)
         m_owner->update();
     emit valueChanged(value);
 }

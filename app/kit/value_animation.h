@@ -35,6 +35,8 @@ public:
     void stop();
     // Holds a running animation at `progress` (0..1) of its course, as a still frame (previews).
     void holdAt(qreal progress);
+    // Off: a step repaints nothing itself; whoever follows the value repaints only what moves.
+    void setRepaintsOwner(bool repaints) { m_repaintsOwner = repaints; }
 
 signals:
     void valueChanged(qreal value);
@@ -47,6 +49,7 @@ private:
     QVariantAnimation m_animation;
     qreal m_value;
     qreal m_target;
+    bool m_repaintsOwner = true;
 };
 
 } // namespace orvex

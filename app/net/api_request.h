@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -96,6 +97,9 @@ struct HttpResponse
     QByteArray body;
     QByteArray contentType;
     std::optional<JsonValue> json;
+    // What the request carried that no text made from this reply may show or log: the session
+    // token, a typed password.
+    QStringList secrets;
 
     const JsonObject* object() const { return json && json->is_object() ? &json->get_object() : nullptr; }
     QString text() const { return QString::fromUtf8(body); }

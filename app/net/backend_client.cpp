@@ -226,12 +226,35 @@ bool mayBeJson(const QByteArray& body)
 }
 
 // The response without its JSON; `parseBody` adds that.
-HttpResponse responseOf(QNetworkReply& reply, const QByteArray& body)
+// What a request carried that its reply's texts must not show: the bearer token and the values
+// of password fields.
+QStringList secretsOf(const ApiRequest& request)
+{
+    QStringList secrets;
+    const QByteArray authorization = request.header("Authorization");
+    if (authorization.startsWith("Bearer "))
+        secrets << QString::fromUtf8(authorization.mid(7));
+    const auto isPasswordName = [](QStringView name) { return name.contains(u"password", Qt::CaseInsensitive); };
+    if (const auto* json = std::get_if<JsonObject>(&request.body)) {
+        for (const auto& m : *json)
+            if (m.value().is_string() && isPasswordName(toQString(m.key())))
+                secrets << textOf(&m.value());
+    } else if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
+        for (const MultipartForm::Part& part : form->parts)
+            if (!part.isFile && isPasswordName(part.name))
+                secrets << part.text;
+    }
+    secrets.removeAll(QString());
+    return secrets;
+}
+
+HttpResponse responseOf(QNetworkReply& reply, const QByteArray& body, const ApiRequest& request)
 {
     HttpResponse r;
     r.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.body = body;
     r.contentType = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    r.secrets = secretsOf(request);
     return r;
 }
 
@@ -402,7 +425,7 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
             co_return result;
         const QList<int>& waits = request.method == "GET" ? getRetryWaits() : otherRetryWaits();
         request.extras.retries = retries + 1;
-        RetryWait wait(std::chrono::seconds(waits[retries]));
+        RetryWait wait{std::chrono::seconds(waits[retries])};
         auto waited = wait.ended();
         if (!co_await waited)
             co_return result;
@@ -416,11 +439,19 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
     if (request.method == "GET" && response.status >= 502 && response.status <= 504
         && retries < getRetryWaits().size()) {
         request.extras.retries = retries + 1;
-        RetryWait wait(std::chrono::seconds(getRetryWaits()[retries]));
+        RetryWait wait{std::chrono::seconds(getRetryWaits()[retries])};
         auto waited = wait.ended();
         if (!co_await waited)
             co_return result;
         co_return co_await send(std::move(request));
+    }
+    if (response.status == 401 && m_context->onTokenRefused) {
+        const QByteArray authorization = request.header("Authorization");
+        if (authorization.startsWith("Bearer ")) {
+            const JsonObject* body = response.object();
+            m_context->onTokenRefused(
+                QString::fromUtf8(authorization.mid(7)), body ? textOf(member(*body, "message")) : QString());
+        }
     }
     if (response.status == 403) {
         if (const JsonObject* body = response.object()) {
@@ -600,12 +631,12 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     // which arrive as responses.
     const int code = int(reply->error());
     if (status > 0 && (code == 0 || code >= 200)) {
-        auto parsing = parseBody(responseOf(*reply, body));
+        auto parsing = parseBody(responseOf(*reply, body, r));
         co_return co_await parsing;
     }
     TransportError e = mapNetworkError(reply->error(), reply->errorString());
     if (status > 0) {
-        auto parsing = parseBody(responseOf(*reply, body));
+        auto parsing = parseBody(responseOf(*reply, body, r));
         e.response = co_await parsing;
     }
     qDebug("backend: %s %s: transport failure %d", r.method.constData(), qPrintable(r.path), int(reply->error()));

@@ -29,6 +29,9 @@ struct ClientContext
     // Set by the panel shells while shown: a 403 "el_not_bound" / "s4_not_bound" reply calls them.
     std::function<void()> onEarthlinkNotBound;
     std::function<void()> onSas4NotBound;
+    // Called when the backend answers 401 to a request that carried a session token: the token
+    // it carried and the reply's message. The session decides whether its session ended.
+    std::function<void(const QString& token, const QString& message)> onTokenRefused;
 };
 
 // The one connection pool of the process, shared by every client (UI thread).

@@ -46,10 +46,34 @@ bool looksLikeSecret(QStringView word)
     return letter && digit;
 }
 
-// Text from a reply made fit for the error line: control characters become blanks, broken
-// UTF-8 (the replacement character) goes, and secret-looking words become "…".
-QString screenText(const QString& text)
+// Takes the request's own secrets out of a text, and all that follows "Bearer ": the reply may
+// quote the header it refused. A secret of a few characters goes only where it stands as a word,
+// so that a short password does not cut up every message.
+QString withoutSecrets(QString text, const QStringList& secrets)
 {
+    static const QRegularExpression bearer(QStringLiteral("\\bBearer\\s+\\S.*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    text.replace(bearer, QStringLiteral("Bearer ") + QChar(0x2026));
+    for (const QString& secret : secrets) {
+        if (secret.isEmpty())
+            continue;
+        if (secret.size() >= 4) {
+            text.replace(secret, QChar(0x2026));
+            continue;
+        }
+        const QRegularExpression word(
+            QStringLiteral("(?<![\\w])") + QRegularExpression::escape(secret) + QStringLiteral("(?![\\w])"));
+        text.replace(word, QChar(0x2026));
+    }
+    return text;
+}
+
+// Text from a reply made fit for the error line: control characters become blanks, broken
+// UTF-8 (the replacement character) goes, the request's secrets go, and secret-looking words
+// become "…".
+QString screenText(const QString& raw, const QStringList& secrets)
+{
+    const QString text = withoutSecrets(raw, secrets);
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -73,9 +97,9 @@ QString screenText(const QString& text)
 }
 
 // A reply's own message for the error line, cut as error texts are (160 characters).
-QString replyMessage(const QString& message)
+QString replyMessage(const QString& message, const QStringList& secrets)
 {
-    return cut(screenText(message), 160);
+    return cut(screenText(message, secrets), 160);
 }
 } // namespace
 
@@ -89,7 +113,7 @@ QString exceptionText(const std::optional<QString>& text)
     return cut(t, 160);
 }
 
-QString htmlErrorText(const std::optional<QString>& body)
+QString htmlErrorText(const std::optional<QString>& body, const QStringList& secrets)
 {
     if (!body)
         return {};
@@ -101,7 +125,7 @@ QString htmlErrorText(const std::optional<QString>& body)
     QString t = body->left(64 * 1024);
     t.replace(scripts, QStringLiteral(" "));
     t.replace(tags, QStringLiteral(" "));
-    t = screenText(t);
+    t = screenText(t, secrets);
     t.replace(spaces, QStringLiteral(" "));
     return cut(t.trimmed(), 80);
 }
@@ -123,7 +147,7 @@ ApiError toApiError(const TransportError& e)
     if (e.response)
         if (const JsonObject* body = e.response->object())
             if (const JsonValue* m = member(*body, "message"))
-                out.message = replyMessage(textOf(m).trimmed());
+                out.message = replyMessage(textOf(m).trimmed(), e.response->secrets);
     if (out.message.isEmpty()) {
         if (out.code <= 0)
             out.message = !e.message.isEmpty() ? e.message : exceptionText(e.osMessage);
@@ -141,7 +165,8 @@ ApiError failureOfNonObject(const HttpResponse& response)
     // a session token included. Pages and plain text give their text.
     const QByteArray head = response.body.left(64 * 1024).trimmed();
     const bool jsonLike = response.json.has_value() || head.startsWith('{') || head.startsWith('[');
-    const QString text = jsonLike || response.body.isNull() ? QString() : htmlErrorText(QString::fromUtf8(head));
+    const QString text
+        = jsonLike || response.body.isNull() ? QString() : htmlErrorText(QString::fromUtf8(head), response.secrets);
     ApiError e;
     e.code = response.status;
     e.message = text.isEmpty() ? QStringLiteral("Unexpected server response (HTTP %1).").arg(e.code)
@@ -153,7 +178,7 @@ ApiError failureOfEnvelope(const HttpResponse& response, const QString& message,
 {
     ApiError e;
     e.code = response.status;
-    e.message = message.isEmpty() ? requestFailedText(response.status) : replyMessage(message);
+    e.message = message.isEmpty() ? requestFailedText(response.status) : replyMessage(message, response.secrets);
     if (fillBlocked)
         std::tie(e.blocked, e.account) = errorBlockedAndAccount(response.object());
     return e;
@@ -182,7 +207,7 @@ CommandResult commandResultOf(const HttpResponse& response)
         return ApiSuccess<NoValue>{};
     ApiError e;
     e.code = code;
-    e.message = replyMessage(textOf(member(*body, "message")).trimmed());
+    e.message = replyMessage(textOf(member(*body, "message")).trimmed(), response.secrets);
     if (e.message.isEmpty())
         e.message = requestFailedText(code);
     e.offline = offline;

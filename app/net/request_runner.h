@@ -47,7 +47,9 @@ ApiError toApiError(const TransportError& error);
 // An error's text trimmed and cut to 160 characters; "Unexpected error" when there is none.
 QString exceptionText(const std::optional<QString>& text);
 // A reply body as plain text: tags and runs of white space become one blank, cut to 80 characters.
-QString htmlErrorText(const std::optional<QString>& body);
+// `secrets` (what the request carried: the session token, a typed password) and whatever follows
+// "Bearer " never stay in it.
+QString htmlErrorText(const std::optional<QString>& body, const QStringList& secrets = {});
 
 namespace runner_detail {
 // A reply's tree lives in the reply's arena; a JSON result is copied out so that it neither keeps

@@ -24,6 +24,10 @@ class Sharing : public Plugin
 public:
     static constexpr const char* kPluginName = "sharing";
 
+    // The code of a failure after the copy was kept: nothing opened it to send it on. The error's
+    // message is then the path of the copy.
+    static constexpr QStringView kSavedNotOpened = u"saved_not_opened";
+
     // Gives the path of the copy that was shared.
     virtual QCoro::Task<PlatformResult<QString>> shareFile(SharedFile file, QString subject) = 0;
 };

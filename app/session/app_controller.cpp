@@ -12,6 +12,7 @@
 #include "app/base/texts.h"
 #include "app/data/push_service.h"
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -22,6 +23,7 @@
 #include "app/subscribers/subscribers_cache.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -41,8 +43,22 @@ AppController::AppController(
       m_random(std::random_device{}())
 {
     m_session = new SessionContext(m_clientContext, this);
+    // A later call that the backend answers 401 for the session's token ends the session as an
+    // expiry does, whatever the role: every further call would fail until a restart.
+    m_clientContext->onTokenRefused
+        = [guard = QPointer<AppController>(this)](const QString& token, const QString& message) {
+              if (!guard)
+                  return;
+              QTimer::singleShot(0, guard, [guard, token, message] {
+                  if (!guard || !guard->m_alive || token.isEmpty() || guard->m_state.token != token
+                      || !guard->m_state.user || guard->m_bootstrappingToken == token)
+                      return;
+                  detach(guard->expireSession(ApiError{401, message, false, {}, {}}));
+              });
+          };
     connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
     registerSessionAreas(m_registry, *m_session, m_store->prefs());
+    startDebts();
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
     if (startup && startup != defaultStartupState())
@@ -63,6 +79,7 @@ AppController::AppController(
 AppController::~AppController()
 {
     dispose();
+    delete std::exchange(m_debts, nullptr);
 }
 
 void AppController::dispose()
@@ -259,6 +276,18 @@ QCoro::Task<> AppController::sessionBootstrap()
     if (token.isEmpty())
         co_return;
     QPointer<AppController> guard(this);
+    // The bootstrap ends a refused session its own way; the refusal hook waits for it.
+    m_bootstrappingToken = token;
+    struct BootstrapEnd
+    {
+        QPointer<AppController> controller;
+        QString token;
+        ~BootstrapEnd()
+        {
+            if (controller && controller->m_bootstrappingToken == token)
+                controller->m_bootstrappingToken.clear();
+        }
+    } bootstrapEnd{guard, token};
     const SessionApi sessionApi(m_client);
     auto fetchingUser = sessionApi.fetchCurrentUser();
     const auto result = co_await fetchingUser;

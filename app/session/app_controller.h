@@ -28,6 +28,7 @@
 
 namespace orvex {
 
+class DebtsNotifier;
 class LocalStore;
 class BackendClient;
 struct ClientContext;
@@ -149,8 +150,9 @@ public:
     void runLater(std::function<void()> callback, std::chrono::milliseconds delay);
     QCoro::Task<> replayOutbox(bool force = false);
     // Queues a debt operation: in the state (the card shows it queued) once it is on disk. When
-    // the disk refuses it, it is kept in memory all the same and the user is told; false then.
-    QCoro::Task<bool> enqueueOperation(PendingOperation operation);
+    // the disk refuses it, it is kept in memory all the same, and the user is told unless
+    // `tellWhenNotSaved` is false (the caller says what became of it); false then.
+    QCoro::Task<bool> enqueueOperation(PendingOperation operation, bool tellWhenNotSaved = true);
     // `outbox` with what the store must keep besides it: operations still being written and those
     // of the other accounts of this device.
     QList<PendingOperation> withQueuedOperations(QList<PendingOperation> outbox) const;
@@ -190,48 +192,9 @@ public:
     bool hasPanelDebtsSync() const { return bool(m_panelDebtsSync); }
     const PanelDebtsSync& panelDebtsSync() const { return m_panelDebtsSync; }
 
-    // --- debt operations of the debt card, the partial payments and the add-debt sheet. Each
-    // takes the router the user confirmed it for: an operation sent when its banner closes may
-    // run after a router switch and must still reach the router it was meant for.
-    QCoro::Task<> markMonthPaid(QString routerId, QString username, QString monthKey, QString label,
-        QString rowUsername = {}, QString itemId = {});
-    QCoro::Task<> markSpecialPaid(QString routerId, QString username, QString debtId, QString label);
-    QCoro::Task<> payRemaining(QString routerId, QString username, qint64 expectedFull);
-    // `waPhone` and `waMessage`: the receipt the backend sends with the payment, when both are set.
-    // The part-payment receipt of the router's WhatsApp settings goes with the payment.
-    QCoro::Task<> applyPartialPayment(QString routerId, QString username, qint64 amount);
-    QCoro::Task<> addSpecialDebt(
-        QString routerId, qint64 amount, QString displayName, QString note, QString phoneNumber, QString username);
-    QCoro::Task<> deleteSpecialDebt(QString routerId, QString debtId, QString username);
-    QCoro::Task<> undoMonthPaid(QString routerId, QString username, QString monthKey, QString rowUsername = {});
-    QCoro::Task<> undoSpecialPaid(QString routerId, QString username, QString debtId);
-    QCoro::Task<> editSpecialDebt(QString routerId, qint64 amount, QString debtId, QString note, QString username);
-    // Enables or disables the debtor's user on the own system's router.
-    QCoro::Task<> toggleDebtorUser(QString username);
-    bool isDebtBusy(const QString& key) const { return m_state.busyKeys.contains(key); }
-    // The debts screen's search text and sort mode (the mode is remembered in "sort_mode").
-    void setStateText(const QString& text);
-    void changeSortMode(SortMode mode);
-    // --- payments: the add-debt search, partial payments' cancels, receipts
-    // Loads the subscribers a debt can be added to for the state's search text; a reply to an
-    // older search, another router or account is dropped.
-    QCoro::Task<> loadDebtSubscribers();
-    // Stores the search text at once and searches it 280 ms after the last keystroke.
-    void setDebtSubscriberQuery(const QString& text);
-    QCoro::Task<> cancelPartial(QString username);
-    QCoro::Task<> cancelSinglePartial(QString logId, QString username);
-    // The "cleared" WhatsApp receipt of a debtor whose debt is paid off; not awaited, its failure
-    // changes nothing.
-    void sendClearReceipt(const Debtor& debtor);
-    // What goes with a part payment: the receipt's phone and message (both empty when none is
-    // sent with it) and whether one was prepared at all.
-    struct PartialReceipt
-    {
-        bool prepared = false;
-        QString phone;
-        QString message;
-    };
-    PartialReceipt preparePartialReceipt(const QString& username, qint64 amount) const;
+    // The debts area's operations (payments, special debts, part payments, the add-debt search),
+    // run over this session.
+    DebtsNotifier& debts() const { return *m_debts; }
 
     // --- settings, UI preferences, dashboard, views, templates, routers
     QCoro::Task<> syncUiPrefs(JsonObject changes);
@@ -304,23 +267,6 @@ private:
     void removePendingOperation(const QString& operationId);
     void bumpOperationAttempts(const PendingOperation& operation);
     void scheduleOutboxRetry();
-    // The two runners of the debt operations: with an optimistic change of the list (rolled back
-    // on a refusal), or changing nothing until the backend answered.
-    struct DebtRun;
-    QCoro::Task<> runDebtOperation(DebtRun run);
-    QCoro::Task<> runDebtRequest(DebtRun run);
-    bool takeDebtBusyKey(const QString& key);
-    void releaseDebtRun(const QString& key, const QString& operationId);
-    QString debtorLabel(const QString& username) const;
-    // The debtor of the shown list of `routerId`, as he is now; none for another router's list.
-    std::optional<Debtor> shownDebtor(const QString& routerId, const QString& username) const;
-    // Sends the cleared receipt of `debtor` when the router's WhatsApp settings still ask for one.
-    void sendClearReceiptIfWanted(const Debtor& debtor);
-    // After paying a month or a special debt: the cleared receipt when it was the debtor's last item.
-    std::function<void()> clearReceiptOfLastItem(const QString& routerId, const QString& username);
-    void postDebtFailure(const ApiError& error);
-    // An offline failure kept the operation for later: said as information, not as a success.
-    void postQueuedNotice(const PendingOperation& operation);
     // Puts into `next.outbox` only the operations of the account signed in there, holding the
     // others aside; an operation without owner joins that account. True when the stored outbox
     // must be written again.
@@ -366,6 +312,7 @@ private:
 
     AppState m_state;
     bool m_alive = true;
+    QString m_bootstrappingToken; // the token whose bootstrap runs
     std::shared_ptr<std::atomic<bool>> m_stopReading = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<LocalStore> m_store;
     std::shared_ptr<const StartupState> m_startup;
@@ -393,10 +340,11 @@ private:
     QSet<QString> m_reportedUnknownOperations;
     QList<PendingOperation> m_queuedOperations; // being written before they join the state
     QList<PendingOperation> m_heldOperations; // other accounts' operations, never sent in this session
-    QTimer* m_debtSubscribersDebounce = nullptr;
-    int m_debtSubscribersGeneration = 0;
-    // Runs a payment command under `busyKey` (the caller has checked that none runs) and reports it.
-    QCoro::Task<> runPaymentCommand(QString busyKey, QCoro::Task<CommandResult> command, QString successKey);
+    // What the debts area reads and changes of the session; the area's notifier runs over it.
+    class DebtsBridge;
+    std::shared_ptr<DebtsBridge> m_debtsBridge;
+    DebtsNotifier* m_debts = nullptr;
+    void startDebts();
     bool m_probeRunning = false;
     // Overlapping UI-preference syncs run one after another, so no pending change
     // is lost.

@@ -301,7 +301,7 @@ bool AppController::sortOutboxByOwner(const AppState& previous, AppState& next)
     return rewrite;
 }
 
-QCoro::Task<bool> AppController::enqueueOperation(PendingOperation operation)
+QCoro::Task<bool> AppController::enqueueOperation(PendingOperation operation, bool tellWhenNotSaved)
 {
     if (operation.owner.isEmpty())
         operation.owner = outboxOwnerOf(m_state);
@@ -325,8 +325,9 @@ QCoro::Task<bool> AppController::enqueueOperation(PendingOperation operation)
     update([&](AppState& s) { s.outbox = next; });
     if (!saved) {
         m_store->saveOutbox(withQueuedOperations(next));
-        pushNotice(Notice{operation.label + u": "_s + appText(m_state.language, "queued_operation_not_saved"), false,
-            false, NoticeKind::warning});
+        if (tellWhenNotSaved)
+            pushNotice(Notice{operation.label + u": "_s + appText(m_state.language, "queued_operation_not_saved"),
+                false, false, NoticeKind::warning});
     }
     co_return saved;
 }

@@ -228,7 +228,8 @@ QCoro::Task<> AppController::expireSession(ApiError error)
     QPointer<AppController> guard(this);
     auto forgetTokenInSavedAccountsCall = forgetTokenInSavedAccounts(token, false);
     co_await forgetTokenInSavedAccountsCall;
-    if (!guard || !m_alive)
+    // Ended meanwhile by another refusal, a sign-out or another sign-in.
+    if (!guard || !m_alive || m_state.token != token)
         co_return;
     m_store->clearSession(m_registry.signOutKeys());
     m_store->saveLanguage(language);

@@ -172,6 +172,13 @@ QList<std::weak_ptr<LocalStore>>& openStores()
 
 QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVault* vault)
 {
+    auto opening = open(std::move(path), vault, std::make_shared<StoreOpenReport>());
+    co_return co_await opening;
+}
+
+QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(
+    QString path, SecretVault* vault, std::shared_ptr<StoreOpenReport> report)
+{
     // Every secret is asked for at once, and first: each answer is a round trip to the system's
     // keyring, which answers on this thread while a worker reads the file.
     std::vector<QCoro::Task<SecretVault::Read>> readings;
@@ -181,13 +188,17 @@ QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVa
             readings.push_back(vault->read(QString(keyName)));
     }
     // The router's caches (megabytes) stay in the file until a screen needs them.
-    const auto openFile = [path] {
+    // The report is written in the worker and read here after it finished.
+    const auto openFile = [path, report] {
         const QStringList lazy{QString(storekeys::debtsCache), QString(storekeys::resellerCache),
             QString(storekeys::pppCache), QString(storekeys::locatedCache)};
         QString error;
-        auto opened = PrefsStore::open(path, &error, nullptr, lazy);
+        PrefsStore::OpenFailure failure = PrefsStore::OpenFailure::none;
+        auto opened = PrefsStore::open(path, &error, &failure, lazy);
         if (!opened)
             qWarning("preferences: cannot open: %s", qPrintable(error));
+        report->failure = opened ? PrefsStore::OpenFailure::none : failure;
+        report->error = opened ? QString() : error;
         return opened;
     };
     std::shared_ptr<PrefsStore> prefs;
@@ -459,8 +470,13 @@ AppSettings LocalStore::readAppSettings() const
 
 QList<PendingOperation> LocalStore::readOutbox() const
 {
-    return readWholeList<PendingOperation>(text(QString(storekeys::outbox)), PendingOperation::fromJson,
-        [](const PendingOperation& p) { return !p.opId.isEmpty(); });
+    return outboxFromText(text(QString(storekeys::outbox)));
+}
+
+QList<PendingOperation> LocalStore::outboxFromText(const std::optional<QString>& text)
+{
+    return readWholeList<PendingOperation>(
+        text, PendingOperation::fromJson, [](const PendingOperation& p) { return !p.opId.isEmpty(); });
 }
 
 QList<SavedAccount> LocalStore::readSavedAccounts() const

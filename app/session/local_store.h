@@ -6,6 +6,7 @@
 #include "app/net/session_user.h"
 #include "app/session/app_settings.h"
 #include "app/session/settings.h"
+#include "app/store/store_open_failure.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
 
@@ -31,7 +32,6 @@ inline constexpr QLatin1StringView baseUrl("base_url");
 inline constexpr QLatin1StringView token("token");
 inline constexpr QLatin1StringView routerId("router_id");
 inline constexpr QLatin1StringView routerName("router_name");
-inline constexpr QLatin1StringView sortMode("sort_mode");
 inline constexpr QLatin1StringView language("language");
 inline constexpr QLatin1StringView themeMode("theme_mode");
 inline constexpr QLatin1StringView lastTab("last_tab");
@@ -62,6 +62,11 @@ public:
     // While a store on the same file is open, opening it through the same vault gives that store;
     // through another vault, a store with its own secrets over the same preferences.
     static QCoro::Task<std::shared_ptr<LocalStore>> open(QString path, SecretVault* vault);
+    // The same, saying in `report` why the preferences did not open.
+    static QCoro::Task<std::shared_ptr<LocalStore>> open(
+        QString path, SecretVault* vault, std::shared_ptr<StoreOpenReport> report);
+    // The queued operations of an outbox text as `readOutbox` reads them (those of a set-aside file).
+    static QList<PendingOperation> outboxFromText(const std::optional<QString>& text);
     // The preferences file in the user's application-data folder.
     static QString defaultPath();
 

@@ -21,7 +21,9 @@ QCoro::Task<StartupBundle> restoreLastRun(QString path, SecretVault* vault);
 enum class StoreProblem {
     inUse, // another running instance holds the data folder
     setAside, // the file was damaged, moved aside, and a fresh one is in use
-    unusable, // the folder cannot be read or written (read-only, full, a folder in the file's place)
+    unusable, // the folder cannot be read or written (read-only, a folder in the file's place)
+    full, // the disk has no room: the file is kept as it is until there is
+    locked, // another program holds the file's lock: the file is kept as it is
 };
 
 // What start-up found when the preferences did not open, and whether a damaged file was moved aside.
@@ -30,11 +32,16 @@ struct StoreRecovery
     StoreProblem problem = StoreProblem::unusable;
     QString detail; // where the damaged file went, or the path and the error
     bool movedAside = false;
+    // The queued operations that could still be read from the file moved aside.
+    QList<PendingOperation> queued;
 };
 
-// Looks at why the preferences at `path` do not open: in use by another instance, damaged (then
-// moved aside, never deleted, so that a fresh file can be made) or unusable.
-StoreRecovery recoverPreferences(const QString& path);
+// What to do about preferences at `path` that did not open for the reason `report` gives. Only a
+// damaged file is moved aside (never deleted, so that a fresh file can be made), and what of its
+// outbox can still be read is kept for the user to send; a full disk, a lock held by another
+// program or instance, or a folder that cannot be used change nothing. Touches files: run it off
+// the UI thread.
+StoreRecovery recoverPreferences(const QString& path, const StoreOpenReport& report);
 
 // Puts the store and the start-up state into the scope, in this order.
 void overrideStartupProviders(ProviderScope& scope, const StartupBundle& bundle);

@@ -112,10 +112,13 @@ QCoro::Task<std::shared_ptr<LocalStore>> openLocalStore(QString path, SecretVaul
 QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault)
 {
     StartupBundle bundle;
-    auto opening = LocalStore::open(path, vault);
+    const auto report = std::make_shared<StoreOpenReport>();
+    auto opening = LocalStore::open(path, vault, report);
     bundle.store = co_await std::move(opening);
-    if (!bundle.store)
+    if (!bundle.store) {
+        bundle.opened = *report;
         co_return bundle;
+    }
     const StartupCacheStrings strings = readStartupCacheStrings(*bundle.store);
     std::optional<StartupState> parsed;
     try {

@@ -6,6 +6,7 @@
 #include "app/net/session_user.h"
 #include "app/session/app_settings.h"
 #include "app/session/settings.h"
+#include "app/store/store_open_failure.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
 
@@ -69,6 +70,7 @@ struct StartupBundle
 {
     std::shared_ptr<LocalStore> store;
     std::shared_ptr<const StartupState> state;
+    StoreOpenReport opened; // why there is no store
 };
 
 // Opens the store and parses its caches in a worker (on this thread if the worker fails). No store

@@ -1,6 +1,7 @@
 #include "app/shell/app_root.h"
 
 #include "app/kit/page_table.h"
+#include "app/kit/toolkit_texts.h"
 
 #include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
@@ -229,6 +230,7 @@ void AppRoot::rebuild()
         m_language = language;
         LanguageScope::current().setCode(language);
         QLocale::setDefault(QLocale(resolveAppLocale(language)));
+        useToolkitTexts(resolveAppLocale(language));
         applyLayoutDirection(this, textDirectionOf(language));
         emit titleChanged(appText(language, "app_title"));
     }

@@ -1,6 +1,8 @@
 #include "app/shell/app_start.h"
 
+#include "app/base/detach.h"
 #include "app/base/endable_wait.h"
+#include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
 #include "app/kit/floating_logo.h"
 #include "app/net/backend_client.h"
@@ -25,6 +27,8 @@
 #include <QStackedLayout>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -85,6 +89,9 @@ AppFrame::AppFrame(QWidget* parent) : QWidget(parent)
 
 AppFrame::~AppFrame()
 {
+    // A banner still counting down commits while the session that runs its operation is here: the
+    // window closing (and SIGTERM, which closes it) takes the controller before the end of the run.
+    InAppBanner::instance().dismiss();
     // Screens first, then the values of the scope (controller, store) they watched.
     delete m_root;
     m_scope.clear();
@@ -139,18 +146,20 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
 
     SecretVault* vault = applicationVault();
     auto restoring = restoreLastRun(preferencesPath, vault);
-    const StartupBundle bundle = co_await std::move(restoring);
-    StartupBundle started = bundle;
+    StartupBundle started = co_await std::move(restoring);
     std::optional<StoreRecovery> recovery;
     if (!started.store) {
         qWarning("start-up: the preferences could not be opened");
-        recovery = recoverPreferences(preferencesPath);
+        // Renames and reads of a damaged file go to a worker: the window stays alive meanwhile.
+        QFuture<StoreRecovery> looking = QtConcurrent::run(
+            [path = preferencesPath, report = started.opened] { return recoverPreferences(path, report); });
+        recovery = co_await looking;
         if (recovery->movedAside) {
             auto again = restoreLastRun(preferencesPath, vault);
             started = co_await std::move(again);
         }
         if (!started.store) {
-            // Said on screen, never an empty window; nothing is written.
+            // Said on screen, never an empty window; nothing is written or renamed.
             if (recovery->problem == StoreProblem::setAside)
                 recovery->problem = StoreProblem::unusable;
             auto* screen = new StoreProblemScreen(
@@ -161,8 +170,7 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
                         return;
                     }
                     // Tried afresh; the new start replaces this screen.
-                    [[maybe_unused]] auto restarting
-                        = runApplication(preferencesPath, present, releaseSplash, makeModel);
+                    detach(runApplication(preferencesPath, present, releaseSplash, makeModel));
                 },
                 [] { QCoreApplication::quit(); });
             present(screen);
@@ -171,21 +179,49 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
         }
     }
 
+    if (recovery && recovery->movedAside) {
+        // The user learns what happened, and chooses what becomes of the operations still read
+        // from the damaged file, before the fresh start shows.
+        auto* screen = new StoreProblemScreen(
+            StoreProblem::setAside, startupLanguage(), recovery->detail, {}, {}, int(recovery->queued.size()));
+        QPointer<StoreProblemScreen> shown(screen);
+        EndableWait chosen(screen);
+        bool sendQueued = false;
+        QObject::connect(
+            screen->findChild<QAbstractButton*>(u"storeProblemPrimary"_s), &QAbstractButton::clicked, screen, [&] {
+                sendQueued = true;
+                chosen.finish();
+            });
+        if (auto* without = screen->findChild<QAbstractButton*>(u"storeProblemClose"_s))
+            QObject::connect(without, &QAbstractButton::clicked, screen, [&] { chosen.finish(); });
+        present(screen);
+        releaseSplash();
+        if (!co_await chosen)
+            co_return false;
+        if (sendQueued && !recovery->queued.isEmpty()) {
+            // Into the fresh outbox, on disk before the session starts: it sends them as it sends
+            // every queued operation.
+            QList<PendingOperation> outbox = started.store->readOutbox();
+            for (const PendingOperation& op : std::as_const(recovery->queued)) {
+                const bool known = std::any_of(
+                    outbox.cbegin(), outbox.cend(), [&](const PendingOperation& o) { return o.opId == op.opId; });
+                if (!known)
+                    outbox.append(op);
+            }
+            auto saving = started.store->saveOutboxDurably(outbox);
+            if (!co_await saving)
+                qWarning("start-up: the operations read from the damaged file could not be saved yet");
+        }
+        if (shown)
+            shown->deleteLater();
+    }
+
     auto* frame = new AppFrame;
     overrideStartupProviders(frame->scope(), started);
     QPointer<AppFrame> guard(frame);
     try {
         RootModel* model = makeModel(frame->scope(), frame);
         frame->showRoot(model);
-        if (recovery && recovery->movedAside) {
-            // The user learns what happened before the fresh start shows.
-            auto* screen = new StoreProblemScreen(StoreProblem::setAside, startupLanguage(), recovery->detail, {});
-            auto* stack = static_cast<QStackedLayout*>(frame->layout());
-            stack->addWidget(screen);
-            stack->setCurrentWidget(screen);
-            QObject::connect(screen->findChild<QAbstractButton*>(u"storeProblemPrimary"_s), &QAbstractButton::clicked,
-                screen, [screen] { screen->deleteLater(); });
-        }
         present(frame);
     } catch (const std::exception& e) {
         qWarning("start-up failed: %s", e.what());

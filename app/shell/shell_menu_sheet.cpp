@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/direction.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
 #include "app/kit/ui_style.h"
@@ -86,18 +87,19 @@ void ShellMenuEntry::paintEvent(QPaintEvent*)
         p.setBrush(style::withAlpha(c.text, 0.05));
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 12, 12);
     }
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QRectF box(0, 0, 32, 32);
-    box.moveCenter(QPointF(rtl ? width() - 12 - 16 : 12 + 16, height() / 2.0));
+    // Placed as for left to right and mirrored once; the label's alignment is absolute so the
+    // painter does not turn it round again.
+    const Qt::LayoutDirection dir = layoutDirection();
+    const QRectF frame(rect());
+    const QRectF box = visualRect(dir, frame, QRectF(12, (height() - 32) / 2.0, 32, 32));
     p.setPen(Qt::NoPen);
     p.setBrush(style::withAlpha(m_color, 0.16));
     p.drawRoundedRect(box, 9, 9);
     paintIcon(p, box, m_icon, m_color, 18);
-    const QRectF textRect = rtl ? QRectF(12, 0, box.left() - 12 - 12, height())
-                                : QRectF(box.right() + 12, 0, width() - box.right() - 24, height());
-    p.setPen(m_key == u"change_system" ? c.secondaryText : c.text);
+    const QRectF textRect = visualRect(dir, frame, QRectF(12 + 32 + 12, 0, width() - (12 + 32 + 12) - 12, height()));
+    p.setPen(c.text);
     p.setFont(appFont(14.5, 700));
-    p.drawText(textRect, int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), text());
+    p.drawText(textRect, int(startAlignment(dir) | Qt::AlignVCenter), text());
 }
 
 ShellMenuSheet::ShellMenuSheet(

@@ -323,9 +323,12 @@ public:
     {
         setFixedHeight(36);
         setCursor(Qt::PointingHandCursor);
+        // Ticked with the mouse, the row keeps the keys: Enter signs in, as from the fields.
+        setFocusPolicy(Qt::StrongFocus);
         repaintOnThemeChange(this);
     }
     std::function<void()> onTap;
+    std::function<void()> onSubmit;
 
     void setChecked(bool checked)
     {
@@ -345,6 +348,15 @@ protected:
     {
         if (rect().contains(e->position().toPoint()) && onTap)
             onTap();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Space && onTap)
+            onTap();
+        else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onSubmit)
+            onSubmit();
+        else
+            QWidget::keyPressEvent(e);
     }
     void paintEvent(QPaintEvent*) override
     {
@@ -651,6 +663,7 @@ LoginScreen::LoginScreen(SignInPort* port, QWidget* parent) : QWidget(parent), m
         m_rememberMe = !m_rememberMe;
         m_remember->setChecked(m_rememberMe);
     };
+    m_remember->onSubmit = [this] { submit(); };
     form->addWidget(m_remember);
     form->addSpacing(8);
 

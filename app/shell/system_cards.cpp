@@ -278,7 +278,7 @@ SystemCard::SystemCard(const SystemEntry& entry, bool isDefault, std::function<v
     setAccessibleName(entry.name());
     setObjectName(u"systemCard_"_s + enumName(entry.system));
 
-    m_help = new SystemHelpButton(entry.accent, pickByLanguage(u"ما هذا النظام؟"_s, u"What is this?"_s), this);
+    m_help = new SystemHelpButton(entry.accent, QString(), this);
     m_help->setEmbedded(true);
     m_toggle = new DefaultToggleButton(Icon::starOutline, QColor(), QString(), 22, this);
     m_toggle->setEmbedded(true);
@@ -294,7 +294,7 @@ SystemCard::SystemCard(const SystemEntry& entry, bool isDefault, std::function<v
     });
 
     m_shadow = new ShadowCaster(this);
-    refreshLook();
+    retranslate();
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { refreshLook(); });
     connect(&m_scale, &ValueAnimation::valueChanged, this, [this](qreal v) {
         if (m_shadow)
@@ -313,6 +313,15 @@ void SystemCard::setIsDefault(bool isDefault)
     if (isDefault == m_isDefault)
         return;
     m_isDefault = isDefault;
+    refreshLook();
+}
+
+void SystemCard::retranslate()
+{
+    setAccessibleName(m_entry.name());
+    const QString help = pickByLanguage(u"ما هذا النظام؟"_s, u"What is this?"_s);
+    m_help->setToolTip(help);
+    m_help->setAccessibleName(help);
     refreshLook();
 }
 

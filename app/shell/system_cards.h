@@ -99,6 +99,8 @@ public:
     const SystemEntry& entry() const { return m_entry; }
     bool isDefault() const { return m_isDefault; }
     void setIsDefault(bool isDefault);
+    // Reads its texts again in the language in effect.
+    void retranslate();
     bool pressed() const { return m_pressed; }
     qreal scale() const { return m_scale.value(); }
     SystemHelpButton* helpButton() const { return m_help; }

@@ -219,14 +219,19 @@ private:
 namespace {
 
 // The centred message for a collector to whom no system is open.
+QString emptyMessageText()
+{
+    return pickByLanguage(u"لا يوجد نظام إدارة متاح لك الآن. اطلب من مديرك تفعيله."_s,
+        u"No management system is open to you now. Ask your manager."_s);
+}
 Paragraph* emptyMessage(QWidget* parent)
 {
     auto* p = new Paragraph(parent);
+    p->setObjectName(u"emptyMessage"_s);
     p->setFont(appFont(14, 600));
     p->setLineHeight(1.5);
     p->setAlignment(Qt::AlignHCenter);
-    p->setText(pickByLanguage(u"لا يوجد نظام إدارة متاح لك الآن. اطلب من مديرك تفعيله."_s,
-        u"No management system is open to you now. Ask your manager."_s));
+    p->setText(emptyMessageText());
     return p;
 }
 
@@ -387,8 +392,19 @@ SystemChoiceScreen::SystemChoiceScreen(ManagementSystemNotifier& systems, Defaul
         update();
     });
     rebuild();
-    // The screen reads in the language's direction, whatever its parent was built with.
+    // The screen reads in the language's direction, whatever its parent was built with, and
+    // follows a change of language while it stands (a profile edit, the account's language read
+    // after a start).
     setLayoutDirection(textDirectionOf());
+    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] {
+        setLayoutDirection(textDirectionOf());
+        if (auto* text = findChild<Paragraph*>(u"emptyMessage"_s))
+            text->setText(emptyMessageText());
+        for (SystemCard* card : std::as_const(m_cards))
+            card->retranslate();
+        m_welcome->setName(displayName());
+        update();
+    });
 }
 
 SystemChoiceScreen::~SystemChoiceScreen() = default;

@@ -6,28 +6,60 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QUuid>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace orvex {
 
 namespace {
 
-QSqlDatabase openConnection(const QString& path, const QString& name, QString* error)
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+
+std::atomic<bool> g_failOpensAsFull{false};
+
+int sqliteCodeOf(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code : -1;
+}
+
+// `busyMs`: how long a statement waits for another program's lock. The writer waits long; an
+// open at start-up waits little, so that a held lock soon says so on screen.
+QSqlDatabase openConnection(
+    const QString& path, const QString& name, QString* error, int busyMs = 5000, QSqlError* failure = nullptr)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
     if (!db.open()) {
         if (error)
             *error = db.lastError().text();
+        if (failure)
+            *failure = db.lastError();
         return db;
     }
     QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // A lock held by another program stops here; any other refusal of the journal mode shows in
+    // the statements that follow.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        const int code = sqliteCodeOf(q.lastError()) & 0xff;
+        if (code == kSqliteBusy || code == kSqliteLocked) {
+            if (error)
+                *error = q.lastError().text();
+            if (failure)
+                *failure = q.lastError();
+            db.close();
+            return db;
+        }
+    }
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(busyMs));
     return db;
 }
 
@@ -87,7 +119,60 @@ QString fileKey(const QString& path)
     return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + u'/' + info.fileName();
 }
 
+qint64 bytesFreeFor(const QString& path)
+{
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    return volume.isValid() ? volume.bytesAvailable() : -1;
+}
+
 } // namespace
+
+PrefsStore::OpenFailure PrefsStore::classifyOpenError(int sqliteCode, qint64 bytesFree)
+{
+    switch (sqliteCode & 0xff) {
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return OpenFailure::damaged;
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return OpenFailure::locked;
+    case 13: // SQLITE_FULL
+        return OpenFailure::full;
+    default:
+        // A full disk often shows as an I/O error (the shared-memory file cannot grow).
+        return bytesFree >= 0 && bytesFree < 4 * 1024 * 1024 ? OpenFailure::full : OpenFailure::unreadable;
+    }
+}
+
+std::optional<QByteArray> PrefsStore::salvageValue(const QString& path, const QString& key)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    const QString name = connectionName();
+    std::optional<QByteArray> out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (q.prepare(QStringLiteral("SELECT CAST(value AS BLOB) FROM prefs WHERE key = ?"))) {
+                q.addBindValue(key);
+                if (q.exec() && q.next())
+                    out = q.value(0).toByteArray();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+void PrefsStore::setFailOpensAsFullForTests(bool fail)
+{
+    g_failOpensAsFull = fail;
+}
 
 std::shared_ptr<PrefsStore> PrefsStore::open(
     const QString& path, QString* error, OpenFailure* failure, const QStringList& lazyKeys)
@@ -122,9 +207,20 @@ std::shared_ptr<PrefsStore> PrefsStore::open(
                 *failure = OpenFailure::inUse;
             if (error)
                 *error = QStringLiteral("the preferences are in use by another running instance");
-        } else if (error) {
-            *error = QStringLiteral("cannot lock the preferences");
+        } else {
+            if (failure)
+                *failure = classifyOpenError(-1, bytesFreeFor(path));
+            if (error)
+                *error = QStringLiteral("cannot lock the preferences");
         }
+        return nullptr;
+    }
+
+    if (g_failOpensAsFull) {
+        if (failure)
+            *failure = OpenFailure::full;
+        if (error)
+            *error = QStringLiteral("database or disk is full (test)");
         return nullptr;
     }
 
@@ -132,8 +228,10 @@ std::shared_ptr<PrefsStore> PrefsStore::open(
     QSet<QString> onDisk;
     const QString name = connectionName();
     bool ok = false;
+    QSqlError sqlFailure;
     {
-        QSqlDatabase db = openConnection(path, name, error);
+        // A lock held by another program is waited for briefly: the screen then says so.
+        QSqlDatabase db = openConnection(path, name, error, 1000, &sqlFailure);
         if (db.isOpen()) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
@@ -162,14 +260,24 @@ std::shared_ptr<PrefsStore> PrefsStore::open(
                 else
                     onDisk.insert(q.value(0).toString());
             }
-            if (!ok && error)
-                *error = q.lastError().text();
+            // A row that cannot be read ends the walk like the last one: the file did not open
+            // whole, and what it holds would be lost to the next writes.
+            if (ok && q.lastError().isValid())
+                ok = false;
+            if (!ok) {
+                sqlFailure = q.lastError();
+                if (error)
+                    *error = q.lastError().text();
+            }
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (!ok)
+    if (!ok) {
+        if (failure)
+            *failure = classifyOpenError(sqliteCodeOf(sqlFailure), bytesFreeFor(path));
         return nullptr;
+    }
     if (failure)
         *failure = OpenFailure::none;
     std::shared_ptr<PrefsStore> store(

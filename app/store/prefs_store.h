@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/store/file_lock.h"
+#include "app/store/store_open_failure.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -28,8 +29,15 @@ class PrefsStore
 public:
     // Opens (creating when needed) the database file and reads it whole; nullptr on failure. A file
     // that is open already in this process gives the same instance.
-    // Only one process may hold a file: a second one gets nullptr and `inUse` set.
-    enum class OpenFailure { none, inUse, unreadable };
+    // Only one process may hold a file: a second one gets nullptr and `inUse` set; the other
+    // reasons are those of `StoreOpenFailure`.
+    using OpenFailure = StoreOpenFailure;
+    // The failure a database error at opening stands for (SQLite's result code, primary or
+    // extended); `bytesFree` is the room left on the file's disk, negative when unknown.
+    static OpenFailure classifyOpenError(int sqliteCode, qint64 bytesFree);
+    // One value read straight from a file that does not open as a store (a damaged one), read
+    // only and without touching it: what of it can still be read. None when it cannot.
+    static std::optional<QByteArray> salvageValue(const QString& path, const QString& key);
     // `lazyKeys` (caches) stay in the file until read.
     static std::shared_ptr<PrefsStore> open(const QString& path, QString* error = nullptr,
         OpenFailure* failure = nullptr, const QStringList& lazyKeys = {});
@@ -87,6 +95,8 @@ public:
     void setWriteFailureHandler(std::function<void(const QString& error)> handler);
     // Writes in a test fail while this is set (a full disk without a full disk).
     void setFailWritesForTests(bool fail);
+    // Opens in a test fail as if the disk were full while this is set.
+    static void setFailOpensAsFullForTests(bool fail);
     QString path() const { return m_path; }
 
 private:

@@ -342,6 +342,39 @@ private slots:
         QCOMPARE(c.state().error, u"Session expired. Please log in again."_s);
     }
 
+    // Any later call the backend answers 401 for the session's token ends the session as an
+    // expiry does, for a manager too: the shell does not stay over a dead token until a restart.
+    void later401EndsTheSession_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("debts") << u"orvex-api/debts/list.php"_s;
+        QTest::newRow("dashboard") << u"orvex-api/reseller/dashboard.php"_s;
+    }
+    void later401EndsTheSession()
+    {
+        QFETCH(QString, path);
+        ControllerFixture f;
+        JsonObject me;
+        me["user"] = userJson(u"15"_s, u"admin"_s);
+        me["routers"] = JsonArray{routerJson(u"7"_s, u"Tower"_s)};
+        f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(me));
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
+        auto& c = f.start(u"tok"_s, u"7"_s, user(u"15"_s, u"admin"_s));
+        QTRY_COMPARE(f.backend.count(u"orvex-api/auth/me.php"_s), 1);
+        QTRY_VERIFY(c.state().language == u"en"_s);
+
+        f.backend.setDefault(path, FakeReply::failure(u"Invalid API token"_s, 401));
+        if (path.contains(u"debts"))
+            await(c.refreshDebts(false));
+        else
+            await(c.refreshResellerDashboard());
+        QTRY_VERIFY(c.state().token.isEmpty());
+        QVERIFY(!c.state().user);
+        QCOMPARE(c.state().error, u"Session expired. Please log in again."_s);
+        QVERIFY(f.store->loadSettings().token.isEmpty());
+        QCOMPARE(f.backend.count(u"orvex-api/auth/logout.php"_s), 0);
+    }
+
     void userReloadIsThrottled()
     {
         ControllerFixture f(1.0);

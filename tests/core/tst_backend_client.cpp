@@ -512,7 +512,7 @@ private slots:
             toApiError(unclassified), (ApiError{0, QString(160, QLatin1Char('y')) + QChar(0x2026), false, {}, {}}));
         TransportError withReply;
         withReply.kind = TransportError::Kind::badResponse;
-        withReply.response = HttpResponse{418, {}, {}, JsonValue(obj("{'message':' teapot '}"))};
+        withReply.response = HttpResponse{418, {}, {}, JsonValue(obj("{'message':' teapot '}")), {}};
         QCOMPARE(toApiError(withReply), (ApiError{418, QStringLiteral("teapot"), false, {}, {}}));
         withReply.response->json.reset();
         QCOMPARE(toApiError(withReply).message, QStringLiteral("HTTP 418"));

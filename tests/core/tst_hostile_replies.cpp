@@ -4,7 +4,18 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 Q_DECLARE_METATYPE(orvex::test::FakeReply)
 
@@ -16,6 +27,8 @@ using namespace std::chrono_literals;
 namespace {
 const QString kToken = u"tok3n-5ecret-0123456789abcdef0123456789abcdef"_s;
 const QString kPassword = u"pa55word-never-elsewhere"_s;
+// Short and of characters a long-word rule would not catch.
+const QString kShortToken = u"12|tOk.Short"_s;
 
 JsonObject obj(const char* json)
 {
@@ -27,6 +40,78 @@ QByteArray signInReply(const QByteArray& tokenJson)
     return R"({"status":"success","data":{"token":)" + tokenJson
         + R"(,"user":{"id":"1","username":"ali","role":"admin"},"routers":[]}})";
 }
+// An endless chunked body from a thread of its own, written as fast as the connection takes it:
+// the client alone decides when it ends.
+class ChunkedFlood
+{
+public:
+    ChunkedFlood()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 4) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("ChunkedFlood: cannot listen");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ChunkedFlood()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+    QString baseUrl() const { return u"http://127.0.0.1:%1/"_s.arg(m_port); }
+    qint64 written() const { return m_written; }
+
+private:
+    void serve()
+    {
+        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(connection, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+        }
+        const QByteArray head
+            = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+        bool open = ::send(connection, head.constData(), size_t(head.size()), MSG_NOSIGNAL) > 0;
+        while (open) {
+            const ssize_t n = ::send(connection, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+            open = n > 0;
+            if (open)
+                m_written += n;
+        }
+        ::close(connection);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<qint64> m_written{0};
+    std::thread m_thread;
+};
+
+// The largest resident set of the process so far, in kB.
+qint64 peakResidentKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 } // namespace
 
 // Replies an attacker or a broken proxy could send, against sign-in and a later call: each ends
@@ -141,6 +226,74 @@ private slots:
         QCOMPARE(m_elsewhere->requests().size(), 0);
         // The endless body stopped not far past the cap.
         QVERIFY(m_fake->streamedBytes() < BackendClient::kMaxBodyBytes + 32 * 1024 * 1024);
+    }
+
+    // Error pages that quote what the request carried: the text keeps its 80 characters but
+    // loses the session token, the typed password and whatever follows "Bearer ".
+    void pageTextsLoseTheSecrets_data()
+    {
+        QTest::addColumn<bool>("signIn");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message"); // the whole error text
+        const QByteArray token = kShortToken.toUtf8();
+        const QByteArray password = kPassword.toUtf8();
+        QTest::newRow("401 quoting the header")
+            << false << FakeReply::raw(401, "Bearer " + token + " rejected: expired at 10:00", "text/plain")
+            << u"Unexpected server response (HTTP 401): Bearer …"_s;
+        QTest::newRow("server page with the token")
+            << false << FakeReply::html(500, "<p>Failed for token=" + token + " (db down)</p>")
+            << u"Unexpected server response (HTTP 500): Failed for token=… (db down)"_s;
+        QTest::newRow("envelope message with the token")
+            << false << FakeReply::failure(u"session "_s + kShortToken + u" unknown"_s, 401) << u"session … unknown"_s;
+        QTest::newRow("sign-in page with the password")
+            << true << FakeReply::raw(500, "login ali/" + password + " failed", "text/plain")
+            << u"Unexpected server response (HTTP 500): login ali/… failed"_s;
+        QTest::newRow("sign-in message with the password")
+            << true << FakeReply::failure(u"wrong password "_s + kPassword, 401) << u"wrong password …"_s;
+    }
+    void pageTextsLoseTheSecrets()
+    {
+        QFETCH(bool, signIn);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        const QString path = signIn ? u"orvex-api/auth/login.php"_s : u"orvex-api/debts/list.php"_s;
+        m_fake->setDefault(path, reply);
+        QString error;
+        if (signIn) {
+            const SessionApi api(BackendClient::configure(m_fake->baseUrl(), [] { return QString(); }));
+            error = QCoro::waitFor(api.signIn(u"ali"_s, kPassword)).error().message;
+        } else {
+            const DebtsApi api(BackendClient::configure(m_fake->baseUrl(), [] { return kShortToken; }));
+            error = QCoro::waitFor(api.fetchDebts(u"r1"_s)).error().message;
+        }
+        QCOMPARE(error, message);
+    }
+
+    // A chunked body without end, sent faster than the window takes it in: stopped at the cap as
+    // it streams, with the memory it held bounded, and the window answering meanwhile.
+    void endlessChunkedBodyStopsAtTheCap()
+    {
+        m_clock.reset();
+        m_clock = std::make_unique<ScaledClock>(1.0);
+        ChunkedFlood flood;
+        const qint64 peakBefore = peakResidentKb();
+        qint64 longestGapMs = 0;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticker;
+        QObject::connect(
+            &ticker, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+        ticker.start(10);
+        const DebtsApi api(BackendClient::configure(flood.baseUrl(), [] { return kToken; }));
+        const auto result = QCoro::waitFor(api.fetchDebts(u"r1"_s));
+        ticker.stop();
+        QVERIFY(result.isFailure());
+        QVERIFY2(result.error().message.contains(u"too large"_s), qPrintable(result.error().message));
+        QVERIFY2(flood.written() < BackendClient::kMaxBodyBytes + 32 * 1024 * 1024,
+            qPrintable(QString::number(flood.written())));
+        const qint64 grewKb = peakResidentKb() - peakBefore;
+        QVERIFY2(grewKb < 400 * 1024, qPrintable(QString::number(grewKb)));
+        QVERIFY2(longestGapMs < 2000, qPrintable(QString::number(longestGapMs)));
     }
 
     // A redirect within the same origin is still followed, with the token.

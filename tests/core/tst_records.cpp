@@ -182,6 +182,9 @@ private slots:
         row("broken", "{'7':{'a':1}", "{'a':1}", "declined");
         row("bad literal inside", "{'6':[tru],'7':{}}", "{'a':1}", "declined");
         row("empty text", "", "{'a':1}", "declined");
+        row("trailing bytes", "{'1':{'users':[]}} x", "{'a':1}", "declined");
+        row("two objects in a row", "{'1':{}}{'7':{}}", "{'a':1}", "declined");
+        row("two objects with space between", "{'1':{}} \n {'7':{}}", "{'a':1}", "declined");
         row("entry twice", "{'7':{'a':1},'7':{}}", "{'a':1}", "declined");
         row("member twice", "{'7':{'a':1,'a':2}}", "{'a':1}", "declined");
         row("escaped key at the top", "{'\\u0037':{'a':1}}", "{'a':1}", "declined");

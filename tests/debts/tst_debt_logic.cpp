@@ -119,12 +119,16 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QStringList>("kept"); // row user names of the items left
         QTest::newRow("row user name picks exactly its item")
-            << u"2026-11"_s << u"r2"_s << QString() << QStringList{u"r1"_s, u"r3"_s};
+            << u"2026-11"_s << u"r2"_s << QString() << QStringList{u"r1"_s, u"r3"_s, u"r2:2027-01"_s};
+        // Activations of one debtor share his row user name: only the month paid goes.
+        QTest::newRow("an activation of a row")
+            << u"2027-01"_s << u"r2"_s << QString() << QStringList{u"r1"_s, u"r2"_s, u"r3"_s};
         QTest::newRow("no row: every item of the month")
-            << u"2026-11"_s << QString() << QString() << QStringList{u"r3"_s};
-        QTest::newRow("id and month together") << u"2026-12"_s << QString() << u"i1"_s << QStringList{u"r2"_s};
+            << u"2026-11"_s << QString() << QString() << QStringList{u"r3"_s, u"r2:2027-01"_s};
+        QTest::newRow("id and month together")
+            << u"2026-12"_s << QString() << u"i1"_s << QStringList{u"r2"_s, u"r2:2027-01"_s};
         QTest::newRow("nothing names an item")
-            << QString() << QString() << QString() << QStringList{u"r1"_s, u"r2"_s, u"r3"_s};
+            << QString() << QString() << QString() << QStringList{u"r1"_s, u"r2"_s, u"r3"_s, u"r2:2027-01"_s};
     }
 
     void monthMatcher()
@@ -135,11 +139,11 @@ private slots:
         QFETCH(QStringList, kept);
         const Debtor d = debtor(u"ali"_s,
             {month(u"2026-11"_s, 1000, u"r1"_s, u"i1"_s), month(u"2026-11"_s, 1000, u"r2"_s),
-                month(u"2026-12"_s, 1000, u"r3"_s)});
+                month(u"2026-12"_s, 1000, u"r3"_s), month(u"2027-01"_s, 1000, u"r2"_s)});
         const DebtsList out = removeDebtItems({{d}, {}}, u"ali"_s, monthItemMatcher(monthKey, row, id));
         QStringList rows;
         for (const DebtItem& i : out.debts.value(0).unpaidItems)
-            rows.append(*i.rowUsername);
+            rows.append(*i.monthKey == u"2027-01" ? *i.rowUsername + u':' + *i.monthKey : *i.rowUsername);
         QCOMPARE(rows, kept);
     }
 
@@ -227,6 +231,7 @@ private slots:
         const DebtsSummary summary{9, 99.0, 99000};
         QCOMPARE(debtsHeaderNumbers(visible, summary, u"  "_s), (DebtsHeaderNumbers{99000, 9, false}));
         QCOMPARE(debtsHeaderNumbers(visible, summary, u"a"_s), (DebtsHeaderNumbers{25000, 2, true}));
+        QCOMPARE(debtsHeaderNumbers({}, summary, u"nobody"_s), (DebtsHeaderNumbers{99000, 9, false}));
     }
 
     void rowDiffKeepsPlacesAndAppendsNewcomers()

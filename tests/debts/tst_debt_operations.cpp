@@ -2,6 +2,9 @@
 
 #include "app/base/texts.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
+#include "app/store/prefs_store.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -114,27 +117,27 @@ private slots:
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
             switch (operation) {
             case 0:
-                return c.markMonthPaid(r, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
+                return c.debts().markMonthPaid(r, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
             case 1:
-                return c.markMonthPaid(r, u"ali"_s, u"2026-11"_s, u"Ali"_s);
+                return c.debts().markMonthPaid(r, u"ali"_s, u"2026-11"_s, u"Ali"_s);
             case 2:
-                return c.markSpecialPaid(r, u"ali"_s, u"s7"_s, u"Ali"_s);
+                return c.debts().markSpecialPaid(r, u"ali"_s, u"s7"_s, u"Ali"_s);
             case 3:
-                return c.payRemaining(r, u"ali"_s, 57000);
+                return c.debts().payRemaining(r, u"ali"_s, 57000);
             case 4:
-                return c.applyPartialPayment(r, u"ali"_s, 12000);
+                return c.debts().applyPartialPayment(r, u"ali"_s, 12000);
             case 5:
-                return c.addSpecialDebt(r, 100'000'000'000, u"Ali"_s, u"tv"_s, u"0770"_s, u"ali"_s);
+                return c.debts().addSpecialDebt(r, 100'000'000'000, u"Ali"_s, u"tv"_s, u"0770"_s, u"ali"_s);
             case 6:
-                return c.deleteSpecialDebt(r, u"s7"_s, u"ali"_s);
+                return c.debts().deleteSpecialDebt(r, u"s7"_s, u"ali"_s);
             case 7:
-                return c.undoMonthPaid(r, u"ali"_s, u"2026-10"_s, u"ali-r1"_s);
+                return c.debts().undoMonthPaid(r, u"ali"_s, u"2026-10"_s, u"ali-r1"_s);
             case 8:
-                return c.undoSpecialPaid(r, u"ali"_s, u"s7"_s);
+                return c.debts().undoSpecialPaid(r, u"ali"_s, u"s7"_s);
             case 9:
-                return c.editSpecialDebt(r, 9000, u"s7"_s, u"n"_s, u"ali"_s);
+                return c.debts().editSpecialDebt(r, 9000, u"s7"_s, u"n"_s, u"ali"_s);
             default:
-                return c.toggleDebtorUser(u"ali"_s);
+                return c.debts().toggleDebtorUser(u"ali"_s);
             }
         }();
         await(std::move(task));
@@ -182,10 +185,10 @@ private slots:
         ControllerFixture f;
         auto& c = startWithDebts(f);
         f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::truncate());
-        auto task = c.markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
+        auto task = c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
         QCOMPARE(usernames(c.state()), QStringList{u"ali"_s}); // before any reply
         QCOMPARE(c.state().debtsSummary.totalDebtsFull, 57000);
-        QVERIFY(c.isDebtBusy(u"month:omar:2026-11:"_s));
+        QVERIFY(c.debts().isBusy(u"month:omar:2026-11:"_s));
         await(std::move(task));
         QCOMPARE(usernames(c.state()), QStringList{u"ali"_s});
         QCOMPARE(f.store->readOutbox().size(), 1);
@@ -197,6 +200,67 @@ private slots:
         QCOMPARE(f.postedNotices().last().kind, NoticeKind::info);
     }
 
+    // A full disk: an offline payment the disk could not take is not kept. The user is told so as
+    // an error, never that it will be sent, the list comes back as it was and nothing waits.
+    void offlinePaymentTheDiskRefusedIsNotKept_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("month, changed at once") << 0;
+        QTest::newRow("part payment, changed on the answer") << 1;
+    }
+
+    void offlinePaymentTheDiskRefusedIsNotKept()
+    {
+        QFETCH(int, operation);
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        f.backend.setFallback(FakeReply::truncate());
+        f.backend.setDefault(kDebts, FakeReply::truncate()); // no reload puts the list back
+        const auto prefs = f.store->prefs();
+        prefs->setFailWritesForTests(true);
+        auto task = operation == 0 ? c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s)
+                                   : c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 12000);
+        await(std::move(task));
+        QCOMPARE(usernames(c.state()), (QStringList{u"ali"_s, u"omar"_s}));
+        QCOMPARE(c.state().debtsSummary.totalDebtsFull, 87000);
+        QVERIFY(c.state().outbox.isEmpty());
+        QVERIFY(c.state().busyKeys.isEmpty());
+        const QList<Notice> told = f.postedNotices();
+        const auto said = [&](const char* key) {
+            return std::any_of(told.cbegin(), told.cend(), [&](const Notice& n) { return n.text == text(key); });
+        };
+        QVERIFY(!said("op_queued_pending_sync"));
+        const auto error = std::find_if(
+            told.cbegin(), told.cend(), [](const Notice& n) { return n.text == text("op_not_saved_offline"); });
+        QVERIFY(error != told.cend());
+        QCOMPARE(error->kind, NoticeKind::error);
+        QVERIFY(error->shown());
+        // What reaches the disk once it takes writes again holds no operation either.
+        prefs->setFailWritesForTests(false);
+        QVERIFY(prefs->flush());
+        QVERIFY(f.store->readOutbox().isEmpty());
+    }
+
+    // The optimistic change and its rollback are kept in the account's own cache entry, which every
+    // read takes: after a restart the debtor paid offline is still paid. Another account of the
+    // device reads nothing of it.
+    void offlinePaymentIsKeptInTheAccountsCache()
+    {
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        QTRY_VERIFY(readDebtsCache(*f.store->prefs(), u"7"_s, c.currentUserId()));
+        f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::truncate());
+        await(c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s));
+        const std::optional<DebtsSnapshot> cached = readDebtsCache(*f.store->prefs(), u"7"_s, c.currentUserId());
+        QVERIFY(cached);
+        QStringList names;
+        for (const Debtor& d : cached->debts)
+            names.append(d.username);
+        QCOMPARE(names, QStringList{u"ali"_s});
+        QCOMPARE(cached->summary.totalDebtsFull, 57000);
+        QVERIFY(!readDebtsCache(*f.store->prefs(), u"7"_s, u"16"_s));
+    }
+
     // A refusal puts the debtor back with the old totals, drops the entry and says why, where the
     // user sees it.
     void refusalRollsBackAndShowsTheError()
@@ -205,7 +269,7 @@ private slots:
         auto& c = startWithDebts(f);
         f.backend.setDefault(u"orvex-api/debts/pay_remaining.php"_s, FakeReply::failure(u"Amount changed"_s, 422));
         const int loads = f.backend.count(kDebts);
-        auto task = c.payRemaining(u"7"_s, u"ali"_s, 57000);
+        auto task = c.debts().payRemaining(u"7"_s, u"ali"_s, 57000);
         QCOMPARE(usernames(c.state()), QStringList{u"omar"_s});
         await(std::move(task));
         QCOMPARE(usernames(c.state()), (QStringList{u"ali"_s, u"omar"_s}));
@@ -240,15 +304,15 @@ private slots:
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
             switch (operation) {
             case 0:
-                return c.applyPartialPayment(u"7"_s, u"ali"_s, 5000);
+                return c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 5000);
             case 1:
-                return c.addSpecialDebt(u"7"_s, 5000, u"Ali"_s, {}, {}, u"ali"_s);
+                return c.debts().addSpecialDebt(u"7"_s, 5000, u"Ali"_s, {}, {}, u"ali"_s);
             case 2:
-                return c.editSpecialDebt(u"7"_s, 5000, u"s7"_s, {}, u"ali"_s);
+                return c.debts().editSpecialDebt(u"7"_s, 5000, u"s7"_s, {}, u"ali"_s);
             case 3:
-                return c.undoSpecialPaid(u"7"_s, u"ali"_s, u"s7"_s);
+                return c.debts().undoSpecialPaid(u"7"_s, u"ali"_s, u"s7"_s);
             default:
-                return c.toggleDebtorUser(u"ali"_s);
+                return c.debts().toggleDebtorUser(u"ali"_s);
             }
         }();
         await(std::move(task));
@@ -267,9 +331,9 @@ private slots:
         auto& c = startWithDebts(f);
         const QString path = u"orvex-api/debts/mark_month_paid.php"_s;
         f.backend.setDefault(path, FakeReply::success().after(std::chrono::milliseconds(300)));
-        auto first = c.markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
-        auto again = c.markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
-        auto other = c.markMonthPaid(u"7"_s, u"ali"_s, u"2026-11"_s, u"Ali"_s);
+        auto first = c.debts().markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
+        auto again = c.debts().markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
+        auto other = c.debts().markMonthPaid(u"7"_s, u"ali"_s, u"2026-11"_s, u"Ali"_s);
         QCOMPARE(c.state().busyKeys.size(), 2);
         await(std::move(first));
         await(std::move(again));
@@ -283,7 +347,7 @@ private slots:
         ControllerFixture f;
         auto& c = startWithDebts(f, u"collector"_s);
         f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::success());
-        auto task = c.markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
+        auto task = c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
         QCOMPARE(c.state().debts.size(), 2);
         await(std::move(task));
         QCOMPARE(f.postedNotices().last().text, std::make_optional(text("col_sent")));
@@ -297,7 +361,7 @@ private slots:
         auto& c = startWithDebts(f);
         f.backend.setDefault(u"orvex-api/debts/pay_remaining.php"_s, FakeReply::failure(u"No"_s, 422));
         const int loads = f.backend.count(kDebts);
-        await(c.payRemaining(u"3"_s, u"ali"_s, 57000));
+        await(c.debts().payRemaining(u"3"_s, u"ali"_s, 57000));
         const RecordedRequest sent = f.backend.requestsTo(u"orvex-api/debts/pay_remaining.php"_s).first();
         QCOMPARE(sent.field(u"router_id"_s), u"3"_s);
         QCOMPARE(c.state().debts.size(), 2);
@@ -356,15 +420,15 @@ private slots:
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
             switch (operation) {
             case 0:
-                return c.markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
+                return c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
             case 1:
-                return c.markSpecialPaid(u"7"_s, u"ali"_s, u"s7"_s, u"Ali"_s);
+                return c.debts().markSpecialPaid(u"7"_s, u"ali"_s, u"s7"_s, u"Ali"_s);
             case 2:
-                return c.payRemaining(u"7"_s, u"ali"_s, 57000);
+                return c.debts().payRemaining(u"7"_s, u"ali"_s, 57000);
             case 3:
-                return c.applyPartialPayment(u"7"_s, u"ali"_s, 12000);
+                return c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 12000);
             default:
-                return c.applyPartialPayment(u"7"_s, u"ali"_s, 57000);
+                return c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 57000);
             }
         }();
         await(std::move(task));

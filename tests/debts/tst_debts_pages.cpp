@@ -1,5 +1,6 @@
 #include "../controller/controller_fixture.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/debt_prices_page.h"
 #include "app/debts/ui/debts_log_page.h"
@@ -8,11 +9,14 @@
 #include "app/debts/ui/log_filter_sheets.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/wheel_column.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/ink_span.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -160,6 +164,34 @@ private slots:
         }
     }
 
+    // The row's actions open on a sheet of their own (not over the rows), laid out right to left in
+    // both languages: each label at the right, beside its icon.
+    void userActionsSheetStandsOnItsOwnBackgroundRightToLeft()
+    {
+        PagesFixture f;
+        for (const Look& look : {Look{u"en"_s, true}, Look{u"ar"_s, false}}) {
+            applyLook(look);
+            auto screen = showPage<MonthlyInventoryScreen>(f.controller.get());
+            QVERIFY(QTest::qWaitFor([&] { return !screen->userRows().isEmpty(); }, 5000));
+            screen->userRows().constFirst()->moreButton()->click();
+            auto* entry = waitForChild<QAbstractButton>(screen.get(), u"action_delete"_s);
+            QVERIFY(entry);
+            QWidget* frame = entry->parentWidget();
+            while (frame && !qobject_cast<BottomSheetFrame*>(frame))
+                frame = frame->parentWidget();
+            QVERIFY(frame);
+            QVERIFY(QTest::qWaitFor([&] { return !static_cast<BottomSheetFrame*>(frame)->isTracking(); }, 2000));
+            shoot(screen.get(), u"inventory_actions_"_s + look.suffix());
+            const QImage shown = entry->grab().toImage();
+            const auto ink = inkColumns(shown, appColors().error, QRect(0, 0, entry->width() - 52, entry->height()));
+            QVERIFY(ink);
+            // The label ends beside the icon box (10 + 32 from the right, then a gap of 12).
+            QVERIFY2(ink->second >= entry->width() - 10 - 32 - 12 - 8, qPrintable(QString::number(ink->second)));
+            closeRoute(entry);
+            QVERIFY(QTest::qWaitFor([&] { return !screen->findChild<QAbstractButton*>(u"action_delete"_s); }, 3000));
+        }
+    }
+
     void debtsLogFiltersByKindThroughItsSheet()
     {
         PagesFixture f;
@@ -244,8 +276,20 @@ private slots:
         QFETCH(QString, details);
         const OperationLogEntry e = OperationLogEntry::fromJson(js(entry.constData()).as_object());
         const LogEntrySummary summary = describeLogEntry(e, u"en"_s);
-        QCOMPARE(summary.title, title);
+        QCOMPARE(withoutIsolates(summary.title).remove(QChar(0x200E)), title);
         QCOMPARE(summary.details.join(u'|'), details);
+    }
+
+    // An Arabic name with a Latin user name reads in the language's direction, name first.
+    void logTitleFollowsTheLanguage()
+    {
+        const OperationLogEntry e
+            = OperationLogEntry::fromJson(js("{'name':'نور الزيدي','username':'noor240'}").as_object());
+        for (const QString& language : {u"en"_s, u"ar"_s}) {
+            const QString title = describeLogEntry(e, language).title;
+            QCOMPARE(title.isRightToLeft(), language == u"ar");
+            QVERIFY(title.indexOf(u"نور"_s) < title.indexOf(u"noor240"_s));
+        }
     }
 
     void formatsLogTimesAndAmounts()

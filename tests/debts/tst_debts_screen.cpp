@@ -3,6 +3,7 @@
 #include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/kit/app_fonts.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -248,6 +250,25 @@ private slots:
         QVERIFY(!s.screen->showsSpinner());
     }
 
+    // A search that finds nobody says so, and the header still shows what is owed.
+    void searchWithoutMatchIsNoMatch()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s), debtorJson(u"b"_s, 50000, u"Basim"_s)});
+        const auto emptyTexts = [&]() -> QString {
+            return s.screen->findChild<QLabel*>(u"emptyTitle"_s)->text() + u" / "_s
+                + s.screen->findChild<QLabel*>(u"emptySub"_s)->text();
+        };
+        s.screen->searchField()->setText(u"nobody"_s);
+        QVERIFY(s.screen->showsEmpty());
+        const QString lang = s.c->state().language;
+        QCOMPARE(emptyTexts(), QString(appText(lang, "no_results") + u" / "_s + appText(lang, "debts_no_match")));
+        QCOMPARE(s.screen->totalBadge()->numbers(), (DebtsHeaderNumbers{70000, 2, false}));
+        s.screen->searchField()->setText(u"bas"_s);
+        QCOMPARE(s.screen->totalBadge()->numbers(), (DebtsHeaderNumbers{50000, 1, true}));
+        s.screen->searchField()->clear();
+        QVERIFY(!s.screen->showsEmpty());
+    }
+
     // A collector without a permission is warned and nothing opens; his card shows only the
     // buttons he was granted.
     void collectorSeesOnlyWhatHeMay()
@@ -259,6 +280,30 @@ private slots:
         QCOMPARE(card->actionButtons().first()->objectName(), u"addDebt"_s);
     }
 
+    // The activations' hint names the full payment only to who has its button.
+    void activationHintNamesOnlyTheButtonsShown_data()
+    {
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("namesPayAll");
+        QTest::newRow("items only") << QStringList{u"pay_items"_s} << false;
+        QTest::newRow("with full payment") << QStringList{u"pay_items"_s, u"pay_full"_s} << true;
+    }
+    void activationHintNamesOnlyTheButtonsShown()
+    {
+        QFETCH(QStringList, granted);
+        QFETCH(bool, namesPayAll);
+        JsonValue debtor = debtorJson(u"a"_s, 20000, u"Ali"_s, 2);
+        for (JsonValue& item : debtor.as_object()["unpaid_items"].as_array())
+            item.as_object()["row_username"] = "a~1";
+        ScreenFixture s({debtor}, userWithPermissions(u"collector"_s, granted));
+        DebtListEntry* card = s.screen->card(u"a"_s);
+        card->toggleExpanded();
+        QVERIFY(card->showsActivationHint());
+        auto* hint = card->findChild<QLabel*>(u"activationHint"_s);
+        QVERIFY(hint);
+        QCOMPARE(hint->text().contains(u"pay all"_s), namesPayAll);
+    }
+
     void cardLocksRowsWhilePayAllRuns()
     {
         ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s, 2), debtorJson(u"b"_s, 10000, u"B"_s, 1)},
@@ -267,7 +312,7 @@ private slots:
             u"orvex-api/debts/pay_remaining.php"_s, FakeReply::success().after(std::chrono::milliseconds(400)));
         DebtListEntry* card = s.screen->card(u"a"_s);
         card->toggleExpanded();
-        auto paying = s.c->payRemaining(u"7"_s, u"a"_s, 20000);
+        auto paying = s.c->debts().payRemaining(u"7"_s, u"a"_s, 20000);
         QVERIFY(card->busyFlags().payAll);
         for (DebtItemRow* row : card->itemRows())
             QVERIFY(row->isLocked());

@@ -177,6 +177,45 @@ private slots:
         QCOMPARE(edit->text(), u"123,456,789,012"_s);
     }
 
+    // What the user types is the amount or is refused with the dialog's message: never another
+    // amount made by dropping a sign or a decimal point.
+    void typedAmountsAreWholeOrRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("amount"); // 0: refused
+        QTest::newRow("plain") << u"5000"_s << u"5,000"_s << qint64(5000);
+        QTest::newRow("decimal point") << u"5000.00"_s << u"5,000.00"_s << qint64(0);
+        QTest::newRow("minus") << u"-5000"_s << u"-5000"_s << qint64(0);
+        QTest::newRow("plus") << u"+5000"_s << u"+5000"_s << qint64(0);
+        QTest::newRow("letters dropped as before") << u"5k000"_s << u"5,000"_s << qint64(5000);
+        QTest::newRow("minus sign") << u"\u22125000"_s << u"\u22125000"_s << qint64(0);
+        QTest::newRow("arabic decimal separator") << u"٥٠٠٠٫٥"_s << u"5,000٫٥"_s << qint64(0);
+        QTest::newRow("space") << u"5 000"_s << u"5,000"_s << qint64(5000);
+        QTest::newRow("no-break space") << u"5\u00a0000"_s << u"5,000"_s << qint64(5000);
+        QTest::newRow("arabic-indic") << u"٥٠٠٠"_s << u"5,000"_s << qint64(5000);
+        QTest::newRow("persian with arabic separator") << u"۵٬۰۰۰"_s << u"5,000"_s << qint64(5000);
+    }
+    void typedAmountsAreWholeOrRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(qint64, amount);
+        PaymentDialog dialog(partialRequest());
+        QLineEdit* edit = dialog.amountField()->lineEdit();
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(dialog.amountField()->amount().value_or(0), amount);
+        QCOMPARE(dialog.confirmButton()->isEnabled(), amount > 0);
+        if (amount == 0)
+            QCOMPARE(dialog.messageLine(), appText(u"en"_s, "amount_whole_only"));
+        else
+            QVERIFY(dialog.messageLine().isEmpty());
+    }
+
     // Confirm closes with the amount and the trimmed note; with a note field Enter in the amount
     // does not close; cancel gives nothing.
     void confirmNoteAndCancel()

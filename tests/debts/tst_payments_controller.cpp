@@ -1,6 +1,7 @@
 #include "../controller/controller_fixture.h"
 #include "app/base/texts.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/debts_notifier.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -43,7 +44,7 @@ private slots:
         f.backend.setDefault(kSubscribers, FakeReply::success(subscribersJson(u"ali"_s)));
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         for (const QString& text : {u"a"_s, u"al"_s, u"ali"_s, u"ali "_s})
-            c.setDebtSubscriberQuery(text);
+            c.debts().setDebtSubscriberQuery(text);
         QCOMPARE(c.state().debtSubscribersQuery, u"ali "_s);
         QTRY_COMPARE(f.backend.count(kSubscribers), 1);
         QTRY_VERIFY(!c.state().debtSubscribersLoading);
@@ -52,7 +53,7 @@ private slots:
         QTest::qWait(60);
         QCOMPARE(f.backend.count(kSubscribers), 1);
 
-        c.setDebtSubscriberQuery(QString());
+        c.debts().setDebtSubscriberQuery(QString());
         QTRY_COMPARE(f.backend.count(kSubscribers), 2);
         QVERIFY(!f.backend.requestsTo(kSubscribers).last().query.hasQueryItem(u"q"_s));
     }
@@ -64,9 +65,9 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         f.backend.enqueue(kSubscribers, FakeReply::success(subscribersJson(u"old"_s)).after(std::chrono::seconds(3)));
         f.backend.enqueue(kSubscribers, FakeReply::success(subscribersJson(u"new"_s)));
-        c.setDebtSubscriberQuery(u"o"_s);
+        c.debts().setDebtSubscriberQuery(u"o"_s);
         QTRY_COMPARE(f.backend.count(kSubscribers), 1);
-        c.setDebtSubscriberQuery(u"ne"_s);
+        c.debts().setDebtSubscriberQuery(u"ne"_s);
         QTRY_COMPARE(c.state().debtSubscribers.value(0).pppUsername, u"new"_s);
         QTRY_VERIFY(!c.state().debtSubscribersLoading);
         QCOMPARE(f.backend.requestsTo(kSubscribers).size(), 2);
@@ -83,8 +84,8 @@ private slots:
         f.backend.enqueue(kSubscribers, FakeReply::success(subscribersJson(u"ali"_s)));
         f.backend.enqueue(kSubscribers, FakeReply::failure(u"Router offline"_s, 422));
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
-        await(c.loadDebtSubscribers());
-        await(c.loadDebtSubscribers());
+        await(c.debts().loadDebtSubscribers());
+        await(c.debts().loadDebtSubscribers());
         QCOMPARE(c.state().debtSubscribers.size(), 1);
         QVERIFY(!c.state().debtSubscribersLoading);
         const QList<Notice> posted = f.postedNotices();
@@ -102,8 +103,8 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         await(c.refreshDebts(false));
         const int loads = f.backend.count(u"orvex-api/debts/list.php"_s);
-        auto first = c.cancelSinglePartial(u"42"_s, u"ali"_s);
-        await(c.cancelSinglePartial(u"42"_s, u"ali"_s)); // same key while the first runs: ignored
+        auto first = c.debts().cancelSinglePartial(u"7"_s, u"42"_s, u"ali"_s);
+        await(c.debts().cancelSinglePartial(u"7"_s, u"42"_s, u"ali"_s)); // same key while the first runs: ignored
         await(std::move(first));
         QCOMPARE(f.backend.count(path), 1);
         const RecordedRequest sent = f.backend.requestsTo(path).first();
@@ -115,10 +116,39 @@ private slots:
         QVERIFY(c.state().busyKeys.isEmpty());
 
         f.backend.enqueue(u"orvex-api/debts/cancel_partial.php"_s, FakeReply::failure(u"Nothing to cancel"_s, 422));
-        await(c.cancelPartial(u"ali"_s));
+        await(c.debts().cancelPartial(u"7"_s, u"ali"_s));
         QCOMPARE(f.postedNotices().last().text, std::optional(u"Nothing to cancel"_s));
         QCOMPARE(f.postedNotices().last().kind, NoticeKind::error);
         QVERIFY(f.postedNotices().last().shown());
+    }
+
+    // A cancel goes to the router it was confirmed for, through the debt runner: without a router
+    // nothing is sent (it used to leave with an empty router_id).
+    void cancelsKeepTheirRouter_data()
+    {
+        QTest::addColumn<QString>("router");
+        QTest::addColumn<QString>("sent"); // "" nothing sent
+        QTest::newRow("no debts router") << QString() << QString();
+        QTest::newRow("confirmed for another router") << u"3"_s << u"3"_s;
+    }
+
+    void cancelsKeepTheirRouter()
+    {
+        QFETCH(QString, router);
+        QFETCH(QString, sent);
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
+        f.backend.setFallback(FakeReply::success());
+        auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
+        await(c.debts().cancelPartial(router, u"ali"_s));
+        await(c.debts().cancelSinglePartial(router, u"42"_s, u"ali"_s));
+        for (const QString& path :
+            {u"orvex-api/debts/cancel_partial.php"_s, u"orvex-api/debts/cancel_single_partial.php"_s}) {
+            QCOMPARE(f.backend.count(path), sent.isEmpty() ? 0 : 1);
+            if (!sent.isEmpty())
+                QCOMPARE(f.backend.requestsTo(path).first().field(u"router_id"_s), sent);
+        }
+        QVERIFY(c.state().busyKeys.isEmpty());
     }
 
     // A partial payment that meets a server error is kept for a replay as the other payments
@@ -158,13 +188,13 @@ private slots:
         Debtor debtor;
         debtor.username = u"ali"_s;
         debtor.phoneNumber = u"+964 770"_s;
-        c.sendClearReceipt(debtor);
+        c.debts().sendClearReceipt(debtor);
         QTRY_COMPARE(f.backend.count(kSend), 1);
         const RecordedRequest sent = f.backend.requestsTo(kSend).first();
         QCOMPARE(fieldOf(sent, u"phone"_s), u"+964 770"_s);
         QCOMPARE(fieldOf(sent, u"message"_s), appText(u"en", "default_clear_template").replace(u"{name}"_s, u"ali"_s));
         debtor.phoneNumber.clear();
-        c.sendClearReceipt(debtor);
+        c.debts().sendClearReceipt(debtor);
         QTest::qWait(50);
         QCOMPARE(f.backend.count(kSend), 1);
     }
@@ -202,7 +232,7 @@ private slots:
         await(c.refreshDebts(false));
         await(c.loadWhatsAppTemplates());
         QVERIFY(c.state().whatsAppTemplates.sendOnPartial);
-        const auto receipt = c.preparePartialReceipt(u"ali"_s, amount);
+        const auto receipt = c.debts().preparePartialReceipt(u"ali"_s, amount);
         QCOMPARE(receipt.prepared, prepared);
         QCOMPARE(!receipt.message.isEmpty(), message);
         QCOMPARE(receipt.phone.isEmpty(), !message);

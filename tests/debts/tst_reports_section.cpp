@@ -1,3 +1,5 @@
+#include "app/base/bidi_text.h"
+#include "app/base/texts.h"
 #include "app/debts/report_text.h"
 #include "app/debts/ui/pdf_preview_page.h"
 #include "app/debts/ui/reports_section.h"
@@ -5,10 +7,13 @@
 #include "app/kit/app_navigator.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
+#include "app/platform/sharing.h"
 #include "tests/controller/controller_fixture.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -88,6 +93,17 @@ struct Window
     }
 };
 
+// Keeps nothing and opens nothing: answers as the desktop does when no program opens the copy.
+class KeptButNotOpened final : public Sharing
+{
+public:
+    QCoro::Task<PlatformResult<QString>> shareFile(SharedFile file, QString) override
+    {
+        co_return PlatformResult<QString>::failure(
+            {Sharing::kSavedNotOpened.toString(), QDir::home().filePath(u"Documents/Orvex Pro/"_s + file.fileName)});
+    }
+};
+
 } // namespace
 
 // The reports page over a live controller: what the cards count, the months offered, one report
@@ -152,6 +168,37 @@ private slots:
         w.button(u"reportAction_month"_s)->click();
         QVERIFY(QTest::qWaitFor([&] { return w.previews.size() == 2 && w.preview(); }, 10000));
         QCOMPARE(w.preview()->fileName(), u"debts_2025-03.pdf"_s);
+    }
+
+    // A copy kept but opened by nothing: the user learns where it is, in his language, not the
+    // platform's message.
+    void shareSaysWhereTheCopyWasKept_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << u"en"_s << u"Saved to ~/Documents/Orvex Pro/%1, but no program here opens PDF files"_s;
+        QTest::newRow("ar") << u"ar"_s
+                            << u"حُفظ الملف في ~/Documents/Orvex Pro/%1، لكن لا يوجد برنامج هنا يفتح ملفات PDF"_s;
+    }
+    void shareSaysWhereTheCopyWasKept()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        PluginRegistry registry;
+        registry.add(std::make_unique<KeptButNotOpened>());
+        setPluginRegistry(&registry);
+        const auto restore = qScopeGuard([] {
+            setPluginRegistry(nullptr);
+            LanguageScope::current().setCode(u"en"_s);
+        });
+        Window w;
+        LanguageScope::current().setCode(language);
+        w.button(u"reportAction_all"_s)->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.preview() != nullptr; }, 10000));
+        ReportPreviewPage* preview = w.preview();
+        preview->findChild<QAbstractButton*>(u"reportShare"_s)->click();
+        QVERIFY(QTest::qWaitFor([&] { return !w.toast().isEmpty(); }, 5000));
+        QCOMPARE(withoutIsolates(w.toast()), expected.arg(preview->fileName()));
     }
 
     void failedInventoryReachesTheUser()

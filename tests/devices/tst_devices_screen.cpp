@@ -144,11 +144,13 @@ private slots:
             screen->setCategory(0);
             auto* north = screen->findChild<DeviceCard*>(u"sector-11"_s);
             QTRY_VERIFY(north);
-            detach(screen->state().toggleLiveTraffic(north->device()));
+            // The card may be built again by a poll meanwhile: keep the record, not the card.
+            const MonitoredDevice northDevice = north->device();
+            detach(screen->state().toggleLiveTraffic(northDevice));
             QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-11"_s)->panel()->isVisible());
             QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-11"_s)->panel()->txText().endsWith(u"Mbps"_s));
             shoot(screen.get(), u"devices_card_open_"_s + look);
-            detach(screen->state().toggleLiveTraffic(north->device()));
+            detach(screen->state().toggleLiveTraffic(northDevice));
 
             // The search: a filter of the down devices, then a query that matches nothing.
             f.filter.toggleSearch();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -145,6 +146,49 @@ private slots:
         // Toasts and the undo banner say their Arabic right to left.
         QCOMPARE(hook.ask(u"banner"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
+        stopProgram(app, hook);
+    }
+
+    // Ending the program (SIGTERM, as closing the window does) while a payment's undo banner
+    // still counts down must not lose the payment: it is sent or queued on disk before the end,
+    // and a restart sends what waits.
+    void paymentInItsUndoBannerSurvivesTheEndOfTheRun()
+    {
+        QTemporaryDir home;
+        orvex::sample::SampleBackend backend(orvex::sample::SampleBackend::Options{});
+        QVERIFY(backend.start() != 0);
+        QStringList paid;
+        backend.setObserver([&](const orvex::sample::SampleRequest& r) {
+            if (r.path() == u"orvex-api/debts/pay_remaining.php")
+                paid.append(r.text(u"client_op_id"));
+        });
+        const QString hookName = u"orvex-e2e-banner-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+        {
+            QProcess app;
+            launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+            QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
+            QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+            QVERIFY(clickWhenShown(hook, u"shell.tab.debts"_s));
+            QVERIFY(clickWhenShown(hook, u"payAll"_s));
+            QVERIFY(clickWhenShown(hook, u"confirm"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"bannerkey"_s).startsWith(u"payAll:"_s), 20000);
+            QCOMPARE(paid.size(), 0);
+            app.terminate();
+            QVERIFY(app.waitForFinished(10000));
+            hook.forgetProgram();
+        }
+        // Sent before the end, or sent by the restart from the outbox; once, by its id.
+        QProcess app;
+        launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!paid.isEmpty(), 20000);
+        QCOMPARE(QSet<QString>(paid.cbegin(), paid.cend()).size(), 1);
         stopProgram(app, hook);
     }
 

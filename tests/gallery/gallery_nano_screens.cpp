@@ -202,7 +202,7 @@ QWidget* sheetPage(const char* ar, const char* en, Make make, const std::functio
     world.adopt(root);
     const NanoScreenContext context = world.context(false);
     QTimer::singleShot(
-        0, root, [root, context, make] { detach(showModalBottomSheet(root, nanoSheetFrame(make(context)))); });
+        0, root, [root, context, make] { detach(showModalBottomSheet(root, nanoSheetFrame(make(context), 0.92))); });
     return root;
 }
 

@@ -10,11 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QWidget* problemPage(StoreProblem problem, const QString& detail)
+QWidget* problemPage(StoreProblem problem, const QString& detail, int queued = 0)
 {
     return new StoreProblemScreen(
-        problem, LanguageScope::current().code(), detail, [] {}, [] {});
+        problem, LanguageScope::current().code(), detail, [] {}, [] {}, queued);
 }
+
+const QString kPrefs = u"/home/ali/.local/share/Orvex/Orvex Pro/prefs.sqlite"_s;
 
 GalleryRegistrar setAside{{u"store-damaged-set-aside"_s,
     [] {
@@ -28,6 +30,12 @@ GalleryRegistrar unusable{{u"store-unusable"_s,
             StoreProblem::unusable, u"/home/ali/.local/share/Orvex/Orvex Pro/prefs.sqlite\ndatabase or disk is full"_s);
     },
     {420, 760}}};
+GalleryRegistrar setAsideQueued{{u"store-damaged-set-aside-queued"_s,
+    [] { return problemPage(StoreProblem::setAside, kPrefs + u".damaged-20261217-151200"_s, 3); }, {420, 760}}};
+GalleryRegistrar full{{u"store-full"_s,
+    [] { return problemPage(StoreProblem::full, kPrefs + u"\ndatabase or disk is full"_s); }, {420, 760}}};
+GalleryRegistrar locked{{u"store-locked"_s,
+    [] { return problemPage(StoreProblem::locked, kPrefs + u"\ndatabase is locked"_s); }, {420, 760}}};
 GalleryRegistrar inUse{{u"store-in-use"_s, [] { return problemPage(StoreProblem::inUse, {}); }, {420, 760}}};
 
 } // namespace

@@ -118,7 +118,7 @@ private slots:
         root.show();
         auto* panel = new NanoPanel(context(), {u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt});
         QPointer<NanoPanel> guard(panel);
-        detach(showModalBottomSheet(&root, nanoSheetFrame(panel)));
+        detach(showModalBottomSheet(&root, nanoSheetFrame(panel, 0.88)));
         QVERIFY(QTest::qWaitFor([&] { return panel->signalCard() && panel->signalCard()->isVisible(); }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return !panel->isResizing(); }, 3000));
         auto* scroll = panel->findChild<QScrollArea*>(u"nanoPanelScroll"_s);
@@ -146,7 +146,7 @@ private slots:
         root.resize(420, 860);
         root.show();
         auto* panel = new NanoPanel(context(), {u"7"_s, u"ali"_s, u"Ali"_s, {}, std::nullopt});
-        detach(showModalBottomSheet(&root, nanoSheetFrame(panel)));
+        detach(showModalBottomSheet(&root, nanoSheetFrame(panel, 0.88)));
         QVERIFY(panel->menuButton());
         QCOMPARE(panel->menuButton()->toolTip(), nanoFindByMacText());
         detach(panel->openDiscovery());

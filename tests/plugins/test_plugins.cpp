@@ -251,6 +251,9 @@ private slots:
         const auto result = QCoro::waitFor(sharing.shareFile({"x", u"a.pdf"_s, u"application/pdf"_s}, {}));
         QVERIFY(!result.ok());
         QVERIFY(QFile::exists(dir.filePath(u"a.pdf"_s)));
+        // The screen can tell the user where the copy is.
+        QCOMPARE(result.error().code, Sharing::kSavedNotOpened.toString());
+        QCOMPARE(result.error().message, dir.filePath(u"a.pdf"_s));
     }
 
     void firebaseIsNotAvailable()

@@ -143,6 +143,8 @@ private slots:
         QCOMPARE(languageCodeOf(), frameLanguage);
         QCOMPARE(root.layoutDirection(), direction);
         QCOMPARE(QLocale().name().left(2), locale);
+        // The toolkit's own dialogs (printing) speak the same language.
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print") != u"Print"_s, locale == u"ar");
     }
 
     void offlineTurnsTheAccentRed()

@@ -104,6 +104,26 @@ private slots:
         QCOMPARE(port.googleCalls, 1);
     }
 
+    // Ticking "Remember me" takes the keys: Enter then signs in, as from the password field, and
+    // the space bar ticks it again.
+    void enterAfterTickingRememberMeSignsIn()
+    {
+        FakePort port;
+        LoginScreen screen(&port);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        screen.usernameEdit()->setText(u"ali"_s);
+        screen.passwordEdit()->setText(u"pw"_s);
+        QWidget* remember = child<QWidget>(&screen, "rememberRow");
+        click(remember);
+        QVERIFY(screen.rememberMe());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &screen, Qt::Key_Return);
+        QCOMPARE(port.signIns.size(), 1);
+        QCOMPARE(port.signIns.first(), std::make_tuple(u"ali"_s, u"pw"_s, true));
+        QTest::keyClick(remember, Qt::Key_Space);
+        QVERIFY(!screen.rememberMe());
+    }
+
     void busyDisablesEveryAction()
     {
         FakePort port;

@@ -31,11 +31,14 @@
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/ink_span.h"
 #include "tests/support/own_frame_tabs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -187,6 +190,33 @@ private slots:
         qApp->setProperty("orvexBuild", QVariant());
         QVERIFY(line);
         QCOMPARE(line->text(), u"v2.4.0 (31)"_s);
+    }
+
+    // The label stands beside its icon on the start side, in both directions (the application's
+    // direction is turned too, as a language change does).
+    void menuLabelStandsBesideItsIcon_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << u"ar"_s;
+        QTest::newRow("en") << u"en"_s;
+    }
+    void menuLabelStandsBesideItsIcon()
+    {
+        QFETCH(QString, language);
+        const Qt::LayoutDirection dir = textDirectionOf(language);
+        QApplication::setLayoutDirection(dir);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        ShellMenuEntry entry(u"change_system"_s, appText(language, "back_to_servers"), Icon::router, Qt::red);
+        entry.setLayoutDirection(dir);
+        entry.resize(360, 52);
+        const auto ink = test::inkColumns(entry.grab().toImage(), appColors().text);
+        QVERIFY(ink);
+        // The icon box takes 12..44 from the start; the label begins 12 after it.
+        if (dir == Qt::RightToLeft)
+            QVERIFY2(
+                ink->second >= 360 - 44 - 12 - 6 && ink->second <= 360 - 44, qPrintable(QString::number(ink->second)));
+        else
+            QVERIFY2(ink->first <= 44 + 12 + 6 && ink->first >= 44, qPrintable(QString::number(ink->first)));
     }
 
     void heroRingJumpsFromRestAndAnimatesRealMoves()

@@ -1,5 +1,8 @@
 #include "app/shell/store_problem_screen.h"
 
+#include "app/base/texts.h"
+#include "app/kit/app_theme.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
@@ -34,6 +37,60 @@ private slots:
             button->click();
             QCOMPARE(primary, 1);
         }
+    }
+
+    // A full disk and a held lock offer a retry and a way out; a file set aside with queued
+    // operations still readable offers to send them or to go on without them.
+    void buttonsFitTheProblem_data()
+    {
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QString>("second"); // empty: none
+        QTest::newRow("full") << int(StoreProblem::full) << 0 << u"retry"_s << u"close"_s;
+        QTest::newRow("locked") << int(StoreProblem::locked) << 0 << u"retry"_s << u"close"_s;
+        QTest::newRow("set aside") << int(StoreProblem::setAside) << 0 << u"store_continue"_s << QString();
+        QTest::newRow("set aside, queued")
+            << int(StoreProblem::setAside) << 3 << u"store_send_queued"_s << u"store_continue_without"_s;
+    }
+    void buttonsFitTheProblem()
+    {
+        QFETCH(int, problem);
+        QFETCH(int, queued);
+        QFETCH(QString, primary);
+        QFETCH(QString, second);
+        int primaries = 0, seconds = 0;
+        StoreProblemScreen screen(
+            StoreProblem(problem), u"en"_s, u"/x/prefs.sqlite"_s, [&] { ++primaries; }, [&] { ++seconds; }, queued);
+        auto* first = screen.findChild<QAbstractButton*>(u"storeProblemPrimary"_s);
+        QCOMPARE(first->text(), appText(u"en"_s, primary.toLatin1().constData()));
+        auto* other = screen.findChild<QAbstractButton*>(u"storeProblemClose"_s);
+        QCOMPARE(bool(other), !second.isEmpty());
+        if (other) {
+            QCOMPARE(other->text(), appText(u"en"_s, second.toLatin1().constData()));
+            other->click();
+        }
+        first->click();
+        QCOMPARE(primaries, 1);
+        QCOMPARE(seconds, other ? 1 : 0);
+        auto* count = screen.findChild<QLabel*>(u"storeProblemQueued"_s);
+        QCOMPARE(bool(count), queued > 0);
+        if (count)
+            QVERIFY(count->text().contains(u"3"_s));
+    }
+
+    // Made while the theme was dark, the texts follow the light theme it turns to: the title is
+    // the theme's text colour, not the dark theme's near-white on a light page.
+    void textsFollowTheTheme()
+    {
+        AppTheme::instance().setLight(false);
+        StoreProblemScreen screen(StoreProblem::setAside, u"en"_s, u"/x/prefs.sqlite.damaged-1"_s, {});
+        AppTheme::instance().setLight(true);
+        for (QLabel* label : screen.findChildren<QLabel*>()) {
+            const QColor text = label->palette().color(QPalette::WindowText);
+            QVERIFY(text == appColors().text || text == appColors().secondaryText);
+        }
+        QVERIFY(appColors().text.lightness() < 100);
     }
 };
 

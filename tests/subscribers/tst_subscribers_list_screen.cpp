@@ -10,6 +10,7 @@
 #include "tests/controller/controller_fixture.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -232,6 +233,34 @@ private slots:
         QCOMPARE(w.screen->windowDays(), 7);
         Window unknown(c, u"nonsense"_s);
         QCOMPARE(unknown.screen->titleText(), u"All Users"_s);
+    }
+
+    // The chosen day window is scrolled into view when the view opens, in a narrow window and
+    // right to left too.
+    void chosenWindowChipStaysInView()
+    {
+        LanguageScope::current().setCode(u"ar"_s);
+        const auto restore = qScopeGuard([] { LanguageScope::current().setCode(u"en"_s); });
+        ControllerFixture f;
+        AppController& c = startWith(f);
+        Window w(c, u"expiring_soon"_s);
+        w.root.setLayoutDirection(Qt::RightToLeft);
+        w.root.resize(380, 800);
+        w.screen->selectWindow(30);
+        w.screen->selectView(u"online"_s);
+        w.screen->selectView(u"expiring_soon"_s);
+        ListChip* chosen = nullptr;
+        for (ListChip* chip : w.screen->windowChips())
+            if (chip->isSelected())
+                chosen = chip;
+        QVERIFY(chosen);
+        QCOMPARE(chosen->property("days").toInt(), 30);
+        const auto inView = [&] {
+            const QWidget* viewport = chosen->parentWidget()->parentWidget();
+            const QRect shown(chosen->mapTo(viewport, QPoint()), chosen->size());
+            return viewport->rect().contains(shown);
+        };
+        QTRY_VERIFY(inView());
     }
 
     void profilePickerOffersOnlyWhatItHas()

@@ -196,6 +196,24 @@ private slots:
         QCOMPARE(f.screen->isEmptyMessageShown(), expected.isEmpty());
     }
 
+    // Built in Arabic, the screen turns with a change of language as the root turns the window:
+    // direction and every text, the cards' included.
+    void followsALanguageChange()
+    {
+        LanguageScope::current().setCode(u"ar"_s);
+        Fixture f(nextPath(), &m_vault, userWithRole(u"admin"_s));
+        f.gate.answer(AccountSystemsStatus{});
+        QTRY_VERIFY(!f.screen->visibleCards().isEmpty());
+        QCOMPARE(f.screen->layoutDirection(), Qt::RightToLeft);
+        LanguageScope::current().setCode(u"en"_s);
+        f.window->setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(f.screen->layoutDirection(), Qt::LeftToRight);
+        const SystemCard* card = f.screen->visibleCards().constFirst();
+        QCOMPARE(card->helpButton()->toolTip(), u"What is this?"_s);
+        QCOMPARE(card->defaultButton()->toolTip(), u"Set as default"_s);
+        QCOMPARE(card->accessibleName(), card->entry().nameEn);
+    }
+
     void collectorSeesCardsOnceRefreshBringsAccess()
     {
         Fixture f(nextPath(), &m_vault, userWithRole(u"collector"_s));

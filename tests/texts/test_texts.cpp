@@ -77,6 +77,8 @@ private slots:
     void parseIntText_data();
     void parseIntText();
     void intFromTextField();
+    void isolatedName_data();
+    void isolatedName();
     void userHasPermission_data();
     void userHasPermission();
     void parseTable_data();
@@ -235,6 +237,29 @@ void TestTexts::parseIntText()
     QFETCH(std::optional<qint64>, expected);
     QCOMPARE(toAsciiDigits(text), digits);
     QCOMPARE(orvex::parseIntText(text), expected);
+}
+
+void TestTexts::isolatedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), lrm(QChar(0x200E)), rlm(QChar(0x200F));
+    QTest::newRow("latin") << u"Ali"_s << lrm + fsi + u"Ali"_s + pdi;
+    QTest::newRow("arabic") << u"علي حسن"_s << rlm + fsi + u"علي حسن"_s + pdi;
+    QTest::newRow("digits only") << u"0770"_s << fsi + u"0770"_s + pdi;
+    QTest::newRow("line breaks") << u"Ali\r\nHassan"_s << lrm + fsi + u"Ali  Hassan"_s + pdi;
+    QTest::newRow("controls and separators") << u"A\tB\u0007C\u2028D"_s << lrm + fsi + u"A B C D"_s + pdi;
+    QTest::newRow("unclosed override") << u"\u202Eevil"_s << lrm + fsi + u"evil"_s + pdi;
+    QTest::newRow("isolates of its own") << u"a\u2069b\u2067c"_s << lrm + fsi + u"abc"_s + pdi;
+    QTest::newRow("joiners and marks kept") << u"لا\u200Dم\u200F"_s << rlm + fsi + u"لا\u200Dم\u200F"_s + pdi;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestTexts::isolatedName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(orvex::isolatedName(name), shown);
 }
 
 void TestTexts::intFromTextField()

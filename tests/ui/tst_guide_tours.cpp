@@ -400,6 +400,40 @@ private slots:
         QCOMPARE(Haptics::instance().count(HapticKind::lightImpact), haptics + 1);
     }
 
+    // While the notice stands, its rings and countdown repaint only what moves: never the whole
+    // notice, and the page under it pauses its own loops until it closes.
+    void introRepaintsOnlyWhatMoves()
+    {
+        Stage s;
+        auto* ticking = new AnimationActivity(s.page);
+        [](QWidget* context) -> QCoro::Task<> {
+            auto intro = showGuideIntro(context);
+            co_await std::move(intro);
+        }(s.page);
+        QTRY_VERIFY(s.intro());
+        GuideIntroNotice* notice = s.intro();
+        QTRY_VERIFY(ModalRoute::of(notice)->entrance() >= 1);
+        QVERIFY(!ticking->isActive());
+        QTRY_VERIFY(notice->isReady());
+        struct Paints final : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } onNotice;
+        notice->installEventFilter(&onNotice);
+        const qreal before = notice->ripple();
+        QTRY_VERIFY(std::abs(notice->ripple() - before) > 0.05);
+        QTest::qWait(100);
+        QCOMPARE(onNotice.count, 0);
+        QTest::mouseClick(notice->button(), Qt::LeftButton);
+        QTRY_VERIFY(!s.intro());
+        QTRY_VERIFY(ticking->isActive());
+    }
+
     void introFillGrowsFromTheReadingStart_data()
     {
         QTest::addColumn<QString>("language");

@@ -659,6 +659,90 @@ private slots:
         sendMouse(body, frame, QEvent::MouseButtonRelease, {50, 60}, 2400);
         QVERIFY(!r->done);
     }
+
+    // A sheet with an extent opens at its first height, is pulled up to its top and down to its
+    // least height, and only then does the pull close it.
+    void sheetWithAnExtentGrowsAndShrinksBeforeItCloses()
+    {
+        test::ScaledClock clock(50);
+        Window w;
+        auto* frame = new BottomSheetFrame;
+        frame->setExtent({0.5, 0.4, 0.9});
+        auto* body = new QLabel(QStringLiteral("sheet"));
+        frame->setContent(body);
+        auto r = track(showModalBottomSheet(w.nav, frame));
+        const int full = w.root.height();
+        QTRY_VERIFY(frame->isVisible() && frame->geometry().bottom() == full - 1);
+        QCOMPARE(frame->height(), qRound(full * 0.5));
+
+        // Positions in the window's coordinates: the sheet moves under the pointer.
+        QPointF at(50, full - frame->height() + 20);
+        sendMouse(body, &w.root, QEvent::MouseButtonPress, at, 0);
+        sendMouse(body, &w.root, QEvent::MouseMove, at - QPointF(0, 30), 10);
+        QCOMPARE(frame->height(), qRound(full * 0.5) + 30);
+        sendMouse(body, &w.root, QEvent::MouseMove, at - QPointF(0, full), 400);
+        sendMouse(body, &w.root, QEvent::MouseButtonRelease, at - QPointF(0, full), 800);
+        QCOMPARE(frame->height(), qRound(full * 0.9));
+        QCOMPARE(frame->geometry().bottom(), full - 1);
+        QVERIFY(!frame->isClosing());
+
+        at = QPointF(50, full - frame->height() + 20);
+        sendMouse(body, &w.root, QEvent::MouseButtonPress, at, 1000);
+        sendMouse(body, &w.root, QEvent::MouseMove, at + QPointF(0, 30), 1010);
+        sendMouse(body, &w.root, QEvent::MouseMove, at + QPointF(0, full * 0.5), 1400);
+        QCOMPARE(frame->height(), qRound(full * 0.4));
+        QCOMPARE(frame->offset(), 0.0);
+        QVERIFY(!r->done);
+        sendMouse(body, &w.root, QEvent::MouseMove, at + QPointF(0, full * 0.5 + full * 0.2), 1800);
+        QVERIFY(frame->offset() > frame->height() / 3.0);
+        sendMouse(body, &w.root, QEvent::MouseMove, at + QPointF(0, full * 0.5 + full * 0.2), 2200);
+        sendMouse(body, &w.root, QEvent::MouseButtonRelease, at + QPointF(0, full * 0.5 + full * 0.2), 2200);
+        QTRY_VERIFY(r->done);
+    }
+
+    // Opening at the content's height counts what its scroll view holds, up to the top.
+    void sheetWithAnExtentOpensAtItsContentsHeight_data()
+    {
+        QTest::addColumn<int>("inner");
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("short") << 150 << false;
+        QTest::newRow("taller than the window") << 2000 << true;
+    }
+    void sheetWithAnExtentOpensAtItsContentsHeight()
+    {
+        QFETCH(int, inner);
+        QFETCH(bool, capped);
+        Window w;
+        auto* frame = new BottomSheetFrame;
+        frame->setExtent({0, 0.5, 0.8});
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* held = new QWidget;
+        held->setMinimumHeight(inner);
+        scroll->setWidget(held);
+        frame->setContent(scroll, scroll);
+        auto r = track(showModalBottomSheet(w.nav, frame));
+        const int full = w.root.height();
+        QTRY_VERIFY(frame->isVisible() && frame->geometry().bottom() == full - 1);
+        if (capped)
+            QCOMPARE(frame->height(), qRound(full * 0.8));
+        else
+            QVERIFY2(
+                frame->height() >= inner && frame->height() < full / 2, qPrintable(QString::number(frame->height())));
+    }
+
+    // A layout that centres the drag handle gives it its width: it showed nothing before.
+    void centredDragHandleIsDrawn()
+    {
+        QWidget sheet;
+        auto* column = new QVBoxLayout(&sheet);
+        auto* handle = new SheetDragHandle;
+        column->addWidget(handle, 0, Qt::AlignHCenter);
+        sheet.resize(300, 100);
+        sheet.show();
+        QTRY_COMPARE(handle->width(), SheetDragHandle::kWidth);
+    }
 };
 
 QTEST_MAIN(TestNavigation)

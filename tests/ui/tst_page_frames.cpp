@@ -1,3 +1,4 @@
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/error_retry_view.h"
@@ -139,7 +140,7 @@ void TestPageFrames::retryRunsTheLoadAndShowsPlainText()
     QCOMPARE(loads, 2);
     auto* label = view.findChild<QLabel*>();
     QVERIFY(label);
-    QCOMPARE(label->text(), message);
+    QCOMPARE(withoutIsolates(label->text()), message);
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QVERIFY(label->wordWrap());
 }

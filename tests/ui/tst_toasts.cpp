@@ -1,13 +1,17 @@
+#include "app/base/bidi_text.h"
 #include "app/kit/haptics.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
 #include "tests/support/scaled_clock.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace orvex;
+using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
@@ -217,6 +221,35 @@ private slots:
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(200, 30));
         QTRY_VERIFY(view.isNull());
         QCOMPARE(removed.size(), 1);
+    }
+
+    // A backend's English message in the Arabic program keeps its full stop at its end, an Arabic
+    // name in an English line keeps its words in order: the text takes its own script's direction.
+    void outsideTextsReadInTheirOwnDirection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::LayoutDirection>("paragraph");
+        QTest::newRow("English in Arabic") << u"The secret code is wrong."_s << Qt::RightToLeft;
+        QTest::newRow("Arabic in English") << u"نور الزيدي."_s << Qt::LeftToRight;
+    }
+    void outsideTextsReadInTheirOwnDirection()
+    {
+        QFETCH(QString, text);
+        QFETCH(Qt::LayoutDirection, paragraph);
+        // Drawn at the same place in a paragraph of the given direction, or of the text's own.
+        const auto drawn = [](const QString& shown, Qt::LayoutDirection direction) {
+            QImage image(420, 40, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setPen(Qt::black);
+            p.setLayoutDirection(direction);
+            p.drawText(image.rect(), int(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter), shown);
+            return image;
+        };
+        const Qt::LayoutDirection own = paragraph == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+        QVERIFY(drawn(text, paragraph) != drawn(text, own)); // the fault, shown
+        QCOMPARE(drawn(inOwnDirection(text), paragraph), drawn(text, own));
+        QCOMPARE(withoutIsolates(inOwnDirection(text)), text);
     }
 
     void cardFollowsTheTextAndTheWindow()

@@ -1,9 +1,11 @@
 #include "app/debts/ui/add_debt_sheet.h"
+#include "app/debts/debts_notifier.h"
 
 #include "app/base/detach.h"
 #include "app/base/phone_links.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/debt_card.h"
+#include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/payment_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -18,6 +20,7 @@
 #include "app/platform/url_launcher.h"
 #include "app/session/app_controller.h"
 
+#include <QAbstractScrollArea>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -33,11 +36,6 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
-QColor sheetColor()
-{
-    return appColors().light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27);
-}
-
 QString initialsOf(const QString& title)
 {
     const QStringList words = title.simplified().split(u' ', Qt::SkipEmptyParts);
@@ -163,7 +161,7 @@ AddDebtSheet::AddDebtSheet(AppController* controller, AddSpecialDebt addDebt, QW
     column->addWidget(m_search);
     connect(m_search, &BoxedTextField::textChanged, this, [this](const QString& text) {
         if (m_controller)
-            m_controller->setDebtSubscriberQuery(text);
+            m_controller->debts().setDebtSubscriberQuery(text);
     });
 
     m_spinner = new CircularSpinner(26, 2.6, this);
@@ -203,7 +201,7 @@ AddDebtSheet::AddDebtSheet(AppController* controller, AddSpecialDebt addDebt, QW
         QPointer<AppController> controller = m_controller;
         QTimer::singleShot(0, this, [controller] {
             if (controller)
-                detach(controller->loadDebtSubscribers());
+                detach(controller->debts().loadDebtSubscribers());
         });
     }
     rebuild();
@@ -365,15 +363,17 @@ void SubscriberQuickActions::paintEvent(QPaintEvent*) { }
 
 void showAddDebtSheet(QWidget* context, AppController* controller, AddSpecialDebt addDebt)
 {
-    auto* frame = new BottomSheetFrame(sheetColor(), 24);
-    frame->setContent(new AddDebtSheet(controller, std::move(addDebt)));
+    auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 24);
+    auto* sheet = new AddDebtSheet(controller, std::move(addDebt));
+    frame->setContent(sheet, sheet->findChild<QAbstractScrollArea*>());
+    frame->setExtent({0.85, 0.5, 0.95});
     detach(showModalBottomSheet(context, frame));
 }
 
 void showSubscriberQuickActions(
     QWidget* context, const DebtSubscriber& subscriber, AddSpecialDebt addDebt, bool showPhone)
 {
-    auto* frame = new BottomSheetFrame(sheetColor(), 24);
+    auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 24);
     frame->setContent(new SubscriberQuickActions(subscriber, std::move(addDebt), showPhone));
     detach(showModalBottomSheet(context, frame));
 }

@@ -371,7 +371,8 @@ void DebtorHeaderRow::paintEvent(QPaintEvent*)
     nf.setStrikeOut(m_debtor.deleted);
     p.setFont(nf);
     p.setPen(m_debtor.deleted ? ds::deletedGrey() : c.text);
-    const QString name = QFontMetricsF(nf).elidedText(debtorName(m_debtor), Qt::ElideRight, g.name.width());
+    const QString name
+        = QFontMetricsF(nf).elidedText(isolatedName(debtorName(m_debtor)), Qt::ElideRight, g.name.width());
     p.drawText(visual(g.name), start | Qt::AlignVCenter, name);
 
     p.setFont(chipFont());
@@ -628,7 +629,7 @@ void DeletedDebtorOverlay::setDebtor(const Debtor& debtor)
 {
     m_debtor = debtor;
     const QString line = pickByLanguage(m_language, u"المشترك محذوف من الساس · "_s, u"Deleted at the panel · "_s)
-        + debtorName(debtor) + u" · "_s + formatThousands(debtor.totalDebtFull);
+        + isolatedName(debtorName(debtor)) + u" · "_s + formatThousands(debtor.totalDebtFull);
     m_line->setText(QFontMetricsF(m_line->font()).elidedText(line, Qt::ElideRight, std::max(40, width() - 60)));
     m_line->setToolTip(line);
 }
@@ -886,9 +887,13 @@ void DebtListEntry::rebuildBody()
             row->setContentsMargins(4, 0, 4, 4);
             auto* icon = new IconLabel(Icon::info, 16);
             icon->setColor(appColors().secondaryText);
-            auto* text = new QLabel(
-                pickByLanguage(lang, u"كل تفعيل دين مستقل: اضغط على أي دين لتسديده وحده، أو «تسديد كامل» للكل."_s,
-                    u"Each activation is its own debt: tap one to settle it alone, or “pay all” for every one."_s));
+            // Who has no full payment button is not told of it.
+            auto* text = new QLabel(permitted(u"pay_full"_s)
+                    ? pickByLanguage(lang, u"كل تفعيل دين مستقل: اضغط على أي دين لتسديده وحده، أو «تسديد كامل» للكل."_s,
+                        u"Each activation is its own debt: tap one to settle it alone, or “pay all” for every one."_s)
+                    : pickByLanguage(lang, u"كل تفعيل دين مستقل: اضغط على أي دين لتسديده وحده."_s,
+                        u"Each activation is its own debt: tap one to settle it alone."_s));
+            text->setObjectName(u"activationHint"_s);
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);
             text->setFont(appFont(11, 500));

@@ -7,6 +7,7 @@
 #include "app/debts/debt_item_title.h"
 #include "app/debts/debt_operations.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_style.h"
@@ -63,14 +64,14 @@ void commitWhenFree(QPointer<AppController> controller, const QString& busyKey, 
 {
     if (!controller)
         return;
-    if (!controller->isDebtBusy(busyKey)) {
+    if (!controller->debts().isBusy(busyKey)) {
         commit();
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection
         = QObject::connect(controller, &AppController::changed, controller, [controller, busyKey, commit, connection] {
-              if (!controller || controller->isDebtBusy(busyKey))
+              if (!controller || controller->debts().isBusy(busyKey))
                   return;
               QObject::disconnect(*connection);
               commit();
@@ -225,7 +226,7 @@ public:
         auto* avatar = new DebtAvatar;
         avatar->setName(debtorAvatarName(debtor));
         auto* names = new QVBoxLayout;
-        auto* name = new QLabel(debtorName(debtor));
+        auto* name = new QLabel(isolatedName(debtorName(debtor)));
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         name->setFont(appFont(14, 800));
@@ -327,7 +328,7 @@ QCoro::Task<bool> showDebtConfirmSheet(
     QWidget* context, qint64 amount, Debtor debtor, QString message, QString title, QString totalLabel, Icon icon)
 {
     auto* content = new DebtConfirmSheet(amount, debtor, message, title, totalLabel, icon);
-    auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27), 24);
+    auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 24);
     frame->setContent(content);
     auto shown = showModalBottomSheet(context, frame);
     const auto result = co_await shown;
@@ -349,36 +350,36 @@ QCoro::Task<> DebtListEntry::payItem(DebtItem item)
     const bool monthly = item.type == u"monthly";
     QString message = appText(lang, "confirm_single_debt_payment_message");
     message.replace(u"%item"_s, label);
-    message.replace(u"%name"_s, name);
+    message.replace(u"%name"_s, isolatedName(name));
     auto asking = showDebtConfirmSheet(this, item.amountFull, debtor, message,
         appText(lang, "confirm_single_debt_payment_title"), label, monthly ? Icon::calendarToday : Icon::receipt);
     const bool confirmed = co_await asking;
     if (!confirmed || !controller || (!self && !rootNavigator()))
         co_return;
     const QString routerId = controller->state().debtsRouterId();
-    const QString paid = appText(lang, "paid") + u" · "_s + name;
+    const QString paid = appText(lang, "paid") + u" · "_s + isolatedName(name);
     if (monthly) {
         const QString monthKey = item.monthKey.value_or(QString());
         const QString row = item.rowUsername.value_or(QString());
-        detach(controller->markMonthPaid(routerId, u, monthKey, name, row, item.id.value_or(QString())));
+        detach(controller->debts().markMonthPaid(routerId, u, monthKey, name, row, item.id.value_or(QString())));
         if (!collector)
             showUndoBanner(paid, u"month:"_s + u + u':' + item.id.value_or(monthKey), label, {},
                 [controller, routerId, u, monthKey, row] {
                     if (controller)
-                        detach(controller->undoMonthPaid(routerId, u, monthKey, row));
+                        detach(controller->debts().undoMonthPaid(routerId, u, monthKey, row));
                 });
         co_return;
     }
     if (!item.id)
         co_return;
     const QString id = *item.id;
-    detach(controller->markSpecialPaid(routerId, u, id, name));
+    detach(controller->debts().markSpecialPaid(routerId, u, id, name));
     if (!collector)
         showUndoBanner(
             paid, u"special:"_s + u + u':' + id, label, {},
             [controller, routerId, u, id] {
                 if (controller)
-                    detach(controller->undoSpecialPaid(routerId, u, id));
+                    detach(controller->debts().undoSpecialPaid(routerId, u, id));
             },
             Icon::receipt, appColors().accent);
 }
@@ -405,7 +406,7 @@ QCoro::Task<> DebtListEntry::openSpecialDebtMenu(DebtItem item)
     if (choice == u"edit") {
         PaymentRequest request;
         request.confirmLabel = appText(lang, "save");
-        request.title = appText(lang, "edit_special_debt") + u" · "_s + name;
+        request.title = appText(lang, "edit_special_debt") + u" · "_s + isolatedName(name);
         request.withNote = true;
         request.initialAmount = item.amountFull;
         const QString note = item.note.value_or(QString());
@@ -429,7 +430,7 @@ QCoro::Task<> DebtListEntry::openSpecialDebtMenu(DebtItem item)
             fmt(amount) + u' ' + appText(lang, "currency_symbol"),
             [controller, routerId, amount, id, newNote, u, busyKey] {
                 commitWhenFree(controller, busyKey,
-                    [=] { detach(controller->editSpecialDebt(routerId, amount, id, newNote, u)); });
+                    [=] { detach(controller->debts().editSpecialDebt(routerId, amount, id, newNote, u)); });
             },
             {}, Icon::edit, appColors().accent);
         co_return;
@@ -456,7 +457,8 @@ QCoro::Task<> DebtListEntry::openSpecialDebtMenu(DebtItem item)
     showUndoBanner(
         appText(lang, "delete_special_debt"), busyKey, title,
         [controller, routerId, id, u, busyKey] {
-            commitWhenFree(controller, busyKey, [=] { detach(controller->deleteSpecialDebt(routerId, id, u)); });
+            commitWhenFree(
+                controller, busyKey, [=] { detach(controller->debts().deleteSpecialDebt(routerId, id, u)); });
         },
         {}, Icon::trash, ds::dangerRed());
 }
@@ -539,7 +541,7 @@ QCoro::Task<> DebtListEntry::addSpecialDebt()
     const QString name = debtorName(debtor);
     PaymentRequest request;
     request.confirmLabel = appText(lang, "add_debt");
-    request.title = appText(lang, "add_special_debt") + u" · "_s + name;
+    request.title = appText(lang, "add_special_debt") + u" · "_s + isolatedName(name);
     request.withNote = true;
     request.minAmount = 1000;
     request.step = 1000;
@@ -558,11 +560,12 @@ QCoro::Task<> DebtListEntry::addSpecialDebt()
     const QString phone = debtor.phoneNumber;
     // Keyed by what is added: a second, different debt during the banner's life is its own.
     showUndoBanner(
-        appText(lang, "add_special_debt") + u" · "_s + name, busyKey + u':' + QString::number(amount) + u':' + note,
+        appText(lang, "add_special_debt") + u" · "_s + isolatedName(name),
+        busyKey + u':' + QString::number(amount) + u':' + note,
         shownNote + u" — "_s + fmt(amount) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, amount, displayName, note, phone, u, busyKey] {
             commitWhenFree(controller, busyKey,
-                [=] { detach(controller->addSpecialDebt(routerId, amount, displayName, note, phone, u)); });
+                [=] { detach(controller->debts().addSpecialDebt(routerId, amount, displayName, note, phone, u)); });
         },
         {}, Icon::add, appColors().accent);
 }
@@ -581,7 +584,7 @@ QCoro::Task<> DebtListEntry::payPartial()
     const qint64 left = owed - pending;
     PaymentRequest request;
     request.confirmLabel = appText(lang, "confirm");
-    request.title = appText(lang, "partial_payment") + u" · "_s + name;
+    request.title = appText(lang, "partial_payment") + u" · "_s + isolatedName(name);
     request.minAmount = 1000;
     request.step = 1000;
     request.maxAmount = left;
@@ -607,10 +610,11 @@ QCoro::Task<> DebtListEntry::payPartial()
     const QString u = debtor.username;
     const QString busyKey = debtkeys::partial(u);
     showUndoBanner(
-        appText(lang, "partial_payment") + u" · "_s + name, busyKey + u':' + QString::number(amount),
+        appText(lang, "partial_payment") + u" · "_s + isolatedName(name), busyKey + u':' + QString::number(amount),
         fmt(amount) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, u, amount, busyKey] {
-            commitWhenFree(controller, busyKey, [=] { detach(controller->applyPartialPayment(routerId, u, amount)); });
+            commitWhenFree(
+                controller, busyKey, [=] { detach(controller->debts().applyPartialPayment(routerId, u, amount)); });
         },
         {}, Icon::savings, appColors().accent);
 }
@@ -642,11 +646,12 @@ QCoro::Task<bool> DebtListEntry::settleOldestInstead(QWidget* context, Debtor de
         co_return false;
     const QString name = debtorName(debtor);
     for (const DebtItem& item : taken)
-        detach(controller->markMonthPaid(routerId, debtor.username, item.monthKey.value_or(QString()), name,
+        detach(controller->debts().markMonthPaid(routerId, debtor.username, item.monthKey.value_or(QString()), name,
             item.rowUsername.value_or(QString()), item.id.value_or(QString())));
     showToast(
-        pickByLanguage(lang, u"تم تسديد "_s + (n == 1 ? u"دين"_s : QString::number(n) + u" ديون"_s) + u" · "_s + name,
-            (n == 1 ? u"One debt"_s : QString::number(n) + u" debts"_s) + u" settled · "_s + name),
+        pickByLanguage(lang,
+            u"تم تسديد "_s + (n == 1 ? u"دين"_s : QString::number(n) + u" ديون"_s) + u" · "_s + isolatedName(name),
+            (n == 1 ? u"One debt"_s : QString::number(n) + u" debts"_s) + u" settled · "_s + isolatedName(name)),
         ToastType::success);
     co_return true;
 }
@@ -671,10 +676,10 @@ QCoro::Task<> DebtListEntry::payAll()
     const QString u = debtor.username;
     const qint64 total = debtor.totalDebtFull;
     const QString busyKey = debtkeys::payAll(u);
-    showUndoBanner(appText(lang, "full_payment") + u" · "_s + name, busyKey,
+    showUndoBanner(appText(lang, "full_payment") + u" · "_s + isolatedName(name), busyKey,
         fmt(total) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, u, total, busyKey] {
-            commitWhenFree(controller, busyKey, [=] { detach(controller->payRemaining(routerId, u, total)); });
+            commitWhenFree(controller, busyKey, [=] { detach(controller->debts().payRemaining(routerId, u, total)); });
         },
         {});
 }
@@ -713,7 +718,7 @@ QCoro::Task<> DebtListEntry::openOptions()
         auto opening = openLink(phoneCallLink(debtor.phoneNumber));
         co_await opening;
     } else if (choice == u"toggle") {
-        detach(controller->toggleDebtorUser(debtor.username));
+        detach(controller->debts().toggleDebtorUser(debtor.username));
     } else if (choice == u"wa" && showPhone) {
         auto opening = openLink(whatsAppChatLink(debtor.phoneNumber));
         co_await opening;

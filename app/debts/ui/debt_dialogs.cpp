@@ -2,6 +2,7 @@
 // and the small state pieces.
 
 #include "app/debts/ui/debt_dialogs.h"
+#include "app/debts/debts_notifier.h"
 
 #include "app/base/detach.h"
 #include "app/debts/ui/add_debt_sheet.h"
@@ -26,7 +27,7 @@ AppController* currentController()
 // goes as stored, also when empty: the backend shows the user name for a debtor without one.
 void addSpecialDebtFor(AppController& controller, const DebtSubscriber& s, const PaymentDialogResult& r)
 {
-    detach(controller.addSpecialDebt(
+    detach(controller.debts().addSpecialDebt(
         controller.state().debtsRouterId(), r.amount, s.subscriberName, r.note, s.phoneNumber, s.pppUsername));
 }
 } // namespace

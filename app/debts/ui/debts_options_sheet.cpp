@@ -1,6 +1,7 @@
 #include "app/debts/ui/debts_options_sheet.h"
 
 #include "app/base/texts.h"
+#include "app/debts/ui/debts_style.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
@@ -49,11 +50,6 @@ EntryLook lookOf(const QString& id)
     if (id == u"collectors")
         return {Icon::group, QColor(0x3B, 0x82, 0xF6)};
     return {Icon::pictureAsPdf, QColor(0xE5, 0x25, 0x2A)};
-}
-
-QColor sheetBackground()
-{
-    return appColors().light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27);
 }
 
 // The PDF page: red, its top end corner cut and folded, "PDF" across it.
@@ -243,7 +239,7 @@ QCoro::Task<> showDebtsOptions(QWidget* context, AppController* controller)
         co_return;
     // Worked out at each opening: a change of router or role shows at once.
     const DebtsOptionsContext options = debtsOptionsContextOf(controller->state());
-    auto* frame = new BottomSheetFrame(sheetBackground(), 18);
+    auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 18);
     frame->setContent(new DebtsOptionsSheet(options));
     QPointer<QWidget> screen(context);
     auto showing = showModalBottomSheet(context, frame);

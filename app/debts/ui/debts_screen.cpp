@@ -1,7 +1,9 @@
 #include "app/debts/ui/debts_screen.h"
+#include "app/debts/debts_notifier.h"
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/debts/debt_reports.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/debts_tours.h"
@@ -325,7 +327,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     column->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_controller)
-            m_controller->setStateText(text);
+            m_controller->debts().setSearchText(text);
     });
     connect(m_sortButton, &QAbstractButton::clicked, this, &DebtsScreen::openSortMenu);
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyleSearch(); });
@@ -342,19 +344,21 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     auto* emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->setContentsMargins(24, 48, 24, 48);
     emptyColumn->setSpacing(8);
-    auto* emptyIcon = new IconLabel(Icon::checkCircle, 54);
-    emptyIcon->setColor(ds::payGreen());
-    auto* emptyTitle = new QLabel(tr("no_debts_found"));
-    emptyTitle->setObjectName(u"emptyTitle"_s);
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyTitle->setFont(appFont(16, 800));
-    auto* emptySub = new QLabel(tr("success"));
-    emptySub->setAlignment(Qt::AlignCenter);
-    emptySub->setFont(appFont(13));
+    m_emptyIcon = new IconLabel(Icon::checkCircle, 54);
+    m_emptyIcon->setColor(ds::payGreen());
+    m_emptyTitle = new QLabel(tr("no_debts_found"));
+    m_emptyTitle->setObjectName(u"emptyTitle"_s);
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyTitle->setFont(appFont(16, 800));
+    m_emptySub = new QLabel(tr("success"));
+    m_emptySub->setObjectName(u"emptySub"_s);
+    m_emptySub->setAlignment(Qt::AlignCenter);
+    m_emptySub->setWordWrap(true);
+    m_emptySub->setFont(appFont(13));
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(emptyTitle);
-    emptyColumn->addWidget(emptySub);
+    emptyColumn->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(m_emptyTitle);
+    emptyColumn->addWidget(m_emptySub);
     emptyColumn->addStretch(2);
     auto* spinnerBox = new QWidget;
     auto* spinnerLayout = new QVBoxLayout(spinnerBox);
@@ -384,6 +388,8 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         m_search->setText(m_controller->state().debtsQuery);
     installDebtsTours(this, m_controller);
     onStateChanged();
+    // Well after the tab's first frame, a worker readies what the first report needs.
+    QTimer::singleShot(1000, this, [] { warmReportsInBackground(); });
 }
 
 void DebtsScreen::restyleSearch()
@@ -401,6 +407,7 @@ void DebtsScreen::restyleSearch()
         label->setPalette(lp);
     }
     setPalette(pal);
+    updateEmptyState();
 }
 
 DebtListEntry* DebtsScreen::card(const QString& username) const
@@ -510,6 +517,13 @@ void DebtsScreen::reconcileRows()
 void DebtsScreen::updateEmptyState()
 {
     const bool loading = m_controller && m_controller->state().debtsLoading;
+    // A search that finds nobody is no sign that the debts are settled.
+    const bool noMatch = m_controller && !m_controller->state().debtsQuery.trimmed().isEmpty();
+    const QString language = m_controller ? m_controller->state().language : languageCodeOf();
+    m_emptyIcon->setIcon(noMatch ? Icon::search : Icon::checkCircle);
+    m_emptyIcon->setColor(noMatch ? appColors().secondaryText : ds::payGreen());
+    m_emptyTitle->setText(appText(language, noMatch ? "no_results" : "no_debts_found"));
+    m_emptySub->setText(appText(language, noMatch ? "debts_no_match" : "success"));
     const bool hasRows = !m_list->keys().isEmpty();
     if (hasRows || (!loading && m_list->pendingRemovals() > 0))
         m_stack->setCurrentIndex(0);
@@ -544,7 +558,7 @@ QCoro::Task<> DebtsScreen::refreshFromPull()
 void DebtsScreen::chooseSortMode(SortMode mode)
 {
     if (m_controller)
-        m_controller->changeSortMode(mode);
+        m_controller->debts().changeSortMode(mode);
 }
 
 void DebtsScreen::openSortMenu()
@@ -581,7 +595,8 @@ void DebtsScreen::runHeaderAction(const QString& action)
         detach(c->setThemeMode(appColors().light ? u"dark"_s : u"light"_s));
     } else if (action == u"whatsapp") {
         if (!c || !c->guardCollectorPermission(u"send_messages"_s))
-            pushRegisteredPage(QString(routes::whatsAppSettings));
+            pushPageOrPlaceholder(QString(routes::whatsAppSettings), appText(u"ar", "whatsapp_debts_settings"),
+                appText(u"en", "whatsapp_debts_settings"));
     } else if (action == u"add") {
         if (!c || !c->guardCollectorPermission(u"manage_debts"_s))
             openAddDebtSheet(this);
@@ -594,7 +609,8 @@ void DebtsScreen::runHeaderAction(const QString& action)
             pushRegisteredPage(QString(routes::debtsLog));
     } else if (action == u"map") {
         if (!c->state().effectiveRouterId().isEmpty())
-            pushRegisteredPage(QString(routes::locationsMap));
+            pushPageOrPlaceholder(
+                QString(routes::locationsMap), appText(u"ar", "loc_debtors_map"), appText(u"en", "loc_debtors_map"));
     }
 }
 

@@ -25,6 +25,7 @@ namespace orvex {
 class AppController;
 class CircularSpinner;
 class IconButton;
+class IconLabel;
 
 // The total badge of the header: count, total and currency, always left to right.
 class DebtsTotalBadge final : public QWidget
@@ -33,6 +34,7 @@ class DebtsTotalBadge final : public QWidget
 public:
     explicit DebtsTotalBadge(QWidget* parent = nullptr);
     void setNumbers(const DebtsHeaderNumbers& numbers, const QString& currency);
+    const DebtsHeaderNumbers& numbers() const { return m_numbers; }
     QSize sizeHint() const override;
 
 protected:
@@ -104,6 +106,9 @@ private:
     QStackedLayout* m_stack;
     AnchoredRowList* m_list;
     QWidget* m_empty;
+    IconLabel* m_emptyIcon;
+    QLabel* m_emptyTitle;
+    QLabel* m_emptySub;
     CircularSpinner* m_spinner;
     CircularSpinner* m_refreshSpinner;
 

@@ -49,6 +49,12 @@ inline QColor deletedGrey()
     return QColor(0x94, 0xA3, 0xB8);
 }
 
+// The background of the area's bottom sheets.
+inline QColor sheetColor()
+{
+    return appColors().light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27);
+}
+
 // The total's colour by how many months are unpaid (0 none ... 3 more than two).
 inline QColor severityColor(int level)
 {

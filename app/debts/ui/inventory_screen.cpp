@@ -7,6 +7,7 @@
 #include "app/debts/ui/debts_style.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/direction.h"
@@ -21,13 +22,13 @@
 #include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -166,6 +167,49 @@ private:
     QColor m_border;
 };
 
+// One entry of the user actions sheet: the icon in a tinted box at the start, the label after it.
+class UserActionEntry final : public QAbstractButton
+{
+public:
+    UserActionEntry(Icon icon, const QString& label, QColor color, QWidget* parent = nullptr)
+        : QAbstractButton(parent), m_icon(icon), m_color(std::move(color))
+    {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(52);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        repaintOnThemeChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppColors& c = appColors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(style::withAlpha(m_color, 0.3), 1));
+        p.setBrush(style::withAlpha(m_color, isDown() ? 0.16 : 0.08));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        const Qt::LayoutDirection dir = layoutDirection();
+        const QRectF frame(rect());
+        const QRectF box = visualRect(dir, frame, QRectF(10, (height() - 32) / 2.0, 32, 32));
+        p.setPen(Qt::NoPen);
+        p.setBrush(style::withAlpha(m_color, 0.16));
+        p.drawRoundedRect(box, 9, 9);
+        paintIcon(p, box, m_icon, m_color, 20);
+        // The amber of the discount reads poorly on white: the label takes the theme's text colour
+        // there, the icon keeps the entry's colour.
+        p.setPen(c.light && m_color == c.amber ? c.text : m_color);
+        p.setFont(appFont(14, 700));
+        const QRectF label = visualRect(dir, frame, QRectF(10 + 32 + 12, 0, width() - (10 + 32 + 12) - 14, height()));
+        p.drawText(label, int(startAlignment(dir) | Qt::AlignVCenter), text());
+    }
+
+private:
+    Icon m_icon;
+    QColor m_color;
+};
+
 // The sheet of a user's actions: discount (apply or remove) and removal from the month.
 class UserActionsSheet final : public QWidget
 {
@@ -176,30 +220,17 @@ public:
         setLayoutDirection(Qt::RightToLeft);
         const AppColors& c = appColors();
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 22, 16, 16);
-        column->setSpacing(6);
+        column->setContentsMargins(16, 10, 16, 16);
+        column->setSpacing(8);
+        column->addWidget(new SheetDragHandle, 0, Qt::AlignHCenter);
+        column->addSpacing(4);
         QLabel* name = plainTextLabel(user.shownName(), 15, 800, c.text);
         name->setAlignment(Qt::AlignCenter);
         column->addWidget(name);
         const auto entry = [&](Icon icon, const char* key, const QColor& color, const QString& result) {
-            auto* button = new QPushButton(translate(key));
+            auto* button = new UserActionEntry(icon, translate(key), color);
             button->setObjectName(u"action_"_s + result);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setFixedHeight(48);
-            button->setFont(appFont(14, 700));
-            QPixmap glyph(QSize(44, 44));
-            glyph.setDevicePixelRatio(2);
-            glyph.fill(Qt::transparent);
-            QPainter p(&glyph);
-            paintIcon(p, QRectF(0, 0, 22, 22), icon, color, 20);
-            p.end();
-            button->setIcon(QIcon(glyph));
-            button->setIconSize(QSize(22, 22));
-            button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 12px;"
-                                  " text-align: right; padding: 0 14px; }"_s.arg(color.name(),
-                                      style::withAlpha(color, 0.08).name(QColor::HexArgb),
-                                      style::withAlpha(color, 0.3).name(QColor::HexArgb)));
-            connect(button, &QPushButton::clicked, this, [this, result] { closeRoute(this, QVariant(result)); });
+            connect(button, &QAbstractButton::clicked, this, [this, result] { closeRoute(this, QVariant(result)); });
             column->addWidget(button);
         };
         if (!user.isDiscounted)
@@ -207,16 +238,6 @@ public:
         else
             entry(Icon::label, "inventory_remove_discount", c.amber, u"remove_discount"_s);
         entry(Icon::trash, "inventory_delete_user", c.error, u"delete"_s);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(appColors().border);
-        p.drawRoundedRect(QRectF(width() / 2.0 - 20, 8, 40, 4), 2, 2);
     }
 };
 
@@ -499,8 +520,12 @@ MonthlyInventoryScreen::MonthlyInventoryScreen(AppController* controller, QWidge
             = u"background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 0 8px;"_s.arg(
                 c.inputFill.name(QColor::HexArgb), c.text.name(), c.border.name());
         m_search->setStyleSheet(u"QLineEdit { "_s + field + u" }"_s);
-        m_status->setStyleSheet(u"QComboBox { "_s + field + u" }"_s);
-        m_day->setStyleSheet(u"QComboBox { "_s + field + u" }"_s);
+        // The drop-down part drawn by the style has square corners over the rounded box.
+        const QString combo = u"QComboBox { "_s + field
+            + u" } QComboBox::drop-down { border: none; background: transparent; width: 22px; }"
+              u" QComboBox::down-arrow { image: url(:/assets/icons/combo_arrow.svg); width: 12px; height: 12px; }"_s;
+        m_status->setStyleSheet(combo);
+        m_day->setStyleSheet(combo);
         render();
     };
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, restyle);
@@ -580,7 +605,9 @@ QCoro::Task<> MonthlyInventoryScreen::runUserActions(QString username)
     if (!found)
         co_return;
     const ArchiveUser user = *found;
-    auto sheet = showModalBottomSheet(this, new UserActionsSheet(user));
+    auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 22);
+    frame->setContent(new UserActionsSheet(user));
+    auto sheet = showModalBottomSheet(this, frame);
     const std::optional<QVariant> picked = co_await sheet;
     if (!self || !picked)
         co_return;

@@ -1,5 +1,6 @@
 #include "app/debts/ui/log_entry_card.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -65,9 +66,12 @@ LogEntrySummary describeLogEntry(const OperationLogEntry& entry, const QString& 
     LogEntrySummary s;
     const QString name = entry.name.trimmed();
     const QString username = entry.username.trimmed();
-    if (!name.isEmpty() && !username.isEmpty() && name != username)
-        s.title = name + u" ("_s + username + u')';
-    else
+    if (!name.isEmpty() && !username.isEmpty() && name != username) {
+        // The name in its own script, the user name left to right, the line in the language's
+        // direction: "نور الزيدي (noor240)" in English, not "(noor240) نور الزيدي".
+        const QChar lineMark = textDirectionOf(language) == Qt::RightToLeft ? QChar(0x200F) : QChar(0x200E);
+        s.title = lineMark + inOwnDirection(name) + u" ("_s + leftToRightIsolated(username) + u')';
+    } else
         s.title = name.isEmpty() ? username : name;
 
     const QString changeFormat = appText(language, "op_log_change_fmt");

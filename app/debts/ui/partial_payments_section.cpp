@@ -1,4 +1,5 @@
 #include "app/debts/ui/partial_payments_section.h"
+#include "app/debts/debts_notifier.h"
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
@@ -223,13 +224,14 @@ QCoro::Task<> PartialPaymentsSection::askCancelAll()
     if (!self || !confirmed || !m_controller)
         co_return;
     QPointer<AppController> controller = m_controller;
+    const QString routerId = m_controller->state().debtsRouterId();
     const QString username = m_debtor.username;
     const QString name = m_debtor.displayName.isEmpty() ? username : m_debtor.displayName;
     showUndoBanner(
         name, u"cancelPartial:"_s + username, translate("cancel_partial_payment"),
-        [controller, username] {
+        [controller, routerId, username] {
             if (controller)
-                detach(controller->cancelPartial(username));
+                detach(controller->debts().cancelPartial(routerId, username));
         },
         {}, Icon::undo, appColors().error);
 }
@@ -243,13 +245,14 @@ QCoro::Task<> PartialPaymentsSection::askCancelOne(PartialPaymentEntry entry)
     if (!self || !confirmed || !m_controller)
         co_return;
     QPointer<AppController> controller = m_controller;
+    const QString routerId = m_controller->state().debtsRouterId();
     const QString username = m_debtor.username;
     const QString id = entry.id;
     showUndoBanner(
         money(entry.amountFull), u"cancelSinglePartial:"_s + username + u':' + id, translate("cancel_single_partial"),
-        [controller, username, id] {
+        [controller, routerId, username, id] {
             if (controller)
-                detach(controller->cancelSinglePartial(id, username));
+                detach(controller->debts().cancelSinglePartial(routerId, id, username));
         },
         {}, Icon::undo, appColors().error);
 }

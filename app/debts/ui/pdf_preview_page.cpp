@@ -1,5 +1,6 @@
 #include "app/debts/ui/pdf_preview_page.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
@@ -11,6 +12,7 @@
 #include "app/platform/sharing.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QScrollBar>
@@ -22,6 +24,19 @@ namespace orvex {
 namespace {
 constexpr qreal kMaxPageWidth = 760;
 constexpr int kPageGap = 16;
+
+// Where a kept copy is, as the user finds it (under his home folder from "~" where that is the
+// custom), left to right inside either language.
+QString shownSavePath(const QString& path)
+{
+    QString shown = path;
+#ifndef Q_OS_WIN
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && path.startsWith(home + u'/'))
+        shown = u"~/"_s + path.mid(home.size() + 1);
+#endif
+    return leftToRightIsolated(QDir::toNativeSeparators(shown));
+}
 } // namespace
 
 ReportPreviewPage::ReportPreviewPage(
@@ -120,8 +135,15 @@ QCoro::Task<> ReportPreviewPage::share()
     if (!guard)
         co_return;
     m_running = false;
-    if (!result.ok())
-        showToast(translate("pdf_share_failed").replace(u"%s"_s, result.error().message), ToastType::error);
+    if (result.ok())
+        co_return;
+    if (result.error().code == Sharing::kSavedNotOpened) {
+        // Kept, though nothing opened it: where it is matters more than what failed.
+        showToast(translate("pdf_share_saved_only").replace(u"%s"_s, shownSavePath(result.error().message)),
+            ToastType::warning);
+        co_return;
+    }
+    showToast(translate("pdf_share_failed").replace(u"%s"_s, result.error().message), ToastType::error);
 }
 
 QCoro::Task<> ReportPreviewPage::print()

@@ -5,6 +5,8 @@
 #include "app/devices/ui/device_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/direction.h"
+#include "app/kit/flow_row.h"
 #include "app/kit/guide_tour.h"
 #include "app/kit/icons.h"
 #include "app/kit/text_labels.h"
@@ -31,7 +33,6 @@ QLabel* firmwareLabel(QWidget* parent)
     QFont font = label->font();
     font.setItalic(true);
     label->setFont(font);
-    label->setLayoutDirection(Qt::LeftToRight);
     return label;
 }
 
@@ -42,7 +43,7 @@ void showFirmware(QLabel* label, const DeviceStatus* status)
     label->setVisible(!version.isEmpty());
 }
 
-void clearRow(QHBoxLayout* row)
+void clearRow(QLayout* row)
 {
     while (QLayoutItem* item = row->takeAt(0)) {
         if (QWidget* w = item->widget())
@@ -132,11 +133,11 @@ DeviceCard::DeviceCard(MonitoredDevice device, bool showClients, DeviceCardActio
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(3);
-    QLabel* title = plainTextLabel(m_device.title(), 13.5, 900, c.text, this);
-    title->setObjectName(u"deviceTitle"_s);
-    title->setMinimumWidth(40);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titleRow->addWidget(title, 1);
+    m_title = plainTextLabel(m_device.title(), 13.5, 900, c.text, this);
+    m_title->setObjectName(u"deviceTitle"_s);
+    m_title->setMinimumWidth(40);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titleRow->addWidget(m_title, 1);
     m_mutedMark = new IconLabel(Icon::notificationsOff, 15, this);
     m_mutedMark->setColor(c.secondaryText);
     m_mutedMark->setToolTip(translate("dm_muted"));
@@ -193,6 +194,10 @@ void DeviceCard::setReading(
     const DeviceStatus* status, bool expanded, bool loading, const QString& language, qint64 nowSecs)
 {
     const AppColors& c = appColors();
+    // A Latin name or firmware keeps its own reading order but stands at the card's start side.
+    const Qt::Alignment start = startAlignment(layoutDirection()) | Qt::AlignVCenter;
+    for (QLabel* label : {m_title, m_version, m_problem})
+        label->setAlignment(start);
     m_avatar->setDevice(m_device.type, status);
     m_mutedMark->setVisible(m_device.isMuted(nowSecs));
     m_chevron->setIcon(expanded ? Icon::expandLess : Icon::expandMore);
@@ -340,7 +345,7 @@ struct LinkPairCard::End
     IconLabel* muted = nullptr;
     DeviceStatusLine* statusLine = nullptr;
     QLabel* version = nullptr;
-    QHBoxLayout* chips = nullptr;
+    FlowRow* chips = nullptr; // wraps in a half-width end rather than cutting a chip
     IconLabel* chevron = nullptr;
     TxRxPanel* panel = nullptr;
     QString chipKey;
@@ -408,8 +413,7 @@ LinkPairCard::LinkPairCard(DeviceLink link, DeviceCardActions actions, QWidget* 
         end->version = firmwareLabel(end->tile);
         end->version->setAlignment(Qt::AlignCenter);
         column->addWidget(end->version);
-        end->chips = new QHBoxLayout;
-        end->chips->setSpacing(4);
+        end->chips = new FlowRow(nullptr, 4);
         column->addLayout(end->chips);
         end->chevron = new IconLabel(Icon::expandMore, 16, end->tile);
         end->chevron->setColor(c.secondaryText);
@@ -480,7 +484,6 @@ void LinkPairCard::setReadings(const std::function<const DeviceStatus*(const QSt
             continue;
         end->chipKey = key;
         clearRow(end->chips);
-        end->chips->addStretch(1);
         if (hasCcq) {
             auto* chip = new DeviceChip(Icon::info, u"CCQ "_s + status->ccq, c.success, DeviceChip::Size::mini);
             chip->setGlyphShown(false);
@@ -495,7 +498,6 @@ void LinkPairCard::setReadings(const std::function<const DeviceStatus*(const QSt
             Icon::settingsEthernet, speed.isEmpty() ? u"—"_s : speed, c.secondaryText, DeviceChip::Size::mini));
         if (status && !status->via.isEmpty())
             end->chips->addWidget(readMethodBadge(status->via, end->tile));
-        end->chips->addStretch(1);
     }
     const DeviceStatus* master = statusOf(m_link.master.id);
     const DeviceStatus* slave = m_link.slave ? statusOf(m_link.slave->id) : nullptr;

@@ -72,6 +72,7 @@ private:
     bool m_showClients;
     DeviceCardActions m_actions;
     DeviceAvatar* m_avatar;
+    QLabel* m_title;
     IconLabel* m_mutedMark;
     IconLabel* m_chevron;
     DeviceStatusLine* m_statusLine;

@@ -453,10 +453,11 @@ QPushButton* nanoTextButton(const QString& label, const QColor& color)
     return button;
 }
 
-QWidget* nanoSheetFrame(QWidget* sheet)
+QWidget* nanoSheetFrame(QWidget* sheet, qreal top)
 {
     auto* frame = new BottomSheetFrame(nano_colors::plainTile(), 18);
     frame->setContent(sheet, sheet->findChild<QAbstractScrollArea*>());
+    frame->setExtent({0, 0.5, top});
     return frame;
 }
 

@@ -175,8 +175,9 @@ GradientButton* nanoFilledButton(const QString& label, const QColor& color, std:
 QPushButton* nanoTextButton(const QString& label, const QColor& color);
 
 // A Nano sheet in its frame: white or the dark tile colour, top corners of 18; the sheet's first
-// scroll area lets a pull close it once scrolled to the top.
-QWidget* nanoSheetFrame(QWidget* sheet);
+// scroll area lets a pull close it once scrolled to the top. It opens as tall as its content
+// (what it scrolls included) up to `top` of the window's height, and a pull moves it up to there.
+QWidget* nanoSheetFrame(QWidget* sheet, qreal top);
 
 // Lets the sheet's surface show through a scroll area and its content.
 void clearScrollBackground(QScrollArea* scroll);

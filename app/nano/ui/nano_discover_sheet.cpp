@@ -322,7 +322,7 @@ QCoro::Task<> showNanoDiscoverSheet(QWidget* context, ProviderScope& scope, QStr
 QCoro::Task<> showNanoDiscoverSheet(QWidget* context, NanoScreenContext nano, QString routerId)
 {
     auto* sheet = new NanoDiscoverSheet(std::move(nano), std::move(routerId));
-    auto shown = showModalBottomSheet(context, nanoSheetFrame(sheet));
+    auto shown = showModalBottomSheet(context, nanoSheetFrame(sheet, 0.92));
     co_await shown;
 }
 

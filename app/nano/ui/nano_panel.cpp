@@ -4,6 +4,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/direction.h"
 #include "app/kit/easing.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icon_button.h"
@@ -168,7 +169,12 @@ void NanoPanel::rebuild()
     const NanoPanelModel& m = m_model;
     const AppColors& c = appColors();
     m_subtitle->setText(m.nanoIp().isEmpty() ? m.params().displayName : u"IP: "_s + m.nanoIp());
-    m_subtitle->setLayoutDirection(m.nanoIp().isEmpty() ? textDirectionOf(languageCodeOf()) : Qt::LeftToRight);
+    // The address reads left to right, under the title at the screen's start side.
+    m_subtitle->setLayoutDirection(textDirectionOf(languageCodeOf()));
+    m_subtitle->setAlignment(
+        (m_subtitle->alignment() & Qt::AlignVertical_Mask) | startAlignment(textDirectionOf(languageCodeOf())));
+    if (!m.nanoIp().isEmpty())
+        readLeftToRight(m_subtitle, textDirectionOf(languageCodeOf()));
     m_busyBar->setVisible(m.busy());
     m_login->setBusy(m.busy());
     m_login->setMode(m.mode());
@@ -302,7 +308,7 @@ QCoro::Task<> NanoPanel::openSetup()
 QCoro::Task<> showNanoSignalSheet(QWidget* context, ProviderScope& scope, NanoPanelParams params)
 {
     auto* panel = new NanoPanel(NanoScreenContext::of(scope), std::move(params));
-    auto shown = showModalBottomSheet(context, nanoSheetFrame(panel));
+    auto shown = showModalBottomSheet(context, nanoSheetFrame(panel, 0.88));
     co_await shown;
 }
 

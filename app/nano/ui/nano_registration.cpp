@@ -28,7 +28,7 @@ void registerNano(AreaRegistry& registry)
         if (!request)
             return nullptr;
         NanoPanelParams params{request->routerId, request->username, request->displayName, {}, request->target};
-        return nanoSheetFrame(new NanoPanel(NanoScreenContext::of(scope), std::move(params)));
+        return nanoSheetFrame(new NanoPanel(NanoScreenContext::of(scope), std::move(params)), 0.88);
     });
     registry.addSheet(routes::nanoSetup, [](ProviderScope& scope, const std::any& argument) -> QWidget* {
         const NanoSheetRequest* request = nanoRequestOf(argument);
@@ -36,14 +36,14 @@ void registerNano(AreaRegistry& registry)
             return nullptr;
         NanoSetupParams params{request->scope, request->routerId, request->username, request->displayName,
             request->sessionAddress, request->callerId, request->reading};
-        return nanoSheetFrame(new NanoSetupSheet(NanoScreenContext::of(scope), std::move(params)));
+        return nanoSheetFrame(new NanoSetupSheet(NanoScreenContext::of(scope), std::move(params)), 0.92);
     });
     // The discovery searches the subscribers of the router the shell shows.
     registry.addSheet(routes::nanoDiscover, [](ProviderScope& scope) -> QWidget* {
         const NanoScreenContext context = NanoScreenContext::of(scope);
         if (context.routerId.isEmpty())
             return nullptr;
-        return nanoSheetFrame(new NanoDiscoverSheet(context, context.routerId));
+        return nanoSheetFrame(new NanoDiscoverSheet(context, context.routerId), 0.92);
     });
 }
 

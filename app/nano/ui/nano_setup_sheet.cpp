@@ -556,7 +556,7 @@ QCoro::Task<> NanoSetupSheet::askAndRemove()
 QCoro::Task<> showNanoDeviceSheet(QWidget* context, NanoScreenContext nano, NanoSetupParams params)
 {
     auto* sheet = new NanoSetupSheet(std::move(nano), std::move(params));
-    auto shown = showModalBottomSheet(context, nanoSheetFrame(sheet));
+    auto shown = showModalBottomSheet(context, nanoSheetFrame(sheet, 0.92));
     co_await shown;
 }
 

@@ -148,7 +148,8 @@ NanoSignalBadge::NanoSignalBadge(QWidget* parent) : QWidget(parent)
     setAccessibleName(translate("nano_open_signal"));
     setToolTip(accessibleName());
     repaintOnThemeChange(this);
-    m_activity = new AnimationActivity(this);
+    // It decides what the readings notifier polls: it follows the page, not the sheets over it.
+    m_activity = new AnimationActivity(this, AnimationActivity::Follows::page);
     connect(m_activity, &AnimationActivity::activeChanged, this, [this] { retarget(); });
 }
 

@@ -6,6 +6,7 @@
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/direction.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/icon_button.h"
@@ -71,10 +72,10 @@ RouterTile::RouterTile(const RouterEntry& router, bool isCurrent, bool showActio
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(router.name, 15, 700, c.text));
+    texts->addWidget(plainLabel(isolatedName(router.name), 15, 700, c.text));
     if (!router.ipAddress.isEmpty()) {
         auto* ip = plainLabel(router.ipAddress, 12.5, 400, c.secondaryText);
-        ip->setLayoutDirection(Qt::LeftToRight);
+        readLeftToRight(ip, textDirectionOf());
         texts->addWidget(ip);
     }
     row->addLayout(texts, 1);

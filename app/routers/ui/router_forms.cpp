@@ -4,6 +4,7 @@
 #include "app/kit/app_card.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/direction.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
@@ -231,7 +232,7 @@ RouterEditForm::RouterEditForm(AppController& controller, QString routerId, QWid
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(13);
     m_ipValue->setFont(mono);
-    m_ipValue->setLayoutDirection(Qt::LeftToRight);
+    readLeftToRight(m_ipValue, textDirectionOf());
     ipLayout->addWidget(m_ipValue);
     ipBox->setStyleSheet(u"#ipReadOnly { background: %1; border: 1px solid %2; border-radius: 12px; }"_s.arg(
         cssColor(c.pageBackground), cssColor(c.border)));

@@ -367,7 +367,8 @@ void SystemErrorsScreen::render()
     for (const auto& [key, label] : filters) {
         auto* chip = new SelectableChip(label, key == u"all" ? c.accent : logLevelColor(key), key == m_filter);
         chip->setObjectName(u"filter_"_s + key);
-        connect(chip, &QAbstractButton::clicked, this, [this, key] { setFilter(key); });
+        // Captured by copy: clang before 16 cannot capture a structured binding.
+        connect(chip, &QAbstractButton::clicked, this, [this, key = key] { setFilter(key); });
         chipRow->addWidget(chip);
     }
     chipRow->addStretch(1);

@@ -1,6 +1,7 @@
 #include "app/shell/test_hook/test_hook.h"
 
 #include "app/base/detach.h"
+#include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/elided_label.h"
@@ -320,6 +321,10 @@ QString run(const QString& line)
             pickByLanguage(u"علي حسن · تشرين الثاني · 25,000 د.ع"_s, u"Ali Hassan · November · 25,000 IQD"_s),
             u"hook"_s, pickByLanguage(u"تم تسجيل الدفعة."_s, u"Payment recorded."_s), [] {}, [] {});
         return u"ok"_s;
+    }
+    if (command == u"bannerkey") {
+        // The key of the undo banner on show ("payAll:<user name>", ...), "none" without one.
+        return InAppBanner::instance().key().value_or(u"none"_s);
     }
     if (command == u"error") {
         for (QWidget* top : QApplication::topLevelWidgets()) {

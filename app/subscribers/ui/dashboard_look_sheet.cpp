@@ -7,6 +7,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/page_table.h"
 #include "app/kit/painters/chart_painters.h"
 #include "app/kit/painters/hero_ring_painters.h"
 #include "app/kit/painters/look_sheet_pieces.h"
@@ -217,6 +218,16 @@ DashboardLookSheet::DashboardLookSheet(AppController& controller, QWidget* paren
         m_body);
     m_chartHead->setFixedHeight(kHeadHeight);
     body->addWidget(m_chartHead);
+    // No screen draws the chart until the traffic screens land: the section says so rather than
+    // letting a pick change nothing in view.
+    if (!ProviderScope::hasCurrent()
+        || !ProviderScope::current().read(pageTableProvider).has(QString(routes::liveTraffic))) {
+        QLabel* soon = plainTextLabel(translate("placeholder_coming_soon"), 12, 700, c.secondaryText, m_body);
+        soon->setObjectName(u"chartComingSoon"_s);
+        soon->setAlignment(Qt::AlignCenter);
+        soon->setContentsMargins(0, 0, 0, 8);
+        body->addWidget(soon);
+    }
     auto* chartGrid = new TileGrid(2, 1.38, m_body);
     for (const LookLabel& look : chartStyleLabels()) {
         auto* tile = new ChartStyleTile(look.id);

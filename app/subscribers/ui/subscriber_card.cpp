@@ -2,6 +2,7 @@
 
 #include "app/nano/ui/nano_signal_badge.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/clock.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -122,7 +123,8 @@ void SubscriberExpiryBox::paintBox(QPainter& p) const
     if (m_model.dateText.isEmpty()) {
         p.setFont(appFont(12, 600));
         p.setPen(appColors().secondaryText);
-        p.drawText(line, Qt::AlignCenter | Qt::TextWordWrap, m_model.rawExpiry);
+        // The backend's own text ("up-" for no expiry) reads left to right: not "-up" in Arabic.
+        p.drawText(line, Qt::AlignCenter | Qt::TextWordWrap, leftToRightIsolated(m_model.rawExpiry));
         return;
     }
     // "02:07 PM | 2025-03-05", left to right in both languages, scaled down to fit the width.
@@ -250,7 +252,7 @@ void SubscriberCard::build()
     top->setSpacing(8);
     auto* dot = new SubscriberStatusDot(m_model.dot);
     top->addWidget(dot, 0, Qt::AlignTop);
-    auto* name = new ElidedLabel(m_model.displayName, 4);
+    auto* name = new ElidedLabel(isolatedName(m_model.displayName), 4);
     name->setFont(appFont(ss::kNameSize, 800));
     top->addWidget(name, 1);
     m_options = new IconButton(Icon::settings, 20);

@@ -322,6 +322,7 @@ QCoro::Task<> openSubscriberDetails(
     auto* sheet = new SubscriberDetailsSheet(std::move(routerId), std::move(subscriber), std::move(client));
     auto* frame = new BottomSheetFrame(QColor(), style::kSheetRadius);
     frame->setContent(sheet, sheet->findChild<QAbstractScrollArea*>(u"detailsScroll"_s));
+    frame->setExtent({0, 0.5, 0.88});
     auto shown = showModalBottomSheet(context, frame);
     co_await shown;
 }

@@ -77,7 +77,7 @@ SubscriberHeader::SubscriberHeader(
     row->addWidget(new Avatar(subscriberInitials(displayName)));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new ElidedLabel(displayName, 2);
+    auto* name = new ElidedLabel(isolatedName(displayName), 2);
     name->setFont(appFont(17, 800));
     texts->addWidget(name);
     auto* user = new ElidedLabel(secondLine, 1);

@@ -9,6 +9,7 @@
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/page_table.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/net/session_user.h"
@@ -240,8 +241,7 @@ void SubscriberPage::rebuild()
                 if (m_liveAddress.isEmpty())
                     handler = nullptr;
             }
-            // The location screens belong to the maps area, which comes after this one.
-            if (m_busy || a == SubscriberAction::location)
+            if (m_busy)
                 handler = nullptr;
             const ActionLook look = subscriberLookOf(a);
             group->addButton(look.icon, look.color, label, std::move(handler));
@@ -370,6 +370,11 @@ void SubscriberPage::handle(SubscriberAction action)
         return;
     }
     case SubscriberAction::location:
+        // The maps area, which comes after this one, provides the screen; until then its
+        // placeholder stands in, in view rather than under this sheet.
+        pushPageOrPlaceholder(QString(routes::subscriberLocation), appText(u"ar", "loc_of_subscriber"),
+            appText(u"en", "loc_of_subscriber"));
+        closeRoute(this);
         return;
     }
 }

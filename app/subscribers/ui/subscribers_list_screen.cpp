@@ -456,6 +456,21 @@ void SubscribersListScreen::rebuildWindowRow()
         m_windowChips.append(chip);
     }
     strip->setFixedHeight(40);
+    revealChosenWindow();
+}
+
+void SubscribersListScreen::revealChosenWindow()
+{
+    auto* strip = m_windowRow->findChild<QScrollArea*>();
+    for (ListChip* chip : std::as_const(m_windowChips)) {
+        if (!chip->isSelected())
+            continue;
+        // Once the strip has laid the chips out: the chosen window stays in view wherever it sits.
+        QTimer::singleShot(0, strip, [strip, chosen = QPointer<ListChip>(chip)] {
+            if (chosen)
+                strip->ensureWidgetVisible(chosen, 12, 0);
+        });
+    }
 }
 
 QWidget* SubscribersListScreen::searchMenu() const
@@ -528,6 +543,7 @@ void SubscribersListScreen::selectWindow(int days)
     (m_view == u"recently_expired" ? m_recentWindow : m_expiringWindow) = days;
     for (ListChip* chip : std::as_const(m_windowChips))
         chip->setSelected(chip->property("days").toInt() == days);
+    revealChosenWindow();
     rebuildList(Rebuild::toTop);
 }
 

@@ -106,6 +106,7 @@ private:
     // Builds the view's search texts in a worker, so that the first keystroke finds them made.
     QCoro::Task<> prepareSearch(std::shared_ptr<const SubscriberView> view);
     void rebuildWindowRow();
+    void revealChosenWindow();
     void syncChrome();
     DisplayInputs inputs() const;
     void showResultMessage(const QString& message, bool isError);

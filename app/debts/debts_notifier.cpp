@@ -1,0 +1,642 @@
+#include "app/debts/debts_notifier.h"
+
+#include "app/base/clock.h"
+#include "app/base/detach.h"
+#include "app/base/texts.h"
+#include "app/debts/debt_operations.h"
+#include "app/debts/debt_outbox.h"
+#include "app/debts/debts_api.h"
+#include "app/debts/debts_cache.h"
+#include "app/debts/payments_api.h"
+#include "app/debts/receipts.h"
+#include "app/net/outbox_engine.h"
+#include "app/net/session_context.h"
+#include "app/store/prefs_store.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+struct DebtsNotifier::DebtRun
+{
+    QString routerId; // the router the user confirmed the operation for
+    QString busyKey;
+    std::function<QCoro::Task<CommandResult>()> request;
+    std::function<DebtsList(const DebtsList&)> optimistic; // runDebtOperation only
+    QString successText;
+    std::optional<PendingOperation> operation;
+    bool quiet = false;
+    // Called after a success; gives the text to show in place of the success text.
+    std::function<std::optional<QString>()> successBuilder;
+    // Called after a success, before the reload (the receipts).
+    std::function<void()> afterSuccess;
+};
+
+namespace {
+
+CommandResult commandOk()
+{
+    return CommandResult(ApiSuccess<NoValue>{});
+}
+
+CommandResult commandFailed(const ApiError& error)
+{
+    return CommandResult(ApiFailure{error});
+}
+
+// Releases a run's busy key and in-flight id however the run ends, the notifier permitting.
+struct DebtRunRelease
+{
+    QPointer<DebtsNotifier> notifier;
+    std::function<void()> release;
+    ~DebtRunRelease()
+    {
+        if (notifier && release)
+            release();
+    }
+};
+
+// A partial payment's reply carries the receipt status; the runners only need success or failure.
+QCoro::Task<CommandResult> partialPaymentCommand(QCoro::Task<ApiResult<QString>> task, std::shared_ptr<QString> wa)
+{
+    const ApiResult<QString> result = co_await task;
+    if (!result.isSuccess())
+        co_return commandFailed(result.error());
+    *wa = result.value();
+    co_return commandOk();
+}
+
+// An operation that failed offline and could not be written to the disk is not done and not kept.
+ApiError notKeptError(const QString& language)
+{
+    ApiError error;
+    error.message = appText(language, "op_not_saved_offline");
+    error.offline = true;
+    return error;
+}
+
+} // namespace
+
+DebtsNotifier::DebtsNotifier(
+    SessionContext& session, OutboxEngine& outbox, DebtsHost& host, std::shared_ptr<PrefsStore> prefs, QObject* parent)
+    : QObject(parent), m_session(session), m_outbox(outbox), m_host(host), m_prefs(std::move(prefs))
+{ }
+
+DebtsNotifier::~DebtsNotifier() = default;
+
+bool DebtsNotifier::alive() const
+{
+    return m_host.sessionAlive();
+}
+
+bool DebtsNotifier::isCollector() const
+{
+    return m_session.isCollector();
+}
+
+bool DebtsNotifier::isBusy(const QString& key) const
+{
+    return m_host.debtsReading().busyKeys.contains(key);
+}
+
+bool DebtsNotifier::takeBusyKey(const QString& key)
+{
+    if (isBusy(key))
+        return false;
+    m_host.changeDebts([&](DebtsFields& f) { f.busyKeys.insert(key); });
+    return true;
+}
+
+void DebtsNotifier::releaseRun(const QString& key, const QString& operationId)
+{
+    if (!operationId.isEmpty())
+        m_outbox.releaseInFlight(operationId);
+    if (!alive() || !isBusy(key))
+        return;
+    m_host.changeDebts([&](DebtsFields& f) { f.busyKeys.remove(key); });
+}
+
+void DebtsNotifier::writeShownCache(const QString& routerId, const QList<Debtor>& debts, const DebtsSummary& summary)
+{
+    if (m_prefs)
+        saveDebtsCache(*m_prefs, routerId,
+            DebtsSnapshot{{routerId, m_host.debtsReading().routerName}, summary, debts, 0, {}}, m_session.userId());
+}
+
+std::optional<Debtor> DebtsNotifier::shownDebtor(const QString& routerId, const QString& username) const
+{
+    const DebtsReading& r = m_host.debtsReading();
+    if (routerId != r.routerId())
+        return std::nullopt;
+    for (const Debtor& d : r.debts)
+        if (d.username == username)
+            return d;
+    return std::nullopt;
+}
+
+void DebtsNotifier::sendClearReceiptIfWanted(const Debtor& debtor)
+{
+    if (!isCollector() && m_host.receiptSettings().sendOnClear)
+        sendClearReceipt(debtor);
+}
+
+void DebtsNotifier::postNotice(const QString& text, bool quiet)
+{
+    m_host.showNotice(Notice{text, quiet, false, NoticeKind::success});
+}
+
+void DebtsNotifier::postQueued(const PendingOperation& operation)
+{
+    m_host.showNotice(Notice{appText(m_host.debtsReading().language,
+                                 operation.replaySafe ? "op_queued_pending_sync" : "op_queued_manual_sync"),
+        false, false, NoticeKind::info});
+}
+
+void DebtsNotifier::postFailure(const ApiError& error)
+{
+    // A refused write must reach the screen: the rollback alone is easily missed.
+    const QString text = error.message.trimmed().isEmpty() ? u"Unexpected error"_s : error.message;
+    m_host.showNotice(Notice{text, false, false, NoticeKind::error});
+}
+
+QString DebtsNotifier::debtorLabel(const QString& username) const
+{
+    for (const Debtor& d : m_host.debtsReading().debts)
+        if (d.username == username)
+            return d.displayName.isEmpty() ? username : d.displayName;
+    return username;
+}
+
+QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
+{
+    const DebtsReading& r = m_host.debtsReading();
+    if (r.token.isEmpty() || run.routerId.isEmpty() || isBusy(run.busyKey))
+        co_return;
+    const QString token = r.token;
+    const DebtsList before{r.debts, r.summary};
+    // An operation confirmed for another router's list leaves the list on screen alone.
+    const bool onShownList = run.routerId == r.routerId();
+    const bool optimistic = onShownList && !isCollector() && run.optimistic;
+    const QString opId = run.operation ? run.operation->opId : QString();
+    m_host.changeDebts([&](DebtsFields& f) {
+        if (optimistic) {
+            const DebtsList changed = run.optimistic(before);
+            f.debts = changed.debts;
+            f.summary = changed.summary;
+        }
+        f.busyKeys.insert(run.busyKey);
+    });
+    if (optimistic)
+        writeShownCache(run.routerId, r.debts, r.summary);
+    m_host.hapticPulse();
+    QPointer<DebtsNotifier> guard(this);
+    DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseRun(key, opId); }};
+    // False when the disk refused it: then an offline failure cannot be kept for later.
+    bool kept = true;
+    if (run.operation) {
+        m_outbox.markInFlight(opId);
+        auto enqueueCall = m_outbox.enqueueOperation(*run.operation);
+        kept = co_await enqueueCall;
+        if (!guard || !alive())
+            co_return;
+    }
+    auto requestCall = run.request();
+    const CommandResult result = co_await requestCall;
+    if (!guard || !alive() || r.token != token)
+        co_return;
+    const bool stillShown = run.routerId == r.routerId();
+
+    if (result.isSuccess()) {
+        if (run.operation)
+            m_outbox.removePendingOperation(opId);
+        if (isCollector())
+            postNotice(appText(r.language, "col_sent"));
+        else if (!run.quiet)
+            postNotice(appText(r.language, run.successText));
+        if (run.afterSuccess)
+            run.afterSuccess();
+        if (stillShown) {
+            auto refreshCall = m_host.reloadDebts();
+            co_await refreshCall;
+        }
+        co_return;
+    }
+    const ApiError& error = result.error();
+    if (run.operation && error.offline && kept) {
+        postQueued(*run.operation);
+        m_outbox.scheduleRetry();
+        co_return;
+    }
+    if (run.operation)
+        m_outbox.removePendingOperation(opId);
+    if (isCollector() && error.code == 403)
+        detach(m_host.reloadUser());
+    if (optimistic && stillShown) {
+        m_host.changeDebts([&](DebtsFields& f) {
+            f.debts = before.debts;
+            f.summary = before.summary;
+        });
+        writeShownCache(run.routerId, before.debts, before.summary);
+    }
+    postFailure(run.operation && error.offline ? notKeptError(r.language) : error);
+    if (stillShown) {
+        auto refreshCall = m_host.reloadDebts();
+        co_await refreshCall;
+    }
+}
+
+QCoro::Task<> DebtsNotifier::runDebtRequest(DebtRun run)
+{
+    const DebtsReading& r = m_host.debtsReading();
+    if (r.token.isEmpty() || run.routerId.isEmpty() || !takeBusyKey(run.busyKey))
+        co_return;
+    const QString token = r.token;
+    const QString opId = run.operation ? run.operation->opId : QString();
+    QPointer<DebtsNotifier> guard(this);
+    DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseRun(key, opId); }};
+    // False when the disk refused it: then an offline failure cannot be kept for later.
+    bool kept = true;
+    if (run.operation) {
+        m_outbox.markInFlight(opId);
+        auto enqueueCall = m_outbox.enqueueOperation(*run.operation);
+        kept = co_await enqueueCall;
+        if (!guard || !alive())
+            co_return;
+    }
+    auto requestCall = run.request();
+    const CommandResult result = co_await requestCall;
+    if (!guard || !alive() || r.token != token)
+        co_return;
+
+    if (result.isSuccess()) {
+        if (run.operation)
+            m_outbox.removePendingOperation(opId);
+        m_host.hapticPulse();
+        std::optional<QString> built;
+        if (run.successBuilder)
+            built = run.successBuilder();
+        postNotice(built ? *built : appText(r.language, run.successText));
+        if (run.afterSuccess)
+            run.afterSuccess();
+        if (run.routerId == r.routerId()) {
+            auto refreshCall = m_host.reloadDebts();
+            co_await refreshCall;
+        }
+        co_return;
+    }
+    const ApiError& error = result.error();
+    if (run.operation && error.offline && kept) {
+        postQueued(*run.operation);
+        m_outbox.scheduleRetry();
+        co_return;
+    }
+    if (run.operation)
+        m_outbox.removePendingOperation(opId);
+    postFailure(run.operation && error.offline ? notKeptError(r.language) : error);
+    if (isCollector() && error.code == 403)
+        detach(m_host.reloadUser());
+}
+
+std::function<void()> DebtsNotifier::clearReceiptOfLastItem(const QString& routerId, const QString& username)
+{
+    // Only the payment of a debtor's last unpaid item clears his debt.
+    const std::optional<Debtor> debtor = shownDebtor(routerId, username);
+    if (!debtor || debtor->unpaidItems.size() > 1)
+        return {};
+    QPointer<DebtsNotifier> guard(this);
+    return [guard, paid = *debtor] {
+        if (guard)
+            guard->sendClearReceiptIfWanted(paid);
+    };
+}
+
+QCoro::Task<> DebtsNotifier::markMonthPaid(
+    QString routerId, QString username, QString monthKey, QString label, QString rowUsername, QString itemId)
+{
+    PendingOperation op = newDebtOperation(debtops::markMonthPaid, m_outbox.newOperationId(), routerId, username, label,
+        monthPaidArgs(monthKey, rowUsername));
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::month(username, monthKey, rowUsername, itemId);
+    run.request = [api = DebtsApi(m_session.client()), routerId, username, monthKey, rowUsername, opId = op.opId] {
+        return api.markMonthPaid(routerId, username, monthKey, rowUsername, opId);
+    };
+    run.optimistic = [username, matcher = monthItemMatcher(monthKey, rowUsername, itemId)](
+                         const DebtsList& list) { return removeDebtItems(list, username, matcher); };
+    run.operation = std::move(op);
+    run.quiet = true;
+    run.afterSuccess = clearReceiptOfLastItem(routerId, username);
+    auto running = runDebtOperation(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> DebtsNotifier::markSpecialPaid(QString routerId, QString username, QString debtId, QString label)
+{
+    PendingOperation op = newDebtOperation(
+        debtops::markSpecialPaid, m_outbox.newOperationId(), routerId, username, label, specialPaidArgs(debtId));
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::special(username, debtId);
+    run.request = [api = DebtsApi(m_session.client()), routerId, username, debtId, opId = op.opId] {
+        return api.markSpecialPaid(routerId, username, debtId, opId);
+    };
+    run.optimistic = [username, matcher = specialItemMatcher(debtId)](
+                         const DebtsList& list) { return removeDebtItems(list, username, matcher); };
+    run.operation = std::move(op);
+    run.quiet = true;
+    run.afterSuccess = clearReceiptOfLastItem(routerId, username);
+    auto running = runDebtOperation(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> DebtsNotifier::payRemaining(QString routerId, QString username, qint64 expectedFull)
+{
+    PendingOperation op = newDebtOperation(debtops::payRemaining, m_outbox.newOperationId(), routerId, username,
+        debtorLabel(username), payRemainingArgs(expectedFull));
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::payAll(username);
+    run.request = [api = DebtsApi(m_session.client()), routerId, username, expectedFull, opId = op.opId] {
+        return api.payRemaining(routerId, username, opId, expectedFull);
+    };
+    run.optimistic = [username](const DebtsList& list) { return removeDebtor(list, username); };
+    run.operation = std::move(op);
+    run.successText = u"payment_recorded_success"_s;
+    if (const std::optional<Debtor> debtor = shownDebtor(routerId, username)) {
+        QPointer<DebtsNotifier> guard(this);
+        run.afterSuccess = [guard, paid = *debtor] {
+            if (guard)
+                guard->sendClearReceiptIfWanted(paid);
+        };
+    }
+    auto running = runDebtOperation(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> DebtsNotifier::applyPartialPayment(QString routerId, QString username, qint64 amount)
+{
+    // The receipt is built from the debt as it stands before the payment.
+    const std::optional<Debtor> debtor = shownDebtor(routerId, username);
+    const PartialReceipt receipt = debtor ? preparePartialReceipt(username, amount) : PartialReceipt{};
+    const bool clears
+        = debtor && !isCollector() && amount >= debtor->totalDebtFull && m_host.receiptSettings().sendOnClear;
+    const QString language = m_host.debtsReading().language;
+    const QString waPhone = receipt.phone;
+    const QString waMessage = receipt.message;
+    PendingOperation op = newDebtOperation(debtops::applyPartialPayment, m_outbox.newOperationId(), routerId, username,
+        debtorLabel(username), partialPaymentArgs(amount, waPhone, waMessage));
+    auto wa = std::make_shared<QString>();
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::partial(username);
+    run.request = [api = DebtsApi(m_session.client()), routerId, username, amount, waPhone, waMessage, opId = op.opId,
+                      wa] {
+        return partialPaymentCommand(api.applyPartialPayment(routerId, username, amount, opId, waPhone, waMessage), wa);
+    };
+    run.operation = std::move(op);
+    run.successText = isCollector() ? u"col_sent"_s : u"partial_payment_recorded"_s;
+    if (receipt.prepared) {
+        const bool built = !waMessage.isEmpty();
+        run.successBuilder = [language, built, wa]() -> std::optional<QString> {
+            return appText(language, partialReceiptTextKey(built, *wa));
+        };
+    }
+    if (clears) {
+        QPointer<DebtsNotifier> guard(this);
+        run.afterSuccess = [guard, paid = *debtor] {
+            if (guard && !guard->isCollector())
+                guard->sendClearReceipt(paid);
+        };
+    }
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> DebtsNotifier::addSpecialDebt(
+    QString routerId, qint64 amount, QString displayName, QString note, QString phoneNumber, QString username)
+{
+    // The queued entry's label names him in notices and the outbox page, by user name without a name.
+    PendingOperation op = newDebtOperation(debtops::addSpecialDebt, m_outbox.newOperationId(), routerId, username,
+        displayName.isEmpty() ? username : displayName, addSpecialDebtArgs(amount, note, displayName, phoneNumber));
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::addSpecial(username);
+    run.request = [api = DebtsApi(m_session.client()), routerId, username, amount, note, displayName, phoneNumber,
+                      opId = op.opId] {
+        return api.addSpecialDebt(routerId, username, amount, note, displayName, phoneNumber, opId);
+    };
+    run.operation = std::move(op);
+    run.successText = u"debt_added_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> DebtsNotifier::deleteSpecialDebt(QString routerId, QString debtId, QString username)
+{
+    m_outbox.removePendingOperation(debtId);
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::deleteSpecial(username, debtId);
+    run.request = [api = DebtsApi(m_session.client()), routerId, username, debtId] {
+        return api.deleteSpecialDebt(routerId, username, debtId);
+    };
+    run.optimistic = [username, matcher = specialItemMatcher(debtId)](
+                         const DebtsList& list) { return removeDebtItems(list, username, matcher); };
+    run.successText = u"debt_deleted_success"_s;
+    auto running = runDebtOperation(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> DebtsNotifier::undoMonthPaid(QString routerId, QString username, QString monthKey, QString rowUsername)
+{
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::undoMonth(username, monthKey, rowUsername);
+    run.request = [api = DebtsApi(m_session.client()), routerId, username, monthKey, rowUsername] {
+        return api.undoMonthPaid(routerId, username, monthKey, rowUsername);
+    };
+    run.successText = u"payment_undone_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> DebtsNotifier::undoSpecialPaid(QString routerId, QString username, QString debtId)
+{
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::undoSpecial(username, debtId);
+    run.request = [api = DebtsApi(m_session.client()), routerId, username, debtId] {
+        return api.undoSpecialPaid(routerId, username, debtId);
+    };
+    run.successText = u"payment_undone_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> DebtsNotifier::editSpecialDebt(
+    QString routerId, qint64 amount, QString debtId, QString note, QString username)
+{
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::editSpecial(username, debtId);
+    run.request = [api = DebtsApi(m_session.client()), routerId, username, debtId, amount, note] {
+        return api.editSpecialDebt(routerId, username, debtId, amount, note);
+    };
+    run.successText = u"debt_updated_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> DebtsNotifier::toggleDebtorUser(QString username)
+{
+    const QString routerId = m_host.debtsReading().ownRouterId;
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = debtkeys::toggle(username);
+    run.request
+        = [api = DebtsApi(m_session.client()), routerId, username] { return api.toggleDebtorUser(routerId, username); };
+    run.successText = u"user_status_toggled_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+void DebtsNotifier::setSearchText(const QString& text)
+{
+    if (m_host.debtsReading().query == text)
+        return;
+    m_host.changeDebts([&](DebtsFields& f) { f.query = text; });
+}
+
+void DebtsNotifier::changeSortMode(SortMode mode)
+{
+    m_host.changeDebts([&](DebtsFields& f) { f.sortMode = mode; });
+    if (m_prefs)
+        m_prefs->set(QString(storekeys::sortMode), sortModeStoredText(mode));
+}
+
+// --- payments: the add-debt search, partial payments' cancels, receipts
+
+QCoro::Task<> DebtsNotifier::loadDebtSubscribers()
+{
+    const DebtsReading& r = m_host.debtsReading();
+    const QString token = r.token;
+    const QString routerId = r.routerId();
+    if (token.isEmpty() || routerId.isEmpty())
+        co_return;
+    const int generation = ++m_subscribersGeneration;
+    m_host.changeDebts([](DebtsFields& f) { f.subscribersLoading = true; });
+    QPointer<DebtsNotifier> guard(this);
+    const PaymentsApi api(m_session.client());
+    auto searching = api.debtSubscribers(routerId, r.subscribersQuery);
+    const auto result = co_await searching;
+    // Only the latest search speaks; an older reply may come last.
+    if (!guard || !alive() || generation != m_subscribersGeneration)
+        co_return;
+    if (r.token != token || r.routerId() != routerId) {
+        m_host.changeDebts([](DebtsFields& f) { f.subscribersLoading = false; });
+        co_return;
+    }
+    if (!result.isSuccess()) {
+        m_host.changeDebts([](DebtsFields& f) { f.subscribersLoading = false; });
+        postNotice(result.error().message, true);
+        co_return;
+    }
+    m_host.changeDebts([&](DebtsFields& f) {
+        f.subscribers = result.value();
+        f.subscribersLoading = false;
+    });
+}
+
+void DebtsNotifier::setDebtSubscriberQuery(const QString& text)
+{
+    if (!alive())
+        return;
+    m_host.changeDebts([&](DebtsFields& f) { f.subscribersQuery = text; });
+    if (!m_subscribersDebounce) {
+        m_subscribersDebounce = new QTimer(this);
+        m_subscribersDebounce->setSingleShot(true);
+        setTimerInterval(*m_subscribersDebounce, 280ms);
+        connect(m_subscribersDebounce, &QTimer::timeout, this, [this] { detach(loadDebtSubscribers()); });
+    }
+    appClock().noteWait(280ms);
+    m_subscribersDebounce->start();
+}
+
+QCoro::Task<> DebtsNotifier::cancelPartial(QString routerId, QString username)
+{
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = u"cancelPartial:"_s + username;
+    run.request
+        = [api = PaymentsApi(m_session.client()), routerId, username] { return api.cancelPartial(routerId, username); };
+    run.successText = u"partial_payment_cancelled_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+QCoro::Task<> DebtsNotifier::cancelSinglePartial(QString routerId, QString logId, QString username)
+{
+    DebtRun run;
+    run.routerId = routerId;
+    run.busyKey = u"cancelSinglePartial:"_s + username + u':' + logId;
+    run.request = [api = PaymentsApi(m_session.client()), routerId, username, logId] {
+        return api.cancelSinglePartial(routerId, username, logId);
+    };
+    run.successText = u"partial_payment_cancelled_success"_s;
+    auto running = runDebtRequest(std::move(run));
+    co_await running;
+}
+
+void DebtsNotifier::sendClearReceipt(const Debtor& debtor)
+{
+    const QString phone = debtor.phoneNumber;
+    if (phone.isEmpty() || isCollector())
+        return;
+    const QString language = m_host.debtsReading().language;
+    QString tmpl = m_host.receiptSettings().clearTemplate;
+    if (tmpl.isEmpty())
+        tmpl = appText(language, "default_clear_template");
+    const QString name = debtor.displayName.isEmpty() ? debtor.username : debtor.displayName;
+    const QString message
+        = fillReceiptTemplate(tmpl, name, debtor.username, 0, QString(), u"0"_s, appText(language, "currency_symbol"));
+    const PaymentsApi api(m_session.client());
+    detach(api.sendWhatsAppMessage(phone, message));
+}
+
+DebtsNotifier::PartialReceipt DebtsNotifier::preparePartialReceipt(const QString& username, qint64 amount) const
+{
+    PartialReceipt receipt;
+    const DebtsReading& r = m_host.debtsReading();
+    const DebtReceiptSettings t = m_host.receiptSettings();
+    const auto debtor
+        = std::find_if(r.debts.cbegin(), r.debts.cend(), [&](const Debtor& d) { return d.username == username; });
+    if (isCollector() || debtor == r.debts.cend() || !t.sendOnPartial)
+        return receipt;
+    // A payment that clears the debt gets the cleared receipt instead.
+    if (amount >= debtor->totalDebtFull && t.sendOnClear)
+        return receipt;
+    receipt.prepared = true;
+    const QString phone = debtor->phoneNumber.trimmed();
+    if (phone.isEmpty())
+        return receipt;
+    const QString language = r.language;
+    const QString tmpl
+        = t.partialTemplate.isEmpty() ? appText(language, "default_partial_template") : t.partialTemplate;
+    const QString name = debtor->displayName.isEmpty() ? debtor->username : debtor->displayName;
+    const QString message = buildPartialReceipt(
+        debtor->unpaidItems, language, name, amount, tmpl, debtor->username, QDateTime::currentDateTime(), r.panel());
+    if (message.isEmpty())
+        return receipt;
+    receipt.phone = phone;
+    receipt.message = message;
+    return receipt;
+}
+
+} // namespace orvex

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "app/base/enums.h"
+#include "app/base/notice.h"
+#include "app/debts/debt_subscriber.h"
+#include "app/debts/debts_snapshot.h"
+#include "app/net/api_result.h"
+#include "app/net/pending_operation.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace orvex {
+
+class OutboxEngine;
+class PrefsStore;
+class SessionContext;
+
+// The debts part of the session's state as the debt operations read it. The fields refer to the
+// session's one state, so they always show it as it is now.
+struct DebtsReading
+{
+    const QString& token;
+    const QString& ownRouterId;
+    const QString& panelRouterId; // the EarthLink or SAS4 account worked in; empty for the own system
+    const QString& routerName;
+    const QString& language;
+    const QList<Debtor>& debts;
+    const DebtsSummary& summary;
+    const QSet<QString>& busyKeys;
+    const QString& subscribersQuery;
+    const QString& query;
+
+    // The router the shown debts belong to.
+    const QString& routerId() const { return panelRouterId.isEmpty() ? ownRouterId : panelRouterId; }
+    bool panel() const { return !panelRouterId.isEmpty(); }
+};
+
+// The same fields, to change in one replacement of the state.
+struct DebtsFields
+{
+    QList<Debtor>& debts;
+    DebtsSummary& summary;
+    QSet<QString>& busyKeys;
+    QList<DebtSubscriber>& subscribers;
+    bool& subscribersLoading;
+    QString& subscribersQuery;
+    QString& query;
+    SortMode& sortMode;
+};
+
+// The router's WhatsApp receipt settings, as the payments read them.
+struct DebtReceiptSettings
+{
+    bool sendOnClear = false;
+    QString clearTemplate;
+    bool sendOnPartial = false;
+    QString partialTemplate;
+};
+
+// What the debt operations need of the session while it still holds the debts' state.
+class DebtsHost
+{
+public:
+    virtual ~DebtsHost() = default;
+    // False once the session has ended; later replies are dropped.
+    virtual bool sessionAlive() const = 0;
+    virtual const DebtsReading& debtsReading() const = 0;
+    virtual void changeDebts(const std::function<void(DebtsFields&)>& change) = 0;
+    virtual DebtReceiptSettings receiptSettings() const = 0;
+    // Loads the shown router's debts again.
+    virtual QCoro::Task<> reloadDebts() = 0;
+    // After a refusal for want of a right: the user's rights may have changed.
+    virtual QCoro::Task<> reloadUser() = 0;
+    virtual void showNotice(const Notice& notice) = 0;
+    virtual void hapticPulse() = 0;
+};
+
+// The debts area's operations: paying months, special debts and parts, undoing, adding, editing and
+// deleting special debts, cancelling part payments, the receipts that go with them, the add-debt
+// search, the list's search text and sort. Each operation takes the router the user confirmed it
+// for: one sent when its banner closes may run after a router switch and must still reach the
+// router it was meant for. Operations the outbox keeps are queued through `OutboxEngine` before
+// their request leaves.
+class DebtsNotifier final : public QObject
+{
+    Q_OBJECT
+public:
+    DebtsNotifier(SessionContext& session, OutboxEngine& outbox, DebtsHost& host, std::shared_ptr<PrefsStore> prefs,
+        QObject* parent = nullptr);
+    ~DebtsNotifier() override;
+
+    QCoro::Task<> markMonthPaid(QString routerId, QString username, QString monthKey, QString label,
+        QString rowUsername = {}, QString itemId = {});
+    QCoro::Task<> markSpecialPaid(QString routerId, QString username, QString debtId, QString label);
+    QCoro::Task<> payRemaining(QString routerId, QString username, qint64 expectedFull);
+    // The part-payment receipt of the router's WhatsApp settings goes with the payment.
+    QCoro::Task<> applyPartialPayment(QString routerId, QString username, qint64 amount);
+    QCoro::Task<> addSpecialDebt(
+        QString routerId, qint64 amount, QString displayName, QString note, QString phoneNumber, QString username);
+    QCoro::Task<> deleteSpecialDebt(QString routerId, QString debtId, QString username);
+    QCoro::Task<> undoMonthPaid(QString routerId, QString username, QString monthKey, QString rowUsername = {});
+    QCoro::Task<> undoSpecialPaid(QString routerId, QString username, QString debtId);
+    QCoro::Task<> editSpecialDebt(QString routerId, qint64 amount, QString debtId, QString note, QString username);
+    // Enables or disables the debtor's user on the own system's router.
+    QCoro::Task<> toggleDebtorUser(QString username);
+    bool isBusy(const QString& key) const;
+
+    // The debts screen's search text and sort mode (the mode is remembered in "sort_mode").
+    void setSearchText(const QString& text);
+    void changeSortMode(SortMode mode);
+
+    // Loads the subscribers a debt can be added to for the state's search text; a reply to an
+    // older search, another router or account is dropped.
+    QCoro::Task<> loadDebtSubscribers();
+    // Stores the search text at once and searches it 280 ms after the last keystroke.
+    void setDebtSubscriberQuery(const QString& text);
+
+    // Cancel a debtor's part payments (all, or one by its log id) on the router they were confirmed for.
+    QCoro::Task<> cancelPartial(QString routerId, QString username);
+    QCoro::Task<> cancelSinglePartial(QString routerId, QString logId, QString username);
+
+    // The "cleared" WhatsApp receipt of a debtor whose debt is paid off; not awaited, its failure
+    // changes nothing.
+    void sendClearReceipt(const Debtor& debtor);
+    // What goes with a part payment: the receipt's phone and message (both empty when none is
+    // sent with it) and whether one was prepared at all.
+    struct PartialReceipt
+    {
+        bool prepared = false;
+        QString phone;
+        QString message;
+    };
+    PartialReceipt preparePartialReceipt(const QString& username, qint64 amount) const;
+
+private:
+    // The two runners of the debt operations: with an optimistic change of the list (rolled back
+    // on a refusal), or changing nothing until the backend answered.
+    struct DebtRun;
+    QCoro::Task<> runDebtOperation(DebtRun run);
+    QCoro::Task<> runDebtRequest(DebtRun run);
+    bool alive() const;
+    bool isCollector() const;
+    bool takeBusyKey(const QString& key);
+    void releaseRun(const QString& key, const QString& operationId);
+    void writeShownCache(const QString& routerId, const QList<Debtor>& debts, const DebtsSummary& summary);
+    QString debtorLabel(const QString& username) const;
+    // The debtor of the shown list of `routerId`, as he is now; none for another router's list.
+    std::optional<Debtor> shownDebtor(const QString& routerId, const QString& username) const;
+    // Sends the cleared receipt of `debtor` when the router's WhatsApp settings still ask for one.
+    void sendClearReceiptIfWanted(const Debtor& debtor);
+    // After paying a month or a special debt: the cleared receipt when it was the debtor's last item.
+    std::function<void()> clearReceiptOfLastItem(const QString& routerId, const QString& username);
+    void postNotice(const QString& text, bool quiet = false);
+    void postFailure(const ApiError& error);
+    // An offline failure kept the operation for later: said as information, not as a success.
+    void postQueued(const PendingOperation& operation);
+
+    SessionContext& m_session;
+    OutboxEngine& m_outbox;
+    DebtsHost& m_host;
+    std::shared_ptr<PrefsStore> m_prefs;
+    QTimer* m_subscribersDebounce = nullptr;
+    int m_subscribersGeneration = 0;
+};
+
+} // namespace orvex

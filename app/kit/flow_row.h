@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+namespace orvex {
+
+// Items in a row at their preferred widths that wraps onto further rows where the width ends,
+// each row centred or at the start side (mirrored for right to left). For chips that must never be
+// cut in a narrow column.
+class FlowRow final : public QLayout
+{
+public:
+    explicit FlowRow(QWidget* parent = nullptr, int spacing = 4, bool centred = true);
+    ~FlowRow() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int place(const QRect& rect, bool apply) const;
+
+    QList<QLayoutItem*> m_items;
+    int m_gap;
+    bool m_centred;
+};
+
+} // namespace orvex
