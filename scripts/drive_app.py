@@ -35,6 +35,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -96,9 +97,13 @@ def seed_preferences(home, lang, theme, tours_seen=""):
     db.close()
 
 
-def backend_call(base, path, body, token=None):
-    request = urllib.request.Request(base + path, data=json.dumps(body).encode(),
-                                     headers={"Content-Type": "application/json"})
+def backend_call(base, path, body, token=None, form=False):
+    # Each endpoint reads the encoding its Part names: the profile takes form fields.
+    if form:
+        data, kind = urllib.parse.urlencode(body).encode(), "application/x-www-form-urlencoded"
+    else:
+        data, kind = json.dumps(body).encode(), "application/json"
+    request = urllib.request.Request(base + path, data=data, headers={"Content-Type": kind})
     if token:
         request.add_header("Authorization", "Bearer " + token)
     with urllib.request.urlopen(request, timeout=10) as reply:
@@ -108,7 +113,7 @@ def backend_call(base, path, body, token=None):
 def set_account(base, user, password, lang, theme):
     signed = backend_call(base, "orvex-api/auth/login.php", {"username": user, "password": password})
     token = signed["data"]["token"]
-    backend_call(base, "orvex-api/auth/profile.php", {"preferred_lang": lang, "theme_mode": theme}, token)
+    backend_call(base, "orvex-api/auth/profile.php", {"preferred_lang": lang, "theme_mode": theme}, token, form=True)
 
 
 class Program:

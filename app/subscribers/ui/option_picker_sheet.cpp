@@ -48,7 +48,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 11, 14, 11);
         row->setSpacing(12);
-        row->addSpacing(22); // the marker, painted
+        row->addSpacing(22 + 12); // the marker, painted, and its gap (a spacer takes no spacing)
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* label = new ElidedLabel(name, 2);
