@@ -29,26 +29,13 @@ QLayoutItem* FlowRow::takeAt(int index)
     return m_items.takeAt(index);
 }
 
-QSize FlowRow::sizeHint() const
-{
-    int width = 0;
-    int height = 0;
-    for (const QLayoutItem* item : m_items) {
-        if (item->isEmpty())
-            continue;
-        width += item->sizeHint().width() + (width > 0 ? m_gap : 0);
-        height = std::max(height, item->sizeHint().height());
-    }
-    return {width, height};
-}
-
 QSize FlowRow::minimumSize() const
 {
     // As narrow as its widest item: the rest wraps.
     QSize size;
     for (const QLayoutItem* item : m_items)
         if (!item->isEmpty())
-            size = size.expandedTo(item->sizeHint());
+            size = size.expandedTo(item->minimumSize());
     return size;
 }
 

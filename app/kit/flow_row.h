@@ -6,12 +6,12 @@
 namespace orvex {
 
 // Items in a row at their preferred widths that wraps onto further rows where the width ends,
-// each row centred or at the start side (mirrored for right to left). For chips that must never be
+// each row at the start side (mirrored for right to left) or centred. For chips that must never be
 // cut in a narrow column.
 class FlowRow final : public QLayout
 {
 public:
-    explicit FlowRow(QWidget* parent = nullptr, int spacing = 4, bool centred = true);
+    explicit FlowRow(QWidget* parent = nullptr, int spacing = 6, bool centred = false);
     ~FlowRow() override;
 
     void addItem(QLayoutItem* item) override;
@@ -21,7 +21,8 @@ public:
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override;
+    // Its width comes from the layout around it; the height from heightForWidth.
+    QSize sizeHint() const override { return minimumSize(); }
     QSize minimumSize() const override;
     void setGeometry(const QRect& rect) override;
 

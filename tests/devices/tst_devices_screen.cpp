@@ -142,15 +142,18 @@ private slots:
             shoot(screen.get(), u"devices_switches_"_s + look);
 
             screen->setCategory(0);
-            auto* north = screen->findChild<DeviceCard*>(u"sector-11"_s);
-            QTRY_VERIFY(north);
-            // The card may be built again by a poll meanwhile: keep the record, not the card.
-            const MonitoredDevice northDevice = north->device();
-            detach(screen->state().toggleLiveTraffic(northDevice));
-            QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-11"_s)->panel()->isVisible());
-            QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-11"_s)->panel()->txText().endsWith(u"Mbps"_s));
+            // Cards are made again when the counts change: each step finds the card anew.
+            QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-11"_s));
+            const MonitoredDevice north = screen->findChild<DeviceCard*>(u"sector-11"_s)->device();
+            detach(screen->state().toggleLiveTraffic(north));
+            const auto openCard = [&] {
+                auto* card = screen->findChild<DeviceCard*>(u"sector-11"_s);
+                return card && card->panel()->isVisible() ? card : nullptr;
+            };
+            QTRY_VERIFY(openCard());
+            QTRY_VERIFY(openCard() && openCard()->panel()->txText().endsWith(u"Mbps"_s));
             shoot(screen.get(), u"devices_card_open_"_s + look);
-            detach(screen->state().toggleLiveTraffic(northDevice));
+            detach(screen->state().toggleLiveTraffic(north));
 
             // The search: a filter of the down devices, then a query that matches nothing.
             f.filter.toggleSearch();
@@ -167,7 +170,8 @@ private slots:
             f.filter.toggleSearch();
 
             // The menus of an unmuted and a muted device.
-            const MonitoredDevice& device = screen->findChild<DeviceCard*>(u"sector-11"_s)->device();
+            QTRY_VERIFY(screen->findChild<DeviceCard*>(u"sector-11"_s));
+            const MonitoredDevice device = screen->findChild<DeviceCard*>(u"sector-11"_s)->device();
             DeviceMenuSheet unmuted(device, language, screen->state().nowSecs());
             unmuted.resize(440, 360);
             QVERIFY(unmuted.findChild<QAbstractButton*>(u"mute:10080"_s));

@@ -413,7 +413,7 @@ LinkPairCard::LinkPairCard(DeviceLink link, DeviceCardActions actions, QWidget* 
         end->version = firmwareLabel(end->tile);
         end->version->setAlignment(Qt::AlignCenter);
         column->addWidget(end->version);
-        end->chips = new FlowRow(nullptr, 4);
+        end->chips = new FlowRow(nullptr, 4, true);
         column->addLayout(end->chips);
         end->chevron = new IconLabel(Icon::expandMore, 16, end->tile);
         end->chevron->setColor(c.secondaryText);

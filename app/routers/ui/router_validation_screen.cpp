@@ -6,6 +6,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/flow_row.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/ui_style.h"
@@ -154,7 +155,7 @@ QWidget* RouterValidationScreen::groupCard(
             plainLabel(QString::number(group.countTotal) + u' ' + translate("sectors"), 12.5, 500, c.secondaryText));
     } else if (!group.required.isEmpty()) {
         auto* chips = new QWidget;
-        auto* flow = new FlowLayout(chips, 6);
+        auto* flow = new FlowRow(chips, 6);
         for (const QString& name : group.required) {
             const bool present = group.present.contains(name);
             auto* chip = new TintChip(name, present ? c.success : c.error, present ? Icon::check : Icon::close);
@@ -166,7 +167,7 @@ QWidget* RouterValidationScreen::groupCard(
     if (missing) {
         rows->addWidget(plainLabel(translate("show_missing"), 12, 700, c.amber));
         auto* chips = new QWidget;
-        auto* flow = new FlowLayout(chips, 6);
+        auto* flow = new FlowRow(chips, 6);
         for (const QString& name : group.missing) {
             auto* chip = new TintChip(name, c.amber, std::nullopt, true);
             chip->setObjectName(u"missingChip"_s);

@@ -233,65 +233,6 @@ void SelectableChip::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------------------------
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem* item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem* FlowLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-}
-
-QSize FlowLayout::minimumSize() const
-{
-    QSize size;
-    for (const QLayoutItem* item : m_items)
-        size = size.expandedTo(item->minimumSize());
-    return size;
-}
-
-void FlowLayout::setGeometry(const QRect& rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int FlowLayout::arrange(const QRect& rect, bool apply) const
-{
-    int x = 0;
-    int y = 0;
-    int lineHeight = 0;
-    for (QLayoutItem* item : m_items) {
-        QSize hint = item->sizeHint();
-        hint.setWidth(std::min(hint.width(), std::max(rect.width(), 1)));
-        if (x > 0 && x + hint.width() > rect.width()) {
-            x = 0;
-            y += lineHeight + m_spacing;
-            lineHeight = 0;
-        }
-        if (apply) {
-            const QRect logical(rect.x() + x, rect.y() + y, hint.width(), hint.height());
-            item->setGeometry(QStyle::visualRect(
-                parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight, rect, logical));
-        }
-        x += hint.width() + m_spacing;
-        lineHeight = std::max(lineHeight, hint.height());
-    }
-    return y + lineHeight;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 ConnectionTestCard::ConnectionTestCard(const ConnectionTestResult& result, QWidget* parent) : QWidget(parent)

@@ -111,30 +111,6 @@ private:
     bool m_selected;
 };
 
-// Lays its items in rows, wrapping as needed, in the reading direction.
-class FlowLayout final : public QLayout
-{
-public:
-    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6);
-    ~FlowLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int arrange(const QRect& rect, bool apply) const;
-    QList<QLayoutItem*> m_items;
-    int m_spacing;
-};
-
 // The result of a connection test: green when the router answered, red when not, with its
 // identity, version, board and latency.
 class ConnectionTestCard final : public QWidget

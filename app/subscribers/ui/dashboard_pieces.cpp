@@ -4,6 +4,7 @@
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/flow_row.h"
 #include "app/kit/ui_style.h"
 #include "app/routers/ui/router_widgets.h"
 
@@ -131,7 +132,7 @@ QWidget* subscriberListCard(const QString& title, Icon icon, const QColor& accen
         return card;
     }
     auto* chips = new QWidget;
-    auto* flow = new FlowLayout(chips, 10);
+    auto* flow = new FlowRow(chips, 10);
     for (const ExpiringSubscriber& item : items.mid(0, 5))
         flow->addWidget(subscriberChip(item, accent));
     if (items.size() > 5) {
