@@ -12,6 +12,7 @@
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend.
 
 #include "app/debts/debt_reports.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/report_document.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/kit/app_navigator.h"
@@ -162,7 +163,7 @@ int run()
     Heartbeat payBeat;
     payBeat.start();
     const qint64 paid = nowNs();
-    auto paying = controller->payRemaining(controller->state().routerId, debtor.username, debtor.totalDebtFull);
+    auto paying = controller->debts().payRemaining(controller->state().routerId, debtor.username, debtor.totalDebtFull);
     detach(std::move(paying));
     const bool reloaded = QTest::qWaitFor(
         [&] {
