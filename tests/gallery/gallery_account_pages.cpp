@@ -15,6 +15,7 @@
 #include "app/kit/overlay_host.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
+#include "app/session/startup_state.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
 #include "tests/support/fake_backend.h"
@@ -137,7 +138,9 @@ QWidget* announcementsPage()
     AnnouncementBoard board;
     board.items.insert(u"earthlink"_s, items);
     saveAnnouncementCache(*store->prefs(), board);
-    AppController* controller = galleryController(page, store, galleryUser(u"admin"_s));
+    // A gallery session starts from its start-up state, as the program does from its worker.
+    AppController* controller = galleryController(
+        page, store, galleryUser(u"admin"_s), {}, [board](StartupState& startup) { startup.announcements = board; });
     layout->addWidget(new AnnouncementBanner(*controller, u"earthlink"_s, 12));
     return page;
 }
