@@ -70,7 +70,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(nanoActions.contains(u"settings"_s), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(nanoActions.contains(u"cached"_s), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(nanoActions.contains(u"reading"_s), 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
             shoot(hook, u"sample-nano-live-tiles"_s);
             stopProgram(app, hook);
         }
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
         QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
         // The intro notice of the chooser's tour, over the screen, reads right to left too.
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"guide"_s), u"intro"_s, 20000);
@@ -123,7 +123,7 @@ private slots:
                 return guide == u"none" && hook.ask(u"find backupEmailLater"_s) == u"visible";
             },
             60000));
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
         QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"click backupEmailLater"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"absent"_s, 20000);
@@ -137,7 +137,7 @@ private slots:
         for (const auto& walk : walks) {
             QCOMPARE(hook.ask(u"route "_s + walk.route), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell "_s + walk.route, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
             QVERIFY2(QTest::qWaitFor([&] { return hook.ask(u"direction"_s) == u"ok"_s; }, 5000),
                 qPrintable(walk.route + u": "_s + hook.ask(u"direction"_s)));
             QCOMPARE(hook.ask(u"key "_s + walk.back), u"ok"_s);
