@@ -1,5 +1,6 @@
 #include "app/debts/ui/debt_card.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_item_title.h"
