@@ -275,6 +275,7 @@ private:
     void setFirstRow(bool firstRow);
     void refreshItemStates();
     void applyBodyHeight();
+    int bodyHeightNow() const;
     void placeOverlay();
     bool isCollector() const;
     bool permitted(const QString& key) const;
