@@ -4,6 +4,7 @@
 
 #include "app/admin/announcement_feed.h"
 #include "app/admin/ui/admin_registration.h"
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/devices/devices_view.h"
 #include "app/devices/ui/devices_registration.h"
@@ -528,8 +529,12 @@ private slots:
         paid.label = u"Zaid"_s;
         paid.args["amount_full"] = 25000;
         paid.attempts = 3;
-        QCOMPARE(pendingOperationDetail(special), u"ali"_s);
-        QCOMPARE(pendingOperationDetail(paid), u"Zaid  •  25,000"_s);
+        QCOMPARE(pendingOperationDetail(special), isolatedName(u"ali"));
+        QCOMPARE(pendingOperationDetail(paid), isolatedName(u"Zaid") + u"  •  25,000"_s);
+        // A name as sent stays on its line and turns nothing after it around.
+        PendingOperation hostile = special;
+        hostile.username = u"\u202Eal\ni"_s;
+        QCOMPARE(withoutIsolates(pendingOperationDetail(hostile)), u"al i"_s);
         QVERIFY(pendingOperationTimeLine(paid, u"en"_s).endsWith(u"Attempts: 3"_s));
         // Each kind is shown as the area that queues it registered it; one nobody knows stays plain.
         SessionContext session(std::make_shared<ClientContext>());
