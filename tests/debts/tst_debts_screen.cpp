@@ -423,8 +423,8 @@ private slots:
         PartialPaymentsSection* section = nullptr;
         QTRY_VERIFY((section = card->findChild<PartialPaymentsSection*>()) && section->log().has_value());
         QCOMPARE(section->cancelOneButtons().size(), 1);
-        QTRY_VERIFY(bodyShowsEveryRow(card));
-        QVERIFY(section->cancelOneButtons().first()->isVisible());
+        // The log's rows are laid out on a later turn of the event loop; a loaded machine gets there late.
+        QTRY_VERIFY(bodyShowsEveryRow(card) && section->cancelOneButtons().first()->isVisible());
     }
 };
 
