@@ -5,7 +5,8 @@ some made while the backend cannot be reached, then a restart. It counts what th
 against what the user was told:
 
     lost     the user was told the payment was recorded or kept for later (or the program was asked
-             to end, SIGTERM, while the banner still counted down) and the backend never recorded it
+             to end, SIGTERM, while the banner still counted down, with the disk or the backend there
+             to take it) and the backend never recorded it
     doubled  the backend recorded one payment of the user twice (two operations)
     false    the user was told it was not saved and the backend recorded it anyway
 
@@ -244,6 +245,7 @@ class Trials:
         self.click_when_shown("shell.tab.debts")
 
     def end(self, how):
+        self.exit_s = None
         process = self.program.process
         process.send_signal(signal.SIGKILL if how == "kill -9" else signal.SIGTERM)
         sent = time.time()
@@ -319,11 +321,14 @@ class Trials:
                 print("disk", self.disk.usage(), flush=True)
         self.start()
         applied = self.proxy.applied_for(kind, username, since)
-        expected = told in ("saved", "queued") or (how == "SIGTERM" and in_banner)
+        # Ended inside the banner with neither the disk nor the backend to take it, nothing can keep
+        # it: counted apart, not as lost.
+        stranded = how == "SIGTERM" and in_banner and offline and fill_disk
+        expected = told in ("saved", "queued") or (how == "SIGTERM" and in_banner and not stranded)
         result = {
             "trial": index, "kind": kind, "debtor": username, "offline": offline, "disk_full": fill_disk,
             "end": how, "after_told": after_told, "after_s": round(delay, 1), "in_banner": in_banner, "told": told or "-",
-            "recorded": len(applied), "lost": expected and not applied, "doubled": len(applied) > 1,
+            "recorded": len(applied), "stranded": stranded, "lost": expected and not applied, "doubled": len(applied) > 1,
             "false": told == "not saved" and bool(applied), "ended_in_time": ended, "exit_s": self.exit_s, "page": page,
             "toasts": toasts,
         }
@@ -344,16 +349,18 @@ class Trials:
             self.backend.wait(10)
             self.proxy.down()
         r = self.results
-        told = [x for x in r if x["told"] in ("saved", "queued") or (x["end"] == "SIGTERM" and x["in_banner"])]
+        told = [x for x in r if x["told"] in ("saved", "queued")
+                or (x["end"] == "SIGTERM" and x["in_banner"] and not x["stranded"])]
         print("trials %d (%s), told saved or queued or ended by SIGTERM inside the banner %d, "
               "lost %d, doubled %d, told not saved but recorded %d, told not saved %d, "
-              "killed -9 inside the banner %d (recorded %d), repeated deliveries answered once %d"
+              "killed -9 inside the banner %d (recorded %d), ended inside the banner offline on a full disk %d, "
+              "repeated deliveries answered once %d"
               % (len(r), "disk filling" if self.disk else "disk free", len(told), sum(x["lost"] for x in r),
                  sum(x["doubled"] for x in r), sum(x["false"] for x in r),
                  sum(x["told"] == "not saved" for x in r),
                  sum(x["end"] == "kill -9" and x["in_banner"] for x in r),
                  sum(x["end"] == "kill -9" and x["in_banner"] and x["recorded"] > 0 for x in r),
-                 self.proxy.repeated), flush=True)
+                 sum(x["stranded"] for x in r), self.proxy.repeated), flush=True)
         if not self.options.keep:
             shutil.rmtree(self.home, ignore_errors=True)
         return 1 if any(x["lost"] or x["doubled"] for x in r) else 0
