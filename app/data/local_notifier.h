@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/base/providers.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -120,5 +122,10 @@ private:
     bool m_settleQueued = false;
     bool m_dirty = false;
 };
+
+// The schedule of the run: the start-up puts the one over the store here; otherwise one for the
+// run only.
+inline const Provider<LocalNotifier> localNotifierProvider{
+    "localNotifierProvider", [](ProviderScope&) { return std::make_shared<LocalNotifier>(nullptr); }};
 
 } // namespace orvex

@@ -2,6 +2,7 @@
 
 #include "app/account/ui/account_registration.h"
 #include "app/admin/ui/admin_registration.h"
+#include "app/data/ui/data_registration.h"
 #include "app/debts/ui/debts_registration.h"
 #include "app/devices/ui/devices_registration.h"
 #include "app/kit/area_registry.h"
@@ -33,6 +34,7 @@ void registerAreas(AreaRegistry& registry)
     registerDebts(registry);
     registerDevices(registry);
     registerSectors(registry);
+    registerData(registry);
     registerAdmin(registry);
     registerAccount(registry);
 }

@@ -1,0 +1,18 @@
+#include "app/data/ui/data_registration.h"
+
+#include "app/data/local_notifier.h"
+#include "app/data/own_expiry_reminders.h"
+#include "app/kit/area_registry.h"
+
+namespace orvex {
+
+void registerData(AreaRegistry& registry)
+{
+    registry.provide<ExpiryReminders>(std::make_shared<OwnExpiryReminders>([]() -> std::shared_ptr<LocalNotifier> {
+        if (!ProviderScope::hasCurrent())
+            return nullptr;
+        return ProviderScope::current().read(localNotifierProvider);
+    }));
+}
+
+} // namespace orvex
