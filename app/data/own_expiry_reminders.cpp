@@ -25,13 +25,11 @@ constexpr int kStepsPerTurn = 8;
 
 } // namespace
 
-OwnExpiryReminders::OwnExpiryReminders(std::function<std::shared_ptr<LocalNotifier>()> notifier)
-    : m_notifier(std::move(notifier))
-{ }
+OwnExpiryReminders::OwnExpiryReminders(std::function<LocalNotifier*()> notifier) : m_notifier(std::move(notifier)) { }
 
 QCoro::Task<> OwnExpiryReminders::schedule(QList<Subscriber> subscribers, QString language, bool force)
 {
-    const std::shared_ptr<LocalNotifier> notifier = m_notifier ? m_notifier() : nullptr;
+    const QPointer<LocalNotifier> notifier = m_notifier ? m_notifier() : nullptr;
     if (!notifier)
         co_return;
     QPointer<OwnExpiryReminders> guard(this);
@@ -41,7 +39,7 @@ QCoro::Task<> OwnExpiryReminders::schedule(QList<Subscriber> subscribers, QStrin
     QFuture<QList<ExpiryReminder>> planning = QtConcurrent::run(
         [held = std::move(subscribers), now] { return expiryRemindersWithin(mergeHeldSubscribers(held), now); });
     const QList<ExpiryReminder> reminders = co_await planning;
-    const auto current = [&] { return guard && m_generation == generation; };
+    const auto current = [&] { return guard && notifier && m_generation == generation; };
     if (!current())
         co_return;
 
@@ -85,13 +83,13 @@ QCoro::Task<> OwnExpiryReminders::schedule(QList<Subscriber> subscribers, QStrin
 void OwnExpiryReminders::cancelAll()
 {
     ++m_generation;
-    if (const std::shared_ptr<LocalNotifier> notifier = m_notifier ? m_notifier() : nullptr)
+    if (LocalNotifier* notifier = m_notifier ? m_notifier() : nullptr)
         notifier->cancelExpiryReminders();
 }
 
 void OwnExpiryReminders::cancelFor(const QString& username)
 {
-    if (const std::shared_ptr<LocalNotifier> notifier = m_notifier ? m_notifier() : nullptr)
+    if (LocalNotifier* notifier = m_notifier ? m_notifier() : nullptr)
         notifier->cancel(kBlock, username);
 }
 

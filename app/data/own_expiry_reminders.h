@@ -21,15 +21,16 @@ class OwnExpiryReminders final : public QObject, public ExpiryReminders
     Q_OBJECT
 
 public:
-    // `notifier` gives the schedule of the moment; nullptr schedules nothing.
-    explicit OwnExpiryReminders(std::function<std::shared_ptr<LocalNotifier>()> notifier);
+    // `notifier` gives the schedule of the moment; nullptr schedules nothing. A run stops when the
+    // schedule goes meanwhile.
+    explicit OwnExpiryReminders(std::function<LocalNotifier*()> notifier);
 
     QCoro::Task<> schedule(QList<Subscriber> subscribers, QString language, bool force) override;
     void cancelAll() override;
     void cancelFor(const QString& username) override;
 
 private:
-    std::function<std::shared_ptr<LocalNotifier>()> m_notifier;
+    std::function<LocalNotifier*()> m_notifier;
     std::optional<QDateTime> m_lastRun;
     // A withdrawal of the whole block ends the runs that started before it.
     quint64 m_generation = 0;

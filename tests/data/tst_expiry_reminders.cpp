@@ -125,7 +125,7 @@ private slots:
     {
         test::ScaledClock clock(1.0, kNow);
         const auto notifier = std::make_shared<LocalNotifier>(nullptr);
-        OwnExpiryReminders reminders([notifier] { return notifier; });
+        OwnExpiryReminders reminders([notifier] { return notifier.get(); });
         notifier->scheduleAt(kOwn, u"gone"_s, u"t"_s, u"b"_s, kNow.addDays(3), u"subscriber_expiry:gone"_s);
         notifier->scheduleAt(notifyblocks::earthlinkExpiry, u"7"_s, u"t"_s, u"b"_s, kNow.addDays(3), u"el_expiry:7"_s);
         // "Aa" and "BB" hash to the same id: each is still reminded.
@@ -150,7 +150,7 @@ private slots:
     {
         test::ScaledClock clock(1.0, kNow);
         const auto notifier = std::make_shared<LocalNotifier>(nullptr);
-        OwnExpiryReminders reminders([notifier] { return notifier; });
+        OwnExpiryReminders reminders([notifier] { return notifier.get(); });
         const QString inADay = stamp(kNow.addDays(1));
         QCoro::waitFor(reminders.schedule({sub(u"a"_s, inADay), sub(u"b"_s, inADay)}, u"en"_s, false));
         QCOMPARE(notifier->pendingKeys(kOwn), (QSet<QString>{u"a"_s, u"b"_s}));
@@ -178,7 +178,7 @@ private slots:
     {
         test::ScaledClock clock(1.0, kNow);
         const auto notifier = std::make_shared<LocalNotifier>(nullptr);
-        OwnExpiryReminders reminders([notifier] { return notifier; });
+        OwnExpiryReminders reminders([notifier] { return notifier.get(); });
         QList<Subscriber> held;
         for (int i = 0; i < 40; ++i)
             held.append(sub(u"user%1"_s.arg(i), stamp(kNow.addDays(1))));

@@ -8,10 +8,10 @@ namespace orvex {
 
 void registerData(AreaRegistry& registry)
 {
-    registry.provide<ExpiryReminders>(std::make_shared<OwnExpiryReminders>([]() -> std::shared_ptr<LocalNotifier> {
+    registry.provide<ExpiryReminders>(std::make_shared<OwnExpiryReminders>([]() -> LocalNotifier* {
         if (!ProviderScope::hasCurrent())
             return nullptr;
-        return ProviderScope::current().read(localNotifierProvider);
+        return &ProviderScope::current().read(localNotifierProvider);
     }));
 }
 
