@@ -100,6 +100,7 @@ void addBackupEmailRoutes(Routes& routes);
 void addInventoryRoutes(Routes& routes);
 void addDebtsLogRoutes(Routes& routes);
 void addNanoRoutes(Routes& routes);
+void addTrafficRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -118,6 +119,7 @@ inline void addAllRoutes(Routes& routes)
     addInventoryRoutes(routes);
     addDebtsLogRoutes(routes);
     addNanoRoutes(routes);
+    addTrafficRoutes(routes);
 }
 
 } // namespace orvex::sample
