@@ -34,16 +34,16 @@ struct TrafficRates
     double tx = 0;
 };
 
-TrafficRates trafficRatesAt(const QString& iface, double seconds)
+TrafficRates trafficRatesAt(qint64 routerId, const QString& iface, double seconds)
 {
-    const quint32 h = trafficHash(iface);
+    const quint32 h = trafficHash(QString::number(routerId) + iface);
     if (iface.startsWith(u"wlan"))
         return {};
     const double base = iface.startsWith(u"sfp") ? 420 : iface.startsWith(u"bridge") ? 180 : 40 + double(h % 90);
     const double phase = double(h % 628) / 100.0;
     const double swell = 0.65 + 0.3 * std::sin(seconds / 47.0 + phase);
-    const double ripple = 0.08 * std::sin(seconds / 5.3 + 2 * phase);
-    const double grain = 0.04 * std::sin(seconds * 1.7 + phase) * std::cos(seconds * 0.9);
+    const double ripple = 0.18 * std::sin(seconds / 3.1 + 2 * phase);
+    const double grain = 0.12 * std::sin(seconds * 1.7 + phase) * std::cos(seconds * 0.9);
     const double rx = base * std::max(0.02, swell + ripple + grain);
     const double tx = rx * (0.12 + double(h % 7) / 100.0) * (1 + 0.3 * std::sin(seconds / 13.0 + phase));
     return {rx, tx};
@@ -81,7 +81,7 @@ Reply liveTraffic(const Call& call)
     if (main.isEmpty())
         return Reply::missingField(u"interface_name"_s);
     const double t = trafficSeconds(call.world);
-    const TrafficRates r = trafficRatesAt(QString::number(router->id) + main, t);
+    const TrafficRates r = trafficRatesAt(router->id, main, t);
     json::object data;
     data["interface"] = text(main);
     data["rx_mbps"] = r.rx;
@@ -94,7 +94,7 @@ Reply liveTraffic(const Call& call)
     for (const QString& extra : call.text(u"extra").split(u',', Qt::SkipEmptyParts)) {
         const QString name = extra.trimmed();
         if (!name.isEmpty() && name != main)
-            list.push_back(trafficInterfaceJson(name, trafficRatesAt(QString::number(router->id) + name, t)));
+            list.push_back(trafficInterfaceJson(name, trafficRatesAt(router->id, name, t)));
     }
     data["interfaces"] = std::move(list);
     if (call.text(u"rate") == u"1")
@@ -115,7 +115,7 @@ Reply trafficHistory(const Call& call)
     qint64 peakTx = 0;
     for (int i = samples - 1; i >= 0; --i) {
         const double t = now - i;
-        const TrafficRates r = trafficRatesAt(QString::number(router->id) + iface, t);
+        const TrafficRates r = trafficRatesAt(router->id, iface, t);
         json::object p;
         p["t"] = qint64(t);
         p["rx_bps"] = qint64(r.rx * 1'000'000 / 8);

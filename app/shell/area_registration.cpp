@@ -11,6 +11,7 @@
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
+#include "app/traffic/ui/traffic_registration.h"
 
 namespace orvex {
 
@@ -29,6 +30,7 @@ void registerAreas(AreaRegistry& registry)
     registerRouters(registry);
     registerNano(registry);
     registerSubscribers(registry);
+    registerTraffic(registry);
     registerDebts(registry);
     registerDevices(registry);
     registerAdmin(registry);
