@@ -8,6 +8,8 @@
 #   ORVEX_JOBS=N                  limit the build's parallel jobs (taskset -c 0,1 for a 2-core run)
 #   BUILD_FIGURES_TIME_REPORT=N   compile the N slowest units again, alone, with GCC's -ftime-report
 #   BUILD_FIGURES_TESTS=1         run the tests afterwards as the test command does, and time them
+#   BUILD_FIGURES_EDIT="file:test" after the build, touch one source file and time the rebuild of one test
+#                                 (the edit loop: app/debts/ui/debts_screen.cpp:tst_debts_pages)
 #   BUILD_FIGURES_KEEP=1          keep the folder (its path is printed)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -82,6 +84,19 @@ if (( n > 0 )); then
       | awk '/^ phase|^ TOTAL/ { p = ""; for (i = 1; i <= NF && p == ""; i++) if ($i ~ /%\)$/) { p = $i; gsub(/[(%)]/, "", p) }
                                  if ($0 ~ /TOTAL/ || p + 0 >= 10) print "    " $0 }'
   done
+fi
+
+if [[ -n "${BUILD_FIGURES_EDIT:-}" ]]; then
+  file=${BUILD_FIGURES_EDIT%%:*}
+  test=${BUILD_FIGURES_EDIT##*:}
+  touch "$file"
+  load_before=$(load)
+  { time ninja -C build "${jobs[@]}" "$test" > edit.log; } 2> edit.time
+  read -r wall user sys < edit.time
+  { time ctest --test-dir build -R "^$test\$" > edit-test.log; } 2> edit-test.time || true
+  read -r twall _ _ < edit-test.time
+  echo "edit loop ($file, then $test): rebuilt in $(seconds "$wall") s wall ($(grep -c '^\[' edit.log) steps)," \
+    "test ran in $(seconds "$twall") s; load $load_before before, $(load) after"
 fi
 
 if [[ -n "${BUILD_FIGURES_TESTS:-}" ]]; then

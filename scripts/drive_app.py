@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Drives the test build of the program (build-test/e2e/bin/orvex_app) against the sample backend, from a
-list of commands, to walk through screens and take pictures of the running program.
+list of commands, to walk through screens and take pictures of the running program. ORVEX_BUILD_DIR names
+another build folder of the work tree (e.g. build) to run its programs instead.
 
     python3 scripts/drive_app.py [--lang en] [--theme light] [--out DIR] [--backend-args "--fresh"]
         [--tours-seen USER_ID:TOUR,TOUR...] < walk.txt
@@ -39,6 +40,8 @@ import urllib.parse
 import urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The build folder whose programs it runs: the test command's by default.
+BUILD = os.path.join(ROOT, os.environ.get("ORVEX_BUILD_DIR", "build-test"))
 
 
 class SecretStore:
@@ -73,7 +76,7 @@ class SecretStore:
 
 
 def start_backend(args):
-    backend = subprocess.Popen([os.path.join(ROOT, "build-test/bin/orvex_sample_backend"), "--port", "0"] + args,
+    backend = subprocess.Popen([os.path.join(BUILD, "bin/orvex_sample_backend"), "--port", "0"] + args,
                                stdout=subprocess.PIPE, text=True)
     first = backend.stdout.readline().strip()
     base = first.rsplit(" ", 1)[-1]
@@ -127,7 +130,7 @@ class Program:
         self.file = None
 
     def start(self):
-        self.process = subprocess.Popen([os.path.join(ROOT, "build-test/e2e/bin/orvex_app")], env=self.env)
+        self.process = subprocess.Popen([os.path.join(BUILD, "e2e/bin/orvex_app")], env=self.env)
         conn, _ = self.server.accept()
         self.file = conn.makefile("rwb")
 
@@ -160,7 +163,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lang", default="")
     parser.add_argument("--theme", default="")
-    parser.add_argument("--out", default=os.path.join(ROOT, "build-test/shots"))
+    parser.add_argument("--out", default=os.path.join(BUILD, "shots"))
     parser.add_argument("--backend-args", default="")
     parser.add_argument("--tours-seen", default="")
     options = parser.parse_args()

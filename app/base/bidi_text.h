@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace orvex {
 
@@ -16,7 +17,15 @@ QString inOwnDirection(const QString& text);
 // left-to-right isolate).
 QString leftToRightIsolated(const QString& text);
 
-// The text without the isolate marks the two above add (for comparing or copying).
+// A name from outside (the backend, a panel, a router) as a label shows it: line breaks and
+// other control characters become spaces, so it stays on its line; its own embeddings, overrides
+// and isolates go, so they reverse neither the name nor what follows; and it stands in a
+// first-strong isolate led by a mark of its direction, so that it reads in its own direction
+// within a line of either language and a label holding it alone aligns as the name does. Only
+// for showing: what is sent or stored keeps the name as it came.
+QString isolatedName(QStringView name);
+
+// The text without the isolate marks the three above add (for comparing or copying).
 QString withoutIsolates(QString text);
 
 } // namespace orvex

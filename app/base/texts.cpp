@@ -190,38 +190,6 @@ Qt::LayoutDirection textDirectionOf()
     return textDirectionOf(languageCodeOf());
 }
 
-QString isolatedName(QStringView name)
-{
-    if (name.isEmpty())
-        return {};
-    QString inside;
-    inside.reserve(name.size());
-    std::optional<bool> rightToLeft; // of the first strong character
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        // Embeddings, overrides and isolates of the name's own would reverse it or what follows.
-        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
-            continue;
-        const bool breaks = c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029;
-        inside += breaks ? QChar(u' ') : c;
-        if (!rightToLeft && !breaks) {
-            const QChar::Direction d = c.direction();
-            if (d == QChar::DirL)
-                rightToLeft = false;
-            else if (d == QChar::DirR || d == QChar::DirAL)
-                rightToLeft = true;
-        }
-    }
-    // The mark outside the isolate gives a label that holds the name alone the name's direction,
-    // as the bare name did; the isolate keeps the name from reordering what stands around it.
-    QString out;
-    out.reserve(inside.size() + 3);
-    if (rightToLeft)
-        out += QChar(*rightToLeft ? 0x200F : 0x200E);
-    out += QChar(0x2068) + inside + QChar(0x2069);
-    return out;
-}
-
 QString toAsciiDigits(QStringView text)
 {
     QString out;

@@ -80,14 +80,6 @@ QString pickByLanguage(const QString& arabic, const QString& english);
 Qt::LayoutDirection textDirectionOf(QStringView language);
 Qt::LayoutDirection textDirectionOf();
 
-// A name from outside (the backend, a panel, a router) as a label shows it: line breaks and
-// other control characters become spaces, so it stays on its line; its own embeddings, overrides
-// and isolates go, so they reverse neither the name nor what follows; and it stands in a
-// first-strong isolate (U+2068 ... U+2069) led by a mark of its direction, so that it reads in its
-// own direction within a line of either language and a label holding it alone aligns as the name
-// does. Only for showing: what is sent or stored keeps the name as it came.
-QString isolatedName(QStringView name);
-
 // Keeps the ASCII digits of a text and turns Arabic-Indic and Extended Arabic-Indic digits into
 // ASCII ones; drops everything else (signs, separators, blanks, letters).
 QString toAsciiDigits(QStringView text);

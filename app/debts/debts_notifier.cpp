@@ -174,6 +174,39 @@ QString DebtsNotifier::debtorLabel(const QString& username) const
     return username;
 }
 
+QCoro::Task<CommandResult> DebtsNotifier::sendRun(const DebtRun& run, bool& kept)
+{
+    QPointer<DebtsNotifier> guard(this);
+    kept = true;
+    if (run.operation) {
+        m_outbox.markInFlight(run.operation->opId);
+        auto enqueueCall = m_outbox.enqueueOperation(*run.operation);
+        kept = co_await enqueueCall;
+        if (!guard || !alive())
+            co_return commandFailed(ApiError{});
+    }
+    auto requestCall = run.request();
+    co_return co_await requestCall;
+}
+
+bool DebtsNotifier::keptForLater(const DebtRun& run, const ApiError& error, bool kept)
+{
+    if (!run.operation)
+        return false;
+    if (error.offline && kept) {
+        postQueued(*run.operation);
+        m_outbox.scheduleRetry();
+        return true;
+    }
+    m_outbox.removePendingOperation(run.operation->opId);
+    return false;
+}
+
+void DebtsNotifier::postRunFailure(const DebtRun& run, const ApiError& error)
+{
+    postFailure(run.operation && error.offline ? notKeptError(m_host.debtsReading().language) : error);
+}
+
 QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
 {
     const DebtsReading& r = m_host.debtsReading();
@@ -198,17 +231,9 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
     m_host.hapticPulse();
     QPointer<DebtsNotifier> guard(this);
     DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseRun(key, opId); }};
-    // False when the disk refused it: then an offline failure cannot be kept for later.
     bool kept = true;
-    if (run.operation) {
-        m_outbox.markInFlight(opId);
-        auto enqueueCall = m_outbox.enqueueOperation(*run.operation);
-        kept = co_await enqueueCall;
-        if (!guard || !alive())
-            co_return;
-    }
-    auto requestCall = run.request();
-    const CommandResult result = co_await requestCall;
+    auto sending = sendRun(run, kept);
+    const CommandResult result = co_await sending;
     if (!guard || !alive() || r.token != token)
         co_return;
     const bool stillShown = run.routerId == r.routerId();
@@ -229,13 +254,8 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
         co_return;
     }
     const ApiError& error = result.error();
-    if (run.operation && error.offline && kept) {
-        postQueued(*run.operation);
-        m_outbox.scheduleRetry();
+    if (keptForLater(run, error, kept))
         co_return;
-    }
-    if (run.operation)
-        m_outbox.removePendingOperation(opId);
     if (isCollector() && error.code == 403)
         detach(m_host.reloadUser());
     if (optimistic && stillShown) {
@@ -245,7 +265,7 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
         });
         writeShownCache(run.routerId, before.debts, before.summary);
     }
-    postFailure(run.operation && error.offline ? notKeptError(r.language) : error);
+    postRunFailure(run, error);
     if (stillShown) {
         auto refreshCall = m_host.reloadDebts();
         co_await refreshCall;
@@ -261,17 +281,9 @@ QCoro::Task<> DebtsNotifier::runDebtRequest(DebtRun run)
     const QString opId = run.operation ? run.operation->opId : QString();
     QPointer<DebtsNotifier> guard(this);
     DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseRun(key, opId); }};
-    // False when the disk refused it: then an offline failure cannot be kept for later.
     bool kept = true;
-    if (run.operation) {
-        m_outbox.markInFlight(opId);
-        auto enqueueCall = m_outbox.enqueueOperation(*run.operation);
-        kept = co_await enqueueCall;
-        if (!guard || !alive())
-            co_return;
-    }
-    auto requestCall = run.request();
-    const CommandResult result = co_await requestCall;
+    auto sending = sendRun(run, kept);
+    const CommandResult result = co_await sending;
     if (!guard || !alive() || r.token != token)
         co_return;
 
@@ -292,14 +304,9 @@ QCoro::Task<> DebtsNotifier::runDebtRequest(DebtRun run)
         co_return;
     }
     const ApiError& error = result.error();
-    if (run.operation && error.offline && kept) {
-        postQueued(*run.operation);
-        m_outbox.scheduleRetry();
+    if (keptForLater(run, error, kept))
         co_return;
-    }
-    if (run.operation)
-        m_outbox.removePendingOperation(opId);
-    postFailure(run.operation && error.offline ? notKeptError(r.language) : error);
+    postRunFailure(run, error);
     if (isCollector() && error.code == 403)
         detach(m_host.reloadUser());
 }

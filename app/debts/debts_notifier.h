@@ -149,6 +149,14 @@ private:
     struct DebtRun;
     QCoro::Task<> runDebtOperation(DebtRun run);
     QCoro::Task<> runDebtRequest(DebtRun run);
+    // Queues the run's operation, where it has one, before sending it; `kept` turns false when the
+    // disk refused it, and an offline failure then cannot wait for later.
+    QCoro::Task<CommandResult> sendRun(const DebtRun& run, bool& kept);
+    // After a failure: true when the operation waits in the outbox for the connection (and the user
+    // was told so); otherwise it leaves the outbox.
+    bool keptForLater(const DebtRun& run, const ApiError& error, bool kept);
+    // An offline failure the disk would not keep is said as not saved.
+    void postRunFailure(const DebtRun& run, const ApiError& error);
     bool alive() const;
     bool isCollector() const;
     bool takeBusyKey(const QString& key);

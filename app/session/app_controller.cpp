@@ -21,6 +21,7 @@
 #include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscribers_cache.h"
+#include "app/subscribers/subscribers_notifier.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -57,7 +58,8 @@ AppController::AppController(
               });
           };
     connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
-    registerSessionAreas(m_registry, *m_session, m_store->prefs());
+    registerSessionAreas(m_registry, *m_session, m_store->prefs(), SessionHosts{startSubscribers()});
+    m_subscribers = m_registry.part<SubscribersNotifier>();
     startDebts();
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
@@ -211,7 +213,7 @@ void AppController::start()
         // The first screen's frame goes first; the caches are decoded in a worker after it.
         afterSplash(this, [this, routerId = settings.routerId] { detach(loadRouterCaches(routerId)); });
     }
-    detach(scheduleExpiryReminders(false));
+    detach(m_subscribers->scheduleExpiryReminders(false));
 
     if (!m_state.token.isEmpty() && m_state.token != m_sessionToken) {
         m_sessionToken = m_state.token;
@@ -426,14 +428,7 @@ void AppController::setTab(AppTab tab)
     update([tab](AppState& s) { s.currentTab = tab; });
     m_store->saveLastTab(enumName(tab));
     if (tabChangeLoadsDashboard(tab, m_state.resellerDashboard.has_value(), m_state.dashboardLoading))
-        refreshResellerDashboard();
-}
-
-void AppController::selectSubscriberListView(const QString& view)
-{
-    if (view.isEmpty() || view == m_state.subscriberListView)
-        return;
-    update([&view](AppState& s) { s.subscriberListView = view; });
+        detach(m_subscribers->refreshResellerDashboard());
 }
 
 } // namespace orvex

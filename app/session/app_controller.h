@@ -29,6 +29,8 @@
 namespace orvex {
 
 class DebtsNotifier;
+class SubscribersHost;
+class SubscribersNotifier;
 class LocalStore;
 class BackendClient;
 struct ClientContext;
@@ -196,18 +198,10 @@ public:
     // run over this session.
     DebtsNotifier& debts() const { return *m_debts; }
 
-    // --- settings, UI preferences, dashboard, views, templates, routers
+    // --- settings, UI preferences, templates, routers
     QCoro::Task<> syncUiPrefs(JsonObject changes);
     void saveUiPref(const QString& key, const JsonValue& value);
     QCoro::Task<> loadUiPrefs();
-    // Forced (pull to refresh, retry, load) with a dashboard held: it stays on screen marked as
-    // refreshing while it is reloaded.
-    QCoro::Task<> refreshResellerDashboard(bool force = false);
-    QCoro::Task<std::optional<SubscriberView>> loadSubscriberView(
-        QString view, bool force = false, std::optional<std::chrono::milliseconds> maxAge = {});
-    QCoro::Task<> prefetchSubscriberViews();
-    // After a subscriber changed: every view's next cached load goes to the backend.
-    void forgetSubscriberViewLoadTimes();
     QCoro::Task<> loadWhatsAppTemplates();
     QCoro::Task<> selectRouter(RouterEntry router);
     QCoro::Task<> applyCollectorRouters(QList<RouterEntry> routers, QString preferredRouterId = {});
@@ -217,9 +211,6 @@ public:
     QCoro::Task<RouterChangeOutcome> deleteRouter(QString routerId, QString routerName, QString secretCode);
     QCoro::Task<RouterChangeOutcome> addRouter(
         QString name, QString ipAddress, QString apiUsername, QString apiPassword, QString monitorInterface);
-    QCoro::Task<> scheduleExpiryReminders(bool force = false);
-    // The view the subscribers list opens on ("users", "online", ...).
-    void selectSubscriberListView(const QString& view);
     // The one way to change the own system's shell tab.
     void setTab(AppTab tab);
     void setHeroStyle(const QString& id);
@@ -228,9 +219,6 @@ public:
     // The own system's expiry reminders on or off; the value already held changes nothing.
     void setOwnExpiryReminders(bool value);
     void setAppSettings(const AppSettings& settings);
-    // Screens' "is a frame still to be drawn" test for waitForIdleFrames; none:
-    // never busy.
-    void setFramePendingProbe(std::function<bool()> probe) { m_framePending = std::move(probe); }
 
     // `themeMode` + "|on" while online, else "|off": screens that colour
     // themselves from the theme and connectivity watch it.
@@ -280,8 +268,6 @@ private:
     // The router's large caches (debts, dashboard, subscriber lists), read and decoded in a worker
     // after the first screen; what a load brought meanwhile is kept.
     QCoro::Task<> loadRouterCaches(QString routerId);
-    // False when the controller went or the run ended meanwhile.
-    QCoro::Task<bool> waitForIdleFrames();
     QCoro::Task<> updateSavedAccountRouter(RouterEntry router);
 
     friend class AppControllerTest;
@@ -320,7 +306,13 @@ private:
     std::shared_ptr<ClientContext> m_clientContext;
     std::shared_ptr<BackendClient> m_client;
     SessionContext* m_session = nullptr;
+    // What the subscribers area reads and changes of the session; it goes after the registry,
+    // whose notifier runs over it.
+    class SubscribersBridge;
+    std::shared_ptr<SubscribersBridge> m_subscribersBridge;
     SessionRegistry m_registry;
+    SubscribersNotifier* m_subscribers = nullptr;
+    SubscribersHost* startSubscribers();
     QString m_sessionToken;
     QTimer* m_connectivityTimer = nullptr;
     QTimer* m_refreshTimer = nullptr;
@@ -351,10 +343,6 @@ private:
     bool m_uiPrefsSyncRunning = false;
     // Syncs waiting for their turn, first come first served.
     QList<std::coroutine_handle<>> m_uiPrefsWaiters;
-    // Per view name: the latest load, so that only it clears the view's in-flight
-    // mark.
-    QHash<QString, int> m_viewLoadGeneration;
-    std::function<bool()> m_framePending;
 };
 
 } // namespace orvex

@@ -6,6 +6,7 @@
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/subscribers/expiry_reminders.h"
+#include "app/subscribers/subscribers_notifier.h"
 
 using namespace Qt::StringLiterals;
 
@@ -191,7 +192,7 @@ void AppController::setOwnExpiryReminders(bool value)
     settings.notifySubscriberExpiry = value;
     setAppSettings(settings);
     if (value)
-        detach(scheduleExpiryReminders());
+        detach(m_subscribers->scheduleExpiryReminders());
     else
         cancelAllExpiryReminders();
 }

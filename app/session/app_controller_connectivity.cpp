@@ -9,6 +9,7 @@
 #include "app/net/session_registry.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
+#include "app/subscribers/subscribers_notifier.h"
 
 #include <algorithm>
 #include <array>
@@ -135,7 +136,7 @@ void AppController::onPaused()
 
 void AppController::refreshAfterRouterChange()
 {
-    detach(refreshResellerDashboard());
+    detach(m_subscribers->refreshResellerDashboard());
     detach(refreshDebts(m_state.debts.isEmpty()));
     runLater(
         [this] {
@@ -143,7 +144,7 @@ void AppController::refreshAfterRouterChange()
             detach(refreshNotices());
         },
         400ms);
-    runLater([this] { detach(prefetchSubscriberViews()); }, 1500ms);
+    runLater([this] { detach(m_subscribers->prefetchSubscriberViews()); }, 1500ms);
 }
 
 QCoro::Task<> AppController::replayOutbox(bool force)

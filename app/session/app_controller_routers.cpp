@@ -11,6 +11,7 @@
 #include "app/session/local_store.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscribers_cache.h"
+#include "app/subscribers/subscribers_notifier.h"
 
 #include <QLoggingCategory>
 
@@ -66,9 +67,9 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
         // Loads in flight belong to the previous router; they must not hold back this one's.
         s.subscriberViewsLoading.clear();
     });
-    detach(scheduleExpiryReminders(false));
-    detach(refreshResellerDashboard());
-    detach(prefetchSubscriberViews());
+    detach(m_subscribers->scheduleExpiryReminders(false));
+    detach(m_subscribers->refreshResellerDashboard());
+    detach(m_subscribers->prefetchSubscriberViews());
     auto refreshDebtsCall2 = refreshDebts(!debts.has_value());
     co_await refreshDebtsCall2;
 }

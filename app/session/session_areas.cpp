@@ -4,13 +4,14 @@
 #include "app/data/push_registration.h"
 #include "app/debts/debt_outbox.h"
 #include "app/devices/device_alerts.h"
-#include "app/subscribers/subscribers_cache.h"
+#include "app/subscribers/subscribers_notifier.h"
 
 namespace orvex {
 
-void registerSessionAreas(SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs)
+void registerSessionAreas(
+    SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs, SessionHosts hosts)
 {
-    registerSubscribersSession(registry);
+    registerSubscribersSession(registry, session, hosts.subscribers, prefs);
     registerDebtsSession(registry);
     registerDevicesSession(registry, session);
     registerDataSession(registry, session);

@@ -7,9 +7,18 @@ namespace orvex {
 class PrefsStore;
 class SessionContext;
 class SessionRegistry;
+class SubscribersHost;
+
+// What the session still holds for the areas whose state is in it; an area given none keeps no
+// notifier for the session (a registry read only for its outbox kinds and keys).
+struct SessionHosts
+{
+    SubscribersHost* subscribers = nullptr;
+};
 
 // The one list of what each area hands the session (its queued operations' kinds, its sign-out
 // keys, the state it keeps for the session), one line per area.
-void registerSessionAreas(SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs);
+void registerSessionAreas(
+    SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs, SessionHosts hosts = {});
 
 } // namespace orvex

@@ -1,5 +1,6 @@
 #include "app/shell/account_pieces.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -92,7 +93,7 @@ void WelcomeHeader::setName(const QString& name)
 {
     m_name = name;
     m_greeting->setText(pickByLanguage(u"أهلاً بك"_s, u"Welcome"_s));
-    m_nameText->setText(name);
+    m_nameText->setText(isolatedName(name));
     update();
 }
 
@@ -376,7 +377,7 @@ SavedAccountRow::SavedAccountRow(const SavedAccount& account, bool current, std:
     auto* name = new Paragraph(this);
     name->setFont(appFont(14.5, 800));
     name->setMaxLines(2);
-    name->setText(shownName);
+    name->setText(isolatedName(shownName));
     first->addWidget(name, 1);
     if (account.role == u"super_admin"_s)
         m_roleChip = new RoleChip(translate("switch_role_super"), accentColor(), std::nullopt, this);

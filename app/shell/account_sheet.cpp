@@ -1,5 +1,6 @@
 #include "app/shell/account_sheet.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
@@ -89,9 +90,10 @@ protected:
         const QFont userFont = appFont(12, 600);
         const QFontMetricsF userMetrics(userFont);
         const qreal available = width() - 2 * pad - kHeaderAvatar - 12;
+        const QString shownUser = isolatedName(m_username);
         const qreal userWidth
-            = m_username.isEmpty() ? 0 : qMin(userMetrics.horizontalAdvance(m_username) + 2, available / 3);
-        const QString user = userMetrics.elidedText(m_username, Qt::ElideRight, userWidth);
+            = shownUser.isEmpty() ? 0 : qMin(userMetrics.horizontalAdvance(shownUser) + 2, available / 3);
+        const QString user = userMetrics.elidedText(shownUser, Qt::ElideRight, userWidth);
         const QRectF userRect = accountMirrored(this, QRectF(width() - pad - userWidth, 0, userWidth, height()));
         p.setFont(userFont);
         p.setPen(c.secondaryText);
@@ -111,7 +113,7 @@ protected:
         p.setFont(nameFont);
         p.setPen(c.text);
         p.drawText(accountMirrored(this, QRectF(textStart, top, textWidth, nameHeight)), int(align),
-            QFontMetricsF(nameFont).elidedText(m_name, Qt::ElideRight, textWidth));
+            QFontMetricsF(nameFont).elidedText(isolatedName(m_name), Qt::ElideRight, textWidth));
         p.setFont(roleFont);
         p.setPen(c.secondaryText);
         p.drawText(accountMirrored(this, QRectF(textStart, top + nameHeight + 3, textWidth, roleHeight)), int(align),
@@ -214,7 +216,7 @@ QString accountShownName(const SessionUser& user)
 QString accountRoleLine(const SessionUser& user, QStringView language)
 {
     if (user.isCollector())
-        return pickByLanguage(language, u"محصّل لدى "_s, u"Collector for "_s) + user.ownerName;
+        return pickByLanguage(language, u"محصّل لدى "_s, u"Collector for "_s) + isolatedName(user.ownerName);
     return pickByLanguage(language, u"حساب Orvex PRO"_s, u"Orvex PRO account"_s);
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/pending_operations_page.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/detach.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
@@ -119,7 +120,7 @@ PendingOperationKindStyle pendingOperationKindStyle(const SessionRegistry& regis
 
 QString pendingOperationDetail(const PendingOperation& operation)
 {
-    QString line = operation.label.isEmpty() ? operation.username : operation.label;
+    QString line = isolatedName(operation.label.isEmpty() ? operation.username : operation.label);
     const JsonValue* amount = member(operation.args, "amount_full");
     if (amount && amount->is_number()) {
         const double value = amount->is_double() ? amount->as_double()

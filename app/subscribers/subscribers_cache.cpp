@@ -1,6 +1,5 @@
 #include "app/subscribers/subscribers_cache.h"
 
-#include "app/net/session_registry.h"
 #include "app/store/cache_maps.h"
 #include "app/store/prefs_store.h"
 
@@ -40,11 +39,6 @@ void saveResellerCache(PrefsStore& prefs, const QString& routerId, const Reselle
     prefs.updateBytes(QString(storekeys::resellerCache), [&](const std::optional<QByteArray>& stored) {
         return PrefsStore::Change::setBytes(withCacheEntry(stored, routerId, entry, false));
     });
-}
-
-void registerSubscribersSession(SessionRegistry& registry)
-{
-    registry.addSignOutKeys({QString(storekeys::resellerCache)});
 }
 
 } // namespace orvex

@@ -11,7 +11,6 @@
 namespace orvex {
 
 class PrefsStore;
-class SessionRegistry;
 
 namespace storekeys {
 // The reseller dashboard of each router, as last loaded.
@@ -24,8 +23,5 @@ std::optional<ResellerDashboard> resellerDashboardIn(const JsonObject& map, cons
 std::optional<ResellerDashboard> readResellerCache(const PrefsStore& prefs, const QString& routerId);
 // Stores the router's dashboard, the other routers' entries kept; an empty router id writes nothing.
 void saveResellerCache(PrefsStore& prefs, const QString& routerId, const ResellerDashboard& dashboard);
-
-// Hands the session the keys the subscribers area forgets at sign-out.
-void registerSubscribersSession(SessionRegistry& registry);
 
 } // namespace orvex

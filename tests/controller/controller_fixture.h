@@ -4,6 +4,7 @@
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
 
@@ -19,6 +20,12 @@
 namespace orvex::test {
 
 using namespace Qt::StringLiterals;
+
+// The subscribers' operations the session keeps for the controller's screens.
+inline SubscribersNotifier& subscribersOf(const AppController& controller)
+{
+    return *controller.registry().part<SubscribersNotifier>();
+}
 
 inline QByteArray quoted(const char* json)
 {

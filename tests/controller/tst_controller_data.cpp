@@ -70,8 +70,8 @@ private slots:
             u"orvex-api/reseller/users.php"_s, FakeReply::success(viewJson(u"online"_s, u"new-user"_s)));
         auto& c = quietSession(f);
 
-        auto dashboard = c.refreshResellerDashboard();
-        auto view = c.loadSubscriberView(u"online"_s);
+        auto dashboard = subscribersOf(c).refreshResellerDashboard();
+        auto view = subscribersOf(c).loadSubscriberView(u"online"_s);
         QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s), 1);
         QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/dashboard.php"_s), 1);
         await(c.selectRouter(RouterEntry{u"r2"_s, u"Second"_s, {}}));
@@ -101,7 +101,7 @@ private slots:
         f.backend.setDefault(u"orvex-api/auth/logout.php"_s, FakeReply::success(JsonObject()));
         auto& c = quietSession(f);
         auto debts = c.refreshDebts(true);
-        auto view = c.loadSubscriberView(u"users"_s);
+        auto view = subscribersOf(c).loadSubscriberView(u"users"_s);
         QTRY_COMPARE(f.backend.count(kDebts), 1);
         QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s), 1);
         await(c.signOut());
@@ -126,7 +126,7 @@ private slots:
         f.backend.setDefault(
             u"orvex-api/reseller/users.php"_s, FakeReply::success(viewJson(u"users"_s, u"new-user"_s)));
         auto& c = quietSession(f);
-        auto prefetch = c.prefetchSubscriberViews();
+        auto prefetch = subscribersOf(c).prefetchSubscriberViews();
         QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s), 3);
         auto switched = c.selectRouter(RouterEntry{u"r2"_s, u"Second"_s, {}});
         await(std::move(prefetch));

@@ -367,7 +367,7 @@ private slots:
         if (path.contains(u"debts"))
             await(c.refreshDebts(false));
         else
-            await(c.refreshResellerDashboard());
+            await(subscribersOf(c).refreshResellerDashboard());
         QTRY_VERIFY(c.state().token.isEmpty());
         QVERIFY(!c.state().user);
         QCOMPARE(c.state().error, u"Session expired. Please log in again."_s);

@@ -266,7 +266,11 @@ private slots:
                                  << u"Package: 5M"_s;
         QTest::newRow("meta") << QByteArray("{'meta':{'days':30,'month':'2025-03','remaining_k':12.5},'note':' n ',"
                                             "'router_name':'R1'}")
-                              << QString() << u"30 days|Month: \u20662025-03\u2069|Remaining: 12,500|n|R1"_s;
+                              << QString() << u"30 days|Month: 2025-03|Remaining: 12,500|n|R1"_s;
+        // Names from outside stay on their line and reverse nothing after them.
+        QTest::newRow("controls and an override in names")
+            << QByteArray("{'name':'\\u202eTower\\r\\nCafe','username':'cafe\\t12','router_name':'R\\u202e1'}")
+            << u"Tower  Cafe (cafe 12)"_s << u"R1"_s;
         QTest::newRow("no days") << QByteArray("{'meta':{'days':0}}") << QString() << QString();
     }
     void describesLogEntries()
@@ -277,7 +281,7 @@ private slots:
         const OperationLogEntry e = OperationLogEntry::fromJson(js(entry.constData()).as_object());
         const LogEntrySummary summary = describeLogEntry(e, u"en"_s);
         QCOMPARE(withoutIsolates(summary.title).remove(QChar(0x200E)), title);
-        QCOMPARE(summary.details.join(u'|'), details);
+        QCOMPARE(withoutIsolates(summary.details.join(u'|')), details);
     }
 
     // An Arabic name with a Latin user name reads in the language's direction, name first.

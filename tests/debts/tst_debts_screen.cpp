@@ -6,9 +6,11 @@
 #include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debts_screen.h"
+#include "app/debts/ui/partial_payments_section.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/in_app_banner_view.h"
 #include "app/kit/overlay_host.h"
+#include "app/session/app_state_provider.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -135,6 +137,25 @@ bool typeInOverlay(QWidget* root, const QString& name, const QString& text)
     if (!QTest::qWaitFor(find, 3000))
         return false;
     field->setText(text);
+    return true;
+}
+
+// Every row of an open card's body is shown whole: none squeezed, none below the body's end.
+bool bodyShowsEveryRow(DebtListEntry* card)
+{
+    QWidgetList rows;
+    for (DebtItemRow* row : card->itemRows())
+        rows.append(row);
+    if (auto* section = card->findChild<PartialPaymentsSection*>())
+        rows.append(section);
+    if (rows.isEmpty())
+        return false;
+    QWidget* body = rows.first()->parentWidget();
+    for (QWidget* row : std::as_const(rows)) {
+        if (!row->isVisible() || row->height() < row->minimumSizeHint().height()
+            || row->geometry().bottom() > body->height())
+            return false;
+    }
     return true;
 }
 
@@ -368,6 +389,42 @@ private slots:
         QTRY_COMPARE(s.f.backend.count(path), 2);
         QCOMPARE(s.f.backend.requestsTo(path).at(0).field(u"amount_full"_s), u"10000"_s);
         QCOMPARE(s.f.backend.requestsTo(path).at(1).field(u"amount_full"_s), u"20000"_s);
+    }
+
+    // A card left open while its part payment commits shows its debts and the payments' log: the
+    // reload brings new rows into a body on show, and the log arrives after that.
+    void openCardShowsItsBodyAfterAPartPaymentCommits()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 90000, u"Ali"_s, 3)});
+        // The card's sections find the controller through the scope, as in the program.
+        ProviderScope scope;
+        scope.overrideWithValue(
+            appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), s.c));
+        s.f.backend.setDefault(u"orvex-api/debts/apply_partial_payment.php"_s, FakeReply::success());
+        s.f.backend.setDefault(u"orvex-api/debts/partial_log.php"_s,
+            FakeReply::success(js("{'entries':[{'id':'p1','amount_full':7000,'amount_k':7,'date':'2026-12-01 "
+                                  "10:00:00'}]}"))
+                .after(std::chrono::milliseconds(300)));
+        DebtListEntry* card = s.screen->card(u"a"_s);
+        card->toggleExpanded();
+        QTRY_VERIFY(bodyShowsEveryRow(card));
+
+        JsonValue paid = debtorJson(u"a"_s, 83000, u"Ali"_s, 3);
+        paid.as_object()["partial_locked"] = true;
+        paid.as_object()["partial_paid_k"] = 7.0;
+        s.f.backend.setDefault(kDebts, FakeReply::success(listJson({paid})));
+        detach(card->payPartial());
+        QVERIFY(typeInOverlay(s.screen.get(), u"amount"_s, u"7000"_s));
+        QVERIFY(tapInOverlay(s.screen.get(), u"confirm"_s));
+        QTRY_COMPARE(InAppBanner::instance().key(), std::make_optional(u"partial:a:7000"_s));
+        InAppBanner::instance().dismiss();
+
+        QTRY_COMPARE(s.screen->card(u"a"_s), card);
+        PartialPaymentsSection* section = nullptr;
+        QTRY_VERIFY((section = card->findChild<PartialPaymentsSection*>()) && section->log().has_value());
+        QCOMPARE(section->cancelOneButtons().size(), 1);
+        QTRY_VERIFY(bodyShowsEveryRow(card));
+        QVERIFY(section->cancelOneButtons().first()->isVisible());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
@@ -144,6 +145,9 @@ private slots:
                                    << u"Collector for Ahmed Net"_s;
         QTest::newRow("collector in Arabic")
             << u"collector"_s << u"Sara"_s << u"شبكة أحمد"_s << u"ar"_s << u"Sara"_s << u"محصّل لدى شبكة أحمد"_s;
+        QTest::newRow("owner's name with an override and a line break")
+            << u"collector"_s << u"Sara"_s << u"\u202EAhmed\nNet"_s << u"en"_s << u"Sara"_s
+            << u"Collector for Ahmed Net"_s;
         QTest::newRow("collector without owner")
             << u"collector"_s << u"Sara"_s << QString() << u"en"_s << u"Sara"_s << u"Collector for "_s;
         QTest::newRow("admin without display name")
@@ -166,7 +170,7 @@ private slots:
         user.ownerName = ownerName;
         AccountSheet sheet(user, QString(), language);
         QCOMPARE(sheet.shownName(), shown);
-        QCOMPARE(sheet.roleLine(), roleLine);
+        QCOMPARE(withoutIsolates(sheet.roleLine()), roleLine);
     }
 
     void nothingOpensWithoutAUser()

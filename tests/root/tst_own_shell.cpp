@@ -4,6 +4,7 @@
 
 #include "app/admin/announcement_feed.h"
 #include "app/admin/ui/admin_registration.h"
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/devices/devices_view.h"
 #include "app/devices/ui/devices_registration.h"
@@ -384,11 +385,11 @@ private slots:
         page.resize(430, 900);
         page.show();
         QCOMPARE(page.mode(), ResellerTabPage::Mode::noData);
-        await(s.c->refreshResellerDashboard());
+        await(subscribersOf(*s.c).refreshResellerDashboard());
         QCOMPARE(page.mode(), ResellerTabPage::Mode::error);
 
         s.f.backend.setDefault(kDashboard, FakeReply::success(dashboardJson(7)));
-        await(s.c->refreshResellerDashboard());
+        await(subscribersOf(*s.c).refreshResellerDashboard());
         QCOMPARE(page.mode(), ResellerTabPage::Mode::content);
         QCOMPARE(page.heroRing()->motion().shown(), 0.4);
         QVERIFY(page.findChild<QWidget*>(u"moreChip"_s));
@@ -396,7 +397,7 @@ private slots:
 
         // A failed refresh keeps the counters and adds the error line at the end.
         s.f.backend.setDefault(kDashboard, FakeReply::failure(u"Router unreachable"_s, 502));
-        await(s.c->refreshResellerDashboard());
+        await(subscribersOf(*s.c).refreshResellerDashboard());
         QCOMPARE(page.mode(), ResellerTabPage::Mode::content);
         QTRY_VERIFY(page.findChild<QWidget*>(u"dashboardErrorLine"_s));
         QVERIFY(page.findChild<QWidget*>(u"counter_online"_s));
@@ -413,7 +414,7 @@ private slots:
     {
         using namespace std::chrono_literals;
         Shell s(userOf(u"admin"_s));
-        await(s.c->refreshResellerDashboard());
+        await(subscribersOf(*s.c).refreshResellerDashboard());
         ResellerTabPage page(*s.c);
         page.resize(430, 900);
         page.show();
@@ -439,7 +440,7 @@ private slots:
         QTRY_COMPARE(s.f.backend.count(kDashboard), loads + 2);
         // An unforced refresh (the periodic one) is no refresh of the shown dashboard.
         QTRY_VERIFY(!s.c->state().dashboardRefreshing);
-        auto plain = s.c->refreshResellerDashboard();
+        auto plain = subscribersOf(*s.c).refreshResellerDashboard();
         QVERIFY(!s.c->state().dashboardRefreshing);
         await(std::move(plain));
     }
@@ -452,7 +453,7 @@ private slots:
         s.f.backend.setDefault(u"orvex-api/admin/announcements.php"_s,
             FakeReply::success(
                 js("{'items':[{'id':4,'title':'Maintenance','message':'Tonight at 2','type':'warning'}]}")));
-        await(s.c->refreshResellerDashboard());
+        await(subscribersOf(*s.c).refreshResellerDashboard());
         ResellerTabPage page(*s.c);
         page.resize(430, 900);
         page.show();
@@ -500,7 +501,7 @@ private slots:
     void countersAndCardsOpenTheirViews()
     {
         Shell s(userOf(u"admin"_s));
-        await(s.c->refreshResellerDashboard());
+        await(subscribersOf(*s.c).refreshResellerDashboard());
         auto* page = new ResellerTabPage(*s.c);
         s.navigator->setHome(page);
         s.root.show();
@@ -528,8 +529,12 @@ private slots:
         paid.label = u"Zaid"_s;
         paid.args["amount_full"] = 25000;
         paid.attempts = 3;
-        QCOMPARE(pendingOperationDetail(special), u"ali"_s);
-        QCOMPARE(pendingOperationDetail(paid), u"Zaid  •  25,000"_s);
+        QCOMPARE(pendingOperationDetail(special), isolatedName(u"ali"));
+        QCOMPARE(pendingOperationDetail(paid), isolatedName(u"Zaid") + u"  •  25,000"_s);
+        // A name as sent stays on its line and turns nothing after it around.
+        PendingOperation hostile = special;
+        hostile.username = u"\u202Eal\ni"_s;
+        QCOMPARE(withoutIsolates(pendingOperationDetail(hostile)), u"al i"_s);
         QVERIFY(pendingOperationTimeLine(paid, u"en"_s).endsWith(u"Attempts: 3"_s));
         // Each kind is shown as the area that queues it registered it; one nobody knows stays plain.
         SessionContext session(std::make_shared<ClientContext>());

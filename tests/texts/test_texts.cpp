@@ -1,3 +1,4 @@
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/net/session_user.h"
 

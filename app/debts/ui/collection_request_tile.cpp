@@ -1,5 +1,6 @@
 #include "app/debts/ui/collection_request_tile.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -53,17 +54,6 @@ protected:
         paintIcon(p, QRectF(rect()), Icon::person, c.accent, 24);
     }
 };
-
-// Keeps a left-to-right piece (dates, user names, phones) whole inside a right-to-left line.
-QString isolated(const QString& text)
-{
-    return u"\u2066"_s + text + u"\u2069"_s;
-}
-
-QString plain(QString text)
-{
-    return text.remove(u'\u2066').remove(u'\u2068').remove(u'\u2069');
-}
 
 } // namespace
 
@@ -138,18 +128,17 @@ CollectionRequestTile::CollectionRequestTile(
     row->setSpacing(10);
     auto* start = new QVBoxLayout;
     start->setSpacing(3);
-    start->addWidget(label(request.subscriberLabel(), 14.5, 800, c.text, "subscriber"));
+    start->addWidget(label(isolatedName(request.subscriberLabel()), 14.5, 800, c.text, "subscriber"));
     QString kind = appText(language, u"col_kind_"_s + request.kind);
     if (!request.itemLabel.isEmpty())
-        kind += u" · "_s + isolated(request.itemLabel);
+        kind += u" · "_s + isolatedName(request.itemLabel);
     start->addWidget(label(kind, 12.5, 600, c.secondaryText, "kind"));
     if (showCollector && !request.collectorName.isEmpty())
-        start->addWidget(
-            label(appText(language, "col_mgr_by").replace(u"%s"_s, u"\u2068"_s + request.collectorName + u"\u2069"_s),
-                12.5, 700, c.accent, "collector"));
+        start->addWidget(label(appText(language, "col_mgr_by").replace(u"%s"_s, isolatedName(request.collectorName)),
+            12.5, 700, c.accent, "collector"));
     QStringList meta;
     if (!request.createdAt.isEmpty())
-        meta << isolated(shortStamp(request.createdAt));
+        meta << leftToRightIsolated(shortStamp(request.createdAt));
     if (const QString router = collectionRouterLabel(request, language); !router.isEmpty())
         meta << router;
     if (!meta.isEmpty())
@@ -192,7 +181,7 @@ QStringList CollectionRequestTile::texts() const
     QStringList out;
     for (const char* name : {"subscriber", "kind", "collector", "meta", "note", "amount"})
         if (auto* l = findChild<QLabel*>(QString::fromLatin1(name)))
-            out << plain(l->text());
+            out << withoutIsolates(l->text());
     if (auto* chip = findChild<StatusChip*>(u"status"_s))
         out << chip->text();
     return out;
@@ -215,15 +204,16 @@ CollectorTile::CollectorTile(const Collector& collector, const QString& language
     row->addWidget(new CollectorAvatar, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
-    column->addWidget(label(collector.label(), 14.5, 800, c.text, "name"));
-    QString ids = collector.username;
+    column->addWidget(label(isolatedName(collector.label()), 14.5, 800, c.text, "name"));
+    QString ids = isolatedName(collector.username);
     if (!collector.phone.isEmpty())
-        ids += u" · "_s + collector.phone;
+        ids += u" · "_s + isolatedName(collector.phone);
     // Sign-in names and phone numbers read left to right in both languages.
-    column->addWidget(label(isolated(ids), 12, 600, c.secondaryText, "ids"));
+    column->addWidget(label(leftToRightIsolated(ids), 12, 600, c.secondaryText, "ids"));
     const QString lastLogin = collector.lastLoginAt.isEmpty()
         ? appText(language, "col_mgr_never")
-        : appText(language, "col_mgr_last_login").replace(u"%s"_s, isolated(shortStamp(collector.lastLoginAt)));
+        : appText(language, "col_mgr_last_login")
+              .replace(u"%s"_s, leftToRightIsolated(shortStamp(collector.lastLoginAt)));
     column->addWidget(label(lastLogin, 11.5, 500, c.secondaryText, "lastLogin"));
     if (collector.pendingCount > 0) {
         const QString pending = appText(language, "col_status_pending") + u": "_s
@@ -258,7 +248,7 @@ QStringList CollectorTile::texts() const
     QStringList out;
     for (const char* name : {"name", "ids", "lastLogin", "pending"})
         if (auto* l = findChild<QLabel*>(QString::fromLatin1(name)))
-            out << plain(l->text());
+            out << withoutIsolates(l->text());
     if (auto* chip = findChild<StatusChip*>(u"status"_s))
         out << chip->text();
     return out;

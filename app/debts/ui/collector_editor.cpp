@@ -1,5 +1,6 @@
 #include "app/debts/ui/collector_editor.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/collectors_api.h"
@@ -79,7 +80,7 @@ CollectorEditorScreen::CollectorEditorScreen(AppController* controller, const Co
     column->setContentsMargins(16, 8, 16, 28);
     column->setSpacing(12);
 
-    QLabel* username = plainTextLabel(collector.username, 13, 600, c.secondaryText);
+    QLabel* username = plainTextLabel(isolatedName(collector.username), 13, 600, c.secondaryText);
     username->setObjectName(u"username"_s);
     username->setLayoutDirection(Qt::LeftToRight);
     column->addWidget(username, 0, Qt::AlignRight);

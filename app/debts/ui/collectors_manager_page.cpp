@@ -1,5 +1,6 @@
 #include "app/debts/ui/collectors_manager_page.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/collectors_api.h"
@@ -199,7 +200,7 @@ QCoro::Task<> CollectorsManagerScreen::decide(CollectionRequest request, QString
         if (const qsizetype at = question.indexOf(u"%s"_s); at >= 0)
             question.replace(at, 2, amount);
         if (const qsizetype at = question.indexOf(u"%s"_s); at >= 0)
-            question.replace(at, 2, request.collectorName);
+            question.replace(at, 2, isolatedName(request.collectorName));
     }
     auto asking = showConfirmDialog(this, confirm ? ds::payGreen() : ds::dangerRed(),
         confirm ? Icon::checkCircle : Icon::cancel, question,

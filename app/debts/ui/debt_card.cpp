@@ -1,5 +1,6 @@
 #include "app/debts/ui/debt_card.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_item_title.h"
@@ -772,11 +773,21 @@ void DebtListEntry::toggleExpanded()
     update();
 }
 
+int DebtListEntry::bodyHeightNow() const
+{
+    const qreal t = m_open.currentValue().toReal();
+    QLayout* layout = m_body->layout();
+    // A body of rows without height-for-width (a part payments section still loading) has its hint.
+    const int full = layout->hasHeightForWidth()
+        ? layout->totalHeightForWidth(std::max(1, width() - ds::kCardPadding * 2 - 8))
+        : layout->totalSizeHint().height();
+    return std::max(0, int(std::round(full * t)));
+}
+
 void DebtListEntry::applyBodyHeight()
 {
     const qreal t = m_open.currentValue().toReal();
-    const int full = m_body->layout()->totalHeightForWidth(std::max(1, width() - ds::kCardPadding * 2 - 8));
-    m_body->setMaximumHeight(std::max(0, int(std::round(full * t))));
+    m_body->setMaximumHeight(bodyHeightNow());
     m_body->setVisible(t > 0);
     m_header->setArrowTurn(t);
     m_layout->invalidate();
@@ -929,6 +940,11 @@ void DebtListEntry::rebuildBody()
             m_transferRows.append(question);
         }
     }
+    // Rows added to a body on show would wait for a later round to show, and until then count as
+    // empty when the body is sized: the card would open on nothing.
+    for (int i = 0; i < m_bodyLayout->count(); ++i)
+        if (QWidget* w = m_bodyLayout->itemAt(i)->widget())
+            w->setVisible(true);
     refreshItemStates();
     placeOverlay();
 }
@@ -996,8 +1012,13 @@ QSize DebtListEntry::sizeHint() const
 
 bool DebtListEntry::event(QEvent* event)
 {
-    if (event->type() == QEvent::LayoutRequest)
-        emit heightChanged();
+    if (event->type() == QEvent::LayoutRequest) {
+        // The body's rows grew or shrank after it was sized (the part payments' log arrived).
+        if (m_body->isVisible() && bodyHeightNow() != m_body->maximumHeight())
+            applyBodyHeight();
+        else
+            emit heightChanged();
+    }
     return QWidget::event(event);
 }
 

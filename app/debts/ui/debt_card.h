@@ -261,6 +261,7 @@ private:
     void rebuildBody();
     void refreshItemStates();
     void applyBodyHeight();
+    int bodyHeightNow() const;
     void placeOverlay();
     bool isCollector() const;
     bool permitted(const QString& key) const;

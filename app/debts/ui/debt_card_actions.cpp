@@ -1,6 +1,7 @@
 // What the debt card's controls do: confirmations, sheets, the debt operations and their undo
 // banners.
 
+#include "app/base/bidi_text.h"
 #include "app/base/detach.h"
 #include "app/base/phone_links.h"
 #include "app/base/texts.h"

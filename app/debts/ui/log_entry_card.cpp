@@ -70,9 +70,9 @@ LogEntrySummary describeLogEntry(const OperationLogEntry& entry, const QString& 
         // The name in its own script, the user name left to right, the line in the language's
         // direction: "نور الزيدي (noor240)" in English, not "(noor240) نور الزيدي".
         const QChar lineMark = textDirectionOf(language) == Qt::RightToLeft ? QChar(0x200F) : QChar(0x200E);
-        s.title = lineMark + inOwnDirection(name) + u" ("_s + leftToRightIsolated(username) + u')';
+        s.title = lineMark + isolatedName(name) + u" ("_s + leftToRightIsolated(isolatedName(username)) + u')';
     } else
-        s.title = name.isEmpty() ? username : name;
+        s.title = isolatedName(name.isEmpty() ? username : name);
 
     const QString changeFormat = appText(language, "op_log_change_fmt");
     const QString package = appText(language, "op_log_field_package") + u": "_s;
@@ -81,11 +81,11 @@ LogEntrySummary describeLogEntry(const OperationLogEntry& entry, const QString& 
     if (previous.compare(u"expired"_s, Qt::CaseInsensitive) == 0)
         previous.clear();
     if (!previous.isEmpty() && !current.isEmpty() && previous.compare(current, Qt::CaseInsensitive) != 0)
-        s.details.append(package + formatLogChange(changeFormat, previous, current));
+        s.details.append(package + formatLogChange(changeFormat, isolatedName(previous), isolatedName(current)));
     else if (!current.isEmpty())
-        s.details.append(package + current);
+        s.details.append(package + isolatedName(current));
     else if (!previous.isEmpty() && entry.opType == u"delete")
-        s.details.append(package + previous);
+        s.details.append(package + isolatedName(previous));
     if (entry.meta) {
         const JsonObject& meta = *entry.meta;
         if (const JsonValue* days = member(meta, "days"); days && days->is_number() && realNumberOr(days) > 0)
@@ -93,10 +93,10 @@ LogEntrySummary describeLogEntry(const OperationLogEntry& entry, const QString& 
                 appText(language, "op_log_days_n").replace(u"%d"_s, QString::number(truncatedNumberOr(days))));
         if (const QString renamed = metaText(meta, "renamed_from"); !renamed.isEmpty())
             s.details.append(appText(language, "op_log_field_username") + u": "_s
-                + formatLogChange(changeFormat, renamed, username));
+                + formatLogChange(changeFormat, isolatedName(renamed), isolatedName(username)));
         if (const QString month = metaText(meta, "month"); !month.isEmpty())
             // Isolated, so "2025-03" keeps its order inside a right-to-left line.
-            s.details.append(appText(language, "op_log_field_month") + u": \u2066"_s + month + u"\u2069"_s);
+            s.details.append(appText(language, "op_log_field_month") + u": "_s + leftToRightIsolated(month));
         if (const JsonValue* remaining = member(meta, "remaining_k"); remaining && remaining->is_number())
             s.details.append(appText(language, "op_log_field_remaining") + u": "_s
                 + formatThousands(realNumberOr(remaining) * 1000));
@@ -104,7 +104,7 @@ LogEntrySummary describeLogEntry(const OperationLogEntry& entry, const QString& 
     if (const QString note = entry.note.trimmed(); !note.isEmpty())
         s.details.append(note);
     if (const QString router = entry.routerName.trimmed(); !router.isEmpty())
-        s.details.append(router);
+        s.details.append(isolatedName(router));
 
     const QString after = formatExpiryLabel(entry.newExpiry, language);
     if (!after.isEmpty())

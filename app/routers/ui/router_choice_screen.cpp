@@ -1,5 +1,6 @@
 #include "app/routers/ui/router_choice_screen.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"

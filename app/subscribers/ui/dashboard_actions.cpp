@@ -13,6 +13,7 @@
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 #include "app/subscribers/subscriber_actions.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "app/subscribers/ui/payment_hand_over.h"
 
 #include <QGridLayout>
@@ -174,7 +175,8 @@ QCoro::Task<> openViewOptionsSheet(QWidget* context, AppController& controller)
     const std::optional<QString> chosen = co_await chosenCall;
     if (!chosen || !contextGuard || !controllerGuard)
         co_return;
-    controllerGuard->selectSubscriberListView(*chosen);
+    if (SubscribersNotifier* subscribers = controllerGuard->registry().part<SubscribersNotifier>())
+        subscribers->selectSubscriberListView(*chosen);
     pushPageOrPlaceholder(routes::subscribersList, u"قائمة المشتركين"_s, u"Subscribers list"_s);
 }
 
@@ -211,7 +213,8 @@ QCoro::Task<> openAddSubscriber(QWidget* context, AppController& controller)
     if (!result.done)
         co_return;
     if (controllerGuard->state().routerId == routerId)
-        detach(controllerGuard->refreshResellerDashboard());
+        if (SubscribersNotifier* subscribers = controllerGuard->registry().part<SubscribersNotifier>())
+            detach(subscribers->refreshResellerDashboard());
     // The new subscriber's first month: has he paid it?
     if (!result.payment || !contextGuard || controllerGuard->state().routerId != routerId)
         co_return;

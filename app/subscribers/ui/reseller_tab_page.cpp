@@ -18,6 +18,7 @@
 #include "app/kit/value_animation.h"
 #include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "app/subscribers/ui/dashboard_look_sheet.h"
 #include "app/subscribers/ui/dashboard_pieces.h"
 #include "app/subscribers/ui/dashboard_tour.h"
@@ -96,7 +97,8 @@ QWidget* routerSummary(const ResellerDashboard& d)
 
 void openSubscribersView(AppController& controller, const QString& view)
 {
-    controller.selectSubscriberListView(view);
+    if (SubscribersNotifier* subscribers = controller.registry().part<SubscribersNotifier>())
+        subscribers->selectSubscriberListView(view);
     pushPageOrPlaceholder(routes::subscribersList, u"قائمة المشتركين"_s, u"Subscribers list"_s);
 }
 
@@ -311,7 +313,8 @@ ResellerTabPage::ResellerTabPage(AppController& controller, QWidget* parent)
 void ResellerTabPage::refresh()
 {
     if (m_controller)
-        detach(m_controller->refreshResellerDashboard(true));
+        if (SubscribersNotifier* subscribers = m_controller->registry().part<SubscribersNotifier>())
+            detach(subscribers->refreshResellerDashboard(true));
 }
 
 bool ResellerTabPage::showsRefreshing() const

@@ -1,5 +1,6 @@
 #include "app/subscribers/ui/subscriber_header.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"

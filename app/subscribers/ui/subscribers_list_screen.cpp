@@ -22,6 +22,7 @@
 #include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "app/subscribers/ui/payment_hand_over.h"
 #include "app/subscribers/ui/subscriber_details_sheet.h"
 #include "app/subscribers/ui/subscriber_list_viewport.h"
@@ -494,7 +495,10 @@ QCoro::Task<> SubscribersListScreen::refresh(bool cached, bool reorder)
     std::optional<std::chrono::milliseconds> maxAge;
     if (cached)
         maxAge = 10s;
-    auto loadCall = controller->loadSubscriberView(view, !cached, maxAge);
+    SubscribersNotifier* subscribers = controller->registry().part<SubscribersNotifier>();
+    if (!subscribers)
+        co_return;
+    auto loadCall = subscribers->loadSubscriberView(view, !cached, maxAge);
     const std::optional<SubscriberView> loaded = co_await loadCall;
     if (!guard || !controller)
         co_return;
@@ -526,7 +530,8 @@ void SubscribersListScreen::selectView(const QString& view)
     if (view == m_view || !m_controller)
         return;
     m_view = view;
-    m_controller->selectSubscriberListView(view);
+    if (SubscribersNotifier* subscribers = m_controller->registry().part<SubscribersNotifier>())
+        subscribers->selectSubscriberListView(view);
     const AppState& state = m_controller->state();
     m_shown = state.subscriberViews.contains(view)
         ? std::make_shared<const SubscriberView>(state.subscriberViews.value(view))
@@ -627,7 +632,8 @@ QCoro::Task<> SubscribersListScreen::openSubscriberPage(Subscriber subscriber)
     if (!guard || !controller || !result)
         co_return;
     if (result->done) {
-        controller->forgetSubscriberViewLoadTimes();
+        if (SubscribersNotifier* subscribers = controller->registry().part<SubscribersNotifier>())
+            subscribers->forgetSubscriberViewLoadTimes();
         detach(refresh(false, false));
     }
     if (result->payment) {
