@@ -45,6 +45,35 @@ NetworkAlerts markAlertsAcked(const NetworkAlerts& alerts, const QSet<QString>& 
     return out;
 }
 
+NetworkAlerts restoreAlertsUnacked(const NetworkAlerts& alerts, const NetworkAlerts& before, const QSet<QString>& keys)
+{
+    QSet<QString> wereOpen;
+    for (const NetworkAlert& a : before.alerts)
+        if (!a.acked && keys.contains(a.key))
+            wereOpen.insert(a.key);
+    NetworkAlerts out = alerts;
+    out.unacked = 0;
+    for (NetworkAlert& a : out.alerts) {
+        if (wereOpen.contains(a.key))
+            a.acked = false;
+        if (!a.acked)
+            ++out.unacked;
+    }
+    return out;
+}
+
+NetAlertsRefresh& NetAlertsRefresh::instance()
+{
+    static NetAlertsRefresh refresh;
+    return refresh;
+}
+
+void NetAlertsRefresh::raise()
+{
+    ++m_value;
+    emit raised(m_value);
+}
+
 QStringList unackedKeys(const NetworkAlerts& alerts)
 {
     QStringList out;

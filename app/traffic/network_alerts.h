@@ -3,6 +3,7 @@
 #include "app/base/json.h"
 
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -44,6 +45,27 @@ NetworkAlerts markAlertsAcked(const NetworkAlerts& alerts, const QSet<QString>& 
 QStringList unackedKeys(const NetworkAlerts& alerts);
 // The keys as the backend takes them: a JSON array of strings without spaces.
 QString alertKeysJson(const QStringList& keys);
+
+// A copy with the alerts of `keys` that `before` held unacknowledged unacknowledged again (a failed
+// acknowledgement puts back what it marked), and the count of the rest.
+NetworkAlerts restoreAlertsUnacked(const NetworkAlerts& alerts, const NetworkAlerts& before, const QSet<QString>& keys);
+
+// Raised each time a problems view closes, so that every badge reads again. UI thread.
+class NetAlertsRefresh final : public QObject
+{
+    Q_OBJECT
+public:
+    static NetAlertsRefresh& instance();
+    int value() const { return m_value; }
+    void raise();
+
+signals:
+    void raised(int value);
+
+private:
+    NetAlertsRefresh() = default;
+    int m_value = 0;
+};
 
 // The four kinds the problems view lists, in its order.
 inline constexpr const char* kAlertProblemKinds[] = {"deth", "lanoff", "lan10", "sig"};

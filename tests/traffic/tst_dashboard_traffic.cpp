@@ -5,6 +5,7 @@
 
 #include "../controller/controller_fixture.h"
 
+#include "app/base/detach.h"
 #include "app/base/seen_tours.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -15,18 +16,23 @@
 #include "app/kit/painters/link_flow.h"
 #include "app/kit/painters/traffic_chart.h"
 #include "app/session/app_state_provider.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/traffic/live_traffic_model.h"
+#include "app/traffic/ui/counters_page.h"
 #include "app/traffic/ui/dashboard_traffic.h"
 #include "app/traffic/ui/feeder_row.h"
 #include "app/traffic/ui/graph_settings_sheet.h"
 #include "app/traffic/ui/live_traffic_card.h"
+#include "app/traffic/ui/network_problems.h"
 #include "app/traffic/ui/traffic_registration.h"
+#include "app/traffic/ui/usage_pieces.h"
 #include "app/traffic/ui/usage_tile.h"
 #include "sample_backend/sample_backend.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,6 +44,7 @@ namespace {
 
 struct DashboardFixture
 {
+    ScaledClock clock{10};
     QTemporaryDir dir;
     std::unique_ptr<sample::SampleBackend> sample
         = std::make_unique<sample::SampleBackend>(sample::SampleBackend::Options{});
@@ -68,7 +75,7 @@ struct DashboardFixture
         AppController::Options options;
         options.probe = probe.probe();
         controller = std::make_unique<AppController>(store, startup, options);
-        await(controller->refreshResellerDashboard(true));
+        await(controller->registry().part<SubscribersNotifier>()->refreshResellerDashboard(true));
         scope = std::make_unique<ProviderScope>();
         scope->overrideWithValue(
             appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), controller.get()));
@@ -194,7 +201,7 @@ private slots:
 
         // A reload of the dashboard rebuilds the page; the card keeps its samples.
         const qsizetype before = f.model().series().rx.size();
-        await(f.controller->refreshResellerDashboard(true));
+        await(f.controller->registry().part<SubscribersNotifier>()->refreshResellerDashboard(true));
         QCOMPARE(f.traffic(), traffic);
         QVERIFY(f.model().series().rx.size() >= before);
         QVERIFY(traffic->isVisible());
@@ -290,6 +297,118 @@ private slots:
         FeederRateTile* first = row->tiles().first();
         QTRY_VERIFY(first->value() > 0);
         QCOMPARE(row->tiles().first(), first);
+    }
+
+    void countersReadAndSwitch()
+    {
+        DashboardFixture f;
+        applyLook(u"en"_s, true);
+        f.show();
+        const auto client = [c = f.controller.get()] { return c->client(); };
+        {
+            // Nothing watched: only the way to the graph settings.
+            TrafficCountersPage page(client, u"1"_s, u"Al-Noor"_s, {});
+            QTRY_VERIFY(!page.isLoading());
+            QVERIFY(page.totals() && !page.totals()->watching);
+            QVERIFY(page.findChild<QWidget*>(u"notWatching"_s));
+            QVERIFY(!page.findChild<QWidget*>(u"periodChips"_s));
+        }
+        f.sample->world().userByUsername(u"manager"_s)->uiPrefs["traffic_feeders|1"]
+            = R"([{"name":"ether2","label":"Line A","metric":"tx","v":2}])";
+        bool settingsOpened = false;
+        TrafficCountersPage page(client, u"1"_s, u"Al-Noor"_s, [&] { settingsOpened = true; });
+        page.resize(430, 900);
+        page.show();
+        QTRY_VERIFY(!page.isLoading());
+        QVERIFY(page.totals()->watching);
+        QCOMPARE(page.series()->bucket, u"hour"_s);
+        QCOMPARE(page.iface(), u"__total"_s);
+        QVERIFY(!page.findChild<QWidget*>(u"dailyAverage"_s));
+        QTRY_VERIFY(page.findChild<TrafficChoiceChip*>(u"ifaceChip-ether2"_s));
+        QVERIFY(page.findChild<TrafficChoiceChip*>(u"ifaceChip-__total"_s)->isSelected());
+
+        click(page.findChild<TrafficChoiceChip*>(u"ifaceChip-ether2"_s));
+        QCOMPARE(page.iface(), u"ether2"_s);
+        QTRY_VERIFY(!page.isSeriesLoading());
+        // Tapping the selected feeder's row goes back to the whole.
+        InterfaceTotalRow* row = nullptr;
+        QTRY_VERIFY((row = page.findChild<InterfaceTotalRow*>(u"usageRow-ether2"_s)) && row->isSelected());
+        click(row);
+        QCOMPARE(page.iface(), u"__total"_s);
+
+        await(page.changePeriod(UsagePeriod::d7));
+        QCOMPARE(page.series()->bucket, u"day"_s);
+        QCOMPARE(page.series()->points.size(), 7);
+        QTRY_VERIFY(page.findChild<QLabel*>(u"dailyAverage"_s));
+        QVERIFY(page.findChild<QLabel*>(u"dailyAverage"_s)->text().contains(u"\u2066↓ "_s));
+
+        // The bars: a touch at the left edge selects the first, the value area the last.
+        UsageBarChart* chart = nullptr;
+        QTRY_VERIFY((chart = page.findChild<UsageBarChart*>()));
+        QCOMPARE(chart->infoText(), u"Touch a bar for its numbers"_s);
+        chart->touchAt(0);
+        QCOMPARE(chart->selected(), std::optional<int>(0));
+        chart->touchAt(chart->width() - 1);
+        QCOMPARE(chart->selected(), std::optional<int>(6));
+        QVERIFY(chart->infoText().contains(u"↓"_s));
+
+        click(page.findChild<QWidget*>(u"countersWatched"_s));
+        QVERIFY(settingsOpened);
+    }
+
+    void networkProblemsAndBadge()
+    {
+        DashboardFixture f;
+        applyLook(u"en"_s, true);
+        f.show();
+        NetworkAlertsBadge* badge = f.traffic()->alertsBadge();
+        QTRY_VERIFY(badge->alerts());
+        QVERIFY(badge->isRed());
+        QTRY_VERIFY(badge->isVisible());
+        click(badge);
+        NetworkProblemsView* view = nullptr;
+        QTRY_VERIFY((view = f.shown<NetworkProblemsView>()));
+        QTRY_VERIFY(!view->isLoading());
+        QTRY_VERIFY(f.shown<QWidget>(u"ackAll"_s));
+        for (const char* kind : kAlertProblemKinds)
+            QVERIFY2(view->findChild<QWidget*>(u"group-"_s + QLatin1String(kind)), kind);
+        const qint64 open = view->alerts().unacked;
+        const QStringList keys = unackedKeys(view->alerts());
+        QCOMPARE(
+            view->headerText(), QString::number(open) + u" new of "_s + QString::number(view->alerts().alerts.size()));
+
+        // "I know" marks the row at once, before the backend answers.
+        detach(view->acknowledge({keys[0]}));
+        QCOMPARE(view->alerts().unacked, open - 1);
+        QTRY_VERIFY(f.sample->world().ackedNetAlerts[1].contains(keys[0]));
+        QCOMPARE(view->alerts().unacked, open - 1);
+
+        // A failed one puts its row back and says why.
+        f.sample.reset();
+        await(view->acknowledge({keys[1]}));
+        QCOMPARE(view->alerts().unacked, open - 1);
+        QVERIFY(!view->error().isEmpty());
+        QTRY_VERIFY(f.shown<QWidget>(u"problemsError"_s));
+        for (const NetworkAlert& a : view->alerts().alerts)
+            if (a.key == keys[1])
+                QVERIFY(!a.acked);
+
+        // Close hands the alerts back to the badge.
+        click(f.shown<QWidget>(u"problemsClose"_s));
+        QTRY_VERIFY(!f.shown<NetworkProblemsView>());
+        QTRY_COMPARE(badge->alerts()->unacked, open - 1);
+    }
+
+    void collectorSeesNoAcknowledgement()
+    {
+        DashboardFixture f;
+        const auto client = [c = f.controller.get()] { return c->client(); };
+        NetworkProblemsView view(client, u"1"_s, NetworkAlerts{}, true, true);
+        QVERIFY(view.findChild<QWidget*>(u"problemsSpinner"_s));
+        QTRY_VERIFY(!view.isLoading());
+        QVERIFY(view.alerts().unacked >= 2);
+        QVERIFY(!view.findChild<QWidget*>(u"ackAll"_s));
+        QVERIFY(!view.findChild<QWidget*>(u"ackOne"_s));
     }
 
     void pictures()

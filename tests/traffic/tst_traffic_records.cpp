@@ -320,6 +320,11 @@ private slots:
         QVERIFY(!marked.alerts[2].acked);
         QCOMPARE(marked.read, a.read);
         QCOMPARE(unackedKeys(a), (QStringList{u"a1"_s, u"c3"_s}));
+        // A failed acknowledgement puts back only what it marked.
+        const NetworkAlerts back = restoreAlertsUnacked(markAlertsAcked(a, {u"a1"_s, u"b7"_s}), a, {u"a1"_s, u"b7"_s});
+        QVERIFY(!back.alerts[0].acked);
+        QVERIFY(back.alerts[1].acked);
+        QCOMPARE(back.unacked, 2);
         QCOMPARE(alertKeysJson({u"a1"_s, u"b7"_s}), uR"(["a1","b7"])"_s);
     }
 };

@@ -2,14 +2,17 @@
 
 #include "app/base/detach.h"
 #include "app/kit/animation_switch.h"
+#include "app/kit/app_navigator.h"
 #include "app/kit/guide_tour.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/subscribers/dashboard_ring.h"
 #include "app/traffic/live_traffic_model.h"
+#include "app/traffic/ui/counters_page.h"
 #include "app/traffic/ui/feeder_row.h"
 #include "app/traffic/ui/graph_settings_sheet.h"
 #include "app/traffic/ui/live_traffic_card.h"
+#include "app/traffic/ui/network_problems.h"
 #include "app/traffic/ui/usage_tile.h"
 
 using namespace Qt::StringLiterals;
@@ -59,6 +62,10 @@ DashboardTraffic::DashboardTraffic(AppController& controller, QWidget* ring, QWi
       m_usage(new TrafficUsageTile(
           [c = QPointer<AppController>(&controller)] { return c ? c->client() : std::shared_ptr<BackendClient>(); })),
       m_row(new FeederRow(m_usage, this)),
+      m_badge(new NetworkAlertsBadge(
+          [c = QPointer<AppController>(&controller)] { return c ? c->client() : std::shared_ptr<BackendClient>(); },
+          [c = QPointer<AppController>(&controller)] { return c && c->state().user && c->state().user->isCollector(); },
+          this)),
       m_shown(new AnimationActivity(this, AnimationActivity::Follows::page))
 {
     setObjectName(u"dashboardTraffic"_s);
@@ -73,6 +80,7 @@ DashboardTraffic::DashboardTraffic(AppController& controller, QWidget* ring, QWi
     m_row->setOnToggle([this](const QString& name) { m_model->toggleFeederMetric(name); });
     m_row->setOnSettings([this] { openGraphSettings(); });
     m_row->setOnAdd([this] { addFeederOrOpenSettings(); });
+    m_usage->setOnOpen([this] { openCounters(); });
     connect(m_model.get(), &LiveTrafficModel::feederRatesChanged, this, &DashboardTraffic::followFeeders);
     connect(m_shown, &AnimationActivity::activeChanged, this, [this](bool active) { m_model->setShown(active); });
     connect(&controller, &AppController::changed, this, [this](const AppState& previous, const AppState& next) {
@@ -104,6 +112,33 @@ void DashboardTraffic::addFeederOrOpenSettings()
         co_await flow;
     };
     detach(adding(this));
+}
+
+void DashboardTraffic::openCounters()
+{
+    AppNavigator* navigator = rootNavigator();
+    if (!navigator || !m_controller)
+        return;
+    const AppState& s = m_controller->state();
+    const QString name = s.resellerDashboard ? s.resellerDashboard->router.name : QString();
+    QPointer<DashboardTraffic> self(this);
+    auto* page
+        = new TrafficCountersPage([c = m_controller] { return c ? c->client() : std::shared_ptr<BackendClient>(); },
+            m_model->inputs().routerId, name,
+            [self] {
+                if (self)
+                    self->openGraphSettings();
+            });
+    auto showing
+        = [](QPointer<DashboardTraffic> self, QPointer<AppNavigator> navigator, QWidget* page) -> QCoro::Task<> {
+        auto pushed = navigator->push(page);
+        co_await pushed;
+        if (!self)
+            co_return;
+        auto reading = self->m_usage->load();
+        co_await reading;
+    };
+    detach(showing(self, navigator, page));
 }
 
 void DashboardTraffic::followFeeders()
@@ -141,6 +176,7 @@ void DashboardTraffic::follow()
         inputs.interfaces = s.resellerDashboard->interfaces;
     }
     m_model->setInputs(inputs);
+    m_badge->setRouterId(inputs.routerId);
     m_card->setOnTap(inputs.interfaces.isEmpty() ? std::function<void()>() : [this] { openGraphSettings(); });
     m_card->setChartStyle(s.appSettings.chartStyle);
     m_model->setShown(m_shown->isActive());
@@ -160,6 +196,10 @@ void DashboardTraffic::place()
     const int left = ringWidth - kCardOverlap;
     m_card->setGeometry(left, kTop, qMax(0, width() - left), heroHeight() - kTop);
     m_row->setGeometry(0, heroHeight(), width(), m_row->rowHeight());
+    // The badge in a 132 x 26 box at the top left, at the box's start and centred in it.
+    const QSize badge = m_badge->sizeHint();
+    m_badge->setGeometry(0, 2 + (26 - badge.height()) / 2, std::min(badge.width(), 132), badge.height());
+    m_badge->raise();
     if (m_ring)
         m_ring->raise();
 }

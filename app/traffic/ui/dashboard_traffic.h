@@ -12,6 +12,7 @@ class AnimationActivity;
 class FeederRow;
 class LiveTrafficCard;
 class LiveTrafficModel;
+class NetworkAlertsBadge;
 class TrafficUsageTile;
 
 // The traffic of the dashboard's hero: the live card beside the ring the dashboard hands over (the
@@ -34,10 +35,13 @@ public:
     LiveTrafficCard* card() const { return m_card; }
     FeederRow* feederRow() const { return m_row; }
     TrafficUsageTile* usageTile() const { return m_usage; }
+    NetworkAlertsBadge* alertsBadge() const { return m_badge; }
     // The graph settings over the dashboard (nothing while the router lists no interfaces).
     void openGraphSettings();
     // From the add tile: a feeder's picker when the router lists interfaces, else nothing.
     void addFeederOrOpenSettings();
+    // The traffic counters of the router, over the dashboard; the tile reads again when they close.
+    void openCounters();
     // The hero's height: the ring's (132 by default) and the row above it.
     int heroHeight() const;
 
@@ -56,6 +60,7 @@ private:
     LiveTrafficCard* m_card;
     TrafficUsageTile* m_usage;
     FeederRow* m_row;
+    NetworkAlertsBadge* m_badge;
     AnimationActivity* m_shown;
 };
 
