@@ -121,6 +121,23 @@ int run()
     const double openStall = heartbeat.worstMs();
     const double rssGrowth = procStatusMb("VmRSS:") - rssBefore;
 
+    // With BENCH_VERBOSE the phases' starts on the monotonic clock (perf record -k CLOCK_MONOTONIC
+    // then shows one phase with --time).
+    const auto mark = [](const char* what) {
+        if (!qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+            return;
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        std::fprintf(stderr, "PHASE %s %ld.%09ld\n", what, long(t.tv_sec), long(t.tv_nsec));
+    };
+    // The backup e-mail question waits until no guided tour runs and may come up over the tab:
+    // a user closes it before he types or scrolls under it.
+    const auto closeOverlays = [] {
+        resetToHome();
+        QTest::qWait(500); // its way out
+    };
+    closeOverlays();
+    mark("keys");
     // Search keystrokes: words grown a letter at a time and taken back.
     QList<double> keys;
     QList<double> keysCpu; // the UI thread's own time: what a loaded machine does not explain
@@ -140,6 +157,8 @@ int run()
     search->setText(QString());
     QTest::qWait(200);
 
+    closeOverlays();
+    mark("scroll");
     // Scrolling frames: the step, then the strip that came into view painted.
     AnchoredRowList* list = screen->list();
     QList<double> frames;
@@ -157,6 +176,8 @@ int run()
         framesCpu.append(double(threadCpuNs() - cpu) / 1e6);
     }
 
+    closeOverlays();
+    mark("pay");
     // A payment: the optimistic change, the request and the reload that follows it.
     const Debtor debtor = controller->state().debts.at(controller->state().debts.size() / 2);
     const auto before = controller->state().debts.constData();
@@ -186,6 +207,7 @@ int run()
             int(std::count_if(frames.cbegin(), frames.cend(), [](double f) { return f > 8; })), int(frames.size()));
     }
 
+    mark("pdf");
     // The first report of the process: every debtor.
     ReportHeaderInfo header;
     header.title = u"Debts"_s;

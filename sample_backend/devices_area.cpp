@@ -132,7 +132,29 @@ DevicesNetwork smallNetwork(qint64 now)
     SampleDevice lone
         = sampleDevice(u"35"_s, u"Farm link"_s, u"mikrotik"_s, u"10.20.2.1"_s, u"link_master"_s, u"3"_s, u"online"_s);
     startState(lone, now, 7200);
-    n.devices = {north, east, south, old, west, market, core, towerSwitch, ptpA, ptpB, hopA, hopB, lone};
+    // Model texts as devices report them: each hits a family of the detection rules, the farm
+    // link's matches none.
+    north.model = u"RB4011iGS+RM"_s;
+    north.modelLong = u"RouterBOARD 4011iGS+RM"_s;
+    old.model = u"AirMetro 460G"_s;
+    old.modelLong = u"Ruijie AirMetro460G"_s;
+    core.model = u"WS-C2960X-24PS-L"_s;
+    core.modelLong = u"Cisco IOS Software, C2960X Software (C2960X-UNIVERSALK9-M)"_s;
+    core.lagPorts = 2;
+    towerSwitch.model = u"CRS326-24G-2S+RM"_s;
+    towerSwitch.modelLong = u"CRS326-24G-2S+"_s;
+    hopA.model = u"PowerBeam 5AC Gen2"_s;
+    hopA.modelLong = QString();
+    lone.model = u"x86 CHR"_s;
+    lone.modelLong = u"MikroTik x86"_s;
+    // A switch that answers but sends no port list: its sheet shows the SNMP hint.
+    SampleDevice edge
+        = sampleDevice(u"23"_s, u"Edge switch"_s, u"cisco"_s, u"10.10.0.4"_s, u"switch"_s, u"3"_s, u"online"_s);
+    edge.via = u"snmp"_s;
+    edge.model = u"C1000-8T-2G-L"_s;
+    edge.modelLong = QString();
+    startState(edge, now, 12 * 86400);
+    n.devices = {north, east, south, old, west, market, core, towerSwitch, edge, ptpA, ptpB, hopA, hopB, lone};
     n.links = {{u"31"_s, u"32"_s}, {u"33"_s, u"34"_s}, {u"35"_s, QString()}};
     return n;
 }
@@ -208,6 +230,59 @@ QString rateText(int base, qint64 now, int salt)
     return u"%1 Mbps"_s.arg(qMax(1, base + wobble));
 }
 
+// A switch's ports: up ones first, a half-duplex 100 Mbps port, an erroring one, a shut-down one,
+// the card's traffic port with its neighbour, then the LAG entries.
+json::array portsJson(const SampleDevice& d, qint64 now)
+{
+    json::array ports;
+    const int wobble = int(now % 7);
+    for (int i = 0; i < d.portsTotal; ++i) {
+        json::object p;
+        p["i"] = i + 1;
+        p["n"] = text(u"Gi0/%1"_s.arg(i + 1));
+        const bool up = i < d.portsUp;
+        if (up)
+            p["s"] = "up";
+        else if (i == d.portsTotal - 1)
+            p["s"] = "off";
+        const bool half = up && i == 2;
+        p["sp"] = up ? (half ? 100 : 1000) : 0;
+        p["dx"] = up ? (half ? "half" : "full") : "";
+        if (up) {
+            p["rx"] = 1000000 + i * 5000 + wobble * 1300;
+            // One port reports only what it sends.
+            if (i != 3)
+                p["tx"] = 400000 + i * 3000 + wobble * 700;
+        }
+        p["er"] = up && i == 4 ? 3 : 0;
+        if (i == 0) {
+            p["tp"] = true;
+            p["d"] = "Uplink to the core router";
+            p["nb"] = "core-router";
+            p["np"] = "ether1";
+            p["pl"] = "MikroTik RouterOS 7.14";
+        }
+        if (i == 1)
+            p["d"] = "Tower North sector feed";
+        ports.push_back(std::move(p));
+    }
+    for (int i = 0; i < d.lagPorts; ++i) {
+        json::object p;
+        p["i"] = d.portsTotal + i + 1;
+        p["n"] = text(u"Po%1"_s.arg(i + 1));
+        p["s"] = i == 0 ? "up" : "down";
+        p["sp"] = i == 0 ? 2000 : 0;
+        p["lag"] = true;
+        p["d"] = "Port channel";
+        if (i == 0) {
+            p["rx"] = 2400000 + wobble * 9000;
+            p["tx"] = 900000 + wobble * 4000;
+        }
+        ports.push_back(std::move(p));
+    }
+    return ports;
+}
+
 json::object statusJson(const SampleDevice& d, qint64 now, bool details)
 {
     json::object o;
@@ -262,22 +337,7 @@ json::object statusJson(const SampleDevice& d, qint64 now, bool details)
             clients.push_back(std::move(c));
         }
         o["clients_list"] = std::move(clients);
-        json::array ports;
-        for (int i = 0; i < d.portsTotal; ++i) {
-            json::object p;
-            p["i"] = i + 1;
-            p["n"] = text(u"Gi0/%1"_s.arg(i + 1));
-            const bool up = i < d.portsUp;
-            if (up)
-                p["s"] = "up";
-            p["sp"] = up ? 1000 : 0;
-            p["dx"] = up ? "full" : "";
-            p["rx"] = up ? 1000000 + i * 5000 : 0;
-            p["tx"] = up ? 400000 + i * 3000 : 0;
-            p["er"] = 0;
-            ports.push_back(std::move(p));
-        }
-        o["ports"] = std::move(ports);
+        o["ports"] = portsJson(d, now);
     }
     return o;
 }
@@ -371,6 +431,131 @@ Reply freshStatuses(const Call& call)
     return Reply::success(std::move(data));
 }
 
+// A device read once for the picture diagnostics: what the monitor knows of it, from its cache for a
+// device read by ping (it cannot be asked for more), else fresh, with the sign-in it used.
+json::object testedStatusJson(const SampleDevice& d, qint64 now)
+{
+    json::object o = statusJson(d, now, d.category != u"switch");
+    o.erase("ports");
+    o.erase("tx");
+    o.erase("rx");
+    const bool cached = d.via == u"ping";
+    o["cached"] = cached;
+    o["cache_age"] = cached ? 95 : 0;
+    o["ip"] = text(d.ip);
+    o["ssh_user_used"] = text(d.username);
+    if (d.state != u"online" && d.state != u"pending")
+        o["error_detail"] = "No answer from the device";
+    return o;
+}
+
+// A day of a device's history, drawn from its behaviour: points every 5 minutes (latency and
+// loss) and every 15 (signal and clients), its outages newest first, its uptimes.
+json::object historyJson(const SampleDevice& d, qint64 now)
+{
+    const qint64 salt = d.id.toLongLong();
+    json::object data;
+    data["now"] = now;
+    if (d.behaviour == u"pending") {
+        data["status"] = "pending";
+        data["since"] = 0;
+        data["tracked_since"] = 0;
+        return data;
+    }
+    data["status"] = text(d.state);
+    data["since"] = d.since;
+    data["quality"] = d.behaviour == u"unstable" ? "unstable" : "ok";
+    const bool online = d.state == u"online";
+    if (online)
+        data["rtt"] = 2.0 + double(now % 5) + (d.behaviour == u"unstable" ? 30.5 : 0.4);
+    data["loss"] = d.behaviour == u"unstable" ? 12 : 0;
+    data["tracked_since"] = now - 45 * 86400 - salt * 3600;
+
+    // Outages: an ongoing one for a device that is down, then ended ones; a flapping device has
+    // more than the sheet lists.
+    struct Outage
+    {
+        qint64 start;
+        qint64 end;
+    };
+    QList<Outage> outages;
+    if (!online)
+        outages.append({d.since, 0});
+    const int ended = d.behaviour == u"flap" ? 34 : d.behaviour == u"unstable" ? 4 : int(salt % 3);
+    qint64 cursor = online ? now - 1800 : d.since - 3600;
+    for (int i = 0; i < ended; ++i) {
+        const qint64 length = d.behaviour == u"flap" ? 40 : 120 + (salt * 37 + i * 211) % 1500;
+        const qint64 end = cursor - (d.behaviour == u"flap" ? 1500 : 4000 + i * 2900);
+        outages.append({end - length, end});
+        cursor = end - length;
+    }
+    json::array outageList;
+    qint64 downInDay = 0;
+    for (const Outage& o : outages) {
+        json::object entry;
+        entry["start"] = o.start;
+        entry["end"] = o.end;
+        const qint64 end = o.end == 0 ? now : o.end;
+        entry["duration"] = end - o.start;
+        const qint64 from = std::max(o.start, now - 86400);
+        if (end > from)
+            downInDay += end - from;
+        outageList.push_back(std::move(entry));
+    }
+    data["outages"] = std::move(outageList);
+    json::object uptime;
+    const double d1 = std::max(0.0, 100.0 - double(downInDay) * 100.0 / 86400.0);
+    uptime["d1"] = d1;
+    uptime["d7"] = online ? std::min(100.0, d1 + 0.004 * double(salt % 7)) : std::max(0.0, d1 - 3.2);
+    uptime["d30"] = online ? std::max(0.0, d1 - 0.31 * double(salt % 4)) : 66.6;
+    data["uptime"] = std::move(uptime);
+
+    const auto downAt = [&](qint64 t) {
+        for (const Outage& o : outages)
+            if (t >= o.start && t < (o.end == 0 ? now + 1 : o.end))
+                return true;
+        return false;
+    };
+    json::array day;
+    // The record starts a little after a day ago for a device added lately.
+    const qint64 first = now - 86400 + 300 + (salt % 4 == 1 ? 6 * 3600 : 0);
+    for (qint64 t = first; t <= now; t += 300) {
+        json::object point;
+        point["t"] = t;
+        const qint64 step = (t / 300) % 97;
+        if (downAt(t)) {
+            point["rtt"] = nullptr;
+            point["loss"] = 100;
+        } else if (d.behaviour == u"unstable") {
+            point["rtt"] = 20.0 + double((step * 13 + salt) % 60);
+            point["loss"] = int((step * 7 + salt) % 21);
+        } else {
+            point["rtt"] = 1.5 + double((step * 5 + salt) % 9) * 0.75;
+            point["loss"] = step % 31 == 0 ? 2 : 0;
+        }
+        day.push_back(std::move(point));
+    }
+    data["day"] = std::move(day);
+    if (d.category != u"switch" && d.via != u"ping") {
+        json::array signal;
+        for (qint64 t = first; t <= now; t += 900) {
+            json::object point;
+            point["t"] = t;
+            const qint64 step = (t / 900) % 53;
+            if (downAt(t)) {
+                point["signal"] = nullptr;
+                point["clients"] = 0;
+            } else {
+                point["signal"] = -52 - int((step * 3 + salt) % 14);
+                point["clients"] = std::max(0, d.clients - int((step * 5 + salt) % 7));
+            }
+            signal.push_back(std::move(point));
+        }
+        data["signal"] = std::move(signal);
+    }
+    return data;
+}
+
 Reply deviceStatus(const Call& call)
 {
     if (auto refused = refuseDevices(call))
@@ -381,7 +566,23 @@ Reply deviceStatus(const Call& call)
     const SampleDevice* d = networkOf(call).device(id);
     if (!d)
         return Reply::notFound(u"No such device."_s);
-    return Reply::success(statusJson(*d, call.world.now().toSecsSinceEpoch(), true));
+    const qint64 now = call.world.now().toSecsSinceEpoch();
+    if (call.text(u"mode").trimmed() == u"status")
+        return Reply::success(testedStatusJson(*d, now));
+    return Reply::success(statusJson(*d, now, true));
+}
+
+Reply deviceHistory(const Call& call)
+{
+    if (auto refused = refuseDevices(call))
+        return *refused;
+    const QString id = call.text(u"id").trimmed();
+    if (id.isEmpty())
+        return Reply::missingField(u"id"_s);
+    const SampleDevice* d = networkOf(call).device(id);
+    if (!d)
+        return Reply::notFound(u"No such device."_s);
+    return Reply::success(historyJson(*d, call.world.now().toSecsSinceEpoch()));
 }
 
 Reply muteDevice(const Call& call)
@@ -480,6 +681,7 @@ void addDeviceRoutes(Routes& routes)
     routes.post(u"orvex-api/devices/statuses.php"_s, Access::signedIn, freshStatuses);
     routes.post(u"orvex-api/devices/status.php"_s, Access::signedIn, deviceStatus);
     routes.post(u"orvex-api/devices/mute.php"_s, Access::manager, muteDevice);
+    routes.get(u"orvex-api/devices/history.php"_s, Access::signedIn, deviceHistory);
     routes.get(u"orvex-api/devices/alert_settings.php"_s, Access::manager, alertSettings);
     routes.postJson(u"orvex-api/devices/alert_settings.php"_s, Access::manager, saveAlertSettings);
     routes.post(u"orvex-api/devices/register_fcm.php"_s, Access::signedIn, registerPushToken);

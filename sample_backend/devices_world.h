@@ -51,6 +51,9 @@ struct SampleDevice
     QString ccq;
     int txMbps = 0;
     int rxMbps = 0;
+    // The switch's ports as its SNMP reading gives them: the first `portsTotal` with odd ones mixed
+    // in (a half-duplex, an erroring, a shut-down port, neighbours), then `lagPorts` LAG entries.
+    int lagPorts = 0;
 
     // What it reports now.
     QString state;

@@ -100,6 +100,7 @@ void addBackupEmailRoutes(Routes& routes);
 void addInventoryRoutes(Routes& routes);
 void addDebtsLogRoutes(Routes& routes);
 void addNanoRoutes(Routes& routes);
+void addSectorRoutes(Routes& routes);
 void addTrafficRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
@@ -119,6 +120,7 @@ inline void addAllRoutes(Routes& routes)
     addInventoryRoutes(routes);
     addDebtsLogRoutes(routes);
     addNanoRoutes(routes);
+    addSectorRoutes(routes);
     addTrafficRoutes(routes);
 }
 

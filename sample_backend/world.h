@@ -4,6 +4,7 @@
 #include "sample_backend/inventory_book.h"
 #include "sample_backend/json_text.h"
 #include "sample_backend/nano_world.h"
+#include "sample_backend/sectors_world.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -286,6 +287,8 @@ public:
     NanoWorld& nano() { return m_nano; }
     // The managers' watched networks (devices_area.cpp).
     DevicesWorld& devices() { return m_devices; }
+    // The managers' UBNT and MikroTik sectors of the sector tool (sectors_area.cpp).
+    SectorsWorld& sectors() { return m_sectors; }
 
     // Client operation ids of operations that were carried out.
     bool wasApplied(const QString& clientOpId) const { return m_appliedOps.contains(clientOpId); }
@@ -326,6 +329,7 @@ private:
     QHash<qint64, WhatsAppSettings> m_whatsapp;
     NanoWorld m_nano;
     DevicesWorld m_devices;
+    SectorsWorld m_sectors;
     QSet<QString> m_appliedOps;
     QHash<QByteArray, qint64> m_counters;
 };

@@ -3,6 +3,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <numeric>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -17,18 +20,32 @@ struct SearchTexts
     QString note;
 };
 
+// What the filters of one list share: its lower-cased texts, its order per sort mode (pinned rows
+// first) and the hits of the last searches, so that a keystroke that lengthens a search tests only
+// the rows the shorter one found, and one that shortens it again finds its answer kept.
 struct SearchIndex
 {
+    struct Hits
+    {
+        QString query;
+        SortMode mode = SortMode::debtDesc;
+        QList<qsizetype> rows;
+    };
+    static constexpr int kKeptSearches = 12;
     QList<Debtor> pinned; // held so that a list of the same address is this one
     QList<SearchTexts> texts;
+    std::array<std::optional<QList<qsizetype>>, 4> orders;
+    QList<Hits> searches; // newest last
 };
 
-const QList<SearchTexts>& searchTextsOf(const QList<Debtor>& debts)
+SearchIndex& searchIndexOf(const QList<Debtor>& debts)
 {
     thread_local SearchIndex index;
     if (index.pinned.constData() != debts.constData() || index.pinned.size() != debts.size()) {
         index.pinned = debts;
         index.texts.clear();
+        index.orders = {};
+        index.searches.clear();
         index.texts.reserve(debts.size());
         for (const Debtor& d : debts) {
             SearchTexts t;
@@ -39,7 +56,7 @@ const QList<SearchTexts>& searchTextsOf(const QList<Debtor>& debts)
             index.texts.append(std::move(t));
         }
     }
-    return index.texts;
+    return index;
 }
 
 const QString& sortName(const Debtor& d)
@@ -48,35 +65,11 @@ const QString& sortName(const Debtor& d)
 }
 } // namespace
 
-QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, SortMode mode)
+// Every row in the mode's order, the rows deleted at the panel that await an answer first.
+QList<qsizetype> sortedOrder(const QList<Debtor>& debts, SortMode mode)
 {
-    const QString q = search.trimmed().toLower();
-    // Positions are filtered and sorted; the records are copied once, in their final order.
-    QList<qsizetype> order;
-    order.reserve(debts.size());
-    if (q.isEmpty()) {
-        for (qsizetype i = 0; i < debts.size(); ++i)
-            order.append(i);
-    } else {
-        const QList<SearchTexts>& texts = searchTextsOf(debts);
-        // A search holding the separator is tested field by field.
-        const bool byField = q.contains(u'\x01');
-        for (qsizetype i = 0; i < debts.size(); ++i) {
-            const SearchTexts& t = texts.at(i);
-            const Debtor& d = debts.at(i);
-            bool hit = false;
-            if (mode == SortMode::notesAsc)
-                hit = t.note.contains(q);
-            else if (!byField)
-                hit = t.all.contains(q);
-            else
-                hit = d.username.toLower().contains(q) || d.displayName.toLower().contains(q)
-                    || d.phoneNumber.toLower().contains(q) || t.note.contains(q);
-            if (hit)
-                order.append(i);
-        }
-    }
-
+    QList<qsizetype> order(debts.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
     // Character codes, no locale: QString's operator< compares UTF-16 code units.
     const auto at = [&debts](qsizetype i) -> const Debtor& { return debts.at(i); };
     switch (mode) {
@@ -103,14 +96,68 @@ QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, 
         break;
     }
     std::stable_partition(order.begin(), order.end(), [&](qsizetype i) { return at(i).deleted && !at(i).deletedAck; });
+    return order;
+}
+
+QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString& search, SortMode mode)
+{
+    SearchIndex& index = searchIndexOf(debts);
+    std::optional<QList<qsizetype>>& sorted = index.orders[std::clamp(int(mode), 0, 3)];
+    if (!sorted)
+        sorted = sortedOrder(debts, mode);
+    const QString q = search.trimmed().toLower();
+    if (q.isEmpty())
+        return *sorted;
+    // Filtering the sorted rows keeps their order: a stable sort of the hits gives the same.
+    const QList<qsizetype>* candidates = &*sorted;
+    for (qsizetype i = index.searches.size() - 1; i >= 0; --i) {
+        const SearchIndex::Hits& kept = index.searches.at(i);
+        if (kept.mode != mode)
+            continue;
+        if (kept.query == q)
+            return kept.rows;
+        // What holds the longer text holds the shorter one: only the shorter one's hits can match.
+        if (q.contains(kept.query) && kept.rows.size() < candidates->size())
+            candidates = &kept.rows;
+    }
+    // A search holding the separator is tested field by field.
+    const bool byField = q.contains(u'\x01');
+    QList<qsizetype> hits;
+    for (const qsizetype i : *candidates) {
+        const SearchTexts& t = index.texts.at(i);
+        bool hit = false;
+        if (mode == SortMode::notesAsc) {
+            hit = t.note.contains(q);
+        } else if (!byField) {
+            hit = t.all.contains(q);
+        } else {
+            const Debtor& d = debts.at(i);
+            hit = d.username.toLower().contains(q) || d.displayName.toLower().contains(q)
+                || d.phoneNumber.toLower().contains(q) || t.note.contains(q);
+        }
+        if (hit)
+            hits.append(i);
+    }
+    if (!byField) {
+        if (index.searches.size() >= SearchIndex::kKeptSearches)
+            index.searches.removeFirst();
+        index.searches.append(SearchIndex::Hits{q, mode, hits});
+    }
+    return hits;
+}
+
+QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, SortMode mode)
+{
+    const QList<qsizetype> order = visibleDebtorIndexes(debts, search, mode);
     QList<Debtor> rows;
     rows.reserve(order.size());
-    for (const qsizetype i : std::as_const(order))
+    for (const qsizetype i : order)
         rows.append(debts.at(i));
     return rows;
 }
 
-DebtsHeaderNumbers debtsHeaderNumbers(const QList<Debtor>& visible, const DebtsSummary& summary, const QString& search)
+DebtsHeaderNumbers debtsHeaderNumbers(
+    const QList<Debtor>& debts, const QList<qsizetype>& visible, const DebtsSummary& summary, const QString& search)
 {
     // A search that matches nobody says nothing of what is owed: the header keeps the real totals
     // instead of a 0 that reads as "all settled".
@@ -119,9 +166,16 @@ DebtsHeaderNumbers debtsHeaderNumbers(const QList<Debtor>& visible, const DebtsS
     DebtsHeaderNumbers n;
     n.searching = true;
     n.count = visible.size();
-    for (const Debtor& d : visible)
-        n.total += d.totalDebtFull;
+    for (const qsizetype i : visible)
+        n.total += debts.at(i).totalDebtFull;
     return n;
+}
+
+DebtsHeaderNumbers debtsHeaderNumbers(const QList<Debtor>& visible, const DebtsSummary& summary, const QString& search)
+{
+    QList<qsizetype> all(visible.size());
+    std::iota(all.begin(), all.end(), qsizetype(0));
+    return debtsHeaderNumbers(visible, all, summary, search);
 }
 
 RowChanges diffRows(const QStringList& displayed, const QList<Debtor>& visible)

@@ -15,6 +15,9 @@ namespace orvex {
 // substring test after lower-casing, sorted by the mode, and debtors deleted at the panel that
 // await an answer pinned on top.
 QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, SortMode mode);
+// The same rows as places in `debts`. The order of each mode and the hits of recent searches of
+// the list are kept, so a keystroke costs a test of the rows the previous search found.
+QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString& search, SortMode mode);
 
 // The total and the count of the header: of the visible rows while a search finds some, of the
 // summary otherwise.
@@ -26,6 +29,8 @@ struct DebtsHeaderNumbers
     bool operator==(const DebtsHeaderNumbers&) const = default;
 };
 DebtsHeaderNumbers debtsHeaderNumbers(const QList<Debtor>& visible, const DebtsSummary& summary, const QString& search);
+DebtsHeaderNumbers debtsHeaderNumbers(
+    const QList<Debtor>& debts, const QList<qsizetype>& visible, const DebtsSummary& summary, const QString& search);
 
 // How the rows on screen follow a new visible list without re-sorting: the displayed indexes that
 // leave (last first, so each index is still valid when its turn comes), and the user names that

@@ -2,6 +2,7 @@
 
 #include "app/base/app_foreground.h"
 #include "app/base/detach.h"
+#include "app/devices/device_models.h"
 #include "app/devices/devices_api.h"
 
 #include <QPointer>
@@ -155,8 +156,23 @@ QCoro::Task<> DevicesScreenState::loadList()
             m_selectedTower = u"all"_s;
     }
     emit changed();
+    prefetchIcons();
     startTimers();
     detach(loadFreshStatuses(false));
+}
+
+void DevicesScreenState::prefetchIcons()
+{
+    if (!m_list)
+        return;
+    QStringList rasters;
+    for (const MonitoredDevice& device : m_list->allDevices()) {
+        const ResolvedDeviceIcon icon = deviceIconResolver().resolve(deviceIconCandidates(device, statusOf(device.id)));
+        if (icon.path && !icon.isSvg && !rasters.contains(*icon.path))
+            rasters.append(*icon.path);
+    }
+    if (!rasters.isEmpty())
+        emit picturesWanted(rasters);
 }
 
 QCoro::Task<> DevicesScreenState::loadFreshStatuses(bool force)
@@ -172,6 +188,7 @@ QCoro::Task<> DevicesScreenState::loadFreshStatuses(bool force)
     for (const auto& [id, status] : result.value())
         mergeStatus(id, status);
     emit changed();
+    prefetchIcons();
     m_fastPollUntil = m_clock.now().addMSecs(kFastWindow.count());
     detach(pollStatuses());
 }

@@ -94,6 +94,10 @@ public:
     // says how it went.
     QCoro::Task<> setMute(MonitoredDevice device, qint64 minutes);
 
+    // Resolves the pictures of every listed device (after a list load and a fresh read) and asks
+    // for the rasters among them to be decoded ahead of the cards.
+    void prefetchIcons();
+
     // One tick of each ticker (the timers call them; tests drive them on a fake clock).
     void pollTick();
     void detailTick();
@@ -103,6 +107,8 @@ signals:
     void changed();
     // A mute or unmute ended: success, or the backend's message.
     void muteFinished(bool ok, qint64 minutes, const QString& message);
+    // Raster pictures of listed devices, to decode before their cards show them.
+    void picturesWanted(const QStringList& paths);
 
 private:
     bool pollingMayRun() const;

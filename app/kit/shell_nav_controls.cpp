@@ -231,7 +231,10 @@ void BottomTabItem::setCount(int count)
 
 void BottomTabItem::setLabel(const QString& label)
 {
+    if (label == m_label && !text().isEmpty())
+        return;
     m_label = label;
+    m_labelWidth = -1;
     setText(label);
     setAccessibleName(label);
     updateGeometry();
@@ -240,7 +243,9 @@ void BottomTabItem::setLabel(const QString& label)
 
 qreal BottomTabItem::labelWidth() const
 {
-    return QFontMetricsF(tabLabelFont(m_ownShell)).horizontalAdvance(m_label);
+    if (m_labelWidth < 0)
+        m_labelWidth = QFontMetricsF(tabLabelFont(m_ownShell)).horizontalAdvance(m_label);
+    return m_labelWidth;
 }
 
 QSize BottomTabItem::sizeHint() const

@@ -90,6 +90,7 @@ private:
     Icon m_icon;
     Icon m_selectedIcon;
     QString m_label;
+    mutable qreal m_labelWidth = -1; // measured once per label: the bar lays out on every state change
     bool m_ownShell;
     bool m_selected = false;
     int m_count = 0;

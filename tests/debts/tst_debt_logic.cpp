@@ -225,6 +225,35 @@ private slots:
         QCOMPARE(names(orvex::visibleDebtors(again, u"sami"_s, SortMode::debtDesc)), QStringList{u"yy"_s});
     }
 
+    // Keystrokes that lengthen, shorten and change a search, in each mode, find what a first
+    // search of a list of its own finds.
+    void keptSearchesAnswerAsAFreshOne()
+    {
+        QList<Debtor> all;
+        for (int i = 0; i < 60; ++i) {
+            Debtor d = debtor(u"user%1"_s.arg(i), {month(u"2026-11"_s, 1000 * ((i * 37) % 23))},
+                i % 3 ? u"Ali %1"_s.arg(i) : u"Sami %1"_s.arg(i), i % 4 ? QString() : u"ali owes %1"_s.arg(i));
+            d.deleted = i % 17 == 0;
+            all.append(d);
+        }
+        const QStringList typed{u"a"_s, u"al"_s, u"ali"_s, u"ali 1"_s, u"ali"_s, u"a"_s, u"s"_s, u"ali 2"_s, u"li 2"_s,
+            QString(), u"1"_s, u"12"_s, u"1"_s};
+        const QList<SortMode> modes{SortMode::debtDesc, SortMode::nameAsc, SortMode::notesAsc};
+        QList<QStringList> expected;
+        for (const SortMode mode : modes) {
+            for (const QString& q : typed) {
+                QList<Debtor> fresh = all;
+                fresh.detach();
+                expected.append(names(orvex::visibleDebtors(fresh, q, mode)));
+            }
+        }
+        // One list throughout, so that its kept searches serve.
+        qsizetype n = 0;
+        for (const SortMode mode : modes)
+            for (const QString& q : typed)
+                QCOMPARE(names(orvex::visibleDebtors(all, q, mode)), expected.at(n++));
+    }
+
     void headerNumbers()
     {
         const QList<Debtor> visible{debtor(u"a"_s, {month(u"x"_s, 20000)}), debtor(u"b"_s, {month(u"x"_s, 5000)})};

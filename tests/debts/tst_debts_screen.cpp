@@ -8,6 +8,7 @@
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/ui/partial_payments_section.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/guide_tour.h"
 #include "app/kit/in_app_banner_view.h"
 #include "app/kit/overlay_host.h"
 #include "app/session/app_state_provider.h"
@@ -264,6 +265,51 @@ private slots:
         QVERIFY(!s.screen->card(keys.last()));
     }
 
+    // A keystroke builds no card a settled one can show: cards of rows that stay keep their widget,
+    // the others serve the rows that come, each then the card of its own debtor, closed, with the
+    // first card's guide anchors on the first row alone and, once opened, its own items.
+    void searchServesRowsWithTheCardsBuilt()
+    {
+        QList<JsonValue> debtors = manyDebtors(30);
+        debtors[12] = debtorJson(u"u12"_s, 100000 - 12 * 1000, u"Name 12"_s, 3);
+        ScreenFixture s(debtors);
+        AnchoredRowList* list = s.screen->list();
+        QPointer<DebtListEntry> second = s.screen->card(u"u01"_s);
+        QVERIFY(second);
+        QVERIFY(QTest::qWaitFor([&] { return list->builtRowCount() >= 12; }, 3000));
+        const QList<QWidget*> before = list->builtRows();
+        s.screen->card(u"u00"_s)->toggleExpanded();
+
+        s.screen->searchField()->setText(u"name 1"_s); // u01 and u10 .. u19
+        const QStringList shown = s.screen->displayedRows();
+        QCOMPARE(shown.size(), 11);
+        QCOMPARE(s.screen->card(u"u01"_s), second.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the open card, built anew
+        QCOMPARE(guideAnchorsFor(u"debts.card"_s).size(), 1);
+        QCOMPARE(guideAnchorsFor(u"debts.card"_s).first()->target(), s.screen->card(u"u01"_s));
+        QVERIFY(QTest::qWaitFor([&] { return list->builtRowCount() == 11; }, 3000)); // the margin, when idle
+        int served = 0;
+        for (const QString& username : shown) {
+            DebtListEntry* card = s.screen->card(username);
+            QVERIFY2(card, qPrintable(username));
+            served += before.contains(card) ? 1 : 0;
+            QCOMPARE(card->debtor().username, username);
+            QCOMPARE(card->objectName(), u"debt:"_s + username);
+            QVERIFY(!card->isExpanded());
+        }
+        QCOMPARE(served, 11);
+        DebtListEntry* threeMonths = s.screen->card(u"u12"_s);
+        threeMonths->toggleExpanded();
+        QCOMPARE(threeMonths->itemRows().size(), 3);
+
+        // Taken back: every row again, the open card among them closed by the new search.
+        s.screen->searchField()->clear();
+        QCOMPARE(s.screen->displayedRows().size(), 30);
+        QCOMPARE(guideAnchorsFor(u"debts.card"_s).first()->target(), s.screen->card(u"u00"_s));
+        QCOMPARE(s.screen->card(u"u00"_s)->debtor().username, u"u00"_s);
+        QVERIFY(s.screen->cardKeys()->isEmpty());
+    }
+
     void emptyAndLoadingStates()
     {
         ScreenFixture s({});
@@ -423,8 +469,8 @@ private slots:
         PartialPaymentsSection* section = nullptr;
         QTRY_VERIFY((section = card->findChild<PartialPaymentsSection*>()) && section->log().has_value());
         QCOMPARE(section->cancelOneButtons().size(), 1);
-        QTRY_VERIFY(bodyShowsEveryRow(card));
-        QVERIFY(section->cancelOneButtons().first()->isVisible());
+        // The log's rows are laid out on a later turn of the event loop; a loaded machine gets there late.
+        QTRY_VERIFY(bodyShowsEveryRow(card) && section->cancelOneButtons().first()->isVisible());
     }
 };
 

@@ -54,8 +54,17 @@ AnchoredRowList::~AnchoredRowList()
 
 void AnchoredRowList::resetRows(const QStringList& keys)
 {
-    for (const RowPtr& r : std::as_const(m_rows))
-        drop(*r);
+    // Widgets of rows that stay serve them again; rows that leave, and their animations, go.
+    QHash<QString, std::pair<QWidget*, int>> kept;
+    for (const RowPtr& r : std::as_const(m_rows)) {
+        if (r->widget && !r->leaving && m_rebinder) {
+            r->widget->setGraphicsEffect(nullptr);
+            kept.insert(r->key, {r->widget, r->height});
+            r->widget = nullptr;
+        } else {
+            drop(*r);
+        }
+    }
     m_rows.clear();
     m_built.clear();
     m_anchorKey.clear();
@@ -64,8 +73,24 @@ void AnchoredRowList::resetRows(const QStringList& keys)
     for (const QString& key : keys) {
         auto r = std::make_shared<Row>();
         r->key = key;
+        if (!kept.isEmpty()) {
+            if (const auto it = kept.constFind(key); it != kept.cend()) {
+                const auto [w, height] = *it;
+                kept.erase(it);
+                if (m_rebinder(w, key, int(m_rows.size()))) {
+                    r->widget = w;
+                    r->height = height;
+                    m_built.insert(key, w);
+                } else {
+                    w->hide();
+                    w->deleteLater();
+                }
+            }
+        }
         m_rows.append(std::move(r));
     }
+    for (const auto& [w, height] : std::as_const(kept))
+        spare(w);
     m_laying = true;
     verticalScrollBar()->setValue(0);
     m_laying = false;
@@ -186,6 +211,11 @@ QStringList AnchoredRowList::keys() const
     return out;
 }
 
+bool AnchoredRowList::hasRows() const
+{
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const RowPtr& r) { return !r->leaving; });
+}
+
 QWidget* AnchoredRowList::row(const QString& key) const
 {
     return m_built.value(key);
@@ -236,7 +266,9 @@ void AnchoredRowList::build(int index, int width)
     int shown = index;
     for (int i = 0; i < index; ++i)
         shown -= m_rows.at(i)->leaving ? 1 : 0;
-    QWidget* w = m_factory ? m_factory(r.key, shown) : nullptr;
+    QWidget* w = takeSpare(r.key, shown);
+    if (!w && m_factory)
+        w = m_factory(r.key, shown);
     if (!w)
         w = new QWidget;
     w->hide();
@@ -254,10 +286,41 @@ void AnchoredRowList::drop(Row& r)
         return;
     if (!r.leaving && m_built.value(r.key) == r.widget)
         m_built.remove(r.key);
-    // A row may be the one whose signal led here; it goes once its event is done.
-    r.widget->hide();
-    r.widget->deleteLater();
+    QWidget* w = r.widget;
     r.widget = nullptr;
+    if (r.leaving) {
+        // A row may be the one whose signal led here; it goes once its event is done.
+        w->hide();
+        w->deleteLater();
+    } else {
+        spare(w);
+    }
+}
+
+void AnchoredRowList::spare(QWidget* w)
+{
+    w->hide();
+    w->setGraphicsEffect(nullptr);
+    w->clearMask();
+    m_spares.removeAll(nullptr);
+    if (m_rebinder && m_spares.size() < kSpareRows && m_rebinder(w, QString(), -1)) {
+        m_spares.append(w);
+        return;
+    }
+    w->deleteLater();
+}
+
+QWidget* AnchoredRowList::takeSpare(const QString& key, int index)
+{
+    while (!m_spares.isEmpty()) {
+        QWidget* w = m_spares.takeLast();
+        if (!w)
+            continue;
+        if (m_rebinder(w, key, index))
+            return w;
+        w->deleteLater();
+    }
+    return nullptr;
 }
 
 void AnchoredRowList::requestLayout()

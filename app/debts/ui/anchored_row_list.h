@@ -35,28 +35,39 @@ public:
     static constexpr int kInsertMs = 300;
     static constexpr int kRemoveMs = 320;
     static constexpr int kSettleMs = 380;
+    // Widgets of rows gone out of view kept for the rows that come.
+    static constexpr int kSpareRows = 24;
 
     // Builds the widget of a row; `index` is its place among the rows that stay.
     using RowFactory = std::function<QWidget*(const QString& key, int index)>;
     // A built row the list must keep even out of the margin (an open card, a running operation).
     using RowKeeper = std::function<bool(QWidget* row)>;
+    // Makes a built row show the row of `key` at `index` as one just built for it would, or, with
+    // an empty key, readies it to wait out of view; false when it cannot, and it is then deleted.
+    // With it, rows that stay keep their widgets when the rows are put anew, and rows that leave
+    // serve rows that come.
+    using RowRebinder = std::function<bool(QWidget* row, const QString& key, int index)>;
 
     explicit AnchoredRowList(QWidget* parent = nullptr);
     ~AnchoredRowList() override;
 
     void setRowFactory(RowFactory factory) { m_factory = std::move(factory); }
     void setRowKeeper(RowKeeper keeper) { m_keeper = std::move(keeper); }
+    void setRowRebinder(RowRebinder rebinder) { m_rebinder = std::move(rebinder); }
 
-    // Puts the rows of `keys` in place at once, without animation, at the top.
+    // Puts the rows of `keys` in place at once, without animation, at the top. A built row whose
+    // key stays keeps its widget and its measured height.
     void resetRows(const QStringList& keys);
     void appendRow(const QString& key, bool animate);
     // Answers whether the row went at once (it lay above the first visible row).
     bool removeRow(int index);
     QStringList keys() const; // the rows that stay, in order
+    bool hasRows() const; // any row that stays
     // The built widget of a row that stays; nullptr while it is out of view.
     QWidget* row(const QString& key) const;
     QList<QWidget*> builtRows() const;
     int builtRowCount() const { return int(m_built.size()); }
+    int spareRowCount() const { return int(m_spares.size()); }
     int pendingRemovals() const { return m_pending; }
     bool hasAnchor() const { return !m_anchorKey.isEmpty(); }
     // Lays the rows out once, in the next turn of the event loop, however often it is asked.
@@ -87,6 +98,9 @@ private:
     int rowAtOffset(int y) const;
     void build(int index, int width);
     void drop(Row& row);
+    // Keeps a widget of a row that goes for a row that comes, or deletes it.
+    void spare(QWidget* widget);
+    QWidget* takeSpare(const QString& key, int index);
     void animate(const RowPtr& row, qreal from, qreal to, int ms, bool leaving);
     void releaseAnchor();
     static void applyFade(Row& row);
@@ -94,6 +108,8 @@ private:
 
     RowFactory m_factory;
     RowKeeper m_keeper;
+    RowRebinder m_rebinder;
+    QList<QPointer<QWidget>> m_spares;
     QWidget* m_canvas;
     QList<RowPtr> m_rows;
     QList<int> m_offsets; // top of each row, then the end of the last

@@ -8,6 +8,7 @@
 #include "app/debts/ui/debts_style.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/cached_paint.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/direction.h"
 #include "app/kit/easing.h"
@@ -139,6 +140,19 @@ void DebtCardActionButton::mousePressEvent(QMouseEvent* event)
 void DebtCardActionButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // The face of a button at rest is the same on every card: painted once per look.
+    if (!m_busy) {
+        const QString key = u"debtAction|"_s + text() + u'|' + QString::number(int(m_icon)) + u'|'
+            + QString::number(m_color.rgba()) + u'|' + QString::number(int(m_filled))
+            + QString::number(int(isEnabled())) + QString::number(int(layoutDirection()));
+        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintFace(into); });
+        return;
+    }
+    paintFace(p);
+}
+
+void DebtCardActionButton::paintFace(QPainter& p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor content;
@@ -233,18 +247,23 @@ void DebtAvatar::paintEvent(QPaintEvent*)
     uint hash = 0;
     for (const QChar ch : m_name)
         hash = hash * 31 + ch.unicode();
-    const auto& [a, b] = gradients.at(int(hash % uint(gradients.size())));
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, width(), height());
-    g.setColorAt(0, a);
-    g.setColorAt(1, b);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    p.setPen(Qt::white);
-    p.setFont(appFont(16, 800));
-    p.drawText(rect(), Qt::AlignCenter, initials());
+    const int shade = int(hash % uint(gradients.size()));
+    const QString letters = initials();
+    QPainter painter(this);
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(),
+        u"debtAvatar|"_s + QString::number(shade) + u'|' + letters, [&](QPainter& p) {
+            const auto& [a, b] = gradients.at(shade);
+            p.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient g(0, 0, width(), height());
+            g.setColorAt(0, a);
+            g.setColorAt(1, b);
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+            p.setPen(Qt::white);
+            p.setFont(appFont(16, 800));
+            p.drawText(rect(), Qt::AlignCenter, letters);
+        });
 }
 
 // --- DebtorHeaderRow
@@ -261,6 +280,7 @@ void DebtorHeaderRow::setDebtor(const Debtor& debtor, const QString& language)
     m_debtor = debtor;
     m_language = language;
     m_chips = debtCardChips(debtor, language);
+    m_geometry.reset();
     m_avatar->setName(debtorAvatarName(debtor));
     updateGeometry();
     m_avatar->setGeometry(visual(geometryFor(width()).avatar).toRect());
@@ -280,6 +300,13 @@ void DebtorHeaderRow::setToggleBusy(bool busy)
 }
 
 DebtorHeaderRow::Geometry DebtorHeaderRow::geometryFor(qreal width) const
+{
+    if (!m_geometry || m_geometry->first != width)
+        m_geometry = std::pair{width, measure(width)};
+    return m_geometry->second;
+}
+
+DebtorHeaderRow::Geometry DebtorHeaderRow::measure(qreal width) const
 {
     Geometry g;
     g.avatar = QRectF(0, 0, ds::kAvatarSize, ds::kAvatarSize);
@@ -360,8 +387,27 @@ void DebtorHeaderRow::mouseReleaseEvent(QMouseEvent* event)
 
 void DebtorHeaderRow::paintEvent(QPaintEvent*)
 {
-    const AppColors& c = appColors();
     QPainter p(this);
+    // At rest (closed or open) the head is painted once per debtor's look; the arrow's turn paints
+    // it directly.
+    if (m_turn == 0 || m_turn == 1) {
+        const AppColors& c = appColors();
+        QString key = u"debtHead|"_s + m_language + u'|' + QString::number(int(layoutDirection()))
+            + QString::number(int(c.light)) + u'|' + QString::number(c.text.rgba()) + u'|'
+            + QString::number(c.secondaryText.rgba()) + u'|' + QString::number(int(m_turn)) + u'|'
+            + QString::number(int(m_debtor.deleted)) + u'|' + QString::number(debtSeverityLevel(m_debtor)) + u'|'
+            + QString::number(m_debtor.totalDebtFull) + u'|' + debtorName(m_debtor) + u'|' + m_debtor.note;
+        for (const DebtChip& chip : std::as_const(m_chips))
+            key += u'|' + QString::number(int(chip.kind)) + chip.text;
+        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintHead(into); });
+        return;
+    }
+    paintHead(p);
+}
+
+void DebtorHeaderRow::paintHead(QPainter& p) const
+{
+    const AppColors& c = appColors();
     p.setRenderHint(QPainter::Antialiasing);
     const Geometry g = geometryFor(width());
     const Qt::LayoutDirection dir = layoutDirection();
@@ -680,17 +726,13 @@ DebtListEntry::DebtListEntry(AppController* controller, const Debtor& debtor, bo
     m_actionsLayout->setContentsMargins(0, 0, 0, 0);
     m_actionsLayout->setSpacing(6);
     m_layout->addWidget(m_actions);
-    if (firstRow) {
-        // The card tour explains the first card only.
-        new GuideAnchor(u"debts.avatar"_s, m_header->avatar());
-        new GuideAnchor(u"debts.card"_s, this);
-        new GuideAnchor(u"debts.actions"_s, m_actions);
-    }
+    m_firstRow = false;
+    setFirstRow(firstRow);
     m_bodyLayout->setContentsMargins(0, 12, 0, 0);
     m_bodyLayout->setSpacing(6);
     m_layout->addWidget(m_body);
-    if (QWidget* badge = createLocatedBadge(debtor.username, m_header->avatar()))
-        badge->show();
+    if ((m_locatedBadge = createLocatedBadge(debtor.username, m_header->avatar())))
+        m_locatedBadge->show();
 
     m_header->setObjectName(u"debtHeader:"_s + debtor.username);
     connect(m_header, &DebtorHeaderRow::toggled, this, &DebtListEntry::toggleExpanded);
@@ -754,9 +796,60 @@ void DebtListEntry::setDebtor(const Debtor& debtor)
     update();
 }
 
+void DebtListEntry::setFirstRow(bool firstRow)
+{
+    if (firstRow == m_firstRow)
+        return;
+    m_firstRow = firstRow;
+    for (const QPointer<QObject>& anchor : std::as_const(m_firstRowAnchors))
+        delete anchor.data();
+    m_firstRowAnchors.clear();
+    if (firstRow) {
+        // The card tour explains the first card only.
+        m_firstRowAnchors = {new GuideAnchor(u"debts.avatar"_s, m_header->avatar()),
+            new GuideAnchor(u"debts.card"_s, this), new GuideAnchor(u"debts.actions"_s, m_actions)};
+    }
+}
+
+bool DebtListEntry::isSettledClosed() const
+{
+    return !m_expanded && m_open.state() != QAbstractAnimation::Running && m_busy == DebtCardBusyFlags{}
+    && m_itemBusyKeys.isEmpty();
+}
+
+bool DebtListEntry::park()
+{
+    if (!isSettledClosed())
+        return false;
+    setFirstRow(false);
+    return true;
+}
+
+bool DebtListEntry::rebind(const Debtor& debtor, bool firstRow)
+{
+    if (!isSettledClosed())
+        return false;
+    if (debtor.username != m_debtor.username) {
+        if (m_cardKeys && m_cardKeys->contains(debtor.username))
+            return false;
+        setObjectName(u"debt:"_s + debtor.username);
+        m_header->setObjectName(u"debtHeader:"_s + debtor.username);
+        setDebtorOfPiece(m_pendingChip, debtor.username);
+        setDebtorOfPiece(m_locatedBadge, debtor.username);
+    }
+    setFirstRow(firstRow);
+    setDebtor(debtor);
+    // The busy flags and locks are the new debtor's.
+    m_paletteKey.clear();
+    onStateChanged();
+    return true;
+}
+
 void DebtListEntry::toggleExpanded()
 {
     m_expanded = !m_expanded;
+    if (m_expanded && m_bodyStale)
+        rebuildBody();
     if (m_cardKeys) {
         if (m_expanded)
             m_cardKeys->insert(m_debtor.username, this);
@@ -870,6 +963,13 @@ void DebtListEntry::rebuildActions()
 
 void DebtListEntry::rebuildBody()
 {
+    // A closed card shows no body: its rows are made when it opens.
+    if (!m_expanded && m_open.state() != QAbstractAnimation::Running) {
+        m_bodyStale = true;
+        placeOverlay();
+        return;
+    }
+    m_bodyStale = false;
     while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
         if (item->widget() && item->widget() != m_partialSection)
             delete item->widget();
@@ -1034,26 +1134,39 @@ void DebtListEntry::resizeEvent(QResizeEvent* event)
 void DebtListEntry::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal open = m_open.currentValue().toReal();
     QColor fill = style::mixColors(c.card, c.accent, 0.06 * open);
     if (m_debtor.deleted)
         fill = withAlpha(fill, 0.35);
-    p.setPen(QPen(style::mixColors(c.border, withAlpha(c.accent, 0.45), open), 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(box, ds::kCardRadius, ds::kCardRadius);
-
-    // The severity stripe down the start edge.
+    const QColor border = style::mixColors(c.border, withAlpha(c.accent, 0.45), open);
     const QColor severity = ds::severityColor(debtSeverityLevel(m_debtor));
-    const QRectF stripe = visualRect(layoutDirection(), QRectF(rect()), QRectF(5, 16, 4, height() - 32));
-    QLinearGradient g(stripe.topLeft(), stripe.bottomLeft());
-    g.setColorAt(0, severity);
-    g.setColorAt(1, withAlpha(severity, 0.35));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(stripe, 2, 2);
+    const auto draw = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(border, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(box, ds::kCardRadius, ds::kCardRadius);
+
+        // The severity stripe down the start edge.
+        const QRectF stripe = visualRect(layoutDirection(), QRectF(rect()), QRectF(5, 16, 4, height() - 32));
+        QLinearGradient g(stripe.topLeft(), stripe.bottomLeft());
+        g.setColorAt(0, severity);
+        g.setColorAt(1, withAlpha(severity, 0.35));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(stripe, 2, 2);
+    };
+    QPainter p(this);
+    // Closed or open, the card's box is the same for every card of its size and colours; while it
+    // opens or closes it is painted directly.
+    if (open != 0 && open != 1) {
+        draw(p);
+        return;
+    }
+    paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(),
+        u"debtCard|"_s + QString::number(fill.rgba()) + u'|' + QString::number(border.rgba()) + u'|'
+            + QString::number(severity.rgba()) + u'|' + QString::number(int(layoutDirection())),
+        draw);
 }
 
 } // namespace orvex

@@ -14,11 +14,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QVBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QTimer;
+class QPainter;
 
 namespace orvex {
 
@@ -47,6 +49,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void paintFace(QPainter& p) const;
     Icon m_icon;
     QColor m_color;
     bool m_filled;
@@ -115,12 +118,16 @@ private:
         qreal height = 0;
     };
     Geometry geometryFor(qreal width) const; // logical, left to right
+    Geometry measure(qreal width) const;
+    void paintHead(QPainter& p) const;
     QRectF visual(const QRectF& logical) const;
 
     DebtAvatar* m_avatar;
     Debtor m_debtor;
     QString m_language;
     QList<DebtChip> m_chips;
+    // The last geometry measured and its width: layouts ask for it several times a pass.
+    mutable std::optional<std::pair<qreal, Geometry>> m_geometry;
     qreal m_turn = 0;
     bool m_toggleBusy = false;
 };
@@ -216,6 +223,11 @@ public:
 
     const Debtor& debtor() const { return m_debtor; }
     void setDebtor(const Debtor& debtor);
+    // Shows `debtor` as a card just built for it at a row of that place would: closed. False when
+    // this card is open, opening or closing, or busy, or the debtor's card is to start open.
+    bool rebind(const Debtor& debtor, bool firstRow);
+    // Readies a card that waits out of view for another debtor; false when it cannot serve one.
+    bool park();
     bool isExpanded() const { return m_expanded; }
     void toggleExpanded();
     DebtCardBusyFlags busyFlags() const { return m_busy; }
@@ -259,6 +271,8 @@ private:
     void onStateChanged();
     void rebuildActions();
     void rebuildBody();
+    bool isSettledClosed() const;
+    void setFirstRow(bool firstRow);
     void refreshItemStates();
     void applyBodyHeight();
     int bodyHeightNow() const;
@@ -279,6 +293,9 @@ private:
     QVBoxLayout* m_layout;
     DebtorHeaderRow* m_header;
     QWidget* m_pendingChip = nullptr;
+    QWidget* m_locatedBadge = nullptr;
+    QList<QPointer<QObject>> m_firstRowAnchors;
+    bool m_bodyStale = false; // the body was left as it was while the card stayed closed
     QWidget* m_actions;
     QHBoxLayout* m_actionsLayout;
     QWidget* m_body;

@@ -90,4 +90,12 @@ QWidget* createLocatedBadge(const QString& username, QWidget* avatar)
     return new LocatedBadge(currentController(), username, avatar);
 }
 
+void setDebtorOfPiece(QWidget* piece, const QString& username)
+{
+    if (auto* chip = qobject_cast<DebtorPendingChip*>(piece))
+        chip->setUsername(username);
+    else if (auto* badge = qobject_cast<LocatedBadge*>(piece))
+        badge->setUsername(username);
+}
+
 } // namespace orvex

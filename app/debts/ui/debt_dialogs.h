@@ -70,5 +70,7 @@ QWidget* createDebtorPendingChip(const QString& username, QWidget* parent);
 // The pin at the corner of the avatar: whether the subscriber's location is saved. The badge
 // places itself inside `avatar`.
 QWidget* createLocatedBadge(const QString& username, QWidget* avatar);
+// A piece made by one of the two above, for another debtor (a card that shows another row).
+void setDebtorOfPiece(QWidget* piece, const QString& username);
 
 } // namespace orvex

@@ -183,6 +183,14 @@ QSize DebtorPendingChip::sizeHint() const
     return {m.left() + 14 + layout()->spacing() + line + m.right(), QWidget::sizeHint().height()};
 }
 
+void DebtorPendingChip::setUsername(const QString& username)
+{
+    if (username == m_username)
+        return;
+    m_username = username;
+    refresh();
+}
+
 void DebtorPendingChip::refresh()
 {
     const QString text = m_controller ? textFor(m_controller->state(), m_username) : QString();
@@ -225,6 +233,14 @@ LocatedBadge::LocatedBadge(AppController* controller, const QString& username, Q
         });
     refresh();
     place();
+}
+
+void LocatedBadge::setUsername(const QString& username)
+{
+    if (username == m_username)
+        return;
+    m_username = username;
+    refresh();
 }
 
 void LocatedBadge::refresh()

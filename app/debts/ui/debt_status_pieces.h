@@ -59,6 +59,7 @@ public:
     DebtorPendingChip(AppController* controller, const QString& username, QWidget* parent = nullptr);
     static QString textFor(const AppState& state, const QString& username);
     QString text() const;
+    void setUsername(const QString& username);
     // As wide as the text on one line: the card then gives it its real width, for which its
     // height (one or two lines) is measured.
     QSize sizeHint() const override;
@@ -81,6 +82,7 @@ class LocatedBadge final : public QWidget
 public:
     LocatedBadge(AppController* controller, const QString& username, QWidget* avatar);
     std::optional<bool> status() const { return m_status; }
+    void setUsername(const QString& username);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

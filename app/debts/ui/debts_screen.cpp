@@ -17,6 +17,7 @@
 #include "app/kit/painters/backdrop_painters.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/ui_style.h"
+#include "app/maps/located_subscribers.h"
 #include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
@@ -375,6 +376,17 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         const auto it = m_rowData.constFind(username);
         return it == m_rowData.cend() ? nullptr : makeCard(*it, index == 0);
     });
+    // Cards of rows that go serve rows that come: a new search, a sort or a scroll builds no card
+    // a settled one can show.
+    m_list->setRowRebinder([this](QWidget* row, const QString& username, int index) {
+        auto* card = qobject_cast<DebtListEntry*>(row);
+        if (!card)
+            return false;
+        if (username.isEmpty())
+            return card->park();
+        const auto it = m_rowData.constFind(username);
+        return it != m_rowData.cend() && card->rebind(*it, index == 0);
+    });
     // An open card, or one whose operation runs, stays built when it scrolls far away.
     m_list->setRowKeeper([](QWidget* row) {
         const auto* card = qobject_cast<DebtListEntry*>(row);
@@ -453,18 +465,19 @@ DebtListEntry* DebtsScreen::makeCard(const Debtor& debtor, bool firstRow)
 void DebtsScreen::syncDisplayedRows()
 {
     const AppState& s = m_controller->state();
-    const QList<Debtor> visible = visibleDebtors(s.debts, s.debtsQuery, s.sortMode);
+    const QList<qsizetype> visible = visibleDebtorIndexes(s.debts, s.debtsQuery, s.sortMode);
     m_total->setNumbers(
-        debtsHeaderNumbers(visible, s.debtsSummary, s.debtsQuery), appText(s.language, "currency_symbol"));
+        debtsHeaderNumbers(s.debts, visible, s.debtsSummary, s.debtsQuery), appText(s.language, "currency_symbol"));
     if (m_needsFullRebuild || m_refreshPending || !m_appliedSort || *m_appliedSort != s.sortMode
         || m_appliedQuery != s.debtsQuery) {
         fullRebuild(visible);
-    } else if (m_list->keys().isEmpty() && !visible.isEmpty()) {
+    } else if (!m_list->hasRows() && !visible.isEmpty()) {
         fullRebuild(visible);
     } else {
         // Amounts change at once; rows come and go after this round of events.
-        for (const Debtor& d : visible) {
-            m_rowData.insert(d.username, d);
+        fillRowData();
+        for (const qsizetype i : visible) {
+            const Debtor& d = s.debts.at(i);
             if (DebtListEntry* c = card(d.username))
                 c->setDebtor(d);
         }
@@ -479,18 +492,28 @@ void DebtsScreen::syncDisplayedRows()
     updateEmptyState();
 }
 
-void DebtsScreen::fullRebuild(const QList<Debtor>& visible)
+void DebtsScreen::fillRowData()
+{
+    // Every debtor of the list: the rows shown are among them, and a search over the same list
+    // then finds its data in place.
+    const QList<Debtor>& debts = m_controller->state().debts;
+    if (m_rowDataFrom.constData() == debts.constData() && m_rowDataFrom.size() == debts.size())
+        return;
+    m_rowDataFrom = debts;
+    m_rowData.reserve(debts.size());
+    for (const Debtor& d : debts)
+        m_rowData.insert(d.username, d);
+}
+
+void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
 {
     const AppState& s = m_controller->state();
     m_cardKeys->clear(); // every card starts closed
-    m_rowData.clear();
-    m_rowData.reserve(visible.size());
+    fillRowData();
     QStringList keys;
     keys.reserve(visible.size());
-    for (const Debtor& d : visible) {
-        m_rowData.insert(d.username, d);
-        keys.append(d.username);
-    }
+    for (const qsizetype i : visible)
+        keys.append(s.debts.at(i).username);
     m_list->resetRows(keys);
     m_appliedSort = s.sortMode;
     m_appliedQuery = s.debtsQuery;
@@ -524,7 +547,7 @@ void DebtsScreen::updateEmptyState()
     m_emptyIcon->setColor(noMatch ? appColors().secondaryText : ds::payGreen());
     m_emptyTitle->setText(appText(language, noMatch ? "no_results" : "no_debts_found"));
     m_emptySub->setText(appText(language, noMatch ? "debts_no_match" : "success"));
-    const bool hasRows = !m_list->keys().isEmpty();
+    const bool hasRows = m_list->hasRows();
     if (hasRows || (!loading && m_list->pendingRemovals() > 0))
         m_stack->setCurrentIndex(0);
     else if (loading)
@@ -542,7 +565,8 @@ QCoro::Task<> DebtsScreen::refreshFromPull()
     const QList<Debtor> before = controller->state().debts;
     m_refreshPending = true;
     m_refreshSpinner->show();
-    detach(controller->refreshLocatedSubscribers(true));
+    if (LocatedSubscribers* located = controller->registry().part<LocatedSubscribers>())
+        detach(located->refresh(true));
     auto refreshing = controller->refreshDebts(false);
     co_await refreshing;
     if (!self)

@@ -89,7 +89,8 @@ protected:
 private:
     void onStateChanged();
     void syncDisplayedRows();
-    void fullRebuild(const QList<Debtor>& visible);
+    void fullRebuild(const QList<qsizetype>& visible);
+    void fillRowData();
     void reconcileRows();
     void updateEmptyState();
     void restyleSearch();
@@ -119,6 +120,7 @@ private:
     bool m_refreshPending = false;
     bool m_reconcileQueued = false;
     QHash<QString, Debtor> m_rowData; // what each row's card is built from
+    QList<Debtor> m_rowDataFrom; // the list the row data was last filled from
     QList<Debtor> m_lastDebts;
     bool m_lastLoading = false;
     DebtsSummary m_lastSummary;

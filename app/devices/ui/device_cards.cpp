@@ -198,7 +198,7 @@ void DeviceCard::setReading(
     const Qt::Alignment start = startAlignment(layoutDirection()) | Qt::AlignVCenter;
     for (QLabel* label : {m_title, m_version, m_problem})
         label->setAlignment(start);
-    m_avatar->setDevice(m_device.type, status);
+    m_avatar->setDevice(m_device, status);
     m_mutedMark->setVisible(m_device.isMuted(nowSecs));
     m_chevron->setIcon(expanded ? Icon::expandLess : Icon::expandMore);
     m_statusLine->setStatus(status, m_device.type, language, nowSecs);
@@ -466,7 +466,7 @@ void LinkPairCard::setReadings(const std::function<const DeviceStatus*(const QSt
     const AppColors& c = appColors();
     for (End* end : std::as_const(m_ends)) {
         const DeviceStatus* status = statusOf(end->device.id);
-        end->avatar->setDevice(end->device.type, status);
+        end->avatar->setDevice(end->device, status);
         end->muted->setVisible(end->device.isMuted(nowSecs));
         end->statusLine->setStatus(status, end->device.type, language, nowSecs);
         showFirmware(end->version, status);

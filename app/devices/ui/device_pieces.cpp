@@ -2,7 +2,9 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/devices/device_models.h"
 #include "app/devices/device_texts.h"
+#include "app/devices/ui/device_picture.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
@@ -134,10 +136,24 @@ DeviceAvatar::DeviceAvatar(int size, QWidget* parent) : QWidget(parent), m_size(
     repaintOnThemeChange(this);
 }
 
+void DeviceAvatar::setDevice(const MonitoredDevice& device, const DeviceStatus* status)
+{
+    // Resolutions are kept for the run: a known list draws at once.
+    const ResolvedDeviceIcon icon = deviceIconResolver().resolve(deviceIconCandidates(device, status));
+    if (device.type != m_type || icon.path != m_picture) {
+        m_type = device.type;
+        m_picture = icon.path;
+        m_pictureIsSvg = icon.isSvg;
+        update();
+    }
+    m_dot->setStatus(status ? status->status : QString(), status && status->isUnstable());
+}
+
 void DeviceAvatar::setDevice(const QString& type, const DeviceStatus* status)
 {
-    if (type != m_type) {
+    if (type != m_type || m_picture) {
         m_type = type;
+        m_picture.reset();
         update();
     }
     m_dot->setStatus(status ? status->status : QString(), status && status->isUnstable());
@@ -159,6 +175,17 @@ void DeviceAvatar::paintEvent(QPaintEvent*)
     p.setPen(QPen(style::withAlpha(color, 0.25), 1));
     p.setBrush(style::withAlpha(color, 0.09));
     p.drawRoundedRect(box, 20, 20);
+    if (m_picture) {
+        const QRectF inner = box.adjusted(8, 8, -8, -8);
+        const QPixmap picture
+            = devicePicturePixmap(*m_picture, m_pictureIsSvg, inner.size().toSize(), devicePixelRatioF());
+        if (!picture.isNull()) {
+            const QSizeF shown = picture.deviceIndependentSize();
+            p.drawPixmap(
+                QPointF(inner.center().x() - shown.width() / 2, inner.center().y() - shown.height() / 2), picture);
+            return;
+        }
+    }
     paintIcon(p, box, brandGlyphFor(m_type), color, box.height() * 0.5);
 }
 

@@ -53,15 +53,19 @@ private:
     std::function<void()> m_onTap;
 };
 
-// The device's picture: the brand glyph in its colour (the pictures come later) with the status dot
-// at its bottom-end corner.
+// The device's picture with the status dot at its bottom-end corner: its model's picture, else its
+// brand's, else the brand glyph in the brand's colour.
 class DeviceAvatar final : public QWidget
 {
     Q_OBJECT
 public:
     explicit DeviceAvatar(int size = 84, QWidget* parent = nullptr);
+    void setDevice(const MonitoredDevice& device, const DeviceStatus* status);
+    // The glyph alone, for a device without a record.
     void setDevice(const QString& type, const DeviceStatus* status);
     StatusDot* dot() const { return m_dot; }
+    // The resource path drawn, empty while it draws the glyph.
+    QString picturePath() const { return m_picture.value_or(QString()); }
     QSize sizeHint() const override { return {m_size, m_size}; }
 
 protected:
@@ -71,6 +75,8 @@ protected:
 private:
     int m_size;
     QString m_type;
+    std::optional<QString> m_picture;
+    bool m_pictureIsSvg = false;
     StatusDot* m_dot;
 };
 

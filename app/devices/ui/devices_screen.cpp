@@ -6,6 +6,7 @@
 #include "app/devices/devices_view.h"
 #include "app/devices/ui/device_cards.h"
 #include "app/devices/ui/device_menu_sheet.h"
+#include "app/devices/ui/device_picture.h"
 #include "app/devices/ui/devices_header.h"
 #include "app/devices/ui/devices_tours.h"
 #include "app/kit/animation_switch.h"
@@ -33,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -191,6 +193,11 @@ DevicesScreen::DevicesScreen(
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
     connect(m_state, &DevicesScreenState::changed, this, [this] { rebuild(); });
+    // One raster a turn of the event loop, so a long list never holds the screen.
+    connect(m_state, &DevicesScreenState::picturesWanted, this, [this](const QStringList& paths) {
+        for (int i = 0; i < paths.size(); ++i)
+            QTimer::singleShot(i, this, [path = paths[i]] { precacheDevicePicture(path); });
+    });
     connect(m_state, &DevicesScreenState::muteFinished, this, [this](bool ok, qint64 minutes, const QString& message) {
         if (ok)
             showToast(appText(language(), minutes < 1 ? "dm_unmute_done" : "dm_mute_done"), ToastType::success);
