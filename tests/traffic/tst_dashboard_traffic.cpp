@@ -411,6 +411,76 @@ private slots:
         QVERIFY(!view.findChild<QWidget*>(u"ackOne"_s));
     }
 
+    void counterAndProblemPictures()
+    {
+        if (qEnvironmentVariableIsEmpty("ORVEX_SHOTS_DIR"))
+            QSKIP("pictures only on request");
+        for (const QString& lang : {u"en"_s, u"ar"_s}) {
+            for (const bool light : {true, false}) {
+                DashboardFixture f;
+                applyLook(lang, light);
+                const QString tag = lang + (light ? u"-light"_s : u"-dark"_s);
+                const auto client = [c = f.controller.get()] { return c->client(); };
+                const auto pageRoot = [&](QWidget* content) {
+                    auto root = std::make_unique<QWidget>();
+                    root->resize(400, 860);
+                    auto* layout = new QVBoxLayout(root.get());
+                    layout->setContentsMargins(0, 0, 0, 0);
+                    content->setParent(root.get());
+                    layout->addWidget(content);
+                    OverlayHost::install(root.get());
+                    root->show();
+                    return root;
+                };
+                {
+                    auto* page = new TrafficCountersPage(client, u"1"_s, u"Al-Noor Main"_s, {});
+                    auto root = pageRoot(page);
+                    QTRY_VERIFY(!page->isLoading());
+                    shoot(root.get(), u"counters-not-watching-"_s + tag);
+                }
+                f.sample->world().userByUsername(u"manager"_s)->uiPrefs["traffic_feeders|1"]
+                    = R"([{"name":"ether2","label":"Line A","metric":"tx","v":2},{"name":"ether1","label":"خط الشمال","metric":"tx","v":2}])";
+                auto* page = new TrafficCountersPage(client, u"1"_s, u"Al-Noor Main"_s, {});
+                auto root = pageRoot(page);
+                QTRY_VERIFY(!page->isLoading());
+                shoot(root.get(), u"counters-today-"_s + tag);
+                await(page->changePeriod(UsagePeriod::d7));
+                UsageBarChart* chart = nullptr;
+                QTRY_VERIFY((chart = page->findChild<UsageBarChart*>()) && chart->isVisible());
+                chart->touchAt(chart->width() * 0.6);
+                shoot(root.get(), u"counters-7days-selected-"_s + tag);
+                detach(page->changePeriod(UsagePeriod::custom));
+                QTRY_VERIFY(root->findChild<QWidget*>(u"usageRangeDialog"_s));
+                shoot(root.get(), u"counters-range-dialog-"_s + tag);
+                click(root->findChild<QPushButton*>(u"rangeSave"_s));
+                QTRY_VERIFY(page->period() == UsagePeriod::custom && !page->isLoading());
+                shoot(root.get(), u"counters-custom-"_s + tag);
+                root.reset();
+
+                f.show(400);
+                NetworkAlertsBadge* badge = f.traffic()->alertsBadge();
+                QTRY_VERIFY(badge->alerts() && badge->isVisible());
+                shoot(f.root.get(), u"badge-red-"_s + tag);
+                click(badge);
+                QTRY_VERIFY(f.shown<NetworkProblemsView>() && !f.shown<NetworkProblemsView>()->isLoading());
+                shoot(f.root.get(), u"problems-"_s + tag);
+                click(f.shown<QWidget>(u"problemsClose"_s));
+                QTRY_VERIFY(!f.shown<NetworkProblemsView>());
+                for (const NetworkAlert& a : badge->alerts()->alerts)
+                    f.sample->world().ackedNetAlerts[1].insert(a.key);
+                NetAlertsRefresh::instance().raise();
+                QTRY_VERIFY(!badge->isRed());
+                shoot(f.root.get(), u"badge-green-"_s + tag);
+                f.root.reset();
+
+                auto* view = new NetworkProblemsView(client, u"3"_s, NetworkAlerts{}, true, true);
+                auto collector = pageRoot(view);
+                QTRY_VERIFY(!view->isLoading());
+                shoot(collector.get(), u"problems-collector-router3-"_s + tag);
+            }
+        }
+    }
+
     void pictures()
     {
         if (qEnvironmentVariableIsEmpty("ORVEX_SHOTS_DIR"))

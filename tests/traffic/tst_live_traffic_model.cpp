@@ -8,6 +8,8 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace orvex;
@@ -252,5 +254,102 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLiveTrafficModel)
+// A long run against a backend that answers after 0 to 5 s, with 503s and dropped connections:
+// ORVEX_TRAFFIC_STRESS_MINUTES=<logical minutes> (at ten times real time) runs it and prints the
+// figures; without it the run is skipped.
+class TestLiveTrafficStress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void longRunAgainstAFlakyBackend()
+    {
+        const int minutes = qEnvironmentVariableIntValue("ORVEX_TRAFFIC_STRESS_MINUTES");
+        if (minutes <= 0)
+            QSKIP("stress run only on request");
+        const auto rss = [] {
+            QFile status(u"/proc/self/status"_s);
+            if (!status.open(QIODevice::ReadOnly))
+                return qint64(0);
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmRSS:"))
+                    return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            return qint64(0);
+        };
+        ScaledClock clock(10);
+        FakeBackend backend;
+        backend.setDefault(kHistory, FakeReply::success(JsonObject{{"series", JsonArray{}}}));
+        QRandomGenerator random(37);
+        // Each request's own number is its rate, so the applied series must only grow.
+        struct Sent
+        {
+            qint64 at = 0;
+            qint64 until = 0;
+        };
+        QList<Sent> sent;
+        int maxInFlight = 0;
+        int failures = 0;
+        backend.setResponder([&](const RecordedRequest& r) -> std::optional<FakeReply> {
+            if (r.path != kLive)
+                return std::nullopt;
+            const qint64 now = nowMs();
+            int open = 1;
+            for (const Sent& s : sent)
+                open += s.until > now ? 1 : 0;
+            maxInFlight = std::max(maxInFlight, open);
+            const int roll = int(random.bounded(100));
+            const qint64 delay = random.bounded(5001);
+            sent.append({now, now + (roll < 5 ? 0 : delay)});
+            if (roll < 5) {
+                ++failures;
+                return FakeReply::drop();
+            }
+            if (roll < 15) {
+                ++failures;
+                return FakeReply::failure(u"busy"_s, 503).after(std::chrono::milliseconds(delay));
+            }
+            return sampleReply(double(sent.size())).after(std::chrono::milliseconds(delay));
+        });
+        auto host = std::make_shared<MemoryHost>(backend.baseUrl());
+        LiveTrafficModel model(host);
+        double last = 0;
+        int applied = 0;
+        int outOfOrder = 0;
+        QObject::connect(&model, &LiveTrafficModel::seriesChanged, &model, [&] {
+            if (model.series().rx.isEmpty())
+                return;
+            const double v = model.series().rx.last();
+            if (v != last) {
+                outOfOrder += v < last ? 1 : 0;
+                last = v;
+                ++applied;
+            }
+        });
+        model.setInputs({u"1"_s, u"e1"_s, {}});
+        model.setShown(true);
+        const qint64 before = rss();
+        qint64 middle = 0;
+        const qint64 end = nowMs() + qint64(minutes) * 60'000;
+        while (nowMs() < end) {
+            QTest::qWait(200);
+            if (!middle && nowMs() > end - qint64(minutes) * 30'000)
+                middle = rss();
+        }
+        const qint64 after = rss();
+        qInfo("stress: %d logical minutes, %lld samples sent, %d applied, %d failed, at most %d in flight, %d out of "
+              "order, RSS %lld kB at start, %lld kB half way, %lld kB at the end",
+            minutes, qint64(sent.size()), applied, failures, maxInFlight, outOfOrder, before, middle, after);
+        QCOMPARE(maxInFlight, 1);
+        QCOMPARE(outOfOrder, 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TestLiveTrafficModel model;
+    TestLiveTrafficStress stress;
+    return QTest::qExec(&model, argc, argv) | QTest::qExec(&stress, argc, argv);
+}
+
 #include "tst_live_traffic_model.moc"
