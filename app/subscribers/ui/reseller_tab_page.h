@@ -117,7 +117,7 @@ private:
     // The live traffic beside the ring, from the area that provides it (holding the ring then);
     // none: the router's summary stands there.
     QPointer<QWidget> m_traffic;
-    CircularSpinner* m_refreshing = nullptr;
+    QWidget* m_refreshing = nullptr; // a disc holding a spinner
 };
 
 } // namespace orvex
