@@ -126,7 +126,7 @@ void DebtsNotifier::releaseRun(const QString& key, const QString& operationId)
 void DebtsNotifier::writeShownCache(const QString& routerId, const QList<Debtor>& debts, const DebtsSummary& summary)
 {
     if (m_prefs)
-        saveDebtsCache(*m_prefs, routerId,
+        m_host.writeDebtsCache(routerId,
             DebtsSnapshot{{routerId, m_host.debtsReading().routerName}, summary, debts, 0, {}}, m_session.userId());
 }
 

@@ -84,6 +84,9 @@ public:
     virtual QCoro::Task<> reloadUser() = 0;
     virtual void showNotice(const Notice& notice) = 0;
     virtual void hapticPulse() = 0;
+    // Writes the shown list to the account's cache off the UI thread (thousands of debtors), in
+    // order with the session's other cache writes.
+    virtual void writeDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot, const QString& owner) = 0;
 };
 
 // The debts area's operations: paying months, special debts and parts, undoing, adding, editing and

@@ -17,6 +17,18 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
+namespace {
+// The debts list goes to the account's cache on the cache worker, in order with the other writes.
+void writeDebtsCacheLater(
+    LocalStore& store, const QString& routerId, const DebtsSnapshot& snapshot, const QString& owner)
+{
+    detach(store.writeCacheInBackground(
+        [routerId, snapshot, owner](PrefsStore& prefs, const std::function<bool()>& stillWanted) {
+            saveDebtsCache(prefs, routerId, snapshot, owner, stillWanted);
+        }));
+}
+} // namespace
+
 Q_DECLARE_LOGGING_CATEGORY(lcController)
 
 QCoro::Task<> AppController::refreshPendingCollections()
@@ -122,10 +134,7 @@ QCoro::Task<> AppController::refreshDebts(bool showLoading)
         if (!panel)
             s.routerName = name;
     });
-    detach(m_store->writeCacheInBackground(
-        [routerId, snapshot, owner = currentUserId()](PrefsStore& prefs, const std::function<bool()>& stillWanted) {
-            saveDebtsCache(prefs, routerId, snapshot, owner, stillWanted);
-        }));
+    writeDebtsCacheLater(*m_store, routerId, snapshot, currentUserId());
     bool newDebtor = false;
     for (const Debtor& d : snapshot.debts)
         newDebtor = newDebtor || !before.contains(d.username);
@@ -226,6 +235,10 @@ public:
     QCoro::Task<> reloadUser() override { return m_c.refreshCurrentUser(true); }
     void showNotice(const Notice& notice) override { m_c.pushNotice(notice); }
     void hapticPulse() override { m_c.hapticPulse(); }
+    void writeDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot, const QString& owner) override
+    {
+        writeDebtsCacheLater(*m_c.m_store, routerId, snapshot, owner);
+    }
 
     QString newOperationId() override { return m_c.newOperationId(); }
     QCoro::Task<bool> enqueueOperation(PendingOperation operation) override
