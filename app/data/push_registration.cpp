@@ -3,6 +3,7 @@
 #include "app/base/detach.h"
 #include "app/data/data_api.h"
 #include "app/data/push_service.h"
+#include "app/data/whatsapp_templates_feed.h"
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
 
@@ -30,9 +31,11 @@ QCoro::Task<> registerPushToken(SessionContext& session)
     co_await registering;
 }
 
-void registerDataSession(SessionRegistry& registry, SessionContext& session)
+void registerDataSession(SessionRegistry& registry, SessionContext& session, WhatsAppTemplatesHost* templatesHost)
 {
     registry.addSessionStart([&session] { detach(registerPushToken(session)); });
+    if (templatesHost)
+        registry.keep(std::make_shared<WhatsAppTemplatesFeed>(session, *templatesHost));
 }
 
 } // namespace orvex

@@ -6,12 +6,14 @@ namespace orvex {
 
 class SessionContext;
 class SessionRegistry;
+class WhatsAppTemplatesHost;
 
 // Tells the backend the device's push token with the program's version and build; a collector's
 // device, or one without a token (the desktop), registers nothing.
 QCoro::Task<> registerPushToken(SessionContext& session);
 
-// The data area's part of the session: the push token registered when a session starts.
-void registerDataSession(SessionRegistry& registry, SessionContext& session);
+// The data area's part of the session: the push token registered when a session starts and, given
+// the host that holds them, the feed of the router's WhatsApp texts.
+void registerDataSession(SessionRegistry& registry, SessionContext& session, WhatsAppTemplatesHost* templatesHost);
 
 } // namespace orvex

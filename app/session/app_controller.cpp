@@ -13,6 +13,7 @@
 #include "app/data/push_service.h"
 #include "app/debts/debts_cache.h"
 #include "app/debts/debts_notifier.h"
+#include "app/maps/located_subscribers.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -58,8 +59,8 @@ AppController::AppController(
               });
           };
     connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
-    registerSessionAreas(m_registry, *m_session, m_store->prefs(), SessionHosts{startSubscribers()});
-    m_subscribers = m_registry.part<SubscribersNotifier>();
+    registerSessionAreas(m_registry, *m_session, m_store->prefs(), startAreaHosts());
+    findAreaParts();
     startDebts();
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
@@ -208,7 +209,7 @@ void AppController::start()
     });
     LanguageScope::current().setCode(m_state.language);
 
-    loadLocatedFromCache();
+    m_located->loadFromCache();
     if (m_startup && m_startup->routerCachesPending) {
         // The first screen's frame goes first; the caches are decoded in a worker after it.
         afterSplash(this, [this, routerId = settings.routerId] { detach(loadRouterCaches(routerId)); });

@@ -29,8 +29,10 @@
 namespace orvex {
 
 class DebtsNotifier;
-class SubscribersHost;
+class LocatedSubscribers;
+struct SessionHosts;
 class SubscribersNotifier;
+class WhatsAppTemplatesFeed;
 class LocalStore;
 class BackendClient;
 struct ClientContext;
@@ -181,11 +183,9 @@ public:
     // The root shows the welcome once, then clears it.
     void clearWelcome();
 
-    // --- routers, located set, debts, theme
+    // --- routers, debts, theme
     QCoro::Task<> setActiveRouterId(QString id);
     QCoro::Task<> refreshDebts(bool showLoading);
-    QCoro::Task<> refreshLocatedSubscribers(bool force = false);
-    void onSubscriberLocatedChanged(const QString& routerId, const QString& username, bool located);
     QCoro::Task<> setThemeMode(QString mode);
     // The panel screens' debts sync, run before every debts load of their router
     // id.
@@ -202,7 +202,6 @@ public:
     QCoro::Task<> syncUiPrefs(JsonObject changes);
     void saveUiPref(const QString& key, const JsonValue& value);
     QCoro::Task<> loadUiPrefs();
-    QCoro::Task<> loadWhatsAppTemplates();
     QCoro::Task<> selectRouter(RouterEntry router);
     QCoro::Task<> applyCollectorRouters(QList<RouterEntry> routers, QString preferredRouterId = {});
     // Reloads the router list; a failure stays in `routersError` until the next success.
@@ -264,7 +263,6 @@ private:
     QCoro::Task<> refreshNotices(bool force = false);
     void pushNotice(const Notice& notice);
     void hapticPulse();
-    void loadLocatedFromCache();
     // The router's large caches (debts, dashboard, subscriber lists), read and decoded in a worker
     // after the first screen; what a load brought meanwhile is kept.
     QCoro::Task<> loadRouterCaches(QString routerId);
@@ -306,13 +304,17 @@ private:
     std::shared_ptr<ClientContext> m_clientContext;
     std::shared_ptr<BackendClient> m_client;
     SessionContext* m_session = nullptr;
-    // What the subscribers area reads and changes of the session; it goes after the registry,
-    // whose notifier runs over it.
-    class SubscribersBridge;
-    std::shared_ptr<SubscribersBridge> m_subscribersBridge;
+    // What the areas whose state the session holds read and change of it; it goes after the
+    // registry, whose notifiers run over it.
+    class AreaHosts;
+    std::shared_ptr<AreaHosts> m_areaHosts;
     SessionRegistry m_registry;
+    // The areas' notifiers the controller starts itself, found in the registry.
     SubscribersNotifier* m_subscribers = nullptr;
-    SubscribersHost* startSubscribers();
+    LocatedSubscribers* m_located = nullptr;
+    WhatsAppTemplatesFeed* m_templates = nullptr;
+    SessionHosts startAreaHosts();
+    void findAreaParts();
     QString m_sessionToken;
     QTimer* m_connectivityTimer = nullptr;
     QTimer* m_refreshTimer = nullptr;
@@ -322,10 +324,6 @@ private:
     QDateTime m_lastUserRefresh = QDateTime::fromMSecsSinceEpoch(0);
     std::optional<QString> m_pendingSignInUsername;
     PanelDebtsSync m_panelDebtsSync;
-    QString m_locatedLoadRouter;
-    QString m_lastLocatedRouter;
-    qint64 m_lastLocatedLoad = std::numeric_limits<qint64>::min() / 2;
-    int m_locatedGeneration = 0;
     std::mt19937 m_random;
     bool m_replayRunning = false;
     QSet<QString> m_inFlightOperationIds;

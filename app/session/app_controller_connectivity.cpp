@@ -6,6 +6,8 @@
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
+#include "app/data/whatsapp_templates_feed.h"
+#include "app/maps/located_subscribers.h"
 #include "app/net/session_registry.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -125,7 +127,7 @@ void AppController::onResumed()
     startRefreshTimer();
     detach(refreshCurrentUser(false));
     detach(refreshPendingCollections());
-    detach(refreshLocatedSubscribers(false));
+    detach(m_located->refresh(false));
 }
 
 void AppController::onPaused()
@@ -140,7 +142,7 @@ void AppController::refreshAfterRouterChange()
     detach(refreshDebts(m_state.debts.isEmpty()));
     runLater(
         [this] {
-            detach(loadWhatsAppTemplates());
+            detach(m_templates->load());
             detach(refreshNotices());
         },
         400ms);

@@ -6,6 +6,7 @@
 #include "app/debts/debts_api.h"
 #include "app/debts/debts_cache.h"
 #include "app/debts/debts_notifier.h"
+#include "app/maps/located_subscribers.h"
 #include "app/net/outbox_engine.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -65,7 +66,7 @@ QCoro::Task<> AppController::refreshDebts(bool showLoading)
     const QString routerId = m_state.debtsRouterId();
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
-    loadLocatedFromCache();
+    m_located->loadFromCache();
     QPointer<AppController> guard(this);
 
     if (m_state.isPanelDebts() && m_panelDebtsSync) {
@@ -138,7 +139,7 @@ QCoro::Task<> AppController::refreshDebts(bool showLoading)
     bool newDebtor = false;
     for (const Debtor& d : snapshot.debts)
         newDebtor = newDebtor || !before.contains(d.username);
-    detach(refreshLocatedSubscribers(newDebtor));
+    detach(m_located->refresh(newDebtor));
 }
 
 QCoro::Task<> AppController::sendPendingOperationNow(QString operationId)

@@ -5,6 +5,7 @@
 
 #include "app/base/clock.h"
 #include "app/base/texts.h"
+#include "app/data/whatsapp_templates_feed.h"
 #include "app/debts/debts_cache.h"
 #include "app/routers/routers_api.h"
 #include "app/session/app_controller_p.h"
@@ -42,7 +43,7 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
     });
     if (shown.isEmpty())
         co_return;
-    detach(loadWhatsAppTemplates());
+    detach(m_templates->load());
     auto refreshDebtsCall = refreshDebts(!cached.has_value());
     co_await refreshDebtsCall;
 }
@@ -108,7 +109,7 @@ QCoro::Task<> AppController::applyCollectorRouters(QList<RouterEntry> routers, Q
     auto selectRouterCall = selectRouter(chosen);
     co_await selectRouterCall;
     if (guard && m_alive)
-        detach(loadWhatsAppTemplates());
+        detach(m_templates->load());
 }
 
 void AppController::clearCurrentRouter()

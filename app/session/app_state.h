@@ -4,6 +4,7 @@
 #include "app/data/whatsapp_templates.h"
 #include "app/debts/debt_subscriber.h"
 #include "app/debts/debts_snapshot.h"
+#include "app/maps/located_set.h"
 #include "app/net/pending_operation.h"
 #include "app/net/session_user.h"
 #include "app/session/app_settings.h"
@@ -18,16 +19,6 @@
 #include <optional>
 
 namespace orvex {
-
-// The subscribers of a router that have a saved location.
-struct LocatedSet
-{
-    QString routerId;
-    QSet<QString> usernames; // each trimmed
-    bool synced = false; // false while read from the cache, true once loaded from the backend
-
-    bool operator==(const LocatedSet&) const = default;
-};
 
 // The fields of AppState in order, with their types and initial values. One list, so that the
 // record and its copy-with cannot drift apart.

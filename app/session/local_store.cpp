@@ -2,6 +2,7 @@
 
 #include "app/base/json_read.h"
 #include "app/debts/debts_cache.h"
+#include "app/maps/located_subscribers.h"
 #include "app/store/cache_maps.h"
 #include "app/store/prefs_store.h"
 #include "app/store/secret_vault.h"
@@ -407,20 +408,6 @@ QMap<QString, SubscriberView> LocalStore::readPppCache(const QString& routerId) 
     return pppCacheIn(*m_prefs, routerId);
 }
 
-std::optional<QSet<QString>> LocalStore::readLocated(const QString& routerId) const
-{
-    if (routerId.isEmpty())
-        return std::nullopt;
-    const auto map = storedCacheMap(m_prefs->bytes(QString(storekeys::locatedCache)));
-    const JsonValue* entry = cacheEntryOf(map, routerId);
-    if (!entry || !entry->is_array())
-        return std::nullopt;
-    QSet<QString> out;
-    for (const JsonValue& e : entry->get_array())
-        out.insert(textOf(&e));
-    return out;
-}
-
 namespace {
 template <typename T, typename Parse> std::optional<T> readWholeObject(const std::optional<QString>& text, Parse parse)
 {
@@ -545,16 +532,6 @@ QCoro::Task<> LocalStore::writeCacheInBackground(CacheWrite write)
         write(*prefs, [&writes, generation] { return writes->isCurrent(generation); });
     });
     co_await std::move(saving);
-}
-
-void LocalStore::saveLocatedCache(const QString& routerId, const QSet<QString>& usernames)
-{
-    QStringList sorted(usernames.cbegin(), usernames.cend());
-    sorted.sort();
-    JsonArray list;
-    for (const QString& u : sorted)
-        list.emplace_back(jsonString(u));
-    saveRouterEntry(QString(storekeys::locatedCache), routerId, std::move(list));
 }
 
 QString mergePppCache(const std::optional<QString>& stored, const QString& routerId, const JsonObject& views)
@@ -723,7 +700,7 @@ void LocalStore::clearCaches(const QStringList& areaKeys)
     }
     for (const QString& key : areaKeys)
         remove(key);
-    for (const auto key : {storekeys::locatedCache, storekeys::pppCache, storekeys::userCache})
+    for (const auto key : {storekeys::pppCache, storekeys::userCache})
         remove(QString(key));
 }
 

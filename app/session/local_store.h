@@ -37,7 +37,6 @@ inline constexpr QLatin1StringView themeMode("theme_mode");
 inline constexpr QLatin1StringView lastTab("last_tab");
 inline constexpr QLatin1StringView userCache("user_cache_v1");
 inline constexpr QLatin1StringView pppCache("ppp_cache_v1");
-inline constexpr QLatin1StringView locatedCache("located_cache_v1");
 inline constexpr QLatin1StringView appSettings("app_settings_v1");
 inline constexpr QLatin1StringView outbox("debt_outbox_v1");
 inline constexpr QLatin1StringView savedAccounts("saved_accounts_v1");
@@ -82,7 +81,6 @@ public:
     Settings loadSettings() const;
     JsonObject readJsonMap(const QString& key) const;
     QMap<QString, SubscriberView> readPppCache(const QString& routerId) const;
-    std::optional<QSet<QString>> readLocated(const QString& routerId) const;
     std::optional<SessionUser> readUser() const;
     AppSettings readAppSettings() const;
     QList<PendingOperation> readOutbox() const;
@@ -103,7 +101,6 @@ public:
     // Merges the views into the router's entry (views of other names stay) in a worker; merges run
     // one at a time and a burst of them is written once.
     QCoro::Task<> savePppCache(QString routerId, QMap<QString, SubscriberView> views);
-    void saveLocatedCache(const QString& routerId, const QSet<QString>& usernames);
     void saveAppSettings(const AppSettings& settings);
     void saveOutbox(const QList<PendingOperation>& outbox);
     // Writes the outbox and waits (in a worker) until it is on disk: false when the disk refused

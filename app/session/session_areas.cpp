@@ -4,6 +4,7 @@
 #include "app/data/push_registration.h"
 #include "app/debts/debt_outbox.h"
 #include "app/devices/device_alerts.h"
+#include "app/maps/located_subscribers.h"
 #include "app/subscribers/subscribers_notifier.h"
 
 namespace orvex {
@@ -12,9 +13,10 @@ void registerSessionAreas(
     SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs, SessionHosts hosts)
 {
     registerSubscribersSession(registry, session, hosts.subscribers, prefs);
+    registerMapsSession(registry, session, hosts.located, prefs);
     registerDebtsSession(registry);
     registerDevicesSession(registry, session);
-    registerDataSession(registry, session);
+    registerDataSession(registry, session, hosts.whatsAppTemplates);
     registerAdminSession(registry, session, std::move(prefs));
 }
 

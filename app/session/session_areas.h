@@ -4,16 +4,20 @@
 
 namespace orvex {
 
+class LocatedHost;
 class PrefsStore;
 class SessionContext;
 class SessionRegistry;
 class SubscribersHost;
+class WhatsAppTemplatesHost;
 
 // What the session still holds for the areas whose state is in it; an area given none keeps no
 // notifier for the session (a registry read only for its outbox kinds and keys).
 struct SessionHosts
 {
     SubscribersHost* subscribers = nullptr;
+    LocatedHost* located = nullptr;
+    WhatsAppTemplatesHost* whatsAppTemplates = nullptr;
 };
 
 // The one list of what each area hands the session (its queued operations' kinds, its sign-out

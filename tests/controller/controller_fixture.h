@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/deployment.h"
+#include "app/data/whatsapp_templates_feed.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
@@ -25,6 +26,11 @@ using namespace Qt::StringLiterals;
 inline SubscribersNotifier& subscribersOf(const AppController& controller)
 {
     return *controller.registry().part<SubscribersNotifier>();
+}
+
+inline WhatsAppTemplatesFeed& whatsAppTemplatesOf(const AppController& controller)
+{
+    return *controller.registry().part<WhatsAppTemplatesFeed>();
 }
 
 inline QByteArray quoted(const char* json)

@@ -252,7 +252,7 @@ private slots:
                           : FakeReply::failure(u"down"_s, 500));
         auto& c = f.start(u"tok"_s, u"r1"_s, SessionUser::fromJson(userJson(u"15"_s, role).get_object()));
 
-        await(c.loadWhatsAppTemplates());
+        await(whatsAppTemplatesOf(c).load());
 
         QCOMPARE(f.backend.count(path), requests);
         const WhatsAppTemplates& t = c.state().whatsAppTemplates;

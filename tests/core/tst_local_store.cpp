@@ -1,6 +1,7 @@
 #include "app/admin/announcement_feed.h"
 #include "app/base/json_read.h"
 #include "app/debts/debts_cache.h"
+#include "app/maps/located_subscribers.h"
 #include "app/session/local_store.h"
 #include "app/store/prefs_store.h"
 #include "tests/support/memory_vault.h"
@@ -190,13 +191,14 @@ private slots:
         QCOMPARE(store->readJsonMap(QStringLiteral("debts_cache_v1")).size(), 2u);
 
         store->setText(QStringLiteral("located_cache_v1"), json("{'r1':[12,'ali'],'r2':'x'}"));
-        QCOMPARE(store->readLocated(QStringLiteral("r1")),
+        QCOMPARE(readLocatedCache(*store->prefs(), QStringLiteral("r1")),
             std::optional<QSet<QString>>({QStringLiteral("12"), QStringLiteral("ali")}));
-        QVERIFY(!store->readLocated(QStringLiteral("r2")));
-        QVERIFY(!store->readLocated(QStringLiteral("r3")));
-        store->saveLocatedCache(QStringLiteral("r3"), {});
-        QCOMPARE(store->readLocated(QStringLiteral("r3")), std::optional<QSet<QString>>(QSet<QString>{}));
-        QVERIFY(store->readLocated(QStringLiteral("r1")));
+        QVERIFY(!readLocatedCache(*store->prefs(), QStringLiteral("r2")));
+        QVERIFY(!readLocatedCache(*store->prefs(), QStringLiteral("r3")));
+        saveLocatedCache(*store->prefs(), QStringLiteral("r3"), {});
+        QCOMPARE(
+            readLocatedCache(*store->prefs(), QStringLiteral("r3")), std::optional<QSet<QString>>(QSet<QString>{}));
+        QVERIFY(readLocatedCache(*store->prefs(), QStringLiteral("r1")));
     }
 
     void pppCacheMergesViews()

@@ -416,7 +416,7 @@ private slots:
         f.backend.setFallback(FakeReply::success(js("{'wa':'queued'}")));
         auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(role));
         await(c.refreshDebts(true));
-        await(c.loadWhatsAppTemplates());
+        await(whatsAppTemplatesOf(c).load());
         QCOMPARE(c.state().debts.size(), 2);
 
         QCoro::Task<> task = [&]() -> QCoro::Task<> {

@@ -230,7 +230,7 @@ private slots:
         f.backend.setDefault(u"orvex-api/whatsapp/get_settings.php"_s, FakeReply::success(wa));
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         await(c.refreshDebts(false));
-        await(c.loadWhatsAppTemplates());
+        await(whatsAppTemplatesOf(c).load());
         QVERIFY(c.state().whatsAppTemplates.sendOnPartial);
         const auto receipt = c.debts().preparePartialReceipt(u"ali"_s, amount);
         QCOMPARE(receipt.prepared, prepared);

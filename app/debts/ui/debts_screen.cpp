@@ -17,6 +17,7 @@
 #include "app/kit/painters/backdrop_painters.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/ui_style.h"
+#include "app/maps/located_subscribers.h"
 #include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
@@ -564,7 +565,8 @@ QCoro::Task<> DebtsScreen::refreshFromPull()
     const QList<Debtor> before = controller->state().debts;
     m_refreshPending = true;
     m_refreshSpinner->show();
-    detach(controller->refreshLocatedSubscribers(true));
+    if (LocatedSubscribers* located = controller->registry().part<LocatedSubscribers>())
+        detach(located->refresh(true));
     auto refreshing = controller->refreshDebts(false);
     co_await refreshing;
     if (!self)

@@ -6,6 +6,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
+#include "app/maps/located_subscribers.h"
 #include "app/net/session_user.h"
 #include "app/routers/ui/router_header_card.h"
 #include "app/session/app_state_provider.h"
@@ -30,8 +31,8 @@ PageTable::Factory addUserPage(const QString& userType)
         auto* form = new AddPppoeUserScreen(routerId, userType, controller.client());
         QPointer<AppController> guard(&controller);
         form->setOnLocated([guard](const QString& router, const QString& username) {
-            if (guard)
-                guard->onSubscriberLocatedChanged(router, username, true);
+            if (LocatedSubscribers* located = guard ? guard->registry().part<LocatedSubscribers>() : nullptr)
+                located->onSubscriberLocatedChanged(router, username, true);
         });
         return form;
     };

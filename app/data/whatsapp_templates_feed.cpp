@@ -1,37 +1,39 @@
-#include "app/session/app_controller.h"
+#include "app/data/whatsapp_templates_feed.h"
 
-#include "app/base/clock.h"
-#include "app/base/json_read.h"
 #include "app/base/texts.h"
 #include "app/data/data_api.h"
-#include "app/session/app_controller_p.h"
-#include "app/session/local_store.h"
-#include "app/session/tab_rules.h"
+#include "app/net/session_context.h"
+
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
 namespace orvex {
 
-QCoro::Task<> AppController::loadWhatsAppTemplates()
+WhatsAppTemplatesFeed::WhatsAppTemplatesFeed(SessionContext& session, WhatsAppTemplatesHost& host, QObject* parent)
+    : QObject(parent), m_session(session), m_host(host)
+{ }
+
+QCoro::Task<> WhatsAppTemplatesFeed::load()
 {
-    const QString token = m_state.token;
-    const QString routerId = m_state.effectiveRouterId();
+    const WhatsAppTemplatesReading& now = m_host.templatesReading();
+    const QString token = now.token;
+    const QString routerId = now.routerId();
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
     std::optional<WhatsAppTemplates> loaded;
-    const bool allowed
-        = !m_state.user || !m_state.user->isCollector() || hasPermission(*m_state.user, u"send_messages"_s);
-    QPointer<AppController> guard(this);
+    const bool allowed = !now.user || !now.user->isCollector() || hasPermission(*now.user, u"send_messages"_s);
+    QPointer<WhatsAppTemplatesFeed> guard(this);
     if (allowed) {
-        const DataApi dataApi(m_client);
+        const DataApi dataApi(m_session.client());
         auto whatsappTemplatesCall = dataApi.whatsappTemplates(routerId);
         const auto result = co_await whatsappTemplatesCall;
-        if (!guard || !m_alive || m_state.effectiveRouterId() != routerId || m_state.token != token)
+        if (!guard || !m_host.sessionAlive() || now.routerId() != routerId || now.token != token)
             co_return;
-        if (isOk(result))
-            loaded = valueOf(result);
+        if (result.isSuccess())
+            loaded = result.value();
     }
-    const QString lang = m_state.language;
+    const QString lang = now.language;
     const QString clear = appText(lang, "default_clear_template");
     const QString reminder = appText(lang, "default_reminder_template");
     const QString partial = appText(lang, "default_partial_template");
@@ -47,10 +49,7 @@ QCoro::Task<> AppController::loadWhatsAppTemplates()
     } else {
         templates = WhatsAppTemplates{false, clear, reminder, false, partial};
     }
-    update([&](AppState& s) {
-        s.whatsAppTemplates = templates;
-        s.whatsAppTemplatesLoaded = true;
-    });
+    m_host.setTemplates(templates);
 }
 
 } // namespace orvex

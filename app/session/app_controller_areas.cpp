@@ -1,0 +1,79 @@
+// What the areas whose state the session still holds read and change of it: the subscribers'
+// dashboard and views, the located set and the WhatsApp texts. Their operations run in the areas'
+// own notifiers over these hosts.
+
+#include "app/session/app_controller.h"
+
+#include "app/data/whatsapp_templates_feed.h"
+#include "app/maps/located_subscribers.h"
+#include "app/session/local_store.h"
+#include "app/session/session_areas.h"
+#include "app/subscribers/subscribers_notifier.h"
+
+namespace orvex {
+
+class AppController::AreaHosts final : public SubscribersHost, public LocatedHost, public WhatsAppTemplatesHost
+{
+public:
+    explicit AreaHosts(AppController& c)
+        : m_c(c),
+          m_subscribers{c.m_state.token, c.m_state.routerId, c.m_state.user, c.m_state.language,
+              c.m_state.subscriberViews, c.m_state.subscriberViewsLoading, c.m_state.subscriberViewsLoadedAt,
+              c.m_state.subscriberListView, c.m_state.resellerDashboard, c.m_state.appSettings.notifySubscriberExpiry},
+          m_located{c.m_state.token, c.m_state.routerId, c.m_state.activeRouterId, c.m_state.located},
+          m_templates{c.m_state.token, c.m_state.routerId, c.m_state.activeRouterId, c.m_state.user, c.m_state.language}
+    { }
+
+    bool sessionAlive() const override { return m_c.m_alive; }
+
+    const SubscribersReading& subscribersReading() const override { return m_subscribers; }
+    void changeSubscribers(const std::function<void(SubscribersFields&)>& change) override
+    {
+        m_c.update([&](AppState& s) {
+            SubscribersFields fields{s.subscriberViews, s.subscriberViewsLoading, s.subscriberViewsLoadedAt,
+                s.subscriberListView, s.resellerDashboard, s.dashboardLoading, s.dashboardRefreshing, s.dashboardError};
+            change(fields);
+        });
+    }
+    QCoro::Task<> saveViews(QString routerId, QMap<QString, SubscriberView> views) override
+    {
+        return m_c.m_store->savePppCache(std::move(routerId), std::move(views));
+    }
+    QCoro::Task<> expireSession(ApiError error) override { return m_c.expireSession(std::move(error)); }
+
+    const LocatedReading& locatedReading() const override { return m_located; }
+    void changeLocated(const std::function<void(std::optional<LocatedSet>&)>& change) override
+    {
+        m_c.update([&](AppState& s) { change(s.located); });
+    }
+
+    const WhatsAppTemplatesReading& templatesReading() const override { return m_templates; }
+    void setTemplates(const WhatsAppTemplates& templates) override
+    {
+        m_c.update([&](AppState& s) {
+            s.whatsAppTemplates = templates;
+            s.whatsAppTemplatesLoaded = true;
+        });
+    }
+
+private:
+    AppController& m_c;
+    SubscribersReading m_subscribers;
+    LocatedReading m_located;
+    WhatsAppTemplatesReading m_templates;
+};
+
+SessionHosts AppController::startAreaHosts()
+{
+    m_areaHosts = std::make_shared<AreaHosts>(*this);
+    return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get()};
+}
+
+void AppController::findAreaParts()
+{
+    m_subscribers = m_registry.part<SubscribersNotifier>();
+    m_located = m_registry.part<LocatedSubscribers>();
+    m_templates = m_registry.part<WhatsAppTemplatesFeed>();
+}
+
+} // namespace orvex
