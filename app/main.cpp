@@ -85,6 +85,8 @@ extern "C" __attribute__((visibility("default"))) int orvex_app_main(const Orvex
     // workers still reading or merging caches finish then: their code lives in this library.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
         InAppBanner::instance().dismiss();
+        // An operation the disk refused is sent now or lost: its request gets a few seconds.
+        endLingeringSession(std::chrono::seconds(8));
         QThreadPool::globalInstance()->waitForDone();
         LocalStore::finishBackgroundWrites();
         PrefsStore::flushAll();

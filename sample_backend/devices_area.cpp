@@ -1,9 +1,11 @@
 // The devices area: the watched network (list, statuses, details, mute), the device alert
-// settings and the registration of push tokens.
+// settings with the devices they watch, and the registration of push tokens.
 
 #include "sample_backend/devices_world.h"
 #include "sample_backend/routes.h"
 #include "sample_backend/wire.h"
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +46,7 @@ SampleDevice sampleDevice(const QString& id, const QString& name, const QString&
     d.category = category;
     d.towerId = towerId;
     d.behaviour = behaviour;
+    d.alertMonitored = category != u"link_slave";
     d.username = u"admin"_s;
     d.password = u"sample-pass"_s;
     d.port = type == u"mikrotik" ? 8728 : 443;
@@ -217,7 +220,7 @@ json::object deviceJson(const SampleDevice& d)
     o["parent_id"] = nullptr;
     o["tower_id"] = text(d.towerId);
     o["notes"] = "";
-    o["alert_monitored"] = d.category != u"link_slave";
+    o["alert_monitored"] = d.alertMonitored;
     o["muted_until"] = d.mutedUntil;
     o["created_at"] = text(d.createdAt);
     return o;
@@ -603,6 +606,24 @@ Reply muteDevice(const Call& call)
     return Reply::success(std::move(data), minutes > 0 ? u"Muted."_s : u"Unmuted."_s);
 }
 
+Reply setAlertMonitored(const Call& call)
+{
+    const json::value* id = call.request.jsonMember("device_id");
+    const json::value* monitored = call.request.jsonMember("monitored");
+    if (!id || scalarText(*id).trimmed().isEmpty())
+        return Reply::missingField(u"device_id"_s);
+    if (!monitored || !monitored->is_bool())
+        return Reply::unprocessable(u"\"monitored\" must be true or false."_s);
+    SampleDevice* d = networkOf(call).device(scalarText(*id).trimmed());
+    if (!d)
+        return Reply::notFound(u"No such device."_s);
+    d->alertMonitored = monitored->get_bool();
+    json::object data;
+    data["device_id"] = text(d->id);
+    data["monitored"] = d->alertMonitored;
+    return Reply::success(std::move(data), d->alertMonitored ? u"Watched."_s : u"No longer watched."_s);
+}
+
 json::object alertSettingsJson(const AlertSettings& s)
 {
     json::object o;
@@ -647,8 +668,13 @@ Reply saveAlertSettings(const Call& call)
             return Reply::unprocessable(u"The threshold must lie between 30 s and a day."_s);
         s.offlineThresholdSec = seconds;
     }
-    if (const json::value* v = call.request.jsonMember("whatsapp_phone"))
-        s.whatsappPhone = scalarText(*v).trimmed();
+    if (const json::value* v = call.request.jsonMember("whatsapp_phone")) {
+        const QString phone = scalarText(*v).trimmed();
+        static const QRegularExpression digits(u"^\\+?[0-9]{0,15}$"_s);
+        if (!digits.match(phone).hasMatch())
+            return Reply::unprocessable(u"The WhatsApp number may hold only digits."_s);
+        s.whatsappPhone = phone;
+    }
     s.updatedAt = call.world.now().toSecsSinceEpoch();
     return Reply::success(alertSettingsJson(s), u"Saved."_s);
 }
@@ -684,6 +710,7 @@ void addDeviceRoutes(Routes& routes)
     routes.get(u"orvex-api/devices/history.php"_s, Access::signedIn, deviceHistory);
     routes.get(u"orvex-api/devices/alert_settings.php"_s, Access::manager, alertSettings);
     routes.postJson(u"orvex-api/devices/alert_settings.php"_s, Access::manager, saveAlertSettings);
+    routes.postJson(u"orvex-api/devices/set_alert_monitored.php"_s, Access::manager, setAlertMonitored);
     routes.post(u"orvex-api/devices/register_fcm.php"_s, Access::signedIn, registerPushToken);
 }
 

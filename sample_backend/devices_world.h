@@ -30,6 +30,7 @@ struct SampleDevice
     QString category; // "sector", "switch", "link_master", "link_slave"
     QString towerId;
     qint64 mutedUntil = 0;
+    bool alertMonitored = true;
     QString createdAt;
 
     // Behaviour: "online", "offline", "unstable", "pending", or "flap" (online and offline in turn).

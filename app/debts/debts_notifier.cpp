@@ -2,6 +2,7 @@
 
 #include "app/base/clock.h"
 #include "app/base/detach.h"
+#include "app/base/run_end_holds.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_operations.h"
 #include "app/debts/debt_outbox.h"
@@ -37,6 +38,8 @@ struct DebtsNotifier::DebtRun
     std::function<std::optional<QString>()> successBuilder;
     // Called after a success, before the reload (the receipts).
     std::function<void()> afterSuccess;
+    // Until the disk has kept the operation: the end of the run waits while only memory holds it.
+    std::shared_ptr<RunEndHold> hold;
 };
 
 namespace {
@@ -174,19 +177,25 @@ QString DebtsNotifier::debtorLabel(const QString& username) const
     return username;
 }
 
-QCoro::Task<CommandResult> DebtsNotifier::sendRun(const DebtRun& run, bool& kept)
+QCoro::Task<CommandResult> DebtsNotifier::sendRun(DebtRun& run, bool& kept)
 {
     QPointer<DebtsNotifier> guard(this);
     kept = true;
     if (run.operation) {
+        run.hold = std::make_shared<RunEndHold>();
         m_outbox.markInFlight(run.operation->opId);
         auto enqueueCall = m_outbox.enqueueOperation(*run.operation);
         kept = co_await enqueueCall;
         if (!guard || !alive())
             co_return commandFailed(ApiError{});
+        // Kept on disk, a restart sends it; refused, it is sent now or never, so the run's end waits.
+        if (kept)
+            run.hold.reset();
     }
     auto requestCall = run.request();
-    co_return co_await requestCall;
+    CommandResult result = co_await requestCall;
+    run.hold.reset();
+    co_return result;
 }
 
 bool DebtsNotifier::keptForLater(const DebtRun& run, const ApiError& error, bool kept)

@@ -154,7 +154,7 @@ private:
     QCoro::Task<> runDebtRequest(DebtRun run);
     // Queues the run's operation, where it has one, before sending it; `kept` turns false when the
     // disk refused it, and an offline failure then cannot wait for later.
-    QCoro::Task<CommandResult> sendRun(const DebtRun& run, bool& kept);
+    QCoro::Task<CommandResult> sendRun(DebtRun& run, bool& kept);
     // After a failure: true when the operation waits in the outbox for the connection (and the user
     // was told so); otherwise it leaves the outbox.
     bool keptForLater(const DebtRun& run, const ApiError& error, bool kept);

@@ -1,6 +1,7 @@
 #include "app/devices/device_alert_settings.h"
 
 #include "app/base/json_read.h"
+#include "app/base/texts.h"
 
 namespace orvex {
 
@@ -27,6 +28,16 @@ JsonObject DeviceAlertSettings::toJson() const
     o["notify_on_recovery"] = notifyOnRecovery;
     setText(o, "whatsapp_phone", whatsappPhone);
     return o;
+}
+
+QString formatThresholdLabel(qint64 seconds, const QString& language)
+{
+    if (seconds < 60)
+        return QString::number(seconds) + u' ' + appText(language, "seconds");
+    const qint64 minutes = seconds / 60;
+    if (minutes < 60)
+        return QString::number(minutes) + u' ' + appText(language, "minutes");
+    return QString::number(minutes / 60) + u' ' + appText(language, "hours");
 }
 
 } // namespace orvex

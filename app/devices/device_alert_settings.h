@@ -28,4 +28,10 @@ struct DeviceAlertSettings
 // Shown, and saved from, while no settings are loaded.
 inline const DeviceAlertSettings defaultDeviceAlertSettings{};
 
+// The offline thresholds the manager chooses from, in seconds.
+inline constexpr qint64 kOfflineThresholdChoices[] = {60, 180, 300, 600, 1800};
+
+// "45 seconds", "3 minutes", "1 hours": whole units, truncated.
+QString formatThresholdLabel(qint64 seconds, const QString& language);
+
 } // namespace orvex

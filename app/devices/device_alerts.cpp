@@ -87,7 +87,19 @@ QCoro::Task<std::optional<QString>> DeviceAlerts::save(JsonObject changes)
         co_return std::nullopt;
     }
     const QString message = result.error().message;
-    m_settings = previous;
+    if (m_settings == shown) {
+        m_settings = previous;
+    } else if (m_settings) {
+        // A later change landed meanwhile: only this save's own keys go back.
+        const JsonObject before = previous.value_or(defaultDeviceAlertSettings).toJson();
+        JsonObject current = m_settings->toJson();
+        for (const auto& entry : changes)
+            if (const JsonValue* old = before.if_contains(entry.key()))
+                current[entry.key()] = *old;
+        const qint64 stamp = m_settings->updatedAt;
+        m_settings = DeviceAlertSettings::fromJson(current);
+        m_settings->updatedAt = stamp;
+    }
     emit changed();
     m_session.postNotice(Notice{message, true});
     co_return message;

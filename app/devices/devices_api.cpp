@@ -1,5 +1,7 @@
 #include "app/devices/devices_api.h"
 
+#include "app/base/json_read.h"
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {
@@ -64,6 +66,16 @@ QCoro::Task<ApiResult<qint64>> DevicesApi::muteDevice(const QString& id, qint64 
     return runRequest<qint64>(
         call(forSessionSystem(ApiRequest::postForm(u"orvex-api/devices/mute.php"_s, std::move(form)))),
         &parseMutedUntil);
+}
+
+QCoro::Task<ApiResult<bool>> DevicesApi::setAlertMonitored(const QString& id, bool monitored) const
+{
+    JsonObject body;
+    setText(body, "device_id", id);
+    body["monitored"] = monitored;
+    return runRequest<bool>(
+        call(forSessionSystem(ApiRequest::post(u"orvex-api/devices/set_alert_monitored.php"_s, std::move(body)))),
+        [](const JsonObject&) { return true; });
 }
 
 } // namespace orvex

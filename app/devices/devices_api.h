@@ -25,6 +25,8 @@ public:
     QCoro::Task<ApiResult<DeviceStatus>> deviceDetails(const QString& id) const;
     // Mutes the device's alerts for `minutes` (0 unmutes); the new end of the mute.
     QCoro::Task<ApiResult<qint64>> muteDevice(const QString& id, qint64 minutes) const;
+    // Whether the device raises down alerts; success needs a data object, whose content is unused.
+    QCoro::Task<ApiResult<bool>> setAlertMonitored(const QString& id, bool monitored) const;
 };
 
 } // namespace orvex

@@ -24,6 +24,9 @@ struct SheetExtent
     qreal max = 0.92;
 };
 
+// The forms' and graph settings' sheet: opens at 86 % of the window, pulled between 45 % and 95 %.
+inline constexpr SheetExtent kDragSheetExtent{0.86, 0.45, 0.95};
+
 // The root of a modal bottom sheet: its background with rounded top corners, and a pull down on the
 // whole sheet that closes it, by mouse or finger. The pull takes over only while the content is
 // scrolled to its top, and while the sheet is pulled the content does not scroll.

@@ -73,6 +73,8 @@ inline constexpr QLatin1StringView nanoDiscover("/nano/discover");
 inline constexpr QLatin1StringView sectorsOverview("/sectors-overview");
 // The manager's device alert settings (a bottom sheet), from the devices tab's bell and the settings.
 inline constexpr QLatin1StringView deviceAlerts("/device-alerts");
+// The devices whose going down raises an alert (a page the alerts sheet opens).
+inline constexpr QLatin1StringView monitoredDevices("/monitored-devices");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

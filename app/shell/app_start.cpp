@@ -3,6 +3,7 @@
 #include "app/base/detach.h"
 #include "app/base/endable_wait.h"
 #include "app/base/in_app_banner.h"
+#include "app/base/run_end_holds.h"
 #include "app/base/texts.h"
 #include "app/kit/floating_logo.h"
 #include "app/net/backend_client.h"
@@ -81,7 +82,16 @@ QCoro::Task<> precacheLogos()
     }
 }
 
-AppFrame::AppFrame(QWidget* parent) : QWidget(parent)
+namespace {
+// The scope of a frame that went while only memory held an operation on its way.
+std::unique_ptr<ProviderScope>& lingeringScope()
+{
+    static std::unique_ptr<ProviderScope> scope;
+    return scope;
+}
+} // namespace
+
+AppFrame::AppFrame(QWidget* parent) : QWidget(parent), m_scope(std::make_unique<ProviderScope>())
 {
     setObjectName(u"appShell"_s); // the name the host and its tests know the content by
     new QStackedLayout(this);
@@ -94,9 +104,24 @@ AppFrame::~AppFrame()
     InAppBanner::instance().dismiss();
     // Screens first, then the values of the scope (controller, store) they watched.
     delete m_root;
-    m_scope.clear();
+    // An operation the disk refused is sent now or never: its controller stays until it was
+    // answered (`endLingeringSession`, at the end of the run).
+    if (runEndHolds() > 0 && !lingeringScope()) {
+        lingeringScope() = std::move(m_scope);
+        return;
+    }
+    m_scope->clear();
     // The controller is gone: the calls it left waiting end now instead of never.
     abortAllRequests();
+}
+
+void endLingeringSession(std::chrono::milliseconds limit)
+{
+    waitForRunEndHolds(limit);
+    if (std::unique_ptr<ProviderScope> scope = std::move(lingeringScope())) {
+        scope->clear();
+        abortAllRequests();
+    }
 }
 
 AppRoot* AppFrame::showRoot(RootModel* model)

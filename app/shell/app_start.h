@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -34,15 +35,20 @@ public:
     explicit AppFrame(QWidget* parent = nullptr);
     ~AppFrame() override;
 
-    ProviderScope& scope() { return m_scope; }
+    ProviderScope& scope() { return *m_scope; }
     AppRoot* root() const { return m_root; }
     // Builds the root over `model`, with the splash hand-over on top.
     AppRoot* showRoot(RootModel* model);
 
 private:
-    ProviderScope m_scope;
+    std::unique_ptr<ProviderScope> m_scope;
     AppRoot* m_root = nullptr;
 };
+
+// The session of a frame that went while a debt operation the disk refused was still on its way
+// (the window closed, SIGTERM): it stays until that operation was answered, at most `limit`, and
+// goes then with the calls it left. The end of the run calls it before the last writes.
+void endLingeringSession(std::chrono::milliseconds limit);
 
 // Builds the model the root watches from the scope; set by the entry point (the controller's
 // adapter), replaceable in tests.

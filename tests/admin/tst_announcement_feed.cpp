@@ -8,6 +8,7 @@
 #include "app/session/session_api.h"
 #include "app/store/prefs_store.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/signed_in_session.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,13 +28,7 @@ class TestAnnouncementFeed : public QObject
     // The session of `username`, signed in at the sample backend.
     SessionContext::Values sessionOf(const QString& username, const QString& password)
     {
-        auto anonymous = BackendClient::configure(m_backend->baseUrl(), [] { return QString(); });
-        const ApiResult<SignInResult> result = QCoro::waitFor(SessionApi(anonymous).signIn(username, password));
-        if (!result.isSuccess())
-            qFatal("sign-in refused");
-        const QString token = result.value().token;
-        return {BackendClient::configure(m_backend->baseUrl(), [token] { return token; }), result.value().user, {},
-            u"en"_s, true};
+        return test::signedInSession(m_backend->baseUrl(), username, password);
     }
     void signIn(const QString& username, const QString& password) { m_session->set(sessionOf(username, password)); }
 

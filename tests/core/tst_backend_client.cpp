@@ -262,8 +262,10 @@ private slots:
     // the failure it had instead of staying suspended, which kept its frames and client for ever.
     void abortEndsTheWaitBeforeARetry()
     {
+        // The 1 s wait is 100 s here: however slow the machine, it cannot run out before the abort
+        // (at 1x a stall of a second let the retry go first).
         m_clock.reset();
-        m_clock = std::make_unique<ScaledClock>(1.0); // a real second: the wait cannot run out first
+        m_clock = std::make_unique<ScaledClock>(0.01);
         m_fake->stopListening();
         QElapsedTimer elapsed;
         elapsed.start();
@@ -277,10 +279,11 @@ private slots:
         QVERIFY(failureOf(r));
         QVERIFY(isOfflineError(*failureOf(r)));
         QCOMPARE(m_network->sent, 1);
-        QVERIFY(elapsed.elapsed() < 1000);
+        QVERIFY(elapsed.elapsed() < 100'000);
 
         // Later calls wait and retry as before.
-        m_clock->clearWaits();
+        m_clock.reset();
+        m_clock = std::make_unique<ScaledClock>(100.0);
         m_fake = std::make_unique<FakeBackend>();
         m_fake->enqueue(QStringLiteral("r.php"), FakeReply::failure(QStringLiteral("busy"), 503));
         m_fake->enqueue(QStringLiteral("r.php"), FakeReply::success());

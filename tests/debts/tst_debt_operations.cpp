@@ -1,5 +1,6 @@
 #include "../controller/controller_fixture.h"
 
+#include "app/base/run_end_holds.h"
 #include "app/base/texts.h"
 #include "app/debts/debts_api.h"
 #include "app/debts/debts_cache.h"
@@ -239,6 +240,36 @@ private slots:
         prefs->setFailWritesForTests(false);
         QVERIFY(prefs->flush());
         QVERIFY(f.store->readOutbox().isEmpty());
+    }
+
+    // A payment the disk refused lives only in memory: the end of the run (the window closed,
+    // SIGTERM) waits until the backend has answered it, and for no longer than it is told to. One
+    // the disk kept holds nothing up: a restart sends it.
+    void theRunEndWaitsForAPaymentOnlyMemoryHolds()
+    {
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        const QString path = u"orvex-api/debts/apply_partial_payment.php"_s;
+        f.backend.setDefault(path, FakeReply::success().after(std::chrono::seconds(2)));
+        const auto prefs = f.store->prefs();
+        prefs->setFailWritesForTests(true);
+        auto refused = c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 12000);
+        QTRY_COMPARE(runEndHolds(), 1);
+        QVERIFY(waitForRunEndHolds(std::chrono::seconds(30)));
+        QCOMPARE(f.backend.count(path), 1);
+        await(std::move(refused));
+
+        prefs->setFailWritesForTests(false);
+        auto kept = c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 1000);
+        QTRY_COMPARE(f.backend.count(path), 2);
+        QCOMPARE(runEndHolds(), 0);
+        await(std::move(kept));
+
+        RunEndHold stuck;
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!waitForRunEndHolds(std::chrono::milliseconds(50)));
+        QVERIFY(waited.elapsed() >= 50);
     }
 
     // The optimistic change and its rollback are kept in the account's own cache entry, which every

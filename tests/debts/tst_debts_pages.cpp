@@ -1,5 +1,3 @@
-#include "../controller/controller_fixture.h"
-
 #include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/debt_prices_page.h"
@@ -17,6 +15,7 @@
 #include "app/kit/wheel_column.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/ink_span.h"
+#include "tests/support/sample_controller_fixture.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -28,34 +27,7 @@ using namespace orvex::test;
 namespace {
 
 // The debts pages over a controller signed in to the sample backend as its manager, on router 1.
-struct PagesFixture
-{
-    QTemporaryDir dir;
-    sample::SampleBackend sample{sample::SampleBackend::Options{}};
-    ScriptedProbe probe;
-    std::shared_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
-
-    PagesFixture()
-    {
-        if (sample.start() == 0)
-            qFatal("sample backend did not start");
-        DeploymentSettings settings;
-        settings.backendBaseUrl = sample.baseUrl();
-        overrideDeploymentSettingsForTests(settings);
-        store = await(LocalStore::open(dir.filePath(u"prefs.sqlite"_s), nullptr));
-        const QString token = sample.world().userByUsername(u"manager"_s)->token;
-        store->saveToken(token);
-        auto startup = std::make_shared<StartupState>();
-        startup->settings = defaultSettings();
-        startup->settings.token = token;
-        startup->settings.routerId = u"1"_s;
-        startup->user = SessionUser::fromJson(userJson(u"1"_s, u"admin"_s).get_object());
-        AppController::Options options;
-        options.probe = probe.probe();
-        controller = std::make_unique<AppController>(store, startup, options);
-    }
-};
+using PagesFixture = SampleControllerFixture;
 
 // Shows a page in a window of the phone's size with an overlay for its sheets and dialogs.
 template <typename Page> std::unique_ptr<Page> showPage(AppController* controller)
@@ -67,32 +39,6 @@ template <typename Page> std::unique_ptr<Page> showPage(AppController* controlle
     if (!QTest::qWaitForWindowExposed(page.get()))
         qFatal("page not shown");
     return page;
-}
-
-// Pictures for review when ORVEX_SHOTS_DIR names a folder.
-void shoot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(350); // let sheets and dialogs finish their entrance
-    widget->grab().save(folder + u'/' + name + u".png"_s);
-}
-
-struct Look
-{
-    QString language;
-    bool light;
-    QString suffix() const { return language + (light ? u"_light"_s : u"_dark"_s); }
-};
-const QList<Look> kLooks{{u"ar"_s, false}, {u"ar"_s, true}, {u"en"_s, true}, {u"en"_s, false}};
-
-void applyLook(const Look& look)
-{
-    LanguageScope::current().setCode(look.language);
-    QGuiApplication::setLayoutDirection(textDirectionOf(look.language));
-    AppTheme::instance().setLight(look.light);
 }
 
 template <typename T> T* waitForChild(QWidget* root, const QString& name = {})

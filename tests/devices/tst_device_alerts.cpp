@@ -9,6 +9,8 @@
 #include "app/net/session_registry.h"
 #include "app/session/session_api.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/signed_in_session.h"
 
 #include <QTest>
 
@@ -26,13 +28,7 @@ class TestDeviceAlerts : public QObject
     // The session of `username`, signed in at the sample backend.
     SessionContext::Values sessionOf(const QString& username, const QString& password)
     {
-        auto anonymous = BackendClient::configure(m_backend->baseUrl(), [] { return QString(); });
-        const ApiResult<SignInResult> result = QCoro::waitFor(SessionApi(anonymous).signIn(username, password));
-        if (!result.isSuccess())
-            qFatal("sign-in refused");
-        const QString token = result.value().token;
-        return {BackendClient::configure(m_backend->baseUrl(), [token] { return token; }), result.value().user, {},
-            u"en"_s, true};
+        return test::signedInSession(m_backend->baseUrl(), username, password);
     }
     void signIn(const QString& username, const QString& password) { m_session->set(sessionOf(username, password)); }
 
@@ -89,6 +85,49 @@ private slots:
         QCOMPARE(alerts->settings()->offlineThresholdSec, 180);
         QVERIFY(!alerts->settings()->enabled);
         QCOMPARE(m_notices.last().text, *failure);
+    }
+
+    // A refused save that answers after a later one succeeded puts back only its own key.
+    void aLateRefusalPutsBackOnlyItsOwnKey()
+    {
+        test::FakeBackend fake;
+        SessionContext::Values values = sessionOf(u"manager"_s, u"manager123"_s);
+        values.client = BackendClient::configure(fake.baseUrl(), [] { return u"t"_s; });
+        m_session->set(std::move(values));
+        DeviceAlerts alerts(*m_session);
+        const QString path = u"orvex-api/devices/alert_settings.php"_s;
+        JsonObject stored{{"enabled", true}, {"offline_threshold_sec", 180}, {"notify_via_whatsapp", true},
+            {"notify_on_recovery", true}, {"whatsapp_phone", "0770"}};
+        fake.enqueue(path, test::FakeReply::success(stored));
+        QCoro::waitFor(alerts.load());
+        QVERIFY(alerts.settings());
+
+        fake.enqueue(path, test::FakeReply::failure(u"Refused"_s, 422).after(std::chrono::milliseconds(300)));
+        JsonObject afterThat = stored;
+        afterThat["offline_threshold_sec"] = 600;
+        fake.enqueue(path, test::FakeReply::success(afterThat));
+        auto quietRecovery = alerts.save(JsonObject{{"notify_on_recovery", false}});
+        QVERIFY(!alerts.settings()->notifyOnRecovery);
+        QCOMPARE(QCoro::waitFor(alerts.save(JsonObject{{"offline_threshold_sec", 600}})), std::nullopt);
+        QCOMPARE(QCoro::waitFor(std::move(quietRecovery)), std::make_optional(u"Refused"_s));
+        QVERIFY(alerts.settings()->notifyOnRecovery);
+        QCOMPARE(alerts.settings()->offlineThresholdSec, 600);
+        QVERIFY(alerts.settings()->enabled);
+
+        // Alone, a refusal puts back what was shown before it.
+        fake.enqueue(path, test::FakeReply::failure(u"Refused"_s, 422));
+        QVERIFY(QCoro::waitFor(alerts.save(JsonObject{{"whatsapp_phone", ""}})));
+        QCOMPARE(alerts.settings()->whatsappPhone, u"0770"_s);
+        QCOMPARE(alerts.settings()->offlineThresholdSec, 600);
+    }
+
+    void thresholdLabels()
+    {
+        const QList<std::pair<qint64, QString>> cases{{45, u"45 seconds"_s}, {60, u"1 minutes"_s},
+            {120, u"2 minutes"_s}, {1800, u"30 minutes"_s}, {3599, u"59 minutes"_s}, {5400, u"1 hours"_s}};
+        for (const auto& [seconds, text] : cases)
+            QCOMPARE(formatThresholdLabel(seconds, u"en"_s), text);
+        QCOMPARE(formatThresholdLabel(180, u"ar"_s), u"3 "_s + appText(u"ar", "minutes"));
     }
 
     void collectorsAndOtherAccountsGetNothing()

@@ -1,8 +1,6 @@
 // The devices tab over a controller signed in to the sample backend as its manager: the pages and
 // their counts, the long-down group, the search, a live panel, and the menu's mute.
 
-#include "../controller/controller_fixture.h"
-
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/devices/devices_screen_state.h"
@@ -17,6 +15,7 @@
 #include "app/kit/guide_tour_runner.h"
 #include "app/kit/overlay_host.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/sample_controller_fixture.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -28,37 +27,13 @@ using namespace orvex::test;
 
 namespace {
 
-struct ScreenFixture
+// The tab over a controller signed in to the sample backend.
+struct ScreenFixture : SampleControllerFixture
 {
-    QTemporaryDir dir;
-    sample::SampleBackend sample{sample::SampleBackend::Options{}};
-    ScriptedProbe probe;
-    std::shared_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
     DevicesFilterNotifier filter;
     ManageTowersAction towers;
 
-    explicit ScreenFixture(const QString& username = u"manager"_s)
-    {
-        if (sample.start() == 0)
-            qFatal("sample backend did not start");
-        DeploymentSettings settings;
-        settings.backendBaseUrl = sample.baseUrl();
-        overrideDeploymentSettingsForTests(settings);
-        store = await(LocalStore::open(dir.filePath(u"prefs.sqlite"_s), nullptr));
-        const sample::User* user = sample.world().userByUsername(username);
-        const QString token = user->token;
-        store->saveToken(token);
-        auto startup = std::make_shared<StartupState>();
-        startup->settings = defaultSettings();
-        startup->settings.token = token;
-        startup->settings.routerId = u"1"_s;
-        startup->user = SessionUser::fromJson(
-            userJson(QString::number(user->id), user->isCollector() ? u"collector"_s : u"admin"_s).get_object());
-        AppController::Options options;
-        options.probe = probe.probe();
-        controller = std::make_unique<AppController>(store, startup, options);
-    }
+    using SampleControllerFixture::SampleControllerFixture;
 
     std::unique_ptr<DevicesScreen> show()
     {
@@ -72,20 +47,9 @@ struct ScreenFixture
     }
 };
 
-void shoot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(350);
-    widget->window()->grab().save(folder + u'/' + name + u".png"_s);
-}
-
 void applyLook(const QString& language, bool light)
 {
-    LanguageScope::current().setCode(language);
-    AppTheme::instance().setLight(light);
+    test::applyLook(Look{language, light});
 }
 
 template <typename T> QList<T*> visibleChildren(QWidget* root)

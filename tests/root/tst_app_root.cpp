@@ -1,13 +1,16 @@
 #include "app/shell/app_root.h"
 
+#include "app/base/run_end_holds.h"
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/floating_logo.h"
 #include "app/kit/in_app_banner_view.h"
 #include "app/kit/modal_route.h"
+#include "app/shell/app_start.h"
 #include "app/shell/sign_in_screen.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -86,6 +89,36 @@ class TestAppRoot : public QObject
     Q_OBJECT
 
 private slots:
+    // A frame that goes (the window closed, SIGTERM) while an operation only memory holds is on its
+    // way keeps its session until the end of the run has waited for that operation; with nothing
+    // on its way the session goes with the frame.
+    void frameKeepsItsSessionForAnOperationOnItsWay()
+    {
+        struct Session
+        {
+            explicit Session(bool* gone) : gone(gone) { }
+            ~Session() { *gone = true; }
+            bool* gone;
+        };
+        static const Provider<Session> sessionProvider("session");
+        bool gone = false;
+        auto* frame = new AppFrame;
+        frame->scope().overrideWithValue(sessionProvider, std::make_shared<Session>(&gone));
+        auto onItsWay = std::make_unique<RunEndHold>();
+        delete frame;
+        QVERIFY(!gone);
+        QTimer::singleShot(20, this, [&] { onItsWay.reset(); });
+        endLingeringSession(std::chrono::seconds(20));
+        QVERIFY(!onItsWay);
+        QVERIFY(gone);
+
+        gone = false;
+        frame = new AppFrame;
+        frame->scope().overrideWithValue(sessionProvider, std::make_shared<Session>(&gone));
+        delete frame;
+        QVERIFY(gone);
+    }
+
     void homeFollowsTheGate()
     {
         FakeRootModel model;

@@ -274,7 +274,9 @@ private slots:
 
     void statusOverTheBackend()
     {
-        ScaledClock clock(1000.0);
+        // At 10x the client's 15 s connect time-out stays above a loaded machine's first
+        // connection; faster, a slow first answer was asked again and counted twice.
+        ScaledClock clock(10.0);
         FakeBackend backend;
         auto client = BackendClient::configure(backend.baseUrl(), [] { return u"tok"_s; });
         auto store = freshStore();

@@ -5,6 +5,7 @@
 #include "app/kit/haptics.h"
 #include "app/kit/shell_nav_controls.h"
 #include "app/kit/shell_page_stack.h"
+#include "app/kit/value_animation.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QHBoxLayout>
@@ -36,6 +37,18 @@ struct Stack
     }
 };
 
+// Holds the running slide at frames along its course, then at its end: a loaded machine may
+// draw none of the frames between its start and its end, so the test steps through them itself.
+bool stepThroughSlide(ShellPageStack& stack)
+{
+    auto* slide = stack.findChild<ValueAnimation*>();
+    if (!slide || !stack.isSliding())
+        return false;
+    for (const qreal progress : {0.25, 0.5, 0.75, 1.0})
+        slide->holdAt(progress);
+    return !stack.isSliding();
+}
+
 } // namespace
 
 class TestShellControls : public QObject
@@ -57,7 +70,8 @@ private slots:
             dashboardSeen = dashboardSeen || s.pages[dashboard]->isVisible();
         });
         s.stack.setCurrent(devices);
-        QTRY_COMPARE(s.stack.position(), 2.0);
+        QVERIFY(stepThroughSlide(s.stack));
+        QCOMPARE(s.stack.position(), 2.0);
         QVERIFY(dashboardSeen);
         QVERIFY(std::is_sorted(positions.cbegin(), positions.cend()));
         QVERIFY(s.pages[devices]->isVisible() && animationsEnabledFor(s.pages[devices]));
@@ -80,7 +94,8 @@ private slots:
             }
         });
         s.stack.setCurrent(admin);
-        QTRY_COMPARE(s.stack.position(), -1.0);
+        QVERIFY(stepThroughSlide(s.stack));
+        QCOMPARE(s.stack.position(), -1.0);
         QVERIFY(debtsSeen);
         QVERIFY(adminMovesRight); // the strip slides to the right
         QCOMPARE(s.pages[admin]->x(), 0);
@@ -91,8 +106,13 @@ private slots:
         test::ScaledClock clock(2);
         Stack s(debts);
         s.stack.setCurrent(devices);
-        QTRY_VERIFY(s.stack.position() > 0.3 && s.stack.position() < 1.7);
+        // Held a fifth of its time in (about halfway across): polled, a loaded machine may pass the middle between two
+        // looks.
+        auto* slide = s.stack.findChild<ValueAnimation*>();
+        QVERIFY(slide);
+        slide->holdAt(0.2);
         const qreal before = s.stack.position();
+        QVERIFY(before > 0.3 && before < 1.7);
         QList<qreal> after;
         connect(&s.stack, &ShellPageStack::positionChanged, this, [&](qreal p) { after.append(p); });
         s.stack.setCurrent(debts);

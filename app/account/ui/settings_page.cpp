@@ -10,6 +10,7 @@
 #include "app/kit/grouped_rows.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/page_table.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
@@ -309,7 +310,6 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
             }(std::move(saving));
         });
         m_deviceLink = new SettingsLinkRow(Icon::tune, red, text("device_alerts_sheet_title"));
-        m_deviceLink->setNote(text("device_alerts_sheet_later"));
         connect(m_deviceLink, &QAbstractButton::clicked, this, &SettingsPage::openDeviceAlertsSheet);
         column()->addWidget(sectionCard({m_deviceAlerts, m_deviceLink}));
     }
@@ -389,12 +389,10 @@ void SettingsPage::openDeviceAlertsSheet()
 {
     if (!m_controller)
         return;
-    const QString lang = m_controller->state().language;
     // A collector has no device alerts to set.
     if (m_controller->guardCollectorPermission(std::nullopt))
         return;
-    // The sheet itself comes with the device monitor.
-    showToast(appText(lang, "device_alerts_sheet_later"), ToastType::info);
+    pushPageOrPlaceholder(QString(routes::deviceAlerts), u"تنبيهات الأجهزة"_s, u"Device alerts"_s);
 }
 
 } // namespace orvex

@@ -3,8 +3,10 @@
 #include "app/base/texts.h"
 #include "app/devices/device_alerts.h"
 #include "app/devices/devices_view.h"
+#include "app/devices/ui/device_alerts_sheet.h"
 #include "app/devices/ui/devices_header.h"
 #include "app/devices/ui/devices_screen.h"
+#include "app/devices/ui/monitored_devices_page.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
@@ -70,6 +72,17 @@ void registerDevices(AreaRegistry& registry)
     registry.addPage(QString(routes::devicesTab), [](ProviderScope& scope) -> QWidget* {
         return new DevicesScreen(
             &scope.read(appStateProvider), &scope.read(devicesFilterProvider), &scope.read(manageTowersActionProvider));
+    });
+    // A collector has no device alerts: neither opens for him.
+    const auto forManager = [](ProviderScope& scope) {
+        const AppState& s = scope.read(appStateProvider).state();
+        return s.user && !s.user->isCollector();
+    };
+    registry.addSheet(QString(routes::deviceAlerts), [forManager](ProviderScope& scope) -> QWidget* {
+        return forManager(scope) ? deviceAlertsSheetFrame(scope.read(appStateProvider)) : nullptr;
+    });
+    registry.addPage(QString(routes::monitoredDevices), [forManager](ProviderScope& scope) -> QWidget* {
+        return forManager(scope) ? new MonitoredDevicesPage(scope.read(appStateProvider)) : nullptr;
     });
 }
 

@@ -249,25 +249,25 @@ QString run(const QString& line)
         // The splash has gone and the screen on show has finished its entrance.
         AppRoot* root = findRoot();
         if (!root || root->splashShowing())
-            return u"no"_s;
+            return u"no: splash"_s;
         QWidget* page = root->depth() > 1 ? root->currentPage() : root->homeChooser()->pageWidget();
         if (auto* login = qobject_cast<LoginScreen*>(page); login && !login->isEntranceDone())
-            return u"no"_s;
+            return u"no: sign-in entrance"_s;
         if (auto* choice = qobject_cast<SystemChoiceScreen*>(page); choice && !choice->isEntranceDone())
-            return u"no"_s;
+            return u"no: chooser entrance"_s;
         // A page pushed or popped, or a shell's tab change, slides across: mid-slide the picture holds two.
         for (const AppNavigator* navigator : root->findChildren<AppNavigator*>()) {
             if (navigator->isSliding())
-                return u"no"_s;
+                return u"no: page sliding"_s;
         }
         for (const ShellPageStack* stack : page ? page->findChildren<ShellPageStack*>() : QList<ShellPageStack*>()) {
             if (stack->isSliding())
-                return u"no"_s;
+                return u"no: tab sliding"_s;
         }
         if (OverlayHost* host = OverlayHost::of(root)) {
             for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
                 if (auto* route = qobject_cast<ModalRoute*>(entry); route && route->entrance() < 1)
-                    return u"no"_s;
+                    return u"no: entrance of "_s + QString::fromLatin1(route->metaObject()->className());
             }
         }
         return u"yes"_s;
