@@ -71,6 +71,9 @@ inline constexpr QLatin1StringView nanoSetup("/nano/setup");
 inline constexpr QLatin1StringView nanoDiscover("/nano/discover");
 // The sector tools' overview, which the devices tab's header opens.
 inline constexpr QLatin1StringView sectorsOverview("/sectors-overview");
+// One sector's fix screen, from the overview; its argument names the sector (`SectorFixRequest`,
+// app/sectors/sector_fix_request.h).
+inline constexpr QLatin1StringView sectorFix("/sector-fix");
 // The manager's device alert settings (a bottom sheet), from the devices tab's bell and the settings.
 inline constexpr QLatin1StringView deviceAlerts("/device-alerts");
 // The devices whose going down raises an alert (a page the alerts sheet opens).

@@ -7,6 +7,7 @@
 #include "app/kit/area_registry.h"
 #include "app/nano/ui/nano_registration.h"
 #include "app/routers/ui/routers_registration.h"
+#include "app/sectors/ui/sectors_registration.h"
 #include "app/session/app_state_provider.h"
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
@@ -31,6 +32,7 @@ void registerAreas(AreaRegistry& registry)
     registerSubscribers(registry);
     registerDebts(registry);
     registerDevices(registry);
+    registerSectors(registry);
     registerAdmin(registry);
     registerAccount(registry);
 }
