@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex::sample {
@@ -323,6 +325,9 @@ json::object statusJson(const SampleDevice& d, qint64 now, bool details)
     // Devices read by ping report no load.
     if (d.via != u"ping")
         o["cpu"] = online ? 10 + int(now % 30) : 0;
+    // Switches read over SNMP report their temperature too.
+    if (d.via == u"snmp" && online)
+        o["temp"] = 41 + int(now % 6);
     if (details) {
         const qint64 salt = d.id.toLongLong();
         o["tx"] = online ? text(rateText(d.txMbps, now, int(salt))) : json::value("");
@@ -530,10 +535,11 @@ json::object historyJson(const SampleDevice& d, qint64 now)
             point["rtt"] = nullptr;
             point["loss"] = 100;
         } else if (d.behaviour == u"unstable") {
-            point["rtt"] = 20.0 + double((step * 13 + salt) % 60);
+            point["rtt"] = 45.0 + 25.0 * std::sin(double(t) / 5400.0 + double(salt)) + double(step % 7);
             point["loss"] = int((step * 7 + salt) % 21);
         } else {
-            point["rtt"] = 1.5 + double((step * 5 + salt) % 9) * 0.75;
+            // A slow daily swell with a little jitter.
+            point["rtt"] = 4.0 + 2.5 * std::sin(double(t) / 7200.0 + double(salt)) + double(step % 3) * 0.4;
             point["loss"] = step % 31 == 0 ? 2 : 0;
         }
         day.push_back(std::move(point));
@@ -549,8 +555,10 @@ json::object historyJson(const SampleDevice& d, qint64 now)
                 point["signal"] = nullptr;
                 point["clients"] = 0;
             } else {
-                point["signal"] = -52 - int((step * 3 + salt) % 14);
-                point["clients"] = std::max(0, d.clients - int((step * 5 + salt) % 7));
+                point["signal"]
+                    = -58 + int(std::lround(5.0 * std::sin(double(t) / 10800.0 + double(salt)))) - int(step % 2);
+                point["clients"]
+                    = std::max(0, d.clients - 3 + int(std::lround(3.0 * std::sin(double(t) / 14400.0 + double(salt)))));
             }
             signal.push_back(std::move(point));
         }

@@ -58,6 +58,21 @@ QCoro::Task<ApiResult<DeviceStatus>> DevicesApi::deviceDetails(const QString& id
         &DeviceStatus::fromJson);
 }
 
+QCoro::Task<HttpResult> DevicesApi::testStatus(const QString& id) const
+{
+    MultipartForm form;
+    form.addField(u"id"_s, id);
+    form.addField(u"mode"_s, u"status"_s);
+    return call(forSessionSystem(ApiRequest::postForm(u"orvex-api/devices/status.php"_s, std::move(form))))();
+}
+
+QCoro::Task<ApiResult<DeviceHistory>> DevicesApi::deviceHistory(const QString& id) const
+{
+    return runRequest<DeviceHistory>(
+        call(forSessionSystem(ApiRequest::get(u"orvex-api/devices/history.php"_s, {{u"id"_s, id}}))),
+        &DeviceHistory::fromJson);
+}
+
 QCoro::Task<ApiResult<qint64>> DevicesApi::muteDevice(const QString& id, qint64 minutes) const
 {
     MultipartForm form;

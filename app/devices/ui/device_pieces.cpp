@@ -8,6 +8,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/modal_route.h"
 #include "app/kit/page_openers.h"
 #include "app/kit/status_indicators.h"
 #include "app/kit/ui_style.h"
@@ -408,6 +409,24 @@ private:
 QLabel* deviceAddressLink(const QString& address, QWidget* parent)
 {
     return new AddressLink(address, parent);
+}
+
+} // namespace orvex
+
+namespace orvex {
+
+void relayoutRouteLater(QWidget* content)
+{
+    QMetaObject::invokeMethod(
+        content,
+        [guard = QPointer<QWidget>(content)] {
+            if (!guard)
+                return;
+            guard->updateGeometry();
+            if (ModalRoute* route = ModalRoute::of(guard))
+                route->relayoutContent();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace orvex

@@ -147,6 +147,10 @@ private:
     int m_glyph;
 };
 
+// Places a sheet or dialog again once the rows its content just made are shown (rows made in a
+// shown widget appear a turn of the event loop later, and count for its height only then).
+void relayoutRouteLater(QWidget* content);
+
 // The device's address as an underlined accent link that opens "http://" + address; "—" in grey
 // and inert when empty.
 QLabel* deviceAddressLink(const QString& address, QWidget* parent = nullptr);

@@ -2,13 +2,18 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/devices/device_watch.h"
 #include "app/devices/devices_screen_state.h"
 #include "app/devices/devices_view.h"
+#include "app/devices/ui/connected_clients_dialog.h"
 #include "app/devices/ui/device_cards.h"
+#include "app/devices/ui/device_history_sheet.h"
+#include "app/devices/ui/device_image_diagnostics_dialog.h"
 #include "app/devices/ui/device_menu_sheet.h"
 #include "app/devices/ui/device_picture.h"
 #include "app/devices/ui/devices_header.h"
 #include "app/devices/ui/devices_tours.h"
+#include "app/devices/ui/switch_ports_sheet.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -259,6 +264,24 @@ void DevicesScreen::setCategory(int index)
     rebuild();
 }
 
+DevicesScreen::ClientSource DevicesScreen::clientSource() const
+{
+    QPointer<AppController> guard(m_controller);
+    return [guard]() -> std::shared_ptr<BackendClient> { return guard ? guard->session().client() : nullptr; };
+}
+
+// A switch gets its ports sheet, any other device its connected clients; both keep the device
+// watched (details now and every 3 s) while they are open.
+void DevicesScreen::openClientsOrPorts(const MonitoredDevice& device)
+{
+    const DeviceStatus* held = m_state->statusOf(device.id);
+    const std::optional<DeviceStatus> status = held ? std::optional<DeviceStatus>(*held) : std::nullopt;
+    if (device.type == u"cisco")
+        detach(showSwitchPortsSheet(this, device.title(), device.id, status, deviceWatchHooks(m_state)));
+    else
+        detach(showConnectedClientsDialog(this, device.title(), device.id, status, deviceWatchHooks(m_state)));
+}
+
 void DevicesScreen::openPlaceholder(const QString& arabic, const QString& english)
 {
     pushPageOrPlaceholder(u"/devices/placeholder"_s, arabic, english);
@@ -275,9 +298,11 @@ void DevicesScreen::openMenu(const MonitoredDevice& device)
         if (!self || !choice)
             co_return;
         if (*choice == u"history") {
-            self->openPlaceholder(u"سجل الجهاز"_s, u"Device history"_s);
+            detach(showDeviceHistorySheet(self, device, self->clientSource()));
         } else if (*choice == u"diag") {
-            self->openPlaceholder(u"تشخيص الصورة"_s, u"Picture diagnostics"_s);
+            const DeviceStatus* status = self->m_state->statusOf(device.id);
+            detach(showDeviceImageDiagnostics(
+                self, device, status ? std::optional<DeviceStatus>(*status) : std::nullopt, self->clientSource()));
         } else if (*choice == u"unmute" || choice->startsWith(u"mute:")) {
             if (guardCollectorPermission(self->m_controller, std::nullopt))
                 co_return;
@@ -546,10 +571,7 @@ QScrollArea* DevicesScreen::buildPage(int index)
     actions.clients = [self](const MonitoredDevice& d) {
         if (!self)
             return;
-        if (d.type != u"cisco")
-            detach(self->m_state->fetchDetails(d.id));
-        self->openPlaceholder(d.type == u"cisco" ? u"منافذ السويتش"_s : u"العملاء المتصلون"_s,
-            d.type == u"cisco" ? u"Switch ports"_s : u"Connected clients"_s);
+        self->openClientsOrPorts(d);
     };
     actions.edit = [self](const MonitoredDevice&) {
         if (self && !guardCollectorPermission(self->m_controller, std::nullopt))

@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -10,6 +13,7 @@ class QVBoxLayout;
 namespace orvex {
 
 class AnimationActivity;
+class BackendClient;
 class AppController;
 class DevicesFilterNotifier;
 class DevicesScreenState;
@@ -40,6 +44,9 @@ private:
     QWidget* buildCategoryTabs();
     QScrollArea* buildPage(int index);
     void openMenu(const MonitoredDevice& device);
+    void openClientsOrPorts(const MonitoredDevice& device);
+    using ClientSource = std::function<std::shared_ptr<BackendClient>()>;
+    ClientSource clientSource() const;
     void openTowers();
     void openPlaceholder(const QString& arabic, const QString& english);
     QString language() const;
