@@ -43,11 +43,10 @@ std::optional<DebtsSnapshot> debtsSnapshotIn(const JsonObject& map, const QStrin
 {
     if (routerId.isEmpty())
         return std::nullopt;
+    // An entry written before accounts were told apart names no account: it is never read for one
+    // (docs/conventions.md, "Debts cache"), and the account's first write deletes it.
     QByteArray k;
-    const JsonValue* entry = map.if_contains(jsonKey(storekeys::debtsCacheEntry(owner, routerId), k));
-    if (!entry)
-        entry = map.if_contains(jsonKey(routerId, k));
-    return debtsSnapshotOf(entry);
+    return debtsSnapshotOf(map.if_contains(jsonKey(storekeys::debtsCacheEntry(owner, routerId), k)));
 }
 
 std::optional<DebtsSnapshot> readDebtsCache(const PrefsStore& prefs, const QString& routerId, const QString& owner)

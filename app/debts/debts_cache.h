@@ -23,8 +23,9 @@ inline constexpr QLatin1StringView sortMode("sort_mode");
 QString debtsCacheEntry(const QString& owner, const QString& routerId);
 } // namespace storekeys
 
-// The account's debts of the router in a decoded "debts_cache_v1" map, else an entry written before
-// accounts were told apart; none when neither is there or it cannot be read.
+// The account's debts of the router in a decoded "debts_cache_v1" map (with no account, the bare
+// entry); none when it is not there or cannot be read. An entry without an account is never read
+// for one: nothing tells whose it was.
 std::optional<DebtsSnapshot> debtsSnapshotIn(const JsonObject& map, const QString& routerId, const QString& owner);
 
 // The same, read from the preferences.

@@ -248,17 +248,23 @@ void GuideIntroButton::setCountdown(qreal value)
     const auto edge = [&](qreal v) {
         return layoutDirection() == Qt::RightToLeft ? box.right() - box.width() * v : box.left() + box.width() * v;
     };
-    const qreal from = edge(m_countdown);
+    const qreal from = edge(m_shownCountdown);
     const qreal to = edge(value);
     m_countdown = value;
     const QString label = guideIntroButtonLabel(value);
     if (label != text() || isReady() != isEnabled()) {
         setText(label);
         setEnabled(isReady());
+        m_shownCountdown = value;
         update();
         return;
     }
-    // Only the fill's edge moved: the strip it passed over is all that changed.
+    // Only the fill's edge moved: the strip it passed over is all that changed. Each repaint of it
+    // repaints the screen under the notice too, so the edge moves in steps of three pixels, not at
+    // every frame of the animation.
+    if (std::abs(to - from) < 3)
+        return;
+    m_shownCountdown = value;
     update(QRectF(std::min(from, to) - 2, 0, std::abs(to - from) + 4, height()).toAlignedRect());
 }
 
@@ -274,7 +280,7 @@ void GuideIntroButton::paintEvent(QPaintEvent*)
     p.fillPath(shape, style::withAlpha(accent, appColors().light ? 0.12 : 0.18));
 
     // The fill grows from the side the reading starts on.
-    const qreal fillWidth = box.width() * m_countdown;
+    const qreal fillWidth = box.width() * m_shownCountdown;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF fill(rtl ? box.right() - fillWidth : box.left(), box.top(), fillWidth, box.height());
     QLinearGradient g(box.topLeft(), box.bottomRight());

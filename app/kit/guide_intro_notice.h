@@ -40,6 +40,7 @@ protected:
 
 private:
     qreal m_countdown = 0;
+    qreal m_shownCountdown = 0; // what the fill was last drawn to
 };
 
 // The notice shown once per user before his first guided tour. Its only way out is its button,

@@ -163,9 +163,13 @@ PendingOperationCard::PendingOperationCard(
     first->setSpacing(8);
     auto* title = new ElidedLabel(appText(language, kind.labelKey), 1);
     title->setFont(appFont(14, 800));
-    first->addWidget(title, 1);
+    // The badge follows the title; a long title gives way to it.
+    title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    first->addWidget(title);
     first->addWidget(operation.replaySafe ? smallBadge(appText(language, "auto_sync_badge"), c.success)
-                                          : smallBadge(appText(language, "manual_sync_badge"), c.amber));
+                                          : smallBadge(appText(language, "manual_sync_badge"), c.amber),
+        0, Qt::AlignVCenter);
+    first->addStretch(1);
     texts->addLayout(first);
     auto* detail = new ElidedLabel(pendingOperationDetail(operation), 1);
     detail->setObjectName(u"pendingDetail"_s);

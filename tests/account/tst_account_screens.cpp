@@ -378,6 +378,21 @@ private slots:
         QCOMPARE(strip.cards().size(), 1);
     }
 
+    // The icon box sits at the start of the line in either direction, clear of the texts.
+    void announcementTextsClearTheIconBox()
+    {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            AnnouncementCard card(announcement(4, u"صيانة مجدولة"_s, u"الليلة"_s), [] {});
+            card.setLayoutDirection(direction);
+            card.resize(400, 120);
+            card.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&card));
+            QVERIFY(!card.titleLabel()->geometry().intersects(card.iconBox()));
+            QVERIFY(!card.messageLabel()->geometry().intersects(card.iconBox()));
+            QVERIFY(!card.dismissButton()->geometry().intersects(card.iconBox()));
+        }
+    }
+
     void collectorsSeeNoAnnouncements()
     {
         Window w(userOf(u"15"_s, u"admin"_s));

@@ -452,6 +452,11 @@ private slots:
             QVERIFY(store->prefs()->flush());
         }
         auto store = open();
+        // Before an account's first write of a router, the router's entry without an account is read
+        // for none: nothing tells whose it was.
+        saveDebtsCache(*store->prefs(), QStringLiteral("9"), other);
+        QVERIFY(!readDebtsCache(*store->prefs(), QStringLiteral("9"), QStringLiteral("15")));
+        QCOMPARE(readDebtsCache(*store->prefs(), QStringLiteral("9")), std::optional(other));
         QCOMPARE(readDebtsCache(*store->prefs(), QStringLiteral("7"), QStringLiteral("15")), std::optional(debts));
         QVERIFY(!readDebtsCache(*store->prefs(), QStringLiteral("7"), QStringLiteral("16"))); // the bare entry went
         QCOMPARE(readDebtsCache(*store->prefs(), QStringLiteral("8"), QStringLiteral("15")), std::optional(other));

@@ -39,8 +39,9 @@ private slots:
     {
         StartupCacheStrings in;
         in.routerId = QStringLiteral("7");
-        in.debts
-            = json("{'7':{'router':{'id':'7','name':'Seven'},'debts':[{'username':'a'}]},'9':{'router':{'id':'9'}}}");
+        // The signed-in account's entry; the router's entry of no account is not his.
+        in.debts = json("{'3|7':{'router':{'id':'7','name':'Seven'},'debts':[{'username':'a'}]},'7':{'router':{'id':"
+                        "'7','name':'Nobody'}},'9':{'router':{'id':'9'}}}");
         in.reseller = json("{'7':{'router':{'name':'R7'}}}");
         in.ppp = json("{'7':{'users':{'view':'users','total':3},'online':5,'expired':{'users':'bad'}}}");
         in.user = json("{'id':3,'role':'admin'}");
@@ -57,7 +58,7 @@ private slots:
         QCOMPARE(s.appSettings.chartStyle, QStringLiteral("ecg"));
 
         // One corrupt cache leaves the others.
-        in.debts = json("{'7':{'debts':'not a list'}}");
+        in.debts = json("{'7':{'debts':'not a list'}}"); // no account below: the bare entry
         in.user = json("[]");
         in.announcements = json("{'orvex':[1]}");
         in.appSettings = json("   ");

@@ -24,6 +24,7 @@
 #include "tests/support/scaled_clock.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -112,6 +113,61 @@ private slots:
         QCOMPARE(ring.value(), 0.0);
         ring.setValue(1.7);
         QCOMPARE(ring.value(), 1.0);
+    }
+
+    // The ring draws its still parts from pictures and repaints only where the moving ones are: it
+    // shows what the painters draw, and two steps of the phase differ only inside what a step
+    // repaints.
+    void ringLayersMatchThePaintersAndStepsStayInTheirBand()
+    {
+        const auto painted = [](const StyledProgressRing& ring, qreal phase) {
+            QImage image(ring.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            HeroRingFrame f = ring.frame();
+            f.phase = phase;
+            f.paintUnder(p, ring.square());
+            f.paintOver(p, ring.square());
+            return image;
+        };
+        const auto channelsApart = [](QRgb a, QRgb b) {
+            return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        };
+        for (const QString& style : {u"pulse"_s, u"orbital"_s, u"neon"_s, u"liquid"_s}) {
+            StyledProgressRing ring;
+            ring.setStyle(style);
+            ring.setValue(0.62);
+            ring.setColor(QColor(0x22C55E));
+            // Not shown, so the phase stays at 0.
+            const QImage shown = ring.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage direct = painted(ring, 0);
+            int worst = 0;
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x)
+                    worst = std::max(worst, channelsApart(shown.pixel(x, y), direct.pixel(x, y)));
+            QVERIFY2(worst <= 2, qPrintable(style + u": "_s + QString::number(worst)));
+
+            const qreal step = qreal(SharedTicker::kPeriod.count()) / qreal(HeroRingPhase::periodOf(style).count());
+            for (const qreal phase : {0.1, 0.5, 0.97}) {
+                const QImage before = painted(ring, phase);
+                const QImage after = painted(ring, phase + step);
+                const QRegion repainted = ring.movingRegion(phase) + ring.movingRegion(phase + step);
+                int changed = 0;
+                for (int y = 0; y < before.height(); ++y)
+                    for (int x = 0; x < before.width(); ++x) {
+                        if (before.pixel(x, y) == after.pixel(x, y))
+                            continue;
+                        ++changed;
+                        QVERIFY2(repainted.contains(QPoint(x, y)),
+                            qPrintable(style + u" at "_s + QString::number(x) + u',' + QString::number(y)));
+                    }
+                QVERIFY(changed > 0);
+                // The centre of the disc is never repainted by a step of the looks round it.
+                if (style != u"liquid")
+                    QVERIFY(!repainted.contains(ring.square().center().toPoint()));
+            }
+        }
     }
 
     void phaseStepsByTheTickOverThePeriod()

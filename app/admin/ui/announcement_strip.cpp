@@ -11,6 +11,7 @@
 #include "app/platform/url_launcher.h"
 #include "app/session/app_controller.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -78,7 +79,6 @@ AnnouncementCard::AnnouncementCard(const Announcement& announcement, std::functi
 {
     setObjectName(u"ann-%1-%2"_s.arg(announcement.id).arg(announcement.version));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding + kIconBox + 10, kPadding, onDismiss ? 4 : kPadding, kPadding);
     row->setSpacing(6);
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
@@ -122,7 +122,31 @@ AnnouncementCard::AnnouncementCard(const Announcement& announcement, std::functi
         row->addWidget(close, 0, Qt::AlignTop);
     }
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyle(); });
+    applyMargins();
     restyle();
+}
+
+void AnnouncementCard::applyMargins()
+{
+    // A layout's margins do not follow the reading direction: the room for the icon box does.
+    const int start = kPadding + kIconBox + 10;
+    const int end = m_dismiss ? 4 : kPadding;
+    if (layoutDirection() == Qt::RightToLeft)
+        layout()->setContentsMargins(end, kPadding, start, kPadding);
+    else
+        layout()->setContentsMargins(start, kPadding, end, kPadding);
+}
+
+void AnnouncementCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyMargins();
+    QWidget::changeEvent(event);
+}
+
+QRect AnnouncementCard::iconBox() const
+{
+    return QStyle::visualRect(layoutDirection(), rect(), QRect(kPadding, kPadding, kIconBox, kIconBox));
 }
 
 void AnnouncementCard::restyle()
@@ -159,7 +183,7 @@ void AnnouncementCard::paintEvent(QPaintEvent*)
     p.setPen(QPen(style::withAlpha(look.color, 0.55), 1));
     p.setBrush(fill);
     p.drawRoundedRect(frame, 14, 14);
-    const QRect box = QStyle::visualRect(layoutDirection(), rect(), QRect(kPadding, kPadding, kIconBox, kIconBox));
+    const QRect box = iconBox();
     p.setPen(Qt::NoPen);
     p.setBrush(style::withAlpha(look.color, 0.18));
     p.drawRoundedRect(box, 9, 9);

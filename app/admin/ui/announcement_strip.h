@@ -42,11 +42,16 @@ public:
     // Opens a link of the message when it is http or https with a host; false otherwise.
     static bool openLink(const QString& address);
 
+    // Where the icon box is drawn: at the start of the line.
+    QRect iconBox() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void restyle();
+    void applyMargins();
 
     Announcement m_announcement;
     QLabel* m_title = nullptr;

@@ -333,10 +333,15 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     connect(m_sortButton, &QAbstractButton::clicked, this, &DebtsScreen::openSortMenu);
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyleSearch(); });
 
-    if (QWidget* chip = createPendingSyncChip(this))
-        column->addWidget(chip);
-    if (QWidget* banner = createCollectorsPendingBanner(this))
-        column->addWidget(banner);
+    // In line with the cards below; a hidden one takes no room, its margins included.
+    for (QWidget* strip : {createPendingSyncChip(this), createCollectorsPendingBanner(this)}) {
+        if (!strip)
+            continue;
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(16, 0, 16, 6);
+        inset->addWidget(strip);
+        column->addLayout(inset);
+    }
 
     m_refreshSpinner->hide();
     column->addWidget(m_refreshSpinner, 0, Qt::AlignHCenter);

@@ -323,7 +323,7 @@ RingStyleTile::RingStyleTile(const QString& id, QWidget* parent)
 {
     m_phase->setStyle(id);
     // A tick repaints only the ring with the reach of its overlays, not the whole tile.
-    m_phase->setDirtyRect([this] {
+    m_phase->setDirtyRegion([this]() -> QRegion {
         const qreal bleed = HeroRingFrame::kBleed * ringSquare().width() / HeroRingFrame::kSide + 1;
         return ringSquare().adjusted(-bleed, -bleed, bleed, bleed).toAlignedRect();
     });

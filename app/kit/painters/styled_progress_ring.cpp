@@ -7,6 +7,7 @@
 #include "app/kit/shared_ticker.h"
 #include "app/kit/ui_style.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,6 +30,41 @@ void enterSquare(QPainter& p, const QRectF& square)
     p.scale(scale, scale);
 }
 
+void paintDiscBorder(QPainter& p, const QRectF& disc, const QColor& color)
+{
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(withAlpha(color, 0.35), 1));
+    p.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// The rectangles, in strips of 4, that cover the ring between radii `inner` and `outer` round `c`,
+// inside `bounds`.
+QRegion annulusRegion(const QPointF& c, qreal inner, qreal outer, const QRect& bounds)
+{
+    QRegion band;
+    for (qreal y = std::floor(c.y() - outer); y < c.y() + outer; y += 4) {
+        const qreal top = y - c.y();
+        const qreal bottom = top + 4;
+        const qreal near = top <= 0 && bottom >= 0 ? 0 : std::min(std::abs(top), std::abs(bottom));
+        const qreal far = std::max(std::abs(top), std::abs(bottom));
+        if (near >= outer)
+            continue;
+        const qreal out = std::sqrt(outer * outer - near * near);
+        const qreal in = far < inner ? std::sqrt(inner * inner - far * far) : 0;
+        const int y0 = int(y);
+        const auto strip = [&](qreal from, qreal to) {
+            band += QRect(QPoint(int(std::floor(from)), y0), QPoint(int(std::ceil(to)), y0 + 3));
+        };
+        if (in < 1) {
+            strip(c.x() - out, c.x() + out);
+        } else {
+            strip(c.x() - out, c.x() - in);
+            strip(c.x() + in, c.x() + out);
+        }
+    }
+    return band & bounds;
+}
+
 void rotateAboutCentre(QPainter& p, qreal turns)
 {
     const QPointF c(HeroRingFrame::kSide / 2, HeroRingFrame::kSide / 2);
@@ -49,23 +85,38 @@ QRectF HeroRingFrame::discRect(const QRectF& square) const
 
 void HeroRingFrame::paintUnder(QPainter& p, const QRectF& square) const
 {
+    paintRipple(p, square);
+    paintStill(p, square);
+    paintLiquid(p, square);
+}
+
+void HeroRingFrame::paintRipple(QPainter& p, const QRectF& square) const
+{
+    if (style == u"pulse")
+        paintRippleRing(p, square, phase, withAlpha(color, (1 - phase) * 0.4));
+}
+
+void HeroRingFrame::paintRippleRing(QPainter& p, const QRectF& square, qreal phase, const QColor& colour)
+{
+    // A ring that grows to 1.14 times the square while it fades.
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     enterSquare(p, square);
     const QPointF c(kSide / 2, kSide / 2);
+    p.translate(c);
+    p.scale(1 + 0.14 * phase, 1 + 0.14 * phase);
+    p.translate(-c);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, 2));
+    p.drawEllipse(c, kSide / 2 - 1, kSide / 2 - 1);
+    p.restore();
+}
 
-    if (style == u"pulse") {
-        // A ring that grows to 1.14 times the square while it fades.
-        p.save();
-        p.translate(c);
-        p.scale(1 + 0.14 * phase, 1 + 0.14 * phase);
-        p.translate(-c);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(withAlpha(color, (1 - phase) * 0.4), 2));
-        p.drawEllipse(c, kSide / 2 - 1, kSide / 2 - 1);
-        p.restore();
-    }
-
+void HeroRingFrame::paintStill(QPainter& p, const QRectF& square) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    enterSquare(p, square);
     if (style == u"segments")
         SegmentsRingPainter{value, color, light}.paint(p, kSquare);
     else if (style == u"gauge")
@@ -82,19 +133,28 @@ void HeroRingFrame::paintUnder(QPainter& p, const QRectF& square) const
     p.setPen(Qt::NoPen);
     p.setBrush(light ? QColor(Qt::white) : QColor(0x1B1E27));
     p.drawEllipse(disc);
-    if (style == u"liquid") {
-        QPainterPath clip;
-        clip.addEllipse(disc);
-        p.save();
-        p.setClipPath(clip, Qt::IntersectClip);
-        p.translate(disc.topLeft());
-        LiquidWavePainter{value, color, phase}.paint(p, disc.size());
-        p.restore();
-    }
+    if (style != u"liquid")
+        paintDiscBorder(p, disc, color);
+    p.restore();
+}
+
+void HeroRingFrame::paintLiquid(QPainter& p, const QRectF& square) const
+{
+    if (style != u"liquid")
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    enterSquare(p, square);
+    const QRectF disc = discRect(QRectF(QPointF(0, 0), kSquare));
+    QPainterPath clip;
+    clip.addEllipse(disc);
+    p.save();
+    p.setClipPath(clip, Qt::IntersectClip);
+    p.translate(disc.topLeft());
+    LiquidWavePainter{value, color, phase}.paint(p, disc.size());
+    p.restore();
     // The border last, over the liquid's edge.
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(color, 0.35), 1));
-    p.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
+    paintDiscBorder(p, disc, color);
     p.restore();
 }
 
@@ -185,7 +245,20 @@ StyledProgressRing::StyledProgressRing(QWidget* parent)
     const int side = int(HeroRingFrame::kSide + 2 * HeroRingFrame::kBleed);
     setFixedSize(side, side);
     m_phase->setStyle(m_style);
+    m_phase->setDirtyRegion([this] {
+        // Where the moving parts are now and where they were at the last step, to be cleared.
+        const QRegion now = movingRegion(m_phase->value());
+        const QRegion both = now + m_lastBand;
+        m_lastBand = now;
+        return both;
+    });
     repaintOnThemeChange(this);
+    // The theme's colours are drawn into the still layer too.
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
+        m_still = QPixmap();
+        m_ripples.clear();
+        m_rippleKey = {};
+    });
 }
 
 void StyledProgressRing::setStyle(const QString& style)
@@ -245,12 +318,97 @@ QSize StyledProgressRing::sizeHint() const
     return {side, side};
 }
 
-void StyledProgressRing::paintEvent(QPaintEvent*)
+void StyledProgressRing::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     const HeroRingFrame f = frame();
-    f.paintUnder(p, square());
-    f.paintOver(p, square());
+    const QRectF sq = square();
+    // Only the moving parts are drawn each frame: the ring and the disc with their blurred shadows
+    // come from a picture drawn once for what they show.
+    // Both come as pictures, copied rect by rect of what is repainted: the raster engine hands an
+    // antialiased stroke, or a blit down many rows, to Qt's pooled threads, whose wake-ups cost more
+    // than copying the band's short strips.
+    const QRegion region = event->region();
+    const auto blit = [&p, &region](const QPixmap& picture) {
+        const qreal dpr = picture.devicePixelRatio();
+        for (const QRect& r : region)
+            p.drawPixmap(r, picture, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect());
+    };
+    if (f.style == u"pulse") {
+        // The ripple fades as it grows: one picture per step of its growth, drawn at its opacity.
+        p.save();
+        p.setOpacity(1 - f.phase);
+        blit(rippleLayer(f));
+        p.restore();
+    }
+    blit(stillLayer(f));
+    f.paintLiquid(p, sq);
+    f.paintOver(p, sq);
+}
+
+const QPixmap& StyledProgressRing::stillLayer(const HeroRingFrame& f)
+{
+    const qreal dpr = devicePixelRatioF();
+    const StillKey key{f.style, f.value, f.color.rgba(), f.light, size(), dpr};
+    if (!(key == m_stillKey) || m_still.isNull()) {
+        m_still = QPixmap((QSizeF(size()) * dpr).toSize());
+        m_still.setDevicePixelRatio(dpr);
+        m_still.fill(Qt::transparent);
+        QPainter layer(&m_still);
+        f.paintStill(layer, square());
+        m_stillKey = key;
+    }
+    return m_still;
+}
+
+const QPixmap& StyledProgressRing::rippleLayer(const HeroRingFrame& f)
+{
+    const qreal dpr = devicePixelRatioF();
+    const StillKey key{QString(), 0, f.color.rgba(), false, size(), dpr};
+    if (!(key == m_rippleKey)) {
+        m_ripples.clear();
+        m_ripples.resize(kRippleSteps + 1);
+        m_rippleKey = key;
+    }
+    // Steps of half a pixel of the ripple's radius.
+    const int step = std::clamp(int(std::lround(f.phase * kRippleSteps)), 0, kRippleSteps);
+    QPixmap& picture = m_ripples[step];
+    if (picture.isNull()) {
+        picture = QPixmap((QSizeF(size()) * dpr).toSize());
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter layer(&picture);
+        HeroRingFrame::paintRippleRing(layer, square(), qreal(step) / kRippleSteps, withAlpha(f.color, 0.4));
+    }
+    return picture;
+}
+
+QRegion StyledProgressRing::movingRegion(qreal phase) const
+{
+    HeroRingFrame f = frame();
+    f.phase = phase;
+    const QRectF disc = f.discRect(square());
+    if (f.style == u"liquid") {
+        // The waves rise 3.2 above their level; the disc's border is drawn again over them.
+        const qreal level = disc.top() + disc.height() * (1 - f.value) - 5;
+        return QRectF(disc.left() - 1, std::max(disc.top() - 1, level), disc.width() + 2,
+            disc.bottom() + 1 - std::max(disc.top() - 1, level))
+            .toAlignedRect();
+    }
+    // The ripple, the satellites and the spark each run in a band round the disc (in the ring's
+    // units: the ripple's width about its radius, the satellites from 62 out, the spark's glow
+    // from 54 to 66): only that band is drawn again.
+    const qreal scale = square().width() / HeroRingFrame::kSide;
+    const QPointF c = disc.center();
+    if (f.style == u"pulse") {
+        const qreal radius = (HeroRingFrame::kSide / 2 - 1) * (1 + 0.14 * f.phase) * scale;
+        return annulusRegion(c, radius - 3 * scale, radius + 3 * scale, rect());
+    }
+    if (f.style == u"orbital")
+        return annulusRegion(c, 62 * scale, HeroRingFrame::kSide / 2 * scale + HeroRingFrame::kBleed, rect());
+    if (f.style == u"neon")
+        return annulusRegion(c, 53 * scale, 67 * scale, rect());
+    return {};
 }
 
 void StyledProgressRing::resizeEvent(QResizeEvent* event)

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -32,8 +36,17 @@ struct HeroRingFrame
     // The centre disc inside `square` (inset 13, 16 for the gauge).
     QRectF discRect(const QRectF& square) const;
     // Everything under the centre content: the pulse ripple, the ring, the disc with its shadows and
-    // border, and the liquid clipped to the disc.
+    // border, and the liquid clipped to the disc. It is the three layers below, in their order.
     void paintUnder(QPainter& painter, const QRectF& square) const;
+    // The pulse's ripple (nothing for the other looks), under the ring.
+    void paintRipple(QPainter& painter, const QRectF& square) const;
+    // The ripple at a phase in a colour of its own.
+    static void paintRippleRing(QPainter& painter, const QRectF& square, qreal phase, const QColor& colour);
+    // What stays still while the phase runs: the ring and the disc with its shadows, and the disc's
+    // border unless the liquid comes over the disc.
+    void paintStill(QPainter& painter, const QRectF& square) const;
+    // The liquid clipped to the disc and the border over its edge (nothing for the other looks).
+    void paintLiquid(QPainter& painter, const QRectF& square) const;
     // The overlays over it: the cockpit bezel and the turning satellites or spark.
     void paintOver(QPainter& painter, const QRectF& square) const;
 };
@@ -58,7 +71,7 @@ public:
     // One 40 ms step (what the ticker calls).
     void step();
     // The part of the owner a step repaints (all of it when none is given).
-    void setDirtyRect(std::function<QRect()> dirty) { m_dirty = std::move(dirty); }
+    void setDirtyRegion(std::function<QRegion()> dirty) { m_dirty = std::move(dirty); }
 
 signals:
     void changed(qreal value);
@@ -72,7 +85,7 @@ private:
     std::chrono::milliseconds m_period{1400};
     qreal m_value = 0;
     bool m_ticking = false;
-    std::function<QRect()> m_dirty;
+    std::function<QRegion()> m_dirty;
 };
 
 // The dashboard hero: a ring of one of eight looks round a centre disc holding the caller's content.
@@ -94,6 +107,10 @@ public:
     const HeroRingPhase& phase() const { return *m_phase; }
     HeroRingFrame frame() const;
     QRectF square() const;
+    // Where the moving parts are at a phase: the band round the disc for the looks that move round
+    // it, the liquid's part of the disc for the liquid (nothing for the still looks). A step repaints
+    // that of the new phase and of the last, so the centre content is left alone where it can be.
+    QRegion movingRegion(qreal phase) const;
 
     QSize sizeHint() const override;
 
@@ -103,12 +120,34 @@ protected:
 
 private:
     void placeCentre();
+    // What a picture of the ring was drawn for.
+    struct StillKey
+    {
+        QString style;
+        qreal value = -1;
+        QRgb color = 0;
+        bool light = false;
+        QSize size;
+        qreal dpr = 0;
+        bool operator==(const StillKey&) const = default;
+    };
+    static constexpr int kRippleSteps = 18;
+
+    // The still layer, drawn again only when what it shows changes.
+    const QPixmap& stillLayer(const HeroRingFrame& frame);
+    // The pulse's ripple at full strength at the frame's step of growth.
+    const QPixmap& rippleLayer(const HeroRingFrame& frame);
 
     QString m_style;
     qreal m_value = 0;
     QColor m_color;
     HeroRingPhase* m_phase;
     QPointer<QWidget> m_centre;
+    QPixmap m_still;
+    StillKey m_stillKey;
+    QList<QPixmap> m_ripples;
+    StillKey m_rippleKey;
+    QRegion m_lastBand;
 };
 
 } // namespace orvex

@@ -6,6 +6,7 @@
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/boxed_field.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
@@ -98,12 +99,12 @@ AddPppoeUserScreen::AddPppoeUserScreen(
     m_phone->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addWidget(m_phone);
-    form->addWidget(wrappedTextLabel(translate("user_note_label"), 12, 700, c.secondaryText));
-    m_note = new QPlainTextEdit;
-    m_note->setPlaceholderText(translate("user_note_placeholder"));
-    m_note->setFont(appFont(13));
-    m_note->setFixedHeight(QFontMetrics(appFont(13)).lineSpacing() * 3 + 20);
-    form->addWidget(m_note);
+    // The kit's rounded box, three lines high.
+    auto* noteField = new BoxedTextField(translate("user_note_label"), Icon::edit, 3);
+    noteField->setObjectName(u"addUserNote"_s);
+    noteField->setHint(translate("user_note_placeholder"));
+    m_note = noteField->textEdit();
+    form->addWidget(noteField);
 
     m_locationRow = new LocationPickerRow;
     m_locationRow->setObjectName(u"addUserLocation"_s);

@@ -7,6 +7,7 @@
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/box_shadow.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/easing.h"
 #include "app/kit/guide_tour.h"
@@ -34,6 +35,36 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
+
+// The pull-to-refresh mark over the top of the list: a spinner on a raised disc of the card's
+// colour, so that it reads as floating over the first card rather than drawn into it.
+class RefreshDisc final : public QWidget
+{
+public:
+    explicit RefreshDisc(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(44, 44);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* spinner = new CircularSpinner(22, 2.4, this);
+        spinner->setGeometry(QRect(QPoint(11, 11), QSize(22, 22)));
+        repaintOnThemeChange(this);
+    }
+    QSize sizeHint() const override { return {44, 44}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppColors& c = appColors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF disc(4, 3, 36, 36);
+        paintBoxShadows(
+            p, disc, 18, {BoxShadow{style::withAlpha(Qt::black, c.light ? 0.16 : 0.45), QPointF(0, 1), 4, 0}});
+        p.setPen(QPen(c.border, 1));
+        p.setBrush(c.card);
+        p.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
 
 QColor onlineGreen()
 {
@@ -282,7 +313,7 @@ ResellerTabPage::ResellerTabPage(AppController& controller, QWidget* parent)
     m_ring->setParent(this);
     new GuideAnchor(u"dash.ring"_s, m_ring);
     installScreenTours(this, &controller, {dashboardTour()});
-    m_refreshing = new CircularSpinner(26, 2.6, this);
+    m_refreshing = new RefreshDisc(this);
     m_refreshing->setObjectName(u"dashboardRefreshing"_s);
     m_refreshing->hide();
     connect(&controller, &AppController::changed, this, [this](const AppState& previous, const AppState& next) {
@@ -320,7 +351,7 @@ void ResellerTabPage::resizeEvent(QResizeEvent* event)
 void ResellerTabPage::placeRefreshSpinner()
 {
     const QSize size = m_refreshing->sizeHint();
-    m_refreshing->setGeometry(QRect(QPoint((width() - size.width()) / 2, 10), size));
+    m_refreshing->setGeometry(QRect(QPoint((width() - size.width()) / 2, 12), size));
     m_refreshing->raise();
 }
 

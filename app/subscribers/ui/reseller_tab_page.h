@@ -114,7 +114,7 @@ private:
     std::optional<ResellerDashboard> m_shown;
     QPointer<QWidget> m_body;
     DashboardHeroRing* m_ring = nullptr;
-    CircularSpinner* m_refreshing = nullptr;
+    QWidget* m_refreshing = nullptr; // a disc holding a spinner
 };
 
 } // namespace orvex

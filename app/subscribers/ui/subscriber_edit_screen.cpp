@@ -6,6 +6,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/boxed_field.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/date_time_wheel_picker.h"
@@ -174,11 +175,11 @@ void SubscriberEditScreen::buildForm()
     m_phone->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     body->addWidget(m_phone);
-    body->addWidget(wrappedTextLabel(translate("user_note_label"), 12, 700, appColors().secondaryText));
-    m_note = new QPlainTextEdit;
-    m_note->setPlaceholderText(translate("user_note_placeholder"));
-    m_note->setFixedHeight(QFontMetrics(appFont(13)).lineSpacing() * 3 + 20);
-    m_note->setFont(appFont(13));
+    // The kit's rounded box, three lines high.
+    auto* note = new BoxedTextField(translate("user_note_label"), Icon::edit, 3);
+    note->setObjectName(u"noteField"_s);
+    note->setHint(translate("user_note_placeholder"));
+    m_note = note->textEdit();
     connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
         if (m_note->toPlainText().size() > 1000) {
             QString cut = m_note->toPlainText().left(1000);
@@ -186,7 +187,7 @@ void SubscriberEditScreen::buildForm()
             m_note->moveCursor(QTextCursor::End);
         }
     });
-    body->addWidget(m_note);
+    body->addWidget(note);
 
     column->addWidget(section(translate("subscription_section"), body));
     body->addWidget(wrappedTextLabel(translate("profile_label"), 12, 700, appColors().secondaryText));
