@@ -104,9 +104,25 @@ QCoro::Task<> AnnouncementFeed::dismiss(qint64 id)
     co_await dismissing;
 }
 
+StartupReader announcementStartupReader()
+{
+    return StartupReader{QByteArray(AnnouncementFeed::kSessionPartName), QString(storekeys::announcementCache),
+        [](const std::optional<QString>& text) -> std::any {
+            if (std::optional<AnnouncementBoard> board = announcementBoardOf(text))
+                return std::move(*board);
+            return {};
+        }};
+}
+
 void registerAdminSession(SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs)
 {
-    registry.keep(std::make_shared<AnnouncementFeed>(session, std::move(prefs)));
+    auto feed = std::make_shared<AnnouncementFeed>(session, std::move(prefs));
+    registry.addStartupRestore(
+        QByteArray(AnnouncementFeed::kSessionPartName), [part = feed.get()](const std::any& value) {
+            if (const auto* board = std::any_cast<AnnouncementBoard>(&value))
+                part->restore(*board);
+        });
+    registry.keep(std::move(feed));
     registry.addSignOutKeys({QString(storekeys::announcementCache)});
 }
 

@@ -16,6 +16,7 @@ namespace orvex {
 class PrefsStore;
 class SessionContext;
 class SessionRegistry;
+struct StartupReader;
 
 namespace storekeys {
 // The announcements of each system as last fetched (without the fetch times).
@@ -65,8 +66,11 @@ private:
     int m_generation = 0;
 };
 
-// The admin area's part of the session: its announcement feed, and the cache key it forgets at
-// sign-out.
+// The stored board, parsed at start-up for the feed, which takes it when the session starts.
+StartupReader announcementStartupReader();
+
+// The admin area's part of the session: its announcement feed, the board it takes from start-up,
+// and the cache key it forgets at sign-out.
 void registerAdminSession(SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs);
 
 } // namespace orvex

@@ -11,8 +11,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <any>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvex {
 
@@ -33,6 +35,16 @@ struct OutboxKind
     // A glyph of the kit's icon font (a member of `Icon`); 0: the queue's own.
     char16_t icon = 0;
     Tone tone = Tone::neutral;
+};
+
+// What an area reads at start-up: its stored text, read with the store and parsed in the start-up
+// worker before any session exists, then handed to the part the area keeps for the session.
+struct StartupReader
+{
+    QByteArray name; // the part that takes the value (its kSessionPartName)
+    QString key; // the preference key of the text
+    // Pure, run in a worker; an empty value: nothing to hand on.
+    std::function<std::any(const std::optional<QString>& text)> parse;
 };
 
 // What the areas hand the session: the kinds of their queued operations, the preference keys
@@ -63,6 +75,18 @@ public:
     const OutboxKind* outboxKind(const QString& kind) const;
     const QList<OutboxKind>& outboxKinds() const { return m_outboxKinds; }
 
+    // What the part named `name` does with the value its start-up reader parsed.
+    void addStartupRestore(const QByteArray& name, std::function<void(const std::any& value)> restore)
+    {
+        m_startupRestores.insert(name, std::move(restore));
+    }
+    // Hands a parsed start-up value to its part; nothing when no part takes it.
+    void restoreStartup(const QByteArray& name, const std::any& value) const
+    {
+        if (const auto found = m_startupRestores.constFind(name); found != m_startupRestores.cend() && *found)
+            (*found)(value);
+    }
+
     void addSignOutKeys(const QStringList& keys);
     const QStringList& signOutKeys() const { return m_signOutKeys; }
 
@@ -71,6 +95,7 @@ private:
     QStringList m_signOutKeys;
     QHash<QByteArray, std::shared_ptr<void>> m_parts;
     QList<std::function<void()>> m_sessionStarts;
+    QHash<QByteArray, std::function<void(const std::any&)>> m_startupRestores;
 };
 
 } // namespace orvex

@@ -5,7 +5,6 @@
 #include "app/platform/host_bridge.h"
 #include "app/session/tab_rules.h"
 
-#include "app/admin/announcement_feed.h"
 #include "app/base/clock.h"
 #include "app/base/deployment.h"
 #include "app/base/enums.h"
@@ -147,7 +146,6 @@ void AppController::start()
     std::optional<ResellerDashboard> dashboard;
     QMap<QString, SubscriberView> views;
     std::optional<SessionUser> user;
-    std::optional<AnnouncementBoard> announcements;
     AppSettings appSettings;
     if (m_startup) {
         settings = m_startup->settings;
@@ -155,7 +153,6 @@ void AppController::start()
         dashboard = m_startup->resellerDashboard;
         views = m_startup->subscriberViews;
         user = m_startup->user;
-        announcements = m_startup->announcements;
         appSettings = m_startup->appSettings;
     } else {
         settings = m_store->loadSettings();
@@ -163,7 +160,6 @@ void AppController::start()
         debts = readDebtsCache(*m_store->prefs(), settings.routerId, user ? user->id : QString());
         dashboard = readResellerCache(*m_store->prefs(), settings.routerId);
         views = m_store->readPppCache(settings.routerId);
-        announcements = readAnnouncementCache(*m_store->prefs());
         appSettings = m_store->readAppSettings();
     }
 
@@ -184,8 +180,17 @@ void AppController::start()
     if (!settings.routerId.isEmpty())
         routers.append(RouterEntry{settings.routerId, routerName, QString()});
 
-    if (AnnouncementFeed* feed = m_registry.part<AnnouncementFeed>(); feed && announcements)
-        feed->restore(*announcements);
+    // What the areas' start-up readers brought goes to their parts.
+    if (m_startup) {
+        for (auto it = m_startup->areaValues.cbegin(); it != m_startup->areaValues.cend(); ++it)
+            m_registry.restoreStartup(it.key(), it.value());
+    } else {
+        for (const StartupReader& reader : startupReaders()) {
+            const std::any value = reader.parse(m_store->text(reader.key));
+            if (value.has_value())
+                m_registry.restoreStartup(reader.name, value);
+        }
+    }
     update([&](AppState& s) {
         s.token = settings.token;
         if (user)

@@ -5,6 +5,7 @@
 #include "app/debts/debt_outbox.h"
 #include "app/devices/device_alerts.h"
 #include "app/maps/located_subscribers.h"
+#include "app/net/session_registry.h"
 #include "app/subscribers/subscribers_notifier.h"
 
 namespace orvex {
@@ -18,6 +19,12 @@ void registerSessionAreas(
     registerDevicesSession(registry, session);
     registerDataSession(registry, session, hosts.whatsAppTemplates);
     registerAdminSession(registry, session, std::move(prefs));
+}
+
+const QList<StartupReader>& startupReaders()
+{
+    static const QList<StartupReader> readers{announcementStartupReader()};
+    return readers;
 }
 
 } // namespace orvex

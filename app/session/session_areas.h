@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <memory>
 
 namespace orvex {
@@ -8,6 +10,7 @@ class LocatedHost;
 class PrefsStore;
 class SessionContext;
 class SessionRegistry;
+struct StartupReader;
 class SubscribersHost;
 class WhatsAppTemplatesHost;
 
@@ -24,5 +27,8 @@ struct SessionHosts
 // keys, the state it keeps for the session), one line per area.
 void registerSessionAreas(
     SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs, SessionHosts hosts = {});
+
+// The areas' start-up readers, one line per area that reads something at start-up.
+const QList<StartupReader>& startupReaders();
 
 } // namespace orvex

@@ -1,8 +1,9 @@
 #include "app/session/startup_state.h"
 
-#include "app/admin/announcement_feed.h"
 #include "app/debts/debts_cache.h"
+#include "app/net/session_registry.h"
 #include "app/session/local_store.h"
+#include "app/session/session_areas.h"
 #include "app/subscribers/subscribers_cache.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -82,9 +83,12 @@ StartupState parseStartupState(const StartupCacheStrings& s)
             }
         }
     }
-    const JsonObject announcements = decodeCacheMap(s.announcements, arena);
-    if (!announcements.empty())
-        out.announcements = guarded<AnnouncementBoard>([&] { return AnnouncementBoard::fromJson(announcements); });
+    const QList<StartupReader>& readers = startupReaders();
+    for (qsizetype i = 0; i < readers.size() && i < s.areaTexts.size(); ++i) {
+        std::optional<std::any> value = guarded<std::any>([&] { return readers[i].parse(s.areaTexts[i]); });
+        if (value && value->has_value())
+            out.areaValues.insert(readers[i].name, std::move(*value));
+    }
     const JsonObject appSettings = decodeCacheMap(s.appSettings, arena);
     if (!appSettings.empty())
         out.appSettings
@@ -98,7 +102,8 @@ StartupCacheStrings readStartupCacheStrings(const LocalStore& store)
     s.settings = store.loadSettings();
     s.routerId = s.settings.routerId;
     s.user = store.text(QString(storekeys::userCache));
-    s.announcements = store.text(QString(storekeys::announcementCache));
+    for (const StartupReader& reader : startupReaders())
+        s.areaTexts.append(store.text(reader.key));
     s.appSettings = store.text(QString(storekeys::appSettings));
     return s;
 }

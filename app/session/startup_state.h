@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/admin/announcement.h"
 #include "app/base/json.h"
 #include "app/debts/debts_snapshot.h"
 #include "app/net/session_user.h"
@@ -10,11 +9,15 @@
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <any>
 #include <memory>
 #include <optional>
 
@@ -32,8 +35,9 @@ struct StartupCacheStrings
     std::optional<QString> reseller;
     std::optional<QString> ppp;
     std::optional<QString> user;
-    std::optional<QString> announcements;
     std::optional<QString> appSettings;
+    // The texts of the areas' start-up readers, in the order of `startupReaders()`.
+    QList<std::optional<QString>> areaTexts;
 };
 
 // What the last run left behind, parsed once at start-up and handed to the controller.
@@ -44,8 +48,15 @@ struct StartupState
     std::optional<ResellerDashboard> resellerDashboard;
     QMap<QString, SubscriberView> subscriberViews;
     std::optional<SessionUser> user;
-    std::optional<AnnouncementBoard> announcements;
     AppSettings appSettings;
+    // What the areas' start-up readers parsed, by the name of the part that takes it.
+    QHash<QByteArray, std::any> areaValues;
+    // The value parsed for the part `name`; none when its reader found nothing.
+    template <typename T> const T* areaValue(const char* name) const
+    {
+        const auto found = areaValues.constFind(QByteArray(name));
+        return found == areaValues.cend() ? nullptr : std::any_cast<T>(&*found);
+    }
     // The router's large caches were not read at start-up: the controller reads them later.
     bool routerCachesPending = false;
 };

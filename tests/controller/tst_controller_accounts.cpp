@@ -70,7 +70,7 @@ struct SignedIn
         startup->settings.language = u"en"_s;
         startup->user = user(u"15"_s, u"admin"_s);
         startup->debts = DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object());
-        startup->announcements = board();
+        startup->areaValues.insert(QByteArray(AnnouncementFeed::kSessionPartName), board());
         f.store->saveToken(u"tok-a"_s);
         AppController::Options options;
         options.probe = f.probe.probe();

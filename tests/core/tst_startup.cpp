@@ -1,6 +1,9 @@
+#include "app/admin/announcement_feed.h"
 #include "app/debts/debts_cache.h"
+#include "app/net/session_registry.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
+#include "app/session/session_areas.h"
 #include "app/session/startup_providers.h"
 #include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
@@ -16,6 +19,21 @@ std::optional<QString> json(const char* text)
 {
     return QString::fromUtf8(text).replace(QLatin1Char('\''), QLatin1Char('"'));
 }
+
+// The text the start-up reader of the part `name` reads.
+void setAreaText(StartupCacheStrings& in, const char* name, std::optional<QString> text)
+{
+    const QList<StartupReader>& readers = startupReaders();
+    in.areaTexts.resize(readers.size());
+    for (qsizetype i = 0; i < readers.size(); ++i)
+        if (readers[i].name == name)
+            in.areaTexts[i] = text;
+}
+
+const AnnouncementBoard* boardOf(const StartupState& s)
+{
+    return s.areaValue<AnnouncementBoard>(AnnouncementFeed::kSessionPartName);
+}
 } // namespace
 
 // Start-up restores the last run from the caches: only the stored router's entries, each cache on
@@ -29,7 +47,7 @@ private slots:
         const StartupState s
             = parseStartupState(StartupCacheStrings{QString(), defaultSettings(), {}, {}, {}, {}, {}, {}});
         QCOMPARE(s.settings, defaultSettings());
-        QVERIFY(!s.debts && !s.resellerDashboard && !s.user && !s.announcements);
+        QVERIFY(!s.debts && !s.resellerDashboard && !s.user && s.areaValues.isEmpty());
         QVERIFY(s.subscriberViews.isEmpty());
         QCOMPARE(s.appSettings, AppSettings{});
         QCOMPARE(defaultStartupState().get(), defaultStartupState().get());
@@ -45,7 +63,7 @@ private slots:
         in.reseller = json("{'7':{'router':{'name':'R7'}}}");
         in.ppp = json("{'7':{'users':{'view':'users','total':3},'online':5,'expired':{'users':'bad'}}}");
         in.user = json("{'id':3,'role':'admin'}");
-        in.announcements = json("{'orvex':[{'id':1}]}");
+        setAreaText(in, AnnouncementFeed::kSessionPartName, json("{'orvex':[{'id':1}]}"));
         in.appSettings = json("{'hero_style':'pulse'}");
         const StartupState s = parseStartupState(in);
         QCOMPARE(s.debts->router.name, QStringLiteral("Seven"));
@@ -54,20 +72,20 @@ private slots:
         QCOMPARE(s.subscriberViews.keys(), (QStringList{QStringLiteral("expired"), QStringLiteral("users")}));
         QCOMPARE(s.subscriberViews.value(QStringLiteral("users")).total, 3);
         QCOMPARE(s.user->id, QStringLiteral("3"));
-        QCOMPARE(s.announcements->items.value(QStringLiteral("orvex")).size(), 1);
+        QCOMPARE(boardOf(s)->items.value(QStringLiteral("orvex")).size(), 1);
         QCOMPARE(s.appSettings.chartStyle, QStringLiteral("ecg"));
 
         // One corrupt cache leaves the others.
         in.debts = json("{'7':{'debts':'not a list'}}"); // no account below: the bare entry
         in.user = json("[]");
-        in.announcements = json("{'orvex':[1]}");
+        setAreaText(in, AnnouncementFeed::kSessionPartName, json("{'orvex':[1]}"));
         in.appSettings = json("   ");
         const StartupState broken = parseStartupState(in);
         QVERIFY(!broken.debts);
         QVERIFY(broken.resellerDashboard);
         QCOMPARE(broken.subscriberViews.size(), 2);
         QVERIFY(!broken.user);
-        QVERIFY(!broken.announcements);
+        QVERIFY(!boardOf(broken));
         QCOMPARE(broken.appSettings, AppSettings{});
 
         in.routerId.clear();

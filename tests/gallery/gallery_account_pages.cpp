@@ -139,8 +139,10 @@ QWidget* announcementsPage()
     board.items.insert(u"earthlink"_s, items);
     saveAnnouncementCache(*store->prefs(), board);
     // A gallery session starts from its start-up state, as the program does from its worker.
-    AppController* controller = galleryController(
-        page, store, galleryUser(u"admin"_s), {}, [board](StartupState& startup) { startup.announcements = board; });
+    AppController* controller
+        = galleryController(page, store, galleryUser(u"admin"_s), {}, [board](StartupState& startup) {
+              startup.areaValues.insert(QByteArray(AnnouncementFeed::kSessionPartName), board);
+          });
     layout->addWidget(new AnnouncementBanner(*controller, u"earthlink"_s, 12));
     return page;
 }
