@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -567,7 +568,8 @@ json::object historyJson(const SampleDevice& d, qint64 now)
     return data;
 }
 
-Reply deviceStatus(const Call& call)
+// The device a reading names by "id", or the refusal to answer with.
+std::variant<const SampleDevice*, Reply> readDevice(const Call& call)
 {
     if (auto refused = refuseDevices(call))
         return *refused;
@@ -577,6 +579,15 @@ Reply deviceStatus(const Call& call)
     const SampleDevice* d = networkOf(call).device(id);
     if (!d)
         return Reply::notFound(u"No such device."_s);
+    return d;
+}
+
+Reply deviceStatus(const Call& call)
+{
+    const auto found = readDevice(call);
+    if (const Reply* refused = std::get_if<Reply>(&found))
+        return *refused;
+    const SampleDevice* d = std::get<const SampleDevice*>(found);
     const qint64 now = call.world.now().toSecsSinceEpoch();
     if (call.text(u"mode").trimmed() == u"status")
         return Reply::success(testedStatusJson(*d, now));
@@ -585,15 +596,10 @@ Reply deviceStatus(const Call& call)
 
 Reply deviceHistory(const Call& call)
 {
-    if (auto refused = refuseDevices(call))
+    const auto found = readDevice(call);
+    if (const Reply* refused = std::get_if<Reply>(&found))
         return *refused;
-    const QString id = call.text(u"id").trimmed();
-    if (id.isEmpty())
-        return Reply::missingField(u"id"_s);
-    const SampleDevice* d = networkOf(call).device(id);
-    if (!d)
-        return Reply::notFound(u"No such device."_s);
-    return Reply::success(historyJson(*d, call.world.now().toSecsSinceEpoch()));
+    return Reply::success(historyJson(*std::get<const SampleDevice*>(found), call.world.now().toSecsSinceEpoch()));
 }
 
 Reply muteDevice(const Call& call)

@@ -5,10 +5,10 @@
 #include "app/base/detach.h"
 #include "app/base/json_read.h"
 #include "app/devices/device_image_diagnostics.h"
-#include "app/session/session_api.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/signed_in_session.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -40,15 +40,6 @@ MonitoredDevice ubnt(const QString& id = u"7"_s)
     d.type = u"UBNT"_s;
     d.ipAddress = u"10.0.0.7"_s;
     return d;
-}
-
-std::shared_ptr<BackendClient> signedInClient(const QString& baseUrl)
-{
-    auto signIn
-        = SessionApi(BackendClient::configure(baseUrl, [] { return QString(); })).signIn(u"manager"_s, u"manager123"_s);
-    const auto result = QCoro::waitFor(std::move(signIn));
-    const QString token = result.isSuccess() ? result.value().token : QString();
-    return BackendClient::configure(baseUrl, [token] { return token; });
 }
 
 QString valueOf(const DeviceImageDiagnosticsState& state, const QString& label)
@@ -194,7 +185,8 @@ private slots:
         ScaledClock clock(100);
         sample::SampleBackend sample({});
         QVERIFY(sample.start() != 0);
-        const std::shared_ptr<BackendClient> client = signedInClient(sample.baseUrl());
+        const std::shared_ptr<BackendClient> client
+            = signedInSession(sample.baseUrl(), u"manager"_s, u"manager123"_s).client;
 
         // A switch read fresh: its model, "not cached".
         MonitoredDevice core = ubnt(u"21"_s);

@@ -13,10 +13,10 @@
 #include "app/devices/ui/device_pieces.h"
 #include "app/devices/ui/switch_ports_sheet.h"
 #include "app/kit/app_theme.h"
-#include "app/session/session_api.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,15 +43,6 @@ SwitchPort port(const QString& state, qint64 speed = 0, const QString& duplex = 
     p.duplex = duplex;
     p.errors = errors;
     return p;
-}
-
-std::shared_ptr<BackendClient> signedInClient(const QString& baseUrl)
-{
-    auto signIn
-        = SessionApi(BackendClient::configure(baseUrl, [] { return QString(); })).signIn(u"manager"_s, u"manager123"_s);
-    const auto result = QCoro::waitFor(std::move(signIn));
-    const QString token = result.isSuccess() ? result.value().token : QString();
-    return BackendClient::configure(baseUrl, [token] { return token; });
 }
 
 QStringList labelTexts(const QWidget* root, const QString& name)
@@ -314,7 +305,8 @@ private slots:
         ScaledClock clock(100);
         sample::SampleBackend sample({});
         QVERIFY(sample.start() != 0);
-        const std::shared_ptr<BackendClient> client = signedInClient(sample.baseUrl());
+        const std::shared_ptr<BackendClient> client
+            = signedInSession(sample.baseUrl(), u"manager"_s, u"manager123"_s).client;
         DevicesScreenState state([client] { return client; });
         auto* dialog
             = new ConnectedClientsDialog(u"Sector North 5G"_s, u"11"_s, std::nullopt, deviceWatchHooks(&state));
@@ -435,7 +427,8 @@ private slots:
         ScaledClock clock(100);
         sample::SampleBackend sample({});
         QVERIFY(sample.start() != 0);
-        const std::shared_ptr<BackendClient> client = signedInClient(sample.baseUrl());
+        const std::shared_ptr<BackendClient> client
+            = signedInSession(sample.baseUrl(), u"manager"_s, u"manager123"_s).client;
         MonitoredDevice south;
         south.id = u"13"_s; // flapping: more outages than the sheet lists
         south.name = u"Sector South"_s;

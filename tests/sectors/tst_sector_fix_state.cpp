@@ -9,6 +9,7 @@
 #include "app/sectors/sector_fix_state.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/stepped_clock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -22,24 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kPath = u"orvex-api/devices/sector_fix.php"_s;
-
-// "now" moves only when the test says; the timers never fire by themselves (the test drives the
-// ticks) or fire a hundred times faster than logical time.
-class SteppedClock final : public Clock
-{
-public:
-    explicit SteppedClock(bool timersRun = false) : m_timersRun(timersRun) { }
-    QDateTime now() const override { return m_now; }
-    std::chrono::milliseconds realDuration(std::chrono::milliseconds logical) const override
-    {
-        return m_timersRun ? std::max(std::chrono::milliseconds(1), logical / 100) : std::chrono::hours(1);
-    }
-    void advance(std::chrono::milliseconds by) { m_now = m_now.addMSecs(by.count()); }
-
-private:
-    bool m_timersRun;
-    QDateTime m_now = QDateTime(QDate(2026, 12, 1), QTime(12, 0));
-};
 
 QString actionOf(const RecordedRequest& r)
 {

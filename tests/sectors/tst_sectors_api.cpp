@@ -3,10 +3,10 @@
 // live readings, the jobs stage by stage, and the refusals.
 
 #include "app/sectors/sectors_api.h"
-#include "app/session/session_api.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/signed_in_session.h"
 
 #include <QTest>
 
@@ -19,14 +19,6 @@ namespace {
 template <typename T> ApiResult<T> wait(QCoro::Task<ApiResult<T>>&& task)
 {
     return QCoro::waitFor(std::move(task));
-}
-
-std::shared_ptr<BackendClient> signedInClient(const QString& baseUrl, const QString& user, const QString& password)
-{
-    auto signIn = SessionApi(BackendClient::configure(baseUrl, [] { return QString(); })).signIn(user, password);
-    const auto result = QCoro::waitFor(std::move(signIn));
-    const QString token = result.isSuccess() ? result.value().token : QString();
-    return BackendClient::configure(baseUrl, [token] { return token; });
 }
 
 const SectorFixEntry* entryOf(const SectorsPage& page, const QString& id)
@@ -52,6 +44,25 @@ QStringList followToEnd(const SectorsApi& api, const QString& jobId, SectorFixJo
     }
     return steps;
 }
+
+// The sample backend on a clock the test moves, and a manager signed in at it.
+struct SampleSectors
+{
+    SampleSectors()
+    {
+        options.clock = [this] { return now; };
+        sample = std::make_unique<sample::SampleBackend>(options);
+        if (sample->start() == 0)
+            qFatal("the sample backend does not listen");
+        api = SectorsApi(signedInSession(sample->baseUrl(), u"manager"_s, u"manager123"_s).client);
+    }
+
+    ScaledClock clock{100};
+    QDateTime now = QDateTime(QDate(2026, 12, 1), QTime(12, 0));
+    sample::SampleBackend::Options options;
+    std::unique_ptr<sample::SampleBackend> sample;
+    SectorsApi api{nullptr};
+};
 
 } // namespace
 
@@ -130,13 +141,9 @@ private slots:
 
     void sampleSectorsAndTheirRead()
     {
-        ScaledClock clock(100);
-        QDateTime now = QDateTime(QDate(2026, 12, 1), QTime(12, 0));
-        sample::SampleBackend::Options options;
-        options.clock = [&now] { return now; };
-        sample::SampleBackend sample(options);
-        QVERIFY(sample.start() != 0);
-        const SectorsApi api(signedInClient(sample.baseUrl(), u"manager"_s, u"manager123"_s));
+        SampleSectors f;
+        QDateTime& now = f.now;
+        const SectorsApi& api = f.api;
 
         const SectorsPage first = wait(api.sectors(u"en"_s)).value();
         QVERIFY(first.sectors.size() >= 6);
@@ -193,13 +200,8 @@ private slots:
 
     void sampleJobsStepThroughTheirStages()
     {
-        ScaledClock clock(100);
-        QDateTime now = QDateTime(QDate(2026, 12, 1), QTime(12, 0));
-        sample::SampleBackend::Options options;
-        options.clock = [&now] { return now; };
-        sample::SampleBackend sample(options);
-        QVERIFY(sample.start() != 0);
-        const SectorsApi api(signedInClient(sample.baseUrl(), u"manager"_s, u"manager123"_s));
+        SampleSectors f;
+        const SectorsApi& api = f.api;
 
         // A fix that drops the clients: 3 of 5 come back.
         const QString fixJob = wait(api.fix(u"42"_s, u"en"_s, {u"width"_s}, true, 0, u"ath0"_s, 0)).value();
@@ -250,7 +252,7 @@ private slots:
         ScaledClock clock(100);
         sample::SampleBackend sample(sample::SampleBackend::Options{});
         QVERIFY(sample.start() != 0);
-        const SectorsApi collector(signedInClient(sample.baseUrl(), u"collector"_s, u"collector123"_s));
+        const SectorsApi collector(signedInSession(sample.baseUrl(), u"collector"_s, u"collector123"_s).client);
         QCOMPARE(wait(collector.sectors(u"en"_s)).error().code, 403);
         QCOMPARE(wait(collector.overview(u"en"_s)).error().code, 403);
         QCOMPARE(wait(collector.fix(u"11"_s, u"en"_s, {u"txpower"_s}, false, 0, QString(), 0)).error().code, 403);

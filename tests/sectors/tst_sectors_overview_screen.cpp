@@ -3,12 +3,16 @@
 // collector meets.
 
 #include "app/base/texts.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/area_registry.h"
+#include "app/kit/placeholder_page.h"
 #include "app/net/backend_client.h"
 #include "app/sectors/sectors_overview_state.h"
 #include "app/sectors/ui/sectors_overview_screen.h"
-#include "app/session/session_api.h"
+#include "app/sectors/ui/sectors_registration.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,14 +24,6 @@ using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::shared_ptr<BackendClient> signedInClient(const QString& baseUrl, const QString& user, const QString& password)
-{
-    auto signIn = SessionApi(BackendClient::configure(baseUrl, [] { return QString(); })).signIn(user, password);
-    const auto result = QCoro::waitFor(std::move(signIn));
-    const QString token = result.isSuccess() ? result.value().token : QString();
-    return BackendClient::configure(baseUrl, [token] { return token; });
-}
 
 // The state's own clock: its ticker never fires, so the test decides when the list is read.
 class HeldClock final : public Clock
@@ -43,19 +39,22 @@ struct Screen
     {
         LanguageScope::current().setCode(u"en"_s);
         QVERIFY(sample.start() != 0);
-        client = signedInClient(sample.baseUrl(), user, password);
+        client = signedInSession(sample.baseUrl(), user, password).client;
         auto* state = new SectorsOverviewState(
             [this] { return client; }, [] { return LanguageScope::current().code(); }, collector, held);
-        screen = std::make_unique<SectorsOverviewScreen>(state);
-        screen->resize(420, 860);
-        screen->show();
+        screen = new SectorsOverviewScreen(state);
+        navigator.setHome(screen);
+        navigator.resize(420, 860);
+        navigator.show();
+        setRootNavigator(&navigator);
     }
+    ~Screen() { setRootNavigator(nullptr); }
     QStringList shownNames() const
     {
         QApplication::processEvents(); // new rows show on the next turn
         QStringList out;
         for (QLabel* label : screen->findChildren<QLabel*>())
-            if (label->objectName().startsWith(u"sf-name-"_s) && label->isVisibleTo(screen.get()))
+            if (label->objectName().startsWith(u"sf-name-"_s) && label->isVisibleTo(screen))
                 out.append(label->objectName().mid(8));
         out.sort();
         return out;
@@ -72,7 +71,8 @@ struct Screen
     HeldClock held;
     sample::SampleBackend sample{sample::SampleBackend::Options{}};
     std::shared_ptr<BackendClient> client;
-    std::unique_ptr<SectorsOverviewScreen> screen;
+    AppNavigator navigator;
+    SectorsOverviewScreen* screen = nullptr;
 };
 
 } // namespace
@@ -114,6 +114,39 @@ private slots:
         QCOMPARE(s.shownNames(), QStringList{u"45"_s});
         s.click(u"sf-search"_s); // closing clears the search
         QCOMPARE(s.shownNames().size(), 3);
+    }
+
+    void aSectorOpensAndTheListIsReadWhenItCloses()
+    {
+        Screen s(u"manager"_s, u"manager123"_s, false);
+        int lists = 0;
+        int reads = 0;
+        s.sample.setObserver([&](const sample::SampleRequest& r) {
+            lists += r.text(u"action") == u"sectors" ? 1 : 0;
+            reads += r.text(u"action") == u"overview" ? 1 : 0;
+        });
+        SectorsOverviewState& state = s.screen->state();
+        QVERIFY(QTest::qWaitFor([&] { return state.loaded() && reads == 1 && !state.isLoading(); }, 5000));
+        QApplication::processEvents();
+        QWidget* card = s.screen->findChild<QWidget*>(u"sf-card-11"_s);
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return s.navigator.depth() == 2; }, 5000));
+        QVERIFY(qobject_cast<PlaceholderPage*>(s.navigator.currentPage()));
+        // Nothing is read while the sector's page covers the list; closing it reads the list.
+        QVERIFY(QTest::qWaitFor([&] { return !s.navigator.isSliding() && !state.isLoading(); }, 5000));
+        const int before = lists;
+        s.navigator.pop();
+        QVERIFY(QTest::qWaitFor([&] { return lists > before; }, 5000));
+    }
+
+    void theDevicesTabsButtonFindsTheOverview()
+    {
+        PageTable pages;
+        ServiceRegistry services;
+        AreaRegistry registry(pages, services);
+        registerSectors(registry);
+        QVERIFY(pages.has(QString(routes::sectorsOverview)));
     }
 
     void aCollectorIsRefusedOnTheScreen()

@@ -8,6 +8,7 @@
 #include "app/sectors/sectors_overview_state.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/stepped_clock.h"
 
 #include <QTest>
 
@@ -18,17 +19,6 @@ using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class SteppedClock final : public Clock
-{
-public:
-    QDateTime now() const override { return m_now; }
-    std::chrono::milliseconds realDuration(std::chrono::milliseconds) const override { return std::chrono::hours(1); }
-    void advance(std::chrono::milliseconds by) { m_now = m_now.addMSecs(by.count()); }
-
-private:
-    QDateTime m_now = QDateTime(QDate(2026, 12, 1), QTime(14, 5, 37));
-};
 
 QString actionOf(const RecordedRequest& r)
 {
@@ -89,7 +79,7 @@ struct Fixture
     void apply(const JsonObject& json) { state->applyPage(SectorsPage::fromJson(json)); }
 
     ScaledClock appTime{100};
-    SteppedClock clock;
+    SteppedClock clock{false, QDateTime(QDate(2026, 12, 1), QTime(14, 5, 37))};
     FakeBackend backend;
     QHash<QString, std::deque<FakeReply>> replies;
     JsonObject listPage = page(JsonArray{sector("1", "mikrotik", "1", "A")});

@@ -26,15 +26,6 @@ namespace orvex {
 
 namespace {
 
-QFont clientMono(qreal px, int weight)
-{
-    QFont f(u"monospace"_s);
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(std::max(1, qRound(px)));
-    f.setWeight(QFont::Weight(weight));
-    return f;
-}
-
 // A text that reads left to right inside the right-to-left dialog.
 QLabel* latinLabel(const QString& text, const QFont& font, const QColor& color)
 {
@@ -80,31 +71,6 @@ private:
     QString m_text;
     QColor m_color;
     qreal m_alpha;
-};
-
-class RoundCloseButton final : public QAbstractButton
-{
-public:
-    explicit RoundCloseButton(QWidget* parent = nullptr) : QAbstractButton(parent)
-    {
-        setFixedSize(32, 32);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(translate("close"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppColors& c = appColors();
-        if (isDown() || underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(style::withAlpha(c.secondaryText, 0.12));
-            p.drawEllipse(QRectF(rect()));
-        }
-        paintIcon(p, QRectF(rect()), Icon::close, c.secondaryText, 20);
-    }
 };
 
 QWidget* glyphAndText(Icon icon, QLabel* text, const QColor& color)
@@ -155,7 +121,7 @@ ClientRow::ClientRow(const ConnectedClient& client, const QColor& signalColor, c
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->addWidget(name, 5);
     if (!client.name.isEmpty() && !client.ip.isEmpty()) {
-        QLabel* ip = latinLabel(client.ip, clientMono(12, 600), c.accent);
+        QLabel* ip = latinLabel(client.ip, deviceMonoFont(12, 600), c.accent);
         ip->setObjectName(u"clientIp"_s);
         ip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         first->addWidget(ip, 4);
@@ -170,7 +136,7 @@ ClientRow::ClientRow(const ConnectedClient& client, const QColor& signalColor, c
         auto* second = new QHBoxLayout;
         second->setSpacing(10);
         if (!shortMac.isEmpty()) {
-            QLabel* mac = latinLabel(shortMac, clientMono(11, 500), c.secondaryText);
+            QLabel* mac = latinLabel(shortMac, deviceMonoFont(11, 500), c.secondaryText);
             mac->setObjectName(u"clientMac"_s);
             second->addWidget(glyphAndText(Icon::settingsEthernet, mac, c.secondaryText));
         }
@@ -249,7 +215,7 @@ ConnectedClientsDialog::ConnectedClientsDialog(QString title, QString deviceId, 
     second->addWidget(m_age);
     lines->addLayout(second);
     header->addLayout(lines, 1);
-    auto* closeButton = new RoundCloseButton(this);
+    auto* closeButton = new DeviceCloseButton(this);
     closeButton->setObjectName(u"clientsClose"_s);
     connect(closeButton, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
     header->addWidget(closeButton, 0, Qt::AlignTop);

@@ -26,15 +26,6 @@ namespace orvex {
 
 namespace {
 
-QFont diagnosticsMono(qreal px, int weight)
-{
-    QFont f(u"monospace"_s);
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(std::max(1, qRound(px)));
-    f.setWeight(QFont::Weight(weight));
-    return f;
-}
-
 QColor toneColor(DiagnosticTone tone)
 {
     const AppColors& c = appColors();
@@ -57,7 +48,7 @@ QLabel* selectableMono(const QString& text, qreal px, int weight, const QColor& 
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setFont(diagnosticsMono(px, weight));
+    label->setFont(deviceMonoFont(px, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);

@@ -415,6 +415,35 @@ QLabel* deviceAddressLink(const QString& address, QWidget* parent)
 
 namespace orvex {
 
+QFont deviceMonoFont(qreal pixelSize, int weight)
+{
+    QFont f(u"monospace"_s);
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(std::max(1, qRound(pixelSize)));
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+DeviceCloseButton::DeviceCloseButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFixedSize(32, 32);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(translate("close"));
+}
+
+void DeviceCloseButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColors& c = appColors();
+    if (isDown() || underMouse()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(style::withAlpha(c.secondaryText, 0.12));
+        p.drawEllipse(QRectF(rect()));
+    }
+    paintIcon(p, QRectF(rect()), Icon::close, c.secondaryText, 20);
+}
+
 void relayoutRouteLater(QWidget* content)
 {
     QMetaObject::invokeMethod(

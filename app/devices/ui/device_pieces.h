@@ -3,7 +3,9 @@
 #include "app/devices/device_records.h"
 #include "app/kit/icons.h"
 
+#include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -145,6 +147,20 @@ private:
     std::function<void()> m_onTap;
     int m_box;
     int m_glyph;
+};
+
+// The monospace face of addresses, MACs and raw replies.
+QFont deviceMonoFont(qreal pixelSize, int weight);
+
+// The round close button of the device views' headers: a grey cross, tooltip "close".
+class DeviceCloseButton final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit DeviceCloseButton(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Places a sheet or dialog again once the rows its content just made are shown (rows made in a

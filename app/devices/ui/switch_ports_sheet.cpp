@@ -86,25 +86,6 @@ private:
     bool m_selected;
 };
 
-class SheetCloseButton final : public QAbstractButton
-{
-public:
-    explicit SheetCloseButton(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFixedSize(32, 32);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(translate("close"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintIcon(p, QRectF(rect()), Icon::close, appColors().secondaryText, 20);
-    }
-};
-
 } // namespace
 
 QColor portStateColor(const SwitchPort& port)
@@ -416,7 +397,7 @@ void SwitchPortsSheet::rebuild()
         titles->addWidget(model);
     }
     headerRow->addLayout(titles, 1);
-    auto* closeButton = new SheetCloseButton(header);
+    auto* closeButton = new DeviceCloseButton(header);
     closeButton->setObjectName(u"portsClose"_s);
     connect(closeButton, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
     headerRow->addWidget(closeButton, 0, Qt::AlignTop);

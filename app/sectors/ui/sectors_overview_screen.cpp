@@ -92,6 +92,16 @@ QPixmap tintedDrawing(const QString& path, const QSize& size, const QColor& colo
     return QPixmap::fromImage(image);
 }
 
+// A painted control that takes the row's width at a fixed height.
+void makeTappable(QAbstractButton* button, int height, const QString& label, bool stretches)
+{
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedHeight(height);
+    if (stretches)
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setAccessibleName(label);
+}
+
 // One segment of the brand switch.
 class BrandSegment final : public QAbstractButton
 {
@@ -99,10 +109,7 @@ public:
     BrandSegment(const QString& drawing, const QString& label, std::optional<int> count, bool current)
         : m_drawing(drawing), m_label(label), m_count(count), m_current(current)
     {
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(44);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAccessibleName(label);
+        makeTappable(this, 44, label, true);
     }
 
 protected:
@@ -181,10 +188,7 @@ public:
     FilterChip(const QString& label, int count, const QColor& colour, bool selected)
         : m_label(label), m_count(count), m_colour(colour), m_selected(selected)
     {
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(58);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAccessibleName(label);
+        makeTappable(this, 58, label, true);
     }
 
 protected:
@@ -288,9 +292,7 @@ public:
     TowerChip(Icon icon, const QString& name, int count, bool selected, bool needsFixing)
         : m_icon(icon), m_name(name), m_count(count), m_selected(selected), m_needs(needsFixing)
     {
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(34);
-        setAccessibleName(name);
+        makeTappable(this, 34, name, false);
         const int nameWidth = std::min(150, QFontMetrics(appFont(12, 700)).horizontalAdvance(name) + 2);
         setFixedWidth(12 + 16 + 6 + nameWidth + 6 + badgeWidth() + 10);
     }

@@ -267,7 +267,9 @@ QString run(const QString& line)
         if (OverlayHost* host = OverlayHost::of(root)) {
             for (OverlayEntry* entry : host->entries(OverlayLayer::modal)) {
                 if (auto* route = qobject_cast<ModalRoute*>(entry); route && route->entrance() < 1)
-                    return u"no: entrance of "_s + QString::fromLatin1(route->metaObject()->className());
+                    return u"no: entrance of "_s
+                        + QString::fromLatin1(
+                            route->content() ? route->content()->metaObject()->className() : "a dialog");
             }
         }
         return u"yes"_s;
