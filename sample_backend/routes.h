@@ -101,6 +101,7 @@ void addInventoryRoutes(Routes& routes);
 void addDebtsLogRoutes(Routes& routes);
 void addNanoRoutes(Routes& routes);
 void addSectorRoutes(Routes& routes);
+void addTrafficRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -120,6 +121,7 @@ inline void addAllRoutes(Routes& routes)
     addDebtsLogRoutes(routes);
     addNanoRoutes(routes);
     addSectorRoutes(routes);
+    addTrafficRoutes(routes);
 }
 
 } // namespace orvex::sample

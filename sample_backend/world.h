@@ -296,6 +296,9 @@ public:
 
     qint64 nextId(const char* counter) { return ++m_counters[QByteArray(counter)]; }
 
+    // The network problems each router's manager acknowledged, by router (traffic_area.cpp).
+    QHash<qint64, QSet<QString>> ackedNetAlerts;
+
     // The monthly inventories, debt prices and debts log (inventory_area.cpp, debts_log_area.cpp).
     InventoryBook inventoryBook;
 

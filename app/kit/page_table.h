@@ -54,8 +54,10 @@ inline constexpr QLatin1StringView monthlyInventory("/monthly-inventory");
 // The own system's debt prices of the plans (the debts options and the inventory open it).
 inline constexpr QLatin1StringView debtPrices("/debt-prices");
 inline constexpr QLatin1StringView locationsMap("/locations-map");
-// The live traffic of the current router, whose card draws the traffic chart (the traffic area
-// provides it; until then the look sheet's chart styles show on no screen).
+// The live traffic of the current router in the dashboard's hero, whose card draws the traffic
+// chart (the traffic area provides it; without it the look sheet's chart styles show on no
+// screen). Not a page: the dashboard holds it, handing over its hero ring (a `QWidget*`) as the
+// argument, which then stands inside it.
 inline constexpr QLatin1StringView liveTraffic("/live-traffic");
 // One subscriber's place on the map, from his page (the maps area provides it).
 inline constexpr QLatin1StringView subscriberLocation("/subscriber-location");

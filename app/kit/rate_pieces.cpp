@@ -69,9 +69,15 @@ void RateCell::setColor(const QColor& color)
     update();
 }
 
+void RateCell::setFormat(RateFormat format)
+{
+    m_format = std::move(format);
+    update();
+}
+
 qreal RateCell::figureSize() const
 {
-    const QString figure = formatRate(m_mbps).first;
+    const QString figure = (m_format ? m_format(m_mbps) : formatRate(m_mbps)).first;
     const qreal natural = QFontMetricsF(figureFont(kFigureSize)).horizontalAdvance(figure);
     // Scaled down, never up, to the cell's width.
     return natural > width() && natural > 0 ? kFigureSize * width() / natural : kFigureSize;
@@ -86,7 +92,7 @@ void RateCell::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const auto [figure, unit] = formatRate(m_mbps);
+    const auto [figure, unit] = m_format ? m_format(m_mbps) : formatRate(m_mbps);
     const QFont labelFont = appFont(11, 800);
     const qreal labelWidth = QFontMetricsF(labelFont).horizontalAdvance(m_label);
     const qreal rowWidth = 12 + 3 + labelWidth;
@@ -126,6 +132,12 @@ void RateRow::setRates(qreal rxMbps, qreal txMbps)
 {
     m_rx->setRate(rxMbps);
     m_tx->setRate(txMbps);
+}
+
+void RateRow::setFormat(const RateFormat& format)
+{
+    m_rx->setFormat(format);
+    m_tx->setFormat(format);
 }
 
 void RateRow::recolour()

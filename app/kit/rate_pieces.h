@@ -14,6 +14,8 @@ namespace orvex {
 // A rate in Mbps as a figure and its unit: "1.50" "Gbps" from 1000, whole "Mbps" from 10, one decimal
 // "Mbps" from 1, else whole "Kbps".
 std::pair<QString, QString> formatRate(qreal mbps);
+// How a cell writes its rate (`formatRate` unless told otherwise).
+using RateFormat = std::function<std::pair<QString, QString>(qreal mbps)>;
 
 // One rate: an icon and a label over the figure (shrunk to fit, never wrapped) and its unit.
 class RateCell final : public QWidget
@@ -24,6 +26,7 @@ public:
 
     void setRate(qreal mbps);
     void setColor(const QColor& color);
+    void setFormat(RateFormat format);
     // The size the figure is drawn at in the cell's width (16 or less).
     qreal figureSize() const;
     QSize sizeHint() const override;
@@ -37,6 +40,7 @@ private:
     QColor m_color;
     QString m_label;
     qreal m_mbps;
+    RateFormat m_format;
 };
 
 // The receive and the sent cell side by side with a thin line between them.
@@ -47,6 +51,7 @@ public:
     explicit RateRow(qreal rxMbps = 0, qreal txMbps = 0, QWidget* parent = nullptr);
 
     void setRates(qreal rxMbps, qreal txMbps);
+    void setFormat(const RateFormat& format);
     RateCell* rxCell() const { return m_rx; }
     RateCell* txCell() const { return m_tx; }
 

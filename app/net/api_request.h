@@ -47,6 +47,8 @@ struct RequestExtras
 {
     int retries = 0; // how many times this request has been sent again
     bool idempotent = false; // may be sent twice after a failure that may have reached the server
+    // False: sent once whatever the failure (a poller's read, whose next tick asks afresh).
+    bool retry = true;
     // A reply the backend takes long to build (a search over many devices) waits this long; the
     // whole-request deadline grows with it. Zero: the client's own time-outs.
     std::chrono::milliseconds receiveTimeout{0};
@@ -72,6 +74,11 @@ struct ApiRequest
     ApiRequest& idempotent()
     {
         extras.idempotent = true;
+        return *this;
+    }
+    ApiRequest& once()
+    {
+        extras.retry = false;
         return *this;
     }
     ApiRequest& waitingUpTo(std::chrono::milliseconds receive)

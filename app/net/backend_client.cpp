@@ -392,7 +392,7 @@ bool BackendClient::errorHookRetries(const ApiRequest& r, const TransportError& 
 {
     using K = TransportError::Kind;
     const int retries = r.extras.retries;
-    if (e.final)
+    if (e.final || !r.extras.retry)
         return false;
     if (r.method == "GET") {
         if (e.kind == K::cancelled || e.kind == K::badCertificate)
@@ -436,7 +436,7 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
 
     // Response hook.
     const HttpResponse& response = std::get<HttpResponse>(result);
-    if (request.method == "GET" && response.status >= 502 && response.status <= 504
+    if (request.method == "GET" && request.extras.retry && response.status >= 502 && response.status <= 504
         && retries < getRetryWaits().size()) {
         request.extras.retries = retries + 1;
         RetryWait wait{std::chrono::seconds(getRetryWaits()[retries])};

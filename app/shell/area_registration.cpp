@@ -12,6 +12,7 @@
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
+#include "app/traffic/ui/traffic_registration.h"
 
 namespace orvex {
 
@@ -30,6 +31,7 @@ void registerAreas(AreaRegistry& registry)
     registerRouters(registry);
     registerNano(registry);
     registerSubscribers(registry);
+    registerTraffic(registry);
     registerDebts(registry);
     registerDevices(registry);
     registerSectors(registry);

@@ -198,6 +198,17 @@ void LinkFlowStrip::setItems(const QList<LinkRate>& items)
     update();
 }
 
+bool LinkFlowStrip::updateRates(const QList<LinkRate>& items)
+{
+    if (items.size() != m_items.size())
+        return false;
+    for (qsizetype j = 0; j < items.size(); ++j)
+        if (items[j].key != m_items[j].key || items[j].mode != m_items[j].mode)
+            return false;
+    m_items = items;
+    return true;
+}
+
 void LinkFlowStrip::setSourceAt(qreal fraction)
 {
     m_sourceAt = fraction;

@@ -80,6 +80,10 @@ public:
     ~LinkFlowStrip() override;
 
     void setItems(const QList<LinkRate>& items);
+    // New rates of the same links (same keys and modes, in order) without making the boxes again;
+    // false, changing nothing, when the links differ.
+    bool updateRates(const QList<LinkRate>& items);
+    const QList<QWidget*>& boxes() const { return m_boxes; }
     void setSourceAt(qreal fraction);
     void setOnTap(std::function<void(const LinkRate&)> onTap);
     void setBoxFactory(BoxFactory factory);

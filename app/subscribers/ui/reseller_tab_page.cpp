@@ -312,6 +312,17 @@ ResellerTabPage::ResellerTabPage(AppController& controller, QWidget* parent)
     m_ring->hide();
     m_ring->setParent(this);
     new GuideAnchor(u"dash.ring"_s, m_ring);
+    if (ProviderScope::hasCurrent()) {
+        ProviderScope& scope = ProviderScope::current();
+        const PageTable& pages = scope.read(pageTableProvider);
+        if (pages.has(QString(routes::liveTraffic))) {
+            m_traffic = pages.build(QString(routes::liveTraffic), scope, std::any(static_cast<QWidget*>(m_ring)));
+            if (m_traffic) {
+                m_traffic->hide();
+                m_traffic->setParent(this);
+            }
+        }
+    }
     installScreenTours(this, &controller, {dashboardTour()});
     m_refreshing = new RefreshDisc(this);
     m_refreshing->setObjectName(u"dashboardRefreshing"_s);
@@ -388,8 +399,14 @@ void ResellerTabPage::follow()
 
 void ResellerTabPage::rebuild()
 {
-    m_ring->hide();
-    m_ring->setParent(this);
+    // The hero's pieces keep their state across rebuilds.
+    if (m_traffic) {
+        m_traffic->hide();
+        m_traffic->setParent(this);
+    } else {
+        m_ring->hide();
+        m_ring->setParent(this);
+    }
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();
@@ -463,21 +480,26 @@ QWidget* ResellerTabPage::buildContent()
     card->setObjectName(u"dashboardStatsCard"_s);
     card->setPadding(QMargins(14, 12, 14, 6));
     card->contentLayout()->setSpacing(0);
-    auto* hero = new QWidget;
-    hero->setObjectName(u"dashboardHero"_s);
-    hero->setFixedHeight(162);
-    auto* heroRow = new QHBoxLayout(hero);
-    heroRow->setContentsMargins(0, 0, 0, 0);
-    heroRow->setSpacing(14);
-    // Absolute places in the hero area: the ring on the left in both directions.
-    hero->setLayoutDirection(Qt::LeftToRight);
-    m_ring->setParent(hero);
-    m_ring->show();
-    heroRow->addWidget(m_ring, 0, Qt::AlignVCenter);
-    QWidget* summary = routerSummary(d);
-    summary->setLayoutDirection(layoutDirection());
-    heroRow->addWidget(summary, 1);
-    card->contentLayout()->addWidget(hero);
+    if (m_traffic) {
+        card->contentLayout()->addWidget(m_traffic);
+        m_traffic->show();
+    } else {
+        auto* hero = new QWidget;
+        hero->setObjectName(u"dashboardHero"_s);
+        hero->setFixedHeight(162);
+        auto* heroRow = new QHBoxLayout(hero);
+        heroRow->setContentsMargins(0, 0, 0, 0);
+        heroRow->setSpacing(14);
+        // Absolute places in the hero area: the ring on the left in both directions.
+        hero->setLayoutDirection(Qt::LeftToRight);
+        m_ring->setParent(hero);
+        m_ring->show();
+        heroRow->addWidget(m_ring, 0, Qt::AlignVCenter);
+        QWidget* summary = routerSummary(d);
+        summary->setLayoutDirection(layoutDirection());
+        heroRow->addWidget(summary, 1);
+        card->contentLayout()->addWidget(hero);
+    }
     card->contentLayout()->addWidget(new Hairline);
 
     auto* counters = new QWidget;

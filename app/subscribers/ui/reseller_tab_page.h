@@ -114,6 +114,9 @@ private:
     std::optional<ResellerDashboard> m_shown;
     QPointer<QWidget> m_body;
     DashboardHeroRing* m_ring = nullptr;
+    // The live traffic beside the ring, from the area that provides it (holding the ring then);
+    // none: the router's summary stands there.
+    QPointer<QWidget> m_traffic;
     QWidget* m_refreshing = nullptr; // a disc holding a spinner
 };
 
