@@ -187,7 +187,7 @@ private slots:
         f.show();
         DashboardTraffic* traffic = f.traffic();
         QVERIFY(traffic);
-        QVERIFY(traffic->isVisible());
+        QTRY_VERIFY(traffic->isVisible());
         // The ring the page handed over stands inside, on top, at the left.
         QCOMPARE(f.page->heroRing()->parentWidget(), traffic);
         QCOMPARE(f.page->heroRing()->pos(), QPoint(0, DashboardTraffic::kTop));
@@ -204,7 +204,8 @@ private slots:
         await(f.controller->registry().part<SubscribersNotifier>()->refreshResellerDashboard(true));
         QCOMPARE(f.traffic(), traffic);
         QVERIFY(f.model().series().rx.size() >= before);
-        QVERIFY(traffic->isVisible());
+        // The rebuilt body shows on the next turn of the event loop.
+        QTRY_VERIFY(traffic->isVisible());
 
         // Hidden, it stops sampling.
         f.page->hide();
@@ -265,7 +266,7 @@ private slots:
         QTRY_VERIFY(f.shown<QWidget>(u"graphFeeder-"_s + added.name));
         // The dashboard's row follows: the usage tile and the feeder's tile.
         QTRY_VERIFY(f.traffic()->feederRow()->tiles().size() == 1);
-        QVERIFY(f.traffic()->usageTile()->isVisible());
+        QTRY_VERIFY(f.traffic()->usageTile()->isVisible());
         QTRY_VERIFY(f.model().feederTx(added.name) > 0);
 
         // Choosing a feeder as the main interface takes it out of the feeders.
