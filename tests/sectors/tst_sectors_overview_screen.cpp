@@ -2,6 +2,7 @@
 // its read of all sectors coming in, the brand switch, a filter, a tower, the search, and the refusal a
 // collector meets.
 
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/area_registry.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -35,9 +37,9 @@ public:
 
 struct Screen
 {
-    Screen(const QString& user, const QString& password, bool collector)
+    Screen(const QString& user, const QString& password, bool collector, const QString& language = u"en"_s)
     {
-        LanguageScope::current().setCode(u"en"_s);
+        LanguageScope::current().setCode(language);
         QVERIFY(sample.start() != 0);
         client = signedInSession(sample.baseUrl(), user, password).client;
         auto* state = new SectorsOverviewState(
@@ -74,6 +76,47 @@ struct Screen
     AppNavigator navigator;
     SectorsOverviewScreen* screen = nullptr;
 };
+
+// The columns of `widget` that its own painting inks, on a transparent ground.
+std::pair<int, int> inkedColumns(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, {}, {}, QWidget::DrawChildren);
+    int first = image.width();
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 80) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+// The most runs of pixels far from the ground that one row of columns [from, to) holds: a filled
+// bar has one in every row.
+int inkRunsAcross(const QImage& image, QRgb ground, int from, int to)
+{
+    const auto inked = [&](int x, int y) {
+        const QRgb c = image.pixel(x, y);
+        return std::abs(qRed(c) - qRed(ground)) + std::abs(qGreen(c) - qGreen(ground))
+            + std::abs(qBlue(c) - qBlue(ground))
+            > 150;
+    };
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int runs = 0;
+        bool inside = false;
+        for (int x = from; x < to; ++x) {
+            const bool now = inked(x, y);
+            runs += now && !inside ? 1 : 0;
+            inside = now;
+        }
+        most = std::max(most, runs);
+    }
+    return most;
+}
 
 } // namespace
 
@@ -114,6 +157,57 @@ private slots:
         QCOMPARE(s.shownNames(), QStringList{u"45"_s});
         s.click(u"sf-search"_s); // closing clears the search
         QCOMPARE(s.shownNames().size(), 3);
+    }
+
+    void namesStandAtTheStartSideWhateverTheirScript_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Arabic") << u"ar"_s;
+        QTest::newRow("English") << u"en"_s;
+    }
+    void namesStandAtTheStartSideWhateverTheirScript()
+    {
+        QFETCH(QString, language);
+        Screen s(u"manager"_s, u"manager123"_s, false, language);
+        QVERIFY(QTest::qWaitFor([&] { return s.screen->state().loaded(); }, 5000));
+        QApplication::processEvents();
+        const bool rtl = language == u"ar";
+        QCOMPARE(s.screen->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        QList<QLabel*> names;
+        for (QLabel* label : s.screen->findChildren<QLabel*>())
+            if (label->objectName().startsWith(u"sf-name-"_s) || label->objectName() == u"sf-heading-name")
+                names.append(label);
+        // Latin names (sector 43 "North 2G", the heading "North tower") and Arabic ones (41, "برج المركز").
+        QStringList seen;
+        for (QLabel* label : names)
+            seen.append(withoutIsolates(label->text()));
+        for (const QString& expected : {u"North 2G"_s, u"North tower"_s, u"قطاع الجنوب"_s, u"برج المركز"_s})
+            QVERIFY2(seen.contains(expected), qPrintable(expected));
+        for (QLabel* label : names) {
+            const auto [first, last] = inkedColumns(label);
+            QVERIFY2(last > first, qPrintable(label->text()));
+            const int gap = rtl ? label->width() - 1 - last : first;
+            QVERIFY2(gap <= 4,
+                qPrintable(u"%1: %2 px from the start side of %3"_s.arg(label->text()).arg(gap).arg(label->width())));
+        }
+    }
+
+    void theMikroTikSegmentShowsADrawingNotAFilledBox()
+    {
+        Screen s(u"manager"_s, u"manager123"_s, false);
+        QVERIFY(QTest::qWaitFor([&] { return s.screen->state().loaded(); }, 5000));
+        QApplication::processEvents();
+        auto* segment = s.screen->findChild<QAbstractButton*>(u"sf-brand-mikrotik"_s);
+        QVERIFY(segment);
+        const QImage image = segment->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = image.pixel(8, image.height() / 2);
+
+        // The drawing comes first in the row, 34 pixels wide: its outline and ports, not one bar.
+        int left = 8;
+        while (left < image.width() && inkRunsAcross(image, ground, left, left + 1) == 0)
+            ++left;
+        QVERIFY(left < image.width());
+        QVERIFY2(inkRunsAcross(image, ground, left, left + 34) >= 3, "the drawing reads as one filled bar");
     }
 
     void aSectorOpensAndTheListIsReadWhenItCloses()

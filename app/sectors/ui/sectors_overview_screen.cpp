@@ -1,5 +1,6 @@
 #include "app/sectors/ui/sectors_overview_screen.h"
 
+#include "app/base/bidi_text.h"
 #include "app/base/detach.h"
 #include "app/base/interaction_debouncer.h"
 #include "app/base/texts.h"
@@ -10,6 +11,7 @@
 #include "app/kit/app_style.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/direction.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/page_frames.h"
@@ -58,19 +60,24 @@ QString inLanguage(const QString& language, const QString& ar, const QString& en
     return language == u"ar" ? ar : en;
 }
 
-bool holdsArabic(const QString& text)
+Qt::LayoutDirection screenDirection(const QString& language)
 {
-    return std::any_of(
-        text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+    return language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-// A label for a name: right to left when it holds an Arabic letter, whatever the screen's language.
-QLabel* nameLabel(const QString& text, qreal size, int weight, const QColor& colour)
+// A label kept at the screen's start side: QLabel would otherwise align each paragraph by the
+// direction of its own first letter, sending a Latin name to the far left of an Arabic card.
+QLabel* atStart(QLabel* label, Qt::LayoutDirection screen)
 {
-    QLabel* label = wrappedTextLabel(text, size, weight, colour);
-    const bool rtl = holdsArabic(text);
-    label->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    label->setAlignment((label->alignment() & Qt::AlignVertical_Mask) | startAlignment(screen));
+    return label;
+}
+
+// A name from the backend: read in its own direction, placed at the screen's start side.
+QLabel* nameLabel(const QString& text, qreal size, int weight, const QColor& colour, Qt::LayoutDirection screen)
+{
+    QLabel* label = atStart(wrappedTextLabel(isolatedName(text), size, weight, colour), screen);
+    label->setAlignment(label->alignment() | Qt::AlignVCenter);
     return label;
 }
 
@@ -316,8 +323,8 @@ protected:
         const int nameWidth = width() - 12 - 16 - 6 - 6 - badge - 10;
         p.setFont(appFont(12, 700));
         p.setPen(m_selected ? c.accent : c.text);
-        p.drawText(place(34, nameWidth), Qt::AlignVCenter | Qt::AlignLeading,
-            QFontMetrics(p.font()).elidedText(m_name, Qt::ElideRight, nameWidth));
+        p.drawText(place(34, nameWidth), Qt::AlignVCenter | startAlignment(layoutDirection()),
+            isolatedName(QFontMetrics(p.font()).elidedText(m_name, Qt::ElideRight, nameWidth)));
         const QRectF b = QRectF(place(width() - 10 - badge, badge)).adjusted(0, 8, 0, -8);
         const QColor tone = m_needs ? sectorstyle::amber() : c.secondaryText;
         p.setPen(Qt::NoPen);
@@ -397,7 +404,8 @@ QWidget* sectorCard(const SectorRow& row, const QString& language, std::function
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
     nameRow->addWidget(new Dot(answering ? sectorstyle::green() : sectorstyle::red(), 8), 0, Qt::AlignVCenter);
-    QLabel* name = nameLabel(e.name.isEmpty() ? e.ip : e.name, 14.5, 900, c.text);
+    const Qt::LayoutDirection direction = screenDirection(language);
+    QLabel* name = nameLabel(e.name.isEmpty() ? e.ip : e.name, 14.5, 900, c.text, direction);
     name->setObjectName(u"sf-name-"_s + e.id);
     nameRow->addWidget(name, 1);
     column->addLayout(nameRow);
@@ -413,7 +421,7 @@ QWidget* sectorCard(const SectorRow& row, const QString& language, std::function
         mark->setColor(sectorstyle::red());
         statusRow->addWidget(mark, 0, Qt::AlignTop);
     }
-    QLabel* status = wrappedTextLabel(row.statusLabel, 12, 700, tone);
+    QLabel* status = atStart(wrappedTextLabel(row.statusLabel, 12, 700, tone), direction);
     status->setObjectName(u"sf-status-"_s + e.id);
     statusRow->addWidget(status, 1);
     column->addLayout(statusRow);
@@ -440,11 +448,10 @@ QWidget* sectorCard(const SectorRow& row, const QString& language, std::function
     QLabel* address
         = wrappedTextLabel(row.frequencyLine.isEmpty() ? row.address : row.frequencyLine + u"  ·  "_s + row.address,
             11.5, 500, c.secondaryText);
-    address->setLayoutDirection(Qt::LeftToRight);
-    address->setAlignment(Qt::AlignAbsolute | (language == u"ar" ? Qt::AlignRight : Qt::AlignLeft));
+    readLeftToRight(address, direction);
     column->addWidget(address);
     if (!row.readAge.isEmpty())
-        column->addWidget(plainTextLabel(row.readAge, 11, 600, sectorstyle::amber()));
+        column->addWidget(atStart(plainTextLabel(row.readAge, 11, 600, sectorstyle::amber()), direction));
     outer->addLayout(column, 1);
     auto* chevron = new IconLabel(Icon::chevronRight, 20);
     chevron->setColor(c.secondaryText);
@@ -465,8 +472,11 @@ QWidget* towerHeadingRow(const TowerHeading& heading, bool first, const QString&
     row->addWidget(tile);
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
-    text->addWidget(nameLabel(heading.towerName, 14.5, 900, c.text));
-    text->addWidget(plainTextLabel(heading.countLine, 11.5, 600, c.secondaryText));
+    const Qt::LayoutDirection direction = screenDirection(language);
+    QLabel* name = nameLabel(heading.towerName, 14.5, 900, c.text, direction);
+    name->setObjectName(u"sf-heading-name"_s);
+    text->addWidget(name);
+    text->addWidget(atStart(plainTextLabel(heading.countLine, 11.5, 600, c.secondaryText), direction));
     row->addLayout(text, 1);
     if (heading.averageHealth)
         row->addWidget(
@@ -716,7 +726,7 @@ void SectorsOverviewScreen::rebuild()
     const AppColors& c = appColors();
     const QString lang = language();
     const SectorsOverviewState& s = *m_state;
-    setLayoutDirection(lang == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    setLayoutDirection(screenDirection(lang));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, c.pageBackground);
     setPalette(pal);
@@ -758,7 +768,9 @@ void SectorsOverviewScreen::rebuild()
         connect(segment, &QAbstractButton::clicked, this, [this, brand] { m_state->selectBrand(brand); });
         brandRow->addWidget(segment, 1);
     };
-    addSegment(SectorBrand::mikrotik, u":/assets/images/devices/mikrotik.svg"_s,
+    // The devices' MikroTik picture is an opaque router in colour that a one-colour tint turns
+    // into a filled box; the switch takes a drawing made of lines instead.
+    addSegment(SectorBrand::mikrotik, u":/assets/images/sectors/mikrotik.svg"_s,
         inLanguage(lang, u"سكاتر"_s, u"Sectors"_s), s.mikrotikCount());
     addSegment(SectorBrand::ubnt, u":/assets/images/devices/ubnt.svg"_s, u"UBNT"_s, s.ubntCount());
     m_list->addWidget(brands);
@@ -810,7 +822,7 @@ void SectorsOverviewScreen::rebuild()
         auto* towerMark = new IconLabel(Icon::cellTower, 18);
         towerMark->setColor(c.accent);
         lineRow->addWidget(towerMark);
-        QLabel* lineLabel = wrappedTextLabel(line, 13.5, 900, c.text);
+        QLabel* lineLabel = atStart(wrappedTextLabel(line, 13.5, 900, c.text), screenDirection(lang));
         lineLabel->setObjectName(u"sf-summary-line"_s);
         lineRow->addWidget(lineLabel, 1);
         sum->addLayout(lineRow);
