@@ -15,6 +15,7 @@
 #include "app/store/prefs_store.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
@@ -24,6 +25,8 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 namespace orvex {
+
+Q_LOGGING_CATEGORY(lcDebtsLoad, "orvex.debts")
 
 struct DebtsNotifier::DebtRun
 {
@@ -94,6 +97,117 @@ DebtsNotifier::DebtsNotifier(
 
 DebtsNotifier::~DebtsNotifier() = default;
 
+QCoro::Task<> DebtsNotifier::refreshPendingCollections()
+{
+    const DebtsReading& r = m_host.debtsReading();
+    const auto& user = m_session.user();
+    if (!user || user->isCollector() || !user->collectorsEnabled || r.token.isEmpty())
+        co_return;
+    const QString routerId = r.routerId();
+    if (routerId.isEmpty())
+        co_return;
+    QPointer<DebtsNotifier> guard(this);
+    const DebtsApi debtsApi(m_session.client());
+    auto fetchPendingCollectionsCall = debtsApi.fetchPendingCollections(false);
+    const auto result = co_await fetchPendingCollectionsCall;
+    if (!guard || !alive() || r.routerId() != routerId || !result.isSuccess())
+        co_return;
+    int count = 0;
+    QMap<QString, qint64> byUser;
+    for (const CollectionRequest& request : result.value().collections) {
+        if (request.routerId != routerId || request.status != u"pending")
+            continue;
+        ++count;
+        byUser[request.username] += request.amount;
+    }
+    m_host.changeDebts([&](DebtsFields& f) {
+        f.pendingCollections = count;
+        f.pendingByUser = byUser;
+    });
+}
+
+QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
+{
+    const DebtsReading& r = m_host.debtsReading();
+    const QString token = r.token;
+    const QString routerId = r.routerId();
+    if (token.isEmpty() || routerId.isEmpty())
+        co_return;
+    m_host.loadLocatedFromCache();
+    QPointer<DebtsNotifier> guard(this);
+
+    if (r.panel() && m_panelDebtsSync) {
+        if (r.debts.isEmpty())
+            m_host.changeDebts([&](DebtsFields& f) { f.loading = showLoading; });
+        const PanelDebtsSync sync = m_panelDebtsSync;
+        // A failed panel sync must not stop the load: the backend still holds the last synced debts.
+        try {
+            auto syncCall = sync(false);
+            co_await syncCall;
+        } catch (const std::exception& e) {
+            qCWarning(lcDebtsLoad) << "panel debts sync failed:" << e.what();
+        } catch (...) {
+            qCWarning(lcDebtsLoad) << "panel debts sync failed";
+        }
+        if (!guard || !alive() || r.token != token || r.routerId() != routerId) {
+            if (guard && alive() && r.loading && r.routerId() == routerId)
+                m_host.changeDebts([](DebtsFields& f) { f.loading = false; });
+            co_return;
+        }
+    }
+
+    m_host.changeDebts([&](DebtsFields& f) {
+        f.loading = showLoading && f.debts.isEmpty();
+        f.refreshing = !f.debts.isEmpty();
+        f.error.clear();
+    });
+    const DebtsApi debtsApi(m_session.client());
+    auto fetchDebtsCall = debtsApi.fetchDebts(routerId);
+    const auto result = co_await fetchDebtsCall;
+    // The load started by a token or router change brings the right debts.
+    if (!guard || !alive() || r.token != token || r.routerId() != routerId)
+        co_return;
+
+    if (!result.isSuccess()) {
+        const ApiError& error = result.error();
+        if (isCollector() && error.code == 401) {
+            auto expireSessionCall = m_host.expireSession(error);
+            co_await expireSessionCall;
+            co_return;
+        }
+        m_host.changeDebts([&](DebtsFields& f) {
+            f.loading = false;
+            f.refreshing = false;
+            f.error = error.message;
+        });
+        co_return;
+    }
+
+    DebtsSnapshot snapshot = result.value();
+    const QString name = snapshot.router.name.isEmpty() ? r.routerName : snapshot.router.name;
+    if (snapshot.router.id.isEmpty())
+        snapshot.router = DebtsRouter{routerId, name};
+    QSet<QString> before;
+    for (const Debtor& d : r.debts)
+        before.insert(d.username);
+    const bool panel = r.panel();
+    m_host.changeDebts([&](DebtsFields& f) {
+        f.loading = false;
+        f.refreshing = false;
+        f.debts = snapshot.debts;
+        f.summary = snapshot.summary;
+        f.pendingCollections = int(snapshot.pendingCollections);
+        f.pendingByUser = snapshot.pendingByUser;
+        if (!panel)
+            f.routerName = name;
+    });
+    writeCacheLater(routerId, snapshot);
+    bool newDebtor = false;
+    for (const Debtor& d : snapshot.debts)
+        newDebtor = newDebtor || !before.contains(d.username);
+    detach(m_host.refreshLocated(newDebtor));
+}
+
 bool DebtsNotifier::alive() const
 {
     return m_host.sessionAlive();
@@ -128,9 +242,17 @@ void DebtsNotifier::releaseRun(const QString& key, const QString& operationId)
 
 void DebtsNotifier::writeShownCache(const QString& routerId, const QList<Debtor>& debts, const DebtsSummary& summary)
 {
+    // On the cache worker, as a load's list: thousands of debtors are encoded and merged there.
     if (m_prefs)
-        m_host.writeDebtsCache(routerId,
-            DebtsSnapshot{{routerId, m_host.debtsReading().routerName}, summary, debts, 0, {}}, m_session.userId());
+        writeCacheLater(routerId, DebtsSnapshot{{routerId, m_host.debtsReading().routerName}, summary, debts, 0, {}});
+}
+
+void DebtsNotifier::writeCacheLater(const QString& routerId, const DebtsSnapshot& snapshot)
+{
+    detach(m_host.writeCacheInBackground(
+        [routerId, snapshot, owner = m_session.userId()](PrefsStore& prefs, const std::function<bool()>& stillWanted) {
+            saveDebtsCache(prefs, routerId, snapshot, owner, stillWanted);
+        }));
 }
 
 std::optional<Debtor> DebtsNotifier::shownDebtor(const QString& routerId, const QString& username) const
@@ -257,7 +379,7 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
         if (run.afterSuccess)
             run.afterSuccess();
         if (stillShown) {
-            auto refreshCall = m_host.reloadDebts();
+            auto refreshCall = refreshDebts(false);
             co_await refreshCall;
         }
         co_return;
@@ -276,7 +398,7 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
     }
     postRunFailure(run, error);
     if (stillShown) {
-        auto refreshCall = m_host.reloadDebts();
+        auto refreshCall = refreshDebts(false);
         co_await refreshCall;
     }
 }
@@ -307,7 +429,7 @@ QCoro::Task<> DebtsNotifier::runDebtRequest(DebtRun run)
         if (run.afterSuccess)
             run.afterSuccess();
         if (run.routerId == r.routerId()) {
-            auto refreshCall = m_host.reloadDebts();
+            auto refreshCall = refreshDebts(false);
             co_await refreshCall;
         }
         co_return;

@@ -8,6 +8,7 @@
 #include "app/net/pending_operation.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -40,6 +41,7 @@ struct DebtsReading
     const QSet<QString>& busyKeys;
     const QString& subscribersQuery;
     const QString& query;
+    const bool& loading;
 
     // The router the shown debts belong to.
     const QString& routerId() const { return panelRouterId.isEmpty() ? ownRouterId : panelRouterId; }
@@ -57,6 +59,12 @@ struct DebtsFields
     QString& subscribersQuery;
     QString& query;
     SortMode& sortMode;
+    bool& loading;
+    bool& refreshing;
+    qint64& pendingCollections;
+    QMap<QString, qint64>& pendingByUser;
+    QString& error; // the session's error line, which a failed load fills
+    QString& routerName; // the own router's name, as its debts name it
 };
 
 // The router's WhatsApp receipt settings, as the payments read them.
@@ -78,15 +86,20 @@ public:
     virtual const DebtsReading& debtsReading() const = 0;
     virtual void changeDebts(const std::function<void(DebtsFields&)>& change) = 0;
     virtual DebtReceiptSettings receiptSettings() const = 0;
-    // Loads the shown router's debts again.
-    virtual QCoro::Task<> reloadDebts() = 0;
     // After a refusal for want of a right: the user's rights may have changed.
     virtual QCoro::Task<> reloadUser() = 0;
+    // A collector's call refused with 401: his session is over.
+    virtual QCoro::Task<> expireSession(ApiError error) = 0;
+    // Writes a cache of thousands of records on the store's merge worker; `stillWanted` turns false
+    // once the caches were cleared meanwhile.
+    using CacheWrite = std::function<void(PrefsStore& prefs, const std::function<bool()>& stillWanted)>;
+    virtual QCoro::Task<> writeCacheInBackground(CacheWrite write) = 0;
+    // The located set of the shown router: from its cache before a load, from the backend after
+    // one (at once when the load brought a new debtor).
+    virtual void loadLocatedFromCache() = 0;
+    virtual QCoro::Task<> refreshLocated(bool force) = 0;
     virtual void showNotice(const Notice& notice) = 0;
     virtual void hapticPulse() = 0;
-    // Writes the shown list to the account's cache off the UI thread (thousands of debtors), in
-    // order with the session's other cache writes.
-    virtual void writeDebtsCache(const QString& routerId, const DebtsSnapshot& snapshot, const QString& owner) = 0;
 };
 
 // The debts area's operations: paying months, special debts and parts, undoing, adding, editing and
@@ -118,6 +131,16 @@ public:
     // Enables or disables the debtor's user on the own system's router.
     QCoro::Task<> toggleDebtorUser(QString username);
     bool isBusy(const QString& key) const;
+
+    // Loads the shown router's debts (a panel account's after its sync); a reply for another token
+    // or router is dropped.
+    QCoro::Task<> refreshDebts(bool showLoading);
+    // The collection requests waiting for the manager on the shown router.
+    QCoro::Task<> refreshPendingCollections();
+    // The panel screens' debts sync, run before every debts load of their router id.
+    using PanelDebtsSync = std::function<QCoro::Task<>(bool force)>;
+    void setPanelDebtsSync(PanelDebtsSync sync) { m_panelDebtsSync = std::move(sync); }
+    const PanelDebtsSync& panelDebtsSync() const { return m_panelDebtsSync; }
 
     // The debts screen's search text and sort mode (the mode is remembered in "sort_mode").
     void setSearchText(const QString& text);
@@ -164,6 +187,7 @@ private:
     bool isCollector() const;
     bool takeBusyKey(const QString& key);
     void releaseRun(const QString& key, const QString& operationId);
+    void writeCacheLater(const QString& routerId, const DebtsSnapshot& snapshot);
     void writeShownCache(const QString& routerId, const QList<Debtor>& debts, const DebtsSummary& summary);
     QString debtorLabel(const QString& username) const;
     // The debtor of the shown list of `routerId`, as he is now; none for another router's list.
@@ -181,6 +205,7 @@ private:
     OutboxEngine& m_outbox;
     DebtsHost& m_host;
     std::shared_ptr<PrefsStore> m_prefs;
+    PanelDebtsSync m_panelDebtsSync;
     QTimer* m_subscribersDebounce = nullptr;
     int m_subscribersGeneration = 0;
 };

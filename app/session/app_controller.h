@@ -150,7 +150,6 @@ public:
     // --- connectivity, timers, outbox
     QCoro::Task<> checkConnectivity();
     void setOnline(bool online);
-    QCoro::Task<> refreshPendingCollections();
     void runLater(std::function<void()> callback, std::chrono::milliseconds delay);
     QCoro::Task<> replayOutbox(bool force = false);
     // Queues a debt operation: in the state (the card shows it queued) once it is on disk. When
@@ -185,17 +184,10 @@ public:
 
     // --- routers, debts, theme
     QCoro::Task<> setActiveRouterId(QString id);
-    QCoro::Task<> refreshDebts(bool showLoading);
     QCoro::Task<> setThemeMode(QString mode);
-    // The panel screens' debts sync, run before every debts load of their router
-    // id.
-    using PanelDebtsSync = std::function<QCoro::Task<>(bool force)>;
-    void setPanelDebtsSync(PanelDebtsSync sync) { m_panelDebtsSync = std::move(sync); }
-    bool hasPanelDebtsSync() const { return bool(m_panelDebtsSync); }
-    const PanelDebtsSync& panelDebtsSync() const { return m_panelDebtsSync; }
 
-    // The debts area's operations (payments, special debts, part payments, the add-debt search),
-    // run over this session.
+    // The debts area's loads and operations (the debts and pending collections, payments, special
+    // debts, part payments, the add-debt search), run over this session.
     DebtsNotifier& debts() const { return *m_debts; }
 
     // --- settings, UI preferences, templates, routers
@@ -323,7 +315,6 @@ private:
     int m_failedProbes = 0;
     QDateTime m_lastUserRefresh = QDateTime::fromMSecsSinceEpoch(0);
     std::optional<QString> m_pendingSignInUsername;
-    PanelDebtsSync m_panelDebtsSync;
     std::mt19937 m_random;
     bool m_replayRunning = false;
     QSet<QString> m_inFlightOperationIds;

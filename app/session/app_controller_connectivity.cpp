@@ -7,6 +7,7 @@
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
 #include "app/data/whatsapp_templates_feed.h"
+#include "app/debts/debts_notifier.h"
 #include "app/maps/located_subscribers.h"
 #include "app/net/session_registry.h"
 #include "app/session/app_controller_p.h"
@@ -113,7 +114,7 @@ void AppController::startRefreshTimer()
         if (isCollector())
             detach(refreshCurrentUser(false));
         else
-            detach(refreshPendingCollections());
+            detach(m_debts->refreshPendingCollections());
     });
     appClock().noteWait(45s);
     m_refreshTimer->start();
@@ -126,7 +127,7 @@ void AppController::onResumed()
     detach(replayOutbox());
     startRefreshTimer();
     detach(refreshCurrentUser(false));
-    detach(refreshPendingCollections());
+    detach(m_debts->refreshPendingCollections());
     detach(m_located->refresh(false));
 }
 
@@ -139,7 +140,7 @@ void AppController::onPaused()
 void AppController::refreshAfterRouterChange()
 {
     detach(m_subscribers->refreshResellerDashboard());
-    detach(refreshDebts(m_state.debts.isEmpty()));
+    detach(m_debts->refreshDebts(m_state.debts.isEmpty()));
     runLater(
         [this] {
             detach(m_templates->load());
@@ -207,7 +208,7 @@ QCoro::Task<> AppController::replayOutbox(bool force)
         co_return;
     m_replayRunning = false;
     if (reloadDebts && m_alive && m_state.token == token && !m_state.debtsRouterId().isEmpty()) {
-        auto refreshDebtsCall = refreshDebts(false);
+        auto refreshDebtsCall = m_debts->refreshDebts(false);
         co_await refreshDebtsCall;
     }
 }

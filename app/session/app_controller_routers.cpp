@@ -7,6 +7,7 @@
 #include "app/base/texts.h"
 #include "app/data/whatsapp_templates_feed.h"
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
 #include "app/routers/routers_api.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -27,7 +28,7 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
     if (id == m_state.activeRouterId)
         co_return;
     if (id.isEmpty())
-        m_panelDebtsSync = nullptr;
+        m_debts->setPanelDebtsSync(nullptr);
     const QString shown = id.isEmpty() ? m_state.routerId : id;
     std::optional<DebtsSnapshot> cached;
     if (!shown.isEmpty())
@@ -44,7 +45,7 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
     if (shown.isEmpty())
         co_return;
     detach(m_templates->load());
-    auto refreshDebtsCall = refreshDebts(!cached.has_value());
+    auto refreshDebtsCall = m_debts->refreshDebts(!cached.has_value());
     co_await refreshDebtsCall;
 }
 
@@ -71,7 +72,7 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
     detach(m_subscribers->scheduleExpiryReminders(false));
     detach(m_subscribers->refreshResellerDashboard());
     detach(m_subscribers->prefetchSubscriberViews());
-    auto refreshDebtsCall2 = refreshDebts(!debts.has_value());
+    auto refreshDebtsCall2 = m_debts->refreshDebts(!debts.has_value());
     co_await refreshDebtsCall2;
 }
 

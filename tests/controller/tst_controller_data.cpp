@@ -3,6 +3,7 @@
 #include "app/admin/announcement_feed.h"
 #include "app/base/texts.h"
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscribers_cache.h"
 
@@ -100,7 +101,7 @@ private slots:
             u"orvex-api/reseller/users.php"_s, FakeReply::success(viewJson(u"users"_s, u"late"_s)).after(30s));
         f.backend.setDefault(u"orvex-api/auth/logout.php"_s, FakeReply::success(JsonObject()));
         auto& c = quietSession(f);
-        auto debts = c.refreshDebts(true);
+        auto debts = c.debts().refreshDebts(true);
         auto view = subscribersOf(c).loadSubscriberView(u"users"_s);
         QTRY_COMPARE(f.backend.count(kDebts), 1);
         QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s), 1);
@@ -268,7 +269,7 @@ private slots:
         ControllerFixture f;
         f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"el-9"_s, {u"ali"_s})));
         auto& c = quietSession(f);
-        c.setPanelDebtsSync([](bool) -> QCoro::Task<> {
+        c.debts().setPanelDebtsSync([](bool) -> QCoro::Task<> {
             throw std::runtime_error("panel unreachable");
             co_return;
         });
@@ -287,7 +288,7 @@ private slots:
         f.backend.enqueue(kDebts, FakeReply::success(debtsJson(u"r1"_s, {u"old"_s})).after(5s));
         f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"el-9"_s, {u"new"_s})));
         auto& c = quietSession(f);
-        auto first = c.refreshDebts(true);
+        auto first = c.debts().refreshDebts(true);
         QTRY_COMPARE(f.backend.count(kDebts), 1);
         await(c.setActiveRouterId(u"el-9"_s));
         await(std::move(first));

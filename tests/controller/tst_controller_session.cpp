@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
 #include "app/net/session_context.h"
 #include "app/store/prefs_store.h"
 
@@ -365,7 +366,7 @@ private slots:
 
         f.backend.setDefault(path, FakeReply::failure(u"Invalid API token"_s, 401));
         if (path.contains(u"debts"))
-            await(c.refreshDebts(false));
+            await(c.debts().refreshDebts(false));
         else
             await(subscribersOf(c).refreshResellerDashboard());
         QTRY_VERIFY(c.state().token.isEmpty());

@@ -6,6 +6,7 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/add_debt_sheet.h"
 #include "app/debts/ui/collection_request_tile.h"
 #include "app/debts/ui/collector_editor.h"
@@ -398,7 +399,7 @@ private slots:
         const GuideTour header = debtsTour(s.controller());
         auto* screen = new DebtsScreen(s.controller());
         s.place(screen);
-        detach(s.controller()->refreshDebts(true));
+        detach(s.controller()->debts().refreshDebts(true));
         QVERIFY(QTest::qWaitFor([&] { return s.controller()->state().debtsLoading; }, 3000)
             || !s.controller()->state().debts.isEmpty());
         if (s.controller()->state().debtsLoading)

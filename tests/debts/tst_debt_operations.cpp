@@ -55,7 +55,7 @@ AppController& startWithDebts(ControllerFixture& f, const QString& role = u"admi
     f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
     f.backend.setDefault(kDebts, FakeReply::success(debtsWithItems(u"7"_s)));
     auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(role));
-    await(c.refreshDebts(true));
+    await(c.debts().refreshDebts(true));
     if (!QTest::qWaitFor([&] { return c.state().debts.size() == 2; }, 5000))
         qFatal("debts did not load");
     return c;
@@ -446,7 +446,7 @@ private slots:
         f.backend.setDefault(send, FakeReply::success(js("{'later':false}")));
         f.backend.setFallback(FakeReply::success(js("{'wa':'queued'}")));
         auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(role));
-        await(c.refreshDebts(true));
+        await(c.debts().refreshDebts(true));
         await(whatsAppTemplatesOf(c).load());
         QCOMPARE(c.state().debts.size(), 2);
 

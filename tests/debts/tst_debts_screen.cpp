@@ -97,7 +97,7 @@ struct ScreenFixture
         f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         f.backend.setDefault(kDebts, FakeReply::success(listJson(debtors)));
         c = &f.start(u"tok"_s, u"7"_s, user ? *user : userWithPermissions(u"admin"_s, {}));
-        await(c->refreshDebts(true));
+        await(c->debts().refreshDebts(true));
         if (!QTest::qWaitFor([&] { return c->state().debts.size() == debtors.size(); }, 5000))
             qFatal("debts did not load");
         screen = std::make_unique<DebtsScreen>(c);
@@ -199,7 +199,7 @@ private slots:
         s.f.backend.setDefault(kDebts,
             FakeReply::success(listJson({debtorJson(u"a"_s, 90000, u"A"_s), debtorJson(u"c"_s, 30000, u"C"_s),
                 debtorJson(u"n"_s, 99000, u"N"_s)})));
-        await(s.c->refreshDebts(false));
+        await(s.c->debts().refreshDebts(false));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return s.screen->displayedRows() == QStringList{u"c"_s, u"a"_s, u"n"_s};
@@ -236,7 +236,7 @@ private slots:
         QList<JsonValue> rest = manyDebtors(20);
         rest.removeFirst();
         s.f.backend.setDefault(kDebts, FakeReply::success(listJson(rest)));
-        await(s.c->refreshDebts(false));
+        await(s.c->debts().refreshDebts(false));
         QVERIFY(QTest::qWaitFor([&] { return list->keys().size() == 19; }, 2000));
         QCOMPARE(watched->y() - list->verticalScrollBar()->value(), shownAt);
     }

@@ -101,7 +101,7 @@ private slots:
         f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
         f.backend.enqueue(path, FakeReply::success().after(std::chrono::milliseconds(500)));
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
-        await(c.refreshDebts(false));
+        await(c.debts().refreshDebts(false));
         const int loads = f.backend.count(u"orvex-api/debts/list.php"_s);
         auto first = c.debts().cancelSinglePartial(u"7"_s, u"42"_s, u"ali"_s);
         await(c.debts().cancelSinglePartial(u"7"_s, u"42"_s, u"ali"_s)); // same key while the first runs: ignored
@@ -229,7 +229,7 @@ private slots:
         wa["send_on_clear"] = sendOnClear;
         f.backend.setDefault(u"orvex-api/whatsapp/get_settings.php"_s, FakeReply::success(wa));
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
-        await(c.refreshDebts(false));
+        await(c.debts().refreshDebts(false));
         await(whatsAppTemplatesOf(c).load());
         QVERIFY(c.state().whatsAppTemplates.sendOnPartial);
         const auto receipt = c.debts().preparePartialReceipt(u"ali"_s, amount);

@@ -1,5 +1,6 @@
 #include "app/base/bidi_text.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/report_text.h"
 #include "app/debts/ui/pdf_preview_page.h"
 #include "app/debts/ui/reports_section.h"
@@ -59,7 +60,7 @@ struct Window
             FakeReply::success(js("{'months':[{'month_key':'2025-03'},{'month_key':'../x'},{'month_key':'2025-02'}],"
                                   "'current_month_key':'2025-04'}")));
         c = &f.start(u"tok"_s, u"7"_s, user(role));
-        await(c->refreshDebts(true));
+        await(c->debts().refreshDebts(true));
         if (!QTest::qWaitFor([&] { return c->state().debts.size() == 2; }, 5000))
             qFatal("debts did not load");
         root.resize(420, 820);

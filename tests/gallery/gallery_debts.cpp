@@ -5,6 +5,7 @@
 #include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/kit/in_app_banner_view.h"
 #include "app/kit/overlay_host.h"
@@ -77,7 +78,7 @@ AppController* debtsController(QWidget* owner, const QString& role, const QStrin
             backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         },
         onGalleryTower);
-    detach(controller->refreshDebts(true));
+    detach(controller->debts().refreshDebts(true));
     return controller;
 }
 

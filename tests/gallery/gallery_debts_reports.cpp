@@ -5,6 +5,7 @@
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_reports.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/pdf_preview_page.h"
 #include "app/debts/ui/reports_section.h"
 #include "app/kit/overlay_host.h"
@@ -66,7 +67,7 @@ AppController* reportsController(QWidget* owner, const QString& role)
             backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         },
         onGalleryTower);
-    detach(controller->refreshDebts(true));
+    detach(controller->debts().refreshDebts(true));
     return controller;
 }
 

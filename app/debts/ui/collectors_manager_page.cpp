@@ -5,6 +5,7 @@
 #include "app/base/texts.h"
 #include "app/debts/collectors_api.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/collection_request_tile.h"
 #include "app/debts/ui/collector_editor.h"
 #include "app/debts/ui/debts_style.h"
@@ -149,7 +150,7 @@ CollectorsManagerScreen::~CollectorsManagerScreen()
 {
     // A decision changed the debts; the list behind this screen catches up.
     if (m_changed && m_controller)
-        detach(m_controller->refreshDebts(false));
+        detach(m_controller->debts().refreshDebts(false));
 }
 
 QCoro::Task<> CollectorsManagerScreen::load()

@@ -318,7 +318,7 @@ protected:
 void settleCardCommand(AppController& controller, const CommandResult& result)
 {
     if (result.isSuccess())
-        detach(controller.refreshDebts(false));
+        detach(controller.debts().refreshDebts(false));
     else
         showToast(result.error().message, ToastType::error);
 }

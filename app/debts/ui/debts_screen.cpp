@@ -572,7 +572,7 @@ QCoro::Task<> DebtsScreen::refreshFromPull()
     m_refreshSpinner->show();
     if (LocatedSubscribers* located = controller->registry().part<LocatedSubscribers>())
         detach(located->refresh(true));
-    auto refreshing = controller->refreshDebts(false);
+    auto refreshing = controller->debts().refreshDebts(false);
     co_await refreshing;
     if (!self)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_style.h"
@@ -423,7 +424,7 @@ MonthlyInventoryScreen::MonthlyInventoryScreen(AppController* controller, QWidge
     setObjectName(u"monthlyInventoryScreen"_s);
     setLayoutDirection(textDirectionOf(m_language));
     const AppState& s = controller->state();
-    AppController::PanelDebtsSync sync = s.isPanelDebts() ? controller->panelDebtsSync() : nullptr;
+    DebtsNotifier::PanelDebtsSync sync = s.isPanelDebts() ? controller->debts().panelDebtsSync() : nullptr;
     InventoryState::PanelSync panelSync;
     if (sync)
         panelSync = [sync] { return sync(true); };
