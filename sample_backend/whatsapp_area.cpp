@@ -1,5 +1,6 @@
-// WhatsApp debt-message settings of a router: whatsapp/get_settings and save_settings. The sample
-// world has no WhatsApp link, so nothing is ever sent.
+// WhatsApp: a router's debt-message settings, each manager's link (a session that walks its states
+// as the program calls: QR or pairing code, then linked) and the alerts of each management system.
+// The sample world sends no message.
 
 #include "sample_backend/routes.h"
 #include "sample_backend/wire.h"
@@ -8,7 +9,180 @@ using namespace Qt::StringLiterals;
 
 namespace orvex::sample {
 
+WhatsAppAlertSetup& World::whatsappAlerts(qint64 ownerId, const QString& system)
+{
+    const std::pair<qint64, QString> key{ownerId, system};
+    auto it = m_whatsappAlerts.find(key);
+    if (it == m_whatsappAlerts.end()) {
+        WhatsAppAlertSetup seeded;
+        seeded.enableExpiryAlert = system == u"orvex";
+        seeded.expiryTemplate = u"مرحباً {name}، ينتهي اشتراكك ({profile}) بتاريخ {expiration_date} الساعة "
+                                u"{expiration_time}. سعر التجديد {price}."_s;
+        seeded.activationTemplate = u"أهلاً {name}، تم تفعيل اشتراكك {profile} حتى {expiration_date}. "
+                                    u"اسم المستخدم: {username}"_s;
+        it = m_whatsappAlerts.insert(key, seeded);
+    }
+    return *it;
+}
+
 namespace {
+
+// A QR code to scan (it links nothing: the sample link connects after a few reads).
+const QString kSampleQrPng
+    = u"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAHQAAAB0AQAAAAB84SuKAAAAwklEQVR42sWV0Q3EMAhDvYH335INKIZUd/3Ele6iCPH6gcAQinwe/JwBULcdg5lJIeU4jPIicxyPA8E3XKmEzcqkxHjUt+CWMSXlR98N96E+fPV3wUqDUZKUR4ND3QBKUnVlzxmSQu04+S2Zd0GAx6FRVD5VksFVRkEXZrHUVLiSJGgwOqHouA5TVoaY+pbcXdCDUFCDZ55zrME8m+A8ij2j1Yh5Ex5rojXT6bLWgXaSwxrmElMblQbPPkfPo8P//X9d1szvhkrsEZEAAAAASUVORK5CYII="_s;
+// Pairing codes ask this long before the manager has typed them into WhatsApp.
+constexpr qint64 kPairingTypedAfterSec = 10;
+// Session reads after start_qr before the code counts as scanned.
+constexpr int kReadsUntilScanned = 2;
+
+QString waDigits(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128)
+            digits.append(c);
+    }
+    return digits;
+}
+
+// The link as it stands now: a scanned QR code or a typed pairing code links.
+void advanceLink(WhatsAppLink& link, const QDateTime& now, const QString& managerPhone)
+{
+    if (link.status == u"scan_needed" && --link.readsUntilScanned <= 0) {
+        link.status = u"connected"_s;
+        link.phone = waDigits(managerPhone);
+        if (link.phone.startsWith(u'0'))
+            link.phone = u"964"_s + link.phone.mid(1);
+        link.savedPhone = link.phone;
+    } else if (link.status == u"pairing" && link.pairingIssuedAt.secsTo(now) >= kPairingTypedAfterSec) {
+        // A number ending in 0000 never types its code: the code expires.
+        if (link.pairingPhone.endsWith(u"0000")) {
+            link.status = u"idle"_s;
+        } else {
+            link.status = u"connected"_s;
+            link.phone = link.pairingPhone;
+        }
+    }
+}
+
+json::object linkJson(const WhatsAppLink& link)
+{
+    json::object o;
+    o["status"] = text(link.status);
+    o["qr"] = link.status == u"scan_needed" ? text(kSampleQrPng) : json::value(nullptr);
+    o["phone"] = link.status == u"connected" ? text(link.phone) : json::value(nullptr);
+    o["saved_phone"] = link.savedPhone.isEmpty() ? json::value(nullptr) : text(link.savedPhone);
+    o["link_lost"] = link.linkLost.isEmpty() ? json::value(nullptr) : text(link.linkLost);
+    return o;
+}
+
+QString managerPhoneOf(const Call& call)
+{
+    const User* manager = call.world.userById(call.ownerId);
+    return manager ? manager->phone : QString();
+}
+
+Reply whatsappSession(const Call& call)
+{
+    WhatsAppLink& link = call.world.whatsappLink(call.ownerId);
+    if (call.request.method() == "POST") {
+        if (call.text(u"op") != u"logout")
+            return Reply::badRequest(u"Unknown operation."_s);
+        link.status = u"idle"_s;
+        link.phone.clear();
+        link.linkLost.clear();
+        link.readsUntilScanned = 0;
+        json::object o;
+        o["status"] = "idle";
+        return Reply::success(o, u"Unlinked."_s);
+    }
+    advanceLink(link, call.world.now(), managerPhoneOf(call));
+    return Reply::success(linkJson(link));
+}
+
+Reply alreadyLinked()
+{
+    json::object data;
+    data["blocked"] = "already_linked";
+    return Reply::failure(409, u"This account is already linked to WhatsApp."_s, data);
+}
+
+Reply whatsappStartQr(const Call& call)
+{
+    WhatsAppLink& link = call.world.whatsappLink(call.ownerId);
+    if (link.status == u"connected")
+        return alreadyLinked();
+    link.status = u"scan_needed"_s;
+    link.linkLost.clear();
+    link.readsUntilScanned = kReadsUntilScanned;
+    return Reply::success(linkJson(link));
+}
+
+Reply whatsappPair(const Call& call)
+{
+    WhatsAppLink& link = call.world.whatsappLink(call.ownerId);
+    if (link.status == u"connected")
+        return alreadyLinked();
+    const QString phone = waDigits(call.text(u"phone_number"));
+    if (phone.size() < 10)
+        return Reply::unprocessable(u"Enter the full number with the country code."_s);
+    link.status = u"pairing"_s;
+    link.linkLost.clear();
+    link.pairingPhone = phone;
+    link.savedPhone = phone;
+    link.pairingIssuedAt = call.world.now();
+    // Eight letters and digits, drawn from the number so that a test knows them.
+    const QString letters = u"ABCDEFGHJKLMNPQRSTUVWXYZ"_s;
+    QString code;
+    for (int i = 0; i < 8; ++i) {
+        const int d = phone.at(phone.size() - 1 - i).digitValue();
+        code.append(i % 2 == 0 ? letters.at((d * 7 + i) % letters.size()) : QChar(u'0' + (d + i) % 10));
+    }
+    json::object o;
+    o["code"] = text(code);
+    o["phone"] = text(phone);
+    return Reply::success(o);
+}
+
+std::optional<QString> alertSystemOf(const Call& call)
+{
+    const QString system = call.request.field(u"system").value_or(u"orvex"_s);
+    if (system == u"orvex" || system == u"earthlink" || system == u"sas4")
+        return system;
+    return std::nullopt;
+}
+
+json::object alertSetupJson(const WhatsAppAlertSetup& s)
+{
+    // Flags as the texts "1" and "0", as the backend writes them here.
+    json::object o;
+    o["enable_expiry_alert"] = s.enableExpiryAlert ? "1" : "0";
+    o["expiry_template"] = text(s.expiryTemplate);
+    o["enable_activation_alert"] = s.enableActivationAlert ? "1" : "0";
+    o["activation_template"] = text(s.activationTemplate);
+    return o;
+}
+
+Reply whatsappSetupGet(const Call& call)
+{
+    const std::optional<QString> system = alertSystemOf(call);
+    if (!system)
+        return Reply::badRequest(u"Unknown system."_s);
+    return Reply::success(alertSetupJson(call.world.whatsappAlerts(call.ownerId, *system)));
+}
+
+Reply whatsappSetupSave(const Call& call)
+{
+    const std::optional<QString> system = alertSystemOf(call);
+    if (!system)
+        return Reply::badRequest(u"Unknown system."_s);
+    WhatsAppAlertSetup& s = call.world.whatsappAlerts(call.ownerId, *system);
+    s.enableExpiryAlert = call.text(u"enable_expiry_alert") == u"1";
+    s.expiryTemplate = call.text(u"expiry_template");
+    s.enableActivationAlert = call.text(u"enable_activation_alert") == u"1";
+    s.activationTemplate = call.text(u"activation_template");
+    return Reply::success(alertSetupJson(s), u"Saved."_s);
+}
 
 json::object whatsappSettingsJson(const WhatsAppSettings& s)
 {
@@ -67,6 +241,11 @@ void addWhatsAppRoutes(Routes& routes)
     routes.get(u"orvex-api/whatsapp/get_settings.php"_s, Access::signedIn, whatsappSettings);
     routes.post(u"orvex-api/whatsapp/save_settings.php"_s, Access::signedIn, whatsappSaveSettings);
     routes.post(u"orvex-api/whatsapp/send_message.php"_s, Access::signedIn, sendMessage);
+    routes.getOrPost(u"orvex-api/whatsapp/session.php"_s, Access::manager, whatsappSession);
+    routes.post(u"orvex-api/whatsapp/start_qr.php"_s, Access::manager, whatsappStartQr);
+    routes.post(u"orvex-api/whatsapp/pair.php"_s, Access::manager, whatsappPair);
+    routes.get(u"orvex-api/whatsapp/setup_get.php"_s, Access::manager, whatsappSetupGet);
+    routes.post(u"orvex-api/whatsapp/setup_save.php"_s, Access::manager, whatsappSetupSave);
 }
 
 } // namespace orvex::sample

@@ -216,6 +216,27 @@ struct WhatsAppSettings
     QString partialTemplate;
 };
 
+// A manager's WhatsApp link as the backend holds it: it walks its states as the program calls.
+struct WhatsAppLink
+{
+    QString status = QStringLiteral("idle");
+    QString phone;
+    QString savedPhone;
+    QString linkLost;
+    // Session reads left before a scanned QR code links.
+    int readsUntilScanned = 0;
+    QString pairingPhone;
+    QDateTime pairingIssuedAt;
+};
+
+struct WhatsAppAlertSetup
+{
+    bool enableExpiryAlert = false;
+    QString expiryTemplate;
+    bool enableActivationAlert = false;
+    QString activationTemplate;
+};
+
 class World
 {
 public:
@@ -283,6 +304,9 @@ public:
     QList<Announcement>& announcements() { return m_announcements; }
     AlertSettings& alertSettings(qint64 ownerId) { return m_alertSettings[ownerId]; }
     WhatsAppSettings& whatsappSettings(qint64 routerId) { return m_whatsapp[routerId]; }
+    WhatsAppLink& whatsappLink(qint64 ownerId) { return m_whatsappLinks[ownerId]; }
+    // The alerts of a manager's management system ("orvex", "earthlink", "sas4"), seeded on first use.
+    WhatsAppAlertSetup& whatsappAlerts(qint64 ownerId, const QString& system);
     // The subscribers' radios and the Nano logins.
     NanoWorld& nano() { return m_nano; }
     // The managers' watched networks (devices_area.cpp).
@@ -327,6 +351,8 @@ private:
     QList<Announcement> m_announcements;
     QHash<qint64, AlertSettings> m_alertSettings;
     QHash<qint64, WhatsAppSettings> m_whatsapp;
+    QHash<qint64, WhatsAppLink> m_whatsappLinks;
+    QHash<std::pair<qint64, QString>, WhatsAppAlertSetup> m_whatsappAlerts;
     NanoWorld m_nano;
     DevicesWorld m_devices;
     SectorsWorld m_sectors;

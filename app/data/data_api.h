@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/whatsapp_link.h"
 #include "app/data/whatsapp_templates.h"
 #include "app/net/area_api.h"
 
@@ -17,6 +18,22 @@ public:
     QCoro::Task<ApiResult<JsonObject>> unregisterPushToken(const QString& token) const;
 
     QCoro::Task<ApiResult<WhatsAppTemplates>> whatsappTemplates(const QString& routerId) const;
+    // The partial receipt's switch and text are sent only when given.
+    QCoro::Task<ApiResult<WhatsAppTemplates>> saveWhatsAppTemplates(const QString& clearTemplate,
+        const QString& reminderTemplate, const QString& routerId, bool sendOnClear,
+        const std::optional<QString>& partialTemplate = std::nullopt,
+        std::optional<bool> sendOnPartial = std::nullopt) const;
+
+    // The manager's WhatsApp link and the alerts of each management system ("orvex", "earthlink",
+    // "sas4").
+    QCoro::Task<ApiResult<WhatsAppSession>> whatsappSession() const;
+    QCoro::Task<ApiResult<WhatsAppSession>> whatsappStartQr() const;
+    // The phone is sent normalised.
+    QCoro::Task<ApiResult<WhatsAppPairing>> whatsappPair(const QString& phone) const;
+    QCoro::Task<ApiResult<JsonObject>> whatsappLogout() const;
+    QCoro::Task<ApiResult<WhatsAppAlertSetup>> whatsappSetupGet(const QString& system) const;
+    QCoro::Task<ApiResult<WhatsAppAlertSetup>> whatsappSetupSave(const QString& system, bool enableExpiryAlert,
+        const QString& expiryTemplate, bool enableActivationAlert, const QString& activationTemplate) const;
 };
 
 } // namespace orvex

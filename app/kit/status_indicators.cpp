@@ -164,6 +164,10 @@ void StatusDot::updateTicking()
 void StatusDot::tick()
 {
     stepStatusPulse(m_pulse, m_rising);
+    // A dot scrolled out of its list keeps its beat but leaves its glow alone: with hundreds of
+    // devices the glow layers of the unseen dots were most of an idle tab's work.
+    if (isVisible() && visibleRegion().isEmpty())
+        return;
     refreshGlow();
 }
 

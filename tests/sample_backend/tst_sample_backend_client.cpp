@@ -14,6 +14,7 @@
 #include "app/subscribers/subscribers_api.h"
 #include "sample_backend/sample_backend.h"
 
+#include <QImage>
 #include <QTest>
 
 #include <functional>
@@ -135,6 +136,69 @@ private slots:
         QCOMPARE(valueOf(debtsApi.fetchPendingCollections(true)).collections.size(), 6);
         QVERIFY(valueOf(DataApi(client()).whatsappTemplates(u"1"_s)).sendOnClear); // sent as 1
         QCOMPARE(valueOf(DevicesApi(client()).fetchDeviceAlertSettings()).offlineThresholdSec, 180);
+    }
+
+    // The manager's WhatsApp link walks its states as the program calls: a QR code links after it
+    // was scanned, a pairing code about ten seconds after it was issued (a number ending in 0000
+    // lets its code expire), an unlink makes it idle. The alerts of each system keep what was saved.
+    void whatsappLinkWalksItsStates()
+    {
+        QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
+        sample::SampleBackend::Options options;
+        options.today = QDate(2026, 3, 10);
+        options.clock = [&now] { return now; };
+        m_backend = std::make_unique<sample::SampleBackend>(options);
+        QVERIFY(m_backend->start() != 0);
+        signIn(u"manager"_s, u"manager123"_s);
+        const DataApi wa(client());
+
+        QCOMPARE(valueOf(wa.whatsappSession()).status, u"idle"_s);
+        const WhatsAppSession qr = valueOf(wa.whatsappStartQr());
+        QCOMPARE(qr.status, u"scan_needed"_s);
+        QVERIFY(qr.qr.startsWith(u"data:image/png;base64,"));
+        QVERIFY(!QImage::fromData(QByteArray::fromBase64(qr.qr.section(u"base64,"_s, 1).toLatin1()), "PNG").isNull());
+        QCOMPARE(valueOf(wa.whatsappSession()).status, u"scan_needed"_s);
+        const WhatsAppSession linked = valueOf(wa.whatsappSession());
+        QCOMPARE(linked.status, u"connected"_s);
+        QCOMPARE(formatWhatsAppPhone(linked.phone), u"+964 770 123 4567"_s);
+        QVERIFY(valueOf(wa.whatsappLogout()).contains("status"));
+        const WhatsAppSession unlinked = valueOf(wa.whatsappSession());
+        QCOMPARE(unlinked.status, u"idle"_s);
+        QVERIFY(unlinked.phone.isEmpty() && unlinked.qr.isEmpty() && unlinked.linkLost.isEmpty());
+
+        const ApiResult<WhatsAppPairing> tooShort = QCoro::waitFor(wa.whatsappPair(u"0771234"_s));
+        QVERIFY(tooShort.isFailure());
+        QCOMPARE(tooShort.error().code, 422);
+        QCOMPARE(valueOf(wa.whatsappPair(u"0780 555 1212"_s)).code.size(), 8);
+        QCOMPARE(valueOf(wa.whatsappSession()).status, u"pairing"_s);
+        now = now.addSecs(10);
+        const WhatsAppSession paired = valueOf(wa.whatsappSession());
+        QCOMPARE(paired.status, u"connected"_s);
+        QCOMPARE(paired.phone, u"9647805551212"_s);
+        const ApiResult<WhatsAppPairing> again = QCoro::waitFor(wa.whatsappPair(u"0780 555 1212"_s));
+        QVERIFY(again.isFailure());
+        QCOMPARE(again.error().blocked, u"already_linked"_s);
+
+        valueOf(wa.whatsappLogout());
+        valueOf(wa.whatsappPair(u"07805550000"_s));
+        now = now.addSecs(10);
+        const WhatsAppSession expired = valueOf(wa.whatsappSession());
+        QCOMPARE(expired.status, u"idle"_s);
+        QCOMPARE(expired.savedPhone, u"9647805550000"_s);
+
+        // The own system's alerts are seeded on; the saved ones of SAS4 leave EarthLink's alone.
+        const WhatsAppAlertSetup own = valueOf(wa.whatsappSetupGet(u"orvex"_s));
+        QVERIFY(own.enableExpiryAlert);
+        QVERIFY(own.expiryTemplate.contains(u"{expiration_date}"));
+        const WhatsAppAlertSetup saved
+            = valueOf(wa.whatsappSetupSave(u"sas4"_s, true, u"{name} ends"_s, true, u"{name} on"_s));
+        QCOMPARE(saved, (WhatsAppAlertSetup{true, u"{name} ends"_s, true, u"{name} on"_s}));
+        QCOMPARE(valueOf(wa.whatsappSetupGet(u"sas4"_s)), saved);
+        QVERIFY(!valueOf(wa.whatsappSetupGet(u"earthlink"_s)).enableActivationAlert);
+
+        // A collector may not touch his manager's link.
+        signIn(u"collector"_s, u"collector123"_s);
+        QCOMPARE(codeOf(DataApi(client()).whatsappSession()), 403);
     }
 
     // The collector's permissions come as true, 1 and "1"; he works on his manager's routers and

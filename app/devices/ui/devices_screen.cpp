@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -101,6 +102,11 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(44);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setCounts(CategoryCounts counts)
+    {
+        m_counts = counts;
+        update();
     }
 
 protected:
@@ -356,11 +362,21 @@ void DevicesScreen::rebuild()
                                   .arg(pages.linkCounts.count)
                                   .arg(pages.linkCounts.online)
                                   .arg(pages.linkCounts.offline);
-    if (key + countsKey == m_shapeKey) {
+    // Statuses that only move the counts repaint the tabs and the cards they touch: rebuilding
+    // every card for them took a quarter of a second with 500 devices.
+    if (key == m_shapeKey) {
+        if (countsKey != m_countsKey) {
+            m_countsKey = countsKey;
+            const CategoryCounts counts[] = {pages.broadcastCounts, pages.linkCounts, pages.switchCounts};
+            for (int i = 0; i < 3; ++i)
+                if (auto* tab = findChild<QAbstractButton*>(u"category:"_s + QString::number(i)))
+                    static_cast<CategoryTab*>(tab)->setCounts(counts[i]);
+        }
         refreshReadings();
         return;
     }
-    m_shapeKey = key + countsKey;
+    m_shapeKey = key;
+    m_countsKey = countsKey;
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();
@@ -377,6 +393,23 @@ void DevicesScreen::refreshReadings()
     const QString lang = language();
     const qint64 now = s.nowSecs();
     const auto statusOf = [&s](const QString& id) { return s.statusOf(id); };
+    // A card that shows or hides a line makes Qt lay out the list holding it at once: the lists
+    // hold their layouts until every card has its reading, then lay out once.
+    QList<QLayout*> held;
+    for (const QPointer<QWidget>& w : std::as_const(m_cards)) {
+        QWidget* list = w ? w->parentWidget() : nullptr;
+        if (list && list->layout() && list->layout()->isEnabled()) {
+            list->layout()->setEnabled(false);
+            held.append(list->layout());
+        }
+    }
+    const auto release = qScopeGuard([&held] {
+        for (QLayout* layout : std::as_const(held)) {
+            layout->setEnabled(true);
+            layout->invalidate();
+            layout->activate();
+        }
+    });
     for (const QPointer<QWidget>& w : std::as_const(m_cards)) {
         if (auto* card = qobject_cast<DeviceCard*>(w.data())) {
             const QString& id = card->device().id;

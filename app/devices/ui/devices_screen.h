@@ -61,6 +61,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     int m_category = 0;
     QString m_shapeKey;
+    QString m_countsKey;
     QList<QPointer<QWidget>> m_cards;
 };
 
