@@ -201,10 +201,7 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
         if (!panel)
             f.routerName = name;
     });
-    detach(m_host.writeCacheInBackground(
-        [routerId, snapshot, owner = m_session.userId()](PrefsStore& prefs, const std::function<bool()>& stillWanted) {
-            saveDebtsCache(prefs, routerId, snapshot, owner, stillWanted);
-        }));
+    writeCacheLater(routerId, snapshot);
     bool newDebtor = false;
     for (const Debtor& d : snapshot.debts)
         newDebtor = newDebtor || !before.contains(d.username);
@@ -245,9 +242,17 @@ void DebtsNotifier::releaseRun(const QString& key, const QString& operationId)
 
 void DebtsNotifier::writeShownCache(const QString& routerId, const QList<Debtor>& debts, const DebtsSummary& summary)
 {
+    // On the cache worker, as a load's list: thousands of debtors are encoded and merged there.
     if (m_prefs)
-        saveDebtsCache(*m_prefs, routerId,
-            DebtsSnapshot{{routerId, m_host.debtsReading().routerName}, summary, debts, 0, {}}, m_session.userId());
+        writeCacheLater(routerId, DebtsSnapshot{{routerId, m_host.debtsReading().routerName}, summary, debts, 0, {}});
+}
+
+void DebtsNotifier::writeCacheLater(const QString& routerId, const DebtsSnapshot& snapshot)
+{
+    detach(m_host.writeCacheInBackground(
+        [routerId, snapshot, owner = m_session.userId()](PrefsStore& prefs, const std::function<bool()>& stillWanted) {
+            saveDebtsCache(prefs, routerId, snapshot, owner, stillWanted);
+        }));
 }
 
 std::optional<Debtor> DebtsNotifier::shownDebtor(const QString& routerId, const QString& username) const

@@ -187,6 +187,7 @@ private:
     bool isCollector() const;
     bool takeBusyKey(const QString& key);
     void releaseRun(const QString& key, const QString& operationId);
+    void writeCacheLater(const QString& routerId, const DebtsSnapshot& snapshot);
     void writeShownCache(const QString& routerId, const QList<Debtor>& debts, const DebtsSummary& summary);
     QString debtorLabel(const QString& username) const;
     // The debtor of the shown list of `routerId`, as he is now; none for another router's list.

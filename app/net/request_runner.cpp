@@ -2,6 +2,7 @@
 
 #include <QException>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 namespace orvex {
 
@@ -230,6 +231,13 @@ QString failureText(const std::exception_ptr& failure)
     }
 }
 } // namespace
+
+void releaseInWorker(HttpResult&& result)
+{
+    // Moved into the task itself, so that the last owner is the worker's copy.
+    auto doomed = std::make_shared<HttpResult>(std::move(result));
+    QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
+}
 
 void warnWorkerFailed(std::exception_ptr failure)
 {

@@ -68,6 +68,8 @@ CommandResult commandResultOf(const HttpResponse& response);
 // Logs that a worker could not parse a reply, which is then parsed on the calling thread. Only
 // the failure's own text is logged, never the reply.
 void warnWorkerFailed(std::exception_ptr failure);
+// Frees a large reply (its body and the arena of its tree) on a worker, not on the calling thread.
+void releaseInWorker(HttpResult&& result);
 } // namespace runner_detail
 
 // The usual runner: success needs status "success" and a data object, which `parse` reads.
@@ -128,7 +130,7 @@ QCoro::Task<ApiResult<T>> runRequestIsolated(RequestCall call, std::function<boo
     bool fillBlocked = false)
 {
     try {
-        const HttpResult result = co_await call();
+        HttpResult result = co_await call();
         if (const auto* error = std::get_if<TransportError>(&result))
             co_return ApiFailure{toApiError(*error)};
         const HttpResponse& response = std::get<HttpResponse>(result);
@@ -151,8 +153,10 @@ QCoro::Task<ApiResult<T>> runRequestIsolated(RequestCall call, std::function<boo
             } catch (...) {
                 runner_detail::warnWorkerFailed(std::current_exception());
             }
-            if (parsed)
+            if (parsed) {
+                runner_detail::releaseInWorker(std::move(result));
                 co_return ApiSuccess<T>{std::move(*parsed)};
+            }
         }
         co_return ApiSuccess<T>{parseInline(*data)};
     } catch (const std::exception& e) {

@@ -282,8 +282,10 @@ private slots:
         QTRY_VERIFY(readDebtsCache(*f.store->prefs(), u"7"_s, c.currentUserId()));
         f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::truncate());
         await(c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s));
-        const std::optional<DebtsSnapshot> cached = readDebtsCache(*f.store->prefs(), u"7"_s, c.currentUserId());
-        QVERIFY(cached);
+        // Written by the cache worker, after the entry the load wrote.
+        std::optional<DebtsSnapshot> cached;
+        QTRY_VERIFY(
+            (cached = readDebtsCache(*f.store->prefs(), u"7"_s, c.currentUserId())) && cached->debts.size() == 1);
         QStringList names;
         for (const Debtor& d : cached->debts)
             names.append(d.username);

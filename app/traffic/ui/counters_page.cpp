@@ -470,19 +470,7 @@ QCoro::Task<std::optional<DateRange>> askUsageRange(QWidget* context, std::optio
     };
     QDateEdit* from = dateField(pickByLanguage(u"من"_s, u"From"_s), start.from, u"rangeFrom"_s);
     QDateEdit* to = dateField(pickByLanguage(u"إلى"_s, u"To"_s), start.to, u"rangeTo"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(translate("cancel"));
-    cancel->setObjectName(u"rangeCancel"_s);
-    auto* save = new QPushButton(translate("save"));
-    save->setObjectName(u"rangeSave"_s);
-    for (QPushButton* b : {cancel, save}) {
-        b->setFlat(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFont(appFont(13, 800));
-        buttons->addWidget(b);
-    }
-    col->addLayout(buttons);
+    const auto [cancel, save] = addCancelSaveRow(col, u"rangeCancel"_s, u"rangeSave"_s);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { closeRoute(dialog, std::nullopt); });
     QObject::connect(save, &QPushButton::clicked, dialog, [dialog, from, to] {
         const QDate a = std::min(from->date(), to->date());

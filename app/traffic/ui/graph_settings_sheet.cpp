@@ -513,19 +513,7 @@ QCoro::Task<std::optional<QString>> askFeederLabel(QWidget* context, QString ini
     field->lineEdit()->setMaxLength(24);
     field->setText(initial);
     column->addWidget(field);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(translate("cancel"));
-    cancel->setObjectName(u"feederLabelCancel"_s);
-    auto* save = new QPushButton(translate("save"));
-    save->setObjectName(u"feederLabelSave"_s);
-    for (QPushButton* b : {cancel, save}) {
-        b->setFlat(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFont(appFont(13, 800));
-        buttons->addWidget(b);
-    }
-    column->addLayout(buttons);
+    const auto [cancel, save] = addCancelSaveRow(column, u"feederLabelCancel"_s, u"feederLabelSave"_s);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { closeRoute(dialog, std::nullopt); });
     const auto done = [dialog, field] { closeRoute(dialog, QVariant(field->text())); };
     QObject::connect(save, &QPushButton::clicked, dialog, done);

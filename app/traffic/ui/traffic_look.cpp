@@ -1,9 +1,13 @@
 #include "app/traffic/ui/traffic_look.h"
 
+#include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/icons.h"
 
+#include <QBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 
 namespace orvex {
 
@@ -58,6 +62,25 @@ void paintTrafficMonitorIcon(QPainter& painter, QPointF topLeft, qreal size)
     paintIcon(painter, QRectF(topLeft, QSizeF(size, size)), Icon::arrowDownward, trafficGreen(), size);
     paintIcon(painter, QRectF(topLeft + QPointF(0.42 * size, 0), QSizeF(size, size)), Icon::arrowUpward,
         appColors().accent, size);
+}
+
+std::pair<QPushButton*, QPushButton*> addCancelSaveRow(
+    QBoxLayout* column, const QString& cancelName, const QString& saveName)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(translate("cancel"));
+    cancel->setObjectName(cancelName);
+    auto* save = new QPushButton(translate("save"));
+    save->setObjectName(saveName);
+    for (QPushButton* b : {cancel, save}) {
+        b->setFlat(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFont(appFont(13, 800));
+        buttons->addWidget(b);
+    }
+    column->addLayout(buttons);
+    return {cancel, save};
 }
 
 } // namespace orvex
