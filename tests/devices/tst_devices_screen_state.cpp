@@ -8,6 +8,7 @@
 #include "app/net/backend_client.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/stepped_clock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,24 +24,6 @@ const QString kCached = u"orvex-api/devices/cached_statuses.php"_s;
 const QString kFresh = u"orvex-api/devices/statuses.php"_s;
 const QString kStatus = u"orvex-api/devices/status.php"_s;
 const QString kMute = u"orvex-api/devices/mute.php"_s;
-
-// The state's own clock: "now" moves only when the test says, and its timers either never fire by
-// themselves (the test drives the ticks) or fire a hundred times faster than logical time.
-class SteppedClock final : public Clock
-{
-public:
-    explicit SteppedClock(bool timersRun) : m_timersRun(timersRun) { }
-    QDateTime now() const override { return m_now; }
-    std::chrono::milliseconds realDuration(std::chrono::milliseconds logical) const override
-    {
-        return m_timersRun ? std::max(std::chrono::milliseconds(1), logical / 100) : std::chrono::hours(1);
-    }
-    void advance(std::chrono::milliseconds by) { m_now = m_now.addMSecs(by.count()); }
-
-private:
-    bool m_timersRun;
-    QDateTime m_now = QDateTime(QDate(2026, 12, 1), QTime(12, 0));
-};
 
 JsonObject statusJson(const char* status, const char* tx = "", const char* model = "")
 {
