@@ -62,20 +62,9 @@ int run()
 {
     Program program;
     program.start();
-    QWidget* user = nullptr;
-    if (!waitForWidget(u"usernameEdit"_s, &user))
-        return 2;
-    static_cast<QLineEdit*>(user)->setText(u"manager"_s);
-    QWidget* password = nullptr;
-    waitForWidget(u"passwordEdit"_s, &password);
-    static_cast<QLineEdit*>(password)->setText(u"manager123"_s);
-    QWidget* submit = nullptr;
-    waitForWidget(u"submitButton"_s, &submit);
-    QTest::qWait(300);
-    QTest::mouseClick(submit, Qt::LeftButton, {}, submit->rect().center());
     QWidget* card = nullptr;
-    if (!waitForWidget(u"systemCard_orvex"_s, &card))
-        return 3;
+    if (const int failed = signInSampleManager(&card))
+        return failed;
     AppController* controller = program.controller();
     // The dashboard first, so that the debts tab is opened once everything is in.
     controller->setTab(AppTab::reseller);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHash>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -187,5 +188,23 @@ struct Program
     }
     AppController* controller() { return frame ? &frame->scope().read(appStateProvider) : nullptr; }
 };
+
+// Signs the sample manager in and waits for the system choice: 0, or 2 without a sign-in screen, or 3
+// when no choice came. `systemCard` then holds the own system's card.
+inline int signInSampleManager(QWidget** systemCard)
+{
+    QWidget* user = nullptr;
+    if (!waitForWidget(QStringLiteral("usernameEdit"), &user))
+        return 2;
+    static_cast<QLineEdit*>(user)->setText(QStringLiteral("manager"));
+    QWidget* password = nullptr;
+    waitForWidget(QStringLiteral("passwordEdit"), &password);
+    static_cast<QLineEdit*>(password)->setText(QStringLiteral("manager123"));
+    QWidget* submit = nullptr;
+    waitForWidget(QStringLiteral("submitButton"), &submit);
+    QTest::qWait(300);
+    QTest::mouseClick(submit, Qt::LeftButton, {}, submit->rect().center());
+    return waitForWidget(QStringLiteral("systemCard_orvex"), systemCard) ? 0 : 3;
+}
 
 } // namespace orvex::bench
