@@ -1,5 +1,7 @@
 #include "sample_backend/sample_backend.h"
 
+#include "sample_backend/map_tiles.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -131,6 +133,15 @@ bool SampleBackend::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     QList<std::pair<QByteArray, QByteArray>> headers;
     for (const auto& [name, value] : request.headers())
         headers.append({name, value});
+    // The map tiles are pictures, not envelopes; open to anyone, as a tile server is.
+    if (request.method() == QHttpServerRequest::Method::Get) {
+        if (const std::optional<QByteArray> tile = sampleTileOf(path)) {
+            makeResponder(request, socket)
+                .write(*tile, {{"Content-Type", "image/png"}, {"Cache-Control", "max-age=86400"}},
+                    QHttpServerResponder::StatusCode::Ok);
+            return true;
+        }
+    }
     const Reply reply = answer(methodName(request.method()), path, request.query(), headers, request.body());
 
     if (m_options.delay <= std::chrono::milliseconds::zero()) {

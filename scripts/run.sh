@@ -68,6 +68,11 @@ fi
 
 echo "run: no backend is set (backend_base_url is empty), so the program uses the sample backend:"
 sed -n '1,/^  staff/p' "$log"
+# The sample backend draws plain labelled map tiles too, so the maps show without the Internet;
+# tile addresses set in the environment stay.
+export ORVEX_MAP_TILE_URL="${ORVEX_MAP_TILE_URL-http://127.0.0.1:$port/sample-tiles/{z}/{x}/{y}.png}"
+export ORVEX_MAP_SATELLITE_TILE_URL="${ORVEX_MAP_SATELLITE_TILE_URL-http://127.0.0.1:$port/sample-tiles/satellite/{z}/{x}/{y}.png}"
+export ORVEX_MAP_ATTRIBUTION="${ORVEX_MAP_ATTRIBUTION-Sample tiles}"
 status=0
 ORVEX_BASE_URL="http://127.0.0.1:$port/" "$app" "$@" || status=$?
 exit "$status"

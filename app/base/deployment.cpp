@@ -34,6 +34,9 @@ const Field kTextFields[] = {
     {"review_earthlink_user", "ORVEX_REVIEW_EARTHLINK_USER", &DeploymentSettings::reviewEarthlinkUser},
     {"review_earthlink_password", "ORVEX_REVIEW_EARTHLINK_PASSWORD", &DeploymentSettings::reviewEarthlinkPassword},
     {"sas4_payload_passphrase", "ORVEX_SAS4_PAYLOAD_PASSPHRASE", &DeploymentSettings::sas4PayloadPassphrase},
+    {"map_tile_url", "ORVEX_MAP_TILE_URL", &DeploymentSettings::mapTileUrl},
+    {"map_satellite_tile_url", "ORVEX_MAP_SATELLITE_TILE_URL", &DeploymentSettings::mapSatelliteTileUrl},
+    {"map_attribution", "ORVEX_MAP_ATTRIBUTION", &DeploymentSettings::mapAttribution},
 };
 constexpr const char* kReviewUsersKey = "review_backend_users";
 constexpr const char* kReviewUsersEnv = "ORVEX_REVIEW_BACKEND_USERS";

@@ -37,6 +37,13 @@ struct DeploymentSettings
     QString reviewEarthlinkPassword;
     // Passphrase of the SAS4 panels' encrypted request bodies (ORVEX_SAS4_PAYLOAD_PASSPHRASE).
     QString sas4PayloadPassphrase;
+    // XYZ tile addresses of the maps with "{z}", "{x}" and "{y}" in them (ORVEX_MAP_TILE_URL,
+    // ORVEX_MAP_SATELLITE_TILE_URL), and the credit the tiles' maker asks for, drawn on the map
+    // (ORVEX_MAP_ATTRIBUTION). Without a tile address the maps draw a plain grid; without a
+    // satellite address they offer no satellite view.
+    QString mapTileUrl;
+    QString mapSatelliteTileUrl;
+    QString mapAttribution;
 
     bool operator==(const DeploymentSettings&) const = default;
 };

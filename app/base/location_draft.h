@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -34,3 +35,5 @@ QString coordinatesText(const LocationDraft& location);
 std::optional<LocationDraft> parseCoordinates(const QString& text);
 
 } // namespace orvex
+
+Q_DECLARE_METATYPE(orvex::LocationDraft)

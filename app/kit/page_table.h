@@ -61,6 +61,10 @@ inline constexpr QLatin1StringView locationsMap("/locations-map");
 inline constexpr QLatin1StringView liveTraffic("/live-traffic");
 // One subscriber's place on the map, from his page (the maps area provides it).
 inline constexpr QLatin1StringView subscriberLocation("/subscriber-location");
+// The location picker: its factory builds the page, the opener sets the properties
+// "orvexPickerTitle" and "orvexPickerInitial" (a `LocationDraft`) before it pushes it, and the page
+// is popped with the picked `LocationDraft`.
+inline constexpr QLatin1StringView locationPicker("/location-picker");
 inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
 inline constexpr QLatin1StringView collectorsManager("/collectors-manager");
 inline constexpr QLatin1StringView reports("/debt-reports");

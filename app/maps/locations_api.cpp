@@ -28,3 +28,55 @@ QCoro::Task<ApiResult<QStringList>> LocationsApi::listLocations(const QString& r
 }
 
 } // namespace orvex
+
+namespace orvex {
+
+std::optional<SubscriberLocation> locationOfReply(const JsonObject& data)
+{
+    const JsonObject* location = objectIfAny(data, "location");
+    return location ? SubscriberLocation::fromJson(*location) : std::nullopt;
+}
+
+QCoro::Task<ApiResult<std::optional<SubscriberLocation>>> LocationsApi::getLocation(
+    const QString& routerId, const QString& username) const
+{
+    return runRequest<std::optional<SubscriberLocation>>(
+        call(forRouter(ApiRequest::get(u"orvex-api/locations/get.php"_s,
+                           {{u"router_id"_s, routerId}, {u"username"_s, username.trimmed()}}),
+            routerId)),
+        &locationOfReply);
+}
+
+QCoro::Task<ApiResult<std::optional<SubscriberLocation>>> LocationsApi::saveLocation(
+    const QString& routerId, const QString& username, const LocationDraft& place) const
+{
+    MultipartForm form;
+    form.addField(u"router_id"_s, routerId);
+    form.addField(u"username"_s, username.trimmed());
+    for (const auto& [name, value] : pickedLocationFields(place))
+        form.addField(name, value);
+    return runCommandParsed<std::optional<SubscriberLocation>>(
+        call(forRouter(ApiRequest::postForm(u"orvex-api/locations/save.php"_s, std::move(form)), routerId)),
+        &locationOfReply);
+}
+
+QCoro::Task<CommandResult> LocationsApi::deleteLocation(const QString& routerId, const QString& username) const
+{
+    MultipartForm form;
+    form.addField(u"router_id"_s, routerId);
+    form.addField(u"username"_s, username.trimmed());
+    return runCommand(
+        call(forRouter(ApiRequest::postForm(u"orvex-api/locations/delete.php"_s, std::move(form)), routerId)));
+}
+
+QCoro::Task<ApiResult<std::optional<MapRoute>>> LocationsApi::route(const GeoPoint& from, const GeoPoint& to) const
+{
+    const auto six = [](double v) { return QString::number(v, 'f', 6); };
+    return runRequest<std::optional<MapRoute>>(
+        call(ApiRequest::get(u"orvex-api/locations/route.php"_s,
+            {{u"from_lat"_s, six(from.latitude)}, {u"from_lng"_s, six(from.longitude)}, {u"to_lat"_s, six(to.latitude)},
+                {u"to_lng"_s, six(to.longitude)}})),
+        &mapRouteOf);
+}
+
+} // namespace orvex

@@ -312,6 +312,25 @@ QNetworkAccessManager& sharedHttpClient()
     return *nam;
 }
 
+QByteArray programUserAgent()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return QByteArrayLiteral("Orvex Pro") + (version.isEmpty() ? QByteArray() : '/' + version.toUtf8());
+}
+
+QNetworkReply* startPlainGet(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, programUserAgent());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(30000);
+    QNetworkReply* reply = sharedHttpClient().get(request);
+    inFlightReplies().insert(reply);
+    QObject::connect(reply, &QObject::destroyed, [reply] { inFlightReplies().remove(reply); });
+    QObject::connect(reply, &QNetworkReply::finished, [reply] { inFlightReplies().remove(reply); });
+    return reply;
+}
+
 void abortAllRequests()
 {
     const QSet<QNetworkReply*> replies = inFlightReplies();

@@ -13,6 +13,8 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
 
 namespace orvex {
 
@@ -36,6 +38,12 @@ struct ClientContext
 
 // The one connection pool of the process, shared by every client (UI thread).
 QNetworkAccessManager& sharedHttpClient();
+// "Orvex Pro/<version>": how the program names itself to servers outside the backend.
+QByteArray programUserAgent();
+// Starts a GET outside the backend (map tiles) in the shared pool, with the program's User-Agent,
+// following redirects on the same scheme; counted among the requests abortAllRequests ends. The
+// caller owns the reply.
+QNetworkReply* startPlainGet(const QUrl& url);
 // Aborts every request still waiting for its reply, so that the calls awaiting them end (the
 // end of the run, once their owners are gone; otherwise they would wait for ever).
 void abortAllRequests();

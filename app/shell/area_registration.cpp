@@ -6,6 +6,7 @@
 #include "app/debts/ui/debts_registration.h"
 #include "app/devices/ui/devices_registration.h"
 #include "app/kit/area_registry.h"
+#include "app/maps/ui/maps_registration.h"
 #include "app/nano/ui/nano_registration.h"
 #include "app/routers/ui/routers_registration.h"
 #include "app/sectors/ui/sectors_registration.h"
@@ -30,6 +31,7 @@ void registerAreas(AreaRegistry& registry)
     registerOwnFrame(registry);
     // One line per area, in the order of the orvex_area lines of app/CMakeLists.txt.
     registerRouters(registry);
+    registerMaps(registry);
     registerNano(registry);
     registerSubscribers(registry);
     registerTraffic(registry);

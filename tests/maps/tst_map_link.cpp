@@ -8,8 +8,6 @@
 using namespace orvex;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(orvex::LocationDraft)
-
 // Places read from pasted map links, and the form fields a picked place is saved with.
 class TestMapLink : public QObject
 {

@@ -26,7 +26,7 @@ namespace orvex {
 
 namespace {
 
-const QString kPickerRoute = u"/location-picker"_s;
+const QString kPickerRoute = QString(routes::locationPicker);
 
 QPushButton* flatButton(const QString& text, const QColor& color, bool outlined)
 {

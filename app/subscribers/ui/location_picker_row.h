@@ -67,5 +67,3 @@ QCoro::Task<std::optional<LocationDraft>> pickLocation(
     QWidget* context, QString title, std::optional<LocationDraft> initial);
 
 } // namespace orvex
-
-Q_DECLARE_METATYPE(orvex::LocationDraft)
