@@ -333,7 +333,33 @@ void World::seedSubscribers(int count)
         }
         addSubscriber(std::move(s));
     }
+    seedMorePlaces();
     m_counters["subscriber"] = count;
+}
+
+// About half the subscribers have a place, all around one town. Drawn from each name, so that the
+// main draw (and with it the rest of the world) stays as it was.
+void World::seedMorePlaces()
+{
+    static const char* const kLandmarks[]
+        = {"قرب جامع الرحمن", "Next to the pharmacy", "خلف المدرسة", "Opposite the bakery", "قرب الملعب"};
+    for (Subscriber& s : m_subscribers) {
+        if (s.location)
+            continue;
+        quint32 h = 2166136261u;
+        for (const QChar ch : s.username)
+            h = (h ^ ch.unicode()) * 16777619u;
+        if (h % 8 >= 3)
+            continue;
+        Location place;
+        place.latitude = 33.3152 + (double((h >> 3) % 7001) - 3500) / 100000.0;
+        place.longitude = 44.3661 + (double((h >> 16) % 7001) - 3500) / 100000.0;
+        place.accuracy = 5 + (h >> 8) % 15;
+        place.landmark = QString::fromUtf8(kLandmarks[(h >> 11) % 5]);
+        place.source = (h >> 13) % 3 ? u"gps"_s : u"map"_s;
+        place.updatedAt = stamp(now().addDays(-qint64((h >> 20) % 60)));
+        s.location = place;
+    }
 }
 
 void World::seedDebts(int firstRouterDebtors)

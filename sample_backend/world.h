@@ -336,6 +336,7 @@ private:
     void seedUsers();
     void seedRouters();
     void seedSubscribers(int count);
+    void seedMorePlaces();
     void seedDebts(int firstRouterDebtors);
     void seedCollections();
     void seedAnnouncements();

@@ -61,6 +61,9 @@ inline constexpr QLatin1StringView locationsMap("/locations-map");
 inline constexpr QLatin1StringView liveTraffic("/live-traffic");
 // One subscriber's place on the map, from his page (the maps area provides it).
 inline constexpr QLatin1StringView subscriberLocation("/subscriber-location");
+// Not a page: the location section of a subscriber's form (its argument a
+// `SubscriberLocationRequest`, app/maps/location_request.h), which the form holds.
+inline constexpr QLatin1StringView subscriberLocationSection("/subscriber-location-section");
 // The location picker: its factory builds the page, the opener sets the properties
 // "orvexPickerTitle" and "orvexPickerInitial" (a `LocationDraft`) before it pushes it, and the page
 // is popped with the picked `LocationDraft`.

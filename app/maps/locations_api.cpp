@@ -31,6 +31,34 @@ QCoro::Task<ApiResult<QStringList>> LocationsApi::listLocations(const QString& r
 
 namespace orvex {
 
+QHash<QString, SubscriberLocation> locatedPlaces(const JsonObject& data)
+{
+    const JsonObject* locations = objectIfAny(data, "locations");
+    const JsonObject& map = locations ? *locations : data;
+    QHash<QString, SubscriberLocation> places;
+    for (const auto& entry : map) {
+        if (!entry.value().is_object())
+            continue;
+        std::optional<SubscriberLocation> place = SubscriberLocation::fromJson(entry.value().as_object());
+        if (!place)
+            continue;
+        const QString key = toQString(entry.key()).trimmed();
+        if (place->username.isEmpty())
+            place->username = key;
+        places.insert(key, *place);
+    }
+    return places;
+}
+
+QCoro::Task<ApiResult<QHash<QString, SubscriberLocation>>> LocationsApi::listPlaces(const QString& routerId) const
+{
+    MultipartForm form;
+    form.addField(u"router_id"_s, routerId);
+    return runRequest<QHash<QString, SubscriberLocation>>(
+        call(forRouter(ApiRequest::postForm(u"orvex-api/locations/list.php"_s, std::move(form)), routerId)),
+        &locatedPlaces);
+}
+
 std::optional<SubscriberLocation> locationOfReply(const JsonObject& data)
 {
     const JsonObject* location = objectIfAny(data, "location");

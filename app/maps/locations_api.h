@@ -4,6 +4,7 @@
 #include "app/maps/subscriber_location.h"
 #include "app/net/area_api.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -18,6 +19,8 @@ public:
 
     // The user names that have a saved location on the router.
     QCoro::Task<ApiResult<QStringList>> listLocations(const QString& routerId) const;
+    // The router's saved places by user name (the same request).
+    QCoro::Task<ApiResult<QHash<QString, SubscriberLocation>>> listPlaces(const QString& routerId) const;
     // A subscriber's saved place; none when he has none.
     QCoro::Task<ApiResult<std::optional<SubscriberLocation>>> getLocation(
         const QString& routerId, const QString& username) const;
@@ -33,6 +36,9 @@ public:
 // The user names of a locations reply: the keys of its "locations" map, or of the data itself
 // when the map comes bare. Pure.
 QStringList locatedUserNames(const JsonObject& data);
+
+// The places of a locations reply, by user name (the key when a record names none). Pure.
+QHash<QString, SubscriberLocation> locatedPlaces(const JsonObject& data);
 
 // The place of a get or save reply ("location", null when none). Pure.
 std::optional<SubscriberLocation> locationOfReply(const JsonObject& data);

@@ -13,6 +13,7 @@
 #include "app/session/session_api.h"
 #include "app/subscribers/subscribers_api.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/sample_backend/sample_http.h"
 
 #include <QImage>
 #include <QTest>
@@ -324,6 +325,102 @@ private slots:
             QVERIFY2(
                 code != 415 && code != 400, qPrintable(QString::fromLatin1(name) + u": "_s + QString::number(code)));
         }
+    }
+
+    // About half of a router's subscribers have a place, nearly all of them in one town.
+    void halfTheSubscribersHavePlacesInOneTown()
+    {
+        signIn(u"manager"_s, u"manager123"_s);
+        const QHash<QString, SubscriberLocation> places = valueOf(LocationsApi(client()).listPlaces(u"1"_s));
+        const qint64 all = valueOf(SubscribersApi(client()).fetchSubscriberView(u"1"_s, u"users"_s)).users.size();
+        QVERIFY2(places.size() * 10 >= all * 4 && places.size() * 10 <= all * 6,
+            qPrintable(QString::number(places.size()) + u" of "_s + QString::number(all)));
+        int inTown = 0;
+        for (const SubscriberLocation& p : places)
+            inTown += distanceMeters(p.point(), {33.3152, 44.3661}) < 15000;
+        QVERIFY(inTown >= places.size() * 9 / 10);
+        // The located set reads the same keys.
+        const QStringList names = valueOf(LocationsApi(client()).listLocations(u"1"_s));
+        QCOMPARE(QSet<QString>(names.cbegin(), names.cend()), QSet<QString>(places.keyBegin(), places.keyEnd()));
+    }
+
+    // A place saved is read back with 7 decimals' worth, then deleted: gone from get and list, and
+    // a second delete still succeeds.
+    void saveGetAndDelete()
+    {
+        signIn(u"manager"_s, u"manager123"_s);
+        LocationsApi api(client());
+        const QHash<QString, SubscriberLocation> before = valueOf(api.listPlaces(u"1"_s));
+        const QString someone = before.isEmpty() ? QString() : before.keys().first();
+        QVERIFY(!someone.isEmpty());
+        const LocationDraft moved{33.3012345, 44.4098765, 7.25, u"قرب الجسر"_s, u"map"_s};
+        const std::optional<SubscriberLocation> saved = valueOf(api.saveLocation(u"1"_s, someone, moved));
+        QVERIFY(saved);
+        QCOMPARE(saved->latitude, 33.3012345);
+        QCOMPARE(saved->longitude, 44.4098765);
+        QCOMPARE(saved->accuracy, std::optional<double>(7.3)); // sent with one decimal
+        QCOMPARE(saved->landmark, u"قرب الجسر"_s);
+        QCOMPARE(valueOf(api.getLocation(u"1"_s, someone))->point(), saved->point());
+
+        QVERIFY(QCoro::waitFor(api.deleteLocation(u"1"_s, someone)).isSuccess());
+        QCOMPARE(valueOf(api.getLocation(u"1"_s, someone)), std::nullopt);
+        QVERIFY(!valueOf(api.listPlaces(u"1"_s)).contains(someone));
+        QCOMPARE(valueOf(api.listPlaces(u"1"_s)).size(), before.size() - 1);
+        QVERIFY(QCoro::waitFor(api.deleteLocation(u"1"_s, someone)).isSuccess());
+    }
+
+    void deletingNeedsTheRightAndAKnownSubscriber()
+    {
+        signIn(u"collector3"_s, u"collector123"_s);
+        const CommandResult refused = QCoro::waitFor(LocationsApi(client()).deleteLocation(u"1"_s, u"anyone"_s));
+        QVERIFY(refused.isFailure());
+        QCOMPARE(refused.error().code, 403);
+        signIn(u"manager"_s, u"manager123"_s);
+        const CommandResult unknown = QCoro::waitFor(LocationsApi(client()).deleteLocation(u"1"_s, u"nobody-here"_s));
+        QCOMPARE(unknown.error().code, 404);
+    }
+
+    // The road bends between the two places, starts and ends on them and is longer than the line.
+    void theRouteBendsAlongTheTwoPlaces()
+    {
+        signIn(u"manager"_s, u"manager123"_s);
+        const GeoPoint from{33.30, 44.35};
+        const GeoPoint to{33.33, 44.40};
+        const std::optional<MapRoute> road = valueOf(LocationsApi(client()).route(from, to));
+        QVERIFY(road);
+        QVERIFY(road->points.size() > 3);
+        QVERIFY(distanceMeters(road->points.first(), from) < 1);
+        QVERIFY(distanceMeters(road->points.last(), to) < 1);
+        QVERIFY(road->distanceMeters > distanceMeters(from, to));
+        QVERIFY(road->durationSeconds > 0);
+    }
+
+    void labelledTilesOfBothLayers_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("street") << u"sample-tiles/12/2601/1631.png"_s << 200;
+        QTest::newRow("satellite") << u"sample-tiles/satellite/12/2601/1631.png"_s << 200;
+        QTest::newRow("outside the world") << u"sample-tiles/3/8/1.png"_s << 404;
+        QTest::newRow("too deep") << u"sample-tiles/20/1/1.png"_s << 404;
+        QTest::newRow("not a tile") << u"sample-tiles/3/a/1.png"_s << 404;
+    }
+    void labelledTilesOfBothLayers()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        test::SampleHttp http(m_backend->baseUrl());
+        const test::SampleHttp::Answer a = http.get(path);
+        QCOMPARE(a.status, status);
+        if (status != 200)
+            return;
+        const QImage tile = QImage::fromData(a.body, "PNG");
+        QCOMPARE(tile.size(), QSize(256, 256));
+        // The label's ink differs from the ground in the tile's middle.
+        QSet<QRgb> colours;
+        for (int x = 60; x < 200; ++x)
+            colours.insert(tile.pixel(x, 128));
+        QVERIFY(colours.size() >= 2);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/debts/ui/collectors_manager_page.h"
 #include "app/debts/ui/debt_prices_page.h"
+#include "app/debts/ui/debtors_map_people.h"
 #include "app/debts/ui/debts_log_page.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/ui/inventory_screen.h"
@@ -72,6 +73,8 @@ void registerDebts(AreaRegistry& registry)
     registry.addPage(QString(routes::reports),
         [](ProviderScope& scope) -> QWidget* { return new DebtReportsScreen(&scope.read(appStateProvider)); });
     registry.provide<ProposedPaymentQuestion>(std::make_shared<DebtsPaymentQuestion>());
+    // The debtors map of the maps area (an area before this one) reads its people here.
+    registry.provide<LocatedPeople>(std::make_shared<DebtorsMapPeople>());
 }
 
 } // namespace orvex

@@ -85,22 +85,6 @@ QString sourceTextKey(const QString& source)
     return u"loc_src_map"_s;
 }
 
-QPushButton* sourceChip(Icon icon, const QString& text)
-{
-    auto* chip = new QPushButton(QString(QChar(char16_t(icon))) + u"  "_s + text);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setFixedHeight(36);
-    QFont f = appFont(12.5, 700);
-    f.setFamilies({iconFont(16).family(), f.family()});
-    chip->setFont(f);
-    const AppColors& c = appColors();
-    chip->setStyleSheet(
-        u"QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:18px;padding:0 12px;}"_s.arg(
-            style::withAlpha(c.accent, 0.10).name(QColor::HexArgb), c.accent.name(),
-            style::withAlpha(c.accent, 0.35).name(QColor::HexArgb)));
-    return chip;
-}
-
 } // namespace
 
 LocationPickerScreen::LocationPickerScreen(
@@ -140,10 +124,10 @@ LocationPickerScreen::LocationPickerScreen(
 
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    auto* gps = sourceChip(Icon::myLocation, translate("loc_my_location"));
+    auto* gps = mapActionChip(Icon::myLocation, translate("loc_my_location"), c.accent);
     gps->setObjectName(u"pickerSourceGps"_s);
     connect(gps, &QPushButton::clicked, this, [this] { detach(locateMe()); });
-    auto* paste = sourceChip(Icon::link, translate("loc_paste_clipboard"));
+    auto* paste = mapActionChip(Icon::link, translate("loc_paste_clipboard"), c.accent);
     paste->setObjectName(u"pickerSourceClipboard"_s);
     connect(paste, &QPushButton::clicked, this, &LocationPickerScreen::useClipboard);
     chips->addWidget(gps);
@@ -329,13 +313,7 @@ QCoro::Task<> LocationPickerScreen::locateMe()
     m_locating = false;
     if (!fix.position) {
         const PositionErrorKind kind = fix.error ? fix.error->kind : PositionErrorKind::ServiceOff;
-        showToast(translate(positionFailureKey(kind)), ToastType::warning);
-        if (Geolocation* geo = pluginRegistry().find<Geolocation>()) {
-            if (kind == PositionErrorKind::ServiceOff)
-                geo->openLocationSettings();
-            else if (kind == PositionErrorKind::DeniedForever)
-                geo->openAppSettings();
-        }
+        reportPositionFailure(kind);
         showPlace();
         co_return;
     }

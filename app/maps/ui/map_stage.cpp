@@ -2,14 +2,24 @@
 
 #include "app/base/deployment.h"
 #include "app/base/texts.h"
+#include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/flow_row.h"
+#include "app/kit/text_labels.h"
+#include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/maps/locate.h"
+#include "app/maps/located_subscribers.h"
 #include "app/maps/ui/tile_map_view.h"
 #include "app/maps/ui/tile_source.h"
+#include "app/platform/plugin_registry.h"
+#include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 
 #include <optional>
@@ -56,6 +66,72 @@ void saveSatellitePreference(LocalStore* store, bool satellite)
 void resetSatellitePreferenceForTests()
 {
     g_satellite.reset();
+}
+
+QPushButton* mapActionChip(Icon icon, const QString& text, const QColor& colour)
+{
+    auto* chip = new QPushButton;
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFixedHeight(36);
+    chip->setAccessibleName(text);
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    chip->setStyleSheet(u"QPushButton{background:%1;border:1px solid %2;border-radius:18px;}"_s.arg(
+        style::withAlpha(colour, 0.10).name(QColor::HexArgb), style::withAlpha(colour, 0.35).name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(12, 0, 14, 0);
+    row->setSpacing(6);
+    auto* glyph = new IconLabel(icon, 17);
+    glyph->setColor(colour);
+    auto* label = plainTextLabel(text, 12.5, 700, colour);
+    label->setObjectName(u"chipText"_s);
+    for (QWidget* w : {static_cast<QWidget*>(glyph), static_cast<QWidget*>(label)}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(w);
+    }
+    chip->setFixedWidth(row->sizeHint().width());
+    return chip;
+}
+
+MapChipRow::MapChipRow(QWidget* parent) : QWidget(parent)
+{
+    new FlowRow(this, 8);
+}
+
+QPushButton* MapChipRow::add(Icon icon, const QString& text, const QColor& colour, const QString& name, bool enabled,
+    std::function<void()> action)
+{
+    QPushButton* chip = mapActionChip(icon, text, colour);
+    chip->setObjectName(name);
+    chip->setEnabled(enabled);
+    connect(chip, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    layout()->addWidget(chip);
+    return chip;
+}
+
+void clearMapLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+}
+
+void reportPositionFailure(PositionErrorKind kind)
+{
+    showToast(translate(positionFailureKey(kind)), ToastType::warning);
+    if (Geolocation* geo = pluginRegistry().find<Geolocation>()) {
+        if (kind == PositionErrorKind::ServiceOff)
+            geo->openLocationSettings();
+        else if (kind == PositionErrorKind::DeniedForever)
+            geo->openAppSettings();
+    }
+}
+
+void noteLocatedChanged(AppController& controller, const QString& routerId, const QString& username, bool located)
+{
+    if (auto* set = controller.registry().part<LocatedSubscribers>())
+        set->onSubscriberLocatedChanged(routerId, username, located);
 }
 
 MapRoundButton::MapRoundButton(Icon icon, const QString& tip, QWidget* parent) : QAbstractButton(parent), m_icon(icon)

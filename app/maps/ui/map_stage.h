@@ -1,16 +1,22 @@
 #pragma once
 
 #include "app/kit/icons.h"
+#include "app/platform/geolocation.h"
 
 #include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+
+class QLayout;
+class QPushButton;
 
 namespace orvex {
 
+class AppController;
 class LocalStore;
 class TileMapView;
 class TileSource;
@@ -42,6 +48,28 @@ protected:
 private:
     Icon m_icon;
 };
+
+// A rounded action chip of the map pages: an icon and a label in `colour` on a faint fill of it.
+QPushButton* mapActionChip(Icon icon, const QString& text, const QColor& colour);
+
+// A wrapping row of action chips.
+class MapChipRow final : public QWidget
+{
+public:
+    explicit MapChipRow(QWidget* parent = nullptr);
+    QPushButton* add(Icon icon, const QString& text, const QColor& colour, const QString& name, bool enabled,
+        std::function<void()> action);
+};
+
+// Removes and deletes what a layout holds.
+void clearMapLayout(QLayout* layout);
+
+// Says with a warning why no position came, and opens the settings that can mend it (the
+// location service's for "service off", the program's for "denied for ever").
+void reportPositionFailure(PositionErrorKind kind);
+
+// Tells the session's located set that a place of the router was saved or deleted.
+void noteLocatedChanged(AppController& controller, const QString& routerId, const QString& username, bool located);
 
 // A map filling its box with round buttons floating in its corners, and the satellite switch when
 // the deployment has satellite tiles.

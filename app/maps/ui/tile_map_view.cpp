@@ -264,7 +264,8 @@ void TileMapView::paintEvent(QPaintEvent*)
     if (!m_attribution.isEmpty()) {
         p.setFont(appFont(10, 500));
         const QFontMetrics fm(p.font());
-        const QString text = u"\u00A9 "_s + m_attribution;
+        // The credit reads left to right in either direction.
+        const QString text = u"\u2066\u00A9 "_s + m_attribution + u"\u2069"_s;
         const QRectF box(0, 0, fm.horizontalAdvance(text) + 10, fm.height() + 4);
         // The credit sits in the bottom corner on the trailing side.
         const QRectF placed = QStyle::visualRect(

@@ -281,6 +281,9 @@ void TileSource::onDecoded(quint64 key, const QImage& image, bool fromNetwork, q
     m_pixmaps.insert(key, new QPixmap(QPixmap::fromImage(image)), image.width() * image.height());
     if (fromNetwork) {
         m_diskBytes += bytesWritten;
+        // A prune running now may have listed the folder before this file was in it.
+        if (m_pruning)
+            m_writtenWhilePruning += bytesWritten;
         pruneDisk();
     }
     emit tileArrived();
@@ -295,9 +298,11 @@ void TileSource::pruneDisk()
     auto pruning = QtConcurrent::run(pruneFolder, m_folder, m_maxDiskBytes * 3 / 4);
     auto* watcher = new QFutureWatcher<qint64>(this);
     connect(watcher, &QFutureWatcher<qint64>::finished, this, [this, watcher] {
-        m_diskBytes = watcher->result();
+        m_diskBytes = watcher->result() + m_writtenWhilePruning;
+        m_writtenWhilePruning = 0;
         m_pruning = false;
         watcher->deleteLater();
+        pruneDisk();
     });
     watcher->setFuture(pruning);
 }

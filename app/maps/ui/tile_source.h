@@ -62,6 +62,7 @@ private:
     QString m_folder;
     qint64 m_maxDiskBytes;
     qint64 m_diskBytes = 0;
+    qint64 m_writtenWhilePruning = 0;
     QCache<quint64, QPixmap> m_pixmaps;
     QSet<quint64> m_pending; // on disk or network, not yet decoded
     QList<quint64> m_networkQueue; // newest last

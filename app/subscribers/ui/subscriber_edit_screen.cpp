@@ -15,9 +15,11 @@
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/page_table.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/maps/location_request.h"
 #include "app/routers/ppp_user.h"
 #include "app/subscribers/expiry_reminders.h"
 #include "app/subscribers/subscriber_actions.h"
@@ -188,6 +190,18 @@ void SubscriberEditScreen::buildForm()
         }
     });
     body->addWidget(note);
+
+    // The saved place, from the maps area when the program has it.
+    if (ProviderScope::hasCurrent()) {
+        ProviderScope& scope = ProviderScope::current();
+        const PageTable& pages = scope.read(pageTableProvider);
+        if (pages.has(QString(routes::subscriberLocationSection))) {
+            SubscriberLocationRequest request{m_routerId, locationUsernameOf(std::nullopt, m_routerId, m_usernameKey),
+                m_usernameKey, {}, std::nullopt, std::nullopt};
+            if (QWidget* place = pages.build(QString(routes::subscriberLocationSection), scope, request))
+                column->addWidget(place);
+        }
+    }
 
     column->addWidget(section(translate("subscription_section"), body));
     body->addWidget(wrappedTextLabel(translate("profile_label"), 12, 700, appColors().secondaryText));

@@ -12,6 +12,7 @@
 #include "app/kit/page_table.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/maps/location_request.h"
 #include "app/net/session_user.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
@@ -370,10 +371,13 @@ void SubscriberPage::handle(SubscriberAction action)
         return;
     }
     case SubscriberAction::location:
-        // The maps area, which comes after this one, provides the screen; until then its
-        // placeholder stands in, in view rather than under this sheet.
+        // The maps area's page, by route; its placeholder stands in while no area provides it, in
+        // view rather than under this sheet.
         pushPageOrPlaceholder(QString(routes::subscriberLocation), appText(u"ar", "loc_of_subscriber"),
-            appText(u"en", "loc_of_subscriber"));
+            appText(u"en", "loc_of_subscriber"),
+            SubscriberLocationRequest{m_routerId, locationUsernameOf(std::nullopt, m_routerId, m_subscriber.username),
+                m_subscriber.subscriberName.trimmed().isEmpty() ? m_subscriber.username : m_subscriber.subscriberName,
+                m_subscriber.phone, std::nullopt, std::nullopt});
         closeRoute(this);
         return;
     }

@@ -1,0 +1,88 @@
+#include "app/debts/ui/debtors_map_people.h"
+
+#include "app/maps/subscriber_location.h"
+#include "app/session/app_state_provider.h"
+#include "app/subscribers/subscribers_notifier.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+constexpr std::chrono::minutes kUsersViewAge{10};
+
+} // namespace
+
+AppController* DebtorsMapPeople::controller() const
+{
+    if (m_controller)
+        return m_controller;
+    return ProviderScope::hasCurrent() ? &ProviderScope::current().read(appStateProvider) : nullptr;
+}
+
+QString DebtorsMapPeople::routerId() const
+{
+    AppController* c = controller();
+    return c ? c->state().debtsRouterId() : QString();
+}
+
+QList<MapPerson> DebtorsMapPeople::debtors() const
+{
+    QList<MapPerson> people;
+    AppController* c = controller();
+    if (!c)
+        return people;
+    const AppState& s = c->state();
+    const QString router = s.debtsRouterId();
+    people.reserve(s.debts.size());
+    for (const Debtor& d : s.debts) {
+        people.append(MapPerson{d.username, locationUsernameOf(s.located, router, d.username), d.displayName,
+            d.phoneNumber, d.totalDebtFull});
+    }
+    return people;
+}
+
+QCoro::Task<std::optional<QList<MapPerson>>> DebtorsMapPeople::loadSubscribers()
+{
+    QPointer<AppController> c(controller());
+    SubscribersNotifier* notifier = c ? c->registry().part<SubscribersNotifier>() : nullptr;
+    if (!notifier)
+        co_return std::nullopt;
+    auto loading = notifier->loadSubscriberView(u"users"_s, false, kUsersViewAge);
+    const std::optional<SubscriberView> view = co_await loading;
+    if (!c || !view)
+        co_return std::nullopt;
+    const AppState& s = c->state();
+    const QString router = s.debtsRouterId();
+    QHash<QString, qint64> owed;
+    for (const Debtor& d : s.debts)
+        owed.insert(d.username.trimmed(), d.totalDebtFull);
+    QList<MapPerson> people;
+    people.reserve(view->users.size());
+    for (const Subscriber& u : view->users) {
+        const QString name = u.username.trimmed();
+        const auto debt = owed.constFind(name);
+        people.append(MapPerson{name, locationUsernameOf(s.located, router, name),
+            u.subscriberName.trimmed().isEmpty() ? name : u.subscriberName.trimmed(), u.phone,
+            debt == owed.cend() ? std::optional<qint64>(0) : std::optional<qint64>(*debt)});
+    }
+    co_return people;
+}
+
+void DebtorsMapPeople::watch(QObject* context, std::function<void()> changed)
+{
+    AppController* c = controller();
+    if (!c || !context)
+        return;
+    QObject::connect(c, &AppController::changed, context,
+        [changed = std::move(changed)](const AppState& previous, const AppState& next) {
+            if (previous.debts != next.debts || previous.debtsRouterId() != next.debtsRouterId()
+                || previous.located != next.located)
+                changed();
+        });
+}
+
+} // namespace orvex
