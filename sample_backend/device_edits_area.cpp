@@ -27,7 +27,7 @@ QString nextDeviceId(const DevicesNetwork& network)
     return QString::number(top + 1);
 }
 
-SampleTower* towerOf(DevicesNetwork& network, const QString& id)
+SampleTower* listedTower(DevicesNetwork& network, const QString& id)
 {
     for (SampleTower& t : network.towers)
         if (t.id == id)
@@ -54,7 +54,7 @@ std::variant<QString, Reply> chosenTower(const Call& call, DevicesNetwork& netwo
         return network.towers.last().id;
     }
     const QString id = call.text(u"tower_id").trimmed();
-    if (!id.isEmpty() && !towerOf(network, id))
+    if (!id.isEmpty() && !listedTower(network, id))
         return Reply::unprocessable(u"That tower no longer exists."_s);
     return id;
 }
@@ -233,7 +233,7 @@ Reply deleteDevice(const Call& call, DevicesNetwork& network)
 
 Reply renameTower(const Call& call, DevicesNetwork& network)
 {
-    SampleTower* tower = towerOf(network, call.text(u"tower_id").trimmed());
+    SampleTower* tower = listedTower(network, call.text(u"tower_id").trimmed());
     if (!tower)
         return Reply::notFound(u"No such tower."_s);
     const QString name = call.text(u"tower_name").trimmed();
@@ -249,7 +249,7 @@ Reply renameTower(const Call& call, DevicesNetwork& network)
 Reply deleteTower(const Call& call, DevicesNetwork& network)
 {
     const QString id = call.text(u"tower_id").trimmed();
-    if (!towerOf(network, id))
+    if (!listedTower(network, id))
         return Reply::notFound(u"No such tower."_s);
     network.towers.removeIf([&](const SampleTower& t) { return t.id == id; });
     // Its devices stay, on no tower.
