@@ -366,6 +366,81 @@ private slots:
         QCOMPARE(address->errorKey().value_or(QString()), u"dm_iface_need_ip"_s);
         QCOMPARE(address->rows().size(), 1);
     }
+
+    // The forms, the towers sheet and the picker in the four looks, for review (ORVEX_SHOTS_DIR).
+    void pictures()
+    {
+        ScreenFixture f;
+        for (const Look& look : kLooks) {
+            applyLook(look);
+            auto screen = f.show();
+            const QString suffix = u"_"_s + look.suffix();
+            const auto closeAll = [&] {
+                for (QWidget* section : screen->window()->findChildren<FormSection*>())
+                    closeRoute(section, QVariant(false));
+                QTRY_VERIFY(!screen->window()->findChild<FormSection*>());
+            };
+            screen->editing().openDeviceForm(std::nullopt);
+            DeviceForm* form = nullptr;
+            QTRY_VERIFY((form = screen->window()->findChild<DeviceForm*>()));
+            form->submitButton()->click();
+            QVERIFY(!form->addressField()->errorText().isEmpty());
+            shoot(screen.get(), u"form_errors"_s + suffix);
+            type(form->addressField()->lineEdit(), u"10.0.0.20"_s);
+            for (const QString& type : {u"mikrotik"_s, u"mimosa"_s, u"ruijie"_s}) {
+                form->typePicker()->tile(type)->click();
+                form->advancedPanel()->setExpanded(true);
+                shoot(screen.get(), u"form_"_s + type + suffix);
+            }
+            closeAll();
+            MonitoredDevice core;
+            for (const MonitoredDevice& d : screen->state().devicesList()->sectors)
+                if (d.type == u"cisco")
+                    core = d;
+            screen->editing().openDeviceForm(core);
+            QTRY_VERIFY((form = screen->window()->findChild<DeviceForm*>()));
+            shoot(screen.get(), u"form_cisco_v2c"_s + suffix);
+            form->versionChoice()->segment(u"v3"_s)->click();
+            shoot(screen.get(), u"form_cisco_v3"_s + suffix);
+            closeAll();
+            screen->editing().openDeviceForm(std::nullopt, u"switch"_s);
+            QTRY_VERIFY((form = screen->window()->findChild<DeviceForm*>()));
+            shoot(screen.get(), u"form_switch"_s + suffix);
+            closeAll();
+
+            const DeviceLink hop = screen->state().devicesList()->links[1];
+            screen->editing().openLinkForm(hop);
+            LinkForm* link = nullptr;
+            QTRY_VERIFY((link = screen->window()->findChild<LinkForm*>()));
+            link->otherBrandRow()->click();
+            link->farTypePicker()->tile(u"mimosa"_s)->click();
+            link->advancedPanel()->setExpanded(true);
+            shoot(screen.get(), u"link_other_brand"_s + suffix);
+            closeAll();
+
+            screen->editing().manageTowers();
+            QTRY_VERIFY(screen->window()->findChild<TowersSheet*>());
+            shoot(screen.get(), u"towers"_s + suffix);
+            closeAll();
+
+            screen->editing().openDeviceForm(screen->state().devicesList()->sectors.first());
+            QTRY_VERIFY((form = screen->window()->findChild<DeviceForm*>()));
+            form->interfaceField()->setValue(u"ether9"_s);
+            form->interfaceField()->pick();
+            InterfacePicker* picker = nullptr;
+            QTRY_VERIFY((picker = screen->window()->findChild<InterfacePicker*>()) && picker->reply());
+            shoot(screen.get(), u"picker_missing"_s + suffix);
+            closeRoute(picker);
+            QTRY_VERIFY(!screen->window()->findChild<InterfacePicker*>());
+            type(form->addressField()->lineEdit(), u"192.0.2.9"_s);
+            form->interfaceField()->pick();
+            QTRY_VERIFY((picker = screen->window()->findChild<InterfacePicker*>()) && picker->errorKey());
+            shoot(screen.get(), u"picker_error"_s + suffix);
+            closeRoute(picker);
+            QTRY_VERIFY(!screen->window()->findChild<InterfacePicker*>());
+            closeAll();
+        }
+    }
 };
 
 QTEST_MAIN(TestDeviceForms)

@@ -106,8 +106,9 @@ public:
     bool selectedLook() const { return m_selected; }
     QSize sizeHint() const override
     {
-        const qreal w = QFontMetricsF(appFont(12, 800)).horizontalAdvance(text());
-        return {int(std::min<qreal>(w, 200) + (m_icon ? 48 : 30)), 34};
+        // Measured in the bolder face of a selected pill, with room for rounding.
+        const qreal w = QFontMetricsF(appFont(12, 800)).horizontalAdvance(text()) + 6;
+        return {int(std::ceil(std::min<qreal>(w, 200) + (m_icon ? 48 : 30))), 34};
     }
 
 protected:
@@ -275,6 +276,8 @@ FormSection::FormSection(const QString& title, QWidget* parent) : QWidget(parent
     m_body->setContentsMargins(18, 6, 18, 24);
     m_body->setSpacing(10);
     m_scroll->setWidget(content);
+    // The scroll area fills what it holds with the page colour: the sheet's own shows through.
+    content->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 }
 

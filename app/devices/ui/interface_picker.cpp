@@ -169,6 +169,7 @@ InterfacePicker::InterfacePicker(
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(8);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     connect(this, &InterfacePicker::changed, this, [this] { rebuild(); });
     rebuild();

@@ -42,7 +42,7 @@ TowersSheet::TowersSheet(QList<Tower> towers, TowerRenameCallback rename, TowerD
     const QString lang = LanguageScope::current().code();
     const AppColors& c = appColors();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(10);
     if (m_towers.isEmpty()) {
         QLabel* none = plainTextLabel(appText(lang, "no_tower"), 13, 600, c.secondaryText, this);
