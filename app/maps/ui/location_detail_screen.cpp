@@ -46,11 +46,12 @@ namespace {
 constexpr double kFollowMeters = 25;
 const QColor kPinRed(0xE5, 0x39, 0x35);
 
+// Isolated, so that the number stays before its unit in a right-to-left line.
 QString distanceText(double meters)
 {
-    if (meters < 1000)
-        return QString::number(meters, 'f', 0) + u" m"_s;
-    return QString::number(meters / 1000, 'f', meters < 10000 ? 1 : 0) + u" km"_s;
+    const QString text = meters < 1000 ? QString::number(meters, 'f', 0) + u" m"_s
+                                       : QString::number(meters / 1000, 'f', meters < 10000 ? 1 : 0) + u" km"_s;
+    return u"\u2066"_s + text + u"\u2069"_s;
 }
 
 QString durationText(double seconds)

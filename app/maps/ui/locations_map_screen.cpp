@@ -412,9 +412,10 @@ void LocationsMapScreen::rebuildList()
         names->addWidget(plainTextLabel(e.person.name.isEmpty() ? e.person.username : e.person.name, 13, 700, c.text));
         QString second = e.person.username;
         if (e.distanceMeters)
-            second += u"  ·  "_s
+            second += u"  ·  \u2066"_s
                 + (*e.distanceMeters < 1000 ? QString::number(*e.distanceMeters, 'f', 0) + u" m"_s
-                                            : QString::number(*e.distanceMeters / 1000, 'f', 1) + u" km"_s);
+                                            : QString::number(*e.distanceMeters / 1000, 'f', 1) + u" km"_s)
+                + u"\u2069"_s;
         names->addWidget(plainTextLabel(second, 11, 500, c.secondaryText));
         inside->addLayout(names, 1);
         inside->addWidget(
