@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace orvex {
@@ -116,7 +117,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class QLabel* m_label;
+    QLabel* m_label;
 };
 
 // The PNG after "base64," of a data URI; a null image when there is none or it does not decode.

@@ -282,7 +282,7 @@ WhatsAppLinkScreen::WhatsAppLinkScreen(AppController& controller, QString system
       m_client(controller.client()),
       m_system(std::move(system)),
       m_linkOnly(linkOnly),
-      m_language(controller.state().language),
+      m_language(controller.state().displayLanguage()),
       m_loading(!linkOnly),
       m_expiryEditor(new TemplateTextEdit),
       m_activationEditor(new TemplateTextEdit)

@@ -69,7 +69,7 @@ WhatsAppPairSheet::WhatsAppPairSheet(AppController& controller, const QString& p
     : QWidget(parent),
       m_controller(&controller),
       m_client(controller.client()),
-      m_language(controller.state().language),
+      m_language(controller.state().displayLanguage()),
       m_autoStart(autoStart),
       m_busy(autoStart)
 {

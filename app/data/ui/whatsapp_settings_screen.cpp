@@ -110,7 +110,7 @@ QString whatsAppSettingsPreview(
 }
 
 WhatsAppSettingsScreen::WhatsAppSettingsScreen(AppController& controller, QWidget* parent)
-    : PageFrame(QString(), parent), m_controller(&controller), m_language(controller.state().language)
+    : PageFrame(QString(), parent), m_controller(&controller), m_language(controller.state().displayLanguage())
 {
     const QString lang = m_language;
     setLayoutDirection(textDirectionOf(lang));
