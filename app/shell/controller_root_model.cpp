@@ -4,6 +4,7 @@
 #include "app/shell/area_registration.h"
 
 #include "app/base/detach.h"
+#include "app/data/background_tasks.h"
 #include "app/data/local_notifier.h"
 #include "app/data/notification_presenter.h"
 #include "app/kit/haptics.h"
@@ -162,6 +163,14 @@ void ControllerRootModel::startNotifications()
         this);
     // What fell due while the program was closed shows once the window's overlay is there.
     QTimer::singleShot(0, m_notifications, [presenter = m_notifications] { presenter->start(); });
+
+    // The reminders from a fresh list, hourly while the program runs; its token is the keychain's.
+    QPointer<AppController> controller(&m_controller);
+    BackgroundRun run{[controller](const QString& key) -> std::optional<QString> {
+                          return controller ? controller->store().text(key) : std::nullopt;
+                      },
+        &notifier, nullptr};
+    new BackgroundTaskScheduler(std::move(run), this);
 }
 
 RootFrameState ControllerRootModel::frame() const
