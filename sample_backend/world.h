@@ -323,6 +323,9 @@ public:
     // The network problems each router's manager acknowledged, by router (traffic_area.cpp).
     QHash<qint64, QSet<QString>> ackedNetAlerts;
 
+    // The managers' device tokens the staff signed out, by manager id (admin_area.cpp).
+    QHash<QString, QSet<qint64>> revokedManagerTokens;
+
     // The monthly inventories, debt prices and debts log (inventory_area.cpp, debts_log_area.cpp).
     InventoryBook inventoryBook;
 

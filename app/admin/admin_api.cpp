@@ -28,4 +28,34 @@ QCoro::Task<ApiResult<ManagerList>> AdminApi::listManagers() const
     return runRequest<ManagerList>(call(ApiRequest::get(u"orvex-api/admin/list.php"_s)), &ManagerList::fromJson);
 }
 
+QCoro::Task<ApiResult<ActivityReport>> AdminApi::managersActivity(const QString& system) const
+{
+    // A report can hold every manager of a system: read it in a worker.
+    return runRequestIsolated<ActivityReport>(
+        call(ApiRequest::get(u"orvex-api/admin/activity.php"_s, {{u"system"_s, system}})),
+        [](const JsonObject&) { return true; }, &ActivityReport::fromJson, &ActivityReport::fromJson);
+}
+
+QCoro::Task<ApiResult<ManagerActivity>> AdminApi::managerActivity(const QString& memberId, const QString& system) const
+{
+    QList<std::pair<QString, QString>> query{{u"user_id"_s, memberId}};
+    if (!system.isEmpty())
+        query.append({u"system"_s, system});
+    return runRequest<ManagerActivity>(
+        call(ApiRequest::get(u"orvex-api/admin/activity.php"_s, std::move(query))), &ManagerActivity::fromJson);
+}
+
+QCoro::Task<ApiResult<qint64>> AdminApi::revokeManagerSessions(
+    const QString& memberId, std::optional<qint64> tokenId) const
+{
+    JsonObject body;
+    body["user_id"] = jsonString(memberId);
+    if (tokenId)
+        body["token_id"] = *tokenId;
+    else
+        body["all"] = "1";
+    return runRequest<qint64>(call(ApiRequest::post(u"orvex-api/admin/activity_revoke.php"_s, std::move(body))),
+        [](const JsonObject& data) { return truncatedNumberOr(member(data, "revoked")); });
+}
+
 } // namespace orvex

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace orvex;
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
@@ -227,6 +229,41 @@ private slots:
         QVERIFY(!refused.isSuccess());
         QCOMPARE(refused.error().code, 403);
         QVERIFY(!refused.error().message.isEmpty());
+    }
+
+    void theSampleBackendReportsActivityAndSignsDevicesOut()
+    {
+        sample::SampleBackend sample{sample::SampleBackend::Options{}};
+        QVERIFY(sample.start() != 0);
+        const AdminApi api(signedInSession(sample.baseUrl(), u"staff"_s, u"staff123"_s).client);
+        const ApiResult<ActivityReport> report = QCoro::waitFor(api.managersActivity(u"earthlink"_s));
+        QVERIFY(report.isSuccess());
+        const ActivityReport& r = report.value();
+        QCOMPARE(r.system, u"earthlink"_s);
+        QVERIFY(r.generatedAt > 0);
+        QCOMPARE(r.summary.managers, r.people.size());
+        QCOMPARE(r.tabs.value(u"earthlink"_s).members, r.people.size());
+        qint64 levels = 0;
+        for (ActivityLevel level : enumValues<ActivityLevel>())
+            levels += r.summary.count(level);
+        QCOMPARE(levels, r.summary.managers);
+        QVERIFY(r.people.size() >= 5);
+
+        // A manager with two devices or more: one signed out, then the rest.
+        const auto withDevices = std::find_if(r.people.cbegin(), r.people.cend(), [&](const ActivityMember& m) {
+            const auto detail = QCoro::waitFor(api.managerActivity(m.id, r.system));
+            return detail.isSuccess() && detail.value().devices.size() >= 2;
+        });
+        QVERIFY(withDevices != r.people.cend());
+        const ManagerActivity before = QCoro::waitFor(api.managerActivity(withDevices->id, r.system)).value();
+        QCOMPARE(before.days.size(), 30);
+        QCOMPARE(before.devices.first().name, u"Orvex Pro desktop"_s);
+        QCOMPARE(QCoro::waitFor(api.revokeManagerSessions(withDevices->id, before.devices.first().id)).value(), 1);
+        const ManagerActivity after = QCoro::waitFor(api.managerActivity(withDevices->id, r.system)).value();
+        QCOMPARE(after.devices.size(), before.devices.size() - 1);
+        QCOMPARE(
+            QCoro::waitFor(api.revokeManagerSessions(withDevices->id, std::nullopt)).value(), after.devices.size());
+        QVERIFY(QCoro::waitFor(api.managerActivity(withDevices->id, r.system)).value().devices.isEmpty());
     }
 };
 
