@@ -69,6 +69,8 @@ inline constexpr QLatin1StringView subscriberLocationSection("/subscriber-locati
 // is popped with the picked `LocationDraft`.
 inline constexpr QLatin1StringView locationPicker("/location-picker");
 inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
+// The debt-reminder campaign, from the WhatsApp message settings.
+inline constexpr QLatin1StringView whatsAppCampaign("/whatsapp-campaign");
 inline constexpr QLatin1StringView collectorsManager("/collectors-manager");
 inline constexpr QLatin1StringView reports("/debt-reports");
 // A subscriber's Nano: the panel with its live reading, and his Nano setup, both bottom sheets over
