@@ -8,11 +8,7 @@ namespace orvex {
 
 void registerData(AreaRegistry& registry)
 {
-    registry.provide<ExpiryReminders>(std::make_shared<OwnExpiryReminders>([]() -> LocalNotifier* {
-        if (!ProviderScope::hasCurrent())
-            return nullptr;
-        return &ProviderScope::current().read(localNotifierProvider);
-    }));
+    registry.provide<ExpiryReminders>(std::make_shared<OwnExpiryReminders>(currentLocalNotifier));
 }
 
 } // namespace orvex
