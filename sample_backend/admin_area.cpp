@@ -215,18 +215,29 @@ Reply managersList(const Call& call)
     return Reply::success(std::move(data));
 }
 
-// Every manager of the staff's list, as the list sends him.
+// Every manager of the staff's list, as the list sends him, with the staff's changes.
 json::array panelManagers(World& world)
 {
     json::array admins;
+    const auto add = [&](json::object m) {
+        const QString id = QString::fromUtf8(m.at("id").as_string().data(), qsizetype(m.at("id").as_string().size()));
+        if (world.deletedManagers.contains(id))
+            return;
+        const auto changes = world.managerChanges.constFind(id);
+        if (changes != world.managerChanges.cend()) {
+            for (const auto& field : *changes)
+                m[field.key()] = field.value();
+        }
+        admins.emplace_back(std::move(m));
+    };
     for (const User& u : world.users()) {
         if (u.role == u"admin")
-            admins.emplace_back(worldManagerJson(world, u));
+            add(worldManagerJson(world, u));
     }
     const QDateTime now = world.now();
     int index = 0;
     for (const DrawnManager& d : kDrawnManagers) {
-        admins.emplace_back(drawnManagerJson(d, 1000 + index, now, index));
+        add(drawnManagerJson(d, 1000 + index, now, index));
         ++index;
     }
     return admins;
@@ -450,10 +461,100 @@ Reply revokeSessions(const Call& call)
     return Reply::notFound(u"Manager not found."_s);
 }
 
+// The manager the form's "admin_id" names, or none.
+std::optional<json::object> namedManager(const Call& call)
+{
+    const QString id = call.text(u"admin_id").trimmed();
+    for (const json::value& v : panelManagers(call.world)) {
+        if (textIn(v.as_object(), "id") == id && !id.isEmpty())
+            return v.as_object();
+    }
+    return std::nullopt;
+}
+
+// Sets the account's status and every system he is a member of to it.
+void setStatus(World& world, const json::object& manager, const char* status, bool manual, const QString& message)
+{
+    json::object& changes = world.managerChanges[textIn(manager, "id")];
+    changes["status"] = status;
+    changes["is_manually_disabled"] = manual;
+    changes["inactive_message"] = text(message);
+    json::object systems = manager.at("systems").as_object();
+    for (auto& entry : systems) {
+        if (entry.value().as_object().at("member").as_bool())
+            entry.value().as_object()["status"] = status;
+    }
+    changes["systems"] = std::move(systems);
+}
+
+Reply sendPush(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    if (call.text(u"push_message").trimmed().isEmpty())
+        return Reply::unprocessable(u"Write a message."_s);
+    if (numberIn(*m, "app_devices") == 0)
+        return Reply::unprocessable(u"This manager has not installed the app."_s);
+    json::object data;
+    data["sent"] = numberIn(*m, "app_devices");
+    return Reply::success(std::move(data), u"Sent."_s);
+}
+
+Reply setSupport(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    const QString on = call.text(u"on");
+    if (on != u"1" && on != u"0")
+        return Reply::unprocessable(u"on must be 1 or 0."_s);
+    call.world.managerChanges[textIn(*m, "id")]["has_support"] = on == u"1";
+    json::object data;
+    data["has_support"] = on == u"1";
+    return Reply::success(std::move(data));
+}
+
+Reply deactivate(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    if (textIn(*m, "status") != u"active")
+        return Reply::unprocessable(u"Only an active manager can be deactivated."_s);
+    setStatus(call.world, *m, "inactive", true, call.text(u"deactivation_message").trimmed());
+    return Reply::success({}, u"Deactivated."_s);
+}
+
+Reply reactivate(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    if (textIn(*m, "status") != u"inactive")
+        return Reply::unprocessable(u"This manager is not deactivated."_s);
+    setStatus(call.world, *m, "active", false, {});
+    return Reply::success({}, u"Reactivated."_s);
+}
+
+Reply deleteManager(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    call.world.deletedManagers.insert(textIn(*m, "id"));
+    return Reply::success({}, u"Deleted."_s);
+}
+
 } // namespace
 
 void addAdminRoutes(Routes& routes)
 {
+    routes.post(u"orvex-api/admin/send_push.php"_s, Access::staff, sendPush);
+    routes.post(u"orvex-api/admin/support.php"_s, Access::staff, setSupport);
+    routes.post(u"orvex-api/admin/deactivate.php"_s, Access::staff, deactivate);
+    routes.post(u"orvex-api/admin/reactivate.php"_s, Access::staff, reactivate);
+    routes.post(u"orvex-api/admin/delete.php"_s, Access::staff, deleteManager);
     routes.get(u"orvex-api/admin/activity.php"_s, Access::staff, activity);
     routes.postJson(u"orvex-api/admin/activity_revoke.php"_s, Access::staff, revokeSessions);
     routes.get(u"orvex-api/admin/list.php"_s, Access::staff, managersList);

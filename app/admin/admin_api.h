@@ -17,6 +17,14 @@ public:
     QCoro::Task<CommandResult> dismissAnnouncement(qint64 id) const;
     // Every manager, for the staff only.
     QCoro::Task<ApiResult<ManagerList>> listManagers() const;
+    // The staff's actions on one manager, by his id. The push sends the title only when not empty.
+    QCoro::Task<CommandResult> sendPushToManager(
+        const QString& adminId, const QString& message, const QString& title) const;
+    // The support the backend then records for him.
+    QCoro::Task<ApiResult<bool>> setManagerSupport(const QString& adminId, bool on) const;
+    QCoro::Task<CommandResult> deactivateManager(const QString& adminId, const QString& message) const;
+    QCoro::Task<CommandResult> reactivateManager(const QString& adminId) const;
+    QCoro::Task<CommandResult> deleteManager(const QString& adminId) const;
     // The activity report over the managers of one system ("orvex", "earthlink", "sas4").
     QCoro::Task<ApiResult<ActivityReport>> managersActivity(const QString& system) const;
     QCoro::Task<ApiResult<ManagerActivity>> managerActivity(const QString& memberId, const QString& system) const;
