@@ -287,6 +287,17 @@ void AnchoredRowList::build(int index, int width)
     applyFade(r);
 }
 
+int AnchoredRowList::measuredHeight(QWidget* w, int width)
+{
+    const int forWidth = w->heightForWidth(width);
+    if (forWidth >= 0)
+        return forWidth;
+    // Without a height for its width a row takes the least height its layout allows, as it would
+    // in a scrolled column of rows taller than the view.
+    const QSize least = w->minimumSizeHint();
+    return std::max({0, least.isValid() ? least.height() : w->sizeHint().height(), w->minimumHeight()});
+}
+
 void AnchoredRowList::drop(Row& r)
 {
     if (!r.widget)
@@ -387,9 +398,7 @@ void AnchoredRowList::layoutNow()
                     --budget;
                 build(i, width);
             }
-            // A row without a height for its width (a plain layout) takes its hint's.
-            const int forWidth = r.widget->heightForWidth(width);
-            const int h = std::max(0, forWidth >= 0 ? forWidth : r.widget->sizeHint().height());
+            const int h = measuredHeight(r.widget, width);
             if (h != r.height) {
                 r.height = h;
                 changed = true;

@@ -116,6 +116,7 @@ private:
     void rebuildOffsets();
     int rowAtOffset(int y) const;
     void build(int index, int width);
+    static int measuredHeight(QWidget* row, int width);
     void drop(Row& row);
     // Keeps a widget of a row that goes for a row that comes, or deletes it.
     void spare(QWidget* widget);
