@@ -1,5 +1,6 @@
 #include "app/admin/announcement_feed.h"
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
 #include "app/net/session_registry.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
@@ -177,7 +178,7 @@ private slots:
         options.probe = []() -> QCoro::Task<bool> { co_return false; };
         AppController controller(b.store, b.state, options);
         QCOMPARE(controller.state().routerName, QStringLiteral("Seven"));
-        QTRY_COMPARE(controller.state().debts.size(), 400);
+        QTRY_COMPARE(controller.debts().state().debts.size(), 400);
         QCOMPARE(controller.state().routerName, QStringLiteral("Tower"));
         QCOMPARE(controller.state().subscriberViews.value(QStringLiteral("online")).users.size(), 400);
 
