@@ -23,6 +23,7 @@ void registerPlugins(PluginRegistry& engine)
         registerPrintingPlugin,
         registerSharingPlugin,
         registerUrlLauncherPlugin,
+        registerNotificationsPlugin,
     };
     static_assert(std::size(kEntries) == std::size(kPluginOrder));
     for (size_t i = 0; i < std::size(kEntries); ++i) {

@@ -13,7 +13,7 @@ namespace orvex {
 
 class PluginRegistry;
 
-// The nine platform plug-ins in the order the host registers them.
+// The ten platform plug-ins in the order the host registers them.
 inline constexpr const char* kPluginOrder[] = {
     "file_selection",
     "firebase_auth",
@@ -24,6 +24,7 @@ inline constexpr const char* kPluginOrder[] = {
     "printing",
     "sharing",
     "url_launching",
+    "notifications",
 };
 
 // Registers the desktop plug-ins with the engine's registry, in kPluginOrder.

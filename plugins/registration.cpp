@@ -7,6 +7,7 @@
 #include "plugins/desktop_time_zone.h"
 #include "plugins/desktop_url_launcher.h"
 #include "plugins/firebase_stand_ins.h"
+#include "plugins/freedesktop_notifications.h"
 #include "plugins/keychain_secure_storage.h"
 
 namespace orvex {
@@ -54,6 +55,11 @@ void registerSharingPlugin(PluginRegistrar& registrar)
 void registerUrlLauncherPlugin(PluginRegistrar& registrar)
 {
     registrar.publish(std::make_unique<DesktopUrlLauncher>());
+}
+
+void registerNotificationsPlugin(PluginRegistrar& registrar)
+{
+    registrar.publish(std::make_unique<FreedesktopNotifications>());
 }
 
 } // namespace orvex

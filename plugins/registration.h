@@ -15,5 +15,6 @@ void registerGeolocationPlugin(PluginRegistrar& registrar);
 void registerPrintingPlugin(PluginRegistrar& registrar);
 void registerSharingPlugin(PluginRegistrar& registrar);
 void registerUrlLauncherPlugin(PluginRegistrar& registrar);
+void registerNotificationsPlugin(PluginRegistrar& registrar);
 
 } // namespace orvex

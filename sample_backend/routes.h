@@ -93,6 +93,7 @@ void addDebtRoutes(Routes& routes);
 void addCollectorRoutes(Routes& routes);
 void addAdminRoutes(Routes& routes);
 void addDeviceRoutes(Routes& routes);
+void addDeviceEditRoutes(Routes& routes);
 void addWhatsAppRoutes(Routes& routes);
 void addLocationRoutes(Routes& routes);
 void addPanelRoutes(Routes& routes);
@@ -113,6 +114,7 @@ inline void addAllRoutes(Routes& routes)
     addCollectorRoutes(routes);
     addAdminRoutes(routes);
     addDeviceRoutes(routes);
+    addDeviceEditRoutes(routes);
     addWhatsAppRoutes(routes);
     addLocationRoutes(routes);
     addPanelRoutes(routes);

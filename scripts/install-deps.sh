@@ -13,6 +13,8 @@ packages=(
   # qtkeychain loads the Secret Service client at run time and talks to the keyring over the
   # session bus; without them every secret is kept in memory for one run only.
   libsecret-1-0 libqt6dbus6
+  # The notification test starts a private session bus of its own.
+  dbus-daemon
   fonts-noto-core fonts-material-design-icons-iconfont
   # The toolkit's own texts (the print dialog, a field's context menu) in Arabic.
   qt6-translations-l10n

@@ -23,4 +23,9 @@ QCoro::Task<CommandResult> AdminApi::dismissAnnouncement(qint64 id) const
     return runCommand(call(ApiRequest::postForm(u"orvex-api/admin/announcements.php"_s, std::move(form))));
 }
 
+QCoro::Task<ApiResult<ManagerList>> AdminApi::listManagers() const
+{
+    return runRequest<ManagerList>(call(ApiRequest::get(u"orvex-api/admin/list.php"_s)), &ManagerList::fromJson);
+}
+
 } // namespace orvex

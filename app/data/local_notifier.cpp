@@ -78,6 +78,8 @@ bool LocalNotifier::scheduleAt(int block, const QString& key, const QString& tit
 
 void LocalNotifier::cancel(int block, const QString& key)
 {
+    const int id = notificationIdFor(block, key);
+    emit withdrawn(id, id);
     auto found = m_blocks.find(block);
     if (found == m_blocks.end() || !found->remove(key))
         return;
@@ -97,6 +99,7 @@ QList<PendingRequest> LocalNotifier::pendingRequests() const
 
 void LocalNotifier::cancelRange(int base)
 {
+    emit withdrawn(base, base + notifyblocks::size - 1);
     bool any = false;
     for (auto block = m_blocks.begin(); block != m_blocks.end();) {
         for (auto e = block->begin(); e != block->end();) {

@@ -103,6 +103,8 @@ public:
 
 signals:
     void tapped(const QString& payload);
+    // Ids from `first` to `last` were withdrawn: one that is on screen goes too.
+    void withdrawn(int first, int last);
 
 private:
     void load();

@@ -83,6 +83,8 @@ QCoro::Task<> OwnExpiryReminders::schedule(QList<Subscriber> subscribers, QStrin
 void OwnExpiryReminders::cancelAll()
 {
     ++m_generation;
+    // What was withdrawn no longer counts as a recent run: the next session plans at once.
+    m_lastRun.reset();
     if (LocalNotifier* notifier = m_notifier ? m_notifier() : nullptr)
         notifier->cancelExpiryReminders();
 }

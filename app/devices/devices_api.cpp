@@ -93,4 +93,99 @@ QCoro::Task<ApiResult<bool>> DevicesApi::setAlertMonitored(const QString& id, bo
         [](const JsonObject&) { return true; });
 }
 
+QCoro::Task<CommandResult> DevicesApi::deviceAction(QList<std::pair<QString, QString>> fields) const
+{
+    MultipartForm form;
+    for (const auto& [name, value] : fields)
+        form.addField(name, value);
+    return runCommand(call(forSessionSystem(ApiRequest::postForm(u"orvex-api/devices/action.php"_s, std::move(form)))));
+}
+
+QCoro::Task<CommandResult> DevicesApi::saveDevice(
+    bool edit, const QString& id, const QString& category, const DeviceDraft& draft) const
+{
+    QList<std::pair<QString, QString>> fields{{u"action"_s, edit ? u"edit"_s : u"add"_s}};
+    if (edit)
+        fields.append({u"id"_s, id});
+    fields.append({
+        {u"category"_s, category},
+        {u"device_name"_s, draft.name},
+        {u"device_type"_s, draft.type},
+        {u"ip_address"_s, draft.host},
+        {u"username"_s, draft.username},
+        {u"password"_s, draft.password},
+        {u"snmp_community"_s, draft.snmpCommunity},
+        {u"port"_s, QString::number(draft.port)},
+        {u"interface_name"_s, draft.interfaceName},
+        {u"tower_id"_s, draft.towerId},
+        {u"new_tower_name"_s, draft.newTowerName},
+    });
+    return deviceAction(std::move(fields));
+}
+
+QCoro::Task<CommandResult> DevicesApi::saveLinkPair(
+    bool edit, const QString& masterId, const std::optional<QString>& slaveId, const LinkDraft& draft) const
+{
+    QList<std::pair<QString, QString>> fields{{u"action"_s, edit ? u"edit"_s : u"add"_s}, {u"is_link_pair"_s, u"1"_s}};
+    if (edit) {
+        fields.append({u"master_id"_s, masterId});
+        if (slaveId && !slaveId->isEmpty())
+            fields.append({u"slave_id"_s, *slaveId});
+    }
+    const LinkEndDraft& m = draft.master;
+    const LinkEndDraft& s = draft.slave;
+    // The far end always takes its type's default port: none is sent for it.
+    fields.append({
+        {u"master_name"_s, m.name},
+        {u"master_type"_s, m.type},
+        {u"master_ip"_s, m.host},
+        {u"master_user"_s, m.username},
+        {u"master_password"_s, m.password},
+        {u"master_community"_s, m.snmpCommunity},
+        {u"master_port"_s, QString::number(m.port)},
+        {u"master_interface"_s, m.interfaceName},
+        {u"slave_name"_s, s.name},
+        {u"slave_type"_s, s.type},
+        {u"slave_ip"_s, s.host},
+        {u"slave_user"_s, s.username},
+        {u"slave_password"_s, s.password},
+        {u"slave_community"_s, s.snmpCommunity},
+        {u"slave_interface"_s, s.interfaceName},
+        {u"tower_id"_s, draft.towerId},
+        {u"new_tower_name"_s, draft.newTowerName},
+    });
+    return deviceAction(std::move(fields));
+}
+
+QCoro::Task<CommandResult> DevicesApi::deleteDevice(const QString& id) const
+{
+    return deviceAction({{u"action"_s, u"delete"_s}, {u"id"_s, id}});
+}
+
+QCoro::Task<CommandResult> DevicesApi::renameTower(const QString& towerId, const QString& name) const
+{
+    return deviceAction({{u"action"_s, u"edit_tower"_s}, {u"tower_id"_s, towerId}, {u"tower_name"_s, name}});
+}
+
+QCoro::Task<CommandResult> DevicesApi::deleteTower(const QString& towerId) const
+{
+    return deviceAction({{u"action"_s, u"delete_tower"_s}, {u"tower_id"_s, towerId}});
+}
+
+QCoro::Task<ApiResult<DeviceInterfacesReply>> DevicesApi::deviceInterfaces(const InterfaceProbe& probe) const
+{
+    MultipartForm form;
+    form.addField(u"device_type"_s, probe.type);
+    form.addField(u"ip_address"_s, probe.host);
+    form.addField(u"username"_s, probe.username);
+    form.addField(u"password"_s, probe.password);
+    if (probe.port > 0)
+        form.addField(u"port"_s, QString::number(probe.port));
+    if (!probe.snmp.isEmpty())
+        form.addField(u"snmp_community"_s, probe.snmp);
+    return runRequest<DeviceInterfacesReply>(
+        call(forSessionSystem(ApiRequest::postForm(u"orvex-api/devices/interfaces.php"_s, std::move(form)))),
+        &DeviceInterfacesReply::fromJson);
+}
+
 } // namespace orvex

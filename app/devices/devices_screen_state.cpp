@@ -337,6 +337,89 @@ QCoro::Task<> DevicesScreenState::setMute(MonitoredDevice device, qint64 minutes
     co_await reloading;
 }
 
+QString DevicesScreenState::categoryFor(const std::optional<MonitoredDevice>& editing, const QString& requested)
+{
+    if (editing)
+        return editing->category == u"switch" ? u"switch"_s : u"sector"_s;
+    return requested == u"switch" ? u"switch"_s : u"sector"_s;
+}
+
+QCoro::Task<bool> DevicesScreenState::runAction(QCoro::Task<CommandResult> command, bool busy)
+{
+    const std::shared_ptr<BackendClient> client = m_clients();
+    QPointer<DevicesScreenState> self(this);
+    if (busy) {
+        m_actionBusy = true;
+        emit changed();
+    }
+    const CommandResult result = co_await command;
+    if (!self)
+        co_return false;
+    if (busy) {
+        m_actionBusy = false;
+        emit changed();
+    }
+    if (!isCurrentClient(client))
+        co_return false;
+    if (result.isFailure()) {
+        emit actionFailed(result.error().message);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> DevicesScreenState::saveDeviceDraft(
+    std::optional<MonitoredDevice> editing, QString category, DeviceDraft draft)
+{
+    const std::shared_ptr<BackendClient> client = m_clients();
+    if (!client)
+        co_return false;
+    auto saving = runAction(DevicesApi(client).saveDevice(editing.has_value(), editing ? editing->id : QString(),
+                                categoryFor(editing, category), draft),
+        true);
+    co_return co_await saving;
+}
+
+QCoro::Task<bool> DevicesScreenState::saveLinkDraft(std::optional<DeviceLink> editing, LinkDraft draft)
+{
+    const std::shared_ptr<BackendClient> client = m_clients();
+    if (!client)
+        co_return false;
+    const std::optional<QString> slaveId
+        = editing && editing->slave ? std::optional<QString>(editing->slave->id) : std::nullopt;
+    auto saving = runAction(
+        DevicesApi(client).saveLinkPair(editing.has_value(), editing ? editing->master.id : QString(), slaveId, draft),
+        true);
+    co_return co_await saving;
+}
+
+QCoro::Task<bool> DevicesScreenState::deleteDevice(MonitoredDevice device)
+{
+    const std::shared_ptr<BackendClient> client = m_clients();
+    if (!client)
+        co_return false;
+    auto deleting = runAction(DevicesApi(client).deleteDevice(device.id), true);
+    co_return co_await deleting;
+}
+
+QCoro::Task<bool> DevicesScreenState::renameTower(Tower tower, QString name)
+{
+    const std::shared_ptr<BackendClient> client = m_clients();
+    if (!client)
+        co_return false;
+    auto renaming = runAction(DevicesApi(client).renameTower(tower.id, name), false);
+    co_return co_await renaming;
+}
+
+QCoro::Task<bool> DevicesScreenState::deleteTower(Tower tower)
+{
+    const std::shared_ptr<BackendClient> client = m_clients();
+    if (!client)
+        co_return false;
+    auto deleting = runAction(DevicesApi(client).deleteTower(tower.id), false);
+    co_return co_await deleting;
+}
+
 void DevicesScreenState::pollTick()
 {
     const QDateTime now = m_clock.now();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/base/clock.h"
+#include "app/devices/device_entry.h"
 #include "app/devices/device_records.h"
 #include "app/devices/devices_view.h"
+#include "app/net/api_result.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -94,6 +96,17 @@ public:
     // says how it went.
     QCoro::Task<> setMute(MonitoredDevice device, qint64 minutes);
 
+    // The device editors' saves and the deletes, each under `actionBusy`: true when the backend
+    // took it; a refusal's message goes out through `actionFailed`. A success reloads the list
+    // only when the caller asks (`reloadAfterAction`): the forms close first.
+    QCoro::Task<bool> saveDeviceDraft(std::optional<MonitoredDevice> editing, QString category, DeviceDraft draft);
+    QCoro::Task<bool> saveLinkDraft(std::optional<DeviceLink> editing, LinkDraft draft);
+    QCoro::Task<bool> deleteDevice(MonitoredDevice device);
+    QCoro::Task<bool> renameTower(Tower tower, QString name);
+    QCoro::Task<bool> deleteTower(Tower tower);
+    // The category a saved device goes under: an edited one keeps its own.
+    static QString categoryFor(const std::optional<MonitoredDevice>& editing, const QString& requested);
+
     // Resolves the pictures of every listed device (after a list load and a fresh read) and asks
     // for the rasters among them to be decoded ahead of the cards.
     void prefetchIcons();
@@ -109,6 +122,8 @@ signals:
     void muteFinished(bool ok, qint64 minutes, const QString& message);
     // Raster pictures of listed devices, to decode before their cards show them.
     void picturesWanted(const QStringList& paths);
+    // A save, delete or tower change the backend refused or that did not reach it.
+    void actionFailed(const QString& message);
 
 private:
     bool pollingMayRun() const;
@@ -116,6 +131,8 @@ private:
     void onForegroundChanged(bool foreground);
     void resumePolling();
     bool isCurrentClient(const std::shared_ptr<BackendClient>& client) const;
+    // Runs one command of the editors: busy (when `busy`) while it runs, its failure told.
+    QCoro::Task<bool> runAction(QCoro::Task<CommandResult> command, bool busy);
 
     ClientSource m_clients;
     Clock& m_clock;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/base/enums.h"
-#include "app/session/system_membership.h"
+#include "app/net/system_membership.h"
 
 #include <QObject>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "app/base/json.h"
 #include "app/net/area_api.h"
 #include "app/net/session_user.h"
-#include "app/session/system_membership.h"
+#include "app/net/system_membership.h"
 
 namespace orvex {
 

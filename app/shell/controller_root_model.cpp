@@ -4,6 +4,9 @@
 #include "app/shell/area_registration.h"
 
 #include "app/base/detach.h"
+#include "app/data/background_tasks.h"
+#include "app/data/local_notifier.h"
+#include "app/data/notification_presenter.h"
 #include "app/debts/debts_notifier.h"
 #include "app/kit/haptics.h"
 #include "app/kit/toast_center.h"
@@ -17,6 +20,7 @@
 #include "app/shell/system_choice_screen.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -142,6 +146,32 @@ ControllerRootModel::ControllerRootModel(ProviderScope& scope, QObject* parent)
     QPointer<AppController> controller(&m_controller);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
         [controller](Qt::ApplicationState state) { onAppLifecycleChanged(controller, lifecycleFromQt(state)); });
+    startNotifications();
+}
+
+void ControllerRootModel::startNotifications()
+{
+    LocalNotifier& notifier = m_scope.read(localNotifierProvider);
+    notifier.setLanguage(resolveAppLanguage(m_controller.state()));
+    connect(&m_controller, &AppController::changed, this,
+        [&notifier](const AppState&, const AppState& next) { notifier.setLanguage(resolveAppLanguage(next)); });
+    // Without a notification service a notification shows in the window.
+    m_notifications = new NotificationPresenter(
+        notifier,
+        [](const ShownNotification& shown) {
+            showToast(shown.body.isEmpty() ? shown.title : shown.title + u"\n"_s + shown.body, ToastType::info);
+        },
+        this);
+    // What fell due while the program was closed shows once the window's overlay is there.
+    QTimer::singleShot(0, m_notifications, [presenter = m_notifications] { presenter->start(); });
+
+    // The reminders from a fresh list, hourly while the program runs; its token is the keychain's.
+    QPointer<AppController> controller(&m_controller);
+    BackgroundRun run{[controller](const QString& key) -> std::optional<QString> {
+                          return controller ? controller->store().text(key) : std::nullopt;
+                      },
+        &notifier, nullptr};
+    new BackgroundTaskScheduler(std::move(run), this);
 }
 
 RootFrameState ControllerRootModel::frame() const

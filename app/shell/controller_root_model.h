@@ -12,6 +12,7 @@ class AppController;
 class AccountSystemsNotifier;
 class DefaultSystemNotifier;
 class ManagementSystemNotifier;
+class NotificationPresenter;
 class ProviderScope;
 class SystemChoiceLoadedNotifier;
 
@@ -71,6 +72,8 @@ public:
     AppController& controller() const { return m_controller; }
 
 private:
+    void startNotifications();
+
     AppController& m_controller;
     ManagementSystemNotifier& m_systems;
     DefaultSystemNotifier& m_default;
@@ -78,6 +81,7 @@ private:
     AccountSystemsNotifier& m_accountSystems;
     ControllerSignInPort* m_signIn;
     ProviderScope& m_scope;
+    NotificationPresenter* m_notifications = nullptr;
 };
 
 } // namespace orvex

@@ -16,6 +16,7 @@
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/ink_span.h"
 #include "tests/support/toast_log.h"
 
 #include <QLabel>
@@ -390,6 +391,35 @@ private slots:
             QVERIFY(!card.titleLabel()->geometry().intersects(card.iconBox()));
             QVERIFY(!card.messageLabel()->geometry().intersects(card.iconBox()));
             QVERIFY(!card.dismissButton()->geometry().intersects(card.iconBox()));
+        }
+    }
+
+    // A title or message in the other script still starts beside the icon box, reading in its own
+    // direction, not at the far side of the card.
+    void announcementTextsStandBesideTheIconBoxWhateverTheirScript_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("English in an Arabic card") << Qt::RightToLeft << u"Collectors"_s << u"New app"_s;
+        QTest::newRow("Arabic in an English card") << Qt::LeftToRight << u"المحصلون"_s << u"تطبيق جديد"_s;
+    }
+    void announcementTextsStandBesideTheIconBoxWhateverTheirScript()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        AnnouncementCard card(announcement(4, title, message), [] {});
+        card.setLayoutDirection(direction);
+        card.resize(400, 120);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        for (QLabel* label : {card.titleLabel(), card.messageLabel()}) {
+            const auto [first, last] = drawnColumns(label);
+            QVERIFY2(last > first, qPrintable(label->text()));
+            const int gap = direction == Qt::RightToLeft ? label->width() - 1 - last : first;
+            QVERIFY2(gap <= 4,
+                qPrintable(u"%1: %2 px from the start side of %3"_s.arg(label->text()).arg(gap).arg(label->width())));
         }
     }
 

@@ -79,6 +79,141 @@ private slots:
         QVERIFY(backend.last().query.isEmpty());
     }
 
+    void editorRequestsCarryTheirFields()
+    {
+        ScaledClock clock(100);
+        FakeBackend backend;
+        const DevicesApi api(BackendClient::configure(backend.baseUrl(), [] { return u"t"_s; }));
+        backend.setFallback(FakeReply::success());
+        const QString action = u"orvex-api/devices/action.php"_s;
+        const DeviceDraft device{
+            {}, u"Hill"_s, u"cisco"_s, u"Core"_s, u"10.0.0.2"_s, u"snmp"_s, u"pw"_s, u"v3|SHA|AES|"_s, 0, u"Gi1/0/1"_s};
+        const QStringList deviceFields{u"category=switch"_s, u"device_name=Core"_s, u"device_type=cisco"_s,
+            u"ip_address=10.0.0.2"_s, u"username=snmp"_s, u"password=pw"_s, u"snmp_community=v3|SHA|AES|"_s,
+            u"port=0"_s, u"interface_name=Gi1/0/1"_s, u"tower_id="_s, u"new_tower_name=Hill"_s};
+        QVERIFY(wait(api.saveDevice(false, u"5"_s, u"switch"_s, device)).isSuccess());
+        QCOMPARE(backend.last().path, action);
+        QCOMPARE(fieldsOf(backend.last()), (QStringList{u"action=add"_s} + deviceFields));
+        QVERIFY(wait(api.saveDevice(true, u"5"_s, u"switch"_s, device)).isSuccess());
+        QCOMPARE(fieldsOf(backend.last()), (QStringList{u"action=edit"_s, u"id=5"_s} + deviceFields));
+
+        const LinkDraft link{u"3"_s, {},
+            {u"mikrotik"_s, u"A"_s, u"10.1.0.1"_s, u"admin"_s, u"p"_s, {}, 8729, u"wlan1"_s},
+            {u"ubnt"_s, u"B"_s, u"10.1.0.2"_s, u"ubnt"_s, u"q"_s, {}, 0, u"ath0"_s}};
+        const QStringList linkFields{u"master_name=A"_s, u"master_type=mikrotik"_s, u"master_ip=10.1.0.1"_s,
+            u"master_user=admin"_s, u"master_password=p"_s, u"master_community="_s, u"master_port=8729"_s,
+            u"master_interface=wlan1"_s, u"slave_name=B"_s, u"slave_type=ubnt"_s, u"slave_ip=10.1.0.2"_s,
+            u"slave_user=ubnt"_s, u"slave_password=q"_s, u"slave_community="_s, u"slave_interface=ath0"_s,
+            u"tower_id=3"_s, u"new_tower_name="_s};
+        const QStringList pair{u"is_link_pair=1"_s};
+        QVERIFY(wait(api.saveLinkPair(false, u"31"_s, u"32"_s, link)).isSuccess());
+        QCOMPARE(fieldsOf(backend.last()), (QStringList{u"action=add"_s} + pair + linkFields));
+        QVERIFY(wait(api.saveLinkPair(true, u"31"_s, u"32"_s, link)).isSuccess());
+        QCOMPARE(fieldsOf(backend.last()),
+            (QStringList{u"action=edit"_s} + pair + QStringList{u"master_id=31"_s, u"slave_id=32"_s} + linkFields));
+        for (const std::optional<QString>& none : {std::optional<QString>(), std::optional<QString>(u""_s)}) {
+            QVERIFY(wait(api.saveLinkPair(true, u"35"_s, none, link)).isSuccess());
+            QCOMPARE(fieldsOf(backend.last()),
+                (QStringList{u"action=edit"_s} + pair + QStringList{u"master_id=35"_s} + linkFields));
+        }
+
+        QVERIFY(wait(api.deleteDevice(u"12"_s)).isSuccess());
+        QCOMPARE(fieldsOf(backend.last()), (QStringList{u"action=delete"_s, u"id=12"_s}));
+        QVERIFY(wait(api.renameTower(u"2"_s, u"North"_s)).isSuccess());
+        QCOMPARE(
+            fieldsOf(backend.last()), (QStringList{u"action=edit_tower"_s, u"tower_id=2"_s, u"tower_name=North"_s}));
+        QVERIFY(wait(api.deleteTower(u"2"_s)).isSuccess());
+        QCOMPARE(fieldsOf(backend.last()), (QStringList{u"action=delete_tower"_s, u"tower_id=2"_s}));
+
+        // No data object is needed, but a refusal carries its message; a broken connection is
+        // not tried again: the add may have reached the backend.
+        backend.enqueue(action, FakeReply::failure(u"Address in use"_s, 422));
+        QCOMPARE(wait(api.deleteDevice(u"1"_s)).error().message, u"Address in use"_s);
+        backend.clearRequests();
+        backend.enqueue(action, FakeReply::truncate());
+        QVERIFY(wait(api.saveDevice(false, {}, u"sector"_s, device)).isFailure());
+        QCOMPARE(backend.count(action), 1);
+
+        const QString interfaces = u"orvex-api/devices/interfaces.php"_s;
+        backend.enqueue(interfaces, FakeReply::success(JsonObject{{"ok", true}, {"default", "ether1"}}));
+        const auto read = wait(api.deviceInterfaces({u"mikrotik"_s, u"10.0.0.1"_s, u"admin"_s, u" p "_s, 0, true, {}}));
+        QCOMPARE(read.value().defaultName, u"ether1"_s);
+        QCOMPARE(backend.last().path, interfaces);
+        QCOMPARE(fieldsOf(backend.last()),
+            (QStringList{u"device_type=mikrotik"_s, u"ip_address=10.0.0.1"_s, u"username=admin"_s, u"password= p "_s}));
+        QVERIFY(wait(api.deviceInterfaces({u"cisco"_s, u"10.0.0.2"_s, {}, {}, 1161, false, u"public"_s})).isSuccess());
+        QCOMPARE(fieldsOf(backend.last()),
+            (QStringList{u"device_type=cisco"_s, u"ip_address=10.0.0.2"_s, u"username="_s, u"password="_s,
+                u"port=1161"_s, u"snmp_community=public"_s}));
+    }
+
+    void sampleBackendKeepsTheEdits()
+    {
+        ScaledClock clock(100);
+        sample::SampleBackend::Options options;
+        options.clock = [] { return QDateTime(QDate(2026, 12, 1), QTime(12, 0)); };
+        sample::SampleBackend sample(options);
+        QVERIFY(sample.start() != 0);
+        const DevicesApi api(signedInClient(sample.baseUrl(), u"manager"_s, u"manager123"_s));
+        const auto listed = [&api] { return wait(api.listDevices()).value(); };
+
+        const DeviceDraft added{
+            {}, u"Hill"_s, u"ubnt"_s, u"Hill sector"_s, u"10.9.0.1"_s, u"ubnt"_s, u"pw"_s, {}, 0, {}};
+        QVERIFY(wait(api.saveDevice(false, {}, u"sector"_s, added)).isSuccess());
+        DevicesList list = listed();
+        QCOMPARE(list.towers.last().name, u"Hill"_s);
+        const MonitoredDevice device = list.sectors.last();
+        QCOMPARE(device.ipAddress, u"10.9.0.1"_s);
+        QCOMPARE(device.towerId, list.towers.last().id);
+        // A second device at that address, and a tower that is gone, are refused with a reason.
+        const CommandResult twice = wait(api.saveDevice(false, {}, u"sector"_s, added));
+        QCOMPARE(twice.error().code, 422);
+        QVERIFY(twice.error().message.contains(u"10.9.0.1"_s));
+        DeviceDraft moved = added;
+        moved.newTowerName.clear();
+        moved.towerId = u"99"_s;
+        QVERIFY(wait(api.saveDevice(true, device.id, u"sector"_s, moved)).error().message.contains(u"tower"_s));
+        moved.towerId = u"2"_s;
+        moved.name = u"Renamed"_s;
+        QVERIFY(wait(api.saveDevice(true, device.id, u"sector"_s, moved)).isSuccess());
+        QCOMPARE(listed().sectors.last().name, u"Renamed"_s);
+
+        const LinkDraft link{u"1"_s, {}, {u"mikrotik"_s, u"A"_s, u"10.9.1.1"_s, u"admin"_s, u"p"_s, {}, 0, {}},
+            {u"mikrotik"_s, u"B"_s, u"10.9.1.2"_s, u"admin"_s, u"p"_s, {}, 0, {}}};
+        QVERIFY(wait(api.saveLinkPair(false, {}, std::nullopt, link)).isSuccess());
+        const DeviceLink stored = listed().links.last();
+        QCOMPARE(stored.slave->ipAddress, u"10.9.1.2"_s);
+        LinkDraft lone = link;
+        lone.slave = {u"mikrotik"_s, {}, {}, {}, {}, {}, 0, {}};
+        QVERIFY(wait(api.saveLinkPair(true, stored.master.id, stored.slave->id, lone)).isSuccess());
+        QVERIFY(!listed().links.last().slave);
+
+        QVERIFY(wait(api.renameTower(u"2"_s, u"Ridge"_s)).isSuccess());
+        QVERIFY(wait(api.renameTower(u"1"_s, u"Ridge"_s)).isFailure());
+        QVERIFY(wait(api.deleteTower(u"2"_s)).isSuccess());
+        list = listed();
+        QVERIFY(std::none_of(list.towers.cbegin(), list.towers.cend(), [](const Tower& t) { return t.id == u"2"; }));
+        QVERIFY(std::none_of(
+            list.sectors.cbegin(), list.sectors.cend(), [](const MonitoredDevice& d) { return d.towerId == u"2"; }));
+        QVERIFY(wait(api.deleteDevice(device.id)).isSuccess());
+        QVERIFY(wait(api.deleteDevice(device.id)).isFailure());
+
+        // Interfaces by type; one address range does not answer, another refuses the sign-in.
+        const auto interfaces = [&api](const QString& type, const QString& ip, const QString& user) {
+            return wait(api.deviceInterfaces({type, ip, user, u"p"_s, 0, true, {}})).value();
+        };
+        const DeviceInterfacesReply mikrotik = interfaces(u"mikrotik"_s, u"10.9.0.5"_s, u"admin"_s);
+        QVERIFY(mikrotik.ok);
+        QCOMPARE(mikrotik.defaultName, u"ether1"_s);
+        QVERIFY(mikrotik.interfaces.size() > 3);
+        QVERIFY(interfaces(u"cisco"_s, u"10.9.0.6"_s, {}).ok);
+        QCOMPARE(interfaces(u"ubnt"_s, u"192.0.2.7"_s, u"ubnt"_s).error, u"unreachable"_s);
+        QCOMPARE(interfaces(u"ubnt"_s, u"198.51.100.7"_s, u"ubnt"_s).error, u"auth"_s);
+
+        const DevicesApi collector(signedInClient(sample.baseUrl(), u"collector"_s, u"collector123"_s));
+        QCOMPARE(wait(collector.deleteDevice(u"11"_s)).error().code, 403);
+    }
+
     void badRepliesFail()
     {
         ScaledClock clock(100);

@@ -2,6 +2,7 @@
 #include "app/platform/firebase_auth.h"
 #include "app/platform/firebase_core.h"
 #include "app/platform/geolocation.h"
+#include "app/platform/notifications.h"
 #include "app/platform/printing.h"
 #include "app/platform/secure_storage.h"
 #include "app/platform/sharing.h"
@@ -163,7 +164,7 @@ private slots:
         PluginRegistry registry;
         registerPlugins(registry);
         const QList<QByteArray> expected{"file_selection", "firebase_auth", "firebase_core", "secure_storage",
-            "time_zone", "geolocation", "printing", "sharing", "url_launching"};
+            "time_zone", "geolocation", "printing", "sharing", "url_launching", "notifications"};
         QCOMPARE(registry.names(), expected);
 
         // Each name carries the service of its interface.
@@ -176,6 +177,7 @@ private slots:
         QVERIFY(registry.find<Printing>());
         QVERIFY(registry.find<Sharing>());
         QVERIFY(registry.find<UrlLauncher>());
+        QVERIFY(registry.find<Notifications>());
 
         // A second window registers again: same order, no duplicates.
         registerPlugins(registry);

@@ -12,6 +12,7 @@
 #include "app/sectors/ui/sectors_overview_screen.h"
 #include "app/sectors/ui/sectors_registration.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/ink_span.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/signed_in_session.h"
 
@@ -76,23 +77,6 @@ struct Screen
     AppNavigator navigator;
     SectorsOverviewScreen* screen = nullptr;
 };
-
-// The columns of `widget` that its own painting inks, on a transparent ground.
-std::pair<int, int> inkedColumns(QWidget* widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, {}, {}, QWidget::DrawChildren);
-    int first = image.width();
-    int last = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 80) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-    return {first, last};
-}
 
 // The most runs of pixels far from the ground that one row of columns [from, to) holds: a filled
 // bar has one in every row.
@@ -184,7 +168,7 @@ private slots:
         for (const QString& expected : {u"North 2G"_s, u"North tower"_s, u"قطاع الجنوب"_s, u"برج المركز"_s})
             QVERIFY2(seen.contains(expected), qPrintable(expected));
         for (QLabel* label : names) {
-            const auto [first, last] = inkedColumns(label);
+            const auto [first, last] = drawnColumns(label);
             QVERIFY2(last > first, qPrintable(label->text()));
             const int gap = rtl ? label->width() - 1 - last : first;
             QVERIFY2(gap <= 4,

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <optional>
@@ -31,6 +34,24 @@ inline std::optional<std::pair<int, int>> inkColumns(
         }
     }
     return span;
+}
+
+// The first and last columns where `widget` (with its children) really draws something over a
+// transparent ground; {width, -1} when it draws nothing.
+inline std::pair<int, int> drawnColumns(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, {}, {}, QWidget::DrawChildren);
+    int first = image.width();
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 80) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
 }
 
 } // namespace orvex::test

@@ -1,4 +1,4 @@
-#include "app/session/system_membership.h"
+#include "app/net/system_membership.h"
 
 #include <QTest>
 
@@ -116,11 +116,13 @@ private slots:
     {
         AccountSystemsStatus status;
         status.systems.insert(ManagementSystem::orvex, {});
-        status.systems.insert(ManagementSystem::sas4, {u"r1"_s, true, u"https://p.example/"_s});
+        status.systems.insert(ManagementSystem::sas4, {u"r1"_s, true, u"https://p.example/"_s, true, u"active"_s});
         const QString text = writeJsonText(status.toJson());
-        const QString expected = u"{\"systems\":{\"orvex\":{\"account\":\"\",\"collector_access\":false,"
-                                 u"\"panel_url\":\"\"},\"sas4\":{\"account\":\"r1\",\"collector_access\":true,"
-                                 u"\"panel_url\":\"https://p.example/\"}}}"_s;
+        const QString expected
+            = u"{\"systems\":{\"orvex\":{\"member\":false,\"status\":\"none\",\"account\":\"\",\"collector_access\":"
+              u"false,"
+              u"\"panel_url\":\"\"},\"sas4\":{\"member\":true,\"status\":\"active\",\"account\":\"r1\","
+              u"\"collector_access\":true,\"panel_url\":\"https://p.example/\"}}}"_s;
         QCOMPARE(text, expected);
         const auto back = parseJson(text.toUtf8());
         QVERIFY(back && back->is_object());

@@ -2,9 +2,11 @@
 
 #include "app/admin/announcement_feed.h"
 #include "app/admin/announcement_text.h"
+#include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/direction.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/ui_style.h"
 #include "app/platform/plugin_registry.h"
@@ -91,7 +93,7 @@ AnnouncementCard::AnnouncementCard(const Announcement& announcement, std::functi
             header->addWidget(m_pin, 0, Qt::AlignTop);
         }
         if (!title.isEmpty()) {
-            m_title = new QLabel(title);
+            m_title = new QLabel(isolatedName(title));
             m_title->setTextFormat(Qt::PlainText);
             m_title->setWordWrap(true);
             m_title->setFont(appFont(13.5, 800));
@@ -135,6 +137,12 @@ void AnnouncementCard::applyMargins()
         layout()->setContentsMargins(end, kPadding, start, kPadding);
     else
         layout()->setContentsMargins(start, kPadding, end, kPadding);
+    // A label aligns a paragraph by its own script: an English title would stand at the far side
+    // of an Arabic card, away from its icon.
+    for (QLabel* label : {m_title, m_message}) {
+        if (label)
+            label->setAlignment(Qt::AlignTop | startAlignment(layoutDirection()));
+    }
 }
 
 void AnnouncementCard::changeEvent(QEvent* event)

@@ -32,6 +32,8 @@ struct SystemMembership
     QString account; // the panel account linked for this system
     bool collectorAccess = false; // the manager opened this system to his collectors
     QString panelUrl; // address of the linked SAS4 panel
+    bool member = false; // the system is on the account (the staff's list says so)
+    QString status = QStringLiteral("none"); // the account's state there; "active" is the one tested
 
     static SystemMembership fromJson(const JsonObject& json);
     JsonObject toJson() const;
@@ -46,7 +48,7 @@ struct AccountSystemsStatus
     // Reads the reply's data: its "systems" member when that is an object, else the data itself.
     // Members that are absent or not objects give no entry. Never fails.
     static AccountSystemsStatus fromJson(const JsonObject& data);
-    // The cache form: {"systems": {name: {account, collector_access, panel_url}, ...}}.
+    // The cache form: {"systems": {name: {member, status, account, collector_access, panel_url}, ...}}.
     JsonObject toJson() const;
     bool operator==(const AccountSystemsStatus&) const = default;
 };

@@ -1,4 +1,4 @@
-#include "app/session/system_membership.h"
+#include "app/net/system_membership.h"
 
 using namespace Qt::StringLiterals;
 
@@ -58,11 +58,17 @@ QString accountSystemsKeyFor(const QString& userId)
 
 SystemMembership SystemMembership::fromJson(const JsonObject& json)
 {
+    // Only the boolean true counts for a flag; 1 or "true" do not.
+    const auto flag = [&](std::string_view key) {
+        const JsonValue* v = memberOf(json, key);
+        return v && v->is_bool() && v->get_bool();
+    };
     SystemMembership m;
+    m.member = flag("member");
+    if (const JsonValue* status = memberOf(json, "status"); status && !status->is_null())
+        m.status = scalarText(status);
     m.account = scalarText(memberOf(json, "account"));
-    const JsonValue* access = memberOf(json, "collector_access");
-    // Only the boolean true opens a system to collectors; 1 or "true" do not.
-    m.collectorAccess = access && access->is_bool() && access->get_bool();
+    m.collectorAccess = flag("collector_access");
     m.panelUrl = scalarText(memberOf(json, "panel_url"));
     return m;
 }
@@ -70,6 +76,8 @@ SystemMembership SystemMembership::fromJson(const JsonObject& json)
 JsonObject SystemMembership::toJson() const
 {
     JsonObject o;
+    o["member"] = member;
+    o["status"] = jsonString(status);
     o["account"] = jsonString(account);
     o["collector_access"] = collectorAccess;
     o["panel_url"] = jsonString(panelUrl);

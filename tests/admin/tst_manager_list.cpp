@@ -1,0 +1,234 @@
+// The staff's managers list: how a reply is read (each field by its own rule), which system a
+// manager belongs to, his list status and the rows the panel keeps under its filters; and the
+// sample backend's list over real HTTP on 127.0.0.1.
+
+#include "app/admin/admin_api.h"
+#include "app/base/json_read.h"
+#include "app/session/session_api.h"
+#include "sample_backend/sample_backend.h"
+#include "tests/support/signed_in_session.h"
+
+#include <QTest>
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<orvex::ManagementSystem>)
+
+namespace {
+
+JsonObject object(const char* text)
+{
+    std::optional<JsonValue> v = parseJson(std::string_view(text));
+    if (!v || !v->is_object())
+        qFatal("bad fixture: %s", text);
+    return v->get_object();
+}
+
+ManagerSummary manager(const char* text)
+{
+    return ManagerSummary::fromJson(object(text));
+}
+
+QStringList usernames(const QList<ManagerSummary>& managers)
+{
+    QStringList out;
+    for (const ManagerSummary& m : managers)
+        out.append(m.username);
+    return out;
+}
+
+// Five managers that tell the filters apart: own system only by his account (no "systems"), an
+// EarthLink member inactive there but active in his own system, a SAS4 member, one without any
+// system yet, and one whose only record says he is no member.
+QList<ManagerSummary> crowd()
+{
+    return {
+        manager(R"({"username":"own","display_name":"Own Net","status":"active","wa_phone":"0770111"})"),
+        manager(R"({"username":"mixed","display_name":"شبكة","status":"active","systems":{
+            "orvex":{"member":true,"status":"active"},"earthlink":{"member":true,"status":"inactive"}}})"),
+        manager(R"({"username":"sas","status":"inactive","wa_phone":"0780","systems":{
+            "sas4":{"member":true,"status":"active"}}})"),
+        manager(R"({"username":"fresh","status":"pending","no_system":true,"systems":{}})"),
+        manager(R"({"username":"lost","status":"ACTIVE","systems":{"orvex":{"member":false}}})"),
+    };
+}
+
+} // namespace
+
+class TestManagerList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fieldsFollowTheirOwnRules_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<qint64>("routers");
+        QTest::addColumn<bool>("support");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("numbers") << u"{\"router_count\":3,\"has_support\":true,\"id\":17}"_s << qint64(3) << true
+                                 << u"17"_s;
+        QTest::newRow("real truncated, support 1")
+            << u"{\"router_count\":3.9,\"has_support\":1}"_s << qint64(3) << true << QString();
+        QTest::newRow("texts are no numbers or flags")
+            << u"{\"router_count\":\"3\",\"has_support\":\"1\",\"id\":\"a7\"}"_s << qint64(0) << false << u"a7"_s;
+        QTest::newRow("nulls give defaults")
+            << u"{\"router_count\":null,\"has_support\":null,\"id\":null}"_s << qint64(0) << false << QString();
+    }
+    void fieldsFollowTheirOwnRules()
+    {
+        QFETCH(QString, reply);
+        QFETCH(qint64, routers);
+        QFETCH(bool, support);
+        QFETCH(QString, id);
+        const ManagerSummary m = manager(reply.toUtf8().constData());
+        QCOMPARE(m.routerCount, routers);
+        QCOMPARE(m.hasSupport, support);
+        QCOMPARE(m.id, id);
+        // Every other flag is true only as the boolean true.
+        const ManagerSummary flags
+            = manager(R"({"no_system":1,"is_manually_disabled":"true","disable_encryption":true})");
+        QVERIFY(!flags.noSystem);
+        QVERIFY(!flags.isManuallyDisabled);
+        QVERIFY(flags.disableEncryption);
+    }
+
+    void membershipsAndNames()
+    {
+        // Without "systems": a member of the own system only, in his account's state.
+        const ManagerSummary plain = manager(R"({"username":"u1","display_name":"","status":"pending"})");
+        QCOMPARE(plain.nameForUi(), u"u1"_s);
+        QVERIFY(plain.isMemberOf(ManagementSystem::orvex));
+        QVERIFY(!plain.isMemberOf(ManagementSystem::earthlink));
+        QCOMPARE(plain.membershipOf(ManagementSystem::orvex).status, u"pending"_s);
+        QVERIFY(plain.membershipOf(ManagementSystem::orvex).member);
+        QCOMPARE(plain.membershipOf(ManagementSystem::sas4), SystemMembership{});
+        QCOMPARE(SystemMembership{}.status, u"none"_s);
+
+        // Only an EarthLink record (an unknown key and a text under "sas4" are skipped): the map is
+        // no longer empty, so he is not a member of the own system.
+        const ManagerSummary el = manager(R"({"username":"u2","display_name":"Two","status":"active","systems":{
+            "earthlink":{"member":true,"status":"active","account":"two@el"},"wimax":{"member":true},"sas4":"yes"}})");
+        QCOMPARE(el.nameForUi(), u"Two"_s);
+        QVERIFY(el.isMemberOf(ManagementSystem::earthlink));
+        QVERIFY(!el.isMemberOf(ManagementSystem::orvex));
+        QVERIFY(!el.isMemberOf(ManagementSystem::sas4));
+        QCOMPARE(el.systems.systems.size(), 1);
+        QCOMPARE(el.membershipOf(ManagementSystem::earthlink).account, u"two@el"_s);
+        QCOMPARE(el.membershipOf(ManagementSystem::orvex), SystemMembership{});
+
+        // The membership survives the cache form, its new fields too.
+        const AccountSystemsStatus back = AccountSystemsStatus::fromJson(el.systems.toJson());
+        QCOMPARE(back, el.systems);
+    }
+
+    void theListReadsItsShapes()
+    {
+        QVERIFY(ManagerList::fromJson(object("{}")).admins.isEmpty());
+        QVERIFY(ManagerList::fromJson(object(R"({"admins":null})")).admins.isEmpty());
+        const ManagerList list = ManagerList::fromJson(object(
+            R"({"admins":[{"username":"a"},{"username":"b"}],"system_counts":{"orvex":7,"sas4":"2","earthlink":1.5},
+                       "counts":{"total":99}})"));
+        QCOMPARE(usernames(list.admins), (QStringList{u"a"_s, u"b"_s}));
+        QCOMPARE(list.systemCounts.value(u"orvex"_s), 7);
+        QCOMPARE(list.systemCounts.value(u"sas4"_s, -1), 0);
+        QCOMPARE(list.systemCounts.value(u"earthlink"_s), 1);
+        // A list of something else, or an element that is not a manager, fails the whole read.
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, ManagerList::fromJson(object(R"({"admins":{}})")));
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, ManagerList::fromJson(object(R"({"admins":[{"username":"a"},3]})")));
+
+        // A chip prefers the list's own count, else counts the members.
+        QCOMPARE(systemChipCount(list, ManagementSystem::orvex), 7);
+        ManagerList counted;
+        counted.admins = crowd();
+        // "fresh" sends an empty systems map: a member of his own system by the rule for no records.
+        QCOMPARE(systemChipCount(counted, ManagementSystem::orvex), 3);
+        QCOMPARE(systemChipCount(counted, ManagementSystem::earthlink), 1);
+        QCOMPARE(systemChipCount(counted, ManagementSystem::sas4), 1);
+    }
+
+    void listStatusUnderEachFilter()
+    {
+        const QList<ManagerSummary> c = crowd();
+        const auto statuses = [&](std::optional<ManagementSystem> system) {
+            QStringList out;
+            for (const ManagerSummary& m : c)
+                out.append(listStatus(m, system));
+            return out;
+        };
+        QCOMPARE(statuses(std::nullopt), (QStringList{u"active"_s, u"active"_s, u"active"_s, u"new"_s, u"inactive"_s}));
+        QCOMPARE(statuses(ManagementSystem::orvex),
+            (QStringList{u"active"_s, u"active"_s, u"none"_s, u"inactive"_s, u"none"_s}));
+        // Inactive in EarthLink although active in his own system.
+        QCOMPARE(statuses(ManagementSystem::earthlink),
+            (QStringList{u"none"_s, u"inactive"_s, u"none"_s, u"none"_s, u"none"_s}));
+        QCOMPARE(
+            statuses(ManagementSystem::sas4), (QStringList{u"none"_s, u"none"_s, u"active"_s, u"none"_s, u"none"_s}));
+    }
+
+    void visibleManagers_data()
+    {
+        QTest::addColumn<std::optional<ManagementSystem>>("system");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        const std::optional<ManagementSystem> all;
+        QTest::newRow("everyone, active first")
+            << all << u"all"_s << QString() << QStringList{u"own"_s, u"mixed"_s, u"sas"_s, u"fresh"_s, u"lost"_s};
+        QTest::newRow("inactive") << all << u"inactive"_s << QString() << QStringList{u"lost"_s};
+        QTest::newRow("new") << all << u"new"_s << QString() << QStringList{u"fresh"_s};
+        QTest::newRow("new never under a system")
+            << std::optional(ManagementSystem::orvex) << u"new"_s << QString() << QStringList{};
+        QTest::newRow("EarthLink members")
+            << std::optional(ManagementSystem::earthlink) << u"all"_s << QString() << QStringList{u"mixed"_s};
+        QTest::newRow("EarthLink active")
+            << std::optional(ManagementSystem::earthlink) << u"active"_s << QString() << QStringList{};
+        QTest::newRow("phone digits") << all << u"all"_s << u"07"_s << QStringList{u"own"_s, u"sas"_s};
+        QTest::newRow("status in capitals, spaces around")
+            << all << u"all"_s << u"  ACTIVE "_s // "inactive" holds "active": a plain substring.
+            << QStringList{u"own"_s, u"mixed"_s, u"sas"_s, u"lost"_s};
+        QTest::newRow("Arabic name") << all << u"all"_s << u"شبك"_s << QStringList{u"mixed"_s};
+        QTest::newRow("no match") << all << u"all"_s << u"zzz"_s << QStringList{};
+    }
+    void visibleManagers()
+    {
+        QFETCH(std::optional<ManagementSystem>, system);
+        QFETCH(QString, status);
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        QCOMPARE(usernames(orvex::visibleManagers(crowd(), ManagerFilter{system, status, search})), expected);
+    }
+
+    void theSampleBackendListsManagersToTheStaffOnly()
+    {
+        sample::SampleBackend sample{sample::SampleBackend::Options{}};
+        QVERIFY(sample.start() != 0);
+        const ApiResult<ManagerList> list = QCoro::waitFor(
+            AdminApi(signedInSession(sample.baseUrl(), u"staff"_s, u"staff123"_s).client).listManagers());
+        QVERIFY(list.isSuccess());
+        const QList<ManagerSummary>& admins = list.value().admins;
+        QVERIFY(admins.size() >= 25);
+        QCOMPARE(admins.first().username, u"manager"_s);
+        // Every status and system the panel tells apart is there.
+        QSet<QString> seen;
+        for (const ManagerSummary& m : admins) {
+            seen.insert(listStatus(m, std::nullopt));
+            for (ManagementSystem s : {ManagementSystem::earthlink, ManagementSystem::sas4})
+                if (m.isMemberOf(s))
+                    seen.insert(enumName(s));
+        }
+        QCOMPARE(seen, (QSet<QString>{u"active"_s, u"inactive"_s, u"new"_s, u"earthlink"_s, u"sas4"_s}));
+        QVERIFY(list.value().systemCounts.contains(u"orvex"_s));
+
+        const ApiResult<ManagerList> refused = QCoro::waitFor(
+            AdminApi(signedInSession(sample.baseUrl(), u"manager"_s, u"manager123"_s).client).listManagers());
+        QVERIFY(!refused.isSuccess());
+        QCOMPARE(refused.error().code, 403);
+        QVERIFY(!refused.error().message.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestManagerList)
+#include "tst_manager_list.moc"
