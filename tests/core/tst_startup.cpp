@@ -155,8 +155,10 @@ private slots:
             sub.username = QStringLiteral("user%1").arg(i);
             v.users.append(sub);
         }
+        std::weak_ptr<LocalStore> writer;
         {
             auto store = QCoro::waitFor(LocalStore::open(path, &vault));
+            writer = store;
             store->saveToken(QStringLiteral("tok"));
             store->saveRouter(QStringLiteral("7"), QStringLiteral("Seven"));
             saveDebtsCache(*store->prefs(), QStringLiteral("7"), d);
@@ -165,6 +167,10 @@ private slots:
             QVERIFY(store->prefs()->bytes(QStringLiteral("debts_cache_v1"))->size() > PrefsStore::kLazyBytes);
             QVERIFY(store->prefs()->bytes(QStringLiteral("ppp_cache_v1"))->size() > PrefsStore::kLazyBytes);
         }
+        // A worker of the writing store may still hold it on a loaded machine; opened again meanwhile,
+        // the start-up would get that store back, with the two reads above counted.
+        LocalStore::finishBackgroundWrites();
+        QTRY_VERIFY(writer.expired());
         const StartupBundle b = QCoro::waitFor(loadStartup(path, &vault));
         QVERIFY(b.store);
         QVERIFY(b.state.get() != defaultStartupState().get());
