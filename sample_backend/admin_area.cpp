@@ -196,19 +196,11 @@ json::object worldManagerJson(World& world, const User& u)
     return o;
 }
 
+json::array panelManagers(World& world);
+
 Reply managersList(const Call& call)
 {
-    json::array admins;
-    for (const User& u : call.world.users()) {
-        if (u.role == u"admin")
-            admins.emplace_back(worldManagerJson(call.world, u));
-    }
-    const QDateTime now = call.world.now();
-    int index = 0;
-    for (const DrawnManager& d : kDrawnManagers) {
-        admins.emplace_back(drawnManagerJson(d, 1000 + index, now, index));
-        ++index;
-    }
+    json::array admins = panelManagers(call.world);
     // The backend counts the systems itself; only the own system's count is sent, as it does.
     qint64 own = 0;
     for (const json::value& a : admins) {
@@ -223,10 +215,348 @@ Reply managersList(const Call& call)
     return Reply::success(std::move(data));
 }
 
+// Every manager of the staff's list, as the list sends him, with the staff's changes.
+json::array panelManagers(World& world)
+{
+    json::array admins;
+    const auto add = [&](json::object m) {
+        const QString id = QString::fromUtf8(m.at("id").as_string().data(), qsizetype(m.at("id").as_string().size()));
+        if (world.deletedManagers.contains(id))
+            return;
+        const auto changes = world.managerChanges.constFind(id);
+        if (changes != world.managerChanges.cend()) {
+            for (const auto& field : *changes)
+                m[field.key()] = field.value();
+        }
+        admins.emplace_back(std::move(m));
+    };
+    for (const User& u : world.users()) {
+        if (u.role == u"admin")
+            add(worldManagerJson(world, u));
+    }
+    const QDateTime now = world.now();
+    int index = 0;
+    for (const DrawnManager& d : kDrawnManagers) {
+        add(drawnManagerJson(d, 1000 + index, now, index));
+        ++index;
+    }
+    return admins;
+}
+
+QString textIn(const json::object& o, std::string_view key)
+{
+    const json::value* v = o.if_contains(key);
+    return v && v->is_string() ? QString::fromUtf8(v->as_string().data(), qsizetype(v->as_string().size())) : QString();
+}
+
+qint64 numberIn(const json::object& o, std::string_view key)
+{
+    const json::value* v = o.if_contains(key);
+    return v && v->is_int64() ? v->as_int64() : 0;
+}
+
+bool inSystem(const json::object& manager, const QString& system)
+{
+    const json::object& systems = manager.at("systems").as_object();
+    const json::value* m = systems.if_contains(system.toStdString());
+    return m && m->is_object() && m->as_object().at("member").as_bool();
+}
+
+// The level the backend gives from the last sighting; a manager who never used the app only signed up.
+const char* levelOf(qint64 lastSeen, qint64 now)
+{
+    if (lastSeen <= 0)
+        return "signup_only";
+    const qint64 days = (now - lastSeen) / 86'400;
+    return days < 1 ? "today" : days <= 7 ? "week" : days <= 30 ? "month" : "dormant";
+}
+
+// Thirty days, oldest first: '2' for work, '1' for an opened app, '0' for nothing; drawn from the id.
+QString stripOf(qint64 id, const char* level)
+{
+    const int quiet = QLatin1StringView(level) == "today"_L1 ? 0
+        : QLatin1StringView(level) == "week"_L1              ? 4
+        : QLatin1StringView(level) == "month"_L1             ? 12
+                                                             : 30;
+    QString strip;
+    for (int day = 0; day < 30; ++day) {
+        const bool late = day >= 30 - quiet;
+        strip.append(late ? u'0' : QChar(u'0' + int((id * 7 + day * 3) % 3)));
+    }
+    return strip;
+}
+
+Reply activityReport(const Call& call)
+{
+    QString system = call.text(u"system").trimmed();
+    if (system.isEmpty())
+        system = u"orvex"_s;
+    const qint64 now = call.world.now().toSecsSinceEpoch();
+    const json::array managers = panelManagers(call.world);
+    json::object tabs;
+    for (const char* code : {"orvex", "earthlink", "sas4"}) {
+        qint64 members = 0;
+        qint64 today = 0;
+        for (const json::value& m : managers) {
+            if (!inSystem(m.as_object(), QString::fromLatin1(code)))
+                continue;
+            ++members;
+            today += QLatin1StringView(levelOf(numberIn(m.as_object(), "app_last_seen_ts"), now)) == "today"_L1;
+        }
+        json::object counts;
+        counts["members"] = members;
+        counts["active_today"] = today;
+        tabs[code] = std::move(counts);
+    }
+    json::array people;
+    json::object levels{{"today", 0}, {"week", 0}, {"month", 0}, {"dormant", 0}, {"signup_only", 0}};
+    for (const json::value& v : managers) {
+        const json::object& m = v.as_object();
+        if (!inSystem(m, system))
+            continue;
+        const qint64 id = textIn(m, "id").toLongLong();
+        const qint64 seen = numberIn(m, "app_last_seen_ts");
+        const char* level = levelOf(seen, now);
+        levels[level] = levels[level].as_int64() + 1;
+        const QString strip = stripOf(id, level);
+        json::object p;
+        p["id"] = text(textIn(m, "id"));
+        p["name"] = text(textIn(m, "display_name"));
+        p["username"] = text(textIn(m, "username"));
+        p["status"] = text(textIn(m, "status"));
+        p["registered_at"] = numberIn(m, "registered_at");
+        p["last_seen_at"] = seen > 0 ? json::value(seen) : json::value(nullptr);
+        p["last_source"] = id % 4 == 1 ? "web" : "app";
+        p["level"] = level;
+        p["active_days_30"] = strip.count(u'1') + strip.count(u'2');
+        p["minutes_30"] = (id % 17) * 23;
+        p["ops_today"] = QLatin1StringView(level) == "today"_L1 ? id % 9 : 0;
+        p["ops_30"] = strip.count(u'2') * 4;
+        p["ops_ever"] = strip.count(u'2') * 40 + id % 100;
+        p["routers"] = numberIn(m, "router_count");
+        p["bound"] = system == u"orvex" || id % 2 == 0;
+        p["app_version"] = text(textIn(m, "app_version"));
+        p["app_outdated"] = id % 5 == 2;
+        p["strip"] = text(strip);
+        p["app_platform"] = text(textIn(m, "app_platform"));
+        people.emplace_back(std::move(p));
+    }
+    json::object summary;
+    summary["managers"] = qint64(people.size());
+    summary["levels"] = std::move(levels);
+    json::array failed;
+    failed.emplace_back(json::object{{"name", "alnoor.net"}, {"count", 3}, {"last_at", now - 5'400}});
+    failed.emplace_back(json::object{{"name", "unknown_user"}, {"count", 7}, {"last_at", now - 86'000}});
+    json::object data;
+    data["generated_at"] = now;
+    data["system"] = text(system);
+    data["tabs"] = std::move(tabs);
+    data["summary"] = std::move(summary);
+    data["people"] = std::move(people);
+    data["failed_logins"] = std::move(failed);
+    return Reply::success(std::move(data));
+}
+
+// One manager's month, devices, installs and recent work; his revoked devices are gone.
+Reply managerDetail(const Call& call, const QString& userId)
+{
+    const qint64 now = call.world.now().toSecsSinceEpoch();
+    for (const json::value& v : panelManagers(call.world)) {
+        const json::object& m = v.as_object();
+        if (textIn(m, "id") != userId)
+            continue;
+        const qint64 id = userId.toLongLong();
+        const QString strip = stripOf(id, levelOf(numberIn(m, "app_last_seen_ts"), now));
+        json::array days;
+        const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
+        for (int i = 0; i < 30; ++i) {
+            const QChar c = strip.at(i);
+            json::object day;
+            day["day"] = text(today.addDays(i - 29).toString(Qt::ISODate));
+            day["minutes"] = c == u'0' ? 0 : (id * 13 + i * 7) % 90 + 5;
+            day["ops"] = c == u'2' ? (id + i) % 6 + 1 : 0;
+            days.emplace_back(std::move(day));
+        }
+        json::array devices;
+        const QSet<qint64> revoked = call.world.revokedManagerTokens.value(userId);
+        const qint64 count = numberIn(m, "app_devices");
+        for (qint64 d = 0; d < count; ++d) {
+            const qint64 token = id * 10 + d + 1;
+            if (revoked.contains(token))
+                continue;
+            json::object device;
+            device["id"] = token;
+            device["name"] = d == 0 ? "Orvex Pro desktop" : d == 1 ? "Android phone" : "iOS phone";
+            device["created_at"] = now - 86'400 * (40 + d * 11);
+            device["last_used_at"] = now - 3'600 * (d * 5 + 1);
+            devices.emplace_back(std::move(device));
+        }
+        json::array apps;
+        if (count > 0) {
+            apps.emplace_back(
+                json::object{{"platform", text(textIn(m, "app_platform"))}, {"version", text(textIn(m, "app_version"))},
+                    {"build", text(textIn(m, "app_build"))}, {"updated_at", now - 86'400 * 3}});
+        }
+        json::array ops;
+        const char* types[] = {"pay_month", "extend", "partial_payment", "edit", "activate"};
+        for (int i = 0; i < 5 && strip.count(u'2') > 0; ++i) {
+            json::object op;
+            op["type"] = types[i];
+            op["system"] = "orvex";
+            op["subscriber"] = text(u"user%1"_s.arg(100 + i * 7));
+            op["amount"] = i < 3 ? json::value(25'000 - i * 5'000) : json::value(nullptr);
+            op["source"] = i == 1 ? "web" : "app";
+            op["actor"] = i == 2 ? "collector" : "";
+            op["at"] = now - 3'600 * (i * 6 + 2);
+            ops.emplace_back(std::move(op));
+        }
+        json::array failed;
+        if (id % 3 == 0)
+            failed.emplace_back(now - 7'200);
+        json::object data;
+        data["id"] = text(userId);
+        data["name"] = text(textIn(m, "display_name"));
+        data["username"] = text(textIn(m, "username"));
+        data["days"] = std::move(days);
+        data["devices"] = std::move(devices);
+        data["apps"] = std::move(apps);
+        data["recent_ops"] = std::move(ops);
+        data["failed_logins"] = std::move(failed);
+        return Reply::success(std::move(data));
+    }
+    return Reply::notFound(u"Manager not found."_s);
+}
+
+Reply activity(const Call& call)
+{
+    const QString userId = call.text(u"user_id").trimmed();
+    return userId.isEmpty() ? activityReport(call) : managerDetail(call, userId);
+}
+
+Reply revokeSessions(const Call& call)
+{
+    const QString userId = call.text(u"user_id").trimmed();
+    const json::value* token = call.request.jsonMember("token_id");
+    const bool all = call.text(u"all") == u"1";
+    if (userId.isEmpty() || (!all && !(token && token->is_int64())))
+        return Reply::unprocessable(u"Give user_id, and token_id or all."_s);
+    for (const json::value& v : panelManagers(call.world)) {
+        const json::object& m = v.as_object();
+        if (textIn(m, "id") != userId)
+            continue;
+        QSet<qint64>& revoked = call.world.revokedManagerTokens[userId];
+        const qint64 id = userId.toLongLong();
+        qint64 count = 0;
+        for (qint64 d = 0; d < numberIn(m, "app_devices"); ++d) {
+            const qint64 t = id * 10 + d + 1;
+            if (revoked.contains(t) || (!all && t != token->as_int64()))
+                continue;
+            revoked.insert(t);
+            ++count;
+        }
+        json::object data;
+        data["revoked"] = count;
+        return Reply::success(std::move(data), u"Signed out."_s);
+    }
+    return Reply::notFound(u"Manager not found."_s);
+}
+
+// The manager the form's "admin_id" names, or none.
+std::optional<json::object> namedManager(const Call& call)
+{
+    const QString id = call.text(u"admin_id").trimmed();
+    for (const json::value& v : panelManagers(call.world)) {
+        if (textIn(v.as_object(), "id") == id && !id.isEmpty())
+            return v.as_object();
+    }
+    return std::nullopt;
+}
+
+// Sets the account's status and every system he is a member of to it.
+void setStatus(World& world, const json::object& manager, const char* status, bool manual, const QString& message)
+{
+    json::object& changes = world.managerChanges[textIn(manager, "id")];
+    changes["status"] = status;
+    changes["is_manually_disabled"] = manual;
+    changes["inactive_message"] = text(message);
+    json::object systems = manager.at("systems").as_object();
+    for (auto& entry : systems) {
+        if (entry.value().as_object().at("member").as_bool())
+            entry.value().as_object()["status"] = status;
+    }
+    changes["systems"] = std::move(systems);
+}
+
+Reply sendPush(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    if (call.text(u"push_message").trimmed().isEmpty())
+        return Reply::unprocessable(u"Write a message."_s);
+    if (numberIn(*m, "app_devices") == 0)
+        return Reply::unprocessable(u"This manager has not installed the app."_s);
+    json::object data;
+    data["sent"] = numberIn(*m, "app_devices");
+    return Reply::success(std::move(data), u"Sent."_s);
+}
+
+Reply setSupport(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    const QString on = call.text(u"on");
+    if (on != u"1" && on != u"0")
+        return Reply::unprocessable(u"on must be 1 or 0."_s);
+    call.world.managerChanges[textIn(*m, "id")]["has_support"] = on == u"1";
+    json::object data;
+    data["has_support"] = on == u"1";
+    return Reply::success(std::move(data));
+}
+
+Reply deactivate(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    if (textIn(*m, "status") != u"active")
+        return Reply::unprocessable(u"Only an active manager can be deactivated."_s);
+    setStatus(call.world, *m, "inactive", true, call.text(u"deactivation_message").trimmed());
+    return Reply::success({}, u"Deactivated."_s);
+}
+
+Reply reactivate(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    if (textIn(*m, "status") != u"inactive")
+        return Reply::unprocessable(u"This manager is not deactivated."_s);
+    setStatus(call.world, *m, "active", false, {});
+    return Reply::success({}, u"Reactivated."_s);
+}
+
+Reply deleteManager(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    call.world.deletedManagers.insert(textIn(*m, "id"));
+    return Reply::success({}, u"Deleted."_s);
+}
+
 } // namespace
 
 void addAdminRoutes(Routes& routes)
 {
+    routes.post(u"orvex-api/admin/send_push.php"_s, Access::staff, sendPush);
+    routes.post(u"orvex-api/admin/support.php"_s, Access::staff, setSupport);
+    routes.post(u"orvex-api/admin/deactivate.php"_s, Access::staff, deactivate);
+    routes.post(u"orvex-api/admin/reactivate.php"_s, Access::staff, reactivate);
+    routes.post(u"orvex-api/admin/delete.php"_s, Access::staff, deleteManager);
+    routes.get(u"orvex-api/admin/activity.php"_s, Access::staff, activity);
+    routes.postJson(u"orvex-api/admin/activity_revoke.php"_s, Access::staff, revokeSessions);
     routes.get(u"orvex-api/admin/list.php"_s, Access::staff, managersList);
     routes.get(u"orvex-api/admin/announcements.php"_s, Access::signedIn, adminList);
     routes.post(u"orvex-api/admin/announcements.php"_s, Access::signedIn, act);

@@ -910,13 +910,14 @@ Reply startScan(const Call& call)
     SampleSectorJob job;
     job.kind = u"scan"_s;
     job.sectorId = call.text(u"id").trimmed();
-    bool ok = false;
-    const int seconds = call.text(u"seconds").toInt(&ok);
-    if (!ok || seconds < 5 || seconds > 300)
-        return Reply::badRequest(u"\"seconds\" must lie between 5 and 300."_s);
     SampleSector* s = sectorNetworkOf(call).sector(job.sectorId);
     if (!s)
         return Reply::notFound(u"No such sector."_s);
+    // A UBNT site survey runs as long as the device takes: the program sends 0 for it.
+    bool ok = false;
+    const int seconds = call.text(u"seconds").toInt(&ok);
+    if (!ok || seconds < 0 || seconds > 300 || (seconds < 5 && !(seconds == 0 && s->brand == u"ubnt")))
+        return Reply::badRequest(u"\"seconds\" must lie between 5 and 300."_s);
     if (!call.text(u"radio").isEmpty() && s->brand != u"ubnt")
         return Reply::badRequest(u"\"radio\" is for UBNT sectors only."_s);
     if (auto bad = refuseIface(call, job.sectorId))

@@ -323,6 +323,12 @@ public:
     // The network problems each router's manager acknowledged, by router (traffic_area.cpp).
     QHash<qint64, QSet<QString>> ackedNetAlerts;
 
+    // The staff's panel (admin_area.cpp), by manager id: the device tokens signed out, the fields
+    // the staff's actions set over a manager's record, and the managers deleted.
+    QHash<QString, QSet<qint64>> revokedManagerTokens;
+    QHash<QString, json::object> managerChanges;
+    QSet<QString> deletedManagers;
+
     // The monthly inventories, debt prices and debts log (inventory_area.cpp, debts_log_area.cpp).
     InventoryBook inventoryBook;
 

@@ -28,4 +28,83 @@ QCoro::Task<ApiResult<ManagerList>> AdminApi::listManagers() const
     return runRequest<ManagerList>(call(ApiRequest::get(u"orvex-api/admin/list.php"_s)), &ManagerList::fromJson);
 }
 
+namespace {
+
+MultipartForm managerForm(const QString& adminId)
+{
+    MultipartForm form;
+    form.addField(u"admin_id"_s, adminId);
+    return form;
+}
+
+} // namespace
+
+QCoro::Task<CommandResult> AdminApi::sendPushToManager(
+    const QString& adminId, const QString& message, const QString& title) const
+{
+    MultipartForm form = managerForm(adminId);
+    form.addField(u"push_message"_s, message.trimmed());
+    if (!title.trimmed().isEmpty())
+        form.addField(u"push_title"_s, title.trimmed());
+    // Success needs a data object, though nothing in it is used.
+    return runRequest<NoValue>(call(ApiRequest::postForm(u"orvex-api/admin/send_push.php"_s, std::move(form))),
+        [](const JsonObject&) { return NoValue{}; });
+}
+
+QCoro::Task<ApiResult<bool>> AdminApi::setManagerSupport(const QString& adminId, bool on) const
+{
+    MultipartForm form = managerForm(adminId);
+    form.addField(u"on"_s, on ? u"1"_s : u"0"_s);
+    return runRequest<bool>(call(ApiRequest::postForm(u"orvex-api/admin/support.php"_s, std::move(form))),
+        [](const JsonObject& data) { return isJsonTrue(member(data, "has_support")); });
+}
+
+QCoro::Task<CommandResult> AdminApi::deactivateManager(const QString& adminId, const QString& message) const
+{
+    MultipartForm form = managerForm(adminId);
+    if (!message.isEmpty())
+        form.addField(u"deactivation_message"_s, message);
+    return runCommand(call(ApiRequest::postForm(u"orvex-api/admin/deactivate.php"_s, std::move(form))));
+}
+
+QCoro::Task<CommandResult> AdminApi::reactivateManager(const QString& adminId) const
+{
+    return runCommand(call(ApiRequest::postForm(u"orvex-api/admin/reactivate.php"_s, managerForm(adminId))));
+}
+
+QCoro::Task<CommandResult> AdminApi::deleteManager(const QString& adminId) const
+{
+    return runCommand(call(ApiRequest::postForm(u"orvex-api/admin/delete.php"_s, managerForm(adminId))));
+}
+
+QCoro::Task<ApiResult<ActivityReport>> AdminApi::managersActivity(const QString& system) const
+{
+    // A report can hold every manager of a system: read it in a worker.
+    return runRequestIsolated<ActivityReport>(
+        call(ApiRequest::get(u"orvex-api/admin/activity.php"_s, {{u"system"_s, system}})),
+        [](const JsonObject&) { return true; }, &ActivityReport::fromJson, &ActivityReport::fromJson);
+}
+
+QCoro::Task<ApiResult<ManagerActivity>> AdminApi::managerActivity(const QString& memberId, const QString& system) const
+{
+    QList<std::pair<QString, QString>> query{{u"user_id"_s, memberId}};
+    if (!system.isEmpty())
+        query.append({u"system"_s, system});
+    return runRequest<ManagerActivity>(
+        call(ApiRequest::get(u"orvex-api/admin/activity.php"_s, std::move(query))), &ManagerActivity::fromJson);
+}
+
+QCoro::Task<ApiResult<qint64>> AdminApi::revokeManagerSessions(
+    const QString& memberId, std::optional<qint64> tokenId) const
+{
+    JsonObject body;
+    body["user_id"] = jsonString(memberId);
+    if (tokenId)
+        body["token_id"] = *tokenId;
+    else
+        body["all"] = "1";
+    return runRequest<qint64>(call(ApiRequest::post(u"orvex-api/admin/activity_revoke.php"_s, std::move(body))),
+        [](const JsonObject& data) { return truncatedNumberOr(member(data, "revoked")); });
+}
+
 } // namespace orvex

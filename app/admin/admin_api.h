@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/admin/announcement.h"
+#include "app/admin/manager_activity.h"
 #include "app/admin/manager_list.h"
 #include "app/net/area_api.h"
 
@@ -16,6 +17,19 @@ public:
     QCoro::Task<CommandResult> dismissAnnouncement(qint64 id) const;
     // Every manager, for the staff only.
     QCoro::Task<ApiResult<ManagerList>> listManagers() const;
+    // The staff's actions on one manager, by his id. The push sends the title only when not empty.
+    QCoro::Task<CommandResult> sendPushToManager(
+        const QString& adminId, const QString& message, const QString& title) const;
+    // The support the backend then records for him.
+    QCoro::Task<ApiResult<bool>> setManagerSupport(const QString& adminId, bool on) const;
+    QCoro::Task<CommandResult> deactivateManager(const QString& adminId, const QString& message) const;
+    QCoro::Task<CommandResult> reactivateManager(const QString& adminId) const;
+    QCoro::Task<CommandResult> deleteManager(const QString& adminId) const;
+    // The activity report over the managers of one system ("orvex", "earthlink", "sas4").
+    QCoro::Task<ApiResult<ActivityReport>> managersActivity(const QString& system) const;
+    QCoro::Task<ApiResult<ManagerActivity>> managerActivity(const QString& memberId, const QString& system) const;
+    // Signs one device of the manager out, or all of them without a token id; the number revoked.
+    QCoro::Task<ApiResult<qint64>> revokeManagerSessions(const QString& memberId, std::optional<qint64> tokenId) const;
 };
 
 } // namespace orvex

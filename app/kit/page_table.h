@@ -80,6 +80,11 @@ inline constexpr QLatin1StringView sectorFix("/sector-fix");
 inline constexpr QLatin1StringView deviceAlerts("/device-alerts");
 // The devices whose going down raises an alert (a page the alerts sheet opens).
 inline constexpr QLatin1StringView monitoredDevices("/monitored-devices");
+// A router's network problems (a bottom sheet); its argument is the router id (`QString`).
+inline constexpr QLatin1StringView networkProblems("/network-problems");
+// The panel systems' subscriber lists, which start from the filter their providers hold.
+inline constexpr QLatin1StringView earthlinkSubscribers("/earthlink/subscribers");
+inline constexpr QLatin1StringView sas4Subscribers("/sas4/subscribers");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

@@ -3,12 +3,18 @@
 #include "app/kit/area_registry.h"
 #include "app/shell/area_registration.h"
 
+#include "app/admin/announcement_feed.h"
 #include "app/base/detach.h"
 #include "app/data/background_tasks.h"
 #include "app/data/local_notifier.h"
 #include "app/data/notification_presenter.h"
+#include "app/data/notification_routing.h"
+#include "app/data/panel_navigation.h"
+#include "app/data/push_service.h"
 #include "app/debts/debts_notifier.h"
+#include "app/kit/app_navigator.h"
 #include "app/kit/haptics.h"
+#include "app/kit/page_table.h"
 #include "app/kit/toast_center.h"
 #include "app/net/backend_client.h"
 #include "app/session/app_controller.h"
@@ -18,6 +24,7 @@
 #include "app/shell/account_sheet.h"
 #include "app/shell/saved_accounts_sheet.h"
 #include "app/shell/system_choice_screen.h"
+#include "app/subscribers/subscribers_notifier.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -163,7 +170,11 @@ void ControllerRootModel::startNotifications()
         },
         this);
     // What fell due while the program was closed shows once the window's overlay is there.
-    QTimer::singleShot(0, m_notifications, [presenter = m_notifications] { presenter->start(); });
+    QTimer::singleShot(0, this, [this, &notifier] {
+        m_notifications->start();
+        if (const QString launched = notifier.takeLaunchPayload(); !launched.isEmpty())
+            routePayload(launched);
+    });
 
     // The reminders from a fresh list, hourly while the program runs; its token is the keychain's.
     QPointer<AppController> controller(&m_controller);
@@ -172,6 +183,81 @@ void ControllerRootModel::startNotifications()
                       },
         &notifier, nullptr};
     new BackgroundTaskScheduler(std::move(run), this);
+
+    connect(&notifier, &LocalNotifier::tapped, this, &ControllerRootModel::routePayload);
+    connect(&PushService::instance(), &PushService::dataReceived, this, &ControllerRootModel::onPushData);
+}
+
+void ControllerRootModel::routePayload(const QString& payload)
+{
+    AppNavigator* navigator = rootNavigator();
+    if (!navigator)
+        return;
+    const AppState& state = m_controller.state();
+    PayloadRoutingState seen;
+    seen.signedIn = !state.token.isEmpty();
+    seen.system = m_systems.state();
+    seen.earthlinkSignedIn = earthlinkSignedIn();
+    seen.sas4Connected = sas4SignedIn();
+    for (const RouterEntry& router : state.routers)
+        seen.routerIds.append(router.id);
+    seen.currentRouterId = state.routerId;
+    seen.collectorsEnabled = state.user && state.user->collectorsEnabled;
+    seen.role = state.user ? state.user->role : QString();
+    const PayloadRoute route = routeNotificationPayload(payload, seen);
+    switch (route.action) {
+    case PayloadAction::drop:
+        return;
+    case PayloadAction::whatsAppLink:
+        pushPageOrPlaceholder(routes::whatsAppLink, u"ربط الواتساب"_s, u"WhatsApp link"_s);
+        return;
+    case PayloadAction::earthlinkRecentlyExpired:
+        m_scope.read(elUsersFilterProvider).set(ElUsersFilter::recent);
+        pushPageOrPlaceholder(routes::earthlinkSubscribers, u"مشتركو إيرثلنك"_s, u"EarthLink subscribers"_s);
+        return;
+    case PayloadAction::sas4RecentlyExpired:
+        m_scope.read(s4UsersFilterProvider).set(S4UsersFilter::recent);
+        pushPageOrPlaceholder(routes::sas4Subscribers, u"مشتركو SAS4"_s, u"SAS4 subscribers"_s);
+        return;
+    case PayloadAction::earthlinkDevicesTab:
+        navigator->popToFirst();
+        m_scope.read(elTabProvider).set(ElTab::devices);
+        return;
+    case PayloadAction::sas4DevicesTab:
+        navigator->popToFirst();
+        m_scope.read(s4TabProvider).set(S4Tab::devices);
+        return;
+    case PayloadAction::networkProblems:
+        navigator->popToFirst();
+        pushRegisteredPage(QString(routes::networkProblems), route.routerId);
+        return;
+    case PayloadAction::ownRecentlyExpired:
+        if (SubscribersNotifier* subscribers = m_controller.registry().part<SubscribersNotifier>())
+            subscribers->selectSubscriberListView(u"recently_expired"_s);
+        pushPageOrPlaceholder(routes::subscribersList, u"قائمة المشتركين"_s, u"Subscribers list"_s);
+        return;
+    case PayloadAction::devicesPage:
+        pushPageOrPlaceholder(routes::devicesTab, u"الأجهزة"_s, u"Devices"_s);
+        return;
+    case PayloadAction::pendingCollections:
+        detach(m_controller.debts().refreshPendingCollections());
+        pushPageOrPlaceholder(routes::collectorsManager, u"المحصلون"_s, u"Collectors"_s);
+        return;
+    case PayloadAction::supportCentre:
+        pushPageOrPlaceholder(routes::support, u"مركز الدعم"_s, u"Support centre"_s, route.staffView);
+        return;
+    }
+}
+
+void ControllerRootModel::onPushData(const QString& type)
+{
+    if (type == u"collection_request") {
+        detach(m_controller.debts().refreshPendingCollections());
+    } else if (type == u"announcement") {
+        if (AnnouncementFeed* feed = m_controller.registry().part<AnnouncementFeed>())
+            for (const char* system : {"orvex", "earthlink", "sas4"})
+                detach(feed->refresh(true, QString::fromLatin1(system)));
+    }
 }
 
 RootFrameState ControllerRootModel::frame() const

@@ -73,6 +73,9 @@ public:
 
 private:
     void startNotifications();
+    // Opens where a tapped notification's payload leads, when it leads anywhere now.
+    void routePayload(const QString& payload);
+    void onPushData(const QString& type);
 
     AppController& m_controller;
     ManagementSystemNotifier& m_systems;

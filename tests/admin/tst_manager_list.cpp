@@ -6,9 +6,12 @@
 #include "app/base/json_read.h"
 #include "app/session/session_api.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/fake_backend.h"
 #include "tests/support/signed_in_session.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -227,6 +230,122 @@ private slots:
         QVERIFY(!refused.isSuccess());
         QCOMPARE(refused.error().code, 403);
         QVERIFY(!refused.error().message.isEmpty());
+    }
+
+    void actionsCarryTheirFields()
+    {
+        FakeBackend backend;
+        const AdminApi api(BackendClient::configure(backend.baseUrl(), [] { return u"t"_s; }));
+        backend.setFallback(FakeReply::success(JsonObject{{"has_support", 1}}));
+        // The last request as "POST <path>" and its form fields in order.
+        const auto sent = [&] {
+            return QStringList{QString::fromLatin1(backend.last().method) + u' ' + backend.last().path}
+            + backend.last().fields();
+        };
+
+        QVERIFY(QCoro::waitFor(api.sendPushToManager(u"9"_s, u"  Hello  "_s, u"   "_s)).isSuccess());
+        QCOMPARE(
+            sent(), (QStringList{u"POST orvex-api/admin/send_push.php"_s, u"admin_id=9"_s, u"push_message=Hello"_s}));
+        QVERIFY(QCoro::waitFor(api.sendPushToManager(u"9"_s, u"Hi"_s, u" News "_s)).isSuccess());
+        QCOMPARE(sent(),
+            (QStringList{
+                u"POST orvex-api/admin/send_push.php"_s, u"admin_id=9"_s, u"push_message=Hi"_s, u"push_title=News"_s}));
+
+        // Only the boolean true is support on: the number 1 in the reply is not.
+        const ApiResult<bool> support = QCoro::waitFor(api.setManagerSupport(u"9"_s, true));
+        QVERIFY(support.isSuccess() && !support.value());
+        QCOMPARE(sent(), (QStringList{u"POST orvex-api/admin/support.php"_s, u"admin_id=9"_s, u"on=1"_s}));
+        QVERIFY(QCoro::waitFor(api.setManagerSupport(u"9"_s, false)).isSuccess());
+        QCOMPARE(sent(), (QStringList{u"POST orvex-api/admin/support.php"_s, u"admin_id=9"_s, u"on=0"_s}));
+
+        QVERIFY(QCoro::waitFor(api.deactivateManager(u"9"_s, QString())).isSuccess());
+        QCOMPARE(sent(), (QStringList{u"POST orvex-api/admin/deactivate.php"_s, u"admin_id=9"_s}));
+        QVERIFY(QCoro::waitFor(api.deactivateManager(u"9"_s, u"Unpaid"_s)).isSuccess());
+        QCOMPARE(sent(),
+            (QStringList{u"POST orvex-api/admin/deactivate.php"_s, u"admin_id=9"_s, u"deactivation_message=Unpaid"_s}));
+        QVERIFY(QCoro::waitFor(api.reactivateManager(u"9"_s)).isSuccess());
+        QCOMPARE(sent(), (QStringList{u"POST orvex-api/admin/reactivate.php"_s, u"admin_id=9"_s}));
+        QVERIFY(QCoro::waitFor(api.deleteManager(u"9"_s)).isSuccess());
+        QCOMPARE(sent(), (QStringList{u"POST orvex-api/admin/delete.php"_s, u"admin_id=9"_s}));
+
+        // The push needs a data object; the commands only the status.
+        backend.setFallback(FakeReply::json(JsonObject{{"status", "success"}}));
+        QVERIFY(!QCoro::waitFor(api.sendPushToManager(u"9"_s, u"Hi"_s, QString())).isSuccess());
+        QVERIFY(QCoro::waitFor(api.deleteManager(u"9"_s)).isSuccess());
+    }
+
+    void theSampleBackendAppliesTheStaffsActions()
+    {
+        sample::SampleBackend sample{sample::SampleBackend::Options{}};
+        QVERIFY(sample.start() != 0);
+        const AdminApi api(signedInSession(sample.baseUrl(), u"staff"_s, u"staff123"_s).client);
+        const auto find = [&](const QString& username) {
+            const QList<ManagerSummary> all = QCoro::waitFor(api.listManagers()).value().admins;
+            const auto it = std::find_if(
+                all.cbegin(), all.cend(), [&](const ManagerSummary& m) { return m.username == username; });
+            return it == all.cend() ? std::optional<ManagerSummary>() : std::optional(*it);
+        };
+        const ManagerSummary kufa = *find(u"kufa.link"_s);
+        QCOMPARE(listStatus(kufa, ManagementSystem::earthlink), u"active"_s);
+
+        QVERIFY(QCoro::waitFor(api.deactivateManager(kufa.id, u"Unpaid"_s)).isSuccess());
+        const ManagerSummary off = *find(u"kufa.link"_s);
+        QCOMPARE(off.status, u"inactive"_s);
+        QVERIFY(off.isManuallyDisabled);
+        QCOMPARE(off.inactiveMessage, u"Unpaid"_s);
+        QCOMPARE(listStatus(off, std::nullopt), u"inactive"_s);
+        const CommandResult twice = QCoro::waitFor(api.deactivateManager(kufa.id, QString()));
+        QVERIFY(!twice.isSuccess() && !twice.error().message.isEmpty());
+
+        QVERIFY(QCoro::waitFor(api.reactivateManager(kufa.id)).isSuccess());
+        QCOMPARE(listStatus(*find(u"kufa.link"_s), ManagementSystem::earthlink), u"active"_s);
+
+        const ApiResult<bool> support = QCoro::waitFor(api.setManagerSupport(kufa.id, true));
+        QVERIFY(support.isSuccess() && support.value());
+        QVERIFY(find(u"kufa.link"_s)->hasSupport);
+
+        // The push goes only to a manager with the app.
+        QVERIFY(QCoro::waitFor(api.sendPushToManager(kufa.id, u"Hello"_s, QString())).isSuccess());
+        QVERIFY(!QCoro::waitFor(api.sendPushToManager(find(u"najaf.wifi"_s)->id, u"Hello"_s, QString())).isSuccess());
+
+        QVERIFY(QCoro::waitFor(api.deleteManager(kufa.id)).isSuccess());
+        QVERIFY(!find(u"kufa.link"_s));
+        QCOMPARE(QCoro::waitFor(api.deleteManager(kufa.id)).error().code, 404);
+    }
+
+    void theSampleBackendReportsActivityAndSignsDevicesOut()
+    {
+        sample::SampleBackend sample{sample::SampleBackend::Options{}};
+        QVERIFY(sample.start() != 0);
+        const AdminApi api(signedInSession(sample.baseUrl(), u"staff"_s, u"staff123"_s).client);
+        const ApiResult<ActivityReport> report = QCoro::waitFor(api.managersActivity(u"earthlink"_s));
+        QVERIFY(report.isSuccess());
+        const ActivityReport& r = report.value();
+        QCOMPARE(r.system, u"earthlink"_s);
+        QVERIFY(r.generatedAt > 0);
+        QCOMPARE(r.summary.managers, r.people.size());
+        QCOMPARE(r.tabs.value(u"earthlink"_s).members, r.people.size());
+        qint64 levels = 0;
+        for (ActivityLevel level : enumValues<ActivityLevel>())
+            levels += r.summary.count(level);
+        QCOMPARE(levels, r.summary.managers);
+        QVERIFY(r.people.size() >= 5);
+
+        // A manager with two devices or more: one signed out, then the rest.
+        const auto withDevices = std::find_if(r.people.cbegin(), r.people.cend(), [&](const ActivityMember& m) {
+            const auto detail = QCoro::waitFor(api.managerActivity(m.id, r.system));
+            return detail.isSuccess() && detail.value().devices.size() >= 2;
+        });
+        QVERIFY(withDevices != r.people.cend());
+        const ManagerActivity before = QCoro::waitFor(api.managerActivity(withDevices->id, r.system)).value();
+        QCOMPARE(before.days.size(), 30);
+        QCOMPARE(before.devices.first().name, u"Orvex Pro desktop"_s);
+        QCOMPARE(QCoro::waitFor(api.revokeManagerSessions(withDevices->id, before.devices.first().id)).value(), 1);
+        const ManagerActivity after = QCoro::waitFor(api.managerActivity(withDevices->id, r.system)).value();
+        QCOMPARE(after.devices.size(), before.devices.size() - 1);
+        QCOMPARE(
+            QCoro::waitFor(api.revokeManagerSessions(withDevices->id, std::nullopt)).value(), after.devices.size());
+        QVERIFY(QCoro::waitFor(api.managerActivity(withDevices->id, r.system)).value().devices.isEmpty());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "app/devices/devices_view.h"
 #include "app/devices/ui/connected_clients_dialog.h"
 #include "app/devices/ui/device_cards.h"
+#include "app/devices/ui/device_editing.h"
 #include "app/devices/ui/device_history_sheet.h"
 #include "app/devices/ui/device_image_diagnostics_dialog.h"
 #include "app/devices/ui/device_menu_sheet.h"
@@ -203,7 +204,11 @@ DevicesScreen::DevicesScreen(
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
+    m_editing = std::make_unique<DeviceEditing>(this, controller, m_state);
     connect(m_state, &DevicesScreenState::changed, this, [this] { rebuild(); });
+    // A refused save, delete or tower change says why (a duplicate address, a tower that is gone).
+    connect(m_state, &DevicesScreenState::actionFailed, this,
+        [](const QString& message) { showToast(message, ToastType::error); });
     // One raster a turn of the event loop, so a long list never holds the screen.
     connect(m_state, &DevicesScreenState::picturesWanted, this, [this](const QStringList& paths) {
         for (int i = 0; i < paths.size(); ++i)
@@ -251,10 +256,21 @@ DevicesScreen::~DevicesScreen()
         m_towers->clear(this);
 }
 
-// The towers sheet comes with the device forms; until then its placeholder.
 void DevicesScreen::openTowers()
 {
-    openPlaceholder(u"الأبراج"_s, u"Towers"_s);
+    m_editing->manageTowers();
+}
+
+// A link's edit comes with its master: the link form; any other device its own form.
+void DevicesScreen::editDevice(const MonitoredDevice& device)
+{
+    if (m_state->devicesList())
+        for (const DeviceLink& link : m_state->devicesList()->links)
+            if (link.master.id == device.id) {
+                m_editing->openLinkForm(link);
+                return;
+            }
+    m_editing->openDeviceForm(device);
 }
 
 // The language the texts of the table are shown in (the root keeps it with the user's choice).
@@ -286,11 +302,6 @@ void DevicesScreen::openClientsOrPorts(const MonitoredDevice& device)
         detach(showSwitchPortsSheet(this, device.title(), device.id, status, deviceWatchHooks(m_state)));
     else
         detach(showConnectedClientsDialog(this, device.title(), device.id, status, deviceWatchHooks(m_state)));
-}
-
-void DevicesScreen::openPlaceholder(const QString& arabic, const QString& english)
-{
-    pushPageOrPlaceholder(u"/devices/placeholder"_s, arabic, english);
 }
 
 void DevicesScreen::openMenu(const MonitoredDevice& device)
@@ -575,10 +586,7 @@ QWidget* DevicesScreen::buildCategoryTabs()
     add->setObjectName(u"addToCategory"_s);
     new GuideAnchor(u"dev.tabs"_s, box);
     new GuideAnchor(u"dev.add"_s, add);
-    connect(add, &QAbstractButton::clicked, this, [this] {
-        if (!m_state->actionBusy())
-            openPlaceholder(u"إضافة جهاز"_s, u"Device editor"_s);
-    });
+    connect(add, &QAbstractButton::clicked, this, [this] { m_editing->addInSection(m_category); });
     row->addWidget(add);
     return box;
 }
@@ -606,13 +614,13 @@ QScrollArea* DevicesScreen::buildPage(int index)
             return;
         self->openClientsOrPorts(d);
     };
-    actions.edit = [self](const MonitoredDevice&) {
-        if (self && !guardCollectorPermission(self->m_controller, std::nullopt))
-            self->openPlaceholder(u"تعديل الجهاز"_s, u"Device editor"_s);
+    actions.edit = [self](const MonitoredDevice& d) {
+        if (self)
+            self->editDevice(d);
     };
-    actions.remove = [self](const MonitoredDevice&) {
-        if (self && !guardCollectorPermission(self->m_controller, std::nullopt))
-            self->openPlaceholder(u"حذف الجهاز"_s, u"Delete device"_s);
+    actions.remove = [self](const MonitoredDevice& d) {
+        if (self)
+            self->m_editing->deleteDevice(d);
     };
 
     auto* list = new QWidget;
@@ -633,9 +641,9 @@ QScrollArea* DevicesScreen::buildPage(int index)
             v->addWidget(text);
             column->addWidget(none);
         } else {
-            column->addWidget(categoryEmptyView(icon, appText(lang, message), appText(lang, button), [self] {
+            column->addWidget(categoryEmptyView(icon, appText(lang, message), appText(lang, button), [self, index] {
                 if (self)
-                    self->openPlaceholder(u"إضافة جهاز"_s, u"Device editor"_s);
+                    self->m_editing->addInSection(index);
             }));
         }
         column->addStretch(1);

@@ -16,6 +16,7 @@ class AnimationActivity;
 class BackendClient;
 class AppController;
 class DevicesFilterNotifier;
+class DeviceEditing;
 class DevicesScreenState;
 class ManageTowersAction;
 struct MonitoredDevice;
@@ -32,6 +33,7 @@ public:
     ~DevicesScreen() override;
 
     DevicesScreenState& state() const { return *m_state; }
+    DeviceEditing& editing() const { return *m_editing; }
     int currentCategory() const { return m_category; }
     void setCategory(int index);
 
@@ -48,13 +50,14 @@ private:
     using ClientSource = std::function<std::shared_ptr<BackendClient>()>;
     ClientSource clientSource() const;
     void openTowers();
-    void openPlaceholder(const QString& arabic, const QString& english);
+    void editDevice(const MonitoredDevice& device);
     QString language() const;
 
     QPointer<AppController> m_controller;
     QPointer<DevicesFilterNotifier> m_filter;
     QPointer<ManageTowersAction> m_towers;
     DevicesScreenState* m_state;
+    std::unique_ptr<DeviceEditing> m_editing;
     AnimationActivity* m_activity;
     QVBoxLayout* m_column;
     QWidget* m_body = nullptr;

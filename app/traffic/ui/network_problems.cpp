@@ -350,8 +350,8 @@ void NetworkProblemsView::rebuild()
     m_column->addStretch(1);
 }
 
-QCoro::Task<std::optional<NetworkAlerts>> showNetworkProblems(
-    QWidget* context, TrafficClient client, QString routerId, std::optional<NetworkAlerts> alerts, bool isCollector)
+BottomSheetFrame* networkProblemsSheet(
+    TrafficClient client, QString routerId, std::optional<NetworkAlerts> alerts, bool isCollector)
 {
     auto* view = new NetworkProblemsView(
         std::move(client), std::move(routerId), alerts.value_or(NetworkAlerts{}), !alerts, isCollector);
@@ -359,6 +359,13 @@ QCoro::Task<std::optional<NetworkAlerts>> showNetworkProblems(
     frame->setLayoutDirection(textDirectionOf());
     frame->setContent(view, view->findChild<QAbstractScrollArea*>(u"problemsScroll"_s));
     frame->setExtent({0, 0.5, 0.92});
+    return frame;
+}
+
+QCoro::Task<std::optional<NetworkAlerts>> showNetworkProblems(
+    QWidget* context, TrafficClient client, QString routerId, std::optional<NetworkAlerts> alerts, bool isCollector)
+{
+    BottomSheetFrame* frame = networkProblemsSheet(std::move(client), std::move(routerId), alerts, isCollector);
     auto shown = showModalBottomSheet(context, frame);
     const std::optional<QVariant> result = co_await shown;
     NetAlertsRefresh::instance().raise();

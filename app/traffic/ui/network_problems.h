@@ -19,6 +19,7 @@ namespace orvex {
 
 class AnimationActivity;
 class BackendClient;
+class BottomSheetFrame;
 
 using TrafficClient = std::function<std::shared_ptr<BackendClient>()>;
 
@@ -58,6 +59,10 @@ private:
     bool m_loading = true;
     QVBoxLayout* m_column;
 };
+
+// The frame of the problems sheet of a router (none: read as it opens).
+BottomSheetFrame* networkProblemsSheet(
+    TrafficClient client, QString routerId, std::optional<NetworkAlerts> alerts, bool isCollector);
 
 // Shows the problems view as a sheet; its result is the alerts "Close" handed back (none when
 // the sheet was pulled away). Every badge reads again when it closes.

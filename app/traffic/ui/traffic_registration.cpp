@@ -4,6 +4,9 @@
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 #include "app/traffic/ui/dashboard_traffic.h"
+#include "app/traffic/ui/network_problems.h"
+
+#include <QPointer>
 
 namespace orvex {
 
@@ -16,6 +19,17 @@ void registerTraffic(AreaRegistry& registry)
             if (const auto* given = std::any_cast<QWidget*>(&argument))
                 ring = *given;
             return new DashboardTraffic(scope.read(appStateProvider), ring);
+        }));
+    registry.addSheet(QString(routes::networkProblems),
+        PageTable::FactoryWithArgument([](ProviderScope& scope, const std::any& argument) -> QWidget* {
+            const auto* routerId = std::any_cast<QString>(&argument);
+            if (!routerId || routerId->isEmpty())
+                return nullptr;
+            QPointer<AppController> c(&scope.read(appStateProvider));
+            QWidget* frame = networkProblemsSheet([c] { return c ? c->client() : std::shared_ptr<BackendClient>(); },
+                *routerId, std::nullopt, c->state().user && c->state().user->isCollector());
+            QObject::connect(frame, &QObject::destroyed, [] { NetAlertsRefresh::instance().raise(); });
+            return frame;
         }));
 }
 
