@@ -2,7 +2,8 @@
 // (a ring tile 104 by 137 with its ring in 58 px, a chart tile 219 by 159, as on a 480 wide window):
 // the looks drawn afresh ("*_afresh"), the tiles as the open sheet repaints them (still parts kept),
 // the sixteen previews together and one tick of the shared ticker, which must stay well inside a
-// quarter of its 40 ms.
+// quarter of its 40 ms. "chart_live" draws the dashboard's live chart as one new sample repaints it:
+// 28 points in the hero's card on a 480 wide window (386 by 132, its 72 px gutter), every look.
 
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -109,6 +111,35 @@ void chartFrame(benchmark::State& state, const QString& id)
     }
 }
 
+// The live card's chart of the dashboard as a new sample repaints it: a full series of 28 points.
+void liveChartFrame(benchmark::State& state, const QString& id)
+{
+    const QSize size(386, 132);
+    ChartSeries rx;
+    ChartSeries tx;
+    for (int i = 0; i < 28; ++i) {
+        rx.append(40 + 25 * std::sin(i * 0.45) + (i % 5) * 3);
+        tx.append(9 + 5 * std::cos(i * 0.37) + (i % 3));
+    }
+    TrafficChart chart;
+    chart.setStyle(id);
+    chart.setGutter(72);
+    chart.setInsets(QMarginsF(0, 22, 2, 38));
+    chart.setCapacity(100);
+    chart.setReveal(1);
+    chart.setSeries(rx, tx, 80);
+    chart.setRates(rx.last(), tx.last());
+    chart.resize(size);
+    const TrafficChartFrame frame = chart.frame();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        frame.paint(p, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+}
+
 // What one tick of the shared ticker repaints in the open sheet: the rings of the four animated
 // looks, each tile only where its ring moves.
 void oneTick(benchmark::State& state)
@@ -159,6 +190,9 @@ int main(int argc, char** argv)
     for (const LookLabel& look : chartStyleLabels())
         settle(benchmark::RegisterBenchmark(("chart_afresh/" + look.id.toStdString()).c_str(),
             [id = look.id](benchmark::State& s) { chartFrame(s, id); }));
+    for (const LookLabel& look : chartStyleLabels())
+        settle(benchmark::RegisterBenchmark(("chart_live/" + look.id.toStdString()).c_str(),
+            [id = look.id](benchmark::State& s) { liveChartFrame(s, id); }));
     settle(benchmark::RegisterBenchmark("look_sheet/sixteen_previews", allPreviews));
     settle(benchmark::RegisterBenchmark("look_sheet/one_tick", oneTick));
     benchmark::Initialize(&argc, argv);

@@ -4,22 +4,34 @@
 // dashboard card, a Nano reading's live badge and a device's pulsing status dot. Prints for each
 // the share of one core after a settling time, how many paints there were and how much of the
 // window they covered.
-//   bench_idle_cpu [seconds [scene [picture.png]]]   (scene: all, choice, intro, ring, nano, dot)
+//   bench_idle_cpu [seconds [scene [picture.png]]]   (scene: all, choice, intro, ring, nano, dot,
+//                                                     dashboard)
+// "dashboard" runs the whole program signed in as the sample manager on its dashboard, the live
+// chart sampling every second and two feeders' dots running; it needs the sample backend
+// (ORVEX_BASE_URL, as bench/devices_tab_figures.sh starts it) and a data folder of its own
+// (XDG_DATA_HOME); "all" leaves it out.
 // BENCH_VERBOSE=1 lists every kind of widget that was painted, not only the four most painted.
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/guide_intro_notice.h"
 #include "app/kit/guide_pointer.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/painters/styled_progress_ring.h"
 #include "app/kit/status_indicators.h"
+#include "app/platform/plugin_registry.h"
 #include "app/session/local_store.h"
 #include "app/session/management_system.h"
 #include "app/shell/system_choice_screen.h"
+#include "app/store/guide_seen_store.h"
+#include "app/store/prefs_store.h"
+#include "app/traffic/live_traffic_model.h"
+#include "app/traffic/ui/dashboard_traffic.h"
+#include "bench/program_driver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +41,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +53,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -197,6 +211,53 @@ protected:
     }
 };
 
+DashboardTraffic* shownDashboardTraffic()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* traffic = qobject_cast<DashboardTraffic*>(w); traffic && traffic->isVisible())
+            return traffic;
+    return nullptr;
+}
+
+// The signed-in dashboard of the running program, left alone with its chart sampling and two
+// feeders under it.
+int dashboardScene(double seconds, const std::function<void(QWidget&)>& shot)
+{
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dataFolder);
+    PluginRegistry registry;
+    registry.add(std::make_unique<bench::FileSecureStorage>(dataFolder + u"/bench-secrets.txt"_s));
+    setPluginRegistry(&registry);
+    bench::Program program;
+    program.start();
+    QWidget* card = nullptr;
+    if (const int failed = bench::signInSampleManager(&card))
+        return failed;
+    AppController* controller = program.controller();
+    const QString userId = controller->state().user ? controller->state().user->id : QString();
+    GuideSeenStore(controller->store().prefs()).markGuideSeen(userId, u"orvex_dashboard"_s);
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    DashboardTraffic* traffic = nullptr;
+    if (!QTest::qWaitFor([&] { return (traffic = shownDashboardTraffic()) && traffic->model().isSampling(); }, 60000))
+        return 4;
+    if (qEnvironmentVariableIntValue("BENCH_NO_FEEDERS") == 0)
+        traffic->model().setFeeders(
+            {TrafficFeeder{u"ether2"_s, u"Line A"_s, u"tx"_s}, TrafficFeeder{u"ether3"_s, u"Line B"_s, u"rx"_s}});
+    QTest::qWait(3000);
+    // What opened over the dashboard meanwhile (the backup e-mail question) is closed, as the user would.
+    resetToHome();
+    const double load = [] {
+        QFile f(u"/proc/loadavg"_s);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0.0;
+    }();
+    print("dashboard, live chart", idleOf(program.window, seconds, 3000), seconds);
+    qInfo("    load average %.2f; sampling %d, %d feeders", load, int(traffic->model().isSampling()),
+        int(traffic->model().feeders().size()));
+    shot(program.window);
+    setPluginRegistry(nullptr);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,6 +279,11 @@ int main(int argc, char** argv)
         return QTest::qWaitForWindowExposed(&window);
     };
 
+    if (only == u"dashboard") {
+        QApplication::setApplicationName(u"Orvex Pro"_s);
+        QApplication::setOrganizationName(u"Orvex"_s);
+        return dashboardScene(seconds, [&](QWidget& window) { shot(window, u"dashboard"_s); });
+    }
     if (wanted(u"choice"_s)) {
         ChoiceScene scene;
         PageWindow window;

@@ -546,10 +546,192 @@ Reply deleteManager(const Call& call)
     return Reply::success({}, u"Deleted."_s);
 }
 
+User* worldUser(World& world, const QString& id)
+{
+    for (User& u : world.users()) {
+        if (QString::number(u.id) == id && u.status != u"deleted")
+            return &u;
+    }
+    return nullptr;
+}
+
+Reply saveManager(const Call& call)
+{
+    const QString mode = call.text(u"mode");
+    const QString username = call.text(u"username").trimmed();
+    const QString status = call.text(u"status");
+    if (mode != u"add" && mode != u"edit")
+        return Reply::unprocessable(u"mode must be add or edit."_s);
+    if (username.isEmpty() || call.text(u"display_name").trimmed().isEmpty())
+        return Reply::unprocessable(u"The name and the username are required."_s);
+    if (status != u"active" && status != u"pending" && status != u"inactive")
+        return Reply::unprocessable(u"Unknown status."_s);
+    if (call.text(u"password") != call.text(u"confirm_password"))
+        return Reply::unprocessable(u"The passwords do not match."_s);
+    const std::optional<json::object> edited = mode == u"edit" ? namedManager(call) : std::nullopt;
+    if (mode == u"edit" && !edited)
+        return Reply::notFound(u"Manager not found."_s);
+    for (const json::value& v : panelManagers(call.world)) {
+        const json::object& m = v.as_object();
+        if (textIn(m, "username").compare(username, Qt::CaseInsensitive) == 0
+            && (!edited || textIn(m, "id") != textIn(*edited, "id")))
+            return Reply::failure(409, u"This username is taken."_s);
+    }
+    if (mode == u"add") {
+        if (call.text(u"password").isEmpty())
+            return Reply::unprocessable(u"A new manager needs a password."_s);
+        User u;
+        u.username = username;
+        u.password = call.text(u"password");
+        u.displayName = call.text(u"display_name").trimmed();
+        u.role = u"admin"_s;
+        u.status = status;
+        u.phone = call.text(u"wa_phone").trimmed();
+        u.email = call.text(u"email").trimmed();
+        User& added = call.world.addUser(std::move(u));
+        json::object data;
+        data["id"] = text(QString::number(added.id));
+        return Reply::success(std::move(data), u"Manager added."_s);
+    }
+    const QString id = textIn(*edited, "id");
+    if (User* u = worldUser(call.world, id)) {
+        u->username = username;
+        u->displayName = call.text(u"display_name").trimmed();
+        u->status = status;
+        u->phone = call.text(u"wa_phone").trimmed();
+        u->email = call.text(u"email").trimmed();
+        if (!call.text(u"password").isEmpty())
+            u->password = call.text(u"password");
+    }
+    json::object& changes = call.world.managerChanges[id];
+    changes["username"] = text(username);
+    changes["display_name"] = text(call.text(u"display_name").trimmed());
+    changes["wa_phone"] = text(call.text(u"wa_phone").trimmed());
+    changes["email"] = text(call.text(u"email").trimmed());
+    changes["price_note"] = text(call.text(u"price_note").trimmed());
+    changes["status"] = text(status);
+    changes["disable_encryption"] = call.text(u"disable_encryption") == u"1";
+    json::object data;
+    data["id"] = text(id);
+    return Reply::success(std::move(data), u"Manager saved."_s);
+}
+
+// A manager's collectors. The world's managers keep theirs as accounts that can sign in; the
+// drawn ones as accounts without a manager to sign in under, and their settings among the changes.
+json::object collectorsData(World& world, const QString& id)
+{
+    const qint64 owner = id.toLongLong();
+    json::array list;
+    for (const User& u : world.users()) {
+        if (u.isCollector() && u.ownerId == owner && u.status != u"deleted")
+            list.emplace_back(collectorJson(world, u));
+    }
+    bool enabled = false;
+    qint64 limit = 0;
+    if (const User* manager = worldUser(world, id)) {
+        enabled = manager->collectorsEnabled;
+        limit = manager->collectorsLimit;
+    } else if (const auto changes = world.managerChanges.constFind(id); changes != world.managerChanges.cend()) {
+        const json::value* e = changes->if_contains("collectors_enabled");
+        enabled = e && e->is_bool() && e->as_bool();
+        limit = numberIn(*changes, "collectors_limit");
+    }
+    json::object data;
+    data["enabled"] = enabled;
+    data["limit"] = limit;
+    data["collectors"] = std::move(list);
+    data["pending_count"] = 0;
+    return data;
+}
+
+Reply collectorsOverview(World& world, const QString& id)
+{
+    return Reply::success(collectorsData(world, id));
+}
+
+Reply managerCollectors(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    return collectorsOverview(call.world, textIn(*m, "id"));
+}
+
+Reply managerCollectorsOp(const Call& call)
+{
+    const std::optional<json::object> m = namedManager(call);
+    if (!m)
+        return Reply::notFound(u"Manager not found."_s);
+    const QString id = textIn(*m, "id");
+    const QString op = call.text(u"op");
+    if (op == u"config") {
+        bool ok = false;
+        const qint64 limit = call.text(u"limit").toLongLong(&ok);
+        if (!ok || limit < 0 || limit > 50)
+            return Reply::unprocessable(u"The limit is 0 to 50."_s);
+        const bool enabled = call.text(u"enabled") == u"1";
+        if (User* manager = worldUser(call.world, id)) {
+            manager->collectorsEnabled = enabled;
+            manager->collectorsLimit = int(limit);
+        } else {
+            call.world.managerChanges[id]["collectors_enabled"] = enabled;
+            call.world.managerChanges[id]["collectors_limit"] = limit;
+        }
+        return collectorsOverview(call.world, id);
+    }
+    if (op == u"create") {
+        const QString username = call.text(u"username").trimmed();
+        if (username.isEmpty() || call.text(u"password").isEmpty())
+            return Reply::unprocessable(u"The collector needs a username and a password."_s);
+        for (const User& u : call.world.users()) {
+            if (u.username.compare(username, Qt::CaseInsensitive) == 0 && u.status != u"deleted")
+                return Reply::failure(409, u"This username is taken."_s);
+        }
+        const json::object overview = collectorsData(call.world, id);
+        if (!overview.at("enabled").as_bool())
+            return Reply::unprocessable(u"Collectors are not allowed for this manager."_s);
+        if (qint64(overview.at("collectors").as_array().size()) >= overview.at("limit").as_int64())
+            return Reply::unprocessable(u"The collectors' limit is reached."_s);
+        User c;
+        c.username = username;
+        c.password = call.text(u"password");
+        c.displayName = call.text(u"display_name").trimmed();
+        c.phone = call.text(u"phone").trimmed();
+        c.role = u"collector"_s;
+        c.ownerId = id.toLongLong();
+        for (const User& u : call.world.users()) {
+            if (u.isCollector() && !u.permissions.isEmpty()) {
+                c.permissions = u.permissions;
+                for (Permission& p : c.permissions)
+                    p.granted = false;
+                break;
+            }
+        }
+        call.world.addUser(std::move(c));
+        return collectorsOverview(call.world, id);
+    }
+    if (op == u"delete") {
+        const QString collectorId = call.text(u"collector_id");
+        for (User& u : call.world.users()) {
+            if (u.isCollector() && QString::number(u.id) == collectorId && QString::number(u.ownerId) == id
+                && u.status != u"deleted") {
+                u.status = u"deleted"_s;
+                u.tokenLive = false;
+                return collectorsOverview(call.world, id);
+            }
+        }
+        return Reply::notFound(u"Collector not found."_s);
+    }
+    return Reply::unprocessable(u"Unknown op: "_s + op);
+}
+
 } // namespace
 
 void addAdminRoutes(Routes& routes)
 {
+    routes.post(u"orvex-api/admin/save.php"_s, Access::staff, saveManager);
+    routes.get(u"orvex-api/admin/collectors.php"_s, Access::staff, managerCollectors);
+    routes.postJson(u"orvex-api/admin/collectors.php"_s, Access::staff, managerCollectorsOp);
     routes.post(u"orvex-api/admin/send_push.php"_s, Access::staff, sendPush);
     routes.post(u"orvex-api/admin/support.php"_s, Access::staff, setSupport);
     routes.post(u"orvex-api/admin/deactivate.php"_s, Access::staff, deactivate);

@@ -71,6 +71,8 @@ Reply pending(const Call& call)
         [&](const Collection& c) { return ownedBy(call.world, c, call.ownerId) && (all || c.status == u"pending"); });
 }
 
+} // namespace
+
 json::object collectorJson(World& world, const User& u)
 {
     qint64 pendingCount = 0, pendingTotal = 0;
@@ -98,6 +100,8 @@ json::object collectorJson(World& world, const User& u)
     o["created_at"] = text(u.createdAt);
     return o;
 }
+
+namespace {
 
 Reply collectors(const Call& call)
 {

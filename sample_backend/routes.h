@@ -84,6 +84,9 @@ private:
     QHash<QString, QHash<QByteArray, Route>> m_routes;
 };
 
+// A collector as the collectors lists send him, with his pending collections (collectors_area.cpp).
+json::object collectorJson(World& world, const User& u);
+
 // Every area's routes; each area adds its own (one source file per area).
 void addAuthRoutes(Routes& routes);
 void addSystemsRoutes(Routes& routes);

@@ -77,6 +77,37 @@ QCoro::Task<CommandResult> AdminApi::deleteManager(const QString& adminId) const
     return runCommand(call(ApiRequest::postForm(u"orvex-api/admin/delete.php"_s, managerForm(adminId))));
 }
 
+QCoro::Task<CommandResult> AdminApi::saveManager(const ManagerDraft& draft) const
+{
+    MultipartForm form;
+    for (const auto& [name, value] : managerSaveFields(draft))
+        form.addField(name, value);
+    // The reply's data must be an object; nothing in it is read.
+    return runRequest<NoValue>(call(ApiRequest::postForm(u"orvex-api/admin/save.php"_s, std::move(form))),
+        [](const JsonObject&) { return NoValue{}; });
+}
+
+QCoro::Task<ApiResult<CollectorsOverview>> AdminApi::managerCollectors(const QString& adminId) const
+{
+    return runRequest<CollectorsOverview>(
+        call(ApiRequest::get(u"orvex-api/admin/collectors.php"_s, {{u"admin_id"_s, adminId}})),
+        &CollectorsOverview::fromJson);
+}
+
+QCoro::Task<ApiResult<CollectorsOverview>> AdminApi::managerCollectorsOp(
+    const QString& adminId, const QString& op, const QList<std::pair<QString, QString>>& fields) const
+{
+    // A JSON body of texts.
+    JsonObject body;
+    body["admin_id"] = jsonString(adminId);
+    body["op"] = jsonString(op);
+    QByteArray key;
+    for (const auto& [name, value] : fields)
+        body[jsonKey(name, key)] = jsonString(value);
+    return runRequest<CollectorsOverview>(
+        call(ApiRequest::post(u"orvex-api/admin/collectors.php"_s, std::move(body))), &CollectorsOverview::fromJson);
+}
+
 QCoro::Task<ApiResult<ActivityReport>> AdminApi::managersActivity(const QString& system) const
 {
     // A report can hold every manager of a system: read it in a worker.

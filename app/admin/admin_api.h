@@ -3,6 +3,7 @@
 #include "app/admin/announcement.h"
 #include "app/admin/manager_activity.h"
 #include "app/admin/manager_list.h"
+#include "app/debts/collectors.h"
 #include "app/net/area_api.h"
 
 namespace orvex {
@@ -25,6 +26,12 @@ public:
     QCoro::Task<CommandResult> deactivateManager(const QString& adminId, const QString& message) const;
     QCoro::Task<CommandResult> reactivateManager(const QString& adminId) const;
     QCoro::Task<CommandResult> deleteManager(const QString& adminId) const;
+    // Adds or changes a manager (the draft's id says which).
+    QCoro::Task<CommandResult> saveManager(const ManagerDraft& draft) const;
+    // A manager's collectors; the operations ("config", "create", "delete") answer the same overview.
+    QCoro::Task<ApiResult<CollectorsOverview>> managerCollectors(const QString& adminId) const;
+    QCoro::Task<ApiResult<CollectorsOverview>> managerCollectorsOp(
+        const QString& adminId, const QString& op, const QList<std::pair<QString, QString>>& fields) const;
     // The activity report over the managers of one system ("orvex", "earthlink", "sas4").
     QCoro::Task<ApiResult<ActivityReport>> managersActivity(const QString& system) const;
     QCoro::Task<ApiResult<ManagerActivity>> managerActivity(const QString& memberId, const QString& system) const;

@@ -2,6 +2,8 @@
 
 #include "app/base/json_read.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {
@@ -137,6 +139,67 @@ qint64 systemChipCount(const ManagerList& list, ManagementSystem system)
     for (const ManagerSummary& m : list.admins)
         members += m.isMemberOf(system) ? 1 : 0;
     return members;
+}
+
+ManagerDraft ManagerDraft::of(const ManagerSummary* manager)
+{
+    ManagerDraft d;
+    if (!manager)
+        return d;
+    d.adminId = manager->id;
+    d.displayName = manager->displayName;
+    d.username = manager->username;
+    d.phone = manager->waPhone;
+    d.email = manager->email;
+    d.priceNote = manager->priceNote;
+    d.status = manager->status.isEmpty() ? u"pending"_s : manager->status;
+    d.disableEncryption = manager->disableEncryption;
+    return d;
+}
+
+bool isValidManagerEmail(const QString& email)
+{
+    static const QRegularExpression pattern(
+        u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s, QRegularExpression::UseUnicodePropertiesOption);
+    const QString trimmed = email.trimmed();
+    return trimmed.isEmpty() || pattern.match(trimmed).hasMatch();
+}
+
+QMap<QString, QString> managerDraftErrors(const ManagerDraft& draft)
+{
+    QMap<QString, QString> errors;
+    if (draft.displayName.trimmed().isEmpty())
+        errors.insert(u"display_name"_s, u"required_field"_s);
+    if (draft.username.trimmed().isEmpty())
+        errors.insert(u"username"_s, u"required_field"_s);
+    if (!isValidManagerEmail(draft.email))
+        errors.insert(u"email"_s, u"invalid_email"_s);
+    // A new manager needs a password; an edit keeps the current one when both stay empty. Spaces
+    // count: the password is never trimmed.
+    if (!draft.editing() && draft.password.isEmpty())
+        errors.insert(u"password"_s, u"required_field"_s);
+    if (!draft.editing() && draft.confirmation.isEmpty())
+        errors.insert(u"confirm_password"_s, u"required_field"_s);
+    return errors;
+}
+
+QList<std::pair<QString, QString>> managerSaveFields(const ManagerDraft& draft)
+{
+    QList<std::pair<QString, QString>> fields{{u"mode"_s, draft.editing() ? u"edit"_s : u"add"_s}};
+    if (draft.editing())
+        fields.append({u"admin_id"_s, draft.adminId});
+    fields.append({u"username"_s, draft.username.trimmed()});
+    if (!draft.password.isEmpty())
+        fields.append({u"password"_s, draft.password});
+    if (!draft.confirmation.isEmpty())
+        fields.append({u"confirm_password"_s, draft.confirmation});
+    fields.append({u"display_name"_s, draft.displayName.trimmed()});
+    fields.append({u"wa_phone"_s, draft.phone.trimmed()});
+    fields.append({u"email"_s, draft.email.trimmed()});
+    fields.append({u"price_note"_s, draft.priceNote.trimmed()});
+    fields.append({u"status"_s, draft.status});
+    fields.append({u"disable_encryption"_s, draft.disableEncryption ? u"1"_s : u"0"_s});
+    return fields;
 }
 
 } // namespace orvex

@@ -77,4 +77,30 @@ QList<ManagerSummary> visibleManagers(const QList<ManagerSummary>& managers, con
 // members counted.
 qint64 systemChipCount(const ManagerList& list, ManagementSystem system);
 
+// What the staff's manager form holds. A manager's id makes it an edit.
+struct ManagerDraft
+{
+    QString adminId;
+    QString displayName;
+    QString username;
+    QString phone;
+    QString email;
+    QString priceNote;
+    QString password;
+    QString confirmation;
+    QString status = QStringLiteral("pending");
+    bool disableEncryption = false;
+
+    // The form as it opens on a manager (add mode without one).
+    static ManagerDraft of(const ManagerSummary* manager);
+    bool editing() const { return !adminId.isEmpty(); }
+};
+
+// The text key of each field's complaint, by field name ("display_name", "username", "email",
+// "password", "confirm_password"); empty when the form may be sent.
+QMap<QString, QString> managerDraftErrors(const ManagerDraft& draft);
+bool isValidManagerEmail(const QString& email);
+// The save's form fields in order: passwords exactly as typed and only when given, the rest trimmed.
+QList<std::pair<QString, QString>> managerSaveFields(const ManagerDraft& draft);
+
 } // namespace orvex

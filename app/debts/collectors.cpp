@@ -33,6 +33,9 @@ CollectorsOverview CollectorsOverview::fromJson(const JsonObject& j)
     CollectorsOverview o;
     const JsonArray& list = arrayOrEmpty(j, "collectors");
     o.collectors = readObjectList<Collector>(&list, Collector::fromJson);
+    o.enabled = isJsonTrue(member(j, "enabled"));
+    o.limit = intFromNumberOrText(member(j, "limit"));
+    o.pendingCount = intFromNumberOrText(member(j, "pending_count"));
     return o;
 }
 

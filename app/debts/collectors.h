@@ -37,6 +37,9 @@ struct Collector
 struct CollectorsOverview
 {
     QList<Collector> collectors;
+    bool enabled = false; // the manager may have collectors
+    qint64 limit = 0; // how many
+    qint64 pendingCount = 0;
 
     static CollectorsOverview fromJson(const JsonObject& json);
     bool operator==(const CollectorsOverview&) const = default;

@@ -313,6 +313,135 @@ private slots:
         QCOMPARE(QCoro::waitFor(api.deleteManager(kufa.id)).error().code, 404);
     }
 
+    void isValidManagerEmail_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("spaces only") << u"   "_s << true;
+        QTest::newRow("plain") << u"a@b.co"_s << true;
+        QTest::newRow("trimmed") << u" ali@example.com "_s << true;
+        QTest::newRow("no dot after @") << u"ali@example"_s << false;
+        QTest::newRow("space inside") << u"ali ali@example.com"_s << false;
+        QTest::newRow("nothing before @") << u"@example.com"_s << false;
+        QTest::newRow("two @") << u"a@b@c.com"_s << false;
+    }
+    void isValidManagerEmail()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, valid);
+        QCOMPARE(orvex::isValidManagerEmail(email), valid);
+    }
+
+    void theFormChecksAndSendsItsFields()
+    {
+        // Add mode with nothing typed: every required field complains.
+        ManagerDraft add = ManagerDraft::of(nullptr);
+        QCOMPARE(add.status, u"pending"_s);
+        QCOMPARE(managerDraftErrors(add),
+            (QMap<QString, QString>{{u"display_name"_s, u"required_field"_s}, {u"username"_s, u"required_field"_s},
+                {u"password"_s, u"required_field"_s}, {u"confirm_password"_s, u"required_field"_s}}));
+        add.displayName = u" Ali "_s;
+        add.username = u" ali "_s;
+        add.password = u"   "_s; // spaces are a password: never trimmed
+        add.confirmation = u"   "_s;
+        add.phone = u" 123 "_s;
+        add.email = u"bad"_s;
+        QCOMPARE(managerDraftErrors(add), (QMap<QString, QString>{{u"email"_s, u"invalid_email"_s}}));
+        add.email = QString();
+        QVERIFY(managerDraftErrors(add).isEmpty());
+        QCOMPARE(managerSaveFields(add),
+            (QList<std::pair<QString, QString>>{{u"mode"_s, u"add"_s}, {u"username"_s, u"ali"_s},
+                {u"password"_s, u"   "_s}, {u"confirm_password"_s, u"   "_s}, {u"display_name"_s, u"Ali"_s},
+                {u"wa_phone"_s, u"123"_s}, {u"email"_s, QString()}, {u"price_note"_s, QString()},
+                {u"status"_s, u"pending"_s}, {u"disable_encryption"_s, u"0"_s}}));
+
+        // Edit mode opens on the manager; empty passwords keep his own and are not sent.
+        const ManagerSummary m = manager(
+            R"({"id":"12","username":"sara","display_name":"Sara","status":"","email":"s@x.io","disable_encryption":true})");
+        const ManagerDraft edit = ManagerDraft::of(&m);
+        QCOMPARE(edit.status, u"pending"_s);
+        QVERIFY(managerDraftErrors(edit).isEmpty());
+        QCOMPARE(managerSaveFields(edit),
+            (QList<std::pair<QString, QString>>{{u"mode"_s, u"edit"_s}, {u"admin_id"_s, u"12"_s},
+                {u"username"_s, u"sara"_s}, {u"display_name"_s, u"Sara"_s}, {u"wa_phone"_s, QString()},
+                {u"email"_s, u"s@x.io"_s}, {u"price_note"_s, QString()}, {u"status"_s, u"pending"_s},
+                {u"disable_encryption"_s, u"1"_s}}));
+    }
+
+    void collectorsOperationsSendJsonTexts()
+    {
+        FakeBackend backend;
+        const AdminApi api(BackendClient::configure(backend.baseUrl(), [] { return u"t"_s; }));
+        backend.setFallback(FakeReply::success(
+            JsonObject{{"enabled", true}, {"limit", "4"}, {"collectors", JsonArray{JsonObject{{"id", 5}}}}}));
+        const ApiResult<CollectorsOverview> loaded = QCoro::waitFor(api.managerCollectors(u"12"_s));
+        QVERIFY(loaded.isSuccess());
+        QVERIFY(loaded.value().enabled);
+        QCOMPARE(loaded.value().limit, 4);
+        QCOMPARE(backend.last().method, QByteArray("GET"));
+        QCOMPARE(backend.last().query.toString(), u"admin_id=12"_s);
+        QVERIFY(QCoro::waitFor(
+            api.managerCollectorsOp(u"12"_s, u"config"_s, {{u"enabled"_s, u"1"_s}, {u"limit"_s, u"7"_s}}))
+                    .isSuccess());
+        QCOMPARE(backend.last().method, QByteArray("POST"));
+        QCOMPARE(backend.last().path, u"orvex-api/admin/collectors.php"_s);
+        QCOMPARE(backend.last().jsonMember("admin_id"), u"\"12\""_s);
+        QCOMPARE(backend.last().jsonMember("op"), u"\"config\""_s);
+        QCOMPARE(backend.last().jsonMember("limit"), u"\"7\""_s);
+        QCOMPARE(backend.last().jsonMember("enabled"), u"\"1\""_s);
+    }
+
+    void theSampleBackendSavesManagersAndTheirCollectors()
+    {
+        sample::SampleBackend sample{sample::SampleBackend::Options{}};
+        QVERIFY(sample.start() != 0);
+        const AdminApi api(signedInSession(sample.baseUrl(), u"staff"_s, u"staff123"_s).client);
+        const auto find = [&](const QString& username) {
+            const QList<ManagerSummary> all = QCoro::waitFor(api.listManagers()).value().admins;
+            const auto it = std::find_if(
+                all.cbegin(), all.cend(), [&](const ManagerSummary& m) { return m.username == username; });
+            return it == all.cend() ? std::optional<ManagerSummary>() : std::optional(*it);
+        };
+        ManagerDraft add;
+        add.displayName = u"New Net"_s;
+        add.username = u"new.net"_s;
+        add.password = add.confirmation = u"secret1"_s;
+        add.status = u"active"_s;
+        QVERIFY(QCoro::waitFor(api.saveManager(add)).isSuccess());
+        const CommandResult taken = QCoro::waitFor(api.saveManager(add));
+        QCOMPARE(taken.error().code, 409);
+        const std::optional<ManagerSummary> added = find(u"new.net"_s);
+        QVERIFY(added);
+        // The new manager signs in with his password.
+        QVERIFY(signedInSession(sample.baseUrl(), u"new.net"_s, u"secret1"_s).user);
+
+        const std::optional<ManagerSummary> kirkuk = find(u"kirkuk.sky"_s);
+        ManagerDraft edit = ManagerDraft::of(&*kirkuk);
+        edit.displayName = u"Kirkuk Sky 2"_s;
+        edit.priceNote = u"30,000"_s;
+        QVERIFY(QCoro::waitFor(api.saveManager(edit)).isSuccess());
+        QCOMPARE(find(u"kirkuk.sky"_s)->displayName, u"Kirkuk Sky 2"_s);
+        QCOMPARE(find(u"kirkuk.sky"_s)->priceNote, u"30,000"_s);
+
+        // Collectors: allowed with a limit of one, one created, the second refused, one deleted.
+        const QString id = added->id;
+        QVERIFY(!QCoro::waitFor(api.managerCollectors(id)).value().enabled);
+        const auto op = [&](const QString& name, QList<std::pair<QString, QString>> fields) {
+            return QCoro::waitFor(api.managerCollectorsOp(id, name, std::move(fields)));
+        };
+        QCOMPARE(op(u"config"_s, {{u"enabled"_s, u"1"_s}, {u"limit"_s, u"1"_s}}).value().limit, 1);
+        const ApiResult<CollectorsOverview> created = op(u"create"_s,
+            {{u"username"_s, u"new.col"_s}, {u"password"_s, u"pw1"_s}, {u"display_name"_s, u"Col"_s},
+                {u"phone"_s, {}}});
+        QCOMPARE(created.value().collectors.size(), 1);
+        QVERIFY(!op(u"create"_s, {{u"username"_s, u"new.col2"_s}, {u"password"_s, u"pw"_s}}).isSuccess());
+        QVERIFY(!op(u"config"_s, {{u"enabled"_s, u"1"_s}, {u"limit"_s, u"51"_s}}).isSuccess());
+        const ApiResult<CollectorsOverview> deleted
+            = op(u"delete"_s, {{u"collector_id"_s, created.value().collectors.first().id}});
+        QVERIFY(deleted.value().collectors.isEmpty());
+    }
+
     void theSampleBackendReportsActivityAndSignsDevicesOut()
     {
         sample::SampleBackend sample{sample::SampleBackend::Options{}};

@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +111,15 @@ struct DashboardFixture
         return nullptr;
     }
 };
+
+// A rebuilt page keeps its old pieces, hidden, until they are deleted.
+template <typename T> T* visibleChild(QWidget& root, const QString& name)
+{
+    for (T* w : root.findChildren<T*>(name))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
 
 void shoot(QWidget* widget, const QString& name)
 {
@@ -330,7 +340,27 @@ private slots:
 
         click(page.findChild<TrafficChoiceChip*>(u"ifaceChip-ether2"_s));
         QCOMPARE(page.iface(), u"ether2"_s);
-        QTRY_VERIFY(!page.isSeriesLoading());
+        {
+            // The rebuilt chips go on from what the old ones showed, and the chart fades while it reads;
+            // once both have run nothing is left running and the chart paints without an effect.
+            TrafficChoiceChip* picked = visibleChild<TrafficChoiceChip>(page, u"ifaceChip-ether2"_s);
+            TrafficChoiceChip* left = visibleChild<TrafficChoiceChip>(page, u"ifaceChip-__total"_s);
+            QVERIFY(picked && left);
+            QVERIFY(picked->isSelected() && picked->isAnimating() && picked->selectionShown() < 1);
+            QVERIFY(!left->isSelected() && left->isAnimating() && left->selectionShown() > 0);
+            QWidget* box = visibleChild<QWidget>(page, u"chartBox"_s);
+            QVERIFY(box && box->graphicsEffect() && box->graphicsEffect()->isEnabled());
+            // Each rebuild (the series' answer too) goes on from there; the pieces are looked up afresh.
+            QTRY_VERIFY(!page.isSeriesLoading());
+            QTRY_VERIFY([&] {
+                picked = visibleChild<TrafficChoiceChip>(page, u"ifaceChip-ether2"_s);
+                left = visibleChild<TrafficChoiceChip>(page, u"ifaceChip-__total"_s);
+                box = visibleChild<QWidget>(page, u"chartBox"_s);
+                return picked && left && box && !picked->isAnimating() && !left->isAnimating()
+                    && picked->selectionShown() == 1 && left->selectionShown() == 0
+                    && (!box->graphicsEffect() || !box->graphicsEffect()->isEnabled());
+            }());
+        }
         // Tapping the selected feeder's row goes back to the whole.
         InterfaceTotalRow* row = nullptr;
         QTRY_VERIFY((row = page.findChild<InterfaceTotalRow*>(u"usageRow-ether2"_s)) && row->isSelected());

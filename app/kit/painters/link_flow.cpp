@@ -4,12 +4,13 @@
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
-#include "app/kit/guide_pointer.h"
 #include "app/kit/rate_pieces.h"
+#include "app/kit/shared_ticker.h"
 #include "app/kit/ui_style.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -122,30 +123,76 @@ QPainterPath LinkFlowPainter::linePath(int j) const
     return path;
 }
 
+std::array<std::pair<QPointF, qreal>, 2> LinkFlowPainter::dotsOn(const Line& line, qreal phase)
+{
+    std::array<std::pair<QPointF, qreal>, 2> dots;
+    const qsizetype steps = line.even.size() - 1;
+    for (int k = 0; k < 2; ++k) {
+        const qreal m = std::fmod(0.5 * k + phase, 1.0);
+        QPointF at = line.even.value(0);
+        if (steps > 0) {
+            const qreal f = m * qreal(steps);
+            const qsizetype i = std::min<qsizetype>(qsizetype(f), steps - 1);
+            at = line.even[i] + (line.even[i + 1] - line.even[i]) * (f - qreal(i));
+        }
+        dots[k] = {at, std::clamp<qreal>(std::sin(std::numbers::pi * m), 0, 1)};
+    }
+    return dots;
+}
+
+QList<LinkFlowPainter::Line> LinkFlowPainter::makeLines() const
+{
+    // Enough points that a dot's straight step between two is not seen on a strip's curves.
+    constexpr int kSteps = 48;
+    QList<Line> out;
+    const int n = int(std::min(boxes.size(), items.size()));
+    for (int j = 0; j < n; ++j) {
+        Line line{linePath(j), {}};
+        const qreal length = line.path.length();
+        line.even.reserve(kSteps + 1);
+        for (int i = 0; i <= kSteps; ++i)
+            line.even.append(line.path.pointAtPercent(line.path.percentAtLength(length * i / kSteps)));
+        out.append(std::move(line));
+    }
+    return out;
+}
+
+QList<QRectF> LinkFlowPainter::dotRects() const
+{
+    QList<QRectF> out;
+    const QList<Line> made = lines.isEmpty() ? makeLines() : QList<Line>();
+    const QList<Line>& shown = lines.isEmpty() ? made : lines;
+    const int n = int(std::min({boxes.size(), items.size(), shown.size()}));
+    for (int j = 0; j < n; ++j) {
+        if (items[j].shownRate() < 0.01)
+            continue;
+        for (const auto& dot : dotsOn(shown[j], phases.value(items[j].key, 0)))
+            out.append(QRectF(dot.first - QPointF(5.6, 5.6), QSizeF(11.2, 11.2)));
+    }
+    return out;
+}
+
 void LinkFlowPainter::paint(QPainter& p, const QSizeF&) const
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const int n = int(std::min(boxes.size(), items.size()));
+    const QList<Line> made = lines.isEmpty() ? makeLines() : QList<Line>();
+    const QList<Line>& shown = lines.isEmpty() ? made : lines;
+    const int n = int(std::min({boxes.size(), items.size(), shown.size()}));
     for (int j = 0; j < n; ++j) {
         const LinkRate& item = items[j];
         const QColor colour = item.mode == u"tx" ? txColour : otherColour;
         const bool active = item.shownRate() >= 0.01;
-        const QPainterPath line = linePath(j);
+        const Line& line = shown[j];
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(withAlpha(colour, active ? 0.42 : 0.16), 1.3));
-        p.drawPath(line);
+        p.drawPath(line.path);
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(colour, active ? 0.7 : 0.25));
-        p.drawEllipse(line.pointAtPercent(0), 2, 2);
+        p.drawEllipse(line.even.value(0, line.path.pointAtPercent(0)), 2, 2);
         if (!active)
             continue;
-        const qreal phase = phases.value(item.key, 0);
-        const qreal length = line.length();
-        for (const qreal base : {0.0, 0.5}) {
-            const qreal m = std::fmod(base + phase, 1.0);
-            const qreal s = std::clamp<qreal>(std::sin(std::numbers::pi * m), 0, 1);
-            const QPointF at = line.pointAtPercent(line.percentAtLength(m * length));
+        for (const auto& [at, s] : dotsOn(line, phases.value(item.key, 0))) {
             p.setBrush(withAlpha(colour, 0.16 * s));
             p.drawEllipse(at, 4.6, 4.6);
             p.setBrush(withAlpha(colour, 0.85 * s));
@@ -163,10 +210,7 @@ void LinkFlowPainter::paint(QPainter& p, const QSizeF&) const
 
 // ---- strip -----------------------------------------------------------------------------------
 
-LinkFlowStrip::LinkFlowStrip(QWidget* parent)
-    : QWidget(parent),
-      m_ticker(new FrameTicker([this] { frame(nowMs()); }, this)),
-      m_activity(new AnimationActivity(this))
+LinkFlowStrip::LinkFlowStrip(QWidget* parent) : QWidget(parent), m_activity(new AnimationActivity(this))
 {
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -179,16 +223,18 @@ LinkFlowStrip::~LinkFlowStrip()
 {
     // A window being destroyed is hidden after this part is gone: its activity must not reach it.
     disconnect(m_activity, nullptr, this, nullptr);
-    m_ticker->stop();
+    SharedTicker::instance().remove(this);
 }
 
 void LinkFlowStrip::follow(bool active)
 {
     // Paused off screen; the first frame back only resets the clock.
-    if (active)
-        m_ticker->start();
-    else
-        m_ticker->stop();
+    if (active) {
+        SharedTicker::instance().add(this, [this] { frame(nowMs()); });
+    } else {
+        SharedTicker::instance().remove(this);
+        m_lastElapsed = -1;
+    }
 }
 
 void LinkFlowStrip::setItems(const QList<LinkRate>& items)
@@ -220,6 +266,12 @@ void LinkFlowStrip::setOnTap(std::function<void(const LinkRate&)> onTap)
     m_onTap = std::move(onTap);
 }
 
+void LinkFlowStrip::setBackdrop(std::function<QColor()> backdrop)
+{
+    m_backdrop = std::move(backdrop);
+    update();
+}
+
 void LinkFlowStrip::setBoxFactory(BoxFactory factory)
 {
     m_factory = std::move(factory);
@@ -247,9 +299,17 @@ void LinkFlowStrip::frame(qint64 elapsedMs)
     }
     const qreal dt = (elapsedMs - m_lastElapsed) / 1000.0;
     m_lastElapsed = elapsedMs;
+    const QList<QRectF> before = painter().dotRects();
     if (m_phases.step(m_items, dt)) {
         ++m_revision;
-        update();
+        // Only the dots move: where they were and where they are now, never the boxes under them.
+        QRegion moved;
+        for (const QList<QRectF>& rects : {before, painter().dotRects()})
+            for (const QRectF& r : rects)
+                moved += r.toAlignedRect();
+        // The backdrop may have changed with the theme since the last frame.
+        setAttribute(Qt::WA_OpaquePaintEvent, m_backdrop && m_backdrop().alpha() == 255);
+        update(moved & QRect(0, 0, width(), int(kRowTop)));
     }
 }
 
@@ -281,10 +341,9 @@ void LinkFlowStrip::resizeEvent(QResizeEvent* event)
         m_boxes[j]->setGeometry(rects[j].toRect());
 }
 
-void LinkFlowStrip::paintEvent(QPaintEvent*)
+LinkFlowPainter LinkFlowStrip::painter() const
 {
     const AppColors& c = appColors();
-    QPainter p(this);
     LinkFlowPainter painter;
     painter.boxes = layoutBoxes(int(m_items.size()), width());
     painter.source = QPointF(width() * m_sourceAt, 0);
@@ -292,7 +351,32 @@ void LinkFlowStrip::paintEvent(QPaintEvent*)
     painter.phases = m_phases.phases();
     painter.txColour = c.success;
     painter.otherColour = c.secondAccent;
-    painter.paint(p, QSizeF(size()));
+    painter.lines = lines();
+    return painter;
+}
+
+const QList<LinkFlowPainter::Line>& LinkFlowStrip::lines() const
+{
+    QString key = QString::number(width()) + u'|' + QString::number(m_sourceAt);
+    for (const LinkRate& item : m_items)
+        key += u'|' + item.key;
+    if (key != m_linesKey) {
+        LinkFlowPainter shape;
+        shape.boxes = layoutBoxes(int(m_items.size()), width());
+        shape.source = QPointF(width() * m_sourceAt, 0);
+        shape.items = m_items;
+        m_lines = shape.makeLines();
+        m_linesKey = key;
+    }
+    return m_lines;
+}
+
+void LinkFlowStrip::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        p.fillRect(event->rect(), m_backdrop());
+    painter().paint(p, QSizeF(size()));
 }
 
 } // namespace orvex

@@ -3,20 +3,20 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QPainter;
-class QPainterPath;
 
 namespace orvex {
 
 class AnimationActivity;
-class FrameTicker;
 
 // One monitored link of a box of the strip: its key, which of its rates is shown ("tx" shows the
 // transmit rate, anything else the receive rate) and the current rates in Mbps.
@@ -59,9 +59,25 @@ struct LinkFlowPainter
     qreal firstRowTop = 26;
     qreal rowPitch = 52;
 
+    // Each line with points at equal lengths along it, which the dots step through; empty: the
+    // painter makes them (a strip keeps them while its geometry stays).
+    struct Line
+    {
+        QPainterPath path;
+        QList<QPointF> even;
+    };
+    QList<Line> lines;
+
     // The line from box `j` to the source.
     QPainterPath linePath(int j) const;
+    QList<Line> makeLines() const;
+    // Where the running dots stand now, each with its glow: what a frame repaints.
+    QList<QRectF> dotRects() const;
     void paint(QPainter& painter, const QSizeF& size) const;
+
+private:
+    // The centres of the two dots on `line` at `phase`, with their strength (0..1).
+    static std::array<std::pair<QPointF, qreal>, 2> dotsOn(const Line& line, qreal phase);
 };
 
 // The small live diagram of a dashboard: a source point at the top and a row of boxes, one per link,
@@ -87,6 +103,9 @@ public:
     void setSourceAt(qreal fraction);
     void setOnTap(std::function<void(const LinkRate&)> onTap);
     void setBoxFactory(BoxFactory factory);
+    // The flat colour the strip stands on (its card's fill): with an opaque one the strip paints it
+    // itself, so that a frame of the dots repaints nothing under it.
+    void setBackdrop(std::function<QColor()> backdrop);
 
     // The boxes of `count` links in a strip `width` wide.
     static QList<QRectF> layoutBoxes(int count, qreal width);
@@ -102,6 +121,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    LinkFlowPainter painter() const;
+    // The lines of the boxes as they stand, made again when the boxes or the source move.
+    const QList<LinkFlowPainter::Line>& lines() const;
     void rebuildBoxes();
     void follow(bool active);
 
@@ -109,11 +131,13 @@ private:
     qreal m_sourceAt = 0.5;
     std::function<void(const LinkRate&)> m_onTap;
     BoxFactory m_factory;
+    std::function<QColor()> m_backdrop;
+    mutable QList<LinkFlowPainter::Line> m_lines;
+    mutable QString m_linesKey;
     QList<QWidget*> m_boxes;
     LinkFlowPhases m_phases;
     int m_revision = 0;
     qint64 m_lastElapsed = -1;
-    FrameTicker* m_ticker;
     AnimationActivity* m_activity;
 };
 

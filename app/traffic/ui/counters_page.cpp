@@ -15,6 +15,7 @@
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
+#include "app/kit/value_animation.h"
 #include "app/traffic/traffic_api.h"
 #include "app/traffic/ui/traffic_look.h"
 #include "app/traffic/ui/usage_pieces.h"
@@ -22,7 +23,9 @@
 #include <QDateEdit>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QMargins>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -37,14 +40,50 @@ QString isolateLtr(const QString& text)
     return u"\u2066"_s + text + u"\u2069"_s;
 }
 
-QWidget* countersFaded(QWidget* w, bool faded, qreal opacity)
+constexpr qreal kLoadingCardOpacity = 0.5;
+constexpr QMargins kCountersCardPadding(14, 12, 14, 14);
+constexpr qreal kLoadingChartOpacity = 0.45;
+
+qreal shownOpacity(const QWidget* w)
 {
-    if (faded) {
-        auto* effect = new QGraphicsOpacityEffect(w);
-        effect->setOpacity(opacity);
-        w->setGraphicsEffect(effect);
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(w->graphicsEffect());
+    return effect && effect->isEnabled() ? effect->opacity() : 1.0;
+}
+
+// The opacity runs from what the old box showed to `to` over 200 ms; at full opacity the effect
+// stands aside, so an idle page paints as if it had none.
+void fadeCountersBox(QWidget* w, qreal from, qreal to)
+{
+    if (from >= 1 && to >= 1)
+        return;
+    auto* effect = new QGraphicsOpacityEffect(w);
+    effect->setOpacity(from);
+    w->setGraphicsEffect(effect);
+    auto* fade = new ValueAnimation(w, from);
+    fade->setRepaintsOwner(false);
+    QObject::connect(fade, &ValueAnimation::valueChanged, effect, &QGraphicsOpacityEffect::setOpacity);
+    QObject::connect(fade, &ValueAnimation::finished, effect, [effect, to] { effect->setEnabled(to < 1); });
+    fade->animateTo(to, std::chrono::milliseconds(200));
+}
+
+// What the page's selectable pieces and faded boxes show now, by name.
+struct CountersShown
+{
+    QHash<QString, qreal> selection;
+    QHash<QString, qreal> opacity;
+};
+
+template <typename Fn> void forEachCountersPiece(QVBoxLayout* column, Fn&& fn)
+{
+    for (int i = 0; i < column->count(); ++i) {
+        QWidget* top = column->itemAt(i)->widget();
+        if (!top)
+            continue;
+        QList<QWidget*> all = top->findChildren<QWidget*>();
+        all.prepend(top);
+        for (QWidget* w : all)
+            fn(w);
     }
-    return w;
 }
 
 QString customChipLabel(const DateRange& r)
@@ -211,6 +250,15 @@ QCoro::Task<> TrafficCountersPage::selectInterface(QString name)
 
 void TrafficCountersPage::rebuild()
 {
+    CountersShown before;
+    forEachCountersPiece(m_column, [&before](QWidget* w) {
+        if (const auto* chip = qobject_cast<TrafficChoiceChip*>(w))
+            before.selection.insert(w->objectName(), chip->selectionShown());
+        else if (const auto* row = qobject_cast<InterfaceTotalRow*>(w))
+            before.selection.insert(w->objectName(), row->selectionShown());
+        else if (w->objectName() == u"periodCard" || w->objectName() == u"chartBox")
+            before.opacity.insert(w->objectName(), shownOpacity(w));
+    });
     while (QLayoutItem* item = m_column->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -299,6 +347,22 @@ void TrafficCountersPage::rebuild()
         m_column->addWidget(footer);
     }
     m_column->addStretch(1);
+    // The new pieces go on from what the old ones showed; shown now, so that their changes run.
+    const bool shown = m_column->parentWidget()->isVisible();
+    forEachCountersPiece(m_column, [&](QWidget* w) {
+        if (shown && w->parentWidget() == m_column->parentWidget())
+            w->show();
+        const QString name = w->objectName();
+        if (auto* chip = qobject_cast<TrafficChoiceChip*>(w); chip && before.selection.contains(name))
+            chip->animateSelectionFrom(before.selection.value(name));
+        else if (auto* row = qobject_cast<InterfaceTotalRow*>(w); row && before.selection.contains(name))
+            row->animateSelectionFrom(before.selection.value(name));
+        else if (name == u"periodCard")
+            fadeCountersBox(w, before.opacity.value(name, 1.0), m_loading ? kLoadingCardOpacity : 1.0);
+        else if (name == u"chartBox")
+            fadeCountersBox(
+                w, before.opacity.value(name, 1.0), m_loading || m_seriesLoading ? kLoadingChartOpacity : 1.0);
+    });
 }
 
 QWidget* TrafficCountersPage::periodCard()
@@ -307,6 +371,7 @@ QWidget* TrafficCountersPage::periodCard()
     const DateRange r = range();
     auto* card = new AppCard;
     card->setObjectName(u"periodCard"_s);
+    card->setPadding(kCountersCardPadding);
     QVBoxLayout* col = card->contentLayout();
     col->setSpacing(8);
     auto* head = new QHBoxLayout;
@@ -329,7 +394,7 @@ QWidget* TrafficCountersPage::periodCard()
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(10, 8, 10, 8);
         v->addWidget(plainTextLabel(label, 11.5, 700, c.secondaryText));
-        QLabel* figure = plainTextLabel(formatBytes(bytes), 18, 900, colour);
+        QLabel* figure = atLanguageStart(plainTextLabel(formatBytes(bytes), 18, 900, colour));
         figure->setObjectName(u"figure"_s);
         v->addWidget(figure);
         box->setAutoFillBackground(false);
@@ -347,7 +412,7 @@ QWidget* TrafficCountersPage::periodCard()
         col->addWidget(countersText(pickByLanguage(u"إجمالي ترفك المشتركين (الانترفيس الرئيسي للكراف)"_s,
                                         u"All the subscribers' traffic (the graph's main interface)"_s),
             11, 600, trafficGrey()));
-    return countersFaded(card, m_loading, 0.5);
+    return card;
 }
 
 QWidget* TrafficCountersPage::chartCard()
@@ -355,6 +420,7 @@ QWidget* TrafficCountersPage::chartCard()
     const AppColors& c = appColors();
     auto* card = new AppCard;
     card->setObjectName(u"chartCard"_s);
+    card->setPadding(kCountersCardPadding);
     QVBoxLayout* col = card->contentLayout();
     col->setSpacing(8);
     const QString bucket = m_series ? m_series->bucket : u"day"_s;
@@ -401,8 +467,9 @@ QWidget* TrafficCountersPage::chartCard()
     } else {
         box = new UsageBarChart(*m_series);
     }
+    box->setObjectName(u"chartBox"_s);
     box->setFixedHeight(210);
-    col->addWidget(countersFaded(box, m_loading || m_seriesLoading, 0.45));
+    col->addWidget(box);
     return card;
 }
 
@@ -411,6 +478,7 @@ QWidget* TrafficCountersPage::interfacesCard()
     const AppColors& c = appColors();
     auto* card = new AppCard;
     card->setObjectName(u"interfacesCard"_s);
+    card->setPadding(kCountersCardPadding);
     QVBoxLayout* col = card->contentLayout();
     col->setSpacing(6);
     auto* head = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "app/traffic/ui/feeder_row.h"
 
 #include "app/base/texts.h"
+#include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/haptics.h"
@@ -282,6 +283,13 @@ FeederRow::FeederRow(QWidget* usageTile, QWidget* parent)
     if (m_usage)
         m_usage->setParent(this);
     m_strip->setObjectName(u"feederBranches"_s);
+    // The row stands on the dashboard's card: the strip paints its fill under the running dots.
+    m_strip->setBackdrop([this]() -> QColor {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (const auto* card = qobject_cast<const AppCard*>(w))
+                return card->fillColor();
+        return Qt::transparent;
+    });
     connect(m_add, &QAbstractButton::clicked, this, [this] {
         if (m_onAdd)
             m_onAdd();

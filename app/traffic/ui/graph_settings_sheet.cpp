@@ -475,6 +475,8 @@ QCoro::Task<bool> addFeederFlow(QWidget* context, QPointer<LiveTrafficModel> mod
     BottomSheetFrame* frame = sheetFrame(picker, {0.65, 0.40, 0.92}, column);
     column->addWidget(sheetTitle(translate("graph_pick_feeder")));
     auto* search = new InterfaceSearch(candidates, QString());
+    // Apart from the settings' own search under it, so that the two fields are told apart.
+    search->field()->setObjectName(u"feederSearch"_s);
     QObject::connect(search, &InterfaceSearch::picked, picker,
         [picker](const QString& name) { closeRoute(picker, QVariant(name)); });
     column->addWidget(search);

@@ -7,6 +7,7 @@
 #include "app/kit/haptics.h"
 #include "app/kit/painters/traffic_bars_painter.h"
 #include "app/kit/ui_style.h"
+#include "app/kit/value_animation.h"
 #include "app/traffic/live_traffic.h"
 #include "app/traffic/ui/traffic_look.h"
 
@@ -17,11 +18,22 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
+namespace {
+
+constexpr std::chrono::milliseconds kSelectionChange{160};
+
+} // namespace
+
 // ---- chip ------------------------------------------------------------------------------------
 
 TrafficChoiceChip::TrafficChoiceChip(
     const QString& label, std::optional<Icon> icon, bool selected, bool dense, QWidget* parent)
-    : QAbstractButton(parent), m_label(label), m_icon(icon), m_selected(selected), m_dense(dense)
+    : QAbstractButton(parent),
+      m_label(label),
+      m_icon(icon),
+      m_selected(selected),
+      m_dense(dense),
+      m_shown(new ValueAnimation(this, selected ? 1 : 0))
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -35,6 +47,22 @@ QSize TrafficChoiceChip::sizeHint() const
     return {int(std::ceil(text + icon + (m_dense ? 20 : 28))), m_dense ? 28 : 34};
 }
 
+qreal TrafficChoiceChip::selectionShown() const
+{
+    return m_shown->value();
+}
+
+void TrafficChoiceChip::animateSelectionFrom(qreal shown)
+{
+    m_shown->setValue(shown);
+    m_shown->animateTo(m_selected ? 1 : 0, kSelectionChange);
+}
+
+bool TrafficChoiceChip::isAnimating() const
+{
+    return m_shown->isRunning();
+}
+
 void TrafficChoiceChip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -42,8 +70,9 @@ void TrafficChoiceChip::paintEvent(QPaintEvent*)
     const AppColors& c = appColors();
     const QColor green = trafficGreen();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(m_selected ? style::withAlpha(green, 0.7) : trafficNeutralBorder(), 1));
-    p.setBrush(m_selected ? style::withAlpha(green, 0.18) : c.card);
+    const qreal t = m_shown->value();
+    p.setPen(QPen(style::mixColors(trafficNeutralBorder(), style::withAlpha(green, 0.7), t), 1));
+    p.setBrush(style::mixColors(c.card, style::withAlpha(green, 0.18), t));
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const qreal iconSize = m_dense ? 14 : 16;
     const QFont font = appFont(m_dense ? 11 : 12.5, 800);
@@ -53,11 +82,11 @@ void TrafficChoiceChip::paintEvent(QPaintEvent*)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     if (m_icon) {
         const QRectF at(rtl ? width() - x - iconSize : x, (height() - iconSize) / 2, iconSize, iconSize);
-        paintIcon(p, at, *m_icon, m_selected ? green : trafficGrey(), iconSize);
+        paintIcon(p, at, *m_icon, style::mixColors(trafficGrey(), green, t), iconSize);
         x += iconSize + 5;
     }
     p.setFont(font);
-    p.setPen(m_selected ? green : c.text);
+    p.setPen(style::mixColors(c.text, green, t));
     p.drawText(QRectF(rtl ? width() - x - text - 1 : x, 0, text + 1, height()), Qt::AlignCenter, m_label);
 }
 
@@ -70,7 +99,8 @@ InterfaceTotalRow::InterfaceTotalRow(const TrafficUsageInterface& iface, double 
       m_share(std::clamp(share, 0.0, 1.0)),
       m_percent(percent),
       m_selected(selected),
-      m_all(allSubscribers)
+      m_all(allSubscribers),
+      m_shown(new ValueAnimation(this, selected ? 1 : 0))
 {
     setObjectName(u"usageRow-"_s + (allSubscribers ? u"__total"_s : iface.name));
     setCursor(Qt::PointingHandCursor);
@@ -90,6 +120,22 @@ QSize InterfaceTotalRow::sizeHint() const
     return {300, (subline ? 62 : 48) + (m_all ? 0 : 12)};
 }
 
+qreal InterfaceTotalRow::selectionShown() const
+{
+    return m_shown->value();
+}
+
+void InterfaceTotalRow::animateSelectionFrom(qreal shown)
+{
+    m_shown->setValue(shown);
+    m_shown->animateTo(m_selected ? 1 : 0, kSelectionChange);
+}
+
+bool InterfaceTotalRow::isAnimating() const
+{
+    return m_shown->isRunning();
+}
+
 void InterfaceTotalRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -97,8 +143,9 @@ void InterfaceTotalRow::paintEvent(QPaintEvent*)
     const AppColors& c = appColors();
     const QColor green = trafficGreen();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -3.5);
-    p.setPen(QPen(m_selected ? style::withAlpha(green, 0.5) : trafficNeutralBorder(), 1));
-    p.setBrush(m_selected ? style::withAlpha(green, 0.08) : style::withAlpha(trafficSheetColour(), 0.5));
+    const qreal t = m_shown->value();
+    p.setPen(QPen(style::mixColors(trafficNeutralBorder(), style::withAlpha(green, 0.5), t), 1));
+    p.setBrush(style::mixColors(style::withAlpha(trafficSheetColour(), 0.5), style::withAlpha(green, 0.08), t));
     p.drawRoundedRect(box, 12, 12);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto logical = [&](QRectF r) { return rtl ? QRectF(width() - r.right(), r.y(), r.width(), r.height()) : r; };

@@ -10,6 +10,8 @@
 
 namespace orvex {
 
+class ValueAnimation;
+
 // A selectable pill of the counters: a period or an interface of the chart.
 class TrafficChoiceChip final : public QAbstractButton
 {
@@ -21,6 +23,11 @@ public:
     bool isSelected() const { return m_selected; }
     QString label() const { return m_label; }
     QSize sizeHint() const override;
+    // How selected it looks (0..1). A page that rebuilds its chips hands the new one what the old one
+    // showed, and the change runs over 160 ms from there.
+    qreal selectionShown() const;
+    void animateSelectionFrom(qreal shown);
+    bool isAnimating() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,6 +37,7 @@ private:
     std::optional<Icon> m_icon;
     bool m_selected;
     bool m_dense;
+    ValueAnimation* m_shown;
 };
 
 // One counted interface: its name (or "All subscribers"), its download and upload, and for a
@@ -45,6 +53,10 @@ public:
     bool showsBar() const { return !m_all; }
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
+    // As the chip's: the fill and border change over 160 ms from what the old row showed.
+    qreal selectionShown() const;
+    void animateSelectionFrom(qreal shown);
+    bool isAnimating() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +67,7 @@ private:
     std::optional<int> m_percent;
     bool m_selected;
     bool m_all;
+    ValueAnimation* m_shown;
 };
 
 // The counted traffic of one interface as bars, one pair a bucket; a touch, or a finger moving over
