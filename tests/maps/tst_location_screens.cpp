@@ -2,6 +2,7 @@
 // 127.0.0.1, a place picked by moving the map, saved, seen on the debtors map and deleted from
 // the subscriber's location page.
 #include "app/base/detach.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debtors_map_people.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
@@ -284,10 +285,10 @@ private slots:
     void pickByMovingTheMapSeeOnTheDebtorsMapAndDelete()
     {
         SampleControllerFixture f;
-        QVERIFY(QTest::qWaitFor([&] { return !f.controller->state().debts.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.controller->debts().state().debts.isEmpty(); }, 10000));
         // A debtor without a place yet.
         QString username;
-        for (const Debtor& d : f.controller->state().debts) {
+        for (const Debtor& d : f.controller->debts().state().debts) {
             const sample::Subscriber* s = f.sample.world().subscriber(1, d.username);
             if (s && !s->location && d.totalDebtFull > 0) {
                 username = d.username;
@@ -362,7 +363,7 @@ private slots:
         settings.mapSatelliteTileUrl = f.sample.baseUrl() + u"sample-tiles/satellite/{z}/{x}/{y}.png"_s;
         settings.mapAttribution = u"Sample tiles"_s;
         overrideDeploymentSettingsForTests(settings);
-        QVERIFY(QTest::qWaitFor([&] { return !f.controller->state().debts.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !f.controller->debts().state().debts.isEmpty(); }, 10000));
         PluginRegistry plugins;
         auto geo = std::make_unique<FakeGeolocation>();
         geo->fix = positionAt(33.3052, 44.3561, 9);
@@ -371,7 +372,7 @@ private slots:
         Shell shell(f.controller.get());
         // A located debtor for the location page.
         const sample::Subscriber* located = nullptr;
-        for (const Debtor& d : f.controller->state().debts) {
+        for (const Debtor& d : f.controller->debts().state().debts) {
             const sample::Subscriber* s = f.sample.world().subscriber(1, d.username);
             if (s && s->location) {
                 located = s;

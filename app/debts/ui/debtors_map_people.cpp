@@ -1,5 +1,6 @@
 #include "app/debts/ui/debtors_map_people.h"
 
+#include "app/debts/debts_notifier.h"
 #include "app/maps/subscriber_location.h"
 #include "app/session/app_state_provider.h"
 #include "app/subscribers/subscribers_notifier.h"
@@ -37,8 +38,9 @@ QList<MapPerson> DebtorsMapPeople::debtors() const
         return people;
     const AppState& s = c->state();
     const QString router = s.debtsRouterId();
-    people.reserve(s.debts.size());
-    for (const Debtor& d : s.debts) {
+    const QList<Debtor>& debts = c->debts().state().debts;
+    people.reserve(debts.size());
+    for (const Debtor& d : debts) {
         people.append(MapPerson{d.username, locationUsernameOf(s.located, router, d.username), d.displayName,
             d.phoneNumber, d.totalDebtFull});
     }
@@ -58,7 +60,7 @@ QCoro::Task<std::optional<QList<MapPerson>>> DebtorsMapPeople::loadSubscribers()
     const AppState& s = c->state();
     const QString router = s.debtsRouterId();
     QHash<QString, qint64> owed;
-    for (const Debtor& d : s.debts)
+    for (const Debtor& d : c->debts().state().debts)
         owed.insert(d.username.trimmed(), d.totalDebtFull);
     QList<MapPerson> people;
     people.reserve(view->users.size());
@@ -77,10 +79,13 @@ void DebtorsMapPeople::watch(QObject* context, std::function<void()> changed)
     AppController* c = controller();
     if (!c || !context)
         return;
-    QObject::connect(c, &AppController::changed, context,
-        [changed = std::move(changed)](const AppState& previous, const AppState& next) {
-            if (previous.debts != next.debts || previous.debtsRouterId() != next.debtsRouterId()
-                || previous.located != next.located)
+    QObject::connect(c, &AppController::changed, context, [changed](const AppState& previous, const AppState& next) {
+        if (previous.debtsRouterId() != next.debtsRouterId() || previous.located != next.located)
+            changed();
+    });
+    QObject::connect(
+        &c->debts(), &DebtsNotifier::changed, context, [changed](const DebtsState& previous, const DebtsState& next) {
+            if (previous.debts != next.debts)
                 changed();
         });
 }
