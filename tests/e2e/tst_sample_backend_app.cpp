@@ -15,6 +15,22 @@
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The sample manager signs in and opens the own system.
+void signInToOwnSystem(Hook& hook)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+    QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
+    QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
+    QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
+    QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+}
+
+} // namespace
+
 class TestSampleBackendApp : public QObject
 {
     Q_OBJECT
@@ -167,13 +183,9 @@ private slots:
         {
             QProcess app;
             launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-            QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
-            QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
-            QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-            QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+            signInToOwnSystem(hook);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(clickWhenShown(hook, u"shell.tab.debts"_s));
             QVERIFY(clickWhenShown(hook, u"payAll"_s));
             QVERIFY(clickWhenShown(hook, u"confirm"_s));
@@ -217,13 +229,9 @@ private slots:
         Hook hook(hookName);
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-        QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-        QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+        signInToOwnSystem(hook);
+        if (QTest::currentTestFailed())
+            return;
         // The dashboard's tour and the backup reminder go first, as in the walk above.
         QVERIFY(QTest::qWaitFor(
             [&] {
