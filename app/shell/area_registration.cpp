@@ -13,6 +13,7 @@
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
+#include "app/support/ui/support_registration.h"
 #include "app/traffic/ui/traffic_registration.h"
 
 namespace orvex {
@@ -39,6 +40,7 @@ void registerAreas(AreaRegistry& registry)
     registerData(registry);
     registerAdmin(registry);
     registerAccount(registry);
+    registerSupport(registry);
 }
 
 } // namespace orvex
