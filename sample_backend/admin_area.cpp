@@ -725,10 +725,40 @@ Reply managerCollectorsOp(const Call& call)
     return Reply::unprocessable(u"Unknown op: "_s + op);
 }
 
+// The panel's counters, from the own system's report.
+Reply overview(const Call& call)
+{
+    const Reply report = activityReport(call);
+    const json::object& data = report.body.at("data").as_object();
+    const qint64 now = data.at("generated_at").as_int64();
+    qint64 yesterday = 0;
+    qint64 week = 0;
+    qint64 new7 = 0;
+    for (const json::value& v : data.at("people").as_array()) {
+        const json::object& p = v.as_object();
+        const qint64 seen = p.at("last_seen_at").is_int64() ? p.at("last_seen_at").as_int64() : 0;
+        const qint64 days = seen > 0 ? (now - seen) / 86'400 : -1;
+        yesterday += days == 1;
+        week += days >= 0 && days < 7;
+        new7 += now - numberIn(p, "registered_at") < 7 * 86'400;
+    }
+    const json::object& levels = data.at("summary").as_object().at("levels").as_object();
+    json::object activity;
+    activity["active_today"] = levels.at("today");
+    activity["active_yesterday"] = yesterday;
+    activity["active_7"] = week;
+    activity["new_7"] = new7;
+    activity["levels"] = json::object{{"signup_only", levels.at("signup_only")}};
+    json::object out;
+    out["activity"] = std::move(activity);
+    return Reply::success(std::move(out));
+}
+
 } // namespace
 
 void addAdminRoutes(Routes& routes)
 {
+    routes.get(u"orvex-api/admin/overview.php"_s, Access::staff, overview);
     routes.post(u"orvex-api/admin/save.php"_s, Access::staff, saveManager);
     routes.get(u"orvex-api/admin/collectors.php"_s, Access::staff, managerCollectors);
     routes.postJson(u"orvex-api/admin/collectors.php"_s, Access::staff, managerCollectorsOp);

@@ -256,9 +256,11 @@ Reply applyPartialPayment(const Call& call)
         return requestCollection(call, d, u"partial"_s, *amount, QString());
     if (const QString failure = payPart(call.world, d, *amount); !failure.isEmpty())
         return Reply::unprocessable(failure);
-    // The sample world has no WhatsApp link: a receipt that was asked for is not sent.
+    // A receipt that was asked for goes out while the manager's WhatsApp link is connected.
     json::object data;
-    data["wa"] = !call.text(u"wa_phone").isEmpty() && !call.text(u"wa_message").isEmpty() ? "not_linked" : "";
+    const bool receipt = !call.text(u"wa_phone").isEmpty() && !call.text(u"wa_message").isEmpty();
+    const bool linked = call.world.whatsappLink(call.ownerId).status == u"connected";
+    data["wa"] = !receipt ? "" : (linked ? "queued" : "not_linked");
     return Reply::success(std::move(data), u"Partial payment recorded."_s);
 }
 

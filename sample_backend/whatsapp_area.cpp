@@ -1,6 +1,6 @@
 // WhatsApp: a router's debt-message settings, each manager's link (a session that walks its states
 // as the program calls: QR or pairing code, then linked) and the alerts of each management system.
-// The sample world sends no message.
+// Messages are accepted while the link is connected; the sample world delivers none.
 
 #include "sample_backend/routes.h"
 #include "sample_backend/wire.h"
@@ -222,7 +222,8 @@ Reply whatsappSaveSettings(const Call& call)
     return Reply::success(whatsappSettingsJson(s), u"Saved."_s);
 }
 
-// Receipts and messages: the sample world has no WhatsApp link, so it says so.
+// Receipts and messages go out from the manager's link once it is connected (the sample world
+// delivers nothing); before that they are refused.
 Reply sendMessage(const Call& call)
 {
     if (auto refused = call.refuseUnless(u"send_messages"_s))
@@ -231,7 +232,12 @@ Reply sendMessage(const Call& call)
         return Reply::missingField(u"phone"_s);
     if (call.text(u"message").trimmed().isEmpty())
         return Reply::missingField(u"message"_s);
-    return Reply::unprocessable(u"WhatsApp is not linked."_s);
+    if (call.world.whatsappLink(call.ownerId).status != u"connected")
+        return Reply::unprocessable(u"WhatsApp is not linked."_s);
+    json::object data;
+    data["sent"] = true;
+    data["later"] = false;
+    return Reply::success(data, u"Message sent."_s);
 }
 
 } // namespace

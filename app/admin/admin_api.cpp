@@ -108,6 +108,12 @@ QCoro::Task<ApiResult<CollectorsOverview>> AdminApi::managerCollectorsOp(
         call(ApiRequest::post(u"orvex-api/admin/collectors.php"_s, std::move(body))), &CollectorsOverview::fromJson);
 }
 
+QCoro::Task<ApiResult<AdminOverview>> AdminApi::adminOverview() const
+{
+    return runRequest<AdminOverview>(
+        call(ApiRequest::get(u"orvex-api/admin/overview.php"_s)), &AdminOverview::fromJson);
+}
+
 QCoro::Task<ApiResult<ActivityReport>> AdminApi::managersActivity(const QString& system) const
 {
     // A report can hold every manager of a system: read it in a worker.

@@ -32,6 +32,8 @@ public:
     QCoro::Task<ApiResult<CollectorsOverview>> managerCollectors(const QString& adminId) const;
     QCoro::Task<ApiResult<CollectorsOverview>> managerCollectorsOp(
         const QString& adminId, const QString& op, const QList<std::pair<QString, QString>>& fields) const;
+    // The panel's two activity cards.
+    QCoro::Task<ApiResult<AdminOverview>> adminOverview() const;
     // The activity report over the managers of one system ("orvex", "earthlink", "sas4").
     QCoro::Task<ApiResult<ActivityReport>> managersActivity(const QString& system) const;
     QCoro::Task<ApiResult<ManagerActivity>> managerActivity(const QString& memberId, const QString& system) const;

@@ -141,6 +141,97 @@ ManagerActivity ManagerActivity::fromJson(const JsonObject& data)
     return a;
 }
 
+AdminOverview AdminOverview::fromJson(const JsonObject& data)
+{
+    AdminOverview o;
+    const JsonObject* activity = objectIfAny(data, "activity");
+    if (!activity)
+        return o;
+    o.activeToday = truncatedNumberOr(member(*activity, "active_today"));
+    o.activeYesterday = truncatedNumberOr(member(*activity, "active_yesterday"));
+    o.active7 = truncatedNumberOr(member(*activity, "active_7"));
+    o.new7 = truncatedNumberOr(member(*activity, "new_7"));
+    if (const JsonObject* levels = objectIfAny(*activity, "levels"))
+        o.signupOnly = truncatedNumberOr(member(*levels, "signup_only"));
+    return o;
+}
+
+ActivityRow activityRow(const QString& language, const ActivityMember& m, qint64 generatedAt)
+{
+    const auto pick = [&](const QString& ar, const QString& en) { return pickByLanguage(language, ar, en); };
+    QStringList parts;
+    parts.append(pick(u"أيام النشاط"_s, u"Active days"_s) + u' ' + QString::number(m.activeDays30) + u"/30"_s);
+    QString ops = pick(u"عمليات"_s, u"Ops"_s) + u' ' + QString::number(m.ops30);
+    if (m.opsToday >= 1)
+        ops += u" ("_s + pick(u"اليوم"_s, u"today"_s) + u' ' + QString::number(m.opsToday) + u')';
+    parts.append(ops);
+    if (!m.appVersion.isEmpty())
+        parts.append(leftToRightIsolated(u"v"_s + m.appVersion));
+    else if (m.lastSource == u"web")
+        parts.append(pick(u"الويب"_s, u"Web"_s));
+    if (m.registeredAt)
+        parts.append(pick(u"سجّل"_s, u"Joined"_s) + u' ' + agoText(language, m.registeredAt, generatedAt));
+    return ActivityRow{m, (m.name + u' ' + m.username).toLower(), agoText(language, m.lastSeenAt, generatedAt),
+        parts.join(u"  ·  "_s)};
+}
+
+QList<ActivityRow> visibleActivityRows(const QList<ActivityRow>& rows, const ActivityView& view, const QString& search)
+{
+    const QString q = search.trimmed().toLower();
+    QList<ActivityRow> out;
+    for (const ActivityRow& r : rows) {
+        const ActivityMember& m = r.member;
+        const bool inFilter = view.outdatedOnly ? m.appOutdated && m.level != ActivityLevel::signupOnly
+                                                : !view.period || m.level == *view.period;
+        if (inFilter && (q.isEmpty() || r.haystack.contains(q)))
+            out.append(r);
+    }
+    // A missing stamp counts as 0.
+    const auto key = [&](const ActivityMember& m) -> std::pair<qint64, qint64> {
+        switch (view.sort) {
+        case ActivitySort::last:
+            return {m.lastSeenAt.value_or(0), 0};
+        case ActivitySort::work:
+            return {m.ops30, m.minutes30};
+        case ActivitySort::days:
+            return {m.activeDays30, m.lastSeenAt.value_or(0)};
+        case ActivitySort::newest:
+            break;
+        }
+        return {m.registeredAt.value_or(0), 0};
+    };
+    std::stable_sort(out.begin(), out.end(),
+        [&](const ActivityRow& a, const ActivityRow& b) { return key(a.member) > key(b.member); });
+    return out;
+}
+
+qint64 outdatedCount(const QList<ActivityRow>& rows)
+{
+    return std::count_if(rows.cbegin(), rows.cend(),
+        [](const ActivityRow& r) { return r.member.appOutdated && r.member.level != ActivityLevel::signupOnly; });
+}
+
+QString activityViewText(const ActivityView& view)
+{
+    const QString filter = view.outdatedOnly ? u"outdated"_s : view.period ? enumName(*view.period) : u"all"_s;
+    return enumName(view.sort) + u'|' + filter + u'|' + view.system;
+}
+
+ActivityView restoredActivityView(const QString& stored, ActivityView current, bool openedOnLevel)
+{
+    const QStringList parts = stored.split(u'|');
+    if (parts.size() < 2)
+        return current;
+    current.sort = enumFromName<ActivitySort>(parts[0]).value_or(ActivitySort::last);
+    if (parts.size() >= 3 && (parts[2] == u"orvex" || parts[2] == u"earthlink" || parts[2] == u"sas4"))
+        current.system = parts[2];
+    if (!openedOnLevel) {
+        current.outdatedOnly = parts[1] == u"outdated";
+        current.period = enumFromName<ActivityLevel>(parts[1]);
+    }
+    return current;
+}
+
 QString activitySystemLabel(const QString& language, const QString& system)
 {
     if (system == u"orvex")

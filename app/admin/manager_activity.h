@@ -121,6 +121,50 @@ struct ManagerActivity
     static ManagerActivity fromJson(const JsonObject& data);
 };
 
+// The panel's two activity cards. activeToday is -1 when the reply had no activity: no cards then.
+struct AdminOverview
+{
+    qint64 activeToday = -1;
+    qint64 activeYesterday = 0;
+    qint64 active7 = 0;
+    qint64 signupOnly = 0;
+    qint64 new7 = 0;
+
+    static AdminOverview fromJson(const JsonObject& data);
+};
+
+// One manager of the report as the screen lists him, prepared once per report.
+struct ActivityRow
+{
+    ActivityMember member;
+    QString haystack; // name and username, lower case
+    QString lastSeenText;
+    QString detailsLine;
+};
+
+ActivityRow activityRow(const QString& language, const ActivityMember& member, qint64 generatedAt);
+
+// What the screen filters and orders by.
+struct ActivityView
+{
+    ActivitySort sort = ActivitySort::last;
+    std::optional<ActivityLevel> period;
+    bool outdatedOnly = false;
+    QString system = QStringLiteral("orvex");
+};
+
+// The rows passing the view's filter and the search, in the view's order.
+QList<ActivityRow> visibleActivityRows(const QList<ActivityRow>& rows, const ActivityView& view, const QString& search);
+// The "Old app" chip's count: outdated apps of managers who did more than sign up.
+qint64 outdatedCount(const QList<ActivityRow>& rows);
+
+// The stored view "sort|period-or-outdated-or-all|system".
+inline constexpr const char* kActivityViewKey = "super_admin_activity_view_v1";
+QString activityViewText(const ActivityView& view);
+// The view restored from its stored text over `current`; the period and the outdated flag only
+// when the screen was not opened on a level. A text of fewer than two parts changes nothing.
+ActivityView restoredActivityView(const QString& stored, ActivityView current, bool openedOnLevel);
+
 // A number truncated, else the text parsed; none when absent, unreadable or below 1.
 std::optional<qint64> positiveIntFromJson(const JsonValue* v);
 

@@ -80,8 +80,8 @@ ORVEX_ENUM(S4Tab, "S4Tab", devices, dashboard, debts, admin)
 ORVEX_ENUM(S4UsersFilter, "S4UsersFilter", all, online, offline, active, soon, recent, expired, disabled)
 ORVEX_ENUM(S4Standing, "S4Standing", online, active, soon, expired, disabled)
 ORVEX_ENUM(ActivityLevel, "ActivityLevel", today, week, month, dormant, signupOnly)
-// A sort of the super-admin panel.
-ORVEX_ENUM(Sort, "_Sort", last, work, days, newest)
+// The orders of the staff's activity screen; their names are stored in its view.
+ORVEX_ENUM(ActivitySort, "ActivitySort", last, work, days, newest)
 // Expiry sort of subscriber lists.
 ORVEX_ENUM(ExpSort, "_ExpSort", none, asc, desc)
 ORVEX_ENUM(DevicesFilter, "DevicesFilter", all, down, unstable, muted)

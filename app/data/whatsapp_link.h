@@ -8,6 +8,7 @@
 
 namespace orvex {
 
+struct ApiError;
 struct SessionUser;
 
 // The backend's WhatsApp session of the manager, replaced whole on every reply.
@@ -55,5 +56,36 @@ QString normalizeWhatsAppPhone(QStringView text);
 QString formatWhatsAppPhone(QStringView text);
 // The preference key of the last phone a pairing code was issued for, per signed-in user.
 QString waLinkPhoneKey(const std::optional<SessionUser>& user);
+
+// What a failed pairing request tells the manager.
+QString pairErrorText(const ApiError& error, const QString& language);
+// A code of eight characters as "AB12-CD34"; any other code unchanged.
+QString pairingCodeForDisplay(const QString& code);
+
+// How the link screen shows a session (none before the first read).
+enum class LinkTone { grey, green, accent, amber, red };
+struct LinkStatusLook
+{
+    LinkTone tone = LinkTone::grey;
+    QString title;
+    QString subtitle; // for "connected" the formatted phone, read left to right
+};
+LinkStatusLook linkStatusLook(const std::optional<WhatsAppSession>& session, const QString& language);
+
+// Session reads overlap (the poll, the reads after the pairing sheet, after start_qr and after an
+// unlink): only the reply of the newest read started counts, so an answer from before an unlink
+// cannot replace its idle state.
+class SessionReadOrder
+{
+public:
+    // The ticket of a read that starts now.
+    quint64 begin() { return ++m_started; }
+    bool isNewest(quint64 ticket) const { return ticket == m_started; }
+    // A local step (the idle state after an unlink) outdates every read still running.
+    void supersede() { ++m_started; }
+
+private:
+    quint64 m_started = 0;
+};
 
 } // namespace orvex

@@ -49,7 +49,38 @@ QCoro::Task<> WhatsAppTemplatesFeed::load()
     } else {
         templates = WhatsAppTemplates{false, clear, reminder, false, partial};
     }
+    m_loadedFor = routerId;
     m_host.setTemplates(templates);
+}
+
+QCoro::Task<> WhatsAppTemplatesFeed::save(WhatsAppTemplates sent, QString routerId)
+{
+    const WhatsAppTemplatesReading& now = m_host.templatesReading();
+    if (routerId.isEmpty())
+        routerId = now.routerId();
+    const QString token = now.token;
+    if (token.isEmpty() || routerId.isEmpty())
+        co_return;
+    m_host.setTemplatesSaving(true);
+    QPointer<WhatsAppTemplatesFeed> guard(this);
+    const DataApi dataApi(m_session.client());
+    auto saving = dataApi.saveWhatsAppTemplates(sent.clearTemplate, sent.reminderTemplate, routerId, sent.sendOnClear,
+        sent.partialTemplate, sent.sendOnPartial);
+    const auto result = co_await saving;
+    if (!guard || !m_host.sessionAlive() || now.token != token)
+        co_return;
+    m_host.setTemplatesSaving(false);
+    const QString lang = now.language;
+    if (!result.isSuccess()) {
+        m_session.postNotice(Notice{result.error().message, false, false, NoticeKind::error});
+        co_return;
+    }
+    // Another router's texts are shown now: they stay, and that router's next load reads the new ones.
+    if (now.routerId() == routerId) {
+        m_loadedFor = routerId;
+        m_host.setTemplates(sent);
+    }
+    m_session.postNotice(Notice{appText(lang, "settings_saved"), false, false, NoticeKind::success});
 }
 
 } // namespace orvex

@@ -38,6 +38,7 @@ public:
     virtual const WhatsAppTemplatesReading& templatesReading() const = 0;
     // The loaded texts, marked loaded.
     virtual void setTemplates(const WhatsAppTemplates& templates) = 0;
+    virtual void setTemplatesSaving(bool saving) = 0;
 };
 
 // Loads the shown router's WhatsApp texts; a text the router leaves empty, or all of them when the
@@ -52,10 +53,18 @@ public:
     WhatsAppTemplatesFeed(SessionContext& session, WhatsAppTemplatesHost& host, QObject* parent = nullptr);
 
     QCoro::Task<> load();
+    // The router whose texts the state holds now; empty before the first load.
+    const QString& loadedRouterId() const { return m_loadedFor; }
+
+    // Saves the texts to `routerId`, the router they were loaded for (empty: the shown router);
+    // nothing without a router. On success the state holds exactly what was sent, while that router
+    // is still shown; a failure is told as an error notice.
+    QCoro::Task<> save(WhatsAppTemplates sent, QString routerId = {});
 
 private:
     SessionContext& m_session;
     WhatsAppTemplatesHost& m_host;
+    QString m_loadedFor;
 };
 
 } // namespace orvex

@@ -64,6 +64,8 @@ inline constexpr QLatin1StringView liveTraffic("/live-traffic");
 // One subscriber's place on the map, from his page (the maps area provides it).
 inline constexpr QLatin1StringView subscriberLocation("/subscriber-location");
 inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
+// The debt-reminder campaign, from the WhatsApp message settings.
+inline constexpr QLatin1StringView whatsAppCampaign("/whatsapp-campaign");
 inline constexpr QLatin1StringView collectorsManager("/collectors-manager");
 inline constexpr QLatin1StringView reports("/debt-reports");
 // A subscriber's Nano: the panel with its live reading, and his Nano setup, both bottom sheets over

@@ -55,6 +55,10 @@ public:
             s.whatsAppTemplatesLoaded = true;
         });
     }
+    void setTemplatesSaving(bool saving) override
+    {
+        m_c.update([&](AppState& s) { s.whatsAppTemplatesSaving = saving; });
+    }
 
 private:
     AppController& m_c;

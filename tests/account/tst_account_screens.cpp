@@ -296,7 +296,7 @@ private slots:
     void switchRowTextsKeepClearOfTheIcon()
     {
         for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
-            SettingsSwitchRow row(Icon::info, Qt::red, u"Subscriber expiration alerts"_s, u"sub"_s);
+            SettingSwitchRow row(Icon::info, Qt::red, u"Subscriber expiration alerts"_s, u"sub"_s);
             row.setLayoutDirection(dir);
             row.resize(400, 60);
             row.show();

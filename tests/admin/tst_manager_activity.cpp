@@ -172,12 +172,124 @@ private slots:
         QCOMPARE(stampText(stamp), QString(QChar(0x2066) + local + QChar(0x2069)));
     }
 
+    void theOverviewReadsItsCards()
+    {
+        QCOMPARE(AdminOverview::fromJson(object(u"{}"_s)).activeToday, -1);
+        QCOMPARE(AdminOverview::fromJson(object(u"{\"activity\":[]}"_s)).activeToday, -1);
+        const AdminOverview texts = AdminOverview::fromJson(object(u"{\"activity\":{\"active_today\":\"4\"}}"_s));
+        QCOMPARE(texts.activeToday, 0);
+        QCOMPARE(texts.signupOnly, 0);
+        const AdminOverview full = AdminOverview::fromJson(object(uR"({"activity":{"active_today":4.8,
+            "active_yesterday":3,"active_7":9,"new_7":2,"levels":{"signup_only":5}}})"_s));
+        QCOMPARE(full.activeToday, 4);
+        QCOMPARE(full.activeYesterday, 3);
+        QCOMPARE(full.active7, 9);
+        QCOMPARE(full.new7, 2);
+        QCOMPARE(full.signupOnly, 5);
+    }
+
+    void rowsSayWhatEachManagerDid()
+    {
+        const qint64 now = 1'800'000'000;
+        ActivityMember m;
+        m.name = u"Ali Hasan"_s;
+        m.username = u"Ali.Net"_s;
+        m.activeDays30 = 12;
+        m.ops30 = 40;
+        m.opsToday = 3;
+        m.appVersion = u"3.4.1"_s;
+        m.registeredAt = now - 3 * 86'400;
+        m.lastSeenAt = now - 7'200;
+        const ActivityRow en = activityRow(u"en"_s, m, now);
+        QCOMPARE(en.haystack, u"ali hasan ali.net"_s);
+        QCOMPARE(en.lastSeenText, u"2 h ago"_s);
+        QCOMPARE(en.detailsLine, u"Active days 12/30  ·  Ops 40 (today 3)  ·  \u2066v3.4.1\u2069  ·  Joined 3 d ago"_s);
+        m.appVersion.clear();
+        m.opsToday = 0;
+        m.lastSource = u"web"_s;
+        m.registeredAt.reset();
+        QCOMPARE(activityRow(u"ar"_s, m, now).detailsLine, u"أيام النشاط 12/30  ·  عمليات 40  ·  الويب"_s);
+    }
+
+    void rowsFilterAndSort()
+    {
+        const auto member = [](const char* name, ActivityLevel level, std::optional<qint64> seen, qint64 days,
+                                qint64 ops, qint64 minutes, bool outdated) {
+            ActivityMember m;
+            m.name = QString::fromUtf8(name);
+            m.username = m.name.toLower() + u"_u"_s;
+            m.level = level;
+            m.lastSeenAt = seen;
+            m.registeredAt = seen ? std::optional<qint64>(*seen - 100) : std::nullopt;
+            m.activeDays30 = days;
+            m.ops30 = ops;
+            m.minutes30 = minutes;
+            m.appOutdated = outdated;
+            return activityRow(u"en"_s, m, 2'000);
+        };
+        const QList<ActivityRow> rows{
+            member("Amal", ActivityLevel::today, 1'900, 10, 5, 50, true),
+            member("Basim", ActivityLevel::week, 1'500, 10, 5, 90, false),
+            member("Ghada", ActivityLevel::signupOnly, std::nullopt, 10, 0, 0, true),
+            member("Dana", ActivityLevel::today, 1'950, 3, 9, 10, false),
+        };
+        const auto view = [](ActivitySort sort, std::optional<ActivityLevel> period = {}, bool outdated = false) {
+            ActivityView v;
+            v.sort = sort;
+            v.period = period;
+            v.outdatedOnly = outdated;
+            return v;
+        };
+        const auto names = [&](const ActivityView& v, const QString& search = {}) {
+            QStringList out;
+            for (const ActivityRow& r : visibleActivityRows(rows, v, search))
+                out.append(r.member.name);
+            return out;
+        };
+        QCOMPARE(names({}), (QStringList{u"Dana"_s, u"Amal"_s, u"Basim"_s, u"Ghada"_s}));
+        QCOMPARE(names(view(ActivitySort::work)), (QStringList{u"Dana"_s, u"Basim"_s, u"Amal"_s, u"Ghada"_s}));
+        // Equal days: the one seen comes before the one never seen.
+        QCOMPARE(names(view(ActivitySort::days)), (QStringList{u"Amal"_s, u"Basim"_s, u"Ghada"_s, u"Dana"_s}));
+        QCOMPARE(names(view(ActivitySort::newest, ActivityLevel::today)), (QStringList{u"Dana"_s, u"Amal"_s}));
+        // The old-app filter leaves out who only signed up, as its count does.
+        QCOMPARE(names(view(ActivitySort::last, std::nullopt, true)), (QStringList{u"Amal"_s}));
+        QCOMPARE(outdatedCount(rows), 1);
+        QCOMPARE(names({}, u"  BASIM_ "_s), (QStringList{u"Basim"_s}));
+        QCOMPARE(names({}, u"   "_s).size(), 4);
+    }
+
+    void theViewIsStoredAndRestored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("openedOnLevel");
+        QTest::addColumn<QString>("expected"); // the view afterwards, in its stored form
+        QTest::newRow("nothing stored") << QString() << false << u"last|all|orvex"_s;
+        QTest::newRow("one part") << u"work"_s << false << u"last|all|orvex"_s;
+        QTest::newRow("full") << u"work|dormant|sas4"_s << false << u"work|dormant|sas4"_s;
+        QTest::newRow("opened on a level keeps it") << u"days|dormant|sas4"_s << true << u"days|today|sas4"_s;
+        QTest::newRow("outdated") << u"newest|outdated|earthlink"_s << false << u"newest|outdated|earthlink"_s;
+        QTest::newRow("unknown sort and system") << u"fast|week|wimax"_s << false << u"last|week|orvex"_s;
+        QTest::newRow("two parts") << u"work|signupOnly"_s << false << u"work|signupOnly|orvex"_s;
+    }
+    void theViewIsStoredAndRestored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, openedOnLevel);
+        QFETCH(QString, expected);
+        ActivityView start;
+        if (openedOnLevel)
+            start.period = ActivityLevel::today;
+        QCOMPARE(activityViewText(restoredActivityView(stored, start, openedOnLevel)), expected);
+    }
+
     void requestsCarryWhatTheySay()
     {
         FakeBackend backend;
         const AdminApi api(BackendClient::configure(backend.baseUrl(), [] { return u"t"_s; }));
         backend.setFallback(FakeReply::success(JsonObject{{"revoked", 2.7}}));
 
+        QVERIFY(QCoro::waitFor(api.adminOverview()).isSuccess());
+        QCOMPARE(backend.last().path, u"orvex-api/admin/overview.php"_s);
         QVERIFY(QCoro::waitFor(api.managersActivity(u"earthlink"_s)).isSuccess());
         QCOMPARE(backend.last().method, QByteArray("GET"));
         QCOMPARE(backend.last().path, u"orvex-api/admin/activity.php"_s);

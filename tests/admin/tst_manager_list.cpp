@@ -460,6 +460,13 @@ private slots:
         QCOMPARE(levels, r.summary.managers);
         QVERIFY(r.people.size() >= 5);
 
+        // The panel's cards count the own system's managers.
+        const AdminOverview cards = QCoro::waitFor(api.adminOverview()).value();
+        const ActivityReport own = QCoro::waitFor(api.managersActivity(u"orvex"_s)).value();
+        QCOMPARE(cards.activeToday, own.summary.count(ActivityLevel::today));
+        QCOMPARE(cards.signupOnly, own.summary.count(ActivityLevel::signupOnly));
+        QVERIFY(cards.active7 >= cards.activeToday);
+
         // A manager with two devices or more: one signed out, then the rest.
         const auto withDevices = std::find_if(r.people.cbegin(), r.people.cend(), [&](const ActivityMember& m) {
             const auto detail = QCoro::waitFor(api.managerActivity(m.id, r.system));

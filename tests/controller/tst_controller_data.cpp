@@ -264,6 +264,86 @@ private slots:
         QCOMPARE(t.reminderTemplate, appText(u"en"_s, "default_reminder_template"));
     }
 
+    // The state holds exactly what was sent (not the reply); a failure reaches the screen.
+    void whatsAppTemplatesSave_data()
+    {
+        QTest::addColumn<QString>("routerId");
+        QTest::addColumn<bool>("serverAnswers");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("stateChanged");
+        QTest::addColumn<NoticeKind>("notice");
+        QTest::newRow("saved") << u"r1"_s << true << 1 << true << NoticeKind::success;
+        QTest::newRow("refused") << u"r1"_s << false << 1 << false << NoticeKind::error;
+        QTest::newRow("no router") << QString() << true << 0 << false << NoticeKind::info;
+    }
+    void whatsAppTemplatesSave()
+    {
+        QFETCH(QString, routerId);
+        QFETCH(bool, serverAnswers);
+        QFETCH(int, requests);
+        QFETCH(bool, stateChanged);
+        QFETCH(NoticeKind, notice);
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        const QString path = u"orvex-api/whatsapp/save_settings.php"_s;
+        f.backend.enqueue(path,
+            serverAnswers ? FakeReply::success(js("{'send_on_clear':false,'clear_template':'server text'}"))
+                          : FakeReply::failure(u"Templates locked"_s, 422));
+        auto& c = f.start(u"tok"_s, routerId, manager());
+        const WhatsAppTemplates before = c.state().whatsAppTemplates;
+        const WhatsAppTemplates sent{true, u"Cleared {name}"_s, u"Owe {total}"_s, true, u"{paid} / {paid_total}"_s};
+
+        await(whatsAppTemplatesOf(c).save(sent));
+
+        QCOMPARE(f.backend.count(path), requests);
+        QVERIFY(!c.state().whatsAppTemplatesSaving);
+        QCOMPARE(c.state().whatsAppTemplates, stateChanged ? sent : before);
+        if (requests == 0) {
+            QVERIFY(f.postedNotices().isEmpty());
+            return;
+        }
+        const auto request = f.backend.requestsTo(path).last();
+        QStringList names;
+        for (const QString& field : request.fields())
+            names.append(field.section(u'=', 0, 0));
+        QCOMPARE(names,
+            (QStringList{u"router_id"_s, u"send_on_clear"_s, u"clear_template"_s, u"reminder_template"_s,
+                u"send_on_partial"_s, u"partial_template"_s}));
+        QCOMPARE(request.field(u"router_id"_s), routerId);
+        QCOMPARE(request.field(u"partial_template"_s), sent.partialTemplate);
+        const Notice told = f.postedNotices().last();
+        QCOMPARE(told.kind, notice);
+        QVERIFY(told.shown());
+        QCOMPARE(*told.text, serverAnswers ? appText(u"en"_s, "settings_saved") : u"Templates locked"_s);
+    }
+
+    // Texts loaded for one router and saved after the router changed go to the router they were
+    // loaded for, and do not become the new router's texts.
+    void whatsAppTemplatesSaveGoesToTheRouterTheyWereLoadedFor()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"el-9"_s, {})));
+        const QString get = u"orvex-api/whatsapp/get_settings.php"_s;
+        const QString save = u"orvex-api/whatsapp/save_settings.php"_s;
+        f.backend.enqueue(get, FakeReply::success(js("{'reminder_template':'A reminder'}")));
+        f.backend.setDefault(get, FakeReply::success(js("{'reminder_template':'B reminder'}")));
+        f.backend.setDefault(save, FakeReply::success(js("{}")));
+        auto& c = quietSession(f);
+        auto& feed = whatsAppTemplatesOf(c);
+        await(feed.load());
+        const QString loadedFor = feed.loadedRouterId();
+        QCOMPARE(loadedFor, u"r1"_s);
+
+        await(c.setActiveRouterId(u"el-9"_s));
+        QTRY_COMPARE(c.state().whatsAppTemplates.reminderTemplate, u"B reminder"_s);
+        await(feed.save(WhatsAppTemplates{false, u"c"_s, u"A edited"_s, false, u"p"_s}, loadedFor));
+
+        QCOMPARE(f.backend.requestsTo(save).last().field(u"router_id"_s), u"r1"_s);
+        QCOMPARE(c.state().whatsAppTemplates.reminderTemplate, u"B reminder"_s);
+        QCOMPARE(feed.loadedRouterId(), u"el-9"_s);
+    }
+
     void failingPanelSyncStillLoadsTheDebts()
     {
         ControllerFixture f;

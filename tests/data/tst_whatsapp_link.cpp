@@ -1,6 +1,7 @@
 // The WhatsApp link's records and phone rules, and the fields the WhatsApp requests send, against
 // a scripted server on 127.0.0.1.
 
+#include "app/base/texts.h"
 #include "app/data/data_api.h"
 #include "app/net/session_user.h"
 #include "tests/support/fake_backend.h"
@@ -255,6 +256,121 @@ private slots:
         backend->enqueue(
             u"orvex-api/whatsapp/session.php"_s, FakeReply::envelope(u"success"_s, QString(), std::nullopt));
         QVERIFY(QCoro::waitFor(api->whatsappSession()).isFailure());
+    }
+
+    void pairErrorTextNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("blocked");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("already linked beats the message") << "already_linked"
+                                                          << "Invalid phone number"
+                                                          << "WhatsApp is already linked.";
+        QTest::newRow("invalid phone") << ""
+                                       << "Invalid phone number" << appText(u"en", "wa_link_bad_number");
+        QTest::newRow("not a valid phone") << ""
+                                           << "Not a VALID PHONE" << appText(u"en", "wa_link_bad_number");
+        QTest::newRow("bridge") << ""
+                                << "Bridge unreachable" << appText(u"en", "wa_bridge_unreachable");
+        QTest::newRow("malformed") << ""
+                                   << "malformed answer" << appText(u"en", "wa_bridge_unreachable");
+        QTest::newRow("timed out") << ""
+                                   << "Request timed out"
+                                   << "WhatsApp took too long to answer. Try again in a moment.";
+        QTest::newRow("connection closed") << ""
+                                           << "Connection closed by peer"
+                                           << "WhatsApp took too long to answer. Try again in a moment.";
+        QTest::newRow("anything else as it came") << ""
+                                                  << "Quota Reached"
+                                                  << "Quota Reached";
+    }
+    void pairErrorTextNamesTheCause()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        ApiError error;
+        error.message = message;
+        error.blocked = blocked;
+        QCOMPARE(pairErrorText(error, u"en"_s), shown);
+    }
+
+    void pairingCodeShowsInTwoHalves()
+    {
+        QCOMPARE(pairingCodeForDisplay(u"AB12CD34"_s), u"AB12-CD34"_s);
+        QCOMPARE(pairingCodeForDisplay(u"AB12CD"_s), u"AB12CD"_s);
+    }
+
+    // The status look, by the first condition that holds.
+    void statusLookFollowsTheSession_data()
+    {
+        QTest::addColumn<QString>("status"); // empty: no session read yet
+        QTest::addColumn<QString>("qr");
+        QTest::addColumn<QString>("linkLost");
+        QTest::addColumn<int>("tone");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        const QString refused
+            = u"WhatsApp refused this link. Link your number again to bring the automatic messages back."_s;
+        const QString removed
+            = u"The link was removed from your phone. Link your number again to bring the automatic messages back."_s;
+        QTest::newRow("before a read") << ""
+                                       << ""
+                                       << "" << int(LinkTone::grey) << appText(u"en", "wa_initializing") << "";
+        QTest::newRow("initializing") << "initializing"
+                                      << ""
+                                      << "" << int(LinkTone::grey) << appText(u"en", "wa_initializing") << "";
+        QTest::newRow("connected") << "connected"
+                                   << ""
+                                   << "" << int(LinkTone::green) << appText(u"en", "wa_connected")
+                                   << "+964 770 123 4567";
+        QTest::newRow("qr to scan") << "scan_needed"
+                                    << "data:image/png;base64,AA"
+                                    << "" << int(LinkTone::accent) << appText(u"en", "wa_scan_qr_title")
+                                    << "From WhatsApp on another phone: Linked devices → Link a device";
+        QTest::newRow("scan without qr") << "scan_needed"
+                                         << ""
+                                         << "" << int(LinkTone::red) << appText(u"en", "wa_bridge_unreachable")
+                                         << "Try again shortly";
+        QTest::newRow("pairing") << "pairing"
+                                 << ""
+                                 << "" << int(LinkTone::amber) << appText(u"en", "wa_link_pending")
+                                 << "Type the code in WhatsApp, or ask for a new one";
+        QTest::newRow("reconnecting") << "reconnecting"
+                                      << ""
+                                      << "" << int(LinkTone::amber) << "Reconnecting to WhatsApp…"
+                                      << "A short drop it recovers from by itself. Messages wait and go out the "
+                                         "moment it is back.";
+        QTest::newRow("refused") << "idle"
+                                 << ""
+                                 << "forbidden" << int(LinkTone::red) << "WhatsApp was unlinked" << refused;
+        QTest::newRow("removed") << "idle"
+                                 << ""
+                                 << "logged_out" << int(LinkTone::red) << "WhatsApp was unlinked" << removed;
+        QTest::newRow("idle") << "idle"
+                              << ""
+                              << "" << int(LinkTone::grey) << appText(u"en", "wa_disconnected")
+                              << "Link your number to send automatic messages";
+        QTest::newRow("error") << "error"
+                               << ""
+                               << "" << int(LinkTone::red) << appText(u"en", "wa_bridge_unreachable")
+                               << "Try again shortly";
+    }
+    void statusLookFollowsTheSession()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, qr);
+        QFETCH(QString, linkLost);
+        QFETCH(int, tone);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        std::optional<WhatsAppSession> session;
+        if (!status.isEmpty())
+            session = WhatsAppSession{status, qr, u"9647701234567"_s, {}, linkLost};
+        const LinkStatusLook look = linkStatusLook(session, u"en"_s);
+        QCOMPARE(int(look.tone), tone);
+        QCOMPARE(look.title, title);
+        QCOMPARE(look.subtitle, subtitle);
     }
 };
 

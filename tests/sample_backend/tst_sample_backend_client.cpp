@@ -153,6 +153,11 @@ private slots:
         const DataApi wa(client());
 
         QCOMPARE(valueOf(wa.whatsappSession()).status, u"idle"_s);
+        // Messages go out only from a linked number.
+        const PaymentsApi messages(client());
+        const ApiResult<bool> unlinkedSend = QCoro::waitFor(messages.sendWhatsAppMessage(u"07701234567"_s, u"Hi"_s));
+        QVERIFY(unlinkedSend.isFailure());
+        QCOMPARE(unlinkedSend.error().message, u"WhatsApp is not linked."_s);
         const WhatsAppSession qr = valueOf(wa.whatsappStartQr());
         QCOMPARE(qr.status, u"scan_needed"_s);
         QVERIFY(qr.qr.startsWith(u"data:image/png;base64,"));
@@ -161,6 +166,7 @@ private slots:
         const WhatsAppSession linked = valueOf(wa.whatsappSession());
         QCOMPARE(linked.status, u"connected"_s);
         QCOMPARE(formatWhatsAppPhone(linked.phone), u"+964 770 123 4567"_s);
+        QCOMPARE(valueOf(messages.sendWhatsAppMessage(u"07701234567"_s, u"Hi"_s)), false); // sent now, not later
         QVERIFY(valueOf(wa.whatsappLogout()).contains("status"));
         const WhatsAppSession unlinked = valueOf(wa.whatsappSession());
         QCOMPARE(unlinked.status, u"idle"_s);

@@ -99,108 +99,21 @@ AppCard* sectionCard(const QList<QWidget*>& rows)
     return card;
 }
 
+// A switch row whose explanation opens in the info sheet.
+SettingSwitchRow* settingsSwitchRow(Icon icon, const QColor& color, const QString& title, const QString& subtitle)
+{
+    auto* row = new SettingSwitchRow(icon, color, title);
+    row->setInfoAction(
+        [row, icon, color, title, subtitle] { showSettingsInfoSheet(row, icon, color, title, subtitle); });
+    return row;
+}
+
 QColor blue()
 {
     return appColors().light ? QColor(0x3B82F6) : QColor(0x60A5FA);
 }
 
 } // namespace
-
-SettingsSwitchRow::SettingsSwitchRow(Icon icon, QColor color, QString title, QString subtitle, QWidget* parent)
-    : QWidget(parent), m_icon(icon), m_color(std::move(color))
-{
-    auto* row = new QHBoxLayout(this);
-    // The icon's room is an item of the row, not a margin: margins stay put in right-to-left.
-    row->setContentsMargins(kRowPadding, 12, kRowPadding, 12);
-    row->setSpacing(6);
-    row->addSpacing(kIconBox + 12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* titleLabel = new ThemedLabel(title, 13.5, 700, TextRole::primary);
-    texts->addWidget(titleLabel);
-    m_note = new ThemedLabel(QString(), 11.5, 500, TextRole::secondary);
-    m_note->hide();
-    texts->addWidget(m_note);
-    row->addLayout(texts, 1);
-    auto* info = new IconButton(Icon::info, 20);
-    info->setColor(appColors().secondaryText);
-    info->setToolTip(title);
-    m_info = info;
-    connect(info, &QAbstractButton::clicked, this,
-        [this, title, subtitle] { showSettingsInfoSheet(this, m_icon, m_color, title, subtitle); });
-    row->addWidget(info);
-    m_switch = new AppSwitch;
-    m_switch->setCheckable(true);
-    connect(m_switch, &QAbstractButton::clicked, this, [this] {
-        // The switch shows the held value; the action decides what it becomes.
-        const bool asked = m_switch->isChecked();
-        m_switch->setChecked(!asked);
-        if (m_onChange)
-            m_onChange(asked);
-    });
-    row->addWidget(m_switch);
-    setOnChange({});
-    repaintOnThemeChange(this);
-}
-
-void SettingsSwitchRow::setValue(bool value)
-{
-    m_switch->setChecked(value);
-}
-
-bool SettingsSwitchRow::value() const
-{
-    return m_switch->isChecked();
-}
-
-void SettingsSwitchRow::setNote(const QString& note)
-{
-    m_note->setText(note);
-    m_note->setVisible(!note.isEmpty());
-}
-
-QString SettingsSwitchRow::note() const
-{
-    return m_note->isVisible() ? m_note->text() : QString();
-}
-
-void SettingsSwitchRow::setOnChange(std::function<void(bool)> onChange)
-{
-    m_onChange = std::move(onChange);
-    const bool enabled = bool(m_onChange);
-    m_switch->setEnabled(enabled);
-    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    // A row without an action is faded to read as out of reach.
-    if (enabled) {
-        setGraphicsEffect(nullptr);
-    } else {
-        auto* fade = new QGraphicsOpacityEffect(this);
-        fade->setOpacity(0.55);
-        setGraphicsEffect(fade);
-    }
-    update();
-}
-
-void SettingsSwitchRow::flip()
-{
-    if (m_onChange)
-        m_onChange(!m_switch->isChecked());
-}
-
-void SettingsSwitchRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        flip();
-}
-
-void SettingsSwitchRow::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRect box = QStyle::visualRect(
-        layoutDirection(), rect(), QRect(kRowPadding, (height() - kIconBox) / 2, kIconBox, kIconBox));
-    paintIconBox(p, box, m_icon, m_color);
-}
 
 SettingsLinkRow::SettingsLinkRow(Icon icon, QColor color, QString title, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_color(std::move(color))
@@ -273,7 +186,7 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
     if (kind == SettingsPageKind::appSettings) {
         setTitle(text("app_settings"));
         column()->addWidget(new SettingsSectionTitle(text("startup_section"), blue()));
-        m_lastPage = new SettingsSwitchRow(
+        m_lastPage = settingsSwitchRow(
             Icon::history, blue(), text("reopen_last_page_title"), text("reopen_last_page_subtitle"));
         m_lastPage->setOnChange([this](bool value) {
             if (m_controller)
@@ -284,14 +197,14 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
         setTitle(text("notifications_section"));
         const QColor amber = colorOf(TextRole::amber);
         column()->addWidget(new SettingsSectionTitle(text("notifications_section"), amber));
-        m_expiry = new SettingsSwitchRow(Icon::notificationsActive, amber, text("notify_subscriber_expiry_title"),
+        m_expiry = settingsSwitchRow(Icon::notificationsActive, amber, text("notify_subscriber_expiry_title"),
             text("notify_subscriber_expiry_subtitle"));
         m_expiry->setOnChange([this](bool value) { setExpiryReminders(value); });
         column()->addWidget(sectionCard({m_expiry}));
 
         const QColor red = colorOf(TextRole::error);
         column()->addWidget(new SettingsSectionTitle(text("device_alerts_section"), red));
-        m_deviceAlerts = new SettingsSwitchRow(
+        m_deviceAlerts = settingsSwitchRow(
             Icon::sensors, red, text("device_alerts_master_title"), text("device_alerts_master_subtitle"));
         m_deviceAlerts->setOnChange([this](bool value) {
             if (!m_controller)

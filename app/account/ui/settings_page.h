@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/account/ui/account_widgets.h"
+#include "app/kit/setting_switch_row.h"
 #include "app/session/app_state.h"
 
 #include <QAbstractButton>
@@ -22,35 +23,6 @@ namespace storekeys {
 inline constexpr QLatin1StringView earthlinkExpiryReminders("el_notify_expiry_v1");
 inline constexpr QLatin1StringView sas4ExpiryReminders("s4_notify_expiry_v1");
 } // namespace storekeys
-
-// One switch of a settings card: icon box, title, an optional note, the info button and the switch.
-// Without an action the row is disabled and drawn faded.
-class SettingsSwitchRow final : public QWidget
-{
-    Q_OBJECT
-public:
-    SettingsSwitchRow(Icon icon, QColor color, QString title, QString subtitle, QWidget* parent = nullptr);
-    void setValue(bool value);
-    bool value() const;
-    void setNote(const QString& note);
-    void setOnChange(std::function<void(bool)> onChange);
-    AppSwitch* toggle() const { return m_switch; }
-    QAbstractButton* infoButton() const { return m_info; }
-    QString note() const;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void flip();
-    Icon m_icon;
-    QColor m_color;
-    ThemedLabel* m_note;
-    AppSwitch* m_switch;
-    QAbstractButton* m_info;
-    std::function<void(bool)> m_onChange;
-};
 
 // A link row of a settings card: icon box, title, an optional note and a chevron to the reading end.
 class SettingsLinkRow final : public QAbstractButton
@@ -85,10 +57,10 @@ class SettingsPage final : public AccountPage
 public:
     SettingsPage(AppController& controller, SettingsPageKind kind, QWidget* parent = nullptr);
 
-    SettingsSwitchRow* expiryRow() const { return m_expiry; }
-    SettingsSwitchRow* deviceAlertsRow() const { return m_deviceAlerts; }
+    SettingSwitchRow* expiryRow() const { return m_expiry; }
+    SettingSwitchRow* deviceAlertsRow() const { return m_deviceAlerts; }
     SettingsLinkRow* deviceAlertsLink() const { return m_deviceLink; }
-    SettingsSwitchRow* lastPageRow() const { return m_lastPage; }
+    SettingSwitchRow* lastPageRow() const { return m_lastPage; }
     // The device alert settings sheet, or the collector's refusal.
     void openDeviceAlertsSheet();
 
@@ -102,10 +74,10 @@ private:
 
     QPointer<AppController> m_controller;
     SettingsPageKind m_kind;
-    SettingsSwitchRow* m_expiry = nullptr;
-    SettingsSwitchRow* m_deviceAlerts = nullptr;
+    SettingSwitchRow* m_expiry = nullptr;
+    SettingSwitchRow* m_deviceAlerts = nullptr;
     SettingsLinkRow* m_deviceLink = nullptr;
-    SettingsSwitchRow* m_lastPage = nullptr;
+    SettingSwitchRow* m_lastPage = nullptr;
     bool m_opened = false;
 };
 
