@@ -265,6 +265,8 @@ void World::seedSubscribers(int count)
     const int third = count * 15 / 100;
     const int first = count - second - third;
     const QDateTime now = seededAt();
+    constexpr int kRemindSoonSeconds = 4 * 60;
+    bool remindSoonPlaced = false;
     for (int i = 0; i < count; ++i) {
         Subscriber s;
         s.routerId = i < first ? 1 : i < first + second ? 2 : 3;
@@ -330,6 +332,15 @@ void World::seedSubscribers(int count)
             place.source = draw.chance(70) ? u"gps"_s : u"map"_s;
             place.updatedAt = stamp(now.addDays(-draw.below(90)));
             s.location = place;
+        }
+        if (!remindSoonPlaced && s.routerId == 1 && !isFreePlan(s.plan)) {
+            // Expires minutes after the start, so that a new user who switches the expiry
+            // reminders on sees one arrive. Set after the draws: the rest of the world stays.
+            const QDateTime soon = now.addSecs(kRemindSoonSeconds);
+            s.expiry = QDateTime(soon.date(), QTime(soon.time().hour(), soon.time().minute()));
+            s.disabled = false;
+            s.manuallyDisabled = false;
+            remindSoonPlaced = true;
         }
         addSubscriber(std::move(s));
     }

@@ -31,6 +31,13 @@ QString payloadPrefix(const QString& payload)
 
 } // namespace
 
+LocalNotifier* currentLocalNotifier()
+{
+    if (!ProviderScope::hasCurrent())
+        return nullptr;
+    return &ProviderScope::current().read(localNotifierProvider);
+}
+
 int NotificationEntry::id() const
 {
     return LocalNotifier::notificationIdFor(block, key);

@@ -130,4 +130,7 @@ private:
 inline const Provider<LocalNotifier> localNotifierProvider{
     "localNotifierProvider", [](ProviderScope&) { return std::make_shared<LocalNotifier>(nullptr); }};
 
+// The schedule of the innermost scope; nullptr without a scope.
+LocalNotifier* currentLocalNotifier();
+
 } // namespace orvex

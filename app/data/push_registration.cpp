@@ -2,6 +2,8 @@
 
 #include "app/base/detach.h"
 #include "app/data/data_api.h"
+#include "app/data/local_notifier.h"
+#include "app/data/panel_expiry_reminders.h"
 #include "app/data/push_service.h"
 #include "app/data/whatsapp_templates_feed.h"
 #include "app/net/session_context.h"
@@ -31,9 +33,11 @@ QCoro::Task<> registerPushToken(SessionContext& session)
     co_await registering;
 }
 
-void registerDataSession(SessionRegistry& registry, SessionContext& session, WhatsAppTemplatesHost* templatesHost)
+void registerDataSession(SessionRegistry& registry, SessionContext& session, WhatsAppTemplatesHost* templatesHost,
+    std::shared_ptr<PrefsStore> prefs)
 {
     registry.addSessionStart([&session] { detach(registerPushToken(session)); });
+    registry.keep(std::make_shared<PanelExpiryReminders>(std::move(prefs), currentLocalNotifier));
     if (templatesHost)
         registry.keep(std::make_shared<WhatsAppTemplatesFeed>(session, *templatesHost));
 }

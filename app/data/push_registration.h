@@ -2,8 +2,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace orvex {
 
+class PrefsStore;
 class SessionContext;
 class SessionRegistry;
 class WhatsAppTemplatesHost;
@@ -12,8 +15,10 @@ class WhatsAppTemplatesHost;
 // device, or one without a token (the desktop), registers nothing.
 QCoro::Task<> registerPushToken(SessionContext& session);
 
-// The data area's part of the session: the push token registered when a session starts and, given
-// the host that holds them, the feed of the router's WhatsApp texts.
-void registerDataSession(SessionRegistry& registry, SessionContext& session, WhatsAppTemplatesHost* templatesHost);
+// The data area's part of the session: the push token registered when a session starts, the panel
+// systems' reminder switches and, given the host that holds them, the feed of the router's
+// WhatsApp texts.
+void registerDataSession(SessionRegistry& registry, SessionContext& session, WhatsAppTemplatesHost* templatesHost,
+    std::shared_ptr<PrefsStore> prefs = nullptr);
 
 } // namespace orvex

@@ -1,9 +1,12 @@
 #include "app/kit/app_card.h"
 
 #include "app/kit/app_theme.h"
+#include "app/kit/cached_paint.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+using namespace Qt::StringLiterals;
 
 namespace orvex {
 
@@ -129,13 +132,20 @@ void AppCard::refreshShadows()
 
 void AppCard::paintEvent(QPaintEvent*)
 {
+    // A card's ground is drawn once a look: a large antialiased fill costs more than the copy.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box
-        = QRectF(rect()).adjusted(kBorderWidth / 2, kBorderWidth / 2, -kBorderWidth / 2, -kBorderWidth / 2);
-    painter.setPen(QPen(strokeColor(), kBorderWidth));
-    painter.setBrush(fillColor());
-    painter.drawRoundedRect(box, m_radius, m_radius);
+    const QColor stroke = strokeColor();
+    const QColor fill = fillColor();
+    const QString key = u"card|"_s + QString::number(m_radius) + u'|' + QString::number(stroke.rgba(), 16) + u'|'
+        + QString::number(fill.rgba(), 16);
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box
+            = QRectF(rect()).adjusted(kBorderWidth / 2, kBorderWidth / 2, -kBorderWidth / 2, -kBorderWidth / 2);
+        p.setPen(QPen(stroke, kBorderWidth));
+        p.setBrush(fill);
+        p.drawRoundedRect(box, m_radius, m_radius);
+    });
 }
 
 } // namespace orvex

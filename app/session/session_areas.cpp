@@ -17,7 +17,7 @@ void registerSessionAreas(
     registerMapsSession(registry, session, hosts.located, prefs);
     registerDebtsSession(registry);
     registerDevicesSession(registry, session);
-    registerDataSession(registry, session, hosts.whatsAppTemplates);
+    registerDataSession(registry, session, hosts.whatsAppTemplates, prefs);
     registerAdminSession(registry, session, std::move(prefs));
 }
 

@@ -1,7 +1,9 @@
 #include "app/account/ui/settings_page.h"
 
+#include "app/base/detach.h"
 #include "app/base/enums.h"
 #include "app/base/texts.h"
+#include "app/data/panel_expiry_reminders.h"
 #include "app/devices/device_alerts.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
@@ -250,34 +252,41 @@ void SettingsPage::showEvent(QShowEvent* event)
     });
 }
 
+PanelExpiryRemindersNotifier* SettingsPage::panelReminders() const
+{
+    PanelExpiryReminders* panels = m_controller ? m_controller->registry().part<PanelExpiryReminders>() : nullptr;
+    if (!panels)
+        return nullptr;
+    switch (m_kind) {
+    case SettingsPageKind::earthlinkNotifications:
+        return &panels->earthlink();
+    case SettingsPageKind::sas4Notifications:
+        return &panels->sas4();
+    default:
+        return nullptr;
+    }
+}
+
 bool SettingsPage::expiryReminders() const
 {
     if (!m_controller)
         return false;
-    switch (m_kind) {
-    case SettingsPageKind::earthlinkNotifications:
-        return m_controller->store().boolValue(QString(storekeys::earthlinkExpiryReminders));
-    case SettingsPageKind::sas4Notifications:
-        return m_controller->store().boolValue(QString(storekeys::sas4ExpiryReminders));
-    default:
-        return m_controller->state().appSettings.notifySubscriberExpiry;
+    if (m_kind == SettingsPageKind::earthlinkNotifications || m_kind == SettingsPageKind::sas4Notifications) {
+        const PanelExpiryRemindersNotifier* panel = panelReminders();
+        return panel && panel->state();
     }
+    return m_controller->state().appSettings.notifySubscriberExpiry;
 }
 
 void SettingsPage::setExpiryReminders(bool value)
 {
     if (!m_controller)
         return;
-    switch (m_kind) {
-    case SettingsPageKind::earthlinkNotifications:
-        m_controller->store().setBool(QString(storekeys::earthlinkExpiryReminders), value);
-        break;
-    case SettingsPageKind::sas4Notifications:
-        m_controller->store().setBool(QString(storekeys::sas4ExpiryReminders), value);
-        break;
-    default:
+    if (m_kind == SettingsPageKind::earthlinkNotifications || m_kind == SettingsPageKind::sas4Notifications) {
+        if (PanelExpiryRemindersNotifier* panel = panelReminders())
+            detach(panel->setEnabled(value, m_controller->state().language));
+    } else {
         m_controller->setOwnExpiryReminders(value);
-        break;
     }
     refresh();
 }

@@ -13,16 +13,11 @@ namespace orvex {
 
 class AppController;
 class AppSwitch;
+class PanelExpiryRemindersNotifier;
 
 // Which face the settings page shows: the notifications of one management system, or the app
 // settings.
 enum class SettingsPageKind { ownNotifications, earthlinkNotifications, sas4Notifications, appSettings };
-
-// Preference keys of the panel systems' expiry reminders.
-namespace storekeys {
-inline constexpr QLatin1StringView earthlinkExpiryReminders("el_notify_expiry_v1");
-inline constexpr QLatin1StringView sas4ExpiryReminders("s4_notify_expiry_v1");
-} // namespace storekeys
 
 // A link row of a settings card: icon box, title, an optional note and a chevron to the reading end.
 class SettingsLinkRow final : public QAbstractButton
@@ -71,6 +66,8 @@ private:
     void refresh();
     void setExpiryReminders(bool value);
     bool expiryReminders() const;
+    // The panel system's switch of this page; none on the own system's and the app settings page.
+    PanelExpiryRemindersNotifier* panelReminders() const;
 
     QPointer<AppController> m_controller;
     SettingsPageKind m_kind;

@@ -14,11 +14,7 @@ namespace orvex {
 
 void registerData(AreaRegistry& registry)
 {
-    registry.provide<ExpiryReminders>(std::make_shared<OwnExpiryReminders>([]() -> LocalNotifier* {
-        if (!ProviderScope::hasCurrent())
-            return nullptr;
-        return &ProviderScope::current().read(localNotifierProvider);
-    }));
+    registry.provide<ExpiryReminders>(std::make_shared<OwnExpiryReminders>(currentLocalNotifier));
     // The own system's menu edits its alerts; the account menu and a tapped "wa:link" show the link.
     registry.addPage(QString(routes::whatsAppMessages), [](ProviderScope& scope) -> QWidget* {
         return new WhatsAppLinkScreen(scope.read(appStateProvider), u"orvex"_s, false);

@@ -88,9 +88,9 @@ void WaButton::setBusy(bool busy)
 
 QSize WaButton::sizeHint() const
 {
-    const QFontMetrics fm(appFont(14, 700));
+    const QFontMetrics fm(appFont(m_look == Look::filled ? 14 : 13, 700));
     const int iconRoom = m_icon ? 26 : 0;
-    return {fm.horizontalAdvance(text()) + iconRoom + 32, m_height};
+    return {fm.horizontalAdvance(text()) + iconRoom + 36, m_height};
 }
 
 void WaButton::paintEvent(QPaintEvent*)
@@ -116,10 +116,10 @@ void WaButton::paintEvent(QPaintEvent*)
         return;
     }
     const QColor ink = filled ? QColor(Qt::white) : m_color;
-    const QFont font = appFont(filled ? 14 : 13, 700);
-    const QFontMetrics fm(font);
+    p.setFont(appFont(filled ? 14 : 13, 700));
+    const QFontMetrics fm = p.fontMetrics();
     const int iconRoom = m_icon ? 24 : 0;
-    const int textWidth = std::min(fm.horizontalAdvance(text()), width() - iconRoom - 16);
+    const int textWidth = std::min(fm.horizontalAdvance(text()) + 2, width() - iconRoom - 12);
     const int total = textWidth + iconRoom;
     const int left = (width() - total) / 2;
     const Qt::LayoutDirection dir = layoutDirection();
@@ -128,7 +128,6 @@ void WaButton::paintEvent(QPaintEvent*)
         paintIcon(p, iconBox, *m_icon, ink, 19);
     }
     p.setPen(ink);
-    p.setFont(font);
     const QRect textBox = QStyle::visualRect(dir, rect(), QRect(left + iconRoom, 0, textWidth, height()));
     p.drawText(textBox, Qt::AlignCenter, fm.elidedText(text(), Qt::ElideRight, textWidth));
 }
@@ -178,6 +177,7 @@ BulkReminderCard::BulkReminderCard(std::function<void()> onPressed, QWidget* par
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new AppCard;
+    card->setPadding(style::kCardPadding);
     outer->addWidget(card);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);

@@ -187,6 +187,7 @@ WhatsAppSettingsScreen::WhatsAppSettingsScreen(AppController& controller, QWidge
     col->addLayout(m_chipsBox);
 
     auto* editorCard = new AppCard;
+    editorCard->setPadding(style::kCardPadding);
     m_fieldLabel = plainTextLabel(QString(), 12.5, 700, appColors().text);
     editorCard->contentLayout()->addWidget(m_fieldLabel);
     auto* box = new QWidget;

@@ -22,6 +22,7 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -125,6 +126,10 @@ TemplateTextEdit::TemplateTextEdit(QWidget* parent) : QPlainTextEdit(parent)
     setFont(appFont(13.5, 500));
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Each paragraph runs in the direction of its own letters.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    document()->setDefaultTextOption(option);
     connect(this, &QPlainTextEdit::textChanged, this, &TemplateTextEdit::fitHeight);
     fitHeight();
 }
@@ -164,13 +169,19 @@ void TemplateTextEdit::focusInEvent(QFocusEvent* event)
 
 void TemplateTextEdit::fitHeight()
 {
-    const int lineHeight = QFontMetrics(font()).lineSpacing();
+    // Arabic lines come from a fallback font that runs taller than the Latin one.
+    QTextLayout probe(u"Ag \u0623\u0628"_s, font());
+    probe.beginLayout();
+    QTextLine probeLine = probe.createLine();
+    probeLine.setLineWidth(1000);
+    const int lineHeight = std::max(QFontMetrics(font()).lineSpacing(), int(std::ceil(probeLine.height())));
+    probe.endLayout();
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
     lines = std::clamp(lines, m_minLines, m_maxLines);
     const int margins = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
-    setFixedHeight(lines * lineHeight + margins + 4);
+    setFixedHeight(lines * lineHeight + margins + 6);
 }
 
 void insertAtCursor(TemplateTextEdit* controller, const QString& token, const std::function<void()>& onChanged)
@@ -359,12 +370,33 @@ QString PreviewBubble::shownText() const
     return m_text.isEmpty() ? m_emptyText : m_text;
 }
 
+QTextOption PreviewBubble::textOption() const
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(m_rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(m_rtl ? Qt::AlignRight : Qt::AlignLeft);
+    return option;
+}
+
 QSizeF PreviewBubble::textBlock(int maxTextWidth) const
 {
-    const QFontMetricsF fm(appFont(13.5, 400));
-    const QRectF bounds = fm.boundingRect(
-        QRectF(0, 0, std::max(40, maxTextWidth), 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownText());
-    return bounds.size();
+    // Laid out as it is painted, fallback fonts included (Arabic lines run taller).
+    const qreal width = std::max(40, maxTextWidth);
+    qreal height = 0;
+    qreal widest = 0;
+    for (const QString& paragraph : shownText().split(u'\n')) {
+        QTextLayout layout(paragraph.isEmpty() ? u" "_s : paragraph, appFont(13.5, 400));
+        layout.setTextOption(textOption());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+    }
+    return {std::ceil(widest) + 1, std::ceil(height)};
 }
 
 QRectF PreviewBubble::bubbleRect(int width) const
@@ -405,12 +437,19 @@ void PreviewBubble::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(box), 10, 10);
     const QRectF textRect = QRectF(box).adjusted(12, 8, -12, -8);
     p.setPen(m_text.isEmpty() ? style::withAlpha(bubbleInk(), 0.5) : bubbleInk());
-    p.setFont(appFont(13.5, 400));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    option.setTextDirection(m_rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(m_rtl ? Qt::AlignRight : Qt::AlignLeft);
-    p.drawText(textRect, shownText(), option);
+    qreal y = textRect.top();
+    for (const QString& paragraph : shownText().split(u'\n')) {
+        QTextLayout layout(paragraph.isEmpty() ? u" "_s : paragraph, appFont(13.5, 400));
+        layout.setTextOption(textOption());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(textRect.width());
+            line.setPosition(QPointF(0, y - textRect.top()));
+            y += line.height();
+        }
+        layout.endLayout();
+        layout.draw(&p, textRect.topLeft());
+    }
     if (m_time.isEmpty())
         return;
     const QFont small = appFont(10.5, 500);
@@ -491,6 +530,7 @@ ReceiptPreviewCard::ReceiptPreviewCard(QWidget* parent) : QWidget(parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new AppCard;
+    card->setPadding(style::kCardPadding);
     outer->addWidget(card);
     auto* title = new QHBoxLayout;
     auto* eye = new IconLabel(Icon::visibility, 18);

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QLabel;
+class QTextOption;
 class QVBoxLayout;
 
 namespace orvex {
@@ -158,6 +159,7 @@ protected:
 private:
     QRectF bubbleRect(int width) const;
     QSizeF textBlock(int maxTextWidth) const;
+    QTextOption textOption() const;
     Side m_side;
     QString m_emptyText;
     QString m_text;

@@ -4,6 +4,7 @@
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_reports.h"
+#include "app/debts/debts_view.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/debts_tours.h"
@@ -391,6 +392,15 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
             return card->park();
         const auto it = m_rowData.constFind(username);
         return it != m_rowData.cend() && card->rebind(*it, index == 0);
+    });
+    // The visible rows stay put while a debtor above them leaves.
+    m_list->setAnchorCapture([](const QList<AnchoredRowList::RowPlace>& rows, qreal scroll, int removed) {
+        QList<LaidOutRow> laid;
+        laid.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            laid.append(LaidOutRow{int(i), rows.at(i).offset, rows.at(i).height});
+        const ScrollAnchorCapture capture = captureScrollAnchor(laid, scroll, removed);
+        return AnchoredRowList::Anchor{capture.aboveAnchor, capture.anchorIndex, capture.anchorOffset};
     });
     // An open card, or one whose operation runs, stays built when it scrolls far away.
     m_list->setRowKeeper([](QWidget* row) {

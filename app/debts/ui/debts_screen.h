@@ -2,8 +2,8 @@
 
 #include "app/base/enums.h"
 #include "app/debts/debts_view.h"
-#include "app/debts/ui/anchored_row_list.h"
 #include "app/debts/ui/debt_card.h"
+#include "app/kit/anchored_row_list.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -7,6 +7,7 @@
 #include "app/devices/ui/device_picture.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/cached_paint.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_openers.h"
@@ -98,24 +99,30 @@ QSize DeviceChip::minimumSizeHint() const
 
 void DeviceChip::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(style::withAlpha(m_color, 0.3), 0.8));
-    p.setBrush(style::withAlpha(m_color, 0.12));
-    p.drawRoundedRect(box, 8, 8);
-    const qreal px = m_size == Size::mini ? 10 : 11.5;
-    // Left to right whatever the layout: rates, ports and names read that way.
-    qreal x = 7;
-    if (m_glyph) {
-        paintIcon(p, QRectF(x, (height() - px - 2) / 2.0, px + 2, px + 2), m_icon, m_color, px + 1);
-        x += px + 5;
-    }
-    p.setFont(appFont(px, 800));
-    p.setPen(m_color);
-    const QFontMetricsF fm(p.font());
-    const QRectF textBox(x, 0, width() - x - 6, height());
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(m_text, Qt::ElideRight, textBox.width() + 0.5));
+    // The same chip on many cards (a rate, a read method) is drawn once.
+    QPainter painter(this);
+    const QString key = u"chip|"_s + QString::number(m_color.rgba(), 16) + u'|' + QString::number(int(m_size)) + u'|'
+        + (m_glyph ? QString::number(int(m_icon)) : QString()) + u'|' + m_text;
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(style::withAlpha(m_color, 0.3), 0.8));
+        p.setBrush(style::withAlpha(m_color, 0.12));
+        p.drawRoundedRect(box, 8, 8);
+        const qreal px = m_size == Size::mini ? 10 : 11.5;
+        // Left to right whatever the layout: rates, ports and names read that way.
+        qreal x = 7;
+        if (m_glyph) {
+            paintIcon(p, QRectF(x, (height() - px - 2) / 2.0, px + 2, px + 2), m_icon, m_color, px + 1);
+            x += px + 5;
+        }
+        p.setFont(appFont(px, 800));
+        p.setPen(m_color);
+        const QFontMetricsF fm(p.font());
+        const QRectF textBox(x, 0, width() - x - 6, height());
+        p.drawText(
+            textBox, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(m_text, Qt::ElideRight, textBox.width() + 0.5));
+    });
 }
 
 void DeviceChip::mouseReleaseEvent(QMouseEvent* event)
@@ -169,25 +176,29 @@ void DeviceAvatar::resizeEvent(QResizeEvent*)
 
 void DeviceAvatar::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
     const QColor color = deviceTypeColor(m_type);
     const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-    p.setPen(QPen(style::withAlpha(color, 0.25), 1));
-    p.setBrush(style::withAlpha(color, 0.09));
-    p.drawRoundedRect(box, 20, 20);
-    if (m_picture) {
-        const QRectF inner = box.adjusted(8, 8, -8, -8);
-        const QPixmap picture
-            = devicePicturePixmap(*m_picture, m_pictureIsSvg, inner.size().toSize(), devicePixelRatioF());
+    const QRectF inner = box.adjusted(8, 8, -8, -8);
+    const QPixmap picture = m_picture
+        ? devicePicturePixmap(*m_picture, m_pictureIsSvg, inner.size().toSize(), devicePixelRatioF())
+        : QPixmap();
+    // The ground with its picture is drawn once a look: the status dot over it repaints often.
+    const QString key = u"avatar|"_s + QString::number(color.rgba(), 16) + u'|'
+        + (picture.isNull() ? u"glyph:"_s + m_type : QString::number(picture.cacheKey()));
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(style::withAlpha(color, 0.25), 1));
+        p.setBrush(style::withAlpha(color, 0.09));
+        p.drawRoundedRect(box, 20, 20);
         if (!picture.isNull()) {
             const QSizeF shown = picture.deviceIndependentSize();
             p.drawPixmap(
                 QPointF(inner.center().x() - shown.width() / 2, inner.center().y() - shown.height() / 2), picture);
             return;
         }
-    }
-    paintIcon(p, box, brandGlyphFor(m_type), color, box.height() * 0.5);
+        paintIcon(p, box, brandGlyphFor(m_type), color, box.height() * 0.5);
+    });
 }
 
 // --- status line
@@ -223,12 +234,17 @@ void DeviceStatusLine::setStatus(
             loss = appText(language, "dm_loss").replace(u"%s"_s, QString::number(status->loss));
     }
     const bool wasShown = !m_main.isEmpty() || !m_loss.isEmpty();
+    // A reading that says the same repaints nothing.
+    const bool same = main == m_main && loss == m_loss && m_color == m_shownColor && m_icon == m_shownIcon;
     m_main = main;
     m_loss = loss;
+    m_shownColor = m_color;
+    m_shownIcon = m_icon;
     const bool shown = !m_main.isEmpty() || !m_loss.isEmpty();
     if (shown != wasShown || isHidden() == shown)
         setVisible(shown);
-    update();
+    if (!same)
+        update();
 }
 
 QSize DeviceStatusLine::sizeHint() const
@@ -238,7 +254,18 @@ QSize DeviceStatusLine::sizeHint() const
 
 void DeviceStatusLine::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
+    QPainter painter(this);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // Many cards say the same ("online for a day"): each saying is laid out and drawn once.
+    const QString key = u"statusLine|"_s + m_main + u'|' + m_loss + u'|' + QString::number(m_color.rgba(), 16) + u'|'
+        + QString::number(int(m_icon)) + u'|' + QString::number(appColors().amber.rgba(), 16)
+        + (rtl ? u"|r"_s : u"|l"_s) + (m_centred ? u"c"_s : u""_s);
+    paintCached(
+        painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [this, rtl](QPainter& p) { paintLine(p, rtl); });
+}
+
+void DeviceStatusLine::paintLine(QPainter& p, bool rtl) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QFont font = appFont(10.5, 700);
     const QFontMetricsF fm(font);
@@ -247,7 +274,6 @@ void DeviceStatusLine::paintEvent(QPaintEvent*)
     const qreal gap = mainW > 0 && lossW > 0 ? 6 : 0;
     const qreal total = std::min<qreal>(width(), mainW + gap + lossW);
     qreal x = m_centred ? (width() - total) / 2 : 0;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     p.setFont(font);
     const auto part = [&](Icon icon, const QString& text, const QColor& color, qreal w) {
         const qreal fitted = std::min<qreal>(w, width() - x);
@@ -336,13 +362,17 @@ CardIconButton::CardIconButton(
 
 void CardIconButton::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(style::withAlpha(m_color, 0.25), 0.9));
-    p.setBrush(style::withAlpha(m_color, 0.10));
-    p.drawRoundedRect(box, 7, 7);
-    paintIcon(p, box, m_icon, m_color, m_glyph);
+    QPainter painter(this);
+    const QString key = u"cardButton|"_s + QString::number(m_color.rgba(), 16) + u'|' + QString::number(int(m_icon))
+        + u'|' + QString::number(m_glyph);
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(style::withAlpha(m_color, 0.25), 0.9));
+        p.setBrush(style::withAlpha(m_color, 0.10));
+        p.drawRoundedRect(box, 7, 7);
+        paintIcon(p, box, m_icon, m_color, m_glyph);
+    });
 }
 
 void CardIconButton::mouseReleaseEvent(QMouseEvent* event)

@@ -98,11 +98,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintLine(QPainter& p, bool rtl) const;
+
     bool m_centred;
     QString m_main;
     QString m_loss;
     QColor m_color;
     Icon m_icon = Icon::hourglassEmpty;
+    QColor m_shownColor; // what the line shows, to repaint only a change
+    Icon m_shownIcon = Icon::hourglassEmpty;
 };
 
 // The live TX/RX panel of an open card: a spinner while the first details load, else the two

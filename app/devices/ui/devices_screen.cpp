@@ -15,9 +15,11 @@
 #include "app/devices/ui/devices_header.h"
 #include "app/devices/ui/devices_tours.h"
 #include "app/devices/ui/switch_ports_sheet.h"
+#include "app/kit/anchored_row_list.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/cached_paint.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/error_retry_view.h"
 #include "app/kit/guide_tour.h"
@@ -43,6 +45,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -113,8 +117,20 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // A poll that changes no count repaints the tabs from their picture.
         const AppColors& c = appColors();
-        QPainter p(this);
+        QPainter painter(this);
+        const QString key = u"categoryTab|"_s + text() + u'|' + QString::number(m_counts.count) + u'|'
+            + QString::number(m_counts.online) + u'|' + QString::number(m_counts.offline) + u'|'
+            + QString::number(int(m_selected)) + u'|' + QString::number(c.accent.rgba(), 16) + u'|'
+            + QString::number(c.text.rgba(), 16) + u'|' + QString::number(int(c.light));
+        paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& p) { paintTab(p); });
+    }
+
+private:
+    void paintTab(QPainter& p) const
+    {
+        const AppColors& c = appColors();
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
         if (m_selected) {
@@ -142,7 +158,6 @@ protected:
         dot(box.center().x() + 18, m_counts.offline, c.error);
     }
 
-private:
     CategoryCounts m_counts;
     bool m_selected;
 };
@@ -392,43 +407,33 @@ void DevicesScreen::rebuild()
         m_body->hide();
         m_body->deleteLater();
     }
-    m_cards.clear();
+    m_lists.clear();
     m_body = buildBody();
     m_column->addWidget(m_body, 1);
     refreshReadings();
 }
 
+// Only the built cards show the new readings; the others read them when they come into view.
 void DevicesScreen::refreshReadings()
 {
-    const DevicesScreenState& s = *m_state;
+    // The time and language are read once: a local time costs a look at the time zone.
     const QString lang = language();
-    const qint64 now = s.nowSecs();
-    const auto statusOf = [&s](const QString& id) { return s.statusOf(id); };
-    // A card that shows or hides a line makes Qt lay out the list holding it at once: the lists
-    // hold their layouts until every card has its reading, then lay out once.
-    QList<QLayout*> held;
-    for (const QPointer<QWidget>& w : std::as_const(m_cards)) {
-        QWidget* list = w ? w->parentWidget() : nullptr;
-        if (list && list->layout() && list->layout()->isEnabled()) {
-            list->layout()->setEnabled(false);
-            held.append(list->layout());
-        }
-    }
-    const auto release = qScopeGuard([&held] {
-        for (QLayout* layout : std::as_const(held)) {
-            layout->setEnabled(true);
-            layout->invalidate();
-            layout->activate();
-        }
-    });
-    for (const QPointer<QWidget>& w : std::as_const(m_cards)) {
-        if (auto* card = qobject_cast<DeviceCard*>(w.data())) {
-            const QString& id = card->device().id;
-            card->setReading(
-                s.statusOf(id), s.expandedIds().contains(id), s.expandLoadingIds().contains(id), lang, now);
-        } else if (auto* link = qobject_cast<LinkPairCard*>(w.data())) {
-            link->setReadings(statusOf, s.expandedIds(), s.expandLoadingIds(), lang, now);
-        }
+    const qint64 now = m_state->nowSecs();
+    for (const QPointer<AnchoredRowList>& list : std::as_const(m_lists))
+        if (list)
+            for (QWidget* row : list->builtRows())
+                applyReading(row, lang, now);
+}
+
+void DevicesScreen::applyReading(QWidget* row, const QString& lang, qint64 now) const
+{
+    const DevicesScreenState& s = *m_state;
+    if (auto* card = qobject_cast<DeviceCard*>(row)) {
+        const QString& id = card->device().id;
+        card->setReading(s.statusOf(id), s.expandedIds().contains(id), s.expandLoadingIds().contains(id), lang, now);
+    } else if (auto* link = qobject_cast<LinkPairCard*>(row)) {
+        link->setReadings(
+            [&s](const QString& id) { return s.statusOf(id); }, s.expandedIds(), s.expandLoadingIds(), lang, now);
     }
 }
 
@@ -591,7 +596,7 @@ QWidget* DevicesScreen::buildCategoryTabs()
     return box;
 }
 
-QScrollArea* DevicesScreen::buildPage(int index)
+QWidget* DevicesScreen::buildPage(int index)
 {
     const DevicesScreenState& s = *m_state;
     const AppColors& c = appColors();
@@ -623,11 +628,20 @@ QScrollArea* DevicesScreen::buildPage(int index)
             self->m_editing->deleteDevice(d);
     };
 
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 2, 0, 122);
+    const auto asPage = [this, index](QAbstractScrollArea* scroll) {
+        scroll->setObjectName(u"devicesPage:"_s + QString::number(index));
+        installPullToRefresh(scroll, [state = QPointer<DevicesScreenState>(m_state)] {
+            if (state)
+                detach(state->refresh());
+        });
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_state->noteScroll(); });
+        return scroll;
+    };
     const bool filtering = isFilteringActive(filter);
-    const auto emptyView = [&](Icon icon, const char* message, const char* button) {
+    const auto emptyPage = [&](Icon icon, const char* message, const char* button) -> QWidget* {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 2, 0, 122);
         if (filtering) {
             auto* none = new QWidget;
             none->setObjectName(u"noMatch"_s);
@@ -647,59 +661,85 @@ QScrollArea* DevicesScreen::buildPage(int index)
             }));
         }
         column->addStretch(1);
+        return asPage(scrollingColumn(content));
     };
+
+    // What each row of the page shows, by its key; cards are built from it as they come near the view.
+    struct PageRow
+    {
+        MonitoredDevice device;
+        std::optional<DeviceLink> link;
+        qsizetype group = 0; // the long-down group's header: the devices in it
+        bool guide = false; // the first broadcast card carries the guide's anchors
+    };
+    auto rows = std::make_shared<QHash<QString, PageRow>>();
+    QStringList keys;
     if (index == 1) {
-        column->setSpacing(12);
         if (pages.links.isEmpty())
-            emptyView(Icon::link, "no_links_in_category", "add_link_pair");
+            return emptyPage(Icon::link, "no_links_in_category", "add_link_pair");
         for (const DeviceLink& link : pages.links) {
-            auto* card = new LinkPairCard(link, actions);
-            m_cards.append(card);
-            column->addWidget(card);
+            const QString key = u"l:"_s + link.master.id + u'-' + (link.slave ? link.slave->id : QString());
+            rows->insert(key, PageRow{{}, link});
+            keys.append(key);
         }
     } else {
-        column->setSpacing(10);
         const QList<MonitoredDevice>& devices = index == 0 ? pages.broadcast : pages.switches;
         if (devices.isEmpty())
-            emptyView(index == 0 ? Icon::cellTower : Icon::deviceHub,
+            return emptyPage(index == 0 ? Icon::cellTower : Icon::deviceHub,
                 index == 0 ? "no_devices_in_category" : "no_net_switches",
                 index == 0 ? "add_device" : "add_net_switch");
         const LongDownSplit split = filtering ? LongDownSplit{devices, {}} : splitLongDown(devices, s.statuses(), now);
-        for (const MonitoredDevice& d : split.normal) {
-            auto* card = new DeviceCard(d, index == 0, actions);
-            if (index == 0 && d.id == split.normal.first().id)
-                card->markForGuide();
-            m_cards.append(card);
-            column->addWidget(card);
-        }
+        const auto addDevice = [&](const MonitoredDevice& d, bool guide) {
+            const QString key = u"d:"_s + d.id;
+            rows->insert(key, PageRow{d, std::nullopt, 0, guide});
+            keys.append(key);
+        };
+        for (const MonitoredDevice& d : split.normal)
+            addDevice(d, index == 0 && d.id == split.normal.first().id);
         if (!split.longDown.isEmpty()) {
-            auto* group
-                = new ToggleChip(appText(lang, "dm_long_down").replace(u"%s"_s, QString::number(split.longDown.size()))
-                        + (s.longDownExpanded() ? u"  ▲"_s : u"  ▼"_s),
-                    c.error, s.longDownExpanded(), list, 2000);
-            group->setObjectName(u"long-down"_s);
-            group->setMinimumHeight(40);
-            group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            connect(group, &QAbstractButton::clicked, this, [this] { m_state->toggleLongDown(); });
-            column->addWidget(group);
-            if (s.longDownExpanded()) {
-                for (const MonitoredDevice& d : split.longDown) {
-                    auto* card = new DeviceCard(d, index == 0, actions);
-                    m_cards.append(card);
-                    column->addWidget(card);
-                }
-            }
+            rows->insert(u"long-down"_s, PageRow{{}, std::nullopt, split.longDown.size()});
+            keys.append(u"long-down"_s);
+            if (s.longDownExpanded())
+                for (const MonitoredDevice& d : split.longDown)
+                    addDevice(d, false);
         }
     }
-    column->addStretch(1);
-    QScrollArea* scroll = scrollingColumn(list);
-    scroll->setObjectName(u"devicesPage:"_s + QString::number(index));
-    installPullToRefresh(scroll, [state = QPointer<DevicesScreenState>(m_state)] {
-        if (state)
-            detach(state->refresh());
+
+    // Parented at once: the cards built now take the screen's direction.
+    auto* list = new AnchoredRowList(m_pages);
+    list->setSpacing(0, 2, index == 1 ? 12 : 10, 122);
+    const bool showClients = index == 0;
+    list->setRowFactory([this, list, rows, actions, showClients](const QString& key, int) -> QWidget* {
+        const auto it = rows->constFind(key);
+        if (it == rows->cend())
+            return nullptr;
+        QWidget* canvas = list->widget();
+        if (it->link) {
+            auto* card = new LinkPairCard(*it->link, actions, canvas);
+            applyReading(card, language(), m_state->nowSecs());
+            return card;
+        }
+        if (it->group > 0) {
+            const AppColors& c = appColors();
+            const bool open = m_state->longDownExpanded();
+            auto* group
+                = new ToggleChip(appText(language(), "dm_long_down").replace(u"%s"_s, QString::number(it->group))
+                        + (open ? u"  ▲"_s : u"  ▼"_s),
+                    c.error, open, canvas, 2000);
+            group->setObjectName(u"long-down"_s);
+            group->setFixedHeight(40);
+            connect(group, &QAbstractButton::clicked, this, [this] { m_state->toggleLongDown(); });
+            return group;
+        }
+        auto* card = new DeviceCard(it->device, showClients, actions, canvas);
+        if (it->guide)
+            card->markForGuide();
+        applyReading(card, language(), m_state->nowSecs());
+        return card;
     });
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_state->noteScroll(); });
-    return scroll;
+    list->resetRows(keys);
+    m_lists.append(list);
+    return asPage(list);
 }
 
 } // namespace orvex

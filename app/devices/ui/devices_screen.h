@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace orvex {
 
+class AnchoredRowList;
 class AnimationActivity;
 class BackendClient;
 class AppController;
@@ -40,11 +41,13 @@ public:
 private:
     void rebuild();
     void refreshReadings();
+    // Shows the current reading on a device or link card of the lists.
+    void applyReading(QWidget* row, const QString& language, qint64 nowSecs) const;
     QWidget* buildBody();
     QWidget* buildTowerStrip();
     QWidget* buildSearchBar();
     QWidget* buildCategoryTabs();
-    QScrollArea* buildPage(int index);
+    QWidget* buildPage(int index);
     void openMenu(const MonitoredDevice& device);
     void openClientsOrPorts(const MonitoredDevice& device);
     using ClientSource = std::function<std::shared_ptr<BackendClient>()>;
@@ -65,7 +68,8 @@ private:
     int m_category = 0;
     QString m_shapeKey;
     QString m_countsKey;
-    QList<QPointer<QWidget>> m_cards;
+    // The pages' lists: only the cards near the view are built.
+    QList<QPointer<AnchoredRowList>> m_lists;
 };
 
 } // namespace orvex

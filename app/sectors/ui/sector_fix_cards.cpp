@@ -734,8 +734,9 @@ QWidget* clientRow(const SectorClientItem& item, bool ubnt, qint64 airosMajor, c
     column->addLayout(figures);
     column->addWidget(hairlineRule());
     auto* second = bareRow(8);
-    second->addWidget(valueCell(pick(language, u"مدة الاتصال"_s, u"Uptime"_s),
-                          item.uptimeText.isEmpty() ? u"—"_s : item.uptimeText, c.text, 12.5, language),
+    second->addWidget(
+        valueCell(pick(language, u"مدة الاتصال"_s, u"Uptime"_s), item.uptimeText.isEmpty() ? u"—"_s : item.uptimeText,
+            c.text, 12.5, language, {}, {}, item.uptimeText.isEmpty()),
         3);
     second->addWidget(
         valueCell(pick(language, u"المسافة"_s, u"Distance"_s), sv::distanceText(s.distance), c.text, 12.5, language),
@@ -844,8 +845,9 @@ QWidget* changeLogRow(
         box->setLayoutDirection(Qt::LeftToRight);
         QVBoxLayout* lines = cardColumn(box, 8, 2);
         for (const QString& v : values) {
-            QLabel* line = plainTextLabel(v, 12, 500, c.secondaryText);
+            QLabel* line = wrappedTextLabel(v, 12, 500, c.secondaryText);
             line->setFont(QFont(u"monospace"_s, 11));
+            line->setLayoutDirection(Qt::LeftToRight);
             line->setObjectName(u"sf-change-value"_s);
             lines->addWidget(line);
         }
@@ -1038,13 +1040,10 @@ QWidget* currentFrequencyCard(const SectorScan& scan, std::function<void(qint64)
             const bool failed = sv::frequencyFailed(scan, f);
             anyFailed = anyFailed || failed;
             const QColor tone = failed ? sectorstyle::red() : sectorstyle::blue();
-            auto* chip
-                = new Button(Button::Kind::text, u"%1 MHz"_s.arg(f), tone, failed ? Icon::undo : Icon::swapHoriz);
+            auto* chip = new Button(failed ? Button::Kind::outlined : Button::Kind::text, u"%1 MHz"_s.arg(f), tone,
+                failed ? Icon::undo : Icon::swapHoriz);
             chip->setObjectName(u"sf-free-%1"_s.arg(f));
             chip->setLayoutDirection(Qt::LeftToRight);
-            if (failed)
-                chip->setStyleSheet(u"border:1px solid %1;border-radius:10px;"_s.arg(
-                    style::withAlpha(tone, 0.45).name(QColor::HexArgb)));
             connectTap(chip, chip, [move, f] { move(f); });
             flow->addWidget(chip);
         }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -108,7 +109,7 @@ QLabel* text(const QString& text, qreal size, int weight, const QColor& colour, 
 
 QLabel* figure(const QString& text, qreal size, int weight, const QColor& colour, const QString& language)
 {
-    QLabel* label = plainTextLabel(text, size, weight, colour);
+    QLabel* label = wrappedTextLabel(text, size, weight, colour);
     readLeftToRight(label, directionOf(language));
     return label;
 }
@@ -239,9 +240,9 @@ namespace {
 class FittedValue final : public QWidget
 {
 public:
-    FittedValue(const QString& value, const QColor& colour, qreal size) : m_value(value), m_colour(colour), m_size(size)
+    FittedValue(const QString& value, const QColor& colour, qreal size, bool leftToRight)
+        : m_value(value), m_colour(colour), m_size(size), m_leftToRight(leftToRight)
     {
-        setLayoutDirection(Qt::LeftToRight);
         setFixedHeight(int(size * 1.5));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setAccessibleName(value);
@@ -258,20 +259,25 @@ protected:
             font.setPixelSize(std::max(7, int(m_size * width() / advance)));
         p.setFont(font);
         p.setPen(m_colour);
-        const Qt::LayoutDirection screen = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
-        p.drawText(rect(), Qt::AlignVCenter | startAlignment(screen), m_value);
+        const Qt::LayoutDirection screen = layoutDirection();
+        // A painter lays text out in the program's direction: the figure is turned left to right itself.
+        QTextOption option(Qt::AlignVCenter | startAlignment(screen));
+        option.setTextDirection(m_leftToRight ? Qt::LeftToRight : screen);
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(QRectF(rect()), m_value, option);
     }
 
 private:
     QString m_value;
     QColor m_colour;
     qreal m_size;
+    bool m_leftToRight;
 };
 
 } // namespace
 
 QWidget* valueCell(const QString& label, const QString& value, const QColor& valueColour, qreal valueSize,
-    const QString& language, const QString& sub, const QColor& subColour)
+    const QString& language, const QString& sub, const QColor& subColour, bool leftToRight)
 {
     auto* cell = new QWidget;
     cell->setObjectName(u"sf-cell"_s);
@@ -281,7 +287,7 @@ QWidget* valueCell(const QString& label, const QString& value, const QColor& val
     QLabel* caption = text(label, 11, 600, sectorstyle::hint(), language);
     caption->setMaximumHeight(32);
     column->addWidget(caption);
-    auto* shown = new FittedValue(value, valueColour, valueSize);
+    auto* shown = new FittedValue(value, valueColour, valueSize, leftToRight);
     shown->setObjectName(u"sf-cell-value"_s);
     column->addWidget(shown);
     if (!sub.isEmpty()) {

@@ -102,7 +102,7 @@ QLabel* sectionTitle(const QString& text, const QString& language);
 
 // Label over a bold value that shrinks to fit; an optional sub line under it.
 QWidget* valueCell(const QString& label, const QString& value, const QColor& valueColour, qreal valueSize,
-    const QString& language, const QString& sub = {}, const QColor& subColour = {});
+    const QString& language, const QString& sub = {}, const QColor& subColour = {}, bool leftToRight = true);
 
 // The measured values behind an issue: five at first and "Show all (n)" when there are more than six.
 class DetailItemList final : public QWidget

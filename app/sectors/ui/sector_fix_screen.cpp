@@ -9,6 +9,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/direction.h"
 #include "app/kit/page_frames.h"
+#include "app/kit/reduced_motion.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
@@ -344,13 +345,22 @@ bool SectorFixScreen::tabBarPinned() const
 QWidget* SectorFixScreen::buildTabBar()
 {
     const QString lang = language();
-    auto* bar = new QWidget;
+    // The tabs scroll sideways when the four do not fit.
+    auto* bar = new QScrollArea;
     bar->setObjectName(u"sf-tabs"_s);
-    bar->setAutoFillBackground(true);
+    bar->setFrameShape(QFrame::NoFrame);
+    bar->setWidgetResizable(true);
+    bar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bar->setFixedHeight(46);
     QPalette pal = bar->palette();
     pal.setColor(QPalette::Window, appColors().pageBackground);
     bar->setPalette(pal);
-    auto* row = new QHBoxLayout(bar);
+    bar->setAutoFillBackground(true);
+    auto* strip = new QWidget;
+    strip->setPalette(pal);
+    strip->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 5, 0, 5);
     row->setSpacing(4);
     const QStringList labels = sv::tabLabels(*m_state->diagnosis(), lang);
@@ -364,7 +374,7 @@ QWidget* SectorFixScreen::buildTabBar()
         row->addWidget(tab);
     }
     row->addStretch(1);
-    bar->setFixedHeight(46);
+    bar->setWidget(strip);
     return bar;
 }
 
@@ -395,39 +405,43 @@ void SectorFixScreen::refreshJobSlot()
     const std::optional<SectorFixJob>& job = m_state->followedJob();
     auto* slotColumn = static_cast<QVBoxLayout*>(m_jobSlot->layout());
     const bool hadPanel = slotColumn->count() > 0;
-    auto* grow = m_jobSlot->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
-    if (grow) {
-        grow->stop();
-        delete grow;
+    if (auto* running = m_jobSlot->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly)) {
+        running->stop();
+        delete running;
     }
-    if (job && m_state->diagnosis()) {
-        clearLayout(slotColumn);
-        QWidget* panel
-            = sui::jobPanel(*job, m_state->diagnosis()->isUbnt(), appClock().now().toSecsSinceEpoch(), language());
-        slotColumn->addWidget(panel);
-        const int target = panel->sizeHint().height();
-        if (hadPanel) {
-            m_jobSlot->setMaximumHeight(QWIDGETSIZE_MAX);
-        } else {
-            auto* animation = new QVariantAnimation(m_jobSlot);
-            animation->setDuration(200);
-            animation->setStartValue(0);
-            animation->setEndValue(target);
-            connect(animation, &QVariantAnimation::valueChanged, m_jobSlot,
-                [this](const QVariant& v) { m_jobSlot->setMaximumHeight(v.toInt()); });
-            connect(animation, &QVariantAnimation::finished, m_jobSlot,
-                [this] { m_jobSlot->setMaximumHeight(QWIDGETSIZE_MAX); });
-            animation->start();
+    const bool animate = !reducedMotion() && animationsEnabledFor(this) && isVisible();
+    // The slot's height moves between nothing and the panel's own over 200 ms.
+    const auto resize = [this, animate](bool grow, std::function<void()> done) {
+        if (!animate) {
+            m_jobSlot->setMaximumHeight(grow ? QWIDGETSIZE_MAX : 0);
+            done();
+            return;
         }
-    } else if (hadPanel) {
+        const int from = grow ? 0 : m_jobSlot->height();
         auto* animation = new QVariantAnimation(m_jobSlot);
         animation->setDuration(200);
-        animation->setStartValue(m_jobSlot->height());
-        animation->setEndValue(0);
-        connect(animation, &QVariantAnimation::valueChanged, m_jobSlot,
-            [this](const QVariant& v) { m_jobSlot->setMaximumHeight(v.toInt()); });
-        connect(animation, &QVariantAnimation::finished, m_jobSlot, [this] { clearLayout(m_jobSlot->layout()); });
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        connect(animation, &QVariantAnimation::valueChanged, m_jobSlot, [this, grow, from](const QVariant& v) {
+            const int full = grow ? m_jobSlot->layout()->sizeHint().height() : from;
+            m_jobSlot->setMaximumHeight(int(full * (grow ? v.toDouble() : 1 - v.toDouble())));
+        });
+        connect(animation, &QVariantAnimation::finished, m_jobSlot, [this, grow, done] {
+            m_jobSlot->setMaximumHeight(grow ? QWIDGETSIZE_MAX : 0);
+            done();
+        });
         animation->start();
+    };
+    if (job && m_state->diagnosis()) {
+        clearLayout(slotColumn);
+        slotColumn->addWidget(
+            sui::jobPanel(*job, m_state->diagnosis()->isUbnt(), appClock().now().toSecsSinceEpoch(), language()));
+        if (hadPanel)
+            m_jobSlot->setMaximumHeight(QWIDGETSIZE_MAX);
+        else
+            resize(true, [] {});
+    } else if (hadPanel) {
+        resize(false, [this] { clearLayout(m_jobSlot->layout()); });
     }
 }
 

@@ -211,7 +211,8 @@ void ApplyChangeSheet::build()
         QLabel* old = plainTextLabel(r.old.value_or(u"—"_s), 13, 800, sectorstyle::red());
         old->setObjectName(u"sf-apply-old"_s);
         h->addWidget(old);
-        auto* arrow = new IconLabel(lang == u"ar" ? Icon::arrowBack : Icon::arrowForward, 14);
+        // The values read left to right, so the arrow points from the old one to the new one.
+        auto* arrow = new IconLabel(Icon::arrowForward, 14);
         arrow->setColor(c.secondaryText);
         h->addWidget(arrow);
         QLabel* value = plainTextLabel(r.value, 13, 900, sectorstyle::green());
@@ -260,6 +261,7 @@ void ApplyChangeSheet::build()
     connect(cancel, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
     buttons->addWidget(cancel);
     m_column->addLayout(buttons);
+    m_column->addStretch(1);
 }
 
 SiteSurveySheet::SiteSurveySheet(bool airview, const QString& language, QWidget* parent)
@@ -328,6 +330,7 @@ void SiteSurveySheet::build()
                 {u"background"_s, s.background}, {u"radio"_s, s.radio}});
     });
     m_column->addWidget(start);
+    m_column->addStretch(1);
 }
 
 FrequencyScanSheet::FrequencyScanSheet(bool backgroundAllowed, const QString& language, QWidget* parent)
@@ -440,6 +443,7 @@ void FrequencyScanSheet::build()
                 {u"background"_s, s.background}, {u"radio"_s, s.radio}});
     });
     m_column->addWidget(start);
+    m_column->addStretch(1);
 }
 
 QCoro::Task<std::optional<ApplyChangeResult>> showApplyChangeSheet(

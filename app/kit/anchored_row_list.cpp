@@ -1,6 +1,4 @@
-#include "app/debts/ui/anchored_row_list.h"
-
-#include "app/debts/debts_view.h"
+#include "app/kit/anchored_row_list.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -108,23 +106,32 @@ void AnchoredRowList::appendRow(const QString& key, bool animateIn)
     requestLayout();
 }
 
+void AnchoredRowList::setSpacing(int sidePadding, int topPadding, int rowGap, int bottomSpace)
+{
+    m_sidePadding = sidePadding;
+    m_topPadding = topPadding;
+    m_rowGap = rowGap;
+    m_bottomSpace = bottomSpace;
+    requestLayout();
+}
+
 bool AnchoredRowList::removeRow(int index)
 {
     rebuildOffsets();
-    QList<LaidOutRow> laid;
+    QList<RowPlace> laid;
     QList<int> shownRows; // shown index -> index into m_rows
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const Row& r = *m_rows.at(i);
         if (r.leaving)
             continue;
-        laid.append(LaidOutRow{int(shownRows.size()), qreal(m_offsets[i]), qreal(rowHeight(r))});
+        laid.append(RowPlace{qreal(m_offsets[i]), qreal(rowHeight(r))});
         shownRows.append(int(i));
     }
     if (index < 0 || index >= shownRows.size())
         return false;
     ++m_pending;
     const int scroll = verticalScrollBar()->value();
-    const ScrollAnchorCapture capture = captureScrollAnchor(laid, scroll, index);
+    const Anchor capture = m_anchorCapture ? m_anchorCapture(laid, scroll, index) : Anchor{};
     if (capture.anchorIndex) {
         m_anchorKey = m_rows.at(shownRows.at(*capture.anchorIndex))->key;
         m_anchorViewportOffset = capture.anchorOffset - scroll;
@@ -233,11 +240,11 @@ QList<QWidget*> AnchoredRowList::builtRows() const
 void AnchoredRowList::rebuildOffsets()
 {
     m_offsets.resize(m_rows.size() + 1);
-    qreal y = kTopPadding;
+    qreal y = m_topPadding;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const Row& r = *m_rows.at(i);
         m_offsets[i] = int(std::round(y));
-        y += std::round(rowHeight(r) * r.factor) + kRowGap * r.factor;
+        y += std::round(rowHeight(r) * r.factor) + m_rowGap * r.factor;
     }
     m_offsets[m_rows.size()] = int(std::ceil(y));
 }
@@ -274,10 +281,21 @@ void AnchoredRowList::build(int index, int width)
     w->hide();
     w->setParent(m_canvas);
     // Measured at the width it is shown at: the first measure is the one that counts.
-    w->setGeometry(kSidePadding, m_offsets[index], width, rowHeight(r));
+    w->setGeometry(m_sidePadding, m_offsets[index], width, rowHeight(r));
     r.widget = w;
     m_built.insert(r.key, w);
     applyFade(r);
+}
+
+int AnchoredRowList::measuredHeight(QWidget* w, int width)
+{
+    const int forWidth = w->heightForWidth(width);
+    if (forWidth >= 0)
+        return forWidth;
+    // Without a height for its width a row takes the least height its layout allows, as it would
+    // in a scrolled column of rows taller than the view.
+    const QSize least = w->minimumSizeHint();
+    return std::max({0, least.isValid() ? least.height() : w->sizeHint().height(), w->minimumHeight()});
 }
 
 void AnchoredRowList::drop(Row& r)
@@ -339,7 +357,7 @@ void AnchoredRowList::layoutNow()
     m_layoutQueued = false;
     QScrollBar* bar = verticalScrollBar();
     const int viewHeight = viewport()->height();
-    const int width = std::max(1, viewport()->width() - 2 * kSidePadding);
+    const int width = std::max(1, viewport()->width() - 2 * m_sidePadding);
     if (width != m_width) {
         m_width = width;
         for (const RowPtr& r : std::as_const(m_rows))
@@ -347,7 +365,7 @@ void AnchoredRowList::layoutNow()
         m_estimateMeasured = false;
     }
     const auto setScroll = [&](int value) {
-        bar->setRange(0, std::max(0, m_offsets.last() + kBottomSpace - viewHeight));
+        bar->setRange(0, std::max(0, m_offsets.last() + m_bottomSpace - viewHeight));
         bar->setValue(value);
     };
     // Where the view should stand: the anchor row where it was recorded, else the first row in
@@ -380,7 +398,7 @@ void AnchoredRowList::layoutNow()
                     --budget;
                 build(i, width);
             }
-            const int h = std::max(0, r.widget->heightForWidth(width));
+            const int h = measuredHeight(r.widget, width);
             if (h != r.height) {
                 r.height = h;
                 changed = true;
@@ -411,7 +429,7 @@ void AnchoredRowList::layoutNow()
         }
         const int full = rowHeight(r);
         const int shownHeight = int(std::round(full * r.factor));
-        const QRect place(kSidePadding, m_offsets[i], width, full);
+        const QRect place(m_sidePadding, m_offsets[i], width, full);
         if (r.widget->geometry() != place)
             r.widget->setGeometry(place);
         // A growing or shrinking row shows only its own share of the height.
@@ -421,7 +439,7 @@ void AnchoredRowList::layoutNow()
             r.widget->clearMask();
         r.widget->setVisible(r.factor > 0.01);
     }
-    m_canvas->resize(viewport()->width(), m_offsets.last() + kBottomSpace);
+    m_canvas->resize(viewport()->width(), m_offsets.last() + m_bottomSpace);
     setScroll(std::max(0, top));
     m_laying = false;
     if (missing)

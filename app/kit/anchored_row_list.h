@@ -10,20 +10,23 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QVariantAnimation;
 
 namespace orvex {
 
-// The rows of the debts screen in a scroll view that keeps the visible rows in place while rows
-// above them leave: a leaving row above the first visible one goes at once, any other shrinks and
-// fades; a new row grows in at the bottom. Rows are keyed; only the rows in view and a margin
-// around them are built (by the row factory), so thousands of rows cost what a screenful does.
-// Rows not built yet count with the height of the rows measured so far.
+// Keyed rows in a scroll view. Only the rows in view and a margin around them are built (by the row
+// factory), so thousands of rows cost what a screenful does; rows not built yet count with the
+// height of the rows measured so far, and the rows are laid out once a turn of the event loop. A
+// leaving row shrinks and fades, a new one grows in at the bottom; with an anchor capture the
+// visible rows keep their place while rows above them leave (a leaving row above the first visible
+// one goes at once).
 class AnchoredRowList final : public QScrollArea
 {
     Q_OBJECT
 public:
+    // The spacing the list is built with (`setSpacing` changes it).
     static constexpr int kRowGap = 10;
     static constexpr int kSidePadding = 16;
     static constexpr int kTopPadding = 4;
@@ -47,6 +50,20 @@ public:
     // With it, rows that stay keep their widgets when the rows are put anew, and rows that leave
     // serve rows that come.
     using RowRebinder = std::function<bool(QWidget* row, const QString& key, int index)>;
+    // Where a row that stays was laid out when another leaves, by its place among them.
+    struct RowPlace
+    {
+        qreal offset = 0;
+        qreal height = 0;
+    };
+    struct Anchor
+    {
+        bool aboveAnchor = false; // the leaving row goes at once, the view stays
+        std::optional<int> anchorIndex; // the row that keeps its place in the view
+        qreal anchorOffset = 0;
+    };
+    // Which row stays put while the row at `removed` leaves the view scrolled to `scroll`.
+    using AnchorCapture = std::function<Anchor(const QList<RowPlace>& rows, qreal scroll, int removed)>;
 
     explicit AnchoredRowList(QWidget* parent = nullptr);
     ~AnchoredRowList() override;
@@ -54,6 +71,8 @@ public:
     void setRowFactory(RowFactory factory) { m_factory = std::move(factory); }
     void setRowKeeper(RowKeeper keeper) { m_keeper = std::move(keeper); }
     void setRowRebinder(RowRebinder rebinder) { m_rebinder = std::move(rebinder); }
+    void setAnchorCapture(AnchorCapture capture) { m_anchorCapture = std::move(capture); }
+    void setSpacing(int sidePadding, int topPadding, int rowGap, int bottomSpace);
 
     // Puts the rows of `keys` in place at once, without animation, at the top. A built row whose
     // key stays keeps its widget and its measured height.
@@ -97,6 +116,7 @@ private:
     void rebuildOffsets();
     int rowAtOffset(int y) const;
     void build(int index, int width);
+    static int measuredHeight(QWidget* row, int width);
     void drop(Row& row);
     // Keeps a widget of a row that goes for a row that comes, or deletes it.
     void spare(QWidget* widget);
@@ -109,6 +129,11 @@ private:
     RowFactory m_factory;
     RowKeeper m_keeper;
     RowRebinder m_rebinder;
+    AnchorCapture m_anchorCapture;
+    int m_sidePadding = kSidePadding;
+    int m_topPadding = kTopPadding;
+    int m_rowGap = kRowGap;
+    int m_bottomSpace = kBottomSpace;
     QList<QPointer<QWidget>> m_spares;
     QWidget* m_canvas;
     QList<RowPtr> m_rows;
