@@ -466,18 +466,16 @@ json::object diagnosisJson(SectorNetwork& n, SampleSector& s, const QString& lan
     const QList<SampleSector> tower = towerOf(n, s);
     json::array siblings;
     for (const SampleSector& other : tower) {
+        // The other sectors of the tower: the screen lists the sector itself first on its own.
+        if (other.id == s.id)
+            continue;
         json::object o;
         const int gap = std::abs(other.frequency - s.frequency);
         o["name"] = text(other.name);
         o["frequency"] = other.frequency;
         o["width"] = text(other.width);
-        o["relation"] = other.id == s.id   ? "self"
-            : other.checkedAt < now - 3600 ? "stale"
-            : gap < 20                     ? "overlap"
-            : gap < 40                     ? "near"
-                                           : "clear";
-        if (other.id != s.id)
-            o["gap"] = gap;
+        o["relation"] = other.checkedAt < now - 3600 ? "stale" : gap < 20 ? "overlap" : gap < 40 ? "near" : "clear";
+        o["gap"] = gap;
         o["read_at"] = other.checkedAt;
         siblings.push_back(std::move(o));
     }

@@ -54,7 +54,10 @@ void AnchoredRowList::resetRows(const QStringList& keys)
 {
     // Widgets of rows that stay serve them again; rows that leave, and their animations, go.
     QHash<QString, std::pair<QWidget*, int>> kept;
-    for (const RowPtr& r : std::as_const(m_rows)) {
+    // Rows no animation holds serve the new keys: a keystroke over thousands of rows allocates none.
+    QList<RowPtr> reusable;
+    reusable.reserve(m_rows.size());
+    for (RowPtr& r : m_rows) {
         if (r->widget && !r->leaving && m_rebinder) {
             r->widget->setGraphicsEffect(nullptr);
             kept.insert(r->key, {r->widget, r->height});
@@ -62,6 +65,8 @@ void AnchoredRowList::resetRows(const QStringList& keys)
         } else {
             drop(*r);
         }
+        if (!r->leaving && r->factor >= 1 && r.use_count() == 1)
+            reusable.append(std::move(r));
     }
     m_rows.clear();
     m_built.clear();
@@ -69,7 +74,14 @@ void AnchoredRowList::resetRows(const QStringList& keys)
     m_pending = 0;
     m_rows.reserve(keys.size());
     for (const QString& key : keys) {
-        auto r = std::make_shared<Row>();
+        RowPtr r;
+        if (reusable.isEmpty()) {
+            r = std::make_shared<Row>();
+        } else {
+            r = std::move(reusable.last());
+            reusable.removeLast();
+            *r = Row{};
+        }
         r->key = key;
         if (!kept.isEmpty()) {
             if (const auto it = kept.constFind(key); it != kept.cend()) {

@@ -23,6 +23,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QCoro/QCoroSignal>
 
@@ -387,11 +389,17 @@ private slots:
             QVERIFY(!form->addressField()->errorText().isEmpty());
             shoot(screen.get(), u"form_errors"_s + suffix);
             type(form->addressField()->lineEdit(), u"10.0.0.20"_s);
+            form->advancedPanel()->header()->click();
             for (const QString& type : {u"mikrotik"_s, u"mimosa"_s, u"ruijie"_s}) {
                 form->typePicker()->tile(type)->click();
-                form->advancedPanel()->setExpanded(true);
                 shoot(screen.get(), u"form_"_s + type + suffix);
             }
+            // The bottom of the form: the advanced panel open, the tower pills and the save button.
+            form->typePicker()->tile(u"mikrotik"_s)->click();
+            auto* scroll = screen->window()->findChild<FormSection*>()->scrollArea();
+            QTest::qWait(250);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            shoot(screen.get(), u"form_bottom"_s + suffix);
             closeAll();
             MonitoredDevice core;
             for (const MonitoredDevice& d : screen->state().devicesList()->sectors)
@@ -414,7 +422,7 @@ private slots:
             QTRY_VERIFY((link = screen->window()->findChild<LinkForm*>()));
             link->otherBrandRow()->click();
             link->farTypePicker()->tile(u"mimosa"_s)->click();
-            link->advancedPanel()->setExpanded(true);
+            link->advancedPanel()->header()->click();
             shoot(screen.get(), u"link_other_brand"_s + suffix);
             closeAll();
 

@@ -150,6 +150,8 @@ private slots:
         const QStringList steps = s.followJob();
         QVERIFY2(steps.contains(u"Fix: Backing up on the device…"_s), qPrintable(steps.join(u" | "_s)));
         QVERIFY(toasts.has(u"Done. 3 of 5 clients are back."_s));
+        // The panel goes with the job.
+        QVERIFY(QTest::qWaitFor([&] { return !s.find<QWidget>(u"sf-job"_s); }, 5000));
         QCOMPARE(s.pill(), u"Live"_s);
         QVERIFY(!s.find<QWidget>(u"finding-width"_s));
 

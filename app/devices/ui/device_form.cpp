@@ -70,6 +70,18 @@ DeviceFormField* makeAddressField(QWidget* parent, const QString& hint, QStringV
     return field;
 }
 
+// Waits for the save callback; while the form is there, clears its busy mark and closes its
+// sheet with true when the callback gave true. A failure leaves every input as it is.
+QCoro::Task<> finishSave(QPointer<QWidget> form, QCoro::Task<bool> saving, std::function<void()> clearBusy)
+{
+    const bool saved = co_await saving;
+    if (!form)
+        co_return;
+    clearBusy();
+    if (saved)
+        closeRoute(form, QVariant(true));
+}
+
 } // namespace
 
 QString deviceFormTitle(bool editing, bool isSwitch, QStringView language)
@@ -293,16 +305,10 @@ void DeviceForm::save()
         return;
     m_busy = true;
     refresh();
-    auto saving = m_save(deviceDraftOf(m_values, m_device, m_towerList));
-    detach([](QPointer<DeviceForm> self, QCoro::Task<bool> task) -> QCoro::Task<> {
-        const bool saved = co_await task;
-        if (!self)
-            co_return;
-        self->m_busy = false;
-        self->refresh();
-        if (saved)
-            closeRoute(self, QVariant(true));
-    }(QPointer<DeviceForm>(this), std::move(saving)));
+    detach(finishSave(this, m_save(deviceDraftOf(m_values, m_device, m_towerList)), [this] {
+        m_busy = false;
+        refresh();
+    }));
 }
 
 LinkForm::LinkForm(QList<Tower> towers, std::optional<DeviceLink> link, const QString& initialTowerId,
@@ -549,16 +555,10 @@ void LinkForm::save()
         return;
     m_busy = true;
     refresh();
-    auto saving = m_save(linkDraftOf(m_values, m_link, m_towerList));
-    detach([](QPointer<LinkForm> self, QCoro::Task<bool> task) -> QCoro::Task<> {
-        const bool saved = co_await task;
-        if (!self)
-            co_return;
-        self->m_busy = false;
-        self->refresh();
-        if (saved)
-            closeRoute(self, QVariant(true));
-    }(QPointer<LinkForm>(this), std::move(saving)));
+    detach(finishSave(this, m_save(linkDraftOf(m_values, m_link, m_towerList)), [this] {
+        m_busy = false;
+        refresh();
+    }));
 }
 
 namespace {

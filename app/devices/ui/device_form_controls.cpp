@@ -9,6 +9,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/easing.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/grouped_rows.h"
@@ -16,6 +17,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
+#include "app/kit/value_animation.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -244,6 +246,19 @@ QPixmap brandLogoPixmap(const QString& type, QSize box, const QColor& colour, qr
     return QPixmap::fromImage(image);
 }
 
+QScrollArea* sheetScrollArea(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    // The scroll area fills what it holds with the page colour: the sheet's own shows through.
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
 FormSection::FormSection(const QString& title, QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"FormSection"_s);
@@ -265,19 +280,11 @@ FormSection::FormSection(const QString& title, QWidget* parent) : QWidget(parent
     close->setObjectName(u"formClose"_s);
     titleRow->addWidget(close);
     column->addLayout(titleRow);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(18, 6, 18, 24);
     m_body->setSpacing(10);
-    m_scroll->setWidget(content);
-    // The scroll area fills what it holds with the page colour: the sheet's own shows through.
-    content->setAutoFillBackground(false);
+    m_scroll = sheetScrollArea(content, this);
     column->addWidget(m_scroll, 1);
 }
 
@@ -553,14 +560,23 @@ AdvancedSettingsPanel::AdvancedSettingsPanel(bool expanded, std::function<void()
         if (onToggle)
             onToggle();
     });
-    setExpanded(expanded);
+    // The body grows and shrinks from its top; open, it has no cap on its height.
+    m_open = new ValueAnimation(this, expanded ? 1 : 0);
+    connect(m_open, &ValueAnimation::valueChanged, this, [this](qreal v) {
+        m_body->setVisible(v > 0);
+        m_body->setMaximumHeight(v >= 1 ? QWIDGETSIZE_MAX : int(v * m_body->sizeHint().height()));
+    });
+    m_body->setVisible(expanded);
+    m_arrow->setIcon(expanded ? Icon::expandLess : Icon::expandMore);
 }
 
 void AdvancedSettingsPanel::setExpanded(bool expanded)
 {
+    if (expanded == m_expanded)
+        return;
     m_expanded = expanded;
-    m_body->setVisible(expanded);
     m_arrow->setIcon(expanded ? Icon::expandLess : Icon::expandMore);
+    m_open->animateTo(expanded ? 1 : 0, std::chrono::milliseconds(180), easingCurve(Curve::easeOutCubic));
 }
 
 void AdvancedSettingsPanel::paintEvent(QPaintEvent*)

@@ -25,6 +25,7 @@ class DecoratedTextField;
 class GradientButton;
 class IconLabel;
 class PasswordField;
+class ValueAnimation;
 enum class Icon : char16_t;
 
 // The controls of the device and link forms and the towers sheet. Each shows what its owner gives
@@ -34,6 +35,9 @@ QColor editorSheetColor();
 QColor brandColorOf(const QString& type);
 // The brand's logo drawn in one colour; a null pixmap when it cannot be read.
 QPixmap brandLogoPixmap(const QString& type, QSize box, const QColor& colour, qreal dpr);
+
+// A frameless scroll area over `content` that lets the sheet's colour show through.
+QScrollArea* sheetScrollArea(QWidget* content, QWidget* parent);
 
 // A form sheet's whole content: the drag handle, the title with a close button (which closes the
 // sheet with false) and a scrolling body.
@@ -160,6 +164,7 @@ private:
     IconLabel* m_arrow;
     QWidget* m_body;
     QVBoxLayout* m_fields;
+    ValueAnimation* m_open;
     bool m_expanded;
 };
 

@@ -8,6 +8,7 @@
 #include "app/kit/direction.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/painters/sector_painters.h"
+#include "app/kit/reduced_motion.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/sectors/sector_fix_views.h"
@@ -59,7 +60,7 @@ public:
     {
         setObjectName(u"sf-health-ring"_s);
         setFixedSize(size, size);
-        if (from && *from != value) {
+        if (from && *from != value && !reducedMotion()) {
             auto* move = new QVariantAnimation(this);
             move->setDuration(350);
             move->setEasingCurve(QEasingCurve::OutCubic);

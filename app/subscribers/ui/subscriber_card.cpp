@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -320,37 +319,6 @@ void SubscriberCard::applyLook()
         setBorderColor(std::nullopt);
         setGlowColor(std::nullopt);
     }
-}
-
-void SubscriberCard::paintEvent(QPaintEvent*)
-{
-    // The card's box as its base draws it, but from a picture shared by every card of the same
-    // size and colours: a list shows a handful of sizes.
-    constexpr qreal kBorderWidth = 0.6;
-    const qreal dpr = devicePixelRatioF();
-    const QColor fill = fillColor();
-    const QColor stroke = strokeColor();
-    const QString key = u"orvex.subscriberCard/%1x%2/%3/%4/%5/%6"_s.arg(width())
-                            .arg(height())
-                            .arg(fill.rgba())
-                            .arg(stroke.rgba())
-                            .arg(radius())
-                            .arg(dpr);
-    QPixmap box;
-    if (!QPixmapCache::find(key, &box)) {
-        box = QPixmap(size() * dpr);
-        box.setDevicePixelRatio(dpr);
-        box.fill(Qt::transparent);
-        QPainter p(&box);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(stroke, kBorderWidth));
-        p.setBrush(fill);
-        const qreal half = kBorderWidth / 2;
-        p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius(), radius());
-        p.end();
-        QPixmapCache::insert(key, box);
-    }
-    QPainter(this).drawPixmap(0, 0, box);
 }
 
 void SubscriberCard::changeEvent(QEvent* event)
