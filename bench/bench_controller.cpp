@@ -3,6 +3,7 @@
 // for.
 
 #include "app/base/deployment.h"
+#include "app/debts/debts_notifier.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
@@ -85,7 +86,7 @@ void BM_ControllerStartToFirstState(benchmark::State& state)
             // The first state is emitted inside the constructor's start; the probe
             // and the timers only begin.
             AppController controller(store, startup, options);
-            emitted = controller.state().debts.size();
+            emitted = controller.debts().state().debts.size();
             state.PauseTiming();
         }
         QCoreApplication::processEvents();

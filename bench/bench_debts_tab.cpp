@@ -71,7 +71,8 @@ int run()
     QTest::qWait(300);
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
     if (!QTest::qWaitFor(
-            [&] { return !controller->state().debts.isEmpty() && !controller->state().debtsLoading; }, 120000))
+            [&] { return !controller->debts().state().debts.isEmpty() && !controller->debts().state().loading; },
+            120000))
         return 4;
     QTest::qWait(3000); // the caches written, the dashboard settled
     // What the sign-in opened over the frame (the backup e-mail question) is closed, and the tab's
@@ -168,8 +169,8 @@ int run()
     closeOverlays();
     mark("pay");
     // A payment: the optimistic change, the request and the reload that follows it.
-    const Debtor debtor = controller->state().debts.at(controller->state().debts.size() / 2);
-    const auto before = controller->state().debts.constData();
+    const Debtor debtor = controller->debts().state().debts.at(controller->debts().state().debts.size() / 2);
+    const auto before = controller->debts().state().debts.constData();
     Heartbeat payBeat;
     payBeat.start();
     const qint64 paid = nowNs();
@@ -177,8 +178,8 @@ int run()
     detach(std::move(paying));
     const bool reloaded = QTest::qWaitFor(
         [&] {
-            return controller->state().debts.constData() != before && !controller->state().debtsLoading
-                && controller->state().busyKeys.isEmpty();
+            return controller->debts().state().debts.constData() != before && !controller->debts().state().loading
+                && controller->debts().state().busyKeys.isEmpty();
         },
         30000);
     const double payMs = double(nowNs() - paid) / 1e6;
@@ -204,13 +205,13 @@ int run()
     header.generatedAt = QDateTime::currentDateTime();
     header.arabic = controller->state().language == u"ar";
     const qint64 pdfStart = nowNs();
-    const ReportPdf pdf = buildAccumulatedDebtsPdf(header, controller->state().debts);
+    const ReportPdf pdf = buildAccumulatedDebtsPdf(header, controller->debts().state().debts);
     const double pdfMs = double(nowNs() - pdfStart) / 1e6;
 
     std::printf("debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f scroll_ms=%.2f "
                 "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f "
                 "pay_ms=%.0f reloaded=%d pdf_ms=%.0f pdf_kb=%lld built_rows=%d\n",
-        int(controller->state().debts.size()), openMs, openStall, *std::max_element(keys.cbegin(), keys.cend()),
+        int(controller->debts().state().debts.size()), openMs, openStall, *std::max_element(keys.cbegin(), keys.cend()),
         *std::max_element(keysCpu.cbegin(), keysCpu.cend()), *std::max_element(frames.cbegin(), frames.cend()),
         *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payMs, reloaded ? 1 : 0,
         pdfMs, static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()));

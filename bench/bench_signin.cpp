@@ -16,6 +16,7 @@
 
 #include "app/base/deployment.h"
 #include "app/base/detach.h"
+#include "app/debts/debts_notifier.h"
 #include "app/net/backend_client.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/secure_storage.h"
@@ -201,6 +202,7 @@ int signIn()
     const qint64 onDisk = std::max(finalAt.value("debts_cache_v1"), finalAt.value("ppp_cache_v1"));
     AppController* controller = program.controller();
     const AppState state = controller ? controller->state() : AppState();
+    const qsizetype debtors = controller ? controller->debts().state().debts.size() : 0;
     if (qEnvironmentVariableIsSet("BENCH_TRIM")) {
         malloc_trim(0);
         std::fprintf(stderr, "trimmed by the benchmark: RSS %.1f MB\n", procStatusMb("VmRSS:"));
@@ -210,7 +212,7 @@ int signIn()
         "views=%d users=%d debtors=%d caches_kb=%lld\n",
         settled ? 1 : 0, heartbeat.worstMs(), heartbeat.worstBusyMs(), heartbeat.over50(),
         double(onDisk - lastCacheReply) / 1e6, rss, heap, procStatusMb("VmHWM:"), int(state.subscriberViews.size()),
-        int(state.subscriberViews.value(u"users"_s).users.size()), int(state.debts.size()),
+        int(state.subscriberViews.value(u"users"_s).users.size()), int(debtors),
         static_cast<long long>(cacheBytes / 1024));
     std::fflush(stdout);
     return settled && finalAt.size() == 2 ? 0 : 4;
@@ -225,15 +227,15 @@ int restart()
     const bool shown = QTest::qWaitFor(
         [&] {
             AppController* c = program.controller();
-            return c && c->state().subscriberViews.size() == 9 && !c->state().debts.isEmpty();
+            return c && c->state().subscriberViews.size() == 9 && !c->debts().state().debts.isEmpty();
         },
         60000);
     QTest::qWait(8000);
     printMemory("after the restart");
     const AppState state = program.controller() ? program.controller()->state() : AppState();
+    const qsizetype debtors = program.controller() ? program.controller()->debts().state().debts.size() : 0;
     std::printf("shown=%d rss_mb=%.1f heap_mb=%.1f hwm_mb=%.1f views=%d debtors=%d\n", shown ? 1 : 0,
-        procStatusMb("VmRSS:"), heapInUseMb(), procStatusMb("VmHWM:"), int(state.subscriberViews.size()),
-        int(state.debts.size()));
+        procStatusMb("VmRSS:"), heapInUseMb(), procStatusMb("VmHWM:"), int(state.subscriberViews.size()), int(debtors));
     std::fflush(stdout);
     return shown ? 0 : 4;
 }

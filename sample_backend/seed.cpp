@@ -336,7 +336,7 @@ void World::seedSubscribers(int count)
         if (!remindSoonPlaced && s.routerId == 1 && !isFreePlan(s.plan)) {
             // Expires minutes after the start, so that a new user who switches the expiry
             // reminders on sees one arrive. Set after the draws: the rest of the world stays.
-            const QDateTime soon = now.addSecs(kRemindSoonSeconds);
+            const QDateTime soon = World::now().addSecs(kRemindSoonSeconds);
             s.expiry = QDateTime(soon.date(), QTime(soon.time().hour(), soon.time().minute()));
             s.disabled = false;
             s.manuallyDisabled = false;

@@ -97,6 +97,44 @@ DebtsNotifier::DebtsNotifier(
 
 DebtsNotifier::~DebtsNotifier() = default;
 
+void DebtsNotifier::change(const std::function<void(DebtsState&)>& edit)
+{
+    if (!alive())
+        return;
+    DebtsState next = m_state;
+    edit(next);
+    const DebtsState previous = std::exchange(m_state, std::move(next));
+    emit changed(previous, m_state);
+}
+
+void DebtsNotifier::showSnapshot(const std::optional<DebtsSnapshot>& snapshot)
+{
+    change([&](DebtsState& s) {
+        s.debts = snapshot ? snapshot->debts : QList<Debtor>();
+        s.summary = snapshot ? snapshot->summary : DebtsSummary();
+        s.pendingCollections = snapshot ? snapshot->pendingCollections : 0;
+        s.pendingByUser = snapshot ? snapshot->pendingByUser : QMap<QString, qint64>();
+    });
+}
+
+void DebtsNotifier::clearList()
+{
+    change([](DebtsState& s) {
+        s.debts.clear();
+        s.summary = DebtsSummary();
+    });
+}
+
+void DebtsNotifier::restoreSortMode(SortMode mode)
+{
+    change([mode](DebtsState& s) { s.sortMode = mode; });
+}
+
+void DebtsNotifier::forget()
+{
+    change([](DebtsState& s) { s = DebtsState(); });
+}
+
 QCoro::Task<> DebtsNotifier::refreshPendingCollections()
 {
     const DebtsReading& r = m_host.debtsReading();
@@ -120,9 +158,9 @@ QCoro::Task<> DebtsNotifier::refreshPendingCollections()
         ++count;
         byUser[request.username] += request.amount;
     }
-    m_host.changeDebts([&](DebtsFields& f) {
-        f.pendingCollections = count;
-        f.pendingByUser = byUser;
+    change([&](DebtsState& s) {
+        s.pendingCollections = count;
+        s.pendingByUser = byUser;
     });
 }
 
@@ -137,8 +175,8 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
     QPointer<DebtsNotifier> guard(this);
 
     if (r.panel() && m_panelDebtsSync) {
-        if (r.debts.isEmpty())
-            m_host.changeDebts([&](DebtsFields& f) { f.loading = showLoading; });
+        if (m_state.debts.isEmpty())
+            change([&](DebtsState& s) { s.loading = showLoading; });
         const PanelDebtsSync sync = m_panelDebtsSync;
         // A failed panel sync must not stop the load: the backend still holds the last synced debts.
         try {
@@ -150,17 +188,17 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
             qCWarning(lcDebtsLoad) << "panel debts sync failed";
         }
         if (!guard || !alive() || r.token != token || r.routerId() != routerId) {
-            if (guard && alive() && r.loading && r.routerId() == routerId)
-                m_host.changeDebts([](DebtsFields& f) { f.loading = false; });
+            if (guard && alive() && m_state.loading && r.routerId() == routerId)
+                change([](DebtsState& s) { s.loading = false; });
             co_return;
         }
     }
 
-    m_host.changeDebts([&](DebtsFields& f) {
-        f.loading = showLoading && f.debts.isEmpty();
-        f.refreshing = !f.debts.isEmpty();
-        f.error.clear();
+    change([&](DebtsState& s) {
+        s.loading = showLoading && s.debts.isEmpty();
+        s.refreshing = !s.debts.isEmpty();
     });
+    m_host.setLoadError(QString());
     const DebtsApi debtsApi(m_session.client());
     auto fetchDebtsCall = debtsApi.fetchDebts(routerId);
     const auto result = co_await fetchDebtsCall;
@@ -175,11 +213,11 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
             co_await expireSessionCall;
             co_return;
         }
-        m_host.changeDebts([&](DebtsFields& f) {
-            f.loading = false;
-            f.refreshing = false;
-            f.error = error.message;
+        change([](DebtsState& s) {
+            s.loading = false;
+            s.refreshing = false;
         });
+        m_host.setLoadError(error.message);
         co_return;
     }
 
@@ -188,19 +226,19 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
     if (snapshot.router.id.isEmpty())
         snapshot.router = DebtsRouter{routerId, name};
     QSet<QString> before;
-    for (const Debtor& d : r.debts)
+    for (const Debtor& d : m_state.debts)
         before.insert(d.username);
     const bool panel = r.panel();
-    m_host.changeDebts([&](DebtsFields& f) {
-        f.loading = false;
-        f.refreshing = false;
-        f.debts = snapshot.debts;
-        f.summary = snapshot.summary;
-        f.pendingCollections = int(snapshot.pendingCollections);
-        f.pendingByUser = snapshot.pendingByUser;
-        if (!panel)
-            f.routerName = name;
+    change([&](DebtsState& s) {
+        s.loading = false;
+        s.refreshing = false;
+        s.debts = snapshot.debts;
+        s.summary = snapshot.summary;
+        s.pendingCollections = int(snapshot.pendingCollections);
+        s.pendingByUser = snapshot.pendingByUser;
     });
+    if (!panel)
+        m_host.setRouterName(name);
     writeCacheLater(routerId, snapshot);
     bool newDebtor = false;
     for (const Debtor& d : snapshot.debts)
@@ -220,14 +258,14 @@ bool DebtsNotifier::isCollector() const
 
 bool DebtsNotifier::isBusy(const QString& key) const
 {
-    return m_host.debtsReading().busyKeys.contains(key);
+    return m_state.busyKeys.contains(key);
 }
 
 bool DebtsNotifier::takeBusyKey(const QString& key)
 {
     if (isBusy(key))
         return false;
-    m_host.changeDebts([&](DebtsFields& f) { f.busyKeys.insert(key); });
+    change([&](DebtsState& s) { s.busyKeys.insert(key); });
     return true;
 }
 
@@ -237,7 +275,7 @@ void DebtsNotifier::releaseRun(const QString& key, const QString& operationId)
         m_outbox.releaseInFlight(operationId);
     if (!alive() || !isBusy(key))
         return;
-    m_host.changeDebts([&](DebtsFields& f) { f.busyKeys.remove(key); });
+    change([&](DebtsState& s) { s.busyKeys.remove(key); });
 }
 
 void DebtsNotifier::writeShownCache(const QString& routerId, const QList<Debtor>& debts, const DebtsSummary& summary)
@@ -260,7 +298,7 @@ std::optional<Debtor> DebtsNotifier::shownDebtor(const QString& routerId, const 
     const DebtsReading& r = m_host.debtsReading();
     if (routerId != r.routerId())
         return std::nullopt;
-    for (const Debtor& d : r.debts)
+    for (const Debtor& d : m_state.debts)
         if (d.username == username)
             return d;
     return std::nullopt;
@@ -293,7 +331,7 @@ void DebtsNotifier::postFailure(const ApiError& error)
 
 QString DebtsNotifier::debtorLabel(const QString& username) const
 {
-    for (const Debtor& d : m_host.debtsReading().debts)
+    for (const Debtor& d : m_state.debts)
         if (d.username == username)
             return d.displayName.isEmpty() ? username : d.displayName;
     return username;
@@ -344,21 +382,21 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
     if (r.token.isEmpty() || run.routerId.isEmpty() || isBusy(run.busyKey))
         co_return;
     const QString token = r.token;
-    const DebtsList before{r.debts, r.summary};
+    const DebtsList before{m_state.debts, m_state.summary};
     // An operation confirmed for another router's list leaves the list on screen alone.
     const bool onShownList = run.routerId == r.routerId();
     const bool optimistic = onShownList && !isCollector() && run.optimistic;
     const QString opId = run.operation ? run.operation->opId : QString();
-    m_host.changeDebts([&](DebtsFields& f) {
+    change([&](DebtsState& s) {
         if (optimistic) {
-            const DebtsList changed = run.optimistic(before);
-            f.debts = changed.debts;
-            f.summary = changed.summary;
+            const DebtsList changedList = run.optimistic(before);
+            s.debts = changedList.debts;
+            s.summary = changedList.summary;
         }
-        f.busyKeys.insert(run.busyKey);
+        s.busyKeys.insert(run.busyKey);
     });
     if (optimistic)
-        writeShownCache(run.routerId, r.debts, r.summary);
+        writeShownCache(run.routerId, m_state.debts, m_state.summary);
     m_host.hapticPulse();
     QPointer<DebtsNotifier> guard(this);
     DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseRun(key, opId); }};
@@ -390,9 +428,9 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
     if (isCollector() && error.code == 403)
         detach(m_host.reloadUser());
     if (optimistic && stillShown) {
-        m_host.changeDebts([&](DebtsFields& f) {
-            f.debts = before.debts;
-            f.summary = before.summary;
+        change([&](DebtsState& s) {
+            s.debts = before.debts;
+            s.summary = before.summary;
         });
         writeShownCache(run.routerId, before.debts, before.summary);
     }
@@ -647,14 +685,14 @@ QCoro::Task<> DebtsNotifier::toggleDebtorUser(QString username)
 
 void DebtsNotifier::setSearchText(const QString& text)
 {
-    if (m_host.debtsReading().query == text)
+    if (m_state.query == text)
         return;
-    m_host.changeDebts([&](DebtsFields& f) { f.query = text; });
+    change([&](DebtsState& s) { s.query = text; });
 }
 
 void DebtsNotifier::changeSortMode(SortMode mode)
 {
-    m_host.changeDebts([&](DebtsFields& f) { f.sortMode = mode; });
+    change([mode](DebtsState& s) { s.sortMode = mode; });
     if (m_prefs)
         m_prefs->set(QString(storekeys::sortMode), sortModeStoredText(mode));
 }
@@ -669,26 +707,26 @@ QCoro::Task<> DebtsNotifier::loadDebtSubscribers()
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
     const int generation = ++m_subscribersGeneration;
-    m_host.changeDebts([](DebtsFields& f) { f.subscribersLoading = true; });
+    change([](DebtsState& s) { s.subscribersLoading = true; });
     QPointer<DebtsNotifier> guard(this);
     const PaymentsApi api(m_session.client());
-    auto searching = api.debtSubscribers(routerId, r.subscribersQuery);
+    auto searching = api.debtSubscribers(routerId, m_state.subscribersQuery);
     const auto result = co_await searching;
     // Only the latest search speaks; an older reply may come last.
     if (!guard || !alive() || generation != m_subscribersGeneration)
         co_return;
     if (r.token != token || r.routerId() != routerId) {
-        m_host.changeDebts([](DebtsFields& f) { f.subscribersLoading = false; });
+        change([](DebtsState& s) { s.subscribersLoading = false; });
         co_return;
     }
     if (!result.isSuccess()) {
-        m_host.changeDebts([](DebtsFields& f) { f.subscribersLoading = false; });
+        change([](DebtsState& s) { s.subscribersLoading = false; });
         postNotice(result.error().message, true);
         co_return;
     }
-    m_host.changeDebts([&](DebtsFields& f) {
-        f.subscribers = result.value();
-        f.subscribersLoading = false;
+    change([&](DebtsState& s) {
+        s.subscribers = result.value();
+        s.subscribersLoading = false;
     });
 }
 
@@ -696,7 +734,7 @@ void DebtsNotifier::setDebtSubscriberQuery(const QString& text)
 {
     if (!alive())
         return;
-    m_host.changeDebts([&](DebtsFields& f) { f.subscribersQuery = text; });
+    change([&](DebtsState& s) { s.subscribersQuery = text; });
     if (!m_subscribersDebounce) {
         m_subscribersDebounce = new QTimer(this);
         m_subscribersDebounce->setSingleShot(true);
@@ -753,9 +791,10 @@ DebtsNotifier::PartialReceipt DebtsNotifier::preparePartialReceipt(const QString
     PartialReceipt receipt;
     const DebtsReading& r = m_host.debtsReading();
     const DebtReceiptSettings t = m_host.receiptSettings();
+    const QList<Debtor>& debts = m_state.debts;
     const auto debtor
-        = std::find_if(r.debts.cbegin(), r.debts.cend(), [&](const Debtor& d) { return d.username == username; });
-    if (isCollector() || debtor == r.debts.cend() || !t.sendOnPartial)
+        = std::find_if(debts.cbegin(), debts.cend(), [&](const Debtor& d) { return d.username == username; });
+    if (isCollector() || debtor == debts.cend() || !t.sendOnPartial)
         return receipt;
     // A payment that clears the debt gets the cleared receipt instead.
     if (amount >= debtor->totalDebtFull && t.sendOnClear)

@@ -2,8 +2,7 @@
 
 #include "app/base/enums.h"
 #include "app/base/notice.h"
-#include "app/debts/debt_subscriber.h"
-#include "app/debts/debts_snapshot.h"
+#include "app/debts/debts_state.h"
 #include "app/net/api_result.h"
 #include "app/net/pending_operation.h"
 
@@ -27,8 +26,8 @@ class OutboxEngine;
 class PrefsStore;
 class SessionContext;
 
-// The debts part of the session's state as the debt operations read it. The fields refer to the
-// session's one state, so they always show it as it is now.
+// The session's part of what the debt operations read. The fields refer to the session's one state,
+// so they always show it as it is now.
 struct DebtsReading
 {
     const QString& token;
@@ -36,35 +35,10 @@ struct DebtsReading
     const QString& panelRouterId; // the EarthLink or SAS4 account worked in; empty for the own system
     const QString& routerName;
     const QString& language;
-    const QList<Debtor>& debts;
-    const DebtsSummary& summary;
-    const QSet<QString>& busyKeys;
-    const QString& subscribersQuery;
-    const QString& query;
-    const bool& loading;
 
     // The router the shown debts belong to.
     const QString& routerId() const { return panelRouterId.isEmpty() ? ownRouterId : panelRouterId; }
     bool panel() const { return !panelRouterId.isEmpty(); }
-};
-
-// The same fields, to change in one replacement of the state.
-struct DebtsFields
-{
-    QList<Debtor>& debts;
-    DebtsSummary& summary;
-    QSet<QString>& busyKeys;
-    QList<DebtSubscriber>& subscribers;
-    bool& subscribersLoading;
-    QString& subscribersQuery;
-    QString& query;
-    SortMode& sortMode;
-    bool& loading;
-    bool& refreshing;
-    qint64& pendingCollections;
-    QMap<QString, qint64>& pendingByUser;
-    QString& error; // the session's error line, which a failed load fills
-    QString& routerName; // the own router's name, as its debts name it
 };
 
 // The router's WhatsApp receipt settings, as the payments read them.
@@ -84,7 +58,10 @@ public:
     // False once the session has ended; later replies are dropped.
     virtual bool sessionAlive() const = 0;
     virtual const DebtsReading& debtsReading() const = 0;
-    virtual void changeDebts(const std::function<void(DebtsFields&)>& change) = 0;
+    // The session's error line, which a failed load fills and the next load clears.
+    virtual void setLoadError(const QString& error) = 0;
+    // The own router's name, as its debts name it.
+    virtual void setRouterName(const QString& name) = 0;
     virtual DebtReceiptSettings receiptSettings() const = 0;
     // After a refusal for want of a right: the user's rights may have changed.
     virtual QCoro::Task<> reloadUser() = 0;
@@ -115,6 +92,17 @@ public:
     DebtsNotifier(SessionContext& session, OutboxEngine& outbox, DebtsHost& host, std::shared_ptr<PrefsStore> prefs,
         QObject* parent = nullptr);
     ~DebtsNotifier() override;
+
+    const DebtsState& state() const { return m_state; }
+    // The shown router's list from its cache (or none): the debtors, their totals and the
+    // collection requests; the search, the sort and the running operations stay.
+    void showSnapshot(const std::optional<DebtsSnapshot>& snapshot);
+    // No router is shown any more: its debtors and totals go.
+    void clearList();
+    // The sort the user chose last, read at start.
+    void restoreSortMode(SortMode mode);
+    // A new session starts from nothing.
+    void forget();
 
     QCoro::Task<> markMonthPaid(QString routerId, QString username, QString monthKey, QString label,
         QString rowUsername = {}, QString itemId = {});
@@ -169,7 +157,12 @@ public:
     };
     PartialReceipt preparePartialReceipt(const QString& username, qint64 amount) const;
 
+signals:
+    void changed(const orvex::DebtsState& previous, const orvex::DebtsState& next);
+
 private:
+    // Replaces the state whole (while the session lives) and tells the watchers.
+    void change(const std::function<void(DebtsState&)>& edit);
     // The two runners of the debt operations: with an optimistic change of the list (rolled back
     // on a refusal), or changing nothing until the backend answered.
     struct DebtRun;
@@ -201,6 +194,7 @@ private:
     // An offline failure kept the operation for later: said as information, not as a success.
     void postQueued(const PendingOperation& operation);
 
+    DebtsState m_state;
     SessionContext& m_session;
     OutboxEngine& m_outbox;
     DebtsHost& m_host;

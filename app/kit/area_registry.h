@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace orvex {
 
@@ -41,7 +42,7 @@ struct TabEntry
     QString placeholderEnglish;
     int position = 0; // from the leading edge
     std::function<bool(ProviderScope&)> shown; // empty: always
-    std::function<int(ProviderScope&)> badge; // empty: none
+    std::function<int(ProviderScope&)> badge; // empty: none; what it reads besides the controller: addTabWatch
     std::optional<AppBar> appBar;
 };
 
@@ -90,11 +91,24 @@ public:
             out.begin(), out.end(), [](const TabEntry& a, const TabEntry& b) { return a.position < b.position; });
         return out;
     }
+    // Connects what a system's tabs read besides the controller (an area's own state behind a badge)
+    // to `refresh`; called once per frame, `context` its lifetime.
+    using TabWatch = std::function<void(QObject* context, ProviderScope&, std::function<void()> refresh)>;
+    void addTabWatch(const QString& system, TabWatch watch) { m_tabWatches.append({system, std::move(watch)}); }
+    QList<TabWatch> tabWatchesOf(const QString& system) const
+    {
+        QList<TabWatch> out;
+        for (const auto& [watchSystem, watch] : m_tabWatches)
+            if (watchSystem == system)
+                out.append(watch);
+        return out;
+    }
 
 private:
     PageTable& m_pages;
     ServiceRegistry& m_services;
     QList<TabEntry> m_tabs;
+    QList<std::pair<QString, TabWatch>> m_tabWatches;
 };
 
 // The run's registry over the scope's page table and services.

@@ -139,6 +139,12 @@ AppState AppController::freshState(const QString& language, const QString& theme
     return fresh;
 }
 
+void AppController::setFreshState(AppState fresh)
+{
+    m_debts->forget();
+    setState(std::move(fresh));
+}
+
 void AppController::start()
 {
     Settings settings;
@@ -198,13 +204,8 @@ void AppController::start()
         s.routerId = settings.routerId;
         s.routerName = routerName;
         s.routers = routers;
-        s.sortMode = sortMode;
         s.language = settings.language;
         s.themeMode = normalizeThemeMode(settings.themeMode);
-        s.debts = debts ? debts->debts : QList<Debtor>();
-        s.debtsSummary = debts ? debts->summary : DebtsSummary();
-        s.pendingCollections = debts ? int(debts->pendingCollections) : 0;
-        s.pendingByUser = debts ? debts->pendingByUser : QMap<QString, qint64>();
         if (dashboard)
             s.resellerDashboard = dashboard;
         s.subscriberViews = views;
@@ -212,6 +213,8 @@ void AppController::start()
         s.appSettings = appSettings;
         s.outbox = m_store->readOutbox();
     });
+    m_debts->restoreSortMode(sortMode);
+    m_debts->showSnapshot(debts);
     LanguageScope::current().setCode(m_state.language);
 
     m_located->loadFromCache();
@@ -239,7 +242,7 @@ QCoro::Task<> AppController::loadRouterCaches(QString routerId)
     using Caches = LocalStore::RouterCaches;
     // The preferences themselves, not the store: the store may go while the worker reads.
     const std::shared_ptr<PrefsStore> prefs = m_store->prefs();
-    const QList<Debtor> debtsBefore = m_state.debts;
+    const QList<Debtor> debtsBefore = m_debts->state().debts;
     QPointer<AppController> guard(this);
     const QString owner = currentUserId();
     const std::shared_ptr<std::atomic<bool>> stop = m_stopReading;
@@ -255,14 +258,14 @@ QCoro::Task<> AppController::loadRouterCaches(QString routerId)
         co_return;
     if (!caches)
         caches = read();
+    // A load that finished first brought newer data than the cache.
+    const std::optional<DebtsSnapshot>& debts = caches->debts;
+    const QList<Debtor>& shown = m_debts->state().debts;
+    const bool fromCache = debts && shown.isSharedWith(debtsBefore) && shown.isEmpty();
+    if (fromCache)
+        m_debts->showSnapshot(debts);
     update([&](AppState& s) {
-        // A load that finished first brought newer data than the cache.
-        const std::optional<DebtsSnapshot>& debts = caches->debts;
-        if (debts && s.debts.isSharedWith(debtsBefore) && s.debts.isEmpty()) {
-            s.debts = debts->debts;
-            s.debtsSummary = debts->summary;
-            s.pendingCollections = int(debts->pendingCollections);
-            s.pendingByUser = debts->pendingByUser;
+        if (fromCache) {
             if (!debts->router.name.isEmpty() && !s.isPanelDebts()) {
                 for (RouterEntry& r : s.routers)
                     if (r.id == routerId && r.name == s.routerName)
@@ -353,7 +356,7 @@ QCoro::Task<> AppController::sessionBootstrap()
         useSession(QString());
         AppState fresh = freshState(language, theme);
         fresh.error = message;
-        setState(std::move(fresh));
+        setFreshState(std::move(fresh));
     } else if (error.code == 403) {
         auto refreshNoticesCall = refreshNotices(true);
         co_await refreshNoticesCall;

@@ -271,6 +271,9 @@ private:
         setState(std::move(next));
     }
     AppState freshState(const QString& language, const QString& themeMode) const;
+    // A session ended or another began: the areas' parts forget what they showed, then the state
+    // is replaced.
+    void setFreshState(AppState fresh);
     // A sign-in attempt ended without a session: the screen's buttons come back with `message`.
     void failSignIn(const QString& message);
     QCoro::Task<> runUiPrefsSync(JsonObject changes);

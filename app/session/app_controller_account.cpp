@@ -180,7 +180,7 @@ QCoro::Task<std::optional<QString>> AppController::deleteAccount(QString passwor
     AppState fresh = freshState(language, theme);
     fresh.appSettings = AppSettings();
     fresh.online = true;
-    setState(std::move(fresh));
+    setFreshState(std::move(fresh));
     co_return std::nullopt;
 }
 

@@ -78,7 +78,7 @@ QCoro::Task<std::optional<QString>> AppController::switchAccount(SavedAccount ac
     fresh.routers = fetched.routers;
     fresh.appSettings = m_state.appSettings;
     fresh.online = m_state.online;
-    setState(std::move(fresh));
+    setFreshState(std::move(fresh));
 
     auto remembering = rememberAccount(user, token);
     co_await remembering;
@@ -130,7 +130,7 @@ QCoro::Task<std::optional<QString>> AppController::leaveForSignIn(std::optional<
     AppState fresh = freshState(language, theme);
     fresh.appSettings = m_state.appSettings;
     fresh.online = m_state.online;
-    setState(std::move(fresh));
+    setFreshState(std::move(fresh));
     co_return std::nullopt;
 }
 

@@ -140,7 +140,7 @@ void AppController::onPaused()
 void AppController::refreshAfterRouterChange()
 {
     detach(m_subscribers->refreshResellerDashboard());
-    detach(m_debts->refreshDebts(m_state.debts.isEmpty()));
+    detach(m_debts->refreshDebts(m_debts->state().debts.isEmpty()));
     runLater(
         [this] {
             detach(m_templates->load());

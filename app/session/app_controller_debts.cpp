@@ -11,6 +11,8 @@
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscriber_list.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -87,21 +89,21 @@ class AppController::DebtsBridge final : public DebtsHost, public OutboxEngine
 public:
     explicit DebtsBridge(AppController& c)
         : m_c(c),
-          m_reading{c.m_state.token, c.m_state.routerId, c.m_state.activeRouterId, c.m_state.routerName,
-              c.m_state.language, c.m_state.debts, c.m_state.debtsSummary, c.m_state.busyKeys,
-              c.m_state.debtSubscribersQuery, c.m_state.debtsQuery, c.m_state.debtsLoading}
+          m_reading{
+              c.m_state.token, c.m_state.routerId, c.m_state.activeRouterId, c.m_state.routerName, c.m_state.language}
     { }
 
     bool sessionAlive() const override { return m_c.m_alive; }
     const DebtsReading& debtsReading() const override { return m_reading; }
-    void changeDebts(const std::function<void(DebtsFields&)>& change) override
+    void setLoadError(const QString& error) override
     {
-        m_c.update([&](AppState& s) {
-            DebtsFields fields{s.debts, s.debtsSummary, s.busyKeys, s.debtSubscribers, s.debtSubscribersLoading,
-                s.debtSubscribersQuery, s.debtsQuery, s.sortMode, s.debtsLoading, s.debtsRefreshing,
-                s.pendingCollections, s.pendingByUser, s.error, s.routerName};
-            change(fields);
-        });
+        if (m_c.m_state.error != error)
+            m_c.update([&](AppState& s) { s.error = error; });
+    }
+    void setRouterName(const QString& name) override
+    {
+        if (m_c.m_state.routerName != name)
+            m_c.update([&](AppState& s) { s.routerName = name; });
     }
     DebtReceiptSettings receiptSettings() const override
     {
@@ -139,6 +141,14 @@ void AppController::startDebts()
 {
     m_debtsBridge = std::make_shared<DebtsBridge>(*this);
     m_debts = new DebtsNotifier(*m_session, *m_debtsBridge, *m_debtsBridge, m_store->prefs(), this);
+    // The subscribers' cards mark what their debtors owe; a panel account's debts belong to another
+    // router and mark nothing.
+    m_subscribers->setDebtTextsMaker(
+        [this] { return m_state.isPanelDebts() ? QHash<QString, QString>() : debtTextsOf(m_debts->state().debts); });
+    connect(m_debts, &DebtsNotifier::changed, m_subscribers, [this](const DebtsState& before, const DebtsState& now) {
+        if (!now.debts.isSharedWith(before.debts))
+            m_subscribers->debtorsChanged();
+    });
 }
 
 } // namespace orvex

@@ -35,13 +35,10 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
         cached = readDebtsCache(*m_store->prefs(), shown, currentUserId());
     update([&](AppState& s) {
         s.activeRouterId = id;
-        s.debts = cached ? cached->debts : QList<Debtor>();
-        s.debtsSummary = cached ? cached->summary : DebtsSummary();
-        s.pendingCollections = cached ? int(cached->pendingCollections) : 0;
-        s.pendingByUser = cached ? cached->pendingByUser : QMap<QString, qint64>();
-        s.debtsQuery.clear();
         s.whatsAppTemplatesLoaded = false;
     });
+    m_debts->showSnapshot(cached);
+    m_debts->setSearchText(QString());
     if (shown.isEmpty())
         co_return;
     detach(m_templates->load());
@@ -59,16 +56,13 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
     update([&](AppState& s) {
         s.routerId = router.id;
         s.routerName = debts && !debts->router.name.isEmpty() ? debts->router.name : router.name;
-        s.debts = debts ? debts->debts : QList<Debtor>();
-        s.debtsSummary = debts ? debts->summary : DebtsSummary();
-        s.pendingCollections = debts ? int(debts->pendingCollections) : 0;
-        s.pendingByUser = debts ? debts->pendingByUser : QMap<QString, qint64>();
         s.whatsAppTemplatesLoaded = false;
         s.resellerDashboard = dashboard;
         s.subscriberViews = views;
         // Loads in flight belong to the previous router; they must not hold back this one's.
         s.subscriberViewsLoading.clear();
     });
+    m_debts->showSnapshot(debts);
     detach(m_subscribers->scheduleExpiryReminders(false));
     detach(m_subscribers->refreshResellerDashboard());
     detach(m_subscribers->prefetchSubscriberViews());
@@ -119,10 +113,9 @@ void AppController::clearCurrentRouter()
     update([](AppState& s) {
         s.routerId.clear();
         s.routerName.clear();
-        s.debts.clear();
-        s.debtsSummary = DebtsSummary();
         s.resellerDashboard.reset();
     });
+    m_debts->clearList();
 }
 
 QCoro::Task<> AppController::refreshRouters()

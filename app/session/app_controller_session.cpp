@@ -241,7 +241,7 @@ QCoro::Task<> AppController::expireSession(ApiError error)
     fresh.appSettings = m_state.appSettings;
     fresh.online = m_state.online;
     fresh.error = message;
-    setState(std::move(fresh));
+    setFreshState(std::move(fresh));
 }
 
 QCoro::Task<> AppController::signOut()
@@ -278,7 +278,7 @@ QCoro::Task<> AppController::signOut()
     m_sessionToken.clear();
     useSession(QString());
     cancelAllExpiryReminders();
-    setState(freshState(language, theme));
+    setFreshState(freshState(language, theme));
 }
 
 QCoro::Task<> AppController::forgetTokenInSavedAccounts(QString token, bool remove)

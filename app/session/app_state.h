@@ -2,8 +2,6 @@
 
 #include "app/base/enums.h"
 #include "app/data/whatsapp_templates.h"
-#include "app/debts/debt_subscriber.h"
-#include "app/debts/debts_snapshot.h"
 #include "app/maps/located_set.h"
 #include "app/net/pending_operation.h"
 #include "app/net/session_user.h"
@@ -33,15 +31,6 @@ namespace orvex {
     X(QString, language, = QStringLiteral("ar"))                                                                       \
     X(QString, themeMode, = QStringLiteral("dark"))                                                                    \
     X(AppTab, currentTab, = AppTab::debts)                                                                             \
-    X(bool, debtsLoading, = false)                                                                                     \
-    X(bool, debtsRefreshing, = false)                                                                                  \
-    X(QList<Debtor>, debts, )                                                                                          \
-    X(DebtsSummary, debtsSummary, )                                                                                    \
-    X(QString, debtsQuery, )                                                                                           \
-    X(SortMode, sortMode, = SortMode::debtDesc)                                                                        \
-    X(bool, debtSubscribersLoading, = false)                                                                           \
-    X(QList<DebtSubscriber>, debtSubscribers, )                                                                        \
-    X(QString, debtSubscribersQuery, )                                                                                 \
     X(QMap<QString COMMA SubscriberView>, subscriberViews, )                                                           \
     X(QSet<QString>, subscriberViewsLoading, )                                                                         \
     X(QMap<QString COMMA qint64>, subscriberViewsLoadedAt, )                                                           \
@@ -55,13 +44,10 @@ namespace orvex {
     X(bool, whatsAppTemplatesSaving, = false)                                                                          \
     X(AppSettings, appSettings, )                                                                                      \
     X(bool, busy, = false)                                                                                             \
-    X(QSet<QString>, busyKeys, )                                                                                       \
     X(QString, error, )                                                                                                \
     X(QString, welcome, )                                                                                              \
     X(bool, online, = true)                                                                                            \
     X(QList<PendingOperation>, outbox, )                                                                               \
-    X(qint64, pendingCollections, = 0)                                                                                 \
-    X(QMap<QString COMMA qint64>, pendingByUser, )                                                                     \
     X(std::optional<LocatedSet>, located, )
 
 #define COMMA ,

@@ -295,13 +295,14 @@ QWidget* ControllerRootModel::createPage(HomePage page)
     screen->setGuideStore(m_controller.store());
     connect(screen, &SystemChoiceScreen::accountRequested, screen,
         [this, screen] { openAccountSheet(screen, m_controller); });
-    const auto follow = [screen](const AppState& state) {
-        screen->setUser(state.user);
-        screen->setPendingCollections(int(qMin<qint64>(state.pendingCollections, std::numeric_limits<int>::max())));
+    const auto follow = [screen, &controller = m_controller] {
+        screen->setUser(controller.state().user);
+        const qint64 pending = controller.debts().state().pendingCollections;
+        screen->setPendingCollections(int(qMin<qint64>(pending, std::numeric_limits<int>::max())));
     };
-    follow(m_controller.state());
-    connect(&m_controller, &AppController::changed, screen,
-        [follow](const AppState&, const AppState& next) { follow(next); });
+    follow();
+    connect(&m_controller, &AppController::changed, screen, follow);
+    connect(&m_controller.debts(), &DebtsNotifier::changed, screen, follow);
     return screen;
 }
 

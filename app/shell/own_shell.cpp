@@ -69,12 +69,16 @@ OwnShell::OwnShell(AppController& controller, ProviderScope& scope, QWidget* par
         prompt->show();
     }
     connect(&controller, &AppController::changed, this, [this] { follow(); });
-    for (const TabEntry& tab : m_scope.read(areaRegistryProvider).tabsOf(QString(kOwnSystem)))
+    const auto refresh = [self = QPointer<OwnShell>(this)] {
+        if (self)
+            self->follow();
+    };
+    const AreaRegistry& areas = m_scope.read(areaRegistryProvider);
+    for (const TabEntry& tab : areas.tabsOf(QString(kOwnSystem)))
         if (tab.appBar && tab.appBar->watch)
-            tab.appBar->watch(this, m_scope, [self = QPointer<OwnShell>(this)] {
-                if (self)
-                    self->follow();
-            });
+            tab.appBar->watch(this, m_scope, refresh);
+    for (const AreaRegistry::TabWatch& watch : areas.tabWatchesOf(QString(kOwnSystem)))
+        watch(this, m_scope, refresh);
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
         m_appBarKey.clear();
         follow();

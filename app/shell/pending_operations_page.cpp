@@ -4,6 +4,7 @@
 #include "app/base/detach.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -33,9 +34,9 @@ namespace orvex {
 
 namespace {
 
-bool isBusy(const AppState& state)
+bool isBusy(const AppState& state, const DebtsState& debts)
 {
-    return state.busy || !state.busyKeys.isEmpty();
+    return state.busy || !debts.busyKeys.isEmpty();
 }
 
 // The round tinted badge of the operation's kind.
@@ -232,10 +233,14 @@ PendingOperationsScreen::PendingOperationsScreen(AppController& controller, QWid
             hide();
     });
     connect(&controller, &AppController::changed, this, [this](const AppState& previous, const AppState& next) {
-        if (previous.outbox != next.outbox || previous.busy != next.busy || previous.busyKeys != next.busyKeys
-            || previous.language != next.language)
+        if (previous.outbox != next.outbox || previous.busy != next.busy || previous.language != next.language)
             follow();
     });
+    connect(
+        &controller.debts(), &DebtsNotifier::changed, this, [this](const DebtsState& previous, const DebtsState& next) {
+            if (previous.busyKeys != next.busyKeys)
+                follow();
+        });
     follow();
 }
 
@@ -250,7 +255,7 @@ void PendingOperationsScreen::follow()
         return;
     const AppState& s = m_controller->state();
     const QString language = s.displayLanguage();
-    const bool busy = isBusy(s);
+    const bool busy = isBusy(s, m_controller->debts().state());
     QString key = language + u'|' + QString::number(busy);
     for (const PendingOperation& op : s.outbox)
         key += u'|' + op.opId + u':' + QString::number(op.attempts);

@@ -37,6 +37,25 @@ bool SubscribersNotifier::alive() const
     return m_host.sessionAlive();
 }
 
+void SubscribersNotifier::setDebtTextsMaker(DebtTextsMaker make)
+{
+    m_makeDebtTexts = std::move(make);
+    debtorsChanged();
+}
+
+void SubscribersNotifier::debtorsChanged()
+{
+    m_debtTexts.reset();
+    emit debtTextsChanged();
+}
+
+const QHash<QString, QString>& SubscribersNotifier::debtTexts()
+{
+    if (!m_debtTexts)
+        m_debtTexts = m_makeDebtTexts ? m_makeDebtTexts() : QHash<QString, QString>();
+    return *m_debtTexts;
+}
+
 QCoro::Task<> SubscribersNotifier::refreshResellerDashboard(bool force)
 {
     const SubscribersReading& now = m_host.subscribersReading();

@@ -98,6 +98,17 @@ public:
     // Screens' "is a frame still to be drawn" test the prefetch waits on; none: never busy.
     void setFramePendingProbe(std::function<bool()> probe) { m_framePending = std::move(probe); }
 
+    // What the cards mark as owed (user name -> debt text), made by the area that keeps the
+    // debts when first asked for after each change of its list.
+    using DebtTextsMaker = std::function<QHash<QString, QString>()>;
+    void setDebtTextsMaker(DebtTextsMaker make);
+    // The debtors changed: the texts are made again when next asked for.
+    void debtorsChanged();
+    const QHash<QString, QString>& debtTexts();
+
+signals:
+    void debtTextsChanged();
+
 private:
     bool alive() const;
     // False when the notifier or the session went meanwhile.
@@ -109,6 +120,8 @@ private:
     // Per view name: the latest load, so that only it clears the view's in-flight mark.
     QHash<QString, int> m_viewLoadGeneration;
     std::function<bool()> m_framePending;
+    DebtTextsMaker m_makeDebtTexts;
+    std::optional<QHash<QString, QString>> m_debtTexts;
 };
 
 // The subscribers area's part of the session: its sign-out keys and, given the host that holds its

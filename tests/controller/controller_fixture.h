@@ -2,6 +2,7 @@
 
 #include "app/base/deployment.h"
 #include "app/data/whatsapp_templates_feed.h"
+#include "app/debts/debts_notifier.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"

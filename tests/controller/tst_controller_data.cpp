@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(await(std::move(view)), std::optional<SubscriberView>());
         LocalStore::finishBackgroundWrites();
         await(f.store->settle());
-        QVERIFY(c.state().debts.isEmpty());
+        QVERIFY(c.debts().state().debts.isEmpty());
         QVERIFY(c.state().subscriberViews.isEmpty());
         for (const char* key : {"debts_cache_v1", "ppp_cache_v1"})
             QVERIFY2(!f.store->prefs()->contains(QString::fromLatin1(key)), key);
@@ -354,8 +354,8 @@ private slots:
             co_return;
         });
         await(c.setActiveRouterId(u"el-9"_s));
-        QVERIFY(!c.state().debtsLoading);
-        QCOMPARE(c.state().debts.size(), 1);
+        QVERIFY(!c.debts().state().loading);
+        QCOMPARE(c.debts().state().debts.size(), 1);
         const auto debtsRequest = f.backend.requestsTo(kDebts).last();
         QCOMPARE(debtsRequest.method, QByteArray("GET"));
         QCOMPARE(debtsRequest.queryValue(u"router_id"_s), u"el-9"_s);
@@ -372,8 +372,31 @@ private slots:
         QTRY_COMPARE(f.backend.count(kDebts), 1);
         await(c.setActiveRouterId(u"el-9"_s));
         await(std::move(first));
-        QCOMPARE(c.state().debts.value(0).username, u"new"_s);
+        QCOMPARE(c.debts().state().debts.value(0).username, u"new"_s);
         QVERIFY(!readDebtsCache(*f.store->prefs(), u"r1"_s, c.currentUserId()));
+    }
+
+    void subscriberCardsMarkTheOwnRoutersDebtors()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"r1"_s, {u"ali"_s})));
+        auto& c = quietSession(f);
+        SubscribersNotifier& subscribers = subscribersOf(c);
+        QSignalSpy told(&subscribers, &SubscribersNotifier::debtTextsChanged);
+        await(c.debts().refreshDebts(true));
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(subscribers.debtTexts(), (QHash<QString, QString>{{u"ali"_s, u"10,000"_s}}));
+        // The same list again (a search, a sort) makes nothing new.
+        told.clear();
+        c.debts().setSearchText(u"al"_s);
+        QVERIFY(told.isEmpty());
+        // A panel account's debtors are another router's: the own subscribers' cards mark nothing.
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"el-9"_s, {u"ali"_s})));
+        await(c.setActiveRouterId(u"el-9"_s));
+        QVERIFY(!told.isEmpty());
+        QVERIFY(subscribers.debtTexts().isEmpty());
+        await(c.setActiveRouterId(QString()));
+        QCOMPARE(subscribers.debtTexts().value(u"ali"_s), u"10,000"_s);
     }
 
     void announcementsAreThrottledPerSystem()

@@ -69,12 +69,12 @@ private slots:
         AppController c(f.store, startup, options);
 
         QTEST(c.state().currentTab, "tab");
-        QTEST(c.state().sortMode, "sort");
+        QTEST(c.debts().state().sortMode, "sort");
         // The cached debts' router name wins over the stored one.
         QCOMPARE(c.state().routerName, u"Router 7"_s);
         QCOMPARE(c.state().routers.size(), 1);
         QCOMPARE(c.state().routers.value(0).name, u"Router 7"_s);
-        QCOMPARE(c.state().debts.size(), 1);
+        QCOMPARE(c.debts().state().debts.size(), 1);
         // Signed out: no bootstrap, no replay, but both timers and the default base URL.
         QVERIFY(c.sessionToken().isEmpty());
         QVERIFY(c.connectivityTimerActive());

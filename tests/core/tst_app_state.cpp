@@ -1,3 +1,4 @@
+#include "app/debts/debts_state.h"
 #include "app/session/app_state.h"
 
 #include <QTest>
@@ -15,7 +16,7 @@ private slots:
         QCOMPARE(s.language, QStringLiteral("ar"));
         QCOMPARE(s.themeMode, QStringLiteral("dark"));
         QCOMPARE(s.currentTab, AppTab::debts);
-        QCOMPARE(s.sortMode, SortMode::debtDesc);
+        QCOMPARE(DebtsState().sortMode, SortMode::debtDesc);
         QVERIFY(s.online);
         QCOMPARE(s.appSettings, AppSettings{});
         QCOMPARE(s.whatsAppTemplates, WhatsAppTemplates{});

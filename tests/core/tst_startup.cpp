@@ -1,5 +1,6 @@
 #include "app/admin/announcement_feed.h"
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
 #include "app/net/session_registry.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
@@ -154,8 +155,10 @@ private slots:
             sub.username = QStringLiteral("user%1").arg(i);
             v.users.append(sub);
         }
+        std::weak_ptr<LocalStore> writer;
         {
             auto store = QCoro::waitFor(LocalStore::open(path, &vault));
+            writer = store;
             store->saveToken(QStringLiteral("tok"));
             store->saveRouter(QStringLiteral("7"), QStringLiteral("Seven"));
             saveDebtsCache(*store->prefs(), QStringLiteral("7"), d);
@@ -164,6 +167,10 @@ private slots:
             QVERIFY(store->prefs()->bytes(QStringLiteral("debts_cache_v1"))->size() > PrefsStore::kLazyBytes);
             QVERIFY(store->prefs()->bytes(QStringLiteral("ppp_cache_v1"))->size() > PrefsStore::kLazyBytes);
         }
+        // A worker of the writing store may still hold it on a loaded machine; opened again meanwhile,
+        // the start-up would get that store back, with the two reads above counted.
+        LocalStore::finishBackgroundWrites();
+        QTRY_VERIFY(writer.expired());
         const StartupBundle b = QCoro::waitFor(loadStartup(path, &vault));
         QVERIFY(b.store);
         QVERIFY(b.state.get() != defaultStartupState().get());
@@ -177,7 +184,7 @@ private slots:
         options.probe = []() -> QCoro::Task<bool> { co_return false; };
         AppController controller(b.store, b.state, options);
         QCOMPARE(controller.state().routerName, QStringLiteral("Seven"));
-        QTRY_COMPARE(controller.state().debts.size(), 400);
+        QTRY_COMPARE(controller.debts().state().debts.size(), 400);
         QCOMPARE(controller.state().routerName, QStringLiteral("Tower"));
         QCOMPARE(controller.state().subscriberViews.value(QStringLiteral("online")).users.size(), 400);
 

@@ -400,9 +400,9 @@ private slots:
         auto* screen = new DebtsScreen(s.controller());
         s.place(screen);
         detach(s.controller()->debts().refreshDebts(true));
-        QVERIFY(QTest::qWaitFor([&] { return s.controller()->state().debtsLoading; }, 3000)
-            || !s.controller()->state().debts.isEmpty());
-        if (s.controller()->state().debtsLoading)
+        QVERIFY(QTest::qWaitFor([&] { return s.controller()->debts().state().loading; }, 3000)
+            || !s.controller()->debts().state().debts.isEmpty());
+        if (s.controller()->debts().state().loading)
             QVERIFY(!header.condition());
         QVERIFY(QTest::qWaitFor([&] { return screen->displayedRows().size() > 1; }, 5000));
         QVERIFY(header.condition());

@@ -41,7 +41,7 @@ JsonValue debtsWithItems(const QString& routerId)
                   .constData());
 }
 
-QStringList usernames(const AppState& s)
+QStringList usernames(const DebtsState& s)
 {
     QStringList out;
     for (const Debtor& d : s.debts)
@@ -56,7 +56,7 @@ AppController& startWithDebts(ControllerFixture& f, const QString& role = u"admi
     f.backend.setDefault(kDebts, FakeReply::success(debtsWithItems(u"7"_s)));
     auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(role));
     await(c.debts().refreshDebts(true));
-    if (!QTest::qWaitFor([&] { return c.state().debts.size() == 2; }, 5000))
+    if (!QTest::qWaitFor([&] { return c.debts().state().debts.size() == 2; }, 5000))
         qFatal("debts did not load");
     return c;
 }
@@ -154,7 +154,7 @@ private slots:
             QVERIFY(c.state().outbox.isEmpty());
         }
         QCOMPARE(sent.fields(), fields);
-        QVERIFY(c.state().busyKeys.isEmpty());
+        QVERIFY(c.debts().state().busyKeys.isEmpty());
     }
 
     void panelAnswersAreMultipartAndIdempotent()
@@ -187,15 +187,15 @@ private slots:
         auto& c = startWithDebts(f);
         f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::truncate());
         auto task = c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
-        QCOMPARE(usernames(c.state()), QStringList{u"ali"_s}); // before any reply
-        QCOMPARE(c.state().debtsSummary.totalDebtsFull, 57000);
+        QCOMPARE(usernames(c.debts().state()), QStringList{u"ali"_s}); // before any reply
+        QCOMPARE(c.debts().state().summary.totalDebtsFull, 57000);
         QVERIFY(c.debts().isBusy(u"month:omar:2026-11:"_s));
         await(std::move(task));
-        QCOMPARE(usernames(c.state()), QStringList{u"ali"_s});
+        QCOMPARE(usernames(c.debts().state()), QStringList{u"ali"_s});
         QCOMPARE(f.store->readOutbox().size(), 1);
         QCOMPARE(f.store->readOutbox().first().attempts, 0);
         QCOMPARE(f.store->readOutbox().first().kind, u"markMonthPaid"_s);
-        QVERIFY(c.state().busyKeys.isEmpty());
+        QVERIFY(c.debts().state().busyKeys.isEmpty());
         QCOMPARE(f.postedNotices().last().text, std::make_optional(text("op_queued_pending_sync")));
         // Nothing is done yet: told as information, never as a success.
         QCOMPARE(f.postedNotices().last().kind, NoticeKind::info);
@@ -222,10 +222,10 @@ private slots:
         auto task = operation == 0 ? c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s)
                                    : c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 12000);
         await(std::move(task));
-        QCOMPARE(usernames(c.state()), (QStringList{u"ali"_s, u"omar"_s}));
-        QCOMPARE(c.state().debtsSummary.totalDebtsFull, 87000);
+        QCOMPARE(usernames(c.debts().state()), (QStringList{u"ali"_s, u"omar"_s}));
+        QCOMPARE(c.debts().state().summary.totalDebtsFull, 87000);
         QVERIFY(c.state().outbox.isEmpty());
-        QVERIFY(c.state().busyKeys.isEmpty());
+        QVERIFY(c.debts().state().busyKeys.isEmpty());
         const QList<Notice> told = f.postedNotices();
         const auto said = [&](const char* key) {
             return std::any_of(told.cbegin(), told.cend(), [&](const Notice& n) { return n.text == text(key); });
@@ -303,10 +303,10 @@ private slots:
         f.backend.setDefault(u"orvex-api/debts/pay_remaining.php"_s, FakeReply::failure(u"Amount changed"_s, 422));
         const int loads = f.backend.count(kDebts);
         auto task = c.debts().payRemaining(u"7"_s, u"ali"_s, 57000);
-        QCOMPARE(usernames(c.state()), QStringList{u"omar"_s});
+        QCOMPARE(usernames(c.debts().state()), QStringList{u"omar"_s});
         await(std::move(task));
-        QCOMPARE(usernames(c.state()), (QStringList{u"ali"_s, u"omar"_s}));
-        QCOMPARE(c.state().debtsSummary.totalDebtsFull, 87000);
+        QCOMPARE(usernames(c.debts().state()), (QStringList{u"ali"_s, u"omar"_s}));
+        QCOMPARE(c.debts().state().summary.totalDebtsFull, 87000);
         QVERIFY(c.state().outbox.isEmpty());
         QVERIFY(f.store->readOutbox().isEmpty());
         const Notice last = f.postedNotices().last();
@@ -355,7 +355,7 @@ private slots:
         QVERIFY(last.shown());
         QVERIFY(c.state().outbox.isEmpty());
         QCOMPARE(f.backend.count(kDebts), loads);
-        QCOMPARE(c.state().debts.size(), 2);
+        QCOMPARE(c.debts().state().debts.size(), 2);
     }
 
     void busyKeyHoldsOffASecondTap()
@@ -367,12 +367,12 @@ private slots:
         auto first = c.debts().markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
         auto again = c.debts().markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
         auto other = c.debts().markMonthPaid(u"7"_s, u"ali"_s, u"2026-11"_s, u"Ali"_s);
-        QCOMPARE(c.state().busyKeys.size(), 2);
+        QCOMPARE(c.debts().state().busyKeys.size(), 2);
         await(std::move(first));
         await(std::move(again));
         await(std::move(other));
         QCOMPARE(f.backend.count(path), 2);
-        QVERIFY(c.state().busyKeys.isEmpty());
+        QVERIFY(c.debts().state().busyKeys.isEmpty());
     }
 
     void collectorSeesNoOptimisticChangeAndGetsColSent()
@@ -381,7 +381,7 @@ private slots:
         auto& c = startWithDebts(f, u"collector"_s);
         f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::success());
         auto task = c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
-        QCOMPARE(c.state().debts.size(), 2);
+        QCOMPARE(c.debts().state().debts.size(), 2);
         await(std::move(task));
         QCOMPARE(f.postedNotices().last().text, std::make_optional(text("col_sent")));
     }
@@ -397,7 +397,7 @@ private slots:
         await(c.debts().payRemaining(u"3"_s, u"ali"_s, 57000));
         const RecordedRequest sent = f.backend.requestsTo(u"orvex-api/debts/pay_remaining.php"_s).first();
         QCOMPARE(sent.field(u"router_id"_s), u"3"_s);
-        QCOMPARE(c.state().debts.size(), 2);
+        QCOMPARE(c.debts().state().debts.size(), 2);
         QCOMPARE(f.backend.count(kDebts), loads);
     }
 
@@ -448,7 +448,7 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(role));
         await(c.debts().refreshDebts(true));
         await(whatsAppTemplatesOf(c).load());
-        QCOMPARE(c.state().debts.size(), 2);
+        QCOMPARE(c.debts().state().debts.size(), 2);
 
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
             switch (operation) {

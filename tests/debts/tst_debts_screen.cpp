@@ -98,7 +98,7 @@ struct ScreenFixture
         f.backend.setDefault(kDebts, FakeReply::success(listJson(debtors)));
         c = &f.start(u"tok"_s, u"7"_s, user ? *user : userWithPermissions(u"admin"_s, {}));
         await(c->debts().refreshDebts(true));
-        if (!QTest::qWaitFor([&] { return c->state().debts.size() == debtors.size(); }, 5000))
+        if (!QTest::qWaitFor([&] { return c->debts().state().debts.size() == debtors.size(); }, 5000))
             qFatal("debts did not load");
         screen = std::make_unique<DebtsScreen>(c);
         screen->resize(420, 800);
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(s.screen->cardKeys()->contains(u"c"_s));
 
         s.screen->searchField()->setText(u"ali"_s);
-        QCOMPARE(s.c->state().debtsQuery, u"ali"_s);
+        QCOMPARE(s.c->debts().state().query, u"ali"_s);
         QCOMPARE(s.screen->displayedRows(), (QStringList{u"c"_s, u"a"_s}));
         QVERIFY(!s.screen->card(u"c"_s)->isExpanded());
 

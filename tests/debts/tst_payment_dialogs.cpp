@@ -469,15 +469,16 @@ private slots:
         QCOMPARE(chip.text(), u"2 "_s + appText(u"en", "pending_sync_many"));
 
         AppState s = c.state();
-        s.pendingByUser.insert(u"ali"_s, 25000);
-        QCOMPARE(DebtorPendingChip::textFor(s, u"ali"_s),
+        DebtsState debts = c.debts().state();
+        debts.pendingByUser.insert(u"ali"_s, 25000);
+        QCOMPARE(DebtorPendingChip::textFor(s, debts, u"ali"_s),
             appText(u"en", "col_pending_chip_manager").replace(u"%s"_s, u"25,000 IQD"_s));
-        QVERIFY(DebtorPendingChip::textFor(s, u"omar"_s).isEmpty());
+        QVERIFY(DebtorPendingChip::textFor(s, debts, u"omar"_s).isEmpty());
         // The manager's banner counts the waiting requests; a collector is not asked to confirm.
-        s.pendingCollections = 3;
-        QCOMPARE(CollectorsPendingBanner::countFor(s), qint64(3));
+        debts.pendingCollections = 3;
+        QCOMPARE(CollectorsPendingBanner::countFor(s, debts), qint64(3));
         s.user = SessionUser::fromJson(userJson(u"16"_s, u"collector"_s).get_object());
-        QCOMPARE(CollectorsPendingBanner::countFor(s), qint64(0));
+        QCOMPARE(CollectorsPendingBanner::countFor(s, debts), qint64(0));
 
         // An EarthLink user name with its "~12" ending is found by its plain name; another
         // router's set says nothing.

@@ -45,11 +45,11 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         for (const QString& text : {u"a"_s, u"al"_s, u"ali"_s, u"ali "_s})
             c.debts().setDebtSubscriberQuery(text);
-        QCOMPARE(c.state().debtSubscribersQuery, u"ali "_s);
+        QCOMPARE(c.debts().state().subscribersQuery, u"ali "_s);
         QTRY_COMPARE(f.backend.count(kSubscribers), 1);
-        QTRY_VERIFY(!c.state().debtSubscribersLoading);
+        QTRY_VERIFY(!c.debts().state().subscribersLoading);
         QCOMPARE(f.backend.requestsTo(kSubscribers).first().queryValue(u"q"_s), u"ali "_s);
-        QCOMPARE(c.state().debtSubscribers.value(0).pppUsername, u"ali"_s);
+        QCOMPARE(c.debts().state().subscribers.value(0).pppUsername, u"ali"_s);
         QTest::qWait(60);
         QCOMPARE(f.backend.count(kSubscribers), 1);
 
@@ -68,13 +68,13 @@ private slots:
         c.debts().setDebtSubscriberQuery(u"o"_s);
         QTRY_COMPARE(f.backend.count(kSubscribers), 1);
         c.debts().setDebtSubscriberQuery(u"ne"_s);
-        QTRY_COMPARE(c.state().debtSubscribers.value(0).pppUsername, u"new"_s);
-        QTRY_VERIFY(!c.state().debtSubscribersLoading);
+        QTRY_COMPARE(c.debts().state().subscribers.value(0).pppUsername, u"new"_s);
+        QTRY_VERIFY(!c.debts().state().subscribersLoading);
         QCOMPARE(f.backend.requestsTo(kSubscribers).size(), 2);
         // The older reply arrives last and changes nothing.
         QTest::qWait(400);
-        QCOMPARE(c.state().debtSubscribers.value(0).pppUsername, u"new"_s);
-        QVERIFY(!c.state().debtSubscribersLoading);
+        QCOMPARE(c.debts().state().subscribers.value(0).pppUsername, u"new"_s);
+        QVERIFY(!c.debts().state().subscribersLoading);
     }
 
     // A failed search keeps the list and says so only quietly.
@@ -86,8 +86,8 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         await(c.debts().loadDebtSubscribers());
         await(c.debts().loadDebtSubscribers());
-        QCOMPARE(c.state().debtSubscribers.size(), 1);
-        QVERIFY(!c.state().debtSubscribersLoading);
+        QCOMPARE(c.debts().state().subscribers.size(), 1);
+        QVERIFY(!c.debts().state().subscribersLoading);
         const QList<Notice> posted = f.postedNotices();
         QVERIFY(!posted.isEmpty());
         QVERIFY(!posted.last().shown());
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(sent.field(u"username"_s), u"ali"_s);
         QCOMPARE(f.postedNotices().last().text, std::optional(appText(u"en", "partial_payment_cancelled_success")));
         QTRY_VERIFY(f.backend.count(u"orvex-api/debts/list.php"_s) > loads);
-        QVERIFY(c.state().busyKeys.isEmpty());
+        QVERIFY(c.debts().state().busyKeys.isEmpty());
 
         f.backend.enqueue(u"orvex-api/debts/cancel_partial.php"_s, FakeReply::failure(u"Nothing to cancel"_s, 422));
         await(c.debts().cancelPartial(u"7"_s, u"ali"_s));
@@ -148,7 +148,7 @@ private slots:
             if (!sent.isEmpty())
                 QCOMPARE(f.backend.requestsTo(path).first().field(u"router_id"_s), sent);
         }
-        QVERIFY(c.state().busyKeys.isEmpty());
+        QVERIFY(c.debts().state().busyKeys.isEmpty());
     }
 
     // A partial payment that meets a server error is kept for a replay as the other payments

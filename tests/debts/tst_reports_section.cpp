@@ -61,7 +61,7 @@ struct Window
                                   "'current_month_key':'2025-04'}")));
         c = &f.start(u"tok"_s, u"7"_s, user(role));
         await(c->debts().refreshDebts(true));
-        if (!QTest::qWaitFor([&] { return c->state().debts.size() == 2; }, 5000))
+        if (!QTest::qWaitFor([&] { return c->debts().state().debts.size() == 2; }, 5000))
             qFatal("debts did not load");
         root.resize(420, 820);
         auto* layout = new QVBoxLayout(&root);

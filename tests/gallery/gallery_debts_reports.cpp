@@ -88,7 +88,7 @@ QWidget* reportsPage(const QString& role, bool monthSheet)
                 whenSettled(screen, [screen] { detach(screen->pickDebtsMonth()); });
             }
         },
-        [controller] { return !controller->state().debts.isEmpty(); });
+        [controller] { return !controller->debts().state().debts.isEmpty(); });
     return root;
 }
 

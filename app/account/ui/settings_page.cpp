@@ -201,6 +201,7 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
         column()->addWidget(new SettingsSectionTitle(text("notifications_section"), amber));
         m_expiry = settingsSwitchRow(Icon::notificationsActive, amber, text("notify_subscriber_expiry_title"),
             text("notify_subscriber_expiry_subtitle"));
+        m_expiry->setObjectName(u"expiryRemindersRow"_s);
         m_expiry->setOnChange([this](bool value) { setExpiryReminders(value); });
         column()->addWidget(sectionCard({m_expiry}));
 

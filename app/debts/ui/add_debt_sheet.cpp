@@ -157,7 +157,7 @@ AddDebtSheet::AddDebtSheet(AppController* controller, AddSpecialDebt addDebt, QW
     m_search->setHint(translate("search_name_or_phone"));
     m_search->setContentsMargins(16, 0, 16, 0);
     if (m_controller)
-        m_search->setText(m_controller->state().debtSubscribersQuery);
+        m_search->setText(m_controller->debts().state().subscribersQuery);
     column->addWidget(m_search);
     connect(m_search, &BoxedTextField::textChanged, this, [this](const QString& text) {
         if (m_controller)
@@ -192,11 +192,11 @@ AddDebtSheet::AddDebtSheet(AppController* controller, AddSpecialDebt addDebt, QW
     column->addWidget(m_scroll, 1);
 
     if (m_controller) {
-        connect(m_controller, &AppController::changed, this, [this](const AppState& before, const AppState& now) {
-            if (before.debtSubscribers != now.debtSubscribers
-                || before.debtSubscribersLoading != now.debtSubscribersLoading)
-                rebuild();
-        });
+        connect(&m_controller->debts(), &DebtsNotifier::changed, this,
+            [this](const DebtsState& before, const DebtsState& now) {
+                if (before.subscribers != now.subscribers || before.subscribersLoading != now.subscribersLoading)
+                    rebuild();
+            });
         // The last search shows at once and loads again.
         QPointer<AppController> controller = m_controller;
         QTimer::singleShot(0, this, [controller] {
@@ -219,8 +219,8 @@ bool AddDebtSheet::showsLoading() const
 
 void AddDebtSheet::rebuild()
 {
-    const bool loading = m_controller && m_controller->state().debtSubscribersLoading;
-    const QList<DebtSubscriber> list = m_controller ? m_controller->state().debtSubscribers : m_preview;
+    const bool loading = m_controller && m_controller->debts().state().subscribersLoading;
+    const QList<DebtSubscriber> list = m_controller ? m_controller->debts().state().subscribers : m_preview;
     m_spinner->setVisible(loading);
     m_empty->setVisible(!loading && list.isEmpty());
     if (list == m_shown && !m_rows.isEmpty())

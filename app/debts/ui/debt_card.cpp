@@ -4,6 +4,7 @@
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_item_title.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/kit/app_fonts.h"
@@ -749,8 +750,10 @@ DebtListEntry::DebtListEntry(AppController* controller, const Debtor& debtor, bo
     connect(&m_open, &QVariantAnimation::valueChanged, this, [this] { applyBodyHeight(); });
     m_open.setCurrentTime(m_expanded ? ds::kOpenMs : 0);
 
-    if (m_controller)
+    if (m_controller) {
         connect(m_controller, &AppController::changed, this, &DebtListEntry::onStateChanged);
+        connect(&m_controller->debts(), &DebtsNotifier::changed, this, &DebtListEntry::onStateChanged);
+    }
     repaintOnThemeChange(this);
     m_header->setDebtor(m_debtor, language());
     onStateChanged();
@@ -892,11 +895,11 @@ void DebtListEntry::onStateChanged()
 {
     if (!m_controller)
         return;
-    const AppState& s = m_controller->state();
-    const DebtCardBusyFlags flags = debtCardBusyFlags(s.busyKeys, m_debtor.username);
+    const QSet<QString>& busyKeys = m_controller->debts().state().busyKeys;
+    const DebtCardBusyFlags flags = debtCardBusyFlags(busyKeys, m_debtor.username);
     QSet<QString> itemKeys;
     for (const DebtItem& item : std::as_const(m_debtor.unpaidItems))
-        if (const QString key = debtItemPayKey(m_debtor.username, item); s.busyKeys.contains(key))
+        if (const QString key = debtItemPayKey(m_debtor.username, item); busyKeys.contains(key))
             itemKeys.insert(key);
     const QString palette = m_controller->paletteKey();
     QString permissions;
@@ -1051,9 +1054,9 @@ void DebtListEntry::rebuildBody()
 
 void DebtListEntry::refreshItemStates()
 {
-    const AppState* s = m_controller ? &m_controller->state() : nullptr;
+    const QSet<QString>* busyKeys = m_controller ? &m_controller->debts().state().busyKeys : nullptr;
     for (DebtItemRow* row : std::as_const(m_itemRows)) {
-        const bool busy = s && s->busyKeys.contains(debtItemPayKey(m_debtor.username, row->item()));
+        const bool busy = busyKeys && busyKeys->contains(debtItemPayKey(m_debtor.username, row->item()));
         row->setState(debtItemLocked(m_debtor, busy, m_busy.payAll), busy);
     }
 }

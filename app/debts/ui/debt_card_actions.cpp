@@ -70,13 +70,13 @@ void commitWhenFree(QPointer<AppController> controller, const QString& busyKey, 
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection
-        = QObject::connect(controller, &AppController::changed, controller, [controller, busyKey, commit, connection] {
-              if (!controller || controller->debts().isBusy(busyKey))
-                  return;
-              QObject::disconnect(*connection);
-              commit();
-          });
+    *connection = QObject::connect(
+        &controller->debts(), &DebtsNotifier::changed, controller, [controller, busyKey, commit, connection] {
+            if (!controller || controller->debts().isBusy(busyKey))
+                return;
+            QObject::disconnect(*connection);
+            commit();
+        });
 }
 
 QString fmt(qint64 amount)
@@ -581,7 +581,7 @@ QCoro::Task<> DebtListEntry::payPartial()
     const QString lang = language();
     const QString name = debtorName(debtor);
     const qint64 owed = debtor.totalDebtFull;
-    const qint64 pending = controller->state().pendingByUser.value(debtor.username, 0);
+    const qint64 pending = controller->debts().state().pendingByUser.value(debtor.username, 0);
     const qint64 left = owed - pending;
     PaymentRequest request;
     request.confirmLabel = appText(lang, "confirm");

@@ -2,6 +2,7 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/payment_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -108,11 +109,17 @@ CollectorsPendingBanner::CollectorsPendingBanner(AppController* controller, QWid
         {}, 12.5, 700, [] { return appColors().text; }, this);
     row->addWidget(m_text, 1);
     row->addWidget(iconLabel(Icon::chevronRight, 20, teal, this));
-    if (m_controller)
+    if (m_controller) {
         connect(m_controller, &AppController::changed, this, [this](const AppState& before, const AppState& now) {
-            if (before.pendingCollections != now.pendingCollections || before.user != now.user)
+            if (before.user != now.user)
                 refresh();
         });
+        connect(&m_controller->debts(), &DebtsNotifier::changed, this,
+            [this](const DebtsState& before, const DebtsState& now) {
+                if (before.pendingCollections != now.pendingCollections)
+                    refresh();
+            });
+    }
     refresh();
 }
 
@@ -121,14 +128,14 @@ QString CollectorsPendingBanner::text() const
     return m_text->text();
 }
 
-qint64 CollectorsPendingBanner::countFor(const AppState& state)
+qint64 CollectorsPendingBanner::countFor(const AppState& state, const DebtsState& debts)
 {
-    return state.user && state.user->isCollector() ? 0 : state.pendingCollections;
+    return state.user && state.user->isCollector() ? 0 : debts.pendingCollections;
 }
 
 void CollectorsPendingBanner::refresh()
 {
-    const qint64 n = m_controller ? countFor(m_controller->state()) : 0;
+    const qint64 n = m_controller ? countFor(m_controller->state(), m_controller->debts().state()) : 0;
     m_text->setText(translate("col_mgr_banner").replace(u"%s"_s, QString::number(n)));
     setVisible(n > 0);
 }
@@ -153,17 +160,23 @@ DebtorPendingChip::DebtorPendingChip(AppController* controller, const QString& u
     m_text = plainLabel({}, 12, 700, teal, this);
     m_text->setMaximumHeight(m_text->fontMetrics().lineSpacing() * 2 + 2);
     row->addWidget(m_text, 1);
-    if (m_controller)
+    if (m_controller) {
         connect(m_controller, &AppController::changed, this, [this](const AppState& before, const AppState& now) {
-            if (before.pendingByUser != now.pendingByUser || before.user != now.user)
+            if (before.user != now.user)
                 refresh();
         });
+        connect(&m_controller->debts(), &DebtsNotifier::changed, this,
+            [this](const DebtsState& before, const DebtsState& now) {
+                if (before.pendingByUser != now.pendingByUser)
+                    refresh();
+            });
+    }
     refresh();
 }
 
-QString DebtorPendingChip::textFor(const AppState& state, const QString& username)
+QString DebtorPendingChip::textFor(const AppState& state, const DebtsState& debts, const QString& username)
 {
-    const qint64 amount = state.pendingByUser.value(username, 0);
+    const qint64 amount = debts.pendingByUser.value(username, 0);
     if (amount < 1)
         return {};
     const bool collector = state.user && state.user->isCollector();
@@ -193,7 +206,8 @@ void DebtorPendingChip::setUsername(const QString& username)
 
 void DebtorPendingChip::refresh()
 {
-    const QString text = m_controller ? textFor(m_controller->state(), m_username) : QString();
+    const QString text
+        = m_controller ? textFor(m_controller->state(), m_controller->debts().state(), m_username) : QString();
     m_text->setText(text);
     setVisible(!text.isEmpty());
     updateGeometry();

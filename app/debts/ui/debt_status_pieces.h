@@ -10,6 +10,7 @@ namespace orvex {
 
 class AppController;
 struct AppState;
+struct DebtsState;
 
 // The pending-sync chip: how many debt operations wait in the outbox, with "sync now" (a forced
 // replay, which also sends operations that are not replay-safe). Hidden while none waits.
@@ -40,7 +41,7 @@ public:
     QString text() const;
     // The requests that wait for this user: none for a collector, who neither confirms them nor
     // opens the collectors manager.
-    static qint64 countFor(const AppState& state);
+    static qint64 countFor(const AppState& state, const DebtsState& debts);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -57,7 +58,7 @@ class DebtorPendingChip final : public TintedPanel
     Q_OBJECT
 public:
     DebtorPendingChip(AppController* controller, const QString& username, QWidget* parent = nullptr);
-    static QString textFor(const AppState& state, const QString& username);
+    static QString textFor(const AppState& state, const DebtsState& debts, const QString& username);
     QString text() const;
     void setUsername(const QString& username);
     // As wide as the text on one line: the card then gives it its real width, for which its

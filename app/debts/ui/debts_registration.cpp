@@ -1,5 +1,6 @@
 #include "app/debts/ui/debts_registration.h"
 
+#include "app/debts/debts_notifier.h"
 #include "app/debts/ui/collectors_manager_page.h"
 #include "app/debts/ui/debt_prices_page.h"
 #include "app/debts/ui/debts_log_page.h"
@@ -51,9 +52,17 @@ void registerDebts(AreaRegistry& registry)
         .badge =
             [](ProviderScope& scope) {
                 return int(
-                    std::clamp<qint64>(scope.read(appStateProvider).state().debtsSummary.debtorsCount, 0, 100000));
+                    std::clamp<qint64>(scope.read(appStateProvider).debts().state().summary.debtorsCount, 0, 100000));
             },
         .appBar = std::nullopt});
+    registry.addTabWatch(
+        QString(kOwnSystem), [](QObject* context, ProviderScope& scope, std::function<void()> refresh) {
+            QObject::connect(&scope.read(appStateProvider).debts(), &DebtsNotifier::changed, context,
+                [refresh = std::move(refresh)](const DebtsState& before, const DebtsState& now) {
+                    if (before.summary.debtorsCount != now.summary.debtorsCount)
+                        refresh();
+                });
+        });
     registry.addPage(QString(routes::debtsTab),
         [](ProviderScope& scope) -> QWidget* { return new DebtsScreen(&scope.read(appStateProvider)); });
     registry.addPage(QString(routes::debtsLog),

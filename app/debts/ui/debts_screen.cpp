@@ -409,10 +409,11 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     });
 
     restyleSearch();
-    if (m_controller)
+    if (m_controller) {
         connect(m_controller, &AppController::changed, this, &DebtsScreen::onStateChanged);
-    if (m_controller)
-        m_search->setText(m_controller->state().debtsQuery);
+        connect(&m_controller->debts(), &DebtsNotifier::changed, this, &DebtsScreen::onStateChanged);
+        m_search->setText(m_controller->debts().state().query);
+    }
     installDebtsTours(this, m_controller);
     onStateChanged();
     // Well after the tab's first frame, a worker readies what the first report needs.
@@ -456,17 +457,18 @@ void DebtsScreen::onStateChanged()
 {
     if (!m_controller)
         return;
-    const AppState& s = m_controller->state();
+    const DebtsState& s = m_controller->debts().state();
     const bool notesMode = s.sortMode == SortMode::notesAsc;
-    m_search->setPlaceholderText(appText(s.language, notesMode ? "search_in_notes" : "search_name_or_phone"));
-    const bool changed = s.debts != m_lastDebts || s.debtsLoading != m_lastLoading || s.debtsSummary != m_lastSummary
-        || !m_appliedSort || *m_appliedSort != s.sortMode || m_appliedQuery != s.debtsQuery || m_needsFullRebuild
+    m_search->setPlaceholderText(
+        appText(m_controller->state().language, notesMode ? "search_in_notes" : "search_name_or_phone"));
+    const bool changed = s.debts != m_lastDebts || s.loading != m_lastLoading || s.summary != m_lastSummary
+        || !m_appliedSort || *m_appliedSort != s.sortMode || m_appliedQuery != s.query || m_needsFullRebuild
         || m_refreshPending;
     if (!changed)
         return;
     m_lastDebts = s.debts;
-    m_lastLoading = s.debtsLoading;
-    m_lastSummary = s.debtsSummary;
+    m_lastLoading = s.loading;
+    m_lastSummary = s.summary;
     syncDisplayedRows();
 }
 
@@ -479,12 +481,12 @@ DebtListEntry* DebtsScreen::makeCard(const Debtor& debtor, bool firstRow)
 
 void DebtsScreen::syncDisplayedRows()
 {
-    const AppState& s = m_controller->state();
-    const QList<qsizetype> visible = visibleDebtorIndexes(s.debts, s.debtsQuery, s.sortMode);
-    m_total->setNumbers(
-        debtsHeaderNumbers(s.debts, visible, s.debtsSummary, s.debtsQuery), appText(s.language, "currency_symbol"));
+    const DebtsState& s = m_controller->debts().state();
+    const QList<qsizetype> visible = visibleDebtorIndexes(s.debts, s.query, s.sortMode);
+    m_total->setNumbers(debtsHeaderNumbers(s.debts, visible, s.summary, s.query),
+        appText(m_controller->state().language, "currency_symbol"));
     if (m_needsFullRebuild || m_refreshPending || !m_appliedSort || *m_appliedSort != s.sortMode
-        || m_appliedQuery != s.debtsQuery) {
+        || m_appliedQuery != s.query) {
         fullRebuild(visible);
     } else if (!m_list->hasRows() && !visible.isEmpty()) {
         fullRebuild(visible);
@@ -511,7 +513,7 @@ void DebtsScreen::fillRowData()
 {
     // Every debtor of the list: the rows shown are among them, and a search over the same list
     // then finds its data in place.
-    const QList<Debtor>& debts = m_controller->state().debts;
+    const QList<Debtor>& debts = m_controller->debts().state().debts;
     if (m_rowDataFrom.constData() == debts.constData() && m_rowDataFrom.size() == debts.size())
         return;
     m_rowDataFrom = debts;
@@ -522,7 +524,7 @@ void DebtsScreen::fillRowData()
 
 void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
 {
-    const AppState& s = m_controller->state();
+    const DebtsState& s = m_controller->debts().state();
     m_cardKeys->clear(); // every card starts closed
     fillRowData();
     QStringList keys;
@@ -531,7 +533,7 @@ void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
         keys.append(s.debts.at(i).username);
     m_list->resetRows(keys);
     m_appliedSort = s.sortMode;
-    m_appliedQuery = s.debtsQuery;
+    m_appliedQuery = s.query;
     m_needsFullRebuild = false;
     m_refreshPending = false;
 }
@@ -540,10 +542,10 @@ void DebtsScreen::reconcileRows()
 {
     if (!m_controller || !m_appliedSort)
         return;
-    const AppState& s = m_controller->state();
-    if (*m_appliedSort != s.sortMode || m_appliedQuery != s.debtsQuery)
+    const DebtsState& s = m_controller->debts().state();
+    if (*m_appliedSort != s.sortMode || m_appliedQuery != s.query)
         return;
-    const QList<Debtor> visible = visibleDebtors(s.debts, s.debtsQuery, s.sortMode);
+    const QList<Debtor> visible = visibleDebtors(s.debts, s.query, s.sortMode);
     const RowChanges changes = diffRows(m_list->keys(), visible);
     for (int index : changes.removed)
         m_list->removeRow(index);
@@ -554,9 +556,9 @@ void DebtsScreen::reconcileRows()
 
 void DebtsScreen::updateEmptyState()
 {
-    const bool loading = m_controller && m_controller->state().debtsLoading;
+    const bool loading = m_controller && m_controller->debts().state().loading;
     // A search that finds nobody is no sign that the debts are settled.
-    const bool noMatch = m_controller && !m_controller->state().debtsQuery.trimmed().isEmpty();
+    const bool noMatch = m_controller && !m_controller->debts().state().query.trimmed().isEmpty();
     const QString language = m_controller ? m_controller->state().language : languageCodeOf();
     m_emptyIcon->setIcon(noMatch ? Icon::search : Icon::checkCircle);
     m_emptyIcon->setColor(noMatch ? appColors().secondaryText : ds::payGreen());
@@ -577,7 +579,7 @@ QCoro::Task<> DebtsScreen::refreshFromPull()
         co_return;
     QPointer<DebtsScreen> self(this);
     QPointer<AppController> controller = m_controller;
-    const QList<Debtor> before = controller->state().debts;
+    const QList<Debtor> before = controller->debts().state().debts;
     m_refreshPending = true;
     m_refreshSpinner->show();
     if (LocatedSubscribers* located = controller->registry().part<LocatedSubscribers>())
@@ -588,7 +590,7 @@ QCoro::Task<> DebtsScreen::refreshFromPull()
         co_return;
     m_refreshSpinner->hide();
     // The same list: the load failed or did not run, so later changes animate again.
-    if (!controller || controller->state().debts.constData() == before.constData())
+    if (!controller || controller->debts().state().debts.constData() == before.constData())
         m_refreshPending = false;
     else if (m_refreshPending)
         syncDisplayedRows();

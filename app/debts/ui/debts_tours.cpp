@@ -1,6 +1,7 @@
 #include "app/debts/ui/debts_tours.h"
 
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/kit/app_theme.h"
 #include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
@@ -46,7 +47,7 @@ GuideTour debtsTour(AppController* controller)
     tour.id = u"debts"_s;
     tour.anchorKeys = {u"debts.total"_s};
     QPointer<AppController> guard(controller);
-    tour.condition = [guard] { return guard && !guard->state().debtsLoading; };
+    tour.condition = [guard] { return guard && !guard->debts().state().loading; };
     tour.buildSteps = [](QWidget*) {
         const QColor accent = appColors().accent;
         return QList<GuideStep>{

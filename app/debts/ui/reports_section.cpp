@@ -4,6 +4,7 @@
 #include "app/base/texts.h"
 #include "app/debts/debt_reports.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/inventory_api.h"
 #include "app/debts/ui/log_filter_sheets.h"
 #include "app/debts/ui/pdf_badge.h"
@@ -208,7 +209,7 @@ QCoro::Task<QList<Debtor>> fetchDebtorsForReport(QPointer<AppController> control
 {
     if (!controller)
         co_return QList<Debtor>();
-    const QList<Debtor> loaded = controller->state().debts;
+    const QList<Debtor> loaded = controller->debts().state().debts;
     const QString routerId = controller->state().debtsRouterId();
     if (routerId.isEmpty())
         co_return loaded;
@@ -421,10 +422,14 @@ DebtReportsScreen::DebtReportsScreen(AppController* controller, QWidget* parent)
     setBody(m_scroll);
     if (m_controller) {
         connect(m_controller, &AppController::changed, this, [this](const AppState& previous, const AppState& next) {
-            if (previous.debts != next.debts || isCollectorUser(previous) != isCollectorUser(next)
-                || previous.language != next.language)
+            if (isCollectorUser(previous) != isCollectorUser(next) || previous.language != next.language)
                 rebuild();
         });
+        connect(&m_controller->debts(), &DebtsNotifier::changed, this,
+            [this](const DebtsState& previous, const DebtsState& next) {
+                if (previous.debts != next.debts)
+                    rebuild();
+            });
     }
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
         m_builtFrom.clear();
@@ -432,7 +437,7 @@ DebtReportsScreen::DebtReportsScreen(AppController* controller, QWidget* parent)
     });
     detach(loadArchiveMonths());
     if (m_controller) {
-        const QStringList months = monthsWithRemainingDebts(m_controller->state().debts);
+        const QStringList months = monthsWithRemainingDebts(m_controller->debts().state().debts);
         if (!months.isEmpty())
             m_debtsMonth = months.first();
     }
@@ -452,7 +457,7 @@ QString DebtReportsScreen::language() const
 
 void DebtReportsScreen::rebuild()
 {
-    const QList<Debtor> debts = m_controller ? m_controller->state().debts : QList<Debtor>();
+    const QList<Debtor> debts = m_controller ? m_controller->debts().state().debts : QList<Debtor>();
     const QString lang = language();
     const auto t = [&lang](const QString& ar, const QString& en) { return pickByLanguage(lang, ar, en); };
     const bool collector = isCollector();

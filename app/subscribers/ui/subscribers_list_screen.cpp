@@ -115,7 +115,10 @@ SubscribersListScreen::SubscribersListScreen(AppController& controller, const QS
     if (state.subscriberViews.contains(m_view))
         m_shown = std::make_shared<const SubscriberView>(state.subscriberViews.value(m_view));
     onStateChanged();
+    followDebtTexts();
     connect(&controller, &AppController::changed, this, [this] { onStateChanged(); });
+    if (SubscribersNotifier* subscribers = controller.registry().part<SubscribersNotifier>())
+        connect(subscribers, &SubscribersNotifier::debtTextsChanged, this, [this] { followDebtTexts(); });
     rebuildWindowRow();
     rebuildList(Rebuild::toTop);
     // Its anchors are the first card's, so it waits until a card is on screen.
@@ -297,18 +300,17 @@ void SubscribersListScreen::onStateChanged()
     if (!m_controller)
         return;
     syncNanoFocus();
-    const AppState& state = m_controller->state();
-    // The debts of a panel account belong to another router: no debt texts then.
-    const bool panel = state.isPanelDebts();
-    if (m_debtsKnown && panel == m_debtsPanel && state.debts.isSharedWith(m_debtsSeen))
+}
+
+void SubscribersListScreen::followDebtTexts()
+{
+    SubscribersNotifier* subscribers = m_controller ? m_controller->registry().part<SubscribersNotifier>() : nullptr;
+    if (!subscribers)
         return;
-    m_debtsKnown = true;
-    m_debtsPanel = panel;
-    m_debtsSeen = state.debts;
-    QHash<QString, QString> texts = panel ? QHash<QString, QString>() : debtTextsOf(state.debts);
+    const QHash<QString, QString>& texts = subscribers->debtTexts();
     if (texts == m_debtTexts)
         return;
-    m_debtTexts = std::move(texts);
+    m_debtTexts = texts;
     m_list->setCardExtras(m_options.showNotes, m_debtTexts);
 }
 

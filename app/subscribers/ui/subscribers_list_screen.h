@@ -28,8 +28,6 @@ class ListChip;
 class ListTuneButton;
 class SearchFieldMenu;
 class SubscriberListViewport;
-// The debts of the state, seen only to tell when they changed (the list reads them through the session).
-struct Debtor;
 class SubscriberCard;
 class NanoReadingsSession;
 class NanoSettingsHolder;
@@ -102,6 +100,8 @@ private:
     void build();
     void loadStoredChoices();
     void onStateChanged();
+    // The debt texts of the cards, as the subscribers' part of the session offers them.
+    void followDebtTexts();
     void rebuildList(Rebuild how);
     // Builds the view's search texts in a worker, so that the first keystroke finds them made.
     QCoro::Task<> prepareSearch(std::shared_ptr<const SubscriberView> view);
@@ -127,9 +127,6 @@ private:
     int m_recentWindow = 7;
     PppListViewOptions m_options;
     SubscriberDisplayList m_display;
-    QList<Debtor> m_debtsSeen;
-    bool m_debtsPanel = false;
-    bool m_debtsKnown = false;
     QHash<QString, QString> m_debtTexts;
     bool m_started = false;
     bool m_painted = false;
