@@ -6,6 +6,7 @@
 #include "app/kit/page_table.h"
 #include "app/kit/shell_pieces.h"
 
+#include <QColor>
 #include <QList>
 
 #include <algorithm>
@@ -44,6 +45,29 @@ struct TabEntry
     std::function<bool(ProviderScope&)> shown; // empty: always
     std::function<int(ProviderScope&)> badge; // empty: none; what it reads besides the controller: addTabWatch
     std::optional<AppBar> appBar;
+};
+
+// Who opens a system's menu: what the entries he sees depend on.
+struct MenuAudience
+{
+    bool collector = false;
+    bool mayViewLogs = false; // a collector's "view_logs" right
+    int routerCount = 0;
+};
+
+// An entry of a system's menu sheet (the own system's menu button): its look, who sees it and what
+// a tap opens once the sheet closed.
+struct MenuEntry
+{
+    QString system; // "orvex" for the own system
+    QString key; // the sheet closes with it; the entry's object name is "menu_" + key
+    Icon icon = Icon::info;
+    std::function<QColor()> color; // read when the sheet is built, so it follows the theme
+    std::function<QString(const QString& language)> label;
+    int position = 0; // from the top
+    bool dividerBefore = false;
+    std::function<bool(const MenuAudience&)> shown; // empty: always
+    std::function<void(ProviderScope&)> open;
 };
 
 // What an area hands the shell when it plugs in (`register<Area>(AreaRegistry&)`, called from the
@@ -91,6 +115,18 @@ public:
             out.begin(), out.end(), [](const TabEntry& a, const TabEntry& b) { return a.position < b.position; });
         return out;
     }
+    void addMenuEntry(MenuEntry entry) { m_menu.append(std::move(entry)); }
+    // The entries of a system's menu that `audience` sees, from the top.
+    QList<MenuEntry> menuOf(const QString& system, const MenuAudience& audience) const
+    {
+        QList<MenuEntry> out;
+        for (const MenuEntry& entry : m_menu)
+            if (entry.system == system && (!entry.shown || entry.shown(audience)))
+                out.append(entry);
+        std::stable_sort(
+            out.begin(), out.end(), [](const MenuEntry& a, const MenuEntry& b) { return a.position < b.position; });
+        return out;
+    }
     // Connects what a system's tabs read besides the controller (an area's own state behind a badge)
     // to `refresh`; called once per frame, `context` its lifetime.
     using TabWatch = std::function<void(QObject* context, ProviderScope&, std::function<void()> refresh)>;
@@ -108,6 +144,7 @@ private:
     PageTable& m_pages;
     ServiceRegistry& m_services;
     QList<TabEntry> m_tabs;
+    QList<MenuEntry> m_menu;
     QList<std::pair<QString, TabWatch>> m_tabWatches;
 };
 

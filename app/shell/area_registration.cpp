@@ -2,24 +2,58 @@
 
 #include "app/account/ui/account_registration.h"
 #include "app/admin/ui/admin_registration.h"
+#include "app/base/texts.h"
 #include "app/data/ui/data_registration.h"
 #include "app/debts/ui/debts_registration.h"
 #include "app/devices/ui/devices_registration.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
 #include "app/nano/ui/nano_registration.h"
 #include "app/routers/ui/routers_registration.h"
 #include "app/sectors/ui/sectors_registration.h"
 #include "app/session/app_state_provider.h"
+#include "app/session/system_providers.h"
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
 #include "app/support/ui/support_registration.h"
 #include "app/traffic/ui/traffic_registration.h"
 
+using namespace Qt::StringLiterals;
+
 namespace orvex {
 
 void registerOwnFrame(AreaRegistry& registry)
 {
+    // The agent tools have no area of their own yet: their entry opens the placeholder.
+    registry.addMenuEntry({.system = QString(kOwnSystem),
+        .key = u"agent_tools"_s,
+        .icon = Icon::bolt,
+        .color = [] { return QColor(0x8B, 0x5C, 0xF6); },
+        .label = [](const QString& language) { return appText(language, "agent_tools"); },
+        .position = 20,
+        .dividerBefore = false,
+        .shown = [](const MenuAudience& audience) { return !audience.collector; },
+        .open =
+            [](ProviderScope&) {
+                pushPageOrPlaceholder(routes::agentTools, appText(u"ar", "agent_tools"), appText(u"en", "agent_tools"));
+            }});
+    registry.addMenuEntry({.system = QString(kOwnSystem),
+        .key = u"change_system"_s,
+        .icon = Icon::swapHoriz,
+        .color = [] { return appColors().secondaryText; },
+        .label =
+            [](const QString& language) {
+                return pickByLanguage(language, u"تغيير نظام الإدارة"_s, u"Change management system"_s);
+            },
+        .position = 100,
+        .dividerBefore = true,
+        .shown = {},
+        .open =
+            [](ProviderScope&) {
+                if (ProviderScope::hasCurrent())
+                    ProviderScope::current().read(managementSystemProvider).resetToNull();
+            }});
     registry.addPage(routes::ownSystemShell,
         [](ProviderScope& scope) -> QWidget* { return new OwnShell(scope.read(appStateProvider), scope); });
     registry.addPage(routes::pendingOperations,

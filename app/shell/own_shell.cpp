@@ -178,7 +178,7 @@ void OwnShell::rebuildAppBar()
     ShellAppBar::Actions actions;
     actions.openMenu = [self] {
         if (self && self->m_controller)
-            detach(openShellMenu(self, *self->m_controller));
+            detach(openShellMenu(self, *self->m_controller, self->m_scope));
     };
     actions.toggleTheme = [self] {
         if (self && self->m_controller)

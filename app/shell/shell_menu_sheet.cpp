@@ -24,32 +24,6 @@ namespace orvex {
 
 namespace {
 
-struct MenuEntryLook
-{
-    Icon icon;
-    QColor color;
-    QString label;
-};
-
-MenuEntryLook lookOf(const QString& key, const QString& language)
-{
-    const AppColors& c = appColors();
-    const bool ar = language == u"ar";
-    if (key == u"whatsapp_setup")
-        return {Icon::chat, QColor(0x25, 0xD3, 0x66), appText(language, "whatsapp_label")};
-    if (key == u"agent_tools")
-        return {Icon::bolt, QColor(0x8B, 0x5C, 0xF6), appText(language, "agent_tools")};
-    if (key == u"router_logs")
-        return {Icon::reportProblem, c.error, appText(language, "system_errors")};
-    if (key == u"operations_log")
-        return {Icon::history, QColor(0x0E, 0xA5, 0xE9), appText(language, "operations_log_title")};
-    if (key == u"app_settings")
-        return {Icon::notifications, c.amber, ar ? u"الإشعارات"_s : u"Notifications"_s};
-    if (key == u"routers")
-        return {Icon::router, c.accent, appText(language, "back_to_servers")};
-    return {Icon::swapHoriz, c.secondaryText, ar ? u"تغيير نظام الإدارة"_s : u"Change management system"_s};
-}
-
 class MenuDivider final : public QWidget
 {
 public:
@@ -103,7 +77,7 @@ void ShellMenuEntry::paintEvent(QPaintEvent*)
 }
 
 ShellMenuSheet::ShellMenuSheet(
-    const QString& language, const ShellMenuAudience& audience, const QString& versionLabel, QWidget* parent)
+    const QString& language, const QList<MenuEntry>& entries, const QString& versionLabel, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(u"shellMenuSheet"_s);
@@ -117,12 +91,12 @@ ShellMenuSheet::ShellMenuSheet(
     title->setFont(appFont(17, 800));
     title->setContentsMargins(0, 10, 0, 8);
     column->addWidget(title);
-    for (const QString& key : shellMenuKeys(audience)) {
-        if (key == u"routers" || key == u"change_system")
+    for (const MenuEntry& item : entries) {
+        if (item.dividerBefore)
             column->addWidget(new MenuDivider);
-        const MenuEntryLook look = lookOf(key, language);
-        auto* entry = new ShellMenuEntry(key, look.label, look.icon, look.color);
-        connect(entry, &QAbstractButton::clicked, this, [this, key] { closeRoute(this, QVariant(key)); });
+        const QColor color = item.color ? item.color() : appColors().secondaryText;
+        auto* entry = new ShellMenuEntry(item.key, item.label ? item.label(language) : item.key, item.icon, color);
+        connect(entry, &QAbstractButton::clicked, this, [this, key = item.key] { closeRoute(this, QVariant(key)); });
         column->addWidget(entry);
     }
     if (!versionLabel.isEmpty()) {
@@ -147,46 +121,36 @@ QStringList ShellMenuSheet::keys() const
     return out;
 }
 
-QCoro::Task<> openShellMenu(QWidget* context, AppController& controller)
+MenuAudience menuAudienceOf(const AppController& controller)
 {
     const AppState& s = controller.state();
-    const QString language = s.displayLanguage();
-    ShellMenuAudience audience;
+    MenuAudience audience;
     audience.collector = s.user && s.user->isCollector();
     audience.mayViewLogs = s.user && hasPermission(*s.user, u"view_logs"_s);
     audience.routerCount = int(s.routers.size());
+    return audience;
+}
+
+QCoro::Task<> openShellMenu(QWidget* context, AppController& controller, ProviderScope& scope)
+{
+    const QString language = controller.state().displayLanguage();
+    const QList<MenuEntry> entries
+        = scope.read(areaRegistryProvider).menuOf(QString(kOwnSystem), menuAudienceOf(controller));
     const QString version = currentAppVersionLabel();
     if (!context)
         co_return;
     QPointer<QWidget> contextGuard(context);
     QPointer<AppController> controllerGuard(&controller);
     auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : appColors().card, 18);
-    frame->setContent(new ShellMenuSheet(language, audience, version));
+    frame->setContent(new ShellMenuSheet(language, entries, version));
     auto shown = showModalBottomSheet(context, frame);
     const std::optional<QVariant> chosen = co_await shown;
     if (!chosen || !contextGuard || !controllerGuard)
         co_return;
     const QString key = chosen->toString();
-    if (key == u"whatsapp_setup") {
-        pushPageOrPlaceholder(routes::whatsAppMessages, u"الواتساب"_s, u"WhatsApp"_s);
-    } else if (key == u"agent_tools") {
-        pushPageOrPlaceholder(routes::agentTools, appText(u"ar", "agent_tools"), appText(u"en", "agent_tools"));
-    } else if (key == u"router_logs") {
-        if (controllerGuard->state().routerId.isEmpty())
-            co_return;
-        pushPageOrPlaceholder(routes::routerLogs, appText(u"ar", "system_errors"), appText(u"en", "system_errors"));
-    } else if (key == u"operations_log") {
-        pushPageOrPlaceholder(
-            routes::operationsLog, appText(u"ar", "operations_log_title"), appText(u"en", "operations_log_title"));
-    } else if (key == u"app_settings") {
-        pushPageOrPlaceholder(routes::notifications, u"الإشعارات"_s, u"Notifications"_s);
-    } else if (key == u"routers") {
-        pushPageOrPlaceholder(
-            routes::routerChoice, appText(u"ar", "back_to_servers"), appText(u"en", "back_to_servers"));
-    } else if (key == u"change_system") {
-        if (ProviderScope::hasCurrent())
-            ProviderScope::current().read(managementSystemProvider).resetToNull();
-    }
+    for (const MenuEntry& entry : entries)
+        if (entry.key == key && entry.open)
+            entry.open(scope);
 }
 
 } // namespace orvex

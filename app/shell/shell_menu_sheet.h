@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/kit/area_registry.h"
 #include "app/kit/icons.h"
-#include "app/subscribers/shell_menu.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -12,7 +12,7 @@
 namespace orvex {
 
 class AppController;
-class ManagementSystemNotifier;
+class ProviderScope;
 
 // One entry of the menu: its icon in a tinted rounded box and its label in bold.
 class ShellMenuEntry final : public QAbstractButton
@@ -32,19 +32,22 @@ private:
     QColor m_color;
 };
 
-// The sheet of the shell's menu button, titled "Account Options": the entries the user may see,
-// dividers before the router list and the system change, and the version line. A tap closes the
-// sheet with the entry's key.
+// The sheet of the shell's menu button, titled "Account Options": the entries the areas registered
+// that the user may see (with their dividers) and the version line. A tap closes the sheet with the
+// entry's key.
 class ShellMenuSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    ShellMenuSheet(const QString& language, const ShellMenuAudience& audience, const QString& versionLabel,
+    ShellMenuSheet(const QString& language, const QList<MenuEntry>& entries, const QString& versionLabel,
         QWidget* parent = nullptr);
     QStringList keys() const;
 };
 
-// Opens the menu and then what the chosen entry names.
-QCoro::Task<> openShellMenu(QWidget* context, AppController& controller);
+// Who the signed-in user is to the own system's menu.
+MenuAudience menuAudienceOf(const AppController& controller);
+
+// Opens the own system's menu from the scope's registry and then what the chosen entry opens.
+QCoro::Task<> openShellMenu(QWidget* context, AppController& controller, ProviderScope& scope);
 
 } // namespace orvex

@@ -173,7 +173,11 @@ QWidget* userTypeSheet()
 QWidget* menuSheet()
 {
     return sheetOver([]() -> QWidget* {
-        return new ShellMenuSheet(languageCodeOf(), ShellMenuAudience{false, false, 2}, u"v2.4.0 (31)"_s);
+        ProviderScope scope;
+        AreaRegistry& registry = scope.read(areaRegistryProvider);
+        registerAreas(registry);
+        return new ShellMenuSheet(
+            languageCodeOf(), registry.menuOf(QString(kOwnSystem), MenuAudience{false, false, 2}), u"v2.4.0 (31)"_s);
     });
 }
 

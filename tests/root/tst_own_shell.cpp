@@ -22,12 +22,12 @@
 #include "app/net/session_registry.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/session_areas.h"
+#include "app/session/system_providers.h"
 #include "app/shell/area_registration.h"
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
 #include "app/shell/shell_menu_sheet.h"
 #include "app/subscribers/dashboard_ring.h"
-#include "app/subscribers/shell_menu.h"
 #include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
@@ -168,9 +168,12 @@ private slots:
         QFETCH(bool, logs);
         QFETCH(int, routers);
         QFETCH(QStringList, keys);
-        const ShellMenuAudience audience{collector, logs, routers};
-        QCOMPARE(shellMenuKeys(audience), keys);
-        ShellMenuSheet sheet(u"en"_s, audience, u"v2.4.0"_s);
+        // Each area registers its entries; the shell orders them and keeps the system change.
+        ProviderScope scope;
+        AreaRegistry& registry = scope.read(areaRegistryProvider);
+        registerAreas(registry);
+        const QList<MenuEntry> entries = registry.menuOf(QString(kOwnSystem), MenuAudience{collector, logs, routers});
+        ShellMenuSheet sheet(u"en"_s, entries, u"v2.4.0"_s);
         QCOMPARE(sheet.keys(), keys);
     }
 
@@ -191,6 +194,21 @@ private slots:
         qApp->setProperty("orvexBuild", QVariant());
         QVERIFY(line);
         QCOMPARE(line->text(), u"v2.4.0 (31)"_s);
+    }
+
+    // A tap on an entry runs what its registration says: the system change goes back to the choice.
+    void menuEntryRunsWhatItWasRegisteredWith()
+    {
+        Shell s(userOf(u"admin"_s));
+        s.showShell();
+        ManagementSystemNotifier& systems = s.scope.read(managementSystemProvider);
+        await(systems.choose(ManagementSystem::orvex));
+        QCOMPARE(systems.state(), std::optional(ManagementSystem::orvex));
+        click(s.root.findChild<QWidget*>(u"shell.menu"_s));
+        ShellMenuSheet* sheet = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (sheet = s.modal<ShellMenuSheet>()) != nullptr; }));
+        click(sheet->findChild<QWidget*>(u"menu_change_system"_s));
+        QTRY_VERIFY(!systems.state());
     }
 
     // The label stands beside its icon on the start side, in both directions (the application's

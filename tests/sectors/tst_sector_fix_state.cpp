@@ -13,6 +13,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <deque>
 
@@ -257,12 +258,19 @@ private slots:
         Fixture f(true);
         f.load();
         QSignalSpy redraws(f.state.get(), &SectorFixScreenState::changed);
+        // The finger keeps moving while the readings come: the hold-back's quiet time (4 ms of real
+        // time on the test's clock) never runs out in between, however slow the round trip.
+        QTimer moving;
+        moving.setInterval(1);
+        connect(&moving, &QTimer::timeout, &moving,
+            [&] { f.state->debouncer().onScroll(InteractionDebouncer::Scroll::update); });
         f.state->debouncer().onScroll(InteractionDebouncer::Scroll::start);
+        moving.start();
         f.enqueue(u"diagnose"_s, FakeReply::success(diagnosisJson("mikrotik", 50)));
         f.enqueue(u"diagnose"_s, FakeReply::success(diagnosisJson("mikrotik", 60)));
         QCoro::waitFor(f.state->refresh());
-        f.state->debouncer().onScroll(InteractionDebouncer::Scroll::update);
         QCoro::waitFor(f.state->refresh());
+        moving.stop();
         QVERIFY(f.state->hasHeldDiagnosis());
         QCOMPARE(f.state->diagnosis()->health, 70);
         QCOMPARE(redraws.count(), 0);
@@ -270,10 +278,12 @@ private slots:
         QCOMPARE(f.state->diagnosis()->health, 60); // only the newer one
         QCOMPARE(redraws.count(), 1);
 
-        // A finger that rests without an end: 400 ms after the last event.
+        // A finger that rests without an end: the held reading shows 400 ms after the last event.
         f.state->debouncer().onScroll(InteractionDebouncer::Scroll::update);
+        moving.start();
         f.enqueue(u"diagnose"_s, FakeReply::success(diagnosisJson("mikrotik", 90)));
         QCoro::waitFor(f.state->refresh());
+        moving.stop();
         QCOMPARE(f.state->diagnosis()->health, 60);
         QVERIFY(QTest::qWaitFor([&] { return f.state->diagnosis()->health == 90; }, 5000));
     }

@@ -4,9 +4,13 @@
 #include "app/account/ui/profile_page.h"
 #include "app/account/ui/register_page.h"
 #include "app/account/ui/settings_page.h"
+#include "app/base/texts.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
+
+using namespace Qt::StringLiterals;
 
 namespace orvex {
 
@@ -30,6 +34,16 @@ void registerAccount(AreaRegistry& registry)
         QString(routes::earthlinkNotifications), pageOf<SettingsPage>(SettingsPageKind::earthlinkNotifications));
     registry.addPage(QString(routes::sas4Notifications), pageOf<SettingsPage>(SettingsPageKind::sas4Notifications));
     registry.addPage(QString(routes::backupEmailPrompt), pageOf<BackupEmailPromptHost>());
+    registry.addMenuEntry({.system = QString(kOwnSystem),
+        .key = u"app_settings"_s,
+        .icon = Icon::notifications,
+        .color = [] { return appColors().amber; },
+        .label = [](const QString& language) { return pickByLanguage(language, u"الإشعارات"_s, u"Notifications"_s); },
+        .position = 50,
+        .dividerBefore = false,
+        .shown = [](const MenuAudience& audience) { return !audience.collector; },
+        .open
+        = [](ProviderScope&) { pushPageOrPlaceholder(routes::notifications, u"الإشعارات"_s, u"Notifications"_s); }});
 }
 
 } // namespace orvex

@@ -1,5 +1,6 @@
 #include "app/data/ui/data_registration.h"
 
+#include "app/base/texts.h"
 #include "app/data/local_notifier.h"
 #include "app/data/own_expiry_reminders.h"
 #include "app/data/ui/whatsapp_link_screen.h"
@@ -19,6 +20,15 @@ void registerData(AreaRegistry& registry)
     registry.addPage(QString(routes::whatsAppMessages), [](ProviderScope& scope) -> QWidget* {
         return new WhatsAppLinkScreen(scope.read(appStateProvider), u"orvex"_s, false);
     });
+    registry.addMenuEntry({.system = QString(kOwnSystem),
+        .key = u"whatsapp_setup"_s,
+        .icon = Icon::chat,
+        .color = [] { return QColor(0x25, 0xD3, 0x66); },
+        .label = [](const QString& language) { return appText(language, "whatsapp_label"); },
+        .position = 10,
+        .dividerBefore = false,
+        .shown = [](const MenuAudience& audience) { return !audience.collector; },
+        .open = [](ProviderScope&) { pushPageOrPlaceholder(routes::whatsAppMessages, u"الواتساب"_s, u"WhatsApp"_s); }});
     registry.addPage(QString(routes::whatsAppLink), [](ProviderScope& scope) -> QWidget* {
         return new WhatsAppLinkScreen(scope.read(appStateProvider), u"orvex"_s, true);
     });

@@ -1,5 +1,6 @@
 #include "app/debts/ui/debts_registration.h"
 
+#include "app/base/texts.h"
 #include "app/debts/debts_notifier.h"
 #include "app/debts/ui/collectors_manager_page.h"
 #include "app/debts/ui/debt_prices_page.h"
@@ -80,6 +81,19 @@ void registerDebts(AreaRegistry& registry)
         [](ProviderScope& scope) -> QWidget* { return new MyCollectionsScreen(&scope.read(appStateProvider)); });
     registry.addPage(QString(routes::reports),
         [](ProviderScope& scope) -> QWidget* { return new DebtReportsScreen(&scope.read(appStateProvider)); });
+    registry.addMenuEntry({.system = QString(kOwnSystem),
+        .key = u"operations_log"_s,
+        .icon = Icon::history,
+        .color = [] { return QColor(0x0E, 0xA5, 0xE9); },
+        .label = [](const QString& language) { return appText(language, "operations_log_title"); },
+        .position = 40,
+        .dividerBefore = false,
+        .shown = [](const MenuAudience& audience) { return !audience.collector || audience.mayViewLogs; },
+        .open =
+            [](ProviderScope&) {
+                pushPageOrPlaceholder(routes::operationsLog, appText(u"ar", "operations_log_title"),
+                    appText(u"en", "operations_log_title"));
+            }});
     registry.provide<ProposedPaymentQuestion>(std::make_shared<DebtsPaymentQuestion>());
 }
 
