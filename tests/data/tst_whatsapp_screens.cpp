@@ -157,7 +157,8 @@ private slots:
         QCOMPARE(card.shownActions(), actions);
     }
 
-    // Link only: no setup read, no spinner, the note in place of the alerts.
+    // Link only: no setup read, no spinner, the note in place of the alerts; both pages leave on
+    // Escape.
     void linkOnlyReadsNoSetup()
     {
         Window w;
@@ -167,6 +168,11 @@ private slots:
         QCOMPARE(w.f.backend.count(kSetupGet), 0);
         QVERIFY(!screen->expiryCard());
         QVERIFY(!screen->saveButton());
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 1);
+        auto* settings = w.push(new WhatsAppSettingsScreen(*w.c));
+        QTest::keyClick(settings, Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 1);
     }
 
     // In Arabic the stored "{name}" shows as its alias, the unchanged setup cannot be saved, an

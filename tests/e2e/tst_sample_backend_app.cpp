@@ -15,6 +15,22 @@
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The sample manager signs in and opens the own system.
+void signInToOwnSystem(Hook& hook)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+    QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
+    QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
+    QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
+    QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+}
+
+} // namespace
+
 class TestSampleBackendApp : public QObject
 {
     Q_OBJECT
@@ -167,13 +183,9 @@ private slots:
         {
             QProcess app;
             launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-            QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
-            QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
-            QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-            QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+            signInToOwnSystem(hook);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(clickWhenShown(hook, u"shell.tab.debts"_s));
             QVERIFY(clickWhenShown(hook, u"payAll"_s));
             QVERIFY(clickWhenShown(hook, u"confirm"_s));
@@ -189,6 +201,87 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!paid.isEmpty(), 20000);
         QCOMPARE(QSet<QString>(paid.cbegin(), paid.cend()).size(), 1);
+        stopProgram(app, hook);
+    }
+
+    // The sample manager links his number by a pairing code until it is connected, switches the
+    // expiry alert on and saves it, and edits his reminder in Arabic with its preview.
+    void whatsappLinkAlertsAndTemplatesEndToEnd()
+    {
+        QTemporaryDir home;
+        QDateTime now = QDateTime::currentDateTime();
+        orvex::sample::SampleBackend::Options options;
+        options.clock = [&now] { return now; };
+        orvex::sample::SampleBackend backend(options);
+        QVERIFY(backend.start() != 0);
+        QStringList pairPhones;
+        QStringList expirySaves;
+        QStringList reminderSaves;
+        backend.setObserver([&](const orvex::sample::SampleRequest& r) {
+            if (r.path() == u"orvex-api/whatsapp/pair.php")
+                pairPhones.append(r.text(u"phone_number"));
+            if (r.path() == u"orvex-api/whatsapp/setup_save.php")
+                expirySaves.append(r.text(u"enable_expiry_alert"));
+            if (r.path() == u"orvex-api/whatsapp/save_settings.php")
+                reminderSaves.append(r.text(u"reminder_template"));
+        });
+        const QString hookName = u"orvex-e2e-wa-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+        QProcess app;
+        launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
+        signInToOwnSystem(hook);
+        if (QTest::currentTestFailed())
+            return;
+        // The dashboard's tour and the backup reminder go first, as in the walk above.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QString guide = hook.ask(u"guide"_s);
+                if (guide == u"intro")
+                    hook.ask(u"click guideIntroButton"_s);
+                else if (guide == u"tour")
+                    hook.ask(u"click guideNext"_s);
+                return guide == u"none" && hook.ask(u"find backupEmailLater"_s) == u"visible";
+            },
+            60000));
+        QCOMPARE(hook.ask(u"click backupEmailLater"_s), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"absent"_s, 20000);
+
+        // Linking by a pairing code: the code shows, and about ten seconds later it is typed.
+        QCOMPARE(hook.ask(u"route /whatsapp"_s), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell /whatsapp"_s, 20000);
+        QVERIFY(clickWhenShown(hook, u"linkNow"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find pairPhone"_s), u"visible"_s, 20000);
+        QCOMPARE(hook.ask(u"set pairPhone 0770 123 4567"_s), u"ok"_s);
+        QCOMPARE(hook.ask(u"click pairGetCode"_s), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find pairCode"_s), u"visible"_s, 20000);
+        QCOMPARE(pairPhones, QStringList{u"9647701234567"_s});
+        QCOMPARE(hook.ask(u"text pairCode"_s).size(), 9); // "ABCD-EFGH"
+        shoot(hook, u"whatsapp-pairing-code"_s);
+        now = now.addSecs(11);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find unlink"_s), u"visible"_s, 20000);
+        QCOMPARE(hook.ask(u"find pairCode"_s), u"absent"_s);
+
+        // The expiry alert, seeded on: off and saved, then on again and saved.
+        QVERIFY(clickWhenShown(hook, u"expiryToggle"_s));
+        QVERIFY(clickWhenShown(hook, u"saveSetup"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(expirySaves, QStringList{u"0"_s}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"toast"_s), u"تم حفظ الإعدادات"_s, 20000);
+        QVERIFY(clickWhenShown(hook, u"expiryToggle"_s));
+        QVERIFY(clickWhenShown(hook, u"saveSetup"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(expirySaves, (QStringList{u"0"_s, u"1"_s}), 20000);
+        shoot(hook, u"whatsapp-linked-alerts"_s);
+        QCOMPARE(hook.ask(u"key escape"_s), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
+
+        // The reminder typed with an Arabic placeholder previews with the sample name and reaches
+        // the backend canonical.
+        QCOMPARE(hook.ask(u"route /whatsapp-settings"_s), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find templateEditor_reminder"_s), u"visible"_s, 20000);
+        QCOMPARE(hook.ask(u"set templateEditor_reminder مرحباً {الاسم}، عليك {المجموع}"_s), u"ok"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"text receiptPreview"_s), u"مرحباً أحمد علي، عليك 60,000"_s, 20000);
+        QVERIFY(clickWhenShown(hook, u"saveTemplates"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(reminderSaves, QStringList{u"مرحباً {name}، عليك {total}"_s}, 20000);
+        shoot(hook, u"whatsapp-message-settings"_s);
         stopProgram(app, hook);
     }
 

@@ -14,6 +14,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
+#include "app/kit/grouped_rows.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_frames.h"
 #include "app/kit/text_labels.h"
@@ -423,6 +424,8 @@ void WhatsAppLinkScreen::rebuildBody()
             expiryPlaceholders(), lang},
         m_expiryEditor);
     m_expiryCard->setObjectName(u"expiryCard"_s);
+    m_expiryCard->toggle()->setObjectName(u"expiryToggle"_s);
+    m_activationCard->toggle()->setObjectName(u"activationToggle"_s);
     m_expiryEditor->show();
     m_activationEditor->show();
     const auto wire = [this](AlertToggleCard* card, bool expiry) {

@@ -117,8 +117,11 @@ WhatsAppSettingsScreen::WhatsAppSettingsScreen(AppController& controller, QWidge
     setTitle(appText(lang, "whatsapp_settings"));
     connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
     setFocusPolicy(Qt::StrongFocus);
-    for (auto& editor : m_editors) {
+    for (int i = 0; i < 3; ++i) {
+        TemplateTextEdit*& editor = m_editors[i];
         editor = new TemplateTextEdit;
+        editor->setObjectName(
+            u"templateEditor_"_s + QString::fromLatin1(templateKindTextKey(kWhatsAppTemplateKinds[i])));
         editor->setVisibleLines(7, 8);
         editor->setMinimumHeight(160);
         connect(editor, &QPlainTextEdit::textChanged, this, [this] { refresh(); });

@@ -545,6 +545,7 @@ ReceiptPreviewCard::ReceiptPreviewCard(QWidget* parent) : QWidget(parent)
     auto* chatCol = new QVBoxLayout(chat);
     chatCol->setContentsMargins(10, 10, 10, 10);
     m_bubble = new PreviewBubble(PreviewBubble::Side::outgoing, u"—"_s);
+    m_bubble->setObjectName(u"receiptPreview"_s);
     m_bubble->setMaxBubbleWidth(320);
     const QTime now = appClock().now().time();
     const int hour = now.hour() % 12 == 0 ? 12 : now.hour() % 12;

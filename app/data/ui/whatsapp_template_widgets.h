@@ -140,6 +140,7 @@ private:
 class PreviewBubble final : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QString text READ shownText)
 public:
     enum class Side { incoming, outgoing };
     PreviewBubble(Side side, QString emptyText, QWidget* parent = nullptr);

@@ -383,7 +383,12 @@ QString run(const QString& line)
     if (!w)
         return u"missing"_s;
     if (command == u"set") {
-        // A field of the kit names its frame; its line edit is inside.
+        // A field of the kit names its frame; its line edit is inside. A text area takes the text
+        // whole, "\n" as a line break.
+        if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
+            area->setPlainText(line.section(u' ', 2).replace(u"\\n"_s, u"\n"_s));
+            return u"ok"_s;
+        }
         auto* edit = qobject_cast<QLineEdit*>(w);
         if (!edit)
             edit = w->findChild<QLineEdit*>();
@@ -399,6 +404,11 @@ QString run(const QString& line)
             return u"not an edit"_s;
         area->setPlainText(line.section(u' ', 2));
         return u"ok"_s;
+    }
+    if (command == u"text") {
+        // What a label, field, button or preview shows (its "text", else its "plainText").
+        const QVariant text = w->property("text");
+        return text.isValid() ? text.toString() : w->property("plainText").toString();
     }
     if (command == u"click") {
         click(w);
