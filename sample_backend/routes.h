@@ -106,6 +106,7 @@ void addDebtsLogRoutes(Routes& routes);
 void addNanoRoutes(Routes& routes);
 void addSectorRoutes(Routes& routes);
 void addTrafficRoutes(Routes& routes);
+void addSupportRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -127,6 +128,7 @@ inline void addAllRoutes(Routes& routes)
     addNanoRoutes(routes);
     addSectorRoutes(routes);
     addTrafficRoutes(routes);
+    addSupportRoutes(routes);
 }
 
 } // namespace orvex::sample

@@ -245,7 +245,7 @@ void World::seedRouters()
         m_routers.append(r);
         WhatsAppSettings& wa = m_whatsapp[id];
         wa.sendOnClear = true;
-        wa.reminderTemplate = u"مرحباً {name}، عليك {months} أشهر غير مسددة بمجموع {total} {currency}."_s;
+        wa.reminderTemplate = u"مرحباً {name}، عليك {months_count} أشهر غير مسددة بمجموع {total} {currency}."_s;
         wa.clearTemplate = u"شكراً {name}، تم تسديد ديونك."_s;
         wa.partialTemplate = u"استلمنا {paid} {currency}، المتبقي {remaining} {currency}."_s;
     };

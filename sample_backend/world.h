@@ -5,6 +5,7 @@
 #include "sample_backend/json_text.h"
 #include "sample_backend/nano_world.h"
 #include "sample_backend/sectors_world.h"
+#include "sample_backend/support_desk.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -331,6 +332,9 @@ public:
 
     // The monthly inventories, debt prices and debts log (inventory_area.cpp, debts_log_area.cpp).
     InventoryBook inventoryBook;
+
+    // The managers' support tickets with the staff (support_area.cpp).
+    SupportDesk supportDesk;
 
     // Whole dinars of a plan's month.
     static qint64 planPrice(const QString& plan);

@@ -48,6 +48,7 @@ public:
     qint64 supportOpenCount() const { return m_openTickets; }
     const std::optional<AdminOverview>& overview() const { return m_overview; }
     const ManagerFilter& filter() const { return m_filter; }
+    const ClientSource& clients() const { return m_clients; }
 
     // The rows under the filters and the search.
     QList<ManagerSummary> visible() const;

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <QCoro/QCoroSignal>
+
 namespace orvex {
 
 DeviceAlerts::DeviceAlerts(SessionContext& session, QObject* parent) : QObject(parent), m_session(session)
@@ -75,13 +77,28 @@ QCoro::Task<std::optional<QString>> DeviceAlerts::save(JsonObject changes)
     emit changed();
 
     QPointer<DeviceAlerts> guard(this);
+    ++m_savesAsked;
+    // Two quick changes (off, then on) sent side by side could reach the backend in either order.
+    while (m_sending) {
+        co_await qCoro(this, &DeviceAlerts::saveSettled);
+        if (!guard)
+            co_return std::nullopt;
+    }
+    m_sending = true;
     const DevicesApi devicesApi(client);
     auto saving = devicesApi.saveDeviceAlertSettings(changes);
     const auto result = co_await saving;
-    if (!guard || !sameSession(client, generation))
+    if (!guard)
+        co_return std::nullopt;
+    m_sending = false;
+    const bool later = --m_savesAsked > 0;
+    emit saveSettled();
+    if (!sameSession(client, generation))
         co_return std::nullopt;
     if (result.isSuccess()) {
-        m_settings = result.value();
+        // A later save still to come carries the settings shown now; this answer would undo it.
+        if (!later)
+            m_settings = result.value();
         emit changed();
         m_session.postNotice(Notice{appText(m_session.language(), "settings_saved")});
         co_return std::nullopt;

@@ -33,10 +33,12 @@ public:
     QCoro::Task<> load();
     // Shows `changes` over the held settings at once and saves them. None: saved (or nobody
     // signed in); otherwise the message for the screen, with the previous settings shown again.
+    // Saves go out one after another, in the order asked, so the backend keeps the last one.
     QCoro::Task<std::optional<QString>> save(JsonObject changes);
 
 signals:
     void changed();
+    void saveSettled();
 
 private:
     void followSession();
@@ -47,6 +49,8 @@ private:
     bool m_loading = false;
     QString m_userId;
     int m_generation = 0;
+    bool m_sending = false;
+    int m_savesAsked = 0; // saves asked and not yet answered
 };
 
 // The devices area's part of the session: its alert settings, loaded when a session starts.

@@ -29,6 +29,8 @@ inline constexpr QLatin1StringView earthlinkNotifications("/earthlink/notificati
 inline constexpr QLatin1StringView sas4Notifications("/sas4/notifications");
 inline constexpr QLatin1StringView whatsAppLink("/whatsapp-link");
 inline constexpr QLatin1StringView support("/support");
+// Every manager's tickets in the staff's view (the staff's panel opens it).
+inline constexpr QLatin1StringView supportStaff("/support/staff");
 inline constexpr QLatin1StringView superAdmin("/super-admin");
 inline constexpr QLatin1StringView addTestPppoeUser("/add-pppoe-user/test");
 inline constexpr QLatin1StringView addMonthlyPppoeUser("/add-pppoe-user/monthly");

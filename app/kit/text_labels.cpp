@@ -1,5 +1,6 @@
 #include "app/kit/text_labels.h"
 
+#include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 
 #include <QLabel>
@@ -15,6 +16,13 @@ QLabel* plainTextLabel(const QString& text, qreal pixelSize, int weight, const Q
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
+    return label;
+}
+
+QLabel* alignToLanguageStart(QLabel* label)
+{
+    const Qt::Alignment side = textDirectionOf() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    label->setAlignment(Qt::AlignAbsolute | side | (label->alignment() & Qt::AlignVertical_Mask));
     return label;
 }
 

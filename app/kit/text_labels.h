@@ -12,6 +12,10 @@ namespace orvex {
 // messages come from the backend and from users.
 QLabel* plainTextLabel(
     const QString& text, qreal pixelSize, int weight, const QColor& color, QWidget* parent = nullptr);
+// Stands `label`'s text at the start side of the language's direction whatever its letters: Qt
+// aligns plain text by its own script, so a Latin name or figure would drift to the far side in
+// Arabic, and an Arabic one in English.
+QLabel* alignToLanguageStart(QLabel* label);
 // The same, wrapping at word boundaries.
 QLabel* wrappedTextLabel(
     const QString& text, qreal pixelSize, int weight, const QColor& color, QWidget* parent = nullptr);

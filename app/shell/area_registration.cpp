@@ -17,6 +17,7 @@
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
+#include "app/support/ui/support_registration.h"
 #include "app/traffic/ui/traffic_registration.h"
 
 using namespace Qt::StringLiterals;
@@ -75,6 +76,7 @@ void registerAreas(AreaRegistry& registry)
     registerData(registry);
     registerAdmin(registry);
     registerAccount(registry);
+    registerSupport(registry);
 }
 
 } // namespace orvex

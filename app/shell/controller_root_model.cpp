@@ -166,7 +166,8 @@ void ControllerRootModel::startNotifications()
     m_notifications = new NotificationPresenter(
         notifier,
         [](const ShownNotification& shown) {
-            showToast(shown.body.isEmpty() ? shown.title : shown.title + u"\n"_s + shown.body, ToastType::info);
+            // The body names the subscriber; a toast has room for one sentence.
+            showToast(shown.body.isEmpty() ? shown.title : shown.body, ToastType::info);
         },
         this);
     // What fell due while the program was closed shows once the window's overlay is there.

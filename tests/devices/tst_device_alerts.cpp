@@ -121,6 +121,35 @@ private slots:
         QCOMPARE(alerts.settings()->offlineThresholdSec, 600);
     }
 
+    // Off then on at once: the saves go out one after the other, and the first one's late answer
+    // does not put "off" back over the "on" the user sees and the backend keeps.
+    void quickSavesGoOutInTurn()
+    {
+        test::FakeBackend fake;
+        SessionContext::Values values = sessionOf(u"manager"_s, u"manager123"_s);
+        values.client = BackendClient::configure(fake.baseUrl(), [] { return u"t"_s; });
+        m_session->set(std::move(values));
+        DeviceAlerts alerts(*m_session);
+        const QString path = u"orvex-api/devices/alert_settings.php"_s;
+        JsonObject stored{{"enabled", true}, {"offline_threshold_sec", 180}};
+        fake.enqueue(path, test::FakeReply::success(stored));
+        QCoro::waitFor(alerts.load());
+        JsonObject off = stored;
+        off["enabled"] = false;
+        fake.enqueue(path, test::FakeReply::success(off).after(std::chrono::milliseconds(300)));
+        fake.enqueue(path, test::FakeReply::success(stored));
+        auto first = alerts.save(JsonObject{{"enabled", false}});
+        auto second = alerts.save(JsonObject{{"enabled", true}});
+        QVERIFY(alerts.settings()->enabled);
+        QCOMPARE(QCoro::waitFor(std::move(first)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(std::move(second)), std::nullopt);
+        QVERIFY(alerts.settings()->enabled);
+        const QList<test::RecordedRequest> saves = fake.requestsTo(path).mid(1);
+        QCOMPARE(saves.size(), 2);
+        QCOMPARE(saves[0].jsonMember("enabled"), u"false"_s);
+        QCOMPARE(saves[1].jsonMember("enabled"), u"true"_s);
+    }
+
     void thresholdLabels()
     {
         const QList<std::pair<qint64, QString>> cases{{45, u"45 seconds"_s}, {60, u"1 minutes"_s},

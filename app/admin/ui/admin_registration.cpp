@@ -1,6 +1,7 @@
 #include "app/admin/ui/admin_registration.h"
 
 #include "app/admin/ui/announcement_strip.h"
+#include "app/admin/ui/super_admin_panel_screen.h"
 #include "app/kit/announcement_strips.h"
 #include "app/kit/area_registry.h"
 #include "app/session/app_state_provider.h"
@@ -40,6 +41,12 @@ void registerAdmin(AreaRegistry& registry)
             },
         .badge = {},
         .appBar = std::nullopt});
+    registry.addPage(QString(routes::adminTab), [](ProviderScope& scope) -> QWidget* {
+        return new SuperAdminPanelScreen(&scope.read(appStateProvider), true);
+    });
+    registry.addPage(QString(routes::superAdmin), [](ProviderScope& scope) -> QWidget* {
+        return new SuperAdminPanelScreen(&scope.read(appStateProvider), false);
+    });
 }
 
 } // namespace orvex

@@ -392,9 +392,17 @@ QString run(const QString& line)
         auto* edit = qobject_cast<QLineEdit*>(w);
         if (!edit)
             edit = w->findChild<QLineEdit*>();
-        if (!edit)
+        if (edit) {
+            edit->setText(line.section(u' ', 2));
+            return u"ok"_s;
+        }
+        // A multi-line field (a description, a reply).
+        auto* area = qobject_cast<QPlainTextEdit*>(w);
+        if (!area)
+            area = w->findChild<QPlainTextEdit*>();
+        if (!area)
             return u"not an edit"_s;
-        edit->setText(line.section(u' ', 2));
+        area->setPlainText(line.section(u' ', 2));
         return u"ok"_s;
     }
     if (command == u"text") {

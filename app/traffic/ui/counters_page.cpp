@@ -394,7 +394,7 @@ QWidget* TrafficCountersPage::periodCard()
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(10, 8, 10, 8);
         v->addWidget(plainTextLabel(label, 11.5, 700, c.secondaryText));
-        QLabel* figure = atLanguageStart(plainTextLabel(formatBytes(bytes), 18, 900, colour));
+        QLabel* figure = alignToLanguageStart(plainTextLabel(formatBytes(bytes), 18, 900, colour));
         figure->setObjectName(u"figure"_s);
         v->addWidget(figure);
         box->setAutoFillBackground(false);

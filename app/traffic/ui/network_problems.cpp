@@ -198,7 +198,7 @@ QWidget* NetworkProblemsView::alertRow(const NetworkAlert& alert)
     line->setContentsMargins(12, 8, 10, 8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* name = atLanguageStart(plainTextLabel(alert.name, 13, 800, c.text));
+    QLabel* name = alignToLanguageStart(plainTextLabel(alert.name, 13, 800, c.text));
     name->setMinimumWidth(40);
     texts->addWidget(name);
     auto* second = new QHBoxLayout;

@@ -6,7 +6,6 @@
 #include "app/kit/icons.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
@@ -63,13 +62,6 @@ void paintTrafficMonitorIcon(QPainter& painter, QPointF topLeft, qreal size)
     paintIcon(painter, QRectF(topLeft, QSizeF(size, size)), Icon::arrowDownward, trafficGreen(), size);
     paintIcon(painter, QRectF(topLeft + QPointF(0.42 * size, 0), QSizeF(size, size)), Icon::arrowUpward,
         appColors().accent, size);
-}
-
-QLabel* atLanguageStart(QLabel* label)
-{
-    const Qt::Alignment side = textDirectionOf() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    label->setAlignment(Qt::AlignAbsolute | side | (label->alignment() & Qt::AlignVertical_Mask));
-    return label;
 }
 
 std::pair<QPushButton*, QPushButton*> addCancelSaveRow(

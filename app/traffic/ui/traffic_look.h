@@ -7,7 +7,6 @@
 #include <utility>
 
 class QBoxLayout;
-class QLabel;
 class QPainter;
 class QPushButton;
 
@@ -26,10 +25,6 @@ QColor trafficReceiveColour();
 // The download arrow in green and the upload arrow in the accent over it, 0.42 of `size` further
 // on: a box 1.25 x `size` wide, laid out left to right.
 void paintTrafficMonitorIcon(QPainter& painter, QPointF topLeft, qreal size);
-
-// A label stands at the start side of the language's direction whatever its text: Qt aligns plain
-// text by its own letters, so a Latin name or figure would drift to the far side in Arabic.
-QLabel* atLanguageStart(QLabel* label);
 
 // The small dialogs' flat Cancel and Save buttons at the end of a row added to `column`.
 std::pair<QPushButton*, QPushButton*> addCancelSaveRow(

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/kit/page_frames.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QPointer>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace orvex {
+
+class AppController;
+class SuperAdminPanelState;
+struct ManagerSummary;
+
+// The staff's home: the activity cards, then every manager under the system chips, the status
+// counters and the search, each row with its menu of actions. A tab of the own shell when embedded
+// (no back control), else a pushed page.
+class SuperAdminPanelScreen final : public PageFrame
+{
+    Q_OBJECT
+public:
+    SuperAdminPanelScreen(AppController* controller, bool embedded, QWidget* parent = nullptr);
+    // Over a state of the caller's making (tests, the gallery); the screen takes it and starts it.
+    SuperAdminPanelScreen(SuperAdminPanelState* state, bool embedded, QWidget* parent = nullptr);
+
+    SuperAdminPanelState& state() const { return *m_state; }
+    QLineEdit* searchField() const { return m_search; }
+    // The row menu's actions, by the entry's object name ("support", "deactivate", "reactivate",
+    // "edit", "delete"), as the menu runs them.
+    QCoro::Task<> runAction(ManagerSummary manager, QString action);
+
+signals:
+    // An action's call has been answered and its effects (toast, reload) have run.
+    void actionFinished();
+
+private:
+    void rebuild();
+    void rebuildRows();
+    void openMenu(const ManagerSummary& manager, QWidget* anchor);
+    QCoro::Task<> openQuickActions();
+    QCoro::Task<> openActivity();
+    QWidget* buildCards();
+    QWidget* buildChips();
+    QWidget* buildCounters();
+    QWidget* buildNewStrip();
+    QWidget* buildRow(const ManagerSummary& manager);
+    QString pick(const QString& arabic, const QString& english) const;
+
+    SuperAdminPanelState* m_state;
+    bool m_embedded;
+    QStackedWidget* m_stack = nullptr;
+    QLabel* m_error = nullptr;
+    QVBoxLayout* m_top = nullptr;
+    QLineEdit* m_search = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    IconButton* m_refresh = nullptr;
+    IconButton* m_support = nullptr;
+    QLabel* m_badge = nullptr;
+};
+
+} // namespace orvex

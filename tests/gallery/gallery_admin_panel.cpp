@@ -1,0 +1,118 @@
+// The staff's panel over the sample backend: pushed and as a tab with a filter, a search without a
+// match, the quick actions and the deactivation sheet.
+
+#include "app/admin/super_admin_panel_state.h"
+#include "app/admin/ui/super_admin_panel_screen.h"
+#include "app/kit/overlay_host.h"
+#include "app/net/backend_client.h"
+#include "app/session/session_api.h"
+#include "sample_backend/sample_backend.h"
+#include "tests/gallery/gallery.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include <QCoro/QCoroTask>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex::gallery {
+
+namespace {
+
+std::shared_ptr<BackendClient> staffClient()
+{
+    static std::shared_ptr<BackendClient> client = [] {
+        auto* sample = new sample::SampleBackend({}, QCoreApplication::instance());
+        const QString base = sample->start() ? sample->baseUrl() : QString();
+        auto signIn
+            = SessionApi(BackendClient::configure(base, [] { return QString(); })).signIn(u"staff"_s, u"staff123"_s);
+        const auto result = QCoro::waitFor(std::move(signIn));
+        const QString token = result.isSuccess() ? result.value().token : QString();
+        return BackendClient::configure(base, [token] { return token; });
+    }();
+    return client;
+}
+
+SuperAdminPanelScreen* panel(bool embedded, std::optional<QString> status = std::nullopt)
+{
+    auto* screen = new SuperAdminPanelScreen(
+        new SuperAdminPanelState([] { return staffClient(); }, nullptr, std::move(status)), embedded);
+    return screen;
+}
+
+bool loaded(QWidget* w)
+{
+    auto* screen = qobject_cast<SuperAdminPanelScreen*>(w);
+    if (!screen)
+        screen = w->findChild<SuperAdminPanelScreen*>();
+    return screen && !screen->state().loading();
+}
+
+// The screen under an overlay host, for its sheets.
+QWidget* hosted(QWidget* screen)
+{
+    auto* root = new QWidget;
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    OverlayHost::install(root);
+    return root;
+}
+
+const QSize kWindow{420, 900};
+
+GalleryRegistrar pushed{{u"admin_panel"_s, [] { return panel(false); }, kWindow, loaded}};
+GalleryRegistrar tabFiltered{{u"admin_panel_tab_earthlink_inactive"_s,
+    [] {
+        auto* screen = panel(true, u"inactive"_s);
+        whenSettled(
+            screen,
+            [screen] {
+                if (auto* chip = screen->findChild<QAbstractButton*>(u"chip-earthlink"_s))
+                    chip->click();
+            },
+            [screen] { return loaded(screen); });
+        return screen;
+    },
+    kWindow, loaded}};
+GalleryRegistrar noMatch{{u"admin_panel_no_match"_s,
+    [] {
+        auto* screen = panel(false);
+        whenSettled(
+            screen, [screen] { screen->searchField()->setText(u"zzz"_s); }, [screen] { return loaded(screen); });
+        return screen;
+    },
+    kWindow, loaded}};
+GalleryRegistrar quick{{u"admin_panel_quick_actions"_s,
+    [] {
+        auto* screen = panel(false);
+        whenSettled(
+            screen,
+            [screen] {
+                if (auto* b = screen->findChild<QAbstractButton*>(u"quickActions"_s))
+                    b->click();
+            },
+            [screen] { return loaded(screen); });
+        return hosted(screen);
+    },
+    kWindow, loaded}};
+GalleryRegistrar deactivate{{u"admin_panel_deactivate_sheet"_s,
+    [] {
+        auto* screen = panel(false);
+        whenSettled(
+            screen,
+            [screen] {
+                for (const ManagerSummary& m : screen->state().managers()->admins)
+                    if (m.username == u"basra.fiber")
+                        (void)screen->runAction(m, u"deactivate"_s);
+            },
+            [screen] { return loaded(screen); });
+        return hosted(screen);
+    },
+    kWindow, loaded}};
+
+} // namespace
+
+} // namespace orvex::gallery
