@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {
@@ -392,7 +394,14 @@ NetworkAlertsBadge::NetworkAlertsBadge(TrafficClient client, std::function<bool(
         if (AppForeground::instance().value())
             detach(load());
     });
-    connect(&NetAlertsRefresh::instance(), &NetAlertsRefresh::raised, this, [this] { detach(load()); });
+    // A tick that comes during a read is skipped; a refresh (after an acknowledgement) is not: it
+    // reads again once the running read ends, which may predate the change.
+    connect(&NetAlertsRefresh::instance(), &NetAlertsRefresh::raised, this, [this] {
+        if (m_loading)
+            m_readAgain = true;
+        else
+            detach(load());
+    });
     connect(m_shown, &AnimationActivity::activeChanged, this, &NetworkAlertsBadge::follow);
     connect(this, &QAbstractButton::clicked, this, [this] { detach(openProblems()); });
     repaintOnThemeChange(this);
@@ -431,6 +440,8 @@ QCoro::Task<> NetworkAlertsBadge::load()
     if (!self)
         co_return;
     m_loading = false;
+    if (std::exchange(m_readAgain, false))
+        detach(load());
     if (router != m_routerId || !result.isSuccess())
         co_return;
     m_alerts = result.value();

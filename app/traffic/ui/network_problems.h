@@ -99,6 +99,7 @@ private:
     QString m_routerId;
     std::optional<NetworkAlerts> m_alerts;
     bool m_loading = false;
+    bool m_readAgain = false; // a refresh was asked while a read ran
     QTimer m_timer;
     AnimationActivity* m_shown;
 };
