@@ -204,17 +204,5 @@ int run()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Orvex Pro"_s);
-    QApplication::setOrganizationName(u"Orvex"_s);
-    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dataFolder);
-    PluginRegistry registry;
-    registry.add(std::make_unique<FileSecureStorage>(dataFolder + u"/bench-secrets.txt"_s));
-    setPluginRegistry(&registry);
-    const int code = run();
-    LocalStore::finishBackgroundWrites();
-    PrefsStore::flushAll();
-    return code;
+    return orvex::bench::runOffscreenProgram(argc, argv, [] { return run(); });
 }

@@ -4,17 +4,21 @@
 // heartbeat, widgets found by name and the program started as the host starts it, offscreen.
 
 #include "app/base/detach.h"
+#include "app/platform/plugin_registry.h"
 #include "app/platform/secure_storage.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
 #include "app/shell/app_start.h"
 #include "app/shell/controller_root_model.h"
+#include "app/store/prefs_store.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -205,6 +209,25 @@ inline int signInSampleManager(QWidget** systemCard)
     QTest::qWait(300);
     QTest::mouseClick(submit, Qt::LeftButton, {}, submit->rect().center());
     return waitForWidget(QStringLiteral("systemCard_orvex"), systemCard) ? 0 : 3;
+}
+
+// A benchmark's whole main: the program's names, offscreen, secrets in a file of its data folder,
+// `run`, then whatever the stores still have to write.
+template <typename Run> int runOffscreenProgram(int argc, char** argv, Run run)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Orvex Pro"_s);
+    QApplication::setOrganizationName(u"Orvex"_s);
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dataFolder);
+    PluginRegistry registry;
+    registry.add(std::make_unique<FileSecureStorage>(dataFolder + u"/bench-secrets.txt"_s));
+    setPluginRegistry(&registry);
+    const int code = run();
+    LocalStore::finishBackgroundWrites();
+    PrefsStore::flushAll();
+    return code;
 }
 
 } // namespace orvex::bench
