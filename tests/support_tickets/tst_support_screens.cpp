@@ -203,6 +203,8 @@ private slots:
 
         // Deleting takes the sheet and a confirmation; cancel sends nothing.
         QTRY_VERIFY(!w.shown<QWidget>(u"supportManageSheet"_s));
+        // The change reloads the list: wait for the card to be built again before pressing it.
+        QTRY_VERIFY(w.shown<SupportTicketCard>(u"supportTicket-1"_s));
         emit w.shown<SupportTicketCard>(u"supportTicket-1"_s)->longPressed();
         QTRY_VERIFY(w.shown<QWidget>(u"manageDelete"_s));
         click(w.shown<QWidget>(u"manageDelete"_s));
@@ -212,6 +214,7 @@ private slots:
         QTRY_VERIFY(!w.shown<ConfirmDialog>());
         QTest::qWait(100);
         QCOMPARE(w.server.world().supportDesk.tickets.size(), 3);
+        QTRY_VERIFY(w.shown<SupportTicketCard>(u"supportTicket-1"_s));
         emit w.shown<SupportTicketCard>(u"supportTicket-1"_s)->longPressed();
         QTRY_VERIFY(w.shown<QWidget>(u"manageDelete"_s));
         click(w.shown<QWidget>(u"manageDelete"_s));
