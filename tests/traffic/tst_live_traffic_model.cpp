@@ -172,9 +172,16 @@ private slots:
         f.backend.enqueue(kLive, sampleReply(7));
         f.backend.enqueue(kLive, FakeReply::failure(u"busy"_s, 503));
         f.backend.setDefault(kLive, sampleReply(8).after(2s));
+        // The mark lasts only until the next good sample, a few scaled seconds: watch every change
+        // rather than poll for it.
+        std::optional<QList<qreal>> pointsWhenMarked;
+        QObject::connect(&f.model, &LiveTrafficModel::seriesChanged, &f.model, [&] {
+            if (f.model.series().sampleFailed && !pointsWhenMarked)
+                pointsWhenMarked = f.model.series().rx;
+        });
         f.show();
-        QTRY_VERIFY(f.model.series().sampleFailed);
-        QCOMPARE(f.model.series().rx, (QList<qreal>{7}));
+        QTRY_VERIFY(pointsWhenMarked.has_value());
+        QCOMPARE(*pointsWhenMarked, (QList<qreal>{7}));
         QTRY_VERIFY(!f.model.series().sampleFailed);
         QCOMPARE(f.model.series().rx.last(), 8.0);
     }
