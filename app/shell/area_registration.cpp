@@ -16,6 +16,7 @@
 #include "app/session/system_providers.h"
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
+#include "app/shell/shell_routes.h"
 #include "app/subscribers/ui/subscribers_registration.h"
 #include "app/support/ui/support_registration.h"
 #include "app/traffic/ui/traffic_registration.h"
@@ -55,7 +56,7 @@ void registerOwnFrame(AreaRegistry& registry)
                 if (ProviderScope::hasCurrent())
                     ProviderScope::current().read(managementSystemProvider).resetToNull();
             }});
-    registry.addPage(routes::ownSystemShell,
+    registry.addPage(shell_routes::ownSystemShell,
         [](ProviderScope& scope) -> QWidget* { return new OwnShell(scope.read(appStateProvider), scope); });
     registry.addPage(routes::pendingOperations,
         [](ProviderScope& scope) -> QWidget* { return new PendingOperationsScreen(scope.read(appStateProvider)); });

@@ -13,6 +13,7 @@
 #include "app/sectors/sector_fix_state.h"
 #include "app/sectors/ui/sector_fix_screen.h"
 #include "app/sectors/ui/sectors_registration.h"
+#include "app/sectors/ui/sectors_routes.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/ink_span.h"
 #include "tests/support/signed_in_session.h"
@@ -256,7 +257,7 @@ private slots:
         ServiceRegistry services;
         AreaRegistry registry(pages, services);
         registerSectors(registry);
-        QVERIFY(pages.has(QString(routes::sectorFix)));
+        QVERIFY(pages.has(QString(sectors_routes::sectorFix)));
     }
 };
 

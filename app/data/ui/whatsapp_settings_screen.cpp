@@ -3,6 +3,7 @@
 #include "app/base/clock.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/data/ui/data_routes.h"
 #include "app/data/ui/whatsapp_components.h"
 #include "app/data/ui/whatsapp_template_widgets.h"
 #include "app/data/whatsapp_templates_feed.h"
@@ -154,7 +155,7 @@ WhatsAppSettingsScreen::WhatsAppSettingsScreen(AppController& controller, QWidge
     col->addWidget(new BulkReminderCard([self] {
         if (self)
             pushPageOrPlaceholder(
-                QString(routes::whatsAppCampaign), u"حملة تذكير الديون"_s, u"Debt-reminder campaign"_s);
+                QString(data_routes::whatsAppCampaign), u"حملة تذكير الديون"_s, u"Debt-reminder campaign"_s);
     }));
 
     auto* switches = new AppCard;
