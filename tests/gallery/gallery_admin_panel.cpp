@@ -113,6 +113,26 @@ GalleryRegistrar deactivate{{u"admin_panel_deactivate_sheet"_s,
     },
     kWindow, loaded}};
 
+// A tap on the row of `username` opens his sheet.
+QWidget* sheetOf(const QString& username)
+{
+    auto* screen = panel(false);
+    whenSettled(
+        screen,
+        [screen, username] {
+            for (const ManagerSummary& m : screen->state().managers()->admins)
+                if (m.username == username)
+                    if (auto* row = screen->findChild<QAbstractButton*>(u"manager-"_s + m.id))
+                        row->click();
+        },
+        [screen] { return loaded(screen); });
+    return hosted(screen);
+}
+
+GalleryRegistrar sheetWithApp{{u"admin_manager_sheet"_s, [] { return sheetOf(u"basra.fiber"_s); }, kWindow, loaded}};
+GalleryRegistrar sheetWithoutApp{
+    {u"admin_manager_sheet_no_app"_s, [] { return sheetOf(u"najaf.wifi"_s); }, kWindow, loaded}};
+
 } // namespace
 
 } // namespace orvex::gallery

@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_api.h"
 #include "app/admin/super_admin_panel_state.h"
+#include "app/admin/ui/manager_sheet.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -402,7 +403,8 @@ QWidget* SuperAdminPanelScreen::buildRow(const ManagerSummary& manager)
 {
     const AppColors& c = appColors();
     const bool inactive = listStatus(manager, m_state->filter().system) == u"inactive";
-    auto* card = new TintCard(inactive ? c.error : QColor(), false, [] {});
+    auto* card = new TintCard(inactive ? c.error : QColor(), false,
+        [this, manager] { detach(openManagerSheet(this, manager, m_state->clients())); });
     card->setObjectName(u"manager-"_s + manager.id);
     auto* grid = new QHBoxLayout(card);
     grid->setContentsMargins(12, 10, 8, 10);
@@ -452,7 +454,7 @@ QWidget* SuperAdminPanelScreen::buildRow(const ManagerSummary& manager)
     pillRow->addWidget(phone);
     text->addWidget(pill, 0, Qt::AlignLeading);
     if (!manager.inactiveMessage.isEmpty())
-        text->addWidget(wrappedTextLabel(manager.inactiveMessage, 11, 500, c.error));
+        text->addWidget(alignToLanguageStart(wrappedTextLabel(manager.inactiveMessage, 11, 500, c.error)));
     grid->addLayout(text, 1);
 
     auto* menu = new IconButton(Icon::moreVert);
