@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_api.h"
 #include "app/admin/super_admin_panel_state.h"
+#include "app/admin/ui/manager_edit_screen.h"
 #include "app/admin/ui/manager_sheet.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
@@ -564,8 +565,9 @@ QCoro::Task<> SuperAdminPanelScreen::runAction(ManagerSummary manager, QString a
         else
             failure = result.error();
     } else if (action == u"edit") {
-        if (AppNavigator* navigator = navigatorOf(this))
-            detach(navigator->push(new PlaceholderPage(u"تعديل الوكيل"_s, u"Edit manager"_s)));
+        co_await openEditor(manager);
+        if (self)
+            emit actionFinished();
         co_return;
     } else {
         co_return;
@@ -595,6 +597,21 @@ QCoro::Task<> SuperAdminPanelScreen::openActivity()
     co_await pushing;
     if (self && isVisible())
         detach(m_state->loadDashboard());
+}
+
+QCoro::Task<> SuperAdminPanelScreen::openEditor(std::optional<ManagerSummary> manager)
+{
+    QPointer<SuperAdminPanelScreen> self(this);
+    AppNavigator* navigator = navigatorOf(this);
+    if (!navigator)
+        co_return;
+    auto pushing = navigator->push(new ManagerEditScreen(std::move(manager), m_state->clients()));
+    const std::optional<QVariant> saved = co_await pushing;
+    // Only a save reloads; leaving the form otherwise changes nothing.
+    if (self && saved && saved->toBool()) {
+        auto reloading = m_state->loadDashboard();
+        co_await reloading;
+    }
 }
 
 QCoro::Task<> SuperAdminPanelScreen::openQuickActions()
@@ -631,6 +648,10 @@ QCoro::Task<> SuperAdminPanelScreen::openQuickActions()
         co_return;
     if (key == u"activity") {
         co_await openActivity();
+        co_return;
+    }
+    if (key == u"add") {
+        co_await openEditor(std::nullopt);
         co_return;
     }
     QWidget* page = key == u"announcement" ? new PlaceholderPage(u"الإعلانات"_s, u"Announcements"_s)
