@@ -18,7 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -203,7 +203,7 @@ ManagerSheet::ManagerSheet(ManagerSummary manager, ClientSource clients, QWidget
     column->addWidget(m_counter);
     connect(m_message, &BoxedTextField::textChanged, this, [this](const QString& text) {
         if (text.size() > kMessageLimit) {
-            QPlainTextEdit* edit = m_message->textEdit();
+            QTextEdit* edit = m_message->textEdit();
             const QSignalBlocker block(edit);
             edit->setPlainText(text.left(kMessageLimit));
             edit->moveCursor(QTextCursor::End);
