@@ -259,7 +259,8 @@ private slots:
         shoot(hook, u"whatsapp-pairing-code"_s);
         now = now.addSecs(11);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find unlink"_s), u"visible"_s, 20000);
-        QCOMPARE(hook.ask(u"find pairCode"_s), u"absent"_s);
+        // The code's sheet slides away meanwhile: it is gone once its exit has run.
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find pairCode"_s), u"absent"_s, 20000);
 
         // The expiry alert, seeded on: off and saved, then on again and saved.
         QVERIFY(clickWhenShown(hook, u"expiryToggle"_s));
