@@ -259,7 +259,7 @@ private slots:
         shoot(hook, u"whatsapp-pairing-code"_s);
         now = now.addSecs(11);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find unlink"_s), u"visible"_s, 20000);
-        // The code's sheet slides away meanwhile: it is gone once its exit has run.
+        // The pairing sheet slides away once the link is up; under load that outlasts the screen's change.
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find pairCode"_s), u"absent"_s, 20000);
 
         // The expiry alert, seeded on: off and saved, then on again and saved.
