@@ -15,6 +15,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/popup_menu.h"
+#include "app/kit/text_area.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/session/app_controller.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -517,11 +517,11 @@ QCoro::Task<> SuperAdminPanelScreen::runAction(ManagerSummary manager, QString a
         v->addWidget(
             wrappedTextLabel(withName(translate("confirm_admin_deactivation"), name), 13, 500, c.secondaryText));
         v->addWidget(plainTextLabel(translate("deactivation_message"), 12, 700, c.text));
-        auto* field = new QPlainTextEdit;
+        auto* field = new TextArea;
         field->setObjectName(u"deactivationMessage"_s);
         field->setPlaceholderText(translate("deactivation_message_placeholder"));
         field->setStyleSheet(
-            u"QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:4px;}"_s.arg(
+            u"QTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:4px;}"_s.arg(
                 c.inputFill.name(), c.text.name(), c.border.name()));
         field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * 3 + 16);
         v->addWidget(field);
