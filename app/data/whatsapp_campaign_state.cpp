@@ -308,8 +308,11 @@ QCoro::Task<> WhatsAppCampaignState::stopCampaign()
     const auto result = co_await task;
     if (!self || !current(generation))
         co_return;
-    if (result.isSuccess() && result.value())
+    if (result.isSuccess() && result.value()) {
+        // A read sent before the stop's answer would show the campaign running again.
+        ++m_campaignEpoch;
         setCampaign(result.value());
+    }
 }
 
 void WhatsAppCampaignState::setPageVisible(bool visible)
@@ -355,6 +358,7 @@ QCoro::Task<> WhatsAppCampaignState::poll()
 {
     QPointer<WhatsAppCampaignState> self(this);
     const int generation = m_generation;
+    const int epoch = m_campaignEpoch;
     m_pollInFlight = true;
     ++m_pollsSent;
     auto task = DataApi(m_session->client()).whatsappCampaign(m_campaign->id);
@@ -362,7 +366,7 @@ QCoro::Task<> WhatsAppCampaignState::poll()
     if (!self)
         co_return;
     m_pollInFlight = false;
-    if (!current(generation) || !m_campaign)
+    if (!current(generation) || epoch != m_campaignEpoch || !m_campaign)
         co_return;
     if (result.isSuccess() && result.value())
         setCampaign(result.value());

@@ -107,6 +107,8 @@ private:
     bool m_starting = false;
     QString m_routerId;
     int m_generation = 0;
+    // Moves on when a stop's answer is shown: polls sent before it are dropped.
+    int m_campaignEpoch = 0;
     QTimer m_timer;
     bool m_pollWanted = false;
     bool m_pageVisible = false;

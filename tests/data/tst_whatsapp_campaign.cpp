@@ -390,6 +390,31 @@ private slots:
         state.setPageVisible(true);
         QVERIFY(!state.isTimerRunning());
     }
+
+    // A poll sent before a stop's answer never shows the stopped campaign running again.
+    void readBeforeTheStopIsDropped()
+    {
+        ScaledClock clock(100);
+        FakeBackend backend;
+        const char* running = "{'campaign':{'id':'4','status':'running','total':1,'counts':{'waiting':1}}}";
+        backend.enqueue(kCampaignPath, FakeReply::success(parsed(running)));
+        SessionContext session(std::make_shared<ClientContext>());
+        session.set(valuesFor(backend.baseUrl(), u"1"_s, u"admin"_s));
+        WhatsAppCampaignState state(session, {});
+        wait(state.load());
+        backend.enqueue(kCampaignPath, FakeReply::success(parsed(running)).after(std::chrono::milliseconds(3000)));
+        backend.enqueue(kCampaignPath,
+            FakeReply::success(
+                parsed("{'campaign':{'id':'4','status':'cancelled','total':1,'counts':{'cancelled':1}}}")));
+        state.pollTick();
+        QVERIFY(state.pollInFlight());
+        QVERIFY(backend.waitForRequests(2));
+        wait(state.stopCampaign());
+        QCOMPARE(state.campaign()->status, u"cancelled"_s);
+        QTRY_VERIFY(!state.pollInFlight());
+        QCOMPARE(state.campaign()->status, u"cancelled"_s);
+        QCOMPARE(backend.last().fields(), (QStringList{u"action=cancel"_s, u"id=4"_s}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWhatsAppCampaign)

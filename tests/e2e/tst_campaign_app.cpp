@@ -25,11 +25,13 @@ private slots:
     void managerRemindsThreeDebtorsAndWatchesTheEnd()
     {
         QTemporaryDir home;
-        // The backend's time stands still until the test moves it.
-        const QDateTime start = QDateTime::currentDateTime();
+        // The backend's time stands still until the test moves it; its world is the one of a fixed
+        // day: two drawn debtors and the shop every start seeds on the first router.
+        const QDateTime start(QDate(2026, 3, 10), QTime(15, 20));
         std::atomic<qint64> aheadMs{0};
         sample::SampleBackend::Options options;
-        options.firstRouterDebtors = 3;
+        options.firstRouterDebtors = 2;
+        options.today = start.date();
         options.clock = [&] { return start.addMSecs(aheadMs.load()); };
         sample::SampleBackend backend(options);
         QVERIFY(backend.start() != 0);

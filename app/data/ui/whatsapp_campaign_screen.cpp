@@ -32,6 +32,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -478,8 +479,7 @@ WhatsAppCampaignScreen::WhatsAppCampaignScreen(
     m_editor = new TemplateTextEdit(this);
     m_editor->setObjectName(u"campaignTemplate"_s);
     m_editor->setVisibleLines(5, 10);
-    connect(
-        m_editor, &QPlainTextEdit::textChanged, this, [this] { m_state->setTemplateText(m_editor->toPlainText()); });
+    connect(m_editor, &QTextEdit::textChanged, this, [this] { m_state->setTemplateText(m_editor->toPlainText()); });
 
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
