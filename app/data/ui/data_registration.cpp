@@ -4,6 +4,7 @@
 #include "app/data/local_notifier.h"
 #include "app/data/own_expiry_reminders.h"
 #include "app/data/ui/data_routes.h"
+#include "app/data/ui/whatsapp_campaign_screen.h"
 #include "app/data/ui/whatsapp_link_screen.h"
 #include "app/data/ui/whatsapp_settings_screen.h"
 #include "app/kit/area_registry.h"
@@ -36,6 +37,13 @@ void registerData(AreaRegistry& registry)
     });
     registry.addPage(QString(routes::whatsAppSettings),
         [](ProviderScope& scope) -> QWidget* { return new WhatsAppSettingsScreen(scope.read(appStateProvider)); });
+    registry.addPage(
+        QString(data_routes::whatsAppCampaign), [](ProviderScope& scope, const std::any& argument) -> QWidget* {
+            const auto* request = std::any_cast<CampaignPageRequest>(&argument);
+            if (!request)
+                return nullptr;
+            return new WhatsAppCampaignScreen(scope.read(appStateProvider), request->system);
+        });
 }
 
 } // namespace orvex
