@@ -23,6 +23,8 @@ inline constexpr QLatin1StringView profile("/profile");
 inline constexpr QLatin1StringView appSettings("/app-settings");
 inline constexpr QLatin1StringView whatsAppLink("/whatsapp-link");
 inline constexpr QLatin1StringView support("/support");
+// Every manager's tickets in the staff's view (the staff's panel opens it).
+inline constexpr QLatin1StringView supportStaff("/support/staff");
 inline constexpr QLatin1StringView superAdmin("/super-admin");
 // The own system's tab pages, built by their areas and shown by the own system's shell.
 inline constexpr QLatin1StringView debtsTab("/tabs/debts");

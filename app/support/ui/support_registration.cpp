@@ -6,7 +6,6 @@
 #include "app/session/app_state_provider.h"
 #include "app/support/support_api.h"
 #include "app/support/ui/support_center_screen.h"
-#include "app/support/ui/support_routes.h"
 
 #include <QPointer>
 
@@ -49,7 +48,7 @@ void registerSupport(AreaRegistry& registry)
         return new SupportCenterScreen(supportClientOf(scope.read(appStateProvider)), false);
     });
     // The staff's view; anyone else who reaches the route sees his own tickets.
-    registry.addPage(QString(support_routes::supportStaff), [](ProviderScope& scope) -> QWidget* {
+    registry.addPage(QString(routes::supportStaff), [](ProviderScope& scope) -> QWidget* {
         AppController& controller = scope.read(appStateProvider);
         const bool staff = controller.state().user && controller.state().user->role == u"super_admin";
         return new SupportCenterScreen(supportClientOf(controller), staff);
