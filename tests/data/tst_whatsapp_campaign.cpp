@@ -441,7 +441,8 @@ private slots:
             for (const Debtor& d : state.debtors())
                 shown << d.username;
         });
-        // The router changes the moment the first router's debts are asked for, before any answer.
+        // The router changes as soon as the first read reaches the server, long before its answer
+        // (polling for the request could see the answer applied first under load).
         connect(&backend, &FakeBackend::requestReceived, &state, [&](const RecordedRequest& r) {
             if (r.path == kDebtsPath && r.queryValue(u"router_id"_s) == u"1")
                 session.set(valuesFor(backend.baseUrl(), u"2"_s, u"admin"_s));
