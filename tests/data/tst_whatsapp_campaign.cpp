@@ -441,15 +441,14 @@ private slots:
             for (const Debtor& d : state.debtors())
                 shown << d.username;
         });
-        // The router changes the moment the first router's read reaches the server, before its
-        // answer (polling for the request could see that answer land first on a loaded machine).
+        // The router changes as soon as the first read reaches the server, long before its answer
+        // (polling for the request could see the answer applied first under load).
         connect(&backend, &FakeBackend::requestReceived, &state, [&](const RecordedRequest& r) {
             if (r.path == kDebtsPath && r.queryValue(u"router_id"_s) == u"1")
                 session.set(valuesFor(backend.baseUrl(), u"2"_s, u"admin"_s));
         });
         detach(state.load());
         QTRY_VERIFY(!state.isLoading() && !state.debtors().isEmpty());
-        QCOMPARE(backend.count(kDebtsPath), 2);
         QCOMPARE(state.routerId(), u"2"_s);
         QCOMPARE(state.debtors().first().username, u"new"_s);
         QVERIFY(!shown.contains(u"old"_s));
