@@ -3,6 +3,7 @@
 #include "sample_backend/devices_world.h"
 #include "sample_backend/inventory_book.h"
 #include "sample_backend/json_text.h"
+#include "sample_backend/agent_world.h"
 #include "sample_backend/nano_world.h"
 #include "sample_backend/sectors_world.h"
 #include "sample_backend/support_desk.h"
@@ -314,6 +315,8 @@ public:
     DevicesWorld& devices() { return m_devices; }
     // The managers' UBNT and MikroTik sectors of the sector tool (sectors_area.cpp).
     SectorsWorld& sectors() { return m_sectors; }
+    // What the agent tools changed on each router (agent_area.cpp).
+    AgentWorld& agent() { return m_agent; }
 
     // Client operation ids of operations that were carried out.
     bool wasApplied(const QString& clientOpId) const { return m_appliedOps.contains(clientOpId); }
@@ -367,6 +370,7 @@ private:
     NanoWorld m_nano;
     DevicesWorld m_devices;
     SectorsWorld m_sectors;
+    AgentWorld m_agent;
     QSet<QString> m_appliedOps;
     QHash<QByteArray, qint64> m_counters;
 };
