@@ -2,6 +2,8 @@
 
 #include "app/admin/admin_api.h"
 #include "app/admin/super_admin_panel_state.h"
+#include "app/admin/ui/manager_edit_screen.h"
+#include "app/admin/ui/manager_sheet.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -402,7 +404,8 @@ QWidget* SuperAdminPanelScreen::buildRow(const ManagerSummary& manager)
 {
     const AppColors& c = appColors();
     const bool inactive = listStatus(manager, m_state->filter().system) == u"inactive";
-    auto* card = new TintCard(inactive ? c.error : QColor(), false, [] {});
+    auto* card = new TintCard(inactive ? c.error : QColor(), false,
+        [this, manager] { detach(openManagerSheet(this, manager, m_state->clients())); });
     card->setObjectName(u"manager-"_s + manager.id);
     auto* grid = new QHBoxLayout(card);
     grid->setContentsMargins(12, 10, 8, 10);
@@ -452,7 +455,7 @@ QWidget* SuperAdminPanelScreen::buildRow(const ManagerSummary& manager)
     pillRow->addWidget(phone);
     text->addWidget(pill, 0, Qt::AlignLeading);
     if (!manager.inactiveMessage.isEmpty())
-        text->addWidget(wrappedTextLabel(manager.inactiveMessage, 11, 500, c.error));
+        text->addWidget(alignToLanguageStart(wrappedTextLabel(manager.inactiveMessage, 11, 500, c.error)));
     grid->addLayout(text, 1);
 
     auto* menu = new IconButton(Icon::moreVert);
@@ -562,8 +565,9 @@ QCoro::Task<> SuperAdminPanelScreen::runAction(ManagerSummary manager, QString a
         else
             failure = result.error();
     } else if (action == u"edit") {
-        if (AppNavigator* navigator = navigatorOf(this))
-            detach(navigator->push(new PlaceholderPage(u"تعديل الوكيل"_s, u"Edit manager"_s)));
+        co_await openEditor(manager);
+        if (self)
+            emit actionFinished();
         co_return;
     } else {
         co_return;
@@ -593,6 +597,21 @@ QCoro::Task<> SuperAdminPanelScreen::openActivity()
     co_await pushing;
     if (self && isVisible())
         detach(m_state->loadDashboard());
+}
+
+QCoro::Task<> SuperAdminPanelScreen::openEditor(std::optional<ManagerSummary> manager)
+{
+    QPointer<SuperAdminPanelScreen> self(this);
+    AppNavigator* navigator = navigatorOf(this);
+    if (!navigator)
+        co_return;
+    auto pushing = navigator->push(new ManagerEditScreen(std::move(manager), m_state->clients()));
+    const std::optional<QVariant> saved = co_await pushing;
+    // Only a save reloads; leaving the form otherwise changes nothing.
+    if (self && saved && saved->toBool()) {
+        auto reloading = m_state->loadDashboard();
+        co_await reloading;
+    }
 }
 
 QCoro::Task<> SuperAdminPanelScreen::openQuickActions()
@@ -629,6 +648,10 @@ QCoro::Task<> SuperAdminPanelScreen::openQuickActions()
         co_return;
     if (key == u"activity") {
         co_await openActivity();
+        co_return;
+    }
+    if (key == u"add") {
+        co_await openEditor(std::nullopt);
         co_return;
     }
     QWidget* page = key == u"announcement" ? new PlaceholderPage(u"الإعلانات"_s, u"Announcements"_s)
