@@ -115,4 +115,41 @@ inline bool clickWhenShown(Hook& hook, const QString& name)
     return QTest::qWaitFor([&] { return hook.ask(QStringLiteral("click ") + name) == QStringLiteral("ok"); }, 20000);
 }
 
+// The sample manager signs in, opens the own system and puts the first run's guided tours and the
+// backup e-mail reminder away.
+inline void signInPastTheFirstRun(Hook& hook)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("login"), 20000);
+    QCOMPARE(hook.ask(QStringLiteral("set usernameEdit manager")), QStringLiteral("ok"));
+    QCOMPARE(hook.ask(QStringLiteral("set passwordEdit manager123")), QStringLiteral("ok"));
+    QCOMPARE(hook.ask(QStringLiteral("click submitButton")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("systemChoice"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("settled")), QStringLiteral("yes"), 60000);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QString guide = hook.ask(QStringLiteral("guide"));
+            if (guide == QStringLiteral("intro"))
+                hook.ask(QStringLiteral("click guideIntroButton"));
+            return guide != QStringLiteral("intro");
+        },
+        20000));
+    QCOMPARE(hook.ask(QStringLiteral("click systemCard_orvex")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("ownSystemShell"), 20000);
+    // The dashboard's tour and the backup e-mail reminder of a first run are put away first.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QString guide = hook.ask(QStringLiteral("guide"));
+            if (guide == QStringLiteral("intro"))
+                hook.ask(QStringLiteral("click guideIntroButton"));
+            else if (guide == QStringLiteral("tour"))
+                hook.ask(QStringLiteral("click guideNext"));
+            return guide == QStringLiteral("none")
+                && hook.ask(QStringLiteral("find backupEmailLater")) == QStringLiteral("visible");
+        },
+        60000));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("settled")), QStringLiteral("yes"), 60000);
+    QCOMPARE(hook.ask(QStringLiteral("click backupEmailLater")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("find backupEmailLater")), QStringLiteral("absent"), 20000);
+}
+
 } // namespace orvex::test

@@ -17,40 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Signs in, opens the own system and puts the first run's tour and reminder away.
-void reachOwnSystem(Hook& hook)
-{
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-    QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
-    QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
-    QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            const QString guide = hook.ask(u"guide"_s);
-            if (guide == u"intro")
-                hook.ask(u"click guideIntroButton"_s);
-            return guide != u"intro";
-        },
-        20000));
-    QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            const QString guide = hook.ask(u"guide"_s);
-            if (guide == u"intro")
-                hook.ask(u"click guideIntroButton"_s);
-            else if (guide == u"tour")
-                hook.ask(u"click guideNext"_s);
-            return guide == u"none" && hook.ask(u"find backupEmailLater"_s) == u"visible";
-        },
-        60000));
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
-    QCOMPARE(hook.ask(u"click backupEmailLater"_s), u"ok"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"absent"_s, 20000);
-}
-
 // Clicks once the widget is on screen and the screen has settled (a click is asked once).
 bool clickShown(Hook& hook, const QString& name)
 {
@@ -82,7 +48,7 @@ private slots:
         Hook hook(hookName);
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
-        reachOwnSystem(hook);
+        signInPastTheFirstRun(hook);
         if (QTest::currentTestFailed())
             return;
 

@@ -33,36 +33,9 @@ private slots:
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
 
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-        QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QString guide = hook.ask(u"guide"_s);
-                if (guide == u"intro")
-                    hook.ask(u"click guideIntroButton"_s);
-                return guide != u"intro";
-            },
-            20000));
-        QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
-        // The dashboard's tour and the backup e-mail reminder of a first run are put away first.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QString guide = hook.ask(u"guide"_s);
-                if (guide == u"intro")
-                    hook.ask(u"click guideIntroButton"_s);
-                else if (guide == u"tour")
-                    hook.ask(u"click guideNext"_s);
-                return guide == u"none" && hook.ask(u"find backupEmailLater"_s) == u"visible";
-            },
-            60000));
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
-        QCOMPARE(hook.ask(u"click backupEmailLater"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"absent"_s, 20000);
+        signInPastTheFirstRun(hook);
+        if (QTest::currentTestFailed())
+            return;
 
         // The manager's new ticket, from the support centre.
         QCOMPARE(hook.ask(u"route /support"_s), u"ok"_s);

@@ -300,7 +300,8 @@ QCoro::Task<> AgentToolsScreen::openBackupSheet()
         detach(downloadAndSaveBackup(
             QPointer<QWidget>(self.data()), self->m_controller->client(), routerId, fileName, names));
     });
-    auto shown = showToolSheet(this, sheet);
+    // Tall from the start: the picker of the mode "selected" needs the room.
+    auto shown = showToolSheet(this, sheet, SheetExtent{0.9, 0.5, 0.96});
     co_await shown;
 }
 

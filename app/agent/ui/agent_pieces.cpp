@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -73,7 +74,16 @@ ToolSheetScaffold::ToolSheetScaffold(
     heading->setWordWrap(true);
     row->addWidget(heading, 1);
     column->addWidget(m_header);
-    column->addWidget(body, 1);
+    // A body taller than the sheet scrolls; the sheet's pull takes over at its top.
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"toolSheetScroll"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    m_scroll->setWidget(body);
+    column->addWidget(m_scroll, 1);
 }
 
 int ToolSheetScaffold::heightForWidth(int width) const
@@ -188,7 +198,8 @@ QCoro::Task<std::optional<QVariant>> showToolSheet(
     QWidget* context, QWidget* content, std::optional<SheetExtent> extent)
 {
     auto* frame = new BottomSheetFrame(appColors().surface, style::kSheetRadius);
-    frame->setContent(content);
+    auto* scaffold = qobject_cast<ToolSheetScaffold*>(content);
+    frame->setContent(content, scaffold ? scaffold->scrollArea() : nullptr);
     if (extent)
         frame->setExtent(*extent);
     auto shown = showModalBottomSheet(context, frame);

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -13,6 +14,7 @@
 #include <optional>
 
 class QLabel;
+
 class QLineEdit;
 class QVBoxLayout;
 
@@ -37,6 +39,7 @@ public:
         const QString& title, Icon icon, std::optional<QColor> accent, QWidget* body, QWidget* parent = nullptr);
 
     QWidget* body() const { return m_body; }
+    QAbstractScrollArea* scrollArea() const { return m_scroll; }
     QColor accent() const { return m_accent; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -46,6 +49,7 @@ private:
     QWidget* m_body;
     QColor m_accent;
     QWidget* m_header;
+    QScrollArea* m_scroll;
 };
 
 // The full-width action of a tool sheet, 48 high, filled with its colour; off while the tools
