@@ -1,10 +1,10 @@
 #pragma once
 
+#include "sample_backend/agent_world.h"
 #include "sample_backend/devices_world.h"
 #include "sample_backend/earthlink_world.h"
 #include "sample_backend/inventory_book.h"
 #include "sample_backend/json_text.h"
-#include "sample_backend/agent_world.h"
 #include "sample_backend/nano_world.h"
 #include "sample_backend/sectors_world.h"
 #include "sample_backend/support_desk.h"
