@@ -49,7 +49,7 @@ const QRegularExpression& hhmm()
     return kTime;
 }
 
-QString expiryText(const QDateTime& at)
+QString agentExpiryText(const QDateTime& at)
 {
     return at.isValid() ? at.toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
 }
@@ -121,7 +121,7 @@ Reply agentInfo(const Call& call)
     data["nano_settings"] = std::move(nano);
     data["router"] = std::move(routerJson);
     data["resource"] = std::move(resource);
-    data["mikrotik_datetime"] = jsonText(expiryText(call.world.now()));
+    data["mikrotik_datetime"] = jsonText(agentExpiryText(call.world.now()));
     data["active_count"] = s.stopped ? 0 : active;
     data["interfaces_running"] = s.stopped ? 1 : 4;
     data["interfaces_total"] = 4;
@@ -135,7 +135,7 @@ bool passwordAccepted(const Call& call)
 }
 
 // The job as the status poll shows it, read from the clock.
-json::object jobJson(const Call& call, AgentCompensationJob& job)
+json::object compensationJobJson(const Call& call, AgentCompensationJob& job)
 {
     const qint64 elapsed = job.startedAt.msecsTo(call.world.now());
     const int total = int(job.usernames.size());
@@ -223,8 +223,8 @@ Reply compensationPreview(const Call& call, const Router& router)
         json::object item;
         item["username"] = jsonText(s.username);
         item["name"] = jsonText(s.name.isEmpty() ? s.username : s.name);
-        item["old"] = jsonText(expiryText(s.expiry));
-        item["new"] = jsonText(expiryText(next));
+        item["old"] = jsonText(agentExpiryText(s.expiry));
+        item["new"] = jsonText(agentExpiryText(next));
         item["crosses"] = crosses;
         items.push_back(std::move(item));
     });
@@ -249,9 +249,9 @@ Reply compensationApply(const Call& call, const Router& router, AgentRouterState
     const QString token = call.text(u"token");
     for (AgentCompensationJob& job : s.jobs)
         if (job.token == token) // the same apply sent again
-            return Reply::success(jobJson(call, job));
+            return Reply::success(compensationJobJson(call, job));
     for (AgentCompensationJob& job : s.jobs) {
-        const QString state = QString::fromUtf8(jobJson(call, job)["state"].as_string().c_str());
+        const QString state = QString::fromUtf8(compensationJobJson(call, job)["state"].as_string().c_str());
         if (state != u"done" && state != u"stalled")
             return Reply::failure(409, u"A compensation is already running on this router."_s);
     }
@@ -268,13 +268,13 @@ Reply compensationApply(const Call& call, const Router& router, AgentRouterState
         const Subscriber* sub = call.world.subscriber(router.id, it.key());
         if (!sub)
             continue;
-        if (expiryText(sub->expiry) != it.value().toString())
+        if (agentExpiryText(sub->expiry) != it.value().toString())
             ++job.changed;
         else
             job.usernames.append(it.key());
     }
     s.jobs.append(job);
-    return Reply::success(jobJson(call, s.jobs.last()), u"Compensation started."_s);
+    return Reply::success(compensationJobJson(call, s.jobs.last()), u"Compensation started."_s);
 }
 
 Reply compensationStatus(const Call& call, AgentRouterState& s)
@@ -283,7 +283,7 @@ Reply compensationStatus(const Call& call, AgentRouterState& s)
     const QString token = call.text(u"token");
     data["job"] = nullptr;
     for (AgentCompensationJob& job : s.jobs) {
-        json::object o = jobJson(call, job);
+        json::object o = compensationJobJson(call, job);
         const QString state = QString::fromUtf8(o["state"].as_string().c_str());
         if (token.isEmpty() ? state != u"done" && state != u"stalled" : job.token == token)
             data["job"] = std::move(o);
@@ -434,7 +434,7 @@ Reply agentBackup(const Call& call)
         if (!names.isEmpty() && !names.contains(s.username))
             return;
         csv += QStringList{cell(s.username), cell(s.password), cell(s.name), cell(s.phone), cell(s.plan),
-                   expiryText(s.expiry), s.disabled ? u"1"_s : u"0"_s}
+                   agentExpiryText(s.expiry), s.disabled ? u"1"_s : u"0"_s}
                    .join(u',')
             + u'\n';
     });
