@@ -516,6 +516,9 @@ void World::seedAnnouncements()
     maintenance.startsAt = stamp(QDateTime(m_today.addDays(-1), QTime(8, 0)));
     maintenance.endsAt = stamp(QDateTime(m_today.addDays(2), QTime(8, 0)));
     maintenance.updatedAt = maintenance.startsAt;
+    maintenance.pushSentAt = maintenance.startsAt;
+    maintenance.pushCount = 1;
+    maintenance.pushDevices = 9;
     m_announcements.append(maintenance);
 
     Announcement collections;
@@ -525,6 +528,7 @@ void World::seedAnnouncements()
     collections.message = u"يمكن للمحصلين الآن إرسال طلبات التحصيل من التطبيق."_s;
     collections.type = u"info"_s;
     collections.dismissible = false;
+    collections.push = false;
     collections.startsAt = stamp(QDateTime(m_today.addDays(-10), QTime(8, 0)));
     collections.updatedAt = collections.startsAt;
     m_announcements.append(collections);

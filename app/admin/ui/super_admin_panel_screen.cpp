@@ -631,8 +631,11 @@ QCoro::Task<> SuperAdminPanelScreen::openQuickActions()
         co_await openActivity();
         co_return;
     }
-    QWidget* page = key == u"announcement" ? new PlaceholderPage(u"الإعلانات"_s, u"Announcements"_s)
-                                           : new PlaceholderPage(u"إضافة وكيل"_s, u"Add manager"_s);
+    if (key == u"announcement") {
+        pushRegisteredPage(QString(routes::announcements));
+        co_return;
+    }
+    QWidget* page = new PlaceholderPage(u"إضافة وكيل"_s, u"Add manager"_s);
     auto pushing = navigator->push(page);
     co_await pushing;
     if (self && isVisible() && key == u"add")
