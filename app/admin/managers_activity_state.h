@@ -45,6 +45,7 @@ public:
     const QList<ActivityRow>& visibleRows() const { return m_visible; }
     bool loading() const { return m_loading; }
     const QString& error() const { return m_error; }
+    const ClientSource& clients() const { return m_clients; }
     // The moment every relative time is measured against: the report's, else the device clock.
     qint64 referenceTime() const;
 

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QTextEdit>
 
 namespace orvex {
 
@@ -106,7 +106,7 @@ namespace {
 // A style sheet of its own, not the palette: inside a subtree that has a style sheet (a scroll
 // area's, say) the style sheet engine repaints the editor's base over a palette's clear one.
 const QString kBoxlessEditorSheet
-    = QStringLiteral("QLineEdit, QPlainTextEdit { background: transparent; border: none; padding: 0px; "
+    = QStringLiteral("QLineEdit, QTextEdit { background: transparent; border: none; padding: 0px; "
                      "lineedit-password-character: 8226; }");
 } // namespace
 
@@ -116,7 +116,7 @@ void makeBoxlessEditor(QLineEdit* edit)
     edit->setStyleSheet(kBoxlessEditorSheet);
 }
 
-void makeBoxlessEditor(QPlainTextEdit* edit)
+void makeBoxlessEditor(QTextEdit* edit)
 {
     edit->setFrameShape(QFrame::NoFrame);
     edit->setStyleSheet(kBoxlessEditorSheet);

@@ -3,7 +3,7 @@
 #include <QProxyStyle>
 
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace orvex {
 
@@ -34,7 +34,7 @@ public:
 // An editor inside a field that draws its own box: no frame, no padding, a clear background and
 // bullets for a password.
 void makeBoxlessEditor(QLineEdit* edit);
-void makeBoxlessEditor(QPlainTextEdit* edit);
+void makeBoxlessEditor(QTextEdit* edit);
 
 // The scroll bar thumb's colour: the secondary text at 55 %, the accent at 85 % while hovered and
 // the accent while dragged.

@@ -67,14 +67,14 @@ BoxedTextField::BoxedTextField(const QString& label, std::optional<Icon> icon, i
     m_row->addWidget(m_icon, 0, m_lines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
     m_row->addSpacing(10);
     if (m_lines > 1) {
-        m_area = new QPlainTextEdit(m_box);
+        m_area = new TextArea(m_box);
         makeBoxlessEditor(m_area);
         m_area->setFont(appFont(14, 500));
         m_area->document()->setDocumentMargin(0);
         const int lineHeight = QFontMetrics(m_area->font()).lineSpacing();
         m_area->setFixedHeight(lineHeight * m_lines + 4);
         m_area->installEventFilter(this);
-        connect(m_area, &QPlainTextEdit::textChanged, this, [this] { emit textChanged(text()); });
+        connect(m_area, &QTextEdit::textChanged, this, [this] { emit textChanged(text()); });
         m_row->addWidget(m_area, 1);
     } else {
         m_line = new QLineEdit(m_box);

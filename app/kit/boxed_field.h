@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/kit/icons.h"
+#include "app/kit/text_area.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,7 +28,7 @@ public:
 
     // The single-line editor (nullptr for a multi-line field) and the multi-line one.
     QLineEdit* lineEdit() const { return m_line; }
-    QPlainTextEdit* textEdit() const { return m_area; }
+    TextArea* textEdit() const { return m_area; }
     QWidget* editor() const;
 
     QString text() const;
@@ -65,7 +65,7 @@ private:
     QWidget* m_box;
     QHBoxLayout* m_row;
     QLineEdit* m_line = nullptr;
-    QPlainTextEdit* m_area = nullptr;
+    TextArea* m_area = nullptr;
     class BoxIcon* m_icon;
     std::optional<Icon> m_iconGlyph;
     QPointer<QWidget> m_trailing;

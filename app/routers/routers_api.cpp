@@ -129,16 +129,20 @@ QCoro::Task<ApiResult<PppSessionStatus>> RoutersApi::userStatus(const QString& r
         &PppSessionStatus::fromJson);
 }
 
-QCoro::Task<ApiResult<JsonObject>> RoutersApi::agentAction(
-    const QString& routerId, const QString& action, const QList<std::pair<QString, QString>>& data) const
+QCoro::Task<ApiResult<JsonObject>> RoutersApi::agentAction(const QString& routerId, const QString& action,
+    const QList<std::pair<QString, QString>>& data, AgentActionOptions options) const
 {
     MultipartForm form;
     form.addField(u"router_id"_s, routerId);
     form.addField(u"action"_s, action);
     for (const auto& [name, value] : data)
         form.addField(name, value);
-    return runAgentCall(
-        call(forRouter(ApiRequest::postForm(u"orvex-api/agent/action.php"_s, std::move(form)), routerId)));
+    ApiRequest request = forRouter(ApiRequest::postForm(u"orvex-api/agent/action.php"_s, std::move(form)), routerId);
+    if (options.receiveTimeout.count() > 0)
+        request.waitingUpTo(options.receiveTimeout);
+    if (options.idempotent)
+        request.idempotent();
+    return runAgentCall(call(std::move(request)));
 }
 
 } // namespace orvex

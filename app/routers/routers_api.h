@@ -6,6 +6,14 @@
 
 namespace orvex {
 
+// How one agent command travels: this request's receive time-out, and whether the client may send
+// it again after a failure that may have reached the server.
+struct AgentActionOptions
+{
+    std::chrono::milliseconds receiveTimeout{0}; // zero: the client's own
+    bool idempotent = false;
+};
+
 // The router endpoints of the own system and the two subscriber reads the router pieces share.
 // Secrets (API password, secret code) live only in the request that carries them.
 class RoutersApi : public AreaApi
@@ -36,8 +44,9 @@ public:
     // The one command the backend runs on a manager's router ("orvex-api/agent/action.php"):
     // router_id, action, then the fields of `data` in order. Any object reply with status
     // "success" succeeds with its data (empty when it has none) holding the reply's "message".
-    QCoro::Task<ApiResult<JsonObject>> agentAction(
-        const QString& routerId, const QString& action, const QList<std::pair<QString, QString>>& data = {}) const;
+    // `options` change only the transport.
+    QCoro::Task<ApiResult<JsonObject>> agentAction(const QString& routerId, const QString& action,
+        const QList<std::pair<QString, QString>>& data = {}, AgentActionOptions options = {}) const;
 };
 
 } // namespace orvex

@@ -1,6 +1,7 @@
 #include "app/session/session_api.h"
 
 #include "app/base/json_read.h"
+#include "app/session/login_device.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,7 +10,7 @@ namespace orvex {
 namespace {
 
 // The kind of client, sent with both sign-in requests.
-const QString kDeviceName = u"Orvex Pro desktop"_s;
+const QString kDeviceName = loginDeviceName();
 
 JsonObject prefsOf(const JsonObject& data)
 {

@@ -15,9 +15,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -158,7 +158,7 @@ private slots:
             QWidget* sheet = nullptr;
             QVERIFY(
                 QTest::qWaitFor([&] { return (sheet = p.root.findChild<QWidget*>(u"deactivateSheet"_s)) != nullptr; }));
-            sheet->findChild<QPlainTextEdit*>(u"deactivationMessage"_s)->setPlainText(u"  Please renew  "_s);
+            sheet->findChild<QTextEdit*>(u"deactivationMessage"_s)->setPlainText(u"  Please renew  "_s);
             sheet->findChild<QAbstractButton*>(u"confirmDeactivation"_s)->click();
         }));
         QCOMPARE(Panel::toast(), translate("admin_deactivated_success"));

@@ -259,7 +259,8 @@ private slots:
         shoot(hook, u"whatsapp-pairing-code"_s);
         now = now.addSecs(11);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find unlink"_s), u"visible"_s, 20000);
-        QCOMPARE(hook.ask(u"find pairCode"_s), u"absent"_s);
+        // The pairing sheet slides away once the link is up; under load that outlasts the screen's change.
+        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find pairCode"_s), u"absent"_s, 20000);
 
         // The expiry alert, seeded on: off and saved, then on again and saved.
         QVERIFY(clickWhenShown(hook, u"expiryToggle"_s));

@@ -1,7 +1,10 @@
 // The staff's panel over the sample backend: pushed and as a tab with a filter, a search without a
 // match, the quick actions and the deactivation sheet.
 
+#include "app/admin/admin_api.h"
 #include "app/admin/super_admin_panel_state.h"
+#include "app/admin/ui/manager_collectors_view.h"
+#include "app/admin/ui/manager_edit_screen.h"
 #include "app/admin/ui/super_admin_panel_screen.h"
 #include "app/kit/overlay_host.h"
 #include "app/net/backend_client.h"
@@ -12,6 +15,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 
 #include <QCoro/QCoroTask>
 
@@ -112,6 +116,61 @@ GalleryRegistrar deactivate{{u"admin_panel_deactivate_sheet"_s,
         return hosted(screen);
     },
     kWindow, loaded}};
+
+// A tap on the row of `username` opens his sheet.
+QWidget* sheetOf(const QString& username)
+{
+    auto* screen = panel(false);
+    whenSettled(
+        screen,
+        [screen, username] {
+            for (const ManagerSummary& m : screen->state().managers()->admins)
+                if (m.username == username)
+                    if (auto* row = screen->findChild<QAbstractButton*>(u"manager-"_s + m.id))
+                        row->click();
+        },
+        [screen] { return loaded(screen); });
+    return hosted(screen);
+}
+
+// The form over the sample's managers: adding, and editing the sample manager with his collectors.
+QWidget* formOf(const QString& username)
+{
+    std::optional<ManagerSummary> manager;
+    if (!username.isEmpty()) {
+        const ApiResult<ManagerList> list = QCoro::waitFor(AdminApi(staffClient()).listManagers());
+        for (const ManagerSummary& m : list.isSuccess() ? list.value().admins : QList<ManagerSummary>())
+            if (m.username == username)
+                manager = m;
+    }
+    return hosted(new ManagerEditScreen(manager, [] { return staffClient(); }));
+}
+
+bool formLoaded(QWidget* w)
+{
+    auto* view = w->findChild<ManagerCollectorsView*>();
+    return !view || !view->card().loading;
+}
+
+GalleryRegistrar formAdd{{u"admin_manager_form_add"_s, [] { return formOf(QString()); }, kWindow, formLoaded}};
+GalleryRegistrar formEdit{{u"admin_manager_form_edit"_s,
+    [] {
+        QWidget* root = formOf(u"manager"_s);
+        // Scrolled to the collectors at the bottom.
+        whenSettled(
+            root,
+            [root] {
+                if (auto* view = root->findChild<ManagerCollectorsView*>())
+                    if (auto* scroll = root->findChild<QScrollArea*>())
+                        scroll->ensureWidgetVisible(view);
+            },
+            [root] { return formLoaded(root); });
+        return root;
+    },
+    kWindow, formLoaded}};
+GalleryRegistrar sheetWithApp{{u"admin_manager_sheet"_s, [] { return sheetOf(u"basra.fiber"_s); }, kWindow, loaded}};
+GalleryRegistrar sheetWithoutApp{
+    {u"admin_manager_sheet_no_app"_s, [] { return sheetOf(u"najaf.wifi"_s); }, kWindow, loaded}};
 
 } // namespace
 

@@ -67,8 +67,10 @@ void sessionIs(test::FakeBackend& backend, const QString& status, const QString&
     backend.setDefault(u"orvex-api/whatsapp/session.php"_s, test::FakeReply::success(data));
     JsonObject setup;
     setup["enable_expiry_alert"] = true;
-    setup["expiry_template"] = jsonString(
-        u"Hello {name}, your {profile} subscription ends on {expiration_date} at {expiration_time}. Renewal: {price}."_s);
+    // An Arabic template in the Arabic looks: its wrapped paragraph must end at the right.
+    setup["expiry_template"] = jsonString(LanguageScope::current().code() == u"ar"
+            ? u"مرحبا {name}، ينتهي اشتراكك {profile} يوم {expiration_date} الساعة {expiration_time}. التجديد: {price}.\nشكرا لك."_s
+            : u"Hello {name}, your {profile} subscription ends on {expiration_date} at {expiration_time}. Renewal: {price}."_s);
     setup["enable_activation_alert"] = false;
     setup["activation_template"] = jsonString(u"Welcome {name}, {profile} is active until {expiration_date}."_s);
     backend.setDefault(u"orvex-api/whatsapp/setup_get.php"_s, test::FakeReply::success(setup));

@@ -19,8 +19,8 @@
 #include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
+#include "app/kit/text_area.h"
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>

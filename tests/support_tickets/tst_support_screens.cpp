@@ -18,11 +18,11 @@
 #include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
+#include "app/kit/text_area.h"
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>

@@ -5,11 +5,14 @@
 #include "app/kit/form_fields.h"
 #include "app/kit/login_controls.h"
 #include "app/kit/scramble_line.h"
+#include "app/kit/text_area.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -30,6 +33,8 @@ private slots:
     void borders_data();
     void borders();
     void passwordFieldTextStaysLeftToRight();
+    void textAreaParagraphsStandAtTheirOwnStart_data();
+    void textAreaParagraphsStandAtTheirOwnStart();
     void loginFieldSubmit_data();
     void loginFieldSubmit();
     void loginFieldLightsUpWhileFocused();
@@ -186,6 +191,43 @@ void TestFormFields::passwordFieldTextStaysLeftToRight()
     // Its keyboard action is "next".
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     QTRY_VERIFY(next->hasFocus());
+}
+
+void TestFormFields::textAreaParagraphsStandAtTheirOwnStart_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("arabic form") << Qt::RightToLeft;
+    QTest::newRow("english form") << Qt::LeftToRight;
+}
+
+// A wrapped paragraph's last, shorter line sits at the side its script starts from, whatever the
+// form's direction (a plain-text editor put an Arabic paragraph's last line at the left).
+void TestFormFields::textAreaParagraphsStandAtTheirOwnStart()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QWidget form;
+    form.setLayoutDirection(direction);
+    auto* layout = new QVBoxLayout(&form);
+    auto* area = new TextArea;
+    layout->addWidget(area);
+    area->setPlainText(QStringLiteral("مرحبا بك يا صديقي العزيز هذه رسالة تذكير بالدفع المتأخر عليك قبل نهاية الشهر\n"
+                                      "Hello there, this is a reminder of a late payment that is due soon"));
+    form.resize(220, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const qreal width = area->document()->textWidth();
+    QTextBlock arabic = area->document()->begin();
+    QTextBlock english = arabic.next();
+    QVERIFY(arabic.layout()->lineCount() >= 2);
+    QVERIFY(english.layout()->lineCount() >= 2);
+    const QRectF arabicLast = arabic.layout()->lineAt(arabic.layout()->lineCount() - 1).naturalTextRect();
+    const QRectF englishLast = english.layout()->lineAt(english.layout()->lineCount() - 1).naturalTextRect();
+    QVERIFY2(arabicLast.width() < width * 0.9, "the fixture's last Arabic line fills the width");
+    QVERIFY2(width - arabicLast.right() < 8,
+        qPrintable(QStringLiteral("Arabic last line ends %1 px from the right").arg(width - arabicLast.right())));
+    QVERIFY2(englishLast.left() < 8,
+        qPrintable(QStringLiteral("English last line starts at %1 px").arg(englishLast.left())));
+    QVERIFY(area->visualLineCount() >= 4);
 }
 
 void TestFormFields::loginFieldSubmit_data()

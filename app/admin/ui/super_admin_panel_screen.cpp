@@ -2,6 +2,8 @@
 
 #include "app/admin/admin_api.h"
 #include "app/admin/super_admin_panel_state.h"
+#include "app/admin/ui/manager_edit_screen.h"
+#include "app/admin/ui/manager_sheet.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
@@ -15,6 +17,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/popup_menu.h"
+#include "app/kit/text_area.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/session/app_controller.h"
@@ -26,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -402,7 +404,8 @@ QWidget* SuperAdminPanelScreen::buildRow(const ManagerSummary& manager)
 {
     const AppColors& c = appColors();
     const bool inactive = listStatus(manager, m_state->filter().system) == u"inactive";
-    auto* card = new TintCard(inactive ? c.error : QColor(), false, [] {});
+    auto* card = new TintCard(inactive ? c.error : QColor(), false,
+        [this, manager] { detach(openManagerSheet(this, manager, m_state->clients())); });
     card->setObjectName(u"manager-"_s + manager.id);
     auto* grid = new QHBoxLayout(card);
     grid->setContentsMargins(12, 10, 8, 10);
@@ -452,7 +455,7 @@ QWidget* SuperAdminPanelScreen::buildRow(const ManagerSummary& manager)
     pillRow->addWidget(phone);
     text->addWidget(pill, 0, Qt::AlignLeading);
     if (!manager.inactiveMessage.isEmpty())
-        text->addWidget(wrappedTextLabel(manager.inactiveMessage, 11, 500, c.error));
+        text->addWidget(alignToLanguageStart(wrappedTextLabel(manager.inactiveMessage, 11, 500, c.error)));
     grid->addLayout(text, 1);
 
     auto* menu = new IconButton(Icon::moreVert);
@@ -517,11 +520,11 @@ QCoro::Task<> SuperAdminPanelScreen::runAction(ManagerSummary manager, QString a
         v->addWidget(
             wrappedTextLabel(withName(translate("confirm_admin_deactivation"), name), 13, 500, c.secondaryText));
         v->addWidget(plainTextLabel(translate("deactivation_message"), 12, 700, c.text));
-        auto* field = new QPlainTextEdit;
+        auto* field = new TextArea;
         field->setObjectName(u"deactivationMessage"_s);
         field->setPlaceholderText(translate("deactivation_message_placeholder"));
         field->setStyleSheet(
-            u"QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:4px;}"_s.arg(
+            u"QTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:4px;}"_s.arg(
                 c.inputFill.name(), c.text.name(), c.border.name()));
         field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * 3 + 16);
         v->addWidget(field);
@@ -562,8 +565,9 @@ QCoro::Task<> SuperAdminPanelScreen::runAction(ManagerSummary manager, QString a
         else
             failure = result.error();
     } else if (action == u"edit") {
-        if (AppNavigator* navigator = navigatorOf(this))
-            detach(navigator->push(new PlaceholderPage(u"تعديل الوكيل"_s, u"Edit manager"_s)));
+        co_await openEditor(manager);
+        if (self)
+            emit actionFinished();
         co_return;
     } else {
         co_return;
@@ -593,6 +597,21 @@ QCoro::Task<> SuperAdminPanelScreen::openActivity()
     co_await pushing;
     if (self && isVisible())
         detach(m_state->loadDashboard());
+}
+
+QCoro::Task<> SuperAdminPanelScreen::openEditor(std::optional<ManagerSummary> manager)
+{
+    QPointer<SuperAdminPanelScreen> self(this);
+    AppNavigator* navigator = navigatorOf(this);
+    if (!navigator)
+        co_return;
+    auto pushing = navigator->push(new ManagerEditScreen(std::move(manager), m_state->clients()));
+    const std::optional<QVariant> saved = co_await pushing;
+    // Only a save reloads; leaving the form otherwise changes nothing.
+    if (self && saved && saved->toBool()) {
+        auto reloading = m_state->loadDashboard();
+        co_await reloading;
+    }
 }
 
 QCoro::Task<> SuperAdminPanelScreen::openQuickActions()
@@ -631,15 +650,12 @@ QCoro::Task<> SuperAdminPanelScreen::openQuickActions()
         co_await openActivity();
         co_return;
     }
-    if (key == u"announcement") {
-        pushRegisteredPage(QString(routes::announcements));
+    if (key == u"add") {
+        co_await openEditor(std::nullopt);
         co_return;
     }
-    QWidget* page = new PlaceholderPage(u"إضافة وكيل"_s, u"Add manager"_s);
-    auto pushing = navigator->push(page);
-    co_await pushing;
-    if (self && isVisible() && key == u"add")
-        detach(m_state->loadDashboard());
+    if (key == u"announcement")
+        pushRegisteredPage(QString(routes::announcements));
 }
 
 } // namespace orvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/admin/manager_list.h"
 #include "app/kit/page_frames.h"
 
 #include <QCoro/QCoroTask>
@@ -17,7 +18,6 @@ namespace orvex {
 
 class AppController;
 class SuperAdminPanelState;
-struct ManagerSummary;
 
 // The staff's home: the activity cards, then every manager under the system chips, the status
 // counters and the search, each row with its menu of actions. A tab of the own shell when embedded
@@ -46,6 +46,8 @@ private:
     void openMenu(const ManagerSummary& manager, QWidget* anchor);
     QCoro::Task<> openQuickActions();
     QCoro::Task<> openActivity();
+    // The manager form, adding without a manager; the panel reloads after a save.
+    QCoro::Task<> openEditor(std::optional<ManagerSummary> manager);
     QWidget* buildCards();
     QWidget* buildChips();
     QWidget* buildCounters();

@@ -124,7 +124,7 @@ WhatsAppSettingsScreen::WhatsAppSettingsScreen(AppController& controller, QWidge
             u"templateEditor_"_s + QString::fromLatin1(templateKindTextKey(kWhatsAppTemplateKinds[i])));
         editor->setVisibleLines(7, 8);
         editor->setMinimumHeight(160);
-        connect(editor, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+        connect(editor, &QTextEdit::textChanged, this, [this] { refresh(); });
     }
 
     auto* page = new QWidget;

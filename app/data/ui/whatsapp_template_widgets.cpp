@@ -120,17 +120,12 @@ QColor bubbleInk()
 
 } // namespace
 
-TemplateTextEdit::TemplateTextEdit(QWidget* parent) : QPlainTextEdit(parent)
+TemplateTextEdit::TemplateTextEdit(QWidget* parent) : TextArea(parent)
 {
     makeBoxlessEditor(this);
     setFont(appFont(13.5, 500));
     setTabChangesFocus(true);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Each paragraph runs in the direction of its own letters.
-    QTextOption option = document()->defaultTextOption();
-    option.setTextDirection(Qt::LayoutDirectionAuto);
-    document()->setDefaultTextOption(option);
-    connect(this, &QPlainTextEdit::textChanged, this, &TemplateTextEdit::fitHeight);
+    connect(this, &QTextEdit::textChanged, this, &TemplateTextEdit::fitHeight);
     fitHeight();
 }
 
@@ -164,7 +159,7 @@ void TemplateTextEdit::setVisibleLines(int minLines, int maxLines)
 void TemplateTextEdit::focusInEvent(QFocusEvent* event)
 {
     m_hadFocus = true;
-    QPlainTextEdit::focusInEvent(event);
+    TextArea::focusInEvent(event);
 }
 
 void TemplateTextEdit::fitHeight()
@@ -176,10 +171,7 @@ void TemplateTextEdit::fitHeight()
     probeLine.setLineWidth(1000);
     const int lineHeight = std::max(QFontMetrics(font()).lineSpacing(), int(std::ceil(probeLine.height())));
     probe.endLayout();
-    int lines = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    lines = std::clamp(lines, m_minLines, m_maxLines);
+    const int lines = std::clamp(visualLineCount(), m_minLines, m_maxLines);
     const int margins = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
     setFixedHeight(lines * lineHeight + margins + 6);
 }
@@ -219,7 +211,7 @@ CampaignTemplateEditor::CampaignTemplateEditor(
     col->setSpacing(8);
     controller->setVisibleLines(5, 10);
     col->addWidget(controller);
-    connect(controller, &QPlainTextEdit::textChanged, this, [onChanged] {
+    connect(controller, &QTextEdit::textChanged, this, [onChanged] {
         if (onChanged)
             onChanged();
     });
@@ -249,7 +241,7 @@ AlertTemplateEditor::AlertTemplateEditor(TemplateTextEdit* controller, const QSt
     m_count = plainTextLabel(QString(), 11, 500, appColors().secondaryText);
     m_count->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     col->addWidget(m_count);
-    connect(controller, &QPlainTextEdit::textChanged, this, [this, onChanged] {
+    connect(controller, &QTextEdit::textChanged, this, [this, onChanged] {
         m_count->setText(countText());
         if (onChanged)
             onChanged();

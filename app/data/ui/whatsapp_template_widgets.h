@@ -2,9 +2,9 @@
 
 #include "app/data/whatsapp_placeholders.h"
 #include "app/kit/icons.h"
+#include "app/kit/text_area.h"
 
 #include <QColor>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -23,7 +23,7 @@ class WaButton;
 
 // The text field of a template. Its screen owns it; the editors below only show it. It knows
 // whether it ever had the focus, so that a chip tapped before appends its token at the end.
-class TemplateTextEdit final : public QPlainTextEdit
+class TemplateTextEdit final : public TextArea
 {
     Q_OBJECT
 public:

@@ -32,9 +32,9 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyle>
+#include <QTextEdit>
 #include <QWheelEvent>
 
 #include <QCoro/QCoroLocalSocket>
@@ -385,7 +385,7 @@ QString run(const QString& line)
     if (command == u"set") {
         // A field of the kit names its frame; its line edit is inside. A text area takes the text
         // whole, "\n" as a line break.
-        if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
+        if (auto* area = qobject_cast<QTextEdit*>(w)) {
             area->setPlainText(line.section(u' ', 2).replace(u"\\n"_s, u"\n"_s));
             return u"ok"_s;
         }
@@ -397,9 +397,9 @@ QString run(const QString& line)
             return u"ok"_s;
         }
         // A multi-line field (a description, a reply).
-        auto* area = qobject_cast<QPlainTextEdit*>(w);
+        auto* area = qobject_cast<QTextEdit*>(w);
         if (!area)
-            area = w->findChild<QPlainTextEdit*>();
+            area = w->findChild<QTextEdit*>();
         if (!area)
             return u"not an edit"_s;
         area->setPlainText(line.section(u' ', 2));

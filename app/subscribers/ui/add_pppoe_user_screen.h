@@ -10,10 +10,11 @@
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace orvex {
+
+class TextArea;
 
 class PppProfilePicker;
 
@@ -43,7 +44,7 @@ public:
     PasswordField* passwordField() const { return m_password; }
     DecoratedTextField* nameField() const { return m_name; }
     DecoratedTextField* phoneField() const { return m_phone; }
-    QPlainTextEdit* noteField() const { return m_note; }
+    TextArea* noteField() const { return m_note; }
     LocationPickerRow* locationRow() const { return m_locationRow; }
     const std::optional<LocationDraft>& pickedLocation() const { return m_picked; }
     void setPickedLocation(const std::optional<LocationDraft>& location);
@@ -88,7 +89,7 @@ private:
     PasswordField* m_password = nullptr;
     DecoratedTextField* m_name = nullptr;
     DecoratedTextField* m_phone = nullptr;
-    QPlainTextEdit* m_note = nullptr;
+    TextArea* m_note = nullptr;
     LocationPickerRow* m_locationRow = nullptr;
     PppProfilePicker* m_profileTile = nullptr;
     QLabel* m_error = nullptr;

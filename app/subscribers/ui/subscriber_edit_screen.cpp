@@ -31,10 +31,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -182,7 +182,7 @@ void SubscriberEditScreen::buildForm()
     note->setObjectName(u"noteField"_s);
     note->setHint(translate("user_note_placeholder"));
     m_note = note->textEdit();
-    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
+    connect(m_note, &QTextEdit::textChanged, this, [this] {
         if (m_note->toPlainText().size() > 1000) {
             QString cut = m_note->toPlainText().left(1000);
             m_note->setPlainText(cut);

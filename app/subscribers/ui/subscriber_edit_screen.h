@@ -11,11 +11,12 @@
 #include <memory>
 #include <optional>
 
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 
 namespace orvex {
+
+class TextArea;
 
 class DecoratedTextField;
 class GradientButton;
@@ -97,7 +98,7 @@ private:
     PasswordField* m_password = nullptr;
     DecoratedTextField* m_name = nullptr;
     DecoratedTextField* m_phone = nullptr;
-    QPlainTextEdit* m_note = nullptr;
+    TextArea* m_note = nullptr;
     QPushButton* m_profileTile = nullptr;
     QWidget* m_subscriptionBlock = nullptr;
     GradientButton* m_save = nullptr;

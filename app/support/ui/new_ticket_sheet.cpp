@@ -82,9 +82,9 @@ private:
 
 } // namespace
 
-void limitPlainText(QPlainTextEdit* edit, int limit)
+void limitPlainText(QTextEdit* edit, int limit)
 {
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
+    QObject::connect(edit, &QTextEdit::textChanged, edit, [edit, limit] {
         const QString text = edit->toPlainText();
         if (text.size() <= limit)
             return;
@@ -130,7 +130,7 @@ NewSupportTicketSheet::NewSupportTicketSheet(SupportClient client, QWidget* pare
     m_count->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     m_count->setLayoutDirection(Qt::LeftToRight);
     column->addWidget(m_count);
-    connect(m_body, &QPlainTextEdit::textChanged, this, &NewSupportTicketSheet::refresh);
+    connect(m_body, &QTextEdit::textChanged, this, &NewSupportTicketSheet::refresh);
     m_errorLabel = wrappedTextLabel(QString(), 12.5, 700, c.error);
     m_errorLabel->setObjectName(u"supportSheetError"_s);
     column->addWidget(m_errorLabel);

@@ -6,9 +6,11 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace orvex {
+
+class TextArea;
 
 class GradientButton;
 
@@ -26,7 +28,7 @@ public:
     const QString& category() const { return m_category; }
     void chooseCategory(const QString& category);
     QLineEdit* subjectEdit() const { return m_subject; }
-    QPlainTextEdit* bodyEdit() const { return m_body; }
+    TextArea* bodyEdit() const { return m_body; }
     const QString& error() const { return m_error; }
     bool isSending() const { return m_sending; }
     QCoro::Task<> submit();
@@ -40,13 +42,13 @@ private:
     bool m_sending = false;
     QList<QWidget*> m_options;
     QLineEdit* m_subject;
-    QPlainTextEdit* m_body;
+    TextArea* m_body;
     QLabel* m_count;
     QLabel* m_errorLabel;
     GradientButton* m_submit;
 };
 
 // Keeps a multi-line editor's text within `limit` characters, as a one-line field's maximum does.
-void limitPlainText(QPlainTextEdit* edit, int limit);
+void limitPlainText(QTextEdit* edit, int limit);
 
 } // namespace orvex

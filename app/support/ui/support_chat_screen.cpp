@@ -17,13 +17,13 @@
 #include "app/support/ui/new_ticket_sheet.h"
 #include "app/support/ui/support_pieces.h"
 
+#include "app/kit/text_area.h"
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -145,15 +145,15 @@ void clearSupportLayout(QLayout* layout)
 }
 
 // A multi-line reply field that grows from one line to four.
-void growWithLines(QPlainTextEdit* edit)
+void growWithLines(TextArea* edit)
 {
     const auto fit = [edit] {
         const int lineHeight = QFontMetrics(edit->font()).lineSpacing();
-        const int lines = std::clamp(int(edit->document()->size().height()), 1, 4);
+        const int laidOut = edit->visualLineCount();
+        const int lines = std::clamp(laidOut, 1, 4);
         edit->setFixedHeight(lines * lineHeight + 22);
         // Past four lines the field scrolls; below them it shows no bar.
-        edit->setVerticalScrollBarPolicy(
-            edit->document()->size().height() > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        edit->setVerticalScrollBarPolicy(laidOut > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     };
     QObject::connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, edit, fit);
     fit();
@@ -168,7 +168,7 @@ SupportChatScreen::SupportChatScreen(SupportClient client, QString ticketId, boo
       m_column(nullptr),
       m_composer(new QWidget),
       m_sendError(nullptr),
-      m_reply(new QPlainTextEdit),
+      m_reply(new TextArea),
       m_send(nullptr),
       m_close(new QPushButton),
       m_scrolling(nullptr)
@@ -216,11 +216,11 @@ SupportChatScreen::SupportChatScreen(SupportClient client, QString ticketId, boo
     m_reply->setFont(appFont(14, 500));
     m_reply->setTabChangesFocus(true);
     m_reply->setStyleSheet(
-        u"QPlainTextEdit{background:%1;border:1px solid %2;border-radius:14px;padding:4px 8px;color:%3}"_s.arg(
+        u"QTextEdit{background:%1;border:1px solid %2;border-radius:14px;padding:4px 8px;color:%3}"_s.arg(
             c.inputFill.name(QColor::HexArgb), c.border.name(QColor::HexArgb), c.text.name()));
     limitPlainText(m_reply, kReplyLimit);
     growWithLines(m_reply);
-    connect(m_reply, &QPlainTextEdit::textChanged, this, [this] { m_model.onReplyChanged(m_reply->toPlainText()); });
+    connect(m_reply, &QTextEdit::textChanged, this, [this] { m_model.onReplyChanged(m_reply->toPlainText()); });
     row->addWidget(m_reply, 1, Qt::AlignBottom);
     auto* send = new SupportSendButton;
     m_send = send;

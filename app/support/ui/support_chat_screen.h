@@ -6,12 +6,13 @@
 #include <QCoro/QCoroTask>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace orvex {
+
+class TextArea;
 
 class ValueAnimation;
 
@@ -27,7 +28,7 @@ public:
     SupportChatModel& model() { return m_model; }
     // How many times the list was built (each poll that brought something new adds one).
     int listBuilds() const { return m_listBuilds; }
-    QPlainTextEdit* replyEdit() const { return m_reply; }
+    TextArea* replyEdit() const { return m_reply; }
 
 private:
     void rebuildList();
@@ -42,7 +43,7 @@ private:
     QVBoxLayout* m_column;
     QWidget* m_composer;
     QLabel* m_sendError;
-    QPlainTextEdit* m_reply;
+    TextArea* m_reply;
     QAbstractButton* m_send;
     QPushButton* m_close;
     ValueAnimation* m_scrolling;
