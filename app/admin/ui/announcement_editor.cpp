@@ -41,8 +41,8 @@ namespace orvex {
 
 namespace {
 
-constexpr int kTitleLimit = 120;
-constexpr int kMessageLimit = 4000;
+constexpr int kAnnouncementTitleLimit = 120;
+constexpr int kAnnouncementMessageLimit = 4000;
 
 QString editorText(const QString& arabic, const QString& english)
 {
@@ -406,7 +406,7 @@ AnnouncementEditor::AnnouncementEditor(AnnouncementEditorState* state, QWidget* 
     m_types = hostIn(message);
     m_title = new QLineEdit(m_state->title);
     m_title->setObjectName(u"announcementTitle"_s);
-    m_title->setMaxLength(kTitleLimit);
+    m_title->setMaxLength(kAnnouncementTitleLimit);
     m_title->setPlaceholderText(editorText(u"العنوان (اختياري)"_s, u"Title (optional)"_s));
     m_title->setMinimumHeight(42);
     message->contentLayout()->addWidget(m_title);
@@ -473,10 +473,10 @@ AnnouncementEditor::AnnouncementEditor(AnnouncementEditorState* state, QWidget* 
         if (!self)
             return;
         QString text = self->m_message->toPlainText();
-        if (text.size() > kMessageLimit) {
+        if (text.size() > kAnnouncementMessageLimit) {
             // No more characters than the limit: what goes beyond is cut.
-            const int cursor = qMin(self->m_message->textCursor().position(), kMessageLimit);
-            text.truncate(kMessageLimit);
+            const int cursor = qMin(self->m_message->textCursor().position(), kAnnouncementMessageLimit);
+            text.truncate(kAnnouncementMessageLimit);
             const QSignalBlocker block(self->m_message);
             self->m_message->setPlainText(text);
             QTextCursor c = self->m_message->textCursor();
