@@ -15,6 +15,7 @@
 #include "app/kit/direction.h"
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/page_table.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/text_area.h"
