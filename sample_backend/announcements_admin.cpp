@@ -25,6 +25,14 @@ std::optional<QDateTime> announcementTime(const QString& text)
     return iso.isValid() ? std::optional(iso) : std::nullopt;
 }
 
+// The announcements are seeded around the world's day: a world seeded for another day than its
+// clock's (tests may fix the day alone) reckons their states on that day, at the clock's time.
+QDateTime announcementNow(World& world)
+{
+    const QDateTime now = world.now();
+    return now.date() == world.today() ? now : QDateTime(world.today(), now.time());
+}
+
 // The state follows the pause and the dates, as the backend reckons it.
 QString statusOf(const Announcement& a, const QDateTime& now)
 {
@@ -150,7 +158,7 @@ json::object staffJson(World& world, const Announcement& a)
     if (a.pushDevices >= 0)
         o["push_devices"] = a.pushDevices;
     o["paused"] = a.paused ? 1 : 0;
-    o["status"] = text(statusOf(a, world.now()));
+    o["status"] = text(statusOf(a, announcementNow(world)));
     json::object stats;
     stats["targets"] = reachOf(world, a.systems, a.audience, a.adminIds);
     stats["seen"] = qint64(a.seenBy.size());
@@ -185,7 +193,7 @@ Reply boardOf(const Call& call, QString system)
     json::array items;
     for (Announcement& a : call.world.announcements()) {
         if (!a.systems.contains(system) || a.dismissedBy.contains(call.user->id)
-            || statusOf(a, call.world.now()) != u"live" || !addressedTo(call.world, a, *call.user))
+            || statusOf(a, announcementNow(call.world)) != u"live" || !addressedTo(call.world, a, *call.user))
             continue;
         a.seenBy.insert(call.user->id);
         items.emplace_back(boardJson(a));
@@ -231,7 +239,7 @@ Reply readAnnouncements(const Call& call)
         std::stable_sort(order.begin(), order.end(), [](const auto* x, const auto* y) { return x->id > y->id; });
         for (const Announcement* a : order) {
             items.emplace_back(staffJson(call.world, *a));
-            const std::string status = statusOf(*a, call.world.now()).toStdString();
+            const std::string status = statusOf(*a, announcementNow(call.world)).toStdString();
             counts[status] = (counts.contains(status) ? counts[status].as_int64() : 0) + 1;
         }
         data["items"] = std::move(items);
@@ -250,7 +258,7 @@ Announcement* findAnnouncement(World& world, qint64 id)
 
 void pushOut(World& world, Announcement& a)
 {
-    a.pushSentAt = stamp(world.now());
+    a.pushSentAt = stamp(announcementNow(world));
     ++a.pushCount;
     a.pushDevices = reachOf(world, a.systems, a.audience, a.adminIds);
 }
@@ -274,7 +282,7 @@ Reply saveAnnouncement(const Call& call)
         ++a->version;
     } else {
         fresh.id = world.nextId("announcement");
-        fresh.createdAt = stamp(world.now());
+        fresh.createdAt = stamp(announcementNow(world));
     }
     a->title = call.text(u"title").trimmed();
     a->message = message;
@@ -286,24 +294,24 @@ Reply saveAnnouncement(const Call& call)
     // An empty start means now, for a new one and for one that had not started yet.
     if (start)
         a->startsAt = stamp(*start);
-    else if (a->startsAt.isEmpty() || statusOf(*a, world.now()) == u"scheduled")
-        a->startsAt = stamp(world.now());
+    else if (a->startsAt.isEmpty() || statusOf(*a, announcementNow(world)) == u"scheduled")
+        a->startsAt = stamp(announcementNow(world));
     const std::optional<QDateTime> end = announcementTime(call.text(u"ends_at"));
     const int hours = call.text(u"duration_hours").trimmed().toInt();
     if (end)
         a->endsAt = stamp(*end);
     else if (hours > 0)
-        a->endsAt = stamp(announcementTime(a->startsAt).value_or(world.now()).addSecs(qint64(hours) * 3600));
+        a->endsAt = stamp(announcementTime(a->startsAt).value_or(announcementNow(world)).addSecs(qint64(hours) * 3600));
     else
         a->endsAt.clear();
     a->pinned = call.text(u"pinned") == u"1";
     a->dismissible = call.text(u"dismissible") != u"0";
     a->push = call.text(u"push") != u"0";
     a->paused = call.text(u"paused") == u"1";
-    a->updatedAt = stamp(world.now());
+    a->updatedAt = stamp(announcementNow(world));
     if (a == &fresh)
         a = &world.announcements().emplace_back(fresh);
-    const QString status = statusOf(*a, world.now());
+    const QString status = statusOf(*a, announcementNow(world));
     if ((a->push && a->pushSentAt.isEmpty() && status == u"live")
         || (call.text(u"repush") == u"1" && status == u"live"))
         pushOut(world, *a);
@@ -337,7 +345,7 @@ Reply actOnAnnouncement(const Call& call)
     Announcement* a = ok ? findAnnouncement(world, id) : nullptr;
     if (!a)
         return Reply::notFound(u"Announcement not found."_s);
-    const QString status = statusOf(*a, world.now());
+    const QString status = statusOf(*a, announcementNow(world));
     if (action == u"delete") {
         world.announcements().removeIf([id](const Announcement& x) { return x.id == id; });
         return Reply::success({}, u"Deleted."_s);
@@ -352,7 +360,7 @@ Reply actOnAnnouncement(const Call& call)
         copy.pushDevices = -1;
         copy.seenBy.clear();
         copy.dismissedBy.clear();
-        copy.createdAt = stamp(world.now());
+        copy.createdAt = stamp(announcementNow(world));
         copy.updatedAt = copy.createdAt;
         a = &world.announcements().emplace_back(copy);
     } else if (action == u"pause") {
@@ -366,13 +374,13 @@ Reply actOnAnnouncement(const Call& call)
             a->endsAt.clear();
     } else if (action == u"end") {
         a->paused = false;
-        a->endsAt = stamp(world.now());
+        a->endsAt = stamp(announcementNow(world));
     } else if (action == u"push") {
         if (status != u"live")
             return Reply::unprocessable(u"Only a live announcement can be pushed."_s);
         pushOut(world, *a);
     }
-    a->updatedAt = stamp(world.now());
+    a->updatedAt = stamp(announcementNow(world));
     json::object data;
     data["item"] = staffJson(world, *a);
     return Reply::success(std::move(data), u"Done."_s);
