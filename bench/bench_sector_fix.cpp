@@ -2,8 +2,10 @@
 // ranked frequencies and 100 history entries; each reading differs from the last in one station's
 // signal. Prints one line of figures, name=value:
 //   apply_ms_<tab>   a new reading applied and the screen redrawn (the state's change signal to the
-//                    end of the redraw, on the UI thread), the worst of 10, with that tab open;
-//   rows_<tab>       the rows that tab builds for it;
+//                    end of the redraw and its layout pass, on the UI thread), the worst of 10, with
+//                    that tab open;
+//   rows_<tab>       the rows that tab shows;
+//   rebuilt_<tab>    the cards and rows a reading built again, on average (one station changes);
 //   idle_cpu_pct     the program's CPU over 10 s with the Clients tab left open (a reading every
 //                    5 s), in per cent of one core.
 
@@ -99,7 +101,11 @@ int main(int argc, char** argv)
     qint64 lastApply = 0;
     QObject::connect(state, &SectorFixScreenState::changed, state, [&] { applying.start(); });
     SectorFixScreen screen(state);
-    QObject::connect(state, &SectorFixScreenState::changed, state, [&] { lastApply = applying.nsecsElapsed(); });
+    QObject::connect(state, &SectorFixScreenState::changed, state, [&] {
+        // The layout pass the redraw asked for counts too.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        lastApply = applying.nsecsElapsed();
+    });
     screen.resize(420, 860);
     screen.show();
     auto first = state->refresh();
@@ -115,6 +121,7 @@ int main(int argc, char** argv)
         screen.selectTab(tab);
         QApplication::processEvents();
         qint64 worst = 0;
+        const int builtBefore = screen.builtBlocks();
         for (int i = 0; i < 10; ++i) {
             auto read = state->refresh();
             QCoro::waitFor(read);
@@ -128,7 +135,8 @@ int main(int argc, char** argv)
             + screen.findChildren<QWidget*>(u"sf-client-stripe-warning"_s).size());
         for (QWidget* w : screen.findChildren<QWidget*>())
             rows += w->objectName().startsWith(u"sf-rank-"_s) && w->objectName().mid(8).toInt() > 0 ? 1 : 0;
-        std::printf(" apply_ms_%d=%.1f rows_%d=%d", tab, double(worst) / 1e6, tab, rows);
+        std::printf(" apply_ms_%d=%.1f rows_%d=%d rebuilt_%d=%.1f", tab, double(worst) / 1e6, tab, rows, tab,
+            double(screen.builtBlocks() - builtBefore) / 10);
     }
     screen.selectTab(1);
     state->start();

@@ -80,6 +80,9 @@ int main(int argc, char* argv[])
     std::printf("Sample sign-ins (user name / password):\n");
     std::printf("  manager   / manager123    manager with 3 routers (delete code of a router: 2468)\n");
     std::printf("  collector / collector123  collector of the manager (pays items and parts, sends messages)\n");
+    std::printf("  EarthLink (its own sign-in, in the EarthLink system):\n");
+    std::printf("  elreseller / el123        reseller with 620 subscribers and a deposit of 12,500,000 IQD\n");
+    std::printf("  elbound    / el123        reseller already linked to another Orvex account\n");
     if (options.freshInstall)
         std::printf("  (no support staff yet: the first setup creates him with the setup key %s)\n",
             qPrintable(options.setupKey));

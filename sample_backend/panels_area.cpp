@@ -1,6 +1,8 @@
 // EarthLink and SAS4 through the backend. No panel account is linked in the sample world, so the
-// panel endpoints the program reaches answer "not bound", the way the backend refuses them.
+// panel endpoints the program reaches answer "not bound", the way the backend refuses them; the
+// EarthLink relay, which carries the manager's own EarthLink token, reaches the sample EarthLink API.
 
+#include "sample_backend/earthlink_panel.h"
 #include "sample_backend/routes.h"
 #include "sample_backend/wire.h"
 
@@ -19,13 +21,24 @@ Handler notBound(const char* blocked, const QString& message)
     };
 }
 
+Reply relayEarthlink(const Call& call)
+{
+    json::object wrapped;
+    for (const char* key : {"m", "p", "q", "b", "ct"})
+        if (const json::value* v = call.request.jsonMember(key))
+            wrapped[key] = *v;
+    return performWrappedEarthlinkRequest(call.world, wrapped, call.request.header("X-El-Token"));
+}
+
 } // namespace
 
 void addPanelRoutes(Routes& routes)
 {
     const Handler earthlink = notBound("el_not_bound", u"No EarthLink account is linked."_s);
     // The panels' pass-through takes what the panel's request was; the debts' answers to the panel are forms.
-    for (const char* operation : {"proxy", "relay", "vpn", "plan_prices", "debts_sync", "collector_access"})
+    // The relay carries a manager's own EarthLink request to the sample EarthLink API.
+    routes.post(u"orvex-api/earthlink/relay.php"_s, Access::signedIn, relayEarthlink, Body::json);
+    for (const char* operation : {"proxy", "vpn", "plan_prices", "debts_sync", "collector_access"})
         routes.getOrPost(
             u"orvex-api/earthlink/"_s + QLatin1String(operation) + u".php"_s, Access::signedIn, earthlink, Body::any);
     const Handler sas4 = notBound("s4_not_bound", u"No SAS4 account is linked."_s);

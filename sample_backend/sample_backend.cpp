@@ -1,5 +1,6 @@
 #include "sample_backend/sample_backend.h"
 
+#include "sample_backend/earthlink_panel.h"
 #include "sample_backend/map_tiles.h"
 
 #include <QHttpServerRequest>
@@ -85,6 +86,17 @@ QString SampleBackend::baseUrl() const
 Reply SampleBackend::answer(const QByteArray& method, const QString& path, const QUrlQuery& query,
     const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& body)
 {
+    // The sample EarthLink API shares the address under a path of its own, with its own tokens.
+    if (path.startsWith(u"earthlink/api/reseller/")) {
+        QString malformed;
+        const std::optional<SampleRequest> request
+            = SampleRequest::parse(method, path, query, headers, body, &malformed);
+        if (!request)
+            return Reply::badRequest(malformed);
+        if (m_observer)
+            m_observer(*request);
+        return *answerEarthlinkPanel(m_world, *request);
+    }
     bool pathKnown = false;
     const Routes::Route* route = m_routes.find(method, path, &pathKnown);
     if (!route) {

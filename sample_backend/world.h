@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sample_backend/devices_world.h"
+#include "sample_backend/earthlink_world.h"
 #include "sample_backend/inventory_book.h"
 #include "sample_backend/json_text.h"
 #include "sample_backend/nano_world.h"
@@ -345,6 +346,7 @@ public:
 
     // The managers' support tickets with the staff (support_area.cpp).
     SupportDesk supportDesk;
+    EarthlinkPanelWorld earthlinkPanel;
 
     // Whole dinars of a plan's month.
     static qint64 planPrice(const QString& plan);

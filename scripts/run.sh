@@ -73,6 +73,8 @@ sed -n '1,/^  staff/p' "$log"
 export ORVEX_MAP_TILE_URL="${ORVEX_MAP_TILE_URL-http://127.0.0.1:$port/sample-tiles/{z}/{x}/{y}.png}"
 export ORVEX_MAP_SATELLITE_TILE_URL="${ORVEX_MAP_SATELLITE_TILE_URL-http://127.0.0.1:$port/sample-tiles/satellite/{z}/{x}/{y}.png}"
 export ORVEX_MAP_ATTRIBUTION="${ORVEX_MAP_ATTRIBUTION-Sample tiles}"
+# The sample backend answers as EarthLink's reseller API too, under a path of its own.
+export ORVEX_EARTHLINK_API_BASE="${ORVEX_EARTHLINK_API_BASE-http://127.0.0.1:$port/earthlink/api/reseller/}"
 status=0
 ORVEX_BASE_URL="http://127.0.0.1:$port/" "$app" "$@" || status=$?
 exit "$status"

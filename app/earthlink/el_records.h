@@ -53,8 +53,10 @@ struct ElAccountType
 
 struct ElSubscribersPage
 {
+    // The answer's "totalCount", else the page's row count (then `totalKnown` is false).
     qint64 total = 0;
     QList<ElSubscriber> rows;
+    bool totalKnown = false;
 };
 
 ElSubscriber readElSubscriber(const JsonObject& row);

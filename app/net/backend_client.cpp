@@ -1,5 +1,7 @@
 #include "app/net/backend_client.h"
 
+#include "app/net/http_transport.h"
+
 #include "app/base/clock.h"
 #include "app/base/deployment.h"
 #include "app/base/endable_wait.h"
@@ -248,14 +250,24 @@ QStringList secretsOf(const ApiRequest& request)
     return secrets;
 }
 
-HttpResponse responseOf(QNetworkReply& reply, const QByteArray& body, const ApiRequest& request)
+HttpResponse responseOf(
+    QNetworkReply& reply, const QByteArray& body, const ApiRequest& request, const QStringList& moreSecrets)
 {
     HttpResponse r;
     r.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.body = body;
     r.contentType = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    r.secrets = secretsOf(request);
+    r.secrets = secretsOf(request) + moreSecrets;
+    r.secrets.removeDuplicates();
     return r;
+}
+
+void logExchange(const HttpExchange& x, const ApiRequest& r, const QString& what)
+{
+    if (x.logPath)
+        qDebug("%s: %s %s: %s", x.logTag.constData(), r.method.constData(), qPrintable(r.path), qPrintable(what));
+    else
+        qDebug("%s: %s: %s", x.logTag.constData(), r.method.constData(), qPrintable(what));
 }
 
 // JSON when it parses as JSON, whatever the content type says; big bodies in a worker. The tree
@@ -488,7 +500,29 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
 
 QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
 {
-    QUrl url(m_baseUrl + r.path);
+    HttpExchange exchange;
+    exchange.baseUrl = m_baseUrl;
+    exchange.connectTimeout = m_timeouts.connect;
+    exchange.sendTimeout = m_timeouts.send;
+    exchange.receiveTimeout = m_timeouts.receive;
+    exchange.totalTimeout = m_timeouts.total;
+    exchange.defaultHeaders
+        = {{"Accept", "application/json"}, {"Connection", "keep-alive"}, {"User-Agent", "OrvexPro/1.1.0 (Qt)"}};
+    co_return co_await sendHttp(*m_network, std::move(exchange), std::move(r));
+}
+
+QCoro::Task<bool> waitBeforeRepeat(std::chrono::milliseconds logical)
+{
+    endCallsWithTheRun();
+    RetryWait wait{logical};
+    auto waited = wait.ended();
+    co_return co_await waited;
+}
+
+QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager& network, HttpExchange x, ApiRequest r)
+{
+    endCallsWithTheRun();
+    QUrl url(x.baseUrl + r.path);
     if (!r.query.isEmpty()) {
         QUrlQuery q;
         for (const auto& [k, v] : r.query)
@@ -499,27 +533,36 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     QNetworkRequest nr(url);
     // Redirects are checked one by one: the password and the token never go to another origin.
     nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    nr.setRawHeader("Accept", "application/json");
-    nr.setRawHeader("Connection", "keep-alive");
-    nr.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("OrvexPro/1.1.0 (Qt)"));
+    for (const auto& [k, v] : x.defaultHeaders)
+        nr.setRawHeader(k, v);
     for (const auto& [k, v] : r.headers)
         nr.setRawHeader(k, v);
 
     QNetworkReply* raw = nullptr;
-    if (const auto* json = std::get_if<JsonObject>(&r.body)) {
+    if (x.hasRawBody) {
+        nr.setHeader(QNetworkRequest::ContentTypeHeader, x.rawContentType);
+        // An empty upload never reports itself sent, so its wait for the answer would count as a
+        // connect time-out: an empty body goes as none.
+        if (x.rawBody.isEmpty()) {
+            nr.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+            raw = network.sendCustomRequest(nr, r.method);
+        } else {
+            raw = network.sendCustomRequest(nr, r.method, x.rawBody);
+        }
+    } else if (const auto* json = std::get_if<JsonObject>(&r.body)) {
         nr.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        raw = m_network->sendCustomRequest(nr, r.method, writeJson(*json));
+        raw = network.sendCustomRequest(nr, r.method, writeJson(*json));
     } else if (const auto* form = std::get_if<MultipartForm>(&r.body)) {
         QHttpMultiPart* multi = buildMultipart(*form);
-        raw = m_network->sendCustomRequest(nr, r.method, multi);
+        raw = network.sendCustomRequest(nr, r.method, multi);
         multi->setParent(raw);
     } else {
-        raw = m_network->sendCustomRequest(nr, r.method);
+        raw = network.sendCustomRequest(nr, r.method);
     }
     std::unique_ptr<QNetworkReply> reply(raw);
     // A bounded read buffer makes the network thread stop reading when the body is not taken, so an
     // endless reply is counted here as it streams instead of piling up behind the queued signals.
-    reply->setReadBufferSize(kReadBufferBytes);
+    reply->setReadBufferSize(BackendClient::kReadBufferBytes);
 
     // Connect, send and receive time-outs are told apart: one timer per phase.
     using K = TransportError::Kind;
@@ -528,12 +571,14 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
     QTimer connectTimer, sendTimer, receiveTimer, deadline;
     for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &deadline})
         t->setSingleShot(true);
-    setTimerInterval(connectTimer, m_timeouts.connect);
-    setTimerInterval(sendTimer, m_timeouts.send);
+    setTimerInterval(connectTimer, x.connectTimeout);
+    const bool sendLimited = x.sendTimeout.count() > 0;
+    if (sendLimited)
+        setTimerInterval(sendTimer, x.sendTimeout);
     const auto longWait = r.extras.receiveTimeout;
-    setTimerInterval(receiveTimer, longWait.count() > 0 ? longWait : m_timeouts.receive);
+    setTimerInterval(receiveTimer, longWait.count() > 0 ? longWait : x.receiveTimeout);
     setTimerInterval(
-        deadline, longWait.count() > 0 ? std::max(m_timeouts.total, longWait + m_timeouts.send) : m_timeouts.total);
+        deadline, longWait.count() > 0 ? std::max(x.totalTimeout, longWait + x.sendTimeout) : x.totalTimeout);
     // The first end wins; the reply is aborted once.
     const auto fail = [&](K kind) {
         if (timedOut || refused)
@@ -562,7 +607,7 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
             refuse(QStringLiteral("The server sent the request on to another address; it was not followed."));
     });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 received, qint64 total) {
-        if (received > kMaxBodyBytes || total > kMaxBodyBytes)
+        if (received > BackendClient::kMaxBodyBytes || total > BackendClient::kMaxBodyBytes)
             refuse(QStringLiteral("The server's reply is too large."));
     });
     bool connected = false;
@@ -571,7 +616,8 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
             return;
         connected = true;
         connectTimer.stop();
-        sendTimer.start();
+        if (sendLimited)
+            sendTimer.start();
     };
     const auto receiving = [&] {
         markConnected();
@@ -599,7 +645,7 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
             return;
         if (received.isEmpty()) {
             const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (announced > 0 && announced <= kMaxBodyBytes) {
+            if (announced > 0 && announced <= BackendClient::kMaxBodyBytes) {
                 received.reserve(announced);
                 if (announced >= 256 * 1024)
                     makePagesPresent(received, announced);
@@ -612,7 +658,7 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
         const qsizetype used = received.size();
         received.resize(used + available);
         received.resize(used + std::max<qint64>(0, reply->read(received.data() + used, available)));
-        if (received.size() > kMaxBodyBytes) {
+        if (received.size() > BackendClient::kMaxBodyBytes) {
             refuse(QStringLiteral("The server's reply is too large."));
             received = QByteArray(); // give the memory back now, not when the reply ends
         }
@@ -627,38 +673,42 @@ QCoro::Task<HttpResult> BackendClient::transport(ApiRequest r)
         t->stop();
 
     if (refused) {
-        qDebug("backend: %s %s: %s", r.method.constData(), qPrintable(r.path), qPrintable(refused->message));
+        logExchange(x, r, refused->message);
         co_return *refused;
     }
     if (reply->isOpen())
         received += reply->readAll();
     const QByteArray body = std::move(received);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (x.capturedHeaders)
+        for (const QByteArray& name : x.captureHeaders)
+            if (reply->hasRawHeader(name))
+                x.capturedHeaders->append({name, reply->rawHeader(name)});
     if (timedOut) {
         TransportError e;
         e.kind = *timedOut;
         e.message = *timedOut == K::connectionTimeout ? QStringLiteral("Connection timed out")
             : *timedOut == K::sendTimeout             ? QStringLiteral("Send timed out")
                                                       : QStringLiteral("Receive timed out");
-        qDebug("backend: %s %s: %s", r.method.constData(), qPrintable(r.path), qPrintable(e.message));
+        logExchange(x, r, e.message);
         // The pool would hand the retry the same stuck handshake; start it afresh.
         if (e.kind == K::connectionTimeout)
-            m_network->clearConnectionCache();
+            network.clearConnectionCache();
         co_return e;
     }
     // Errors below 200 are the transport's (connection, proxy); the others are HTTP statuses,
     // which arrive as responses.
     const int code = int(reply->error());
     if (status > 0 && (code == 0 || code >= 200)) {
-        auto parsing = parseBody(responseOf(*reply, body, r));
+        auto parsing = parseBody(responseOf(*reply, body, r, x.secrets));
         co_return co_await parsing;
     }
     TransportError e = mapNetworkError(reply->error(), reply->errorString());
     if (status > 0) {
-        auto parsing = parseBody(responseOf(*reply, body, r));
+        auto parsing = parseBody(responseOf(*reply, body, r, x.secrets));
         e.response = co_await parsing;
     }
-    qDebug("backend: %s %s: transport failure %d", r.method.constData(), qPrintable(r.path), int(reply->error()));
+    logExchange(x, r, QStringLiteral("transport failure %1").arg(int(reply->error())));
     co_return e;
 }
 

@@ -78,6 +78,7 @@ struct ChangeLogItem
 {
     SectorChangeEntry entry;
     QString timeText;
+    bool operator==(const ChangeLogItem&) const = default;
 };
 
 struct SectorClientItem
@@ -85,6 +86,7 @@ struct SectorClientItem
     SectorStation station;
     QString uptimeText;
     QString rateText;
+    bool operator==(const SectorClientItem&) const = default;
 };
 
 // The state of one sector's screen: the stored reading first, then live readings every 10 s

@@ -223,7 +223,10 @@ private slots:
         QVERIFY2(!error.contains(u"alert") && !error.contains(QChar::ReplacementCharacter), qPrintable(error));
         QVERIFY(m_fake->count(path) >= 1);
         // Nothing went to the other host: neither the password nor the token.
-        QCOMPARE(m_elsewhere->requests().size(), 0);
+        QStringList elsewhere;
+        for (const RecordedRequest& r : m_elsewhere->requests())
+            elsewhere << QString::fromLatin1(r.method) + u' ' + r.path;
+        QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(u", "_s)));
         // The endless body stopped not far past the cap.
         QVERIFY(m_fake->streamedBytes() < BackendClient::kMaxBodyBytes + 32 * 1024 * 1024);
     }

@@ -367,13 +367,10 @@ private slots:
         auto* card = new DebtListEntry(s.controller(), debtor, true, std::make_shared<DebtCardKeys>());
         s.place(card);
         detach(card->openOptions());
-        if (shown) {
-            QVERIFY(QTest::qWaitFor([&] { return s.root->findChild<QAbstractButton*>(u"entry:call"_s); }, 3000));
-            QVERIFY(s.root->findChild<QAbstractButton*>(u"entry:wa"_s));
-        } else {
-            QVERIFY(!s.root->findChild<BottomSheetFrame*>());
-            QVERIFY(!s.root->findChild<QAbstractButton*>(u"entry:call"_s));
-        }
+        // His place is offered to everyone; the phone's entries only with the right.
+        QVERIFY(QTest::qWaitFor([&] { return s.root->findChild<QAbstractButton*>(u"entry:location"_s); }, 3000));
+        QCOMPARE(s.root->findChild<QAbstractButton*>(u"entry:call"_s) != nullptr, shown);
+        QCOMPARE(s.root->findChild<QAbstractButton*>(u"entry:wa"_s) != nullptr, shown);
 
         // The add-debt sheet's quick actions follow the same right.
         DebtSubscriber subscriber;

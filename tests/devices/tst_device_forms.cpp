@@ -356,11 +356,12 @@ private slots:
         QCOMPARE(rows[0].title, u"Default (ether1)"_s);
         QCOMPARE(rows[1].title, u"ether5"_s);
         QCOMPARE(rows[1].subtitle, u"Not found on the device"_s);
-        QVERIFY(shown<QWidget>(picker.get(), u"ifaceRow:3"_s));
+        // Rows added to a shown list appear on the next turn of the event loop.
+        QTRY_VERIFY(shown<QWidget>(picker.get(), u"ifaceRow:3"_s));
 
         auto unreachable = pickerFor({u"ubnt"_s, u"192.0.2.1"_s, u"ubnt"_s, {}, 0, true, {}}, {});
         QTRY_COMPARE(unreachable->errorKey().value_or(QString()), u"dm_iface_unreachable"_s);
-        QVERIFY(shown<QWidget>(unreachable.get(), u"ifaceRetry"_s));
+        QTRY_VERIFY(shown<QWidget>(unreachable.get(), u"ifaceRetry"_s));
         auto login = pickerFor({u"ubnt"_s, u"10.0.0.9"_s, u"  "_s, {}, 0, true, {}}, {});
         QCOMPARE(login->errorKey().value_or(QString()), u"dm_iface_need_login"_s);
         QVERIFY(!shown<QWidget>(login.get(), u"ifaceRetry"_s));

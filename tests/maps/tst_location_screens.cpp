@@ -1,6 +1,7 @@
 // The maps area's screens: the picker's sources and its settle, and, against the sample backend on
 // 127.0.0.1, a place picked by moving the map, saved, seen on the debtors map and deleted from
-// the subscriber's location page.
+// the subscriber's location page; chips dimmed while an operation runs; figures at the start side;
+// the location sheet of a debtor's card.
 #include "app/base/detach.h"
 #include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debtors_map_people.h"
@@ -19,15 +20,18 @@
 #include "app/maps/ui/map_stage.h"
 #include "app/maps/ui/maps_registration.h"
 #include "app/maps/ui/subscriber_location_section.h"
+#include "app/maps/ui/subscriber_location_sheet.h"
 #include "app/maps/ui/tile_map_view.h"
 #include "app/maps/ui/tile_source.h"
 #include "app/platform/plugin_registry.h"
 #include "app/session/app_state_provider.h"
+#include "tests/support/ink_span.h"
 #include "tests/support/sample_controller_fixture.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -85,6 +89,21 @@ PositionFix positionAt(double lat, double lng, double accuracy)
 PositionFix failure(PositionErrorKind kind)
 {
     return PositionFix{std::nullopt, PositionError{kind, u"no"_s}};
+}
+
+// Whether every action chip inside `root` is disabled and drawn dimmed, as while an operation runs.
+bool chipsHeld(const QWidget* root)
+{
+    const auto chips = root->findChildren<QPushButton*>();
+    if (chips.isEmpty())
+        return false;
+    for (const QPushButton* chip : chips) {
+        const QLabel* text = chip->findChild<QLabel*>(u"chipText"_s);
+        if (chip->isVisibleTo(root)
+            && (chip->isEnabled() || !text || text->palette().color(QPalette::WindowText).alphaF() > 0.5))
+            return false;
+    }
+    return true;
 }
 
 // A window with the overlay and the root navigator, over a scope whose page table holds the maps
@@ -316,8 +335,16 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !picker->moving(); }));
         const LocationDraft picked = picker->draft();
         QCOMPARE(picked.source, u"map"_s);
+        // While the save runs the section's chips stand disabled and dimmed.
+        std::optional<bool> heldWhileSaving;
+        connect(section, &SubscriberLocationSection::busyChanged, section, [&](bool busy) {
+            if (busy)
+                heldWhileSaving = chipsHeld(section);
+        });
         picker->findChild<QAbstractButton*>(u"pickerConfirm"_s)->click();
         QVERIFY(QTest::qWaitFor([&] { return section->location().has_value() && !section->busy(); }, 5000));
+        QCOMPARE(heldWhileSaving, std::optional<bool>(true));
+        QVERIFY(section->findChild<QPushButton*>(u"sectionMove"_s)->isEnabled());
         const sample::Subscriber* stored = f.sample.world().subscriber(1, username);
         QVERIFY(stored->location);
         QVERIFY(std::abs(stored->location->latitude - picked.latitude) < 1e-7);
@@ -352,6 +379,71 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !map->loading() && map->view().located.isEmpty(); }, 5000));
         QCOMPARE(map->view().withoutPlace, 1);
     }
+    // The sheet a debtor's card opens: his place with his debt, and a move from it that comes once
+    // the sheet has gone and completes with true; without a place it offers to set one.
+    void theLocationSheetMovesHisPlace()
+    {
+        SampleControllerFixture f;
+        QVERIFY(QTest::qWaitFor([&] { return !f.controller->debts().state().debts.isEmpty(); }, 10000));
+        const sample::Subscriber* located = nullptr;
+        const sample::Subscriber* unlocated = nullptr;
+        for (const Debtor& d : f.controller->debts().state().debts) {
+            const sample::Subscriber* s = f.sample.world().subscriber(1, d.username);
+            if (s && s->location && !located)
+                located = s;
+            if (s && !s->location && !unlocated)
+                unlocated = s;
+        }
+        QVERIFY(located && unlocated);
+        Shell shell(f.controller.get());
+
+        std::optional<bool> moved;
+        const auto open = [&](const sample::Subscriber* who) {
+            moved.reset();
+            auto showing = showSubscriberLocationSheet(
+                shell.navigator, *f.controller, who->name, who->phone, u"1"_s, who->username, 25000);
+            detach([](QCoro::Task<bool> task, std::optional<bool>& out) -> QCoro::Task<> { out = co_await task; }(
+                                                                            std::move(showing), moved));
+        };
+        open(unlocated);
+        QWidget* sheet = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                sheet = shell.root.findChild<QWidget*>(u"subscriberLocationSheet"_s);
+                return sheet && sheet->findChild<QPushButton*>(u"sheetSet"_s);
+            },
+            5000));
+        QVERIFY(sheet->findChild<QLabel*>(u"sheetSubtitle"_s)->text().contains(u"25,000"_s));
+        QVERIFY(!sheet->findChild<QWidget*>(u"sheetPreview"_s));
+        QVERIFY(closeRoute(sheet));
+        QVERIFY(QTest::qWaitFor([&] { return moved.has_value(); }, 5000));
+        QCOMPARE(*moved, false);
+
+        open(located);
+        QPushButton* move = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                sheet = shell.root.findChild<QWidget*>(u"subscriberLocationSheet"_s);
+                return sheet && (move = sheet->findChild<QPushButton*>(u"sheetMove"_s)) != nullptr;
+            },
+            5000));
+        QVERIFY(sheet->findChild<QWidget*>(u"sheetPreview"_s));
+        QCOMPARE(sheet->findChild<QLabel*>(u"sheetCoordinates"_s)->text(),
+            u"%1, %2"_s.arg(located->location->latitude, 0, 'f', 6).arg(located->location->longitude, 0, 'f', 6));
+        move->click();
+        LocationPickerScreen* picker = shell.top<LocationPickerScreen>();
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitFor([&] { return !shell.root.findChild<QWidget*>(u"subscriberLocationSheet"_s); }, 5000));
+        picker->map()->panBy(QPointF(50, -20));
+        QVERIFY(QTest::qWaitFor([&] { return !picker->moving(); }));
+        const LocationDraft picked = picker->draft();
+        picker->findChild<QAbstractButton*>(u"pickerConfirm"_s)->click();
+        QVERIFY(QTest::qWaitFor([&] { return moved.has_value(); }, 5000));
+        QCOMPARE(*moved, true);
+        QVERIFY(
+            std::abs(f.sample.world().subscriber(1, located->username)->location->latitude - picked.latitude) < 1e-7);
+    }
+
     // Every screen in the four looks (Arabic right to left and English, light and dark) over the
     // sample backend's labelled tiles: each builds and shows its content; pictures for review when
     // ORVEX_SHOTS_DIR names a folder.
@@ -393,6 +485,15 @@ private slots:
             column->addStretch(1);
             shell.navigator->push(form);
             QVERIFY(QTest::qWaitFor([&] { return section->location().has_value() && !section->busy(); }, 5000));
+            // The coordinates read left to right and stand at the start side of the language.
+            QLabel* coordinates = section->findChild<QLabel*>(u"sectionCoordinates"_s);
+            QVERIFY(QTest::qWaitFor([&] { return coordinates->width() > 200; }, 5000));
+            QCOMPARE(coordinates->layoutDirection(), Qt::LeftToRight);
+            const auto ink
+                = inkColumns(coordinates->grab().toImage(), coordinates->palette().color(QPalette::WindowText), {}, 90);
+            QVERIFY(ink);
+            const int gap = look.language == u"ar" ? coordinates->width() - 1 - ink->second : ink->first;
+            QVERIFY2(gap <= 4, qPrintable(u"%1 px from the start side"_s.arg(gap)));
             shoot(&shell.root, u"location_section_"_s + look.suffix());
             closeRoute(form);
 
@@ -400,7 +501,10 @@ private slots:
             shell.navigator->push(page);
             QVERIFY(QTest::qWaitFor([&] { return page->target() && page->userPosition(); }, 5000));
             detach(page->showRoad());
+            // The way is asked: the chips wait for it.
+            QVERIFY(chipsHeld(page));
             QVERIFY(QTest::qWaitFor([&] { return page->road().has_value(); }, 5000));
+            QVERIFY(page->findChild<QPushButton*>(u"detailMove"_s)->isEnabled());
             QVERIFY(page->road()->points.size() > 3);
             shoot(&shell.root, u"location_page_route_"_s + look.suffix());
             page->leave();

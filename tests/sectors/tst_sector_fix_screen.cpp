@@ -2,18 +2,21 @@
 // with automatic undo followed to its outcome, a scan, the move it suggests and the undo of that move
 // from the history, each through its real sheet or dialog; a poll that redraws only what follows
 // the job; the tab bar pinned once the header has scrolled away; rows built as they come into view;
-// Latin names at the start side of the Arabic screen.
+// Latin names at the start side of the Arabic screen; over a scripted server, a new reading that
+// rebuilds only the rows it changed, and the open tab's pill that slides once to a new tab.
 
 #include "app/base/interaction_debouncer.h"
 #include "app/base/texts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/area_registry.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/reduced_motion.h"
 #include "app/net/backend_client.h"
 #include "app/sectors/sector_fix_state.h"
 #include "app/sectors/ui/sector_fix_screen.h"
 #include "app/sectors/ui/sectors_registration.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/fake_backend.h"
 #include "tests/support/ink_span.h"
 #include "tests/support/signed_in_session.h"
 #include "tests/support/stepped_clock.h"
@@ -22,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -94,6 +98,86 @@ struct Screen
     sample::SampleBackend sample{sample::SampleBackend::Options{}};
     std::shared_ptr<BackendClient> client;
     AppNavigator navigator;
+    SectorFixScreenState* state = nullptr;
+    SectorFixScreen* screen = nullptr;
+};
+
+// A MikroTik sector of three stations, three history entries and three ranked frequencies, read
+// over a scripted server on 127.0.0.1; `weakStation` reads 15 dB lower than the others.
+struct ReadingScreen
+{
+    ReadingScreen()
+    {
+        LanguageScope::current().setCode(u"en"_s);
+        backend.setResponder([this](const RecordedRequest&) -> std::optional<FakeReply> {
+            return FakeReply::success(*parseJson(reading()));
+        });
+        client = BackendClient::configure(backend.baseUrl(), [] { return u"t"_s; });
+        state = new SectorFixScreenState(
+            u"11"_s, u"North"_s, u"10.0.0.1"_s, [this] { return client; }, [] { return u"en"_s; }, false, clock);
+        screen = new SectorFixScreen(state);
+        screen->resize(420, 1400);
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(screen))
+            qFatal("window not shown");
+    }
+    ~ReadingScreen() { delete screen; }
+
+    QByteArray reading() const
+    {
+        const qint64 now = clock.now().toSecsSinceEpoch();
+        QString stations;
+        for (int i = 0; i < 3; ++i)
+            stations += (i ? u","_s : QString())
+                + uR"J({"name":"client-%1","mac":"DC:2C:6E:00:00:0%1","last_ip":"10.9.0.%1","tx_signal":%2,
+                    "snr":30,"tx_ccq":90,"rx_ccq":88,"tx_rate":"130Mbps","rx_rate":"117Mbps","uptime":3600,
+                    "diag":{"sev":"ok","notes":[]}})J"_s.arg(i)
+                      .arg(i == weakStation ? -75 : -60);
+        return uR"J({"read_at":%1,"cached":false,"brand":"mikrotik","health":80,"ccq":80,
+            "iface":{"name":"wlan1","frequency":5180,"channel_width":"20mhz","running":true},
+            "findings":[],"clients":[%2],
+            "history":[{"id":3,"at":%3,"kind":"change","actor":"manager","title":"Frequency 5200 MHz",
+                "props":{"frequency":"5200"},"old":{"frequency":"5180"},"ok":true,"can_revert":true},
+              {"id":2,"at":%4,"kind":"change","actor":"manager","title":"Width 40",
+                "props":{"channel-width":"40"},"old":{"channel-width":"20"},"ok":true,"can_revert":false},
+              {"id":1,"at":%4,"kind":"change","actor":"manager","title":"Width 20",
+                "props":{"channel-width":"20"},"old":{"channel-width":"40"},"ok":true,"can_revert":false}],
+            "last_scan":{"at":%3,"aps":[],"usage":[],"best":{"freq":5180},
+              "ranking":[{"freq":5180,"lo":5170,"hi":5190,"score":90,"interference_dbm":-90,"use":5,
+                  "standard":true,"rank":1,"hits":[]},
+                {"freq":5200,"lo":5190,"hi":5210,"score":80,"interference_dbm":-88,"use":8,"standard":true,
+                  "rank":2,"hits":[]},
+                {"freq":5220,"lo":5210,"hi":5230,"score":70,"interference_dbm":-85,"use":9,"standard":true,
+                  "rank":3,"hits":[]}],
+              "recommendation":{"change":false,"reason":"none-left"},"scope":"full","stale":""}})J"_s.arg(now)
+            .arg(stations)
+            .arg(now - 600)
+            .arg(now - 7200)
+            .toUtf8();
+    }
+    void read()
+    {
+        QVERIFY(QTest::qWaitFor([&] { return !state->refreshInFlight(); }, 5000));
+        auto reading = state->refresh();
+        QCoro::waitFor(reading);
+        QApplication::processEvents();
+        // What a rebuild replaced goes now, so that a kept widget is told from a new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The open tab's rows by the name they are built under.
+    QHash<QString, QPointer<QWidget>> rows(const QString& prefix) const
+    {
+        QHash<QString, QPointer<QWidget>> out;
+        for (QWidget* w : screen->findChildren<QWidget*>())
+            if (w->objectName().startsWith(prefix) && w->isVisibleTo(screen))
+                out.insert(w->objectName() + u'|' + w->accessibleName(), w);
+        return out;
+    }
+
+    SteppedClock clock;
+    FakeBackend backend;
+    std::shared_ptr<BackendClient> client;
+    int weakStation = -1;
     SectorFixScreenState* state = nullptr;
     SectorFixScreen* screen = nullptr;
 };
@@ -248,6 +332,68 @@ private slots:
             const int gap = label->width() - 1 - span->second;
             QVERIFY2(gap <= 4, qPrintable(u"%1: %2 px from the start side"_s.arg(label->text()).arg(gap)));
         }
+    }
+
+    // A reading that changes one station's signal rebuilds that station's row alone: the other rows,
+    // the history and the ranking keep their widgets.
+    void aReadingRebuildsOnlyTheRowsItChanged()
+    {
+        ReadingScreen s;
+        s.read();
+        QVERIFY(s.state->diagnosis());
+        s.screen->selectTab(1);
+        QApplication::processEvents();
+        QList<QPointer<QLabel>> names;
+        for (QLabel* label : s.screen->findChildren<QLabel*>(u"sf-client-name"_s))
+            names.append(label);
+        QCOMPARE(names.size(), 3);
+        int built = s.screen->builtBlocks();
+        s.read();
+        QCOMPARE(s.screen->builtBlocks(), built);
+        for (const QPointer<QLabel>& name : names)
+            QVERIFY(name);
+
+        s.weakStation = 1;
+        s.read();
+        QCOMPARE(s.screen->builtBlocks(), built + 1);
+        QStringList rebuilt;
+        for (int i = 0; i < names.size(); ++i)
+            if (!names[i])
+                rebuilt.append(QString::number(i));
+        QCOMPARE(rebuilt, QStringList{u"1"_s});
+        QCOMPARE(s.screen->findChildren<QLabel*>(u"sf-client-name"_s).size(), 3);
+
+        for (const auto& [tab, prefix] : {std::pair{2, u"sf-rank-"_s}, std::pair{3, u"sf-change-"_s}}) {
+            s.screen->selectTab(tab);
+            QApplication::processEvents();
+            const auto before = s.rows(prefix);
+            QVERIFY(!before.isEmpty());
+            built = s.screen->builtBlocks();
+            s.weakStation = s.weakStation == 1 ? 2 : 1;
+            s.read();
+            QCOMPARE(s.screen->builtBlocks(), built);
+            QCOMPARE(s.rows(prefix), before);
+        }
+    }
+
+    // The open tab's pill slides to a new tab and then rests; with reduced motion it moves at once.
+    void theTabPillSlidesOnce()
+    {
+        ReadingScreen s;
+        s.read();
+        QVERIFY(!s.screen->tabSliding());
+        s.screen->selectTab(2);
+        QVERIFY(s.screen->tabSliding());
+        QCOMPARE(s.screen->currentTab(), 2);
+        QVERIFY(s.screen->findChild<QWidget*>(u"sf-spectrum"_s));
+        QVERIFY(QTest::qWaitFor([&] { return !s.screen->tabSliding(); }, 5000));
+
+        ReducedMotion::instance().setValue(true);
+        s.screen->selectTab(0);
+        const bool slid = s.screen->tabSliding();
+        ReducedMotion::instance().setValue(false);
+        QVERIFY(!slid);
+        QCOMPARE(s.screen->currentTab(), 0);
     }
 
     void theOverviewFindsTheScreen()

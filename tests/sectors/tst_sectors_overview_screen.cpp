@@ -6,13 +6,16 @@
 #include "app/base/texts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/area_registry.h"
-#include "app/kit/placeholder_page.h"
 #include "app/net/backend_client.h"
+#include "app/sectors/sector_fix_state.h"
 #include "app/sectors/sectors_overview_state.h"
+#include "app/sectors/ui/sector_fix_screen.h"
 #include "app/sectors/ui/sectors_overview_screen.h"
 #include "app/sectors/ui/sectors_registration.h"
+#include "app/session/app_state_provider.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/ink_span.h"
+#include "tests/support/sample_controller_fixture.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/signed_in_session.h"
 
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace orvex;
@@ -194,27 +198,49 @@ private slots:
         QVERIFY2(inkRunsAcross(image, ground, left, left + 34) >= 3, "the drawing reads as one filled bar");
     }
 
-    void aSectorOpensAndTheListIsReadWhenItCloses()
+    // As in the program: the sectors area's pages in the scope's table over a signed-in controller,
+    // so a tap on a card opens that sector's fix screen.
+    void aSectorOpensItsFixScreenAndTheListIsReadWhenItCloses()
     {
-        Screen s(u"manager"_s, u"manager123"_s, false);
+        LanguageScope::current().setCode(u"en"_s);
+        SampleControllerFixture f;
+        QVERIFY(QTest::qWaitFor([&] { return f.controller->session().client() != nullptr; }, 10000));
+        ProviderScope scope;
+        scope.overrideWithValue(
+            appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), f.controller.get()));
+        AreaRegistry registry(scope.read(pageTableProvider), scope.read(serviceRegistryProvider));
+        registerSectors(registry);
         int lists = 0;
         int reads = 0;
-        s.sample.setObserver([&](const sample::SampleRequest& r) {
+        f.sample.setObserver([&](const sample::SampleRequest& r) {
             lists += r.text(u"action") == u"sectors" ? 1 : 0;
             reads += r.text(u"action") == u"overview" ? 1 : 0;
         });
-        SectorsOverviewState& state = s.screen->state();
-        QVERIFY(QTest::qWaitFor([&] { return state.loaded() && reads == 1 && !state.isLoading(); }, 5000));
+        HeldClock held;
+        AppController* controller = f.controller.get();
+        auto* state = new SectorsOverviewState([controller] { return controller->session().client(); },
+            [] { return LanguageScope::current().code(); }, false, held);
+        auto* screen = new SectorsOverviewScreen(state);
+        AppNavigator navigator;
+        navigator.setHome(screen);
+        navigator.resize(420, 860);
+        navigator.show();
+        setRootNavigator(&navigator);
+        const auto unset = qScopeGuard([] { setRootNavigator(nullptr); });
+        QVERIFY(QTest::qWaitFor([&] { return state->loaded() && reads == 1 && !state->isLoading(); }, 5000));
         QApplication::processEvents();
-        QWidget* card = s.screen->findChild<QWidget*>(u"sf-card-11"_s);
+        QWidget* card = screen->findChild<QWidget*>(u"sf-card-11"_s);
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return s.navigator.depth() == 2; }, 5000));
-        QVERIFY(qobject_cast<PlaceholderPage*>(s.navigator.currentPage()));
+        QVERIFY(QTest::qWaitFor([&] { return navigator.depth() == 2; }, 5000));
+        auto* fix = qobject_cast<SectorFixScreen*>(navigator.currentPage());
+        QVERIFY(fix);
+        QCOMPARE(fix->state().id(), u"11"_s);
+        QVERIFY(QTest::qWaitFor([&] { return fix->state().diagnosis().has_value(); }, 5000));
         // Nothing is read while the sector's page covers the list; closing it reads the list.
-        QVERIFY(QTest::qWaitFor([&] { return !s.navigator.isSliding() && !state.isLoading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !navigator.isSliding() && !state->isLoading(); }, 5000));
         const int before = lists;
-        s.navigator.pop();
+        navigator.pop();
         QVERIFY(QTest::qWaitFor([&] { return lists > before; }, 5000));
     }
 

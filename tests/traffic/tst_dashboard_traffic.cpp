@@ -203,8 +203,9 @@ private slots:
         QCOMPARE(f.page->heroRing()->pos(), QPoint(0, DashboardTraffic::kTop));
         QCOMPARE(traffic->card()->x(), f.page->heroRing()->width() - DashboardTraffic::kCardOverlap);
         QCOMPARE(f.model().interfaceName(), u"sfp-sfpplus1"_s);
+        // The history can seed the points before the first live sample, which brings the speed.
         QTRY_VERIFY(f.model().series().rx.size() >= 3);
-        QVERIFY(f.model().linkSpeed());
+        QTRY_VERIFY(f.model().linkSpeed());
         QVERIFY(!traffic->card()->showsFailure());
         // No feeders yet: the add tile.
         QTRY_VERIFY(f.shown<AddInterfaceTile>());
@@ -408,10 +409,12 @@ private slots:
         QCOMPARE(
             view->headerText(), QString::number(open) + u" new of "_s + QString::number(view->alerts().alerts.size()));
 
-        // "I know" marks the row at once, before the backend answers.
-        detach(view->acknowledge({keys[0]}));
+        // "I know" marks the row at once, before the backend answers. Its answer is awaited before
+        // the backend goes: one recorded but not yet answered would fail and put the row back.
+        auto first = view->acknowledge({keys[0]});
         QCOMPARE(view->alerts().unacked, open - 1);
-        QTRY_VERIFY(f.sample->world().ackedNetAlerts[1].contains(keys[0]));
+        await(std::move(first));
+        QVERIFY(f.sample->world().ackedNetAlerts[1].contains(keys[0]));
         QCOMPARE(view->alerts().unacked, open - 1);
 
         // A failed one puts its row back and says why.

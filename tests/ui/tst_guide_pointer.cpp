@@ -176,11 +176,12 @@ private slots:
         auto* pointer
             = new GuidePointer(&area, logo, QColor(0x43B649), {{card, QColor(0x43B649)}, {hidden, QColor(0xFF7A45)}});
         area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QVERIFY(pointer->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QTRY_VERIFY(pointer->isStartPending());
+        // The start waits 1.1 s, a few scaled frames: it is read before any event can end it.
+        QVERIFY(pointer->isStartPending());
         QVERIFY(!pointer->isTicking());
         QVERIFY(clock.waits().contains(std::chrono::milliseconds(1100)));
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(pointer->testAttribute(Qt::WA_TransparentForMouseEvents));
         QTRY_VERIFY(pointer->isTicking());
         QTRY_VERIFY(pointer->model()->phase() != GuidePointerModel::Phase::none);
         // The hidden card is left out of the measured input.
@@ -211,8 +212,8 @@ private slots:
         bystander->setGeometry(400, 20, 150, 150);
         auto* pointer = new GuidePointer(&area, logo, QColor(0x43B649), {});
         area.show();
+        QVERIFY(pointer->isStartPending());
         QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QTRY_VERIFY(pointer->isStartPending());
         QTRY_VERIFY(!pointer->isStartPending());
         QVERIFY(!pointer->isTicking());
         QCOMPARE(pointer->model()->phase(), GuidePointerModel::Phase::none);

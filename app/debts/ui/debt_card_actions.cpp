@@ -23,6 +23,8 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/maps/subscriber_location.h"
+#include "app/maps/ui/subscriber_location_sheet.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
 #include "app/routers/ui/collector_guard.h"
@@ -696,6 +698,7 @@ QCoro::Task<> DebtListEntry::openOptions()
     const QString phone = debtor.phoneNumber.trimmed();
     const bool showPhone = mayShowPhone(controller);
     QList<SheetEntry> entries;
+    entries.append({u"location"_s, appText(lang, "loc_subscriber_option"), appColors().accent, Icon::locationOn, {}});
     if (showPhone)
         entries.append({u"call"_s, appText(lang, "direct_call"), appColors().accent, Icon::phone,
             phone.isEmpty() ? appText(lang, "direct_call_no_phone") : phone, !phone.isEmpty()});
@@ -707,14 +710,18 @@ QCoro::Task<> DebtListEntry::openOptions()
     }
     if (showPhone && !debtor.phoneNumber.isEmpty())
         entries.append({u"wa"_s, appText(lang, "open_whatsapp"), QColor(0x25, 0xD3, 0x66), Icon::chat, {}});
-    // Nothing to offer (a collector without the phone and the switch): no empty sheet.
-    if (entries.isEmpty())
-        co_return;
     auto menu = showDebtMenu(this, entries);
     const QString choice = co_await menu;
     if (choice.isEmpty() || !controller)
         co_return;
-    if (choice == u"call" && showPhone) {
+    if (choice == u"location") {
+        const QString routerId = controller->state().debtsRouterId();
+        if (!self || routerId.isEmpty())
+            co_return;
+        auto showing = showSubscriberLocationSheet(this, *controller, debtor.displayName, debtor.phoneNumber, routerId,
+            locationUsernameOf(controller->state().located, routerId, debtor.username), debtor.totalDebtFull);
+        co_await showing;
+    } else if (choice == u"call" && showPhone) {
         // The desktop has no direct-call service: the dialler link, when something can open it.
         auto opening = openLink(phoneCallLink(debtor.phoneNumber));
         co_await opening;

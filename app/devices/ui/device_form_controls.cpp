@@ -16,6 +16,7 @@
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
+#include "app/kit/tinted_drawing.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
 
@@ -27,7 +28,6 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStyle>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -230,20 +230,7 @@ QColor brandColorOf(const QString& type)
 
 QPixmap brandLogoPixmap(const QString& type, QSize box, const QColor& colour, qreal dpr)
 {
-    QSvgRenderer svg(u":/assets/images/devices/"_s + type + u".svg"_s);
-    if (!svg.isValid() || box.isEmpty())
-        return {};
-    QImage image(box * dpr, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QSizeF drawn = QSizeF(svg.defaultSize()).scaled(QSizeF(box), Qt::KeepAspectRatio);
-    svg.render(&p, QRectF(QPointF((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2), drawn));
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(QRectF(QPointF(0, 0), QSizeF(box)), colour);
-    p.end();
-    return QPixmap::fromImage(image);
+    return tintedDrawing(u":/assets/images/devices/"_s + type + u".svg"_s, box, colour, dpr);
 }
 
 QScrollArea* sheetScrollArea(QWidget* content, QWidget* parent)

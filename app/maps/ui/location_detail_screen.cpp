@@ -246,6 +246,9 @@ QCoro::Task<> LocationDetailScreen::showRoad()
     const GeoPoint from = *m_user;
     const GeoPoint to = m_target->point();
     m_busy = true;
+    // The chips wait for the way as they wait for a save.
+    for (QPushButton* chip : m_panel->findChildren<QPushButton*>())
+        chip->setEnabled(false);
     if (m_way)
         m_way->setText(translate("loc_route_loading"));
     LocationsApi api(m_controller.client());
@@ -453,7 +456,7 @@ void LocationDetailScreen::rebuild()
             + u" m\u2069"_s;
     if (t.source == u"gps" || t.source == u"map" || t.source == u"link" || t.source == u"coords")
         facts += u"  ·  "_s + translate(u"loc_src_"_s + t.source);
-    m_facts = plainTextLabel(facts, 12, 500, c.secondaryText);
+    m_facts = alignToLanguageStart(plainTextLabel(facts, 12, 500, c.secondaryText));
     m_facts->setObjectName(u"detailFacts"_s);
     m_facts->setWordWrap(true);
     layout->addWidget(m_facts);

@@ -18,6 +18,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -68,28 +69,64 @@ void resetSatellitePreferenceForTests()
     g_satellite.reset();
 }
 
+namespace {
+
+// Dimmed while disabled, as while an operation of its page runs.
+class MapActionChip final : public QPushButton
+{
+public:
+    MapActionChip(Icon icon, const QString& text, const QColor& colour) : m_colour(colour)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(36);
+        setAccessibleName(text);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 14, 0);
+        row->setSpacing(6);
+        m_glyph = new IconLabel(icon, 17);
+        m_label = plainTextLabel(text, 12.5, 700, colour);
+        m_label->setObjectName(u"chipText"_s);
+        for (QWidget* w : {static_cast<QWidget*>(m_glyph), static_cast<QWidget*>(m_label)}) {
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(w);
+        }
+        restyle();
+        setFixedWidth(row->sizeHint().width());
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::EnabledChange)
+            restyle();
+    }
+
+private:
+    void restyle()
+    {
+        const qreal strength = isEnabled() ? 1.0 : kMapChipDimmed;
+        setStyleSheet(u"QPushButton{background:%1;border:1px solid %2;border-radius:18px;}"_s.arg(
+            style::withAlpha(m_colour, 0.10 * strength).name(QColor::HexArgb),
+            style::withAlpha(m_colour, 0.35 * strength).name(QColor::HexArgb)));
+        const QColor ink = style::withAlpha(m_colour, strength);
+        m_glyph->setColor(ink);
+        QPalette pal = m_label->palette();
+        pal.setColor(QPalette::WindowText, ink);
+        m_label->setPalette(pal);
+    }
+
+    QColor m_colour;
+    IconLabel* m_glyph;
+    QLabel* m_label;
+};
+
+} // namespace
+
 QPushButton* mapActionChip(Icon icon, const QString& text, const QColor& colour)
 {
-    auto* chip = new QPushButton;
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setFixedHeight(36);
-    chip->setAccessibleName(text);
-    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    chip->setStyleSheet(u"QPushButton{background:%1;border:1px solid %2;border-radius:18px;}"_s.arg(
-        style::withAlpha(colour, 0.10).name(QColor::HexArgb), style::withAlpha(colour, 0.35).name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(12, 0, 14, 0);
-    row->setSpacing(6);
-    auto* glyph = new IconLabel(icon, 17);
-    glyph->setColor(colour);
-    auto* label = plainTextLabel(text, 12.5, 700, colour);
-    label->setObjectName(u"chipText"_s);
-    for (QWidget* w : {static_cast<QWidget*>(glyph), static_cast<QWidget*>(label)}) {
-        w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(w);
-    }
-    chip->setFixedWidth(row->sizeHint().width());
-    return chip;
+    return new MapActionChip(icon, text, colour);
 }
 
 MapChipRow::MapChipRow(QWidget* parent) : QWidget(parent)
@@ -111,8 +148,11 @@ QPushButton* MapChipRow::add(Icon icon, const QString& text, const QColor& colou
 void clearMapLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Out of sight at once; it goes after the event that may have come from it.
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
 }

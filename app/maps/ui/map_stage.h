@@ -49,7 +49,9 @@ private:
     Icon m_icon;
 };
 
-// A rounded action chip of the map pages: an icon and a label in `colour` on a faint fill of it.
+// A rounded action chip of the map pages: an icon and a label in `colour` on a faint fill of it;
+// while disabled all of it stands at `kMapChipDimmed` of its strength.
+inline constexpr qreal kMapChipDimmed = 0.45;
 QPushButton* mapActionChip(Icon icon, const QString& text, const QColor& colour);
 
 // A wrapping row of action chips.

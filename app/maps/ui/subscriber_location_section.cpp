@@ -6,6 +6,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
+#include "app/kit/direction.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/icons.h"
 #include "app/kit/page_openers.h"
@@ -273,9 +274,12 @@ void SubscriberLocationSection::rebuild()
     landmark->setObjectName(u"sectionLandmark"_s);
     landmark->setWordWrap(true);
     m_bodyLayout->addWidget(landmark);
-    m_bodyLayout->addWidget(plainTextLabel(u"\u2066"_s + QString::number(m_location->latitude, 'f', 6) + u", "_s
-            + QString::number(m_location->longitude, 'f', 6) + u"\u2069"_s,
-        11.5, 500, c.secondaryText));
+    QLabel* coordinates = plainTextLabel(
+        QString::number(m_location->latitude, 'f', 6) + u", "_s + QString::number(m_location->longitude, 'f', 6), 11.5,
+        500, c.secondaryText);
+    coordinates->setObjectName(u"sectionCoordinates"_s);
+    readLeftToRight(coordinates, textDirectionOf());
+    m_bodyLayout->addWidget(coordinates);
     auto* actions = new MapChipRow;
     const bool free = !m_busy;
     actions->add(Icon::map, translate("loc_subscriber_option"), c.accent, u"sectionOpen"_s, free,

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -12,7 +13,9 @@ class QVBoxLayout;
 
 namespace orvex {
 
-class AnimationActivity;
+namespace sectorui {
+class KeyedColumn;
+}
 class AppController;
 class SectorFixScreenState;
 struct SectorFixRequest;
@@ -20,7 +23,7 @@ struct SectorFixRequest;
 // One sector's page: the health header, the interface chips, the job panel and the failure notice
 // scrolling away above a tab bar that stays pinned at the top, and four tabs (diagnosis, clients,
 // frequency, history). A poll of the followed job redraws only the pill, the job panel, the scan
-// button and the history; a new reading redraws the rest.
+// button and the history; a new reading rebuilds only the cards and rows whose data it changed.
 class SectorFixScreen final : public QWidget
 {
     Q_OBJECT
@@ -42,29 +45,34 @@ public:
     // How many times the parts that follow the job and the rest were rebuilt.
     int jobRedraws() const { return m_jobRedraws; }
     int fullRedraws() const { return m_fullRedraws; }
+    // How many cards and rows of the header and the open tab were built so far.
+    int builtBlocks() const;
+    // Whether the open tab's pill is still sliding to it.
+    bool tabSliding() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildFrame();
     void rebuild();
+    // Language and theme: every card and row is built again.
+    void restyle();
+    void placeHeader();
     void refreshJobParts();
     void refreshPill();
     void refreshJobSlot();
     QWidget* buildTabBar();
-    void buildTabPage();
+    void placeTabBars();
+    void placePage();
     void appendRows(int count);
     void placePinnedBar();
     QString language() const;
 
     SectorFixScreenState* m_state;
-    AnimationActivity* m_activity;
-    bool m_started = false;
     bool m_restoring = false;
     int m_tab = 0;
-    int m_builtRows = 0;
+    int m_rowLimit = kRowBatch;
     int m_jobRedraws = 0;
     int m_fullRedraws = 0;
     std::optional<qint64> m_shownScore;
@@ -72,6 +80,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_address = nullptr;
     QWidget* m_pillSlot = nullptr;
+    QPointer<QWidget> m_pill;
     QStackedWidget* m_body = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_errorPage = nullptr;
@@ -83,7 +92,9 @@ private:
     QVBoxLayout* m_notice = nullptr;
     QVBoxLayout* m_barSlot = nullptr;
     QVBoxLayout* m_page = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    std::unique_ptr<sectorui::KeyedColumn> m_headerBlocks;
+    std::unique_ptr<sectorui::KeyedColumn> m_noticeBlocks;
+    std::unique_ptr<sectorui::KeyedColumn> m_pageBlocks;
     QWidget* m_inflowBar = nullptr;
     QWidget* m_pinnedBar = nullptr;
 };

@@ -1,7 +1,11 @@
 #include "app/sectors/ui/sector_pieces.h"
 
+#include "app/base/interaction_debouncer.h"
+#include "app/base/texts.h"
+#include "app/kit/animation_switch.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/page_frames.h"
 #include "app/kit/painters/sector_painters.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -11,7 +15,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -126,6 +133,84 @@ QWidget* sectorMessageState(
     }
     column->addStretch(1);
     return box;
+}
+
+namespace {
+
+// Runs the screen's start once, on the turn after its first show (after the first frame).
+class FirstShowStart final : public QObject
+{
+public:
+    FirstShowStart(QWidget* screen, std::function<void()> start) : QObject(screen), m_start(std::move(start))
+    {
+        screen->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this, [this] { m_start(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_start;
+};
+
+} // namespace
+
+void followSectorScreen(
+    QWidget* screen, std::function<void(bool)> shown, std::function<void()> start, std::function<void()> restyle)
+{
+    new FirstShowStart(screen, std::move(start));
+    QObject::connect(&LanguageScope::current(), &LanguageScope::codeChanged, screen, restyle);
+    QObject::connect(&AppTheme::instance(), &AppTheme::themeChanged, screen, restyle);
+    auto* activity = new AnimationActivity(screen, AnimationActivity::Follows::page);
+    QObject::connect(activity, &AnimationActivity::activeChanged, screen, shown);
+    shown(activity->isActive());
+}
+
+QHBoxLayout* sectorTopBar(QVBoxLayout* column, int endMargin)
+{
+    auto* bar = new QWidget;
+    bar->setMinimumHeight(60);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(6, 6, endMargin, 6);
+    row->setSpacing(6);
+    row->addWidget(new PageBackButton, 0, Qt::AlignVCenter);
+    column->addWidget(bar);
+    return row;
+}
+
+SectorScrollList sectorScrollList(const QString& name, int top, InteractionDebouncer& debouncer,
+    std::function<bool()> restoring, std::function<void(int value, int maximum)> scrolled)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(style::kPagePadding, top, style::kPagePadding, 24);
+    list->setSpacing(10);
+    scroll->setWidget(content);
+    QScrollBar* vertical = scroll->verticalScrollBar();
+    QObject::connect(vertical, &QScrollBar::sliderPressed, scroll,
+        [&debouncer] { debouncer.onScroll(InteractionDebouncer::Scroll::start); });
+    QObject::connect(vertical, &QScrollBar::sliderReleased, scroll,
+        [&debouncer] { debouncer.onScroll(InteractionDebouncer::Scroll::end); });
+    QObject::connect(vertical, &QScrollBar::valueChanged, scroll,
+        [&debouncer, vertical, restoring = std::move(restoring), scrolled = std::move(scrolled)](int value) {
+            if (!restoring())
+                debouncer.onScroll(InteractionDebouncer::Scroll::update);
+            scrolled(value, vertical->maximum());
+        });
+    return {scroll, content, list};
 }
 
 } // namespace orvex

@@ -9,9 +9,14 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QPainter;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace orvex {
+
+class InteractionDebouncer;
 
 // The card decoration of the sector tools: the card colour with a faint border, or a tint at 7 %
 // with its 35 % border.
@@ -61,5 +66,27 @@ private:
 // retry is given.
 QWidget* sectorMessageState(
     Icon icon, const QString& message, const QColor& color, const QString& language, std::function<void()> retry = {});
+
+// What a sector screen shares with its state: `shown` hears whether the page can be seen on top
+// (now and at each change), `start` runs once after the first frame, `restyle` after a change of
+// language or theme.
+void followSectorScreen(
+    QWidget* screen, std::function<void(bool)> shown, std::function<void()> start, std::function<void()> restyle);
+
+// The top bar of a sector screen in `column`: the back button at its start; the caller adds the rest
+// to the row it returns.
+QHBoxLayout* sectorTopBar(QVBoxLayout* column, int endMargin);
+
+// The scrolled list of a sector screen, `top` pixels under the bar. Every scroll of the user's goes
+// to the state's hold-back (`debouncer`), those the screen makes while `restoring` answers true do
+// not; `scrolled` hears every position with the bar's maximum.
+struct SectorScrollList
+{
+    QScrollArea* scroll;
+    QWidget* content;
+    QVBoxLayout* list;
+};
+SectorScrollList sectorScrollList(const QString& name, int top, InteractionDebouncer& debouncer,
+    std::function<bool()> restoring, std::function<void(int value, int maximum)> scrolled);
 
 } // namespace orvex

@@ -19,6 +19,7 @@
 #include "app/kit/placeholder_page.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
+#include "app/kit/tinted_drawing.h"
 #include "app/kit/ui_style.h"
 #include "app/net/backend_client.h"
 #include "app/net/session_context.h"
@@ -42,7 +43,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -79,24 +79,6 @@ QLabel* nameLabel(const QString& text, qreal size, int weight, const QColor& col
     QLabel* label = atStart(wrappedTextLabel(isolatedName(text), size, weight, colour), screen);
     label->setAlignment(label->alignment() | Qt::AlignVCenter);
     return label;
-}
-
-// A brand's device drawing in one colour.
-QPixmap tintedDrawing(const QString& path, const QSize& size, const QColor& colour, qreal dpr)
-{
-    QSvgRenderer svg(path);
-    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    if (svg.isValid()) {
-        QPainter p(&image);
-        QSizeF drawn = QSizeF(svg.defaultSize()).scaled(QSizeF(size), Qt::KeepAspectRatio);
-        svg.render(
-            &p, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn));
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), colour);
-    }
-    return QPixmap::fromImage(image);
 }
 
 // A painted control that takes the row's width at a fixed height.
@@ -538,14 +520,12 @@ SectorsOverviewScreen::SectorsOverviewScreen(SectorsOverviewState* state, QWidge
     m_state->setParent(this);
     buildFrame();
     connect(m_state, &SectorsOverviewState::changed, this, [this] { rebuild(); });
-    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] {
-        m_state->rebuildList();
-        rebuild();
-    });
-    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { rebuild(); });
-    m_activity = new AnimationActivity(this, AnimationActivity::Follows::page);
-    connect(m_activity, &AnimationActivity::activeChanged, this, [this](bool active) { m_state->setShown(active); });
-    m_state->setShown(m_activity->isActive());
+    followSectorScreen(
+        this, [this](bool shown) { m_state->setShown(shown); }, [this] { m_state->start(); },
+        [this] {
+            m_state->rebuildList();
+            rebuild();
+        });
     rebuild();
 }
 
@@ -556,22 +536,6 @@ QString SectorsOverviewScreen::language() const
     return LanguageScope::current().code();
 }
 
-void SectorsOverviewScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    // After the first frame.
-    QMetaObject::invokeMethod(
-        this,
-        [self = QPointer<SectorsOverviewScreen>(this)] {
-            if (self)
-                self->m_state->start();
-        },
-        Qt::QueuedConnection);
-}
-
 void SectorsOverviewScreen::buildFrame()
 {
     const AppColors& c = appColors();
@@ -579,12 +543,7 @@ void SectorsOverviewScreen::buildFrame()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget;
-    bar->setMinimumHeight(60);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(6, 6, 8, 6);
-    barRow->setSpacing(6);
-    barRow->addWidget(new PageBackButton, 0, Qt::AlignVCenter);
+    QHBoxLayout* barRow = sectorTopBar(column, 8);
     m_titleStack = new QStackedWidget;
     auto* titleBox = new QWidget;
     auto* titleColumn = new QVBoxLayout(titleBox);
@@ -618,7 +577,6 @@ void SectorsOverviewScreen::buildFrame()
     m_searchButton->setObjectName(u"sf-search"_s);
     connect(m_searchButton, &QAbstractButton::clicked, this, [this] { toggleSearch(); });
     barRow->addWidget(m_searchButton, 0, Qt::AlignVCenter);
-    column->addWidget(bar);
 
     m_strip = new QStackedWidget;
     m_strip->setFixedHeight(3);
@@ -626,30 +584,17 @@ void SectorsOverviewScreen::buildFrame()
     static_cast<QStackedWidget*>(m_strip)->addWidget(new LinearProgressBar);
     column->addWidget(m_strip);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(u"sf-list"_s);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content = new QWidget;
-    m_list = new QVBoxLayout(m_content);
-    m_list->setContentsMargins(style::kPagePadding, 10, style::kPagePadding, 24);
-    m_list->setSpacing(10);
-    m_scroll->setWidget(m_content);
+    const SectorScrollList list = sectorScrollList(
+        u"sf-list"_s, 10, m_state->debouncer(), [this] { return m_restoring; },
+        [this](int value, int maximum) {
+            if (value > maximum - 600)
+                appendItems(kItemBatch);
+            placePinnedBar();
+        });
+    m_scroll = list.scroll;
+    m_content = list.content;
+    m_list = list.list;
     column->addWidget(m_scroll, 1);
-
-    QScrollBar* vertical = m_scroll->verticalScrollBar();
-    connect(vertical, &QScrollBar::sliderPressed, this,
-        [this] { m_state->debouncer().onScroll(InteractionDebouncer::Scroll::start); });
-    connect(vertical, &QScrollBar::sliderReleased, this,
-        [this] { m_state->debouncer().onScroll(InteractionDebouncer::Scroll::end); });
-    connect(vertical, &QScrollBar::valueChanged, this, [this, vertical](int value) {
-        if (!m_restoring)
-            m_state->debouncer().onScroll(InteractionDebouncer::Scroll::update);
-        if (value > vertical->maximum() - 600)
-            appendItems(kItemBatch);
-        placePinnedBar();
-    });
     installPullToRefresh(m_scroll, [this] { detach(pullToRefresh()); });
 }
 

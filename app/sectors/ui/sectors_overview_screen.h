@@ -13,7 +13,6 @@ class QVBoxLayout;
 
 namespace orvex {
 
-class AnimationActivity;
 class AppController;
 class IconButton;
 class SectorsOverviewState;
@@ -38,7 +37,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildFrame();
@@ -52,9 +50,7 @@ private:
     QString language() const;
 
     SectorsOverviewState* m_state;
-    AnimationActivity* m_activity;
     bool m_searchOpen = false;
-    bool m_started = false;
     bool m_restoring = false;
     bool m_pulling = false;
     int m_builtItems = 0;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "sample_backend/reply.h"
+#include "sample_backend/sample_request.h"
+#include "sample_backend/world.h"
+
+#include <optional>
+
+namespace orvex::sample {
+
+// The sample EarthLink reseller API, under "earthlink/api/reseller/" of the sample backend's own
+// address: its own tokens and envelope {"value", "isSuccessful", "responseMessage", "error",
+// "statusCode"}. None for a path outside it.
+std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& request);
+
+// The relay's and the proxy's work: the wrapped request {"m", "p", "q", "b", "ct"} performed against
+// the sample API with the EarthLink token given, answered with the API's own status and body.
+Reply performWrappedEarthlinkRequest(World& world, const json::object& wrapped, const QByteArray& elToken);
+
+} // namespace orvex::sample

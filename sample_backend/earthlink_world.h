@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace orvex::sample {
+
+// The sample EarthLink reseller API's own world: two reseller accounts (one bound to another Orvex
+// account) with drawn subscribers, and the bearer tokens it has given out.
+struct ElSampleSubscriber
+{
+    int userIndex = 0;
+    QString userId;
+    QString displayName;
+    QString mobile;
+    QString plan;
+    QDateTime expiresAt;
+    bool online = false;
+    bool noInternet = false;
+    bool active = true;
+    QString ip;
+};
+
+struct ElSampleAccount
+{
+    QString username;
+    QString password;
+    // The Orvex account the EarthLink account is linked to elsewhere; empty: free to link.
+    QString boundElsewhereTo;
+    double balance = 0;
+    QList<ElSampleSubscriber> subscribers;
+};
+
+struct EarthlinkPanelWorld
+{
+    bool seeded = false;
+    QList<ElSampleAccount> accounts;
+    QHash<QString, QString> tokens; // token -> account user name
+    int issued = 0;
+};
+
+} // namespace orvex::sample
