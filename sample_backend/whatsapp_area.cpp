@@ -240,6 +240,136 @@ Reply sendMessage(const Call& call)
     return Reply::success(data, u"Message sent."_s);
 }
 
+// One recipient every 2 s: the one whose turn it is is "queued", those before him are done.
+constexpr qint64 kCampaignStepMs = 2000;
+
+// A phone the sample backend can send to: eight digits at least.
+bool usableCampaignPhone(const QString& phone)
+{
+    return waDigits(phone).size() >= 8;
+}
+
+// Recipients done by `at`, and whether the campaign still runs then.
+qint64 campaignDone(const WhatsAppCampaignRun& run, const QDateTime& at)
+{
+    const QDateTime until = run.cancelledAt.isValid() && run.cancelledAt < at ? run.cancelledAt : at;
+    const qint64 done = std::max<qint64>(0, run.startedAt.msecsTo(until) / kCampaignStepMs);
+    return std::min<qint64>(done, run.recipients.size());
+}
+
+json::object campaignJson(const WhatsAppCampaignRun& run, const QDateTime& now)
+{
+    const qint64 done = campaignDone(run, now);
+    const bool cancelled = run.cancelledAt.isValid();
+    const bool running = !cancelled && done < run.recipients.size();
+    QMap<QString, qint64> counts;
+    json::array items;
+    for (qsizetype i = 0; i < run.recipients.size(); ++i) {
+        const WhatsAppCampaignRun::Recipient& r = run.recipients[i];
+        QString state = u"waiting"_s;
+        QString error;
+        if (i < done) {
+            state = usableCampaignPhone(r.phone) ? u"sent"_s : u"skipped"_s;
+            if (state == u"skipped")
+                error = u"invalid_phone"_s;
+        } else if (cancelled) {
+            state = u"cancelled"_s;
+        } else if (i == done) {
+            state = u"queued"_s;
+        }
+        counts[state] += 1;
+        json::object item;
+        item["u"] = text(r.username);
+        item["n"] = text(r.name);
+        item["p"] = text(r.phone);
+        item["s"] = text(state);
+        if (!error.isEmpty())
+            item["e"] = text(error);
+        items.push_back(std::move(item));
+    }
+    json::object countsJson;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        countsJson[it.key().toStdString()] = it.value();
+    json::object o;
+    o["id"] = run.id;
+    o["status"] = running ? "running" : (cancelled ? "cancelled" : "done");
+    o["note"] = nullptr;
+    o["total"] = qint64(run.recipients.size());
+    o["counts"] = std::move(countsJson);
+    o["items"] = std::move(items);
+    return o;
+}
+
+Reply campaignReply(const WhatsAppCampaignRun* run, const QDateTime& now, const QString& message = {})
+{
+    json::object data;
+    data["campaign"] = run ? json::value(campaignJson(*run, now)) : json::value(nullptr);
+    return Reply::success(data, message);
+}
+
+Reply campaignRefused(int status, const QString& message, const char* blocked)
+{
+    json::object data;
+    data["blocked"] = blocked;
+    return Reply::failure(status, message, data);
+}
+
+Reply whatsappCampaign(const Call& call)
+{
+    if (auto refused = call.refuseUnless(u"send_messages"_s))
+        return *refused;
+    auto& campaigns = call.world.whatsappCampaigns();
+    const QDateTime now = call.world.now();
+    auto current = campaigns.find(call.ownerId);
+    const auto isRunning = [&] {
+        return current != campaigns.end() && !current->cancelledAt.isValid()
+            && campaignDone(*current, now) < current->recipients.size();
+    };
+    if (call.request.method() == "GET") {
+        const QString id = call.text(u"id");
+        if (current == campaigns.end() || (!id.isEmpty() && QString::number(current->id) != id))
+            return campaignReply(nullptr, now);
+        return campaignReply(&*current, now);
+    }
+    const QString action = call.text(u"action");
+    if (action == u"cancel") {
+        if (current == campaigns.end() || QString::number(current->id) != call.text(u"id"))
+            return Reply::notFound(u"No such campaign."_s);
+        if (isRunning())
+            current->cancelledAt = now;
+        return campaignReply(&*current, now, u"Stopped."_s);
+    }
+    if (action != u"start")
+        return Reply::badRequest(u"Unknown action."_s);
+    if (auto refused = call.refuseRouter())
+        return *refused;
+    if (call.world.whatsappLink(call.ownerId).status != u"connected")
+        return campaignRefused(409, u"Link a WhatsApp number first."_s, "not_linked");
+    if (isRunning())
+        return campaignRefused(409, u"A campaign is already sending."_s, "running");
+    boost::system::error_code failed;
+    const QByteArray recipientsText = call.text(u"recipients").toUtf8();
+    const json::value list
+        = json::parse(std::string_view(recipientsText.constData(), size_t(recipientsText.size())), failed);
+    if (failed || !list.is_array() || list.as_array().empty())
+        return Reply::unprocessable(u"No recipients."_s);
+    WhatsAppCampaignRun run;
+    run.id = call.world.nextCampaignId();
+    run.startedAt = now;
+    for (const json::value& entry : list.as_array()) {
+        if (!entry.is_object())
+            continue;
+        const json::object& o = entry.as_object();
+        const auto field = [&](const char* key) {
+            const json::value* v = o.if_contains(key);
+            return v ? scalarText(*v) : QString();
+        };
+        run.recipients.append({field("u"), field("n"), field("p"), field("m")});
+    }
+    campaigns.insert(call.ownerId, run);
+    return campaignReply(&campaigns[call.ownerId], now, u"Started."_s);
+}
+
 } // namespace
 
 void addWhatsAppRoutes(Routes& routes)
@@ -247,6 +377,7 @@ void addWhatsAppRoutes(Routes& routes)
     routes.get(u"orvex-api/whatsapp/get_settings.php"_s, Access::signedIn, whatsappSettings);
     routes.post(u"orvex-api/whatsapp/save_settings.php"_s, Access::signedIn, whatsappSaveSettings);
     routes.post(u"orvex-api/whatsapp/send_message.php"_s, Access::signedIn, sendMessage);
+    routes.getOrPost(u"orvex-api/whatsapp/campaign.php"_s, Access::signedIn, whatsappCampaign);
     routes.getOrPost(u"orvex-api/whatsapp/session.php"_s, Access::manager, whatsappSession);
     routes.post(u"orvex-api/whatsapp/start_qr.php"_s, Access::manager, whatsappStartQr);
     routes.post(u"orvex-api/whatsapp/pair.php"_s, Access::manager, whatsappPair);

@@ -241,6 +241,23 @@ struct WhatsAppLink
     QDateTime pairingIssuedAt;
 };
 
+// A debt-reminder campaign as the backend paces it: one recipient every two seconds from its start.
+struct WhatsAppCampaignRun
+{
+    struct Recipient
+    {
+        QString username;
+        QString name;
+        QString phone;
+        QString message;
+    };
+    qint64 id = 0;
+    QDateTime startedAt;
+    // Set by a cancel: who was not yet done then never is.
+    QDateTime cancelledAt;
+    QList<Recipient> recipients;
+};
+
 struct WhatsAppAlertSetup
 {
     bool enableExpiryAlert = false;
@@ -317,6 +334,9 @@ public:
     AlertSettings& alertSettings(qint64 ownerId) { return m_alertSettings[ownerId]; }
     WhatsAppSettings& whatsappSettings(qint64 routerId) { return m_whatsapp[routerId]; }
     WhatsAppLink& whatsappLink(qint64 ownerId) { return m_whatsappLinks[ownerId]; }
+    // Each manager's latest campaign (none before his first).
+    QHash<qint64, WhatsAppCampaignRun>& whatsappCampaigns() { return m_whatsappCampaigns; }
+    qint64 nextCampaignId() { return ++m_lastCampaignId; }
     // The alerts of a manager's management system ("orvex", "earthlink", "sas4"), seeded on first use.
     WhatsAppAlertSetup& whatsappAlerts(qint64 ownerId, const QString& system);
     // The subscribers' radios and the Nano logins.
@@ -376,6 +396,8 @@ private:
     QHash<qint64, WhatsAppSettings> m_whatsapp;
     QHash<qint64, WhatsAppLink> m_whatsappLinks;
     QHash<std::pair<qint64, QString>, WhatsAppAlertSetup> m_whatsappAlerts;
+    QHash<qint64, WhatsAppCampaignRun> m_whatsappCampaigns;
+    qint64 m_lastCampaignId = 40;
     NanoWorld m_nano;
     DevicesWorld m_devices;
     SectorsWorld m_sectors;

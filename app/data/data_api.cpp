@@ -1,5 +1,7 @@
 #include "app/data/data_api.h"
 
+#include "app/base/json_read.h"
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {
@@ -20,6 +22,15 @@ QString oneOrZero(bool on)
 bool namesWhatsAppSystem(const QString& system)
 {
     return system != u"orvex";
+}
+
+const QString kCampaignPath = u"orvex-api/whatsapp/campaign.php"_s;
+
+std::optional<WhatsAppCampaign> campaignOf(const JsonObject& data)
+{
+    if (const JsonObject* campaign = objectIfAny(data, "campaign"))
+        return WhatsAppCampaign::fromJson(*campaign);
+    return std::nullopt;
 }
 
 } // namespace
@@ -129,6 +140,39 @@ QCoro::Task<ApiResult<WhatsAppAlertSetup>> DataApi::whatsappSetupSave(const QStr
     return runRequest<WhatsAppAlertSetup>(
         call(forSessionSystem(ApiRequest::postForm(u"orvex-api/whatsapp/setup_save.php"_s, std::move(form)))),
         &WhatsAppAlertSetup::fromJson);
+}
+
+QCoro::Task<ApiResult<std::optional<WhatsAppCampaign>>> DataApi::whatsappCampaign(const QString& id) const
+{
+    QList<std::pair<QString, QString>> query;
+    if (!id.isEmpty())
+        query.append({u"id"_s, id});
+    ApiRequest request = ApiRequest::get(kCampaignPath, query);
+    // A poll that fails is asked again by the next tick.
+    request.once();
+    return runRequest<std::optional<WhatsAppCampaign>>(call(forSessionSystem(std::move(request))), &campaignOf);
+}
+
+QCoro::Task<ApiResult<std::optional<WhatsAppCampaign>>> DataApi::startWhatsAppCampaign(
+    const QString& routerId, const QString& recipientsJson) const
+{
+    MultipartForm form;
+    form.addField(u"action"_s, u"start"_s);
+    form.addField(u"router_id"_s, routerId);
+    form.addField(u"recipients"_s, recipientsJson);
+    ApiRequest request = ApiRequest::postForm(kCampaignPath, std::move(form));
+    // A start is never sent twice: a repeat would message every debtor again.
+    request.once();
+    return runRequest<std::optional<WhatsAppCampaign>>(call(forRouter(std::move(request), routerId)), &campaignOf);
+}
+
+QCoro::Task<ApiResult<std::optional<WhatsAppCampaign>>> DataApi::cancelWhatsAppCampaign(const QString& id) const
+{
+    MultipartForm form;
+    form.addField(u"action"_s, u"cancel"_s);
+    form.addField(u"id"_s, id);
+    return runRequest<std::optional<WhatsAppCampaign>>(
+        call(forSessionSystem(ApiRequest::postForm(kCampaignPath, std::move(form)))), &campaignOf);
 }
 
 } // namespace orvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/whatsapp_campaign.h"
 #include "app/data/whatsapp_link.h"
 #include "app/data/whatsapp_templates.h"
 #include "app/net/area_api.h"
@@ -34,6 +35,14 @@ public:
     QCoro::Task<ApiResult<WhatsAppAlertSetup>> whatsappSetupGet(const QString& system) const;
     QCoro::Task<ApiResult<WhatsAppAlertSetup>> whatsappSetupSave(const QString& system, bool enableExpiryAlert,
         const QString& expiryTemplate, bool enableActivationAlert, const QString& activationTemplate) const;
+
+    // The debt-reminder campaign. A reply without a "campaign" object is a success without one;
+    // without an id the backend answers with the account's current campaign.
+    QCoro::Task<ApiResult<std::optional<WhatsAppCampaign>>> whatsappCampaign(const QString& id = {}) const;
+    // `recipientsJson`: `campaignRecipientsJson` of the finished messages.
+    QCoro::Task<ApiResult<std::optional<WhatsAppCampaign>>> startWhatsAppCampaign(
+        const QString& routerId, const QString& recipientsJson) const;
+    QCoro::Task<ApiResult<std::optional<WhatsAppCampaign>>> cancelWhatsAppCampaign(const QString& id) const;
 };
 
 } // namespace orvex

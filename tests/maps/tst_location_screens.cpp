@@ -497,6 +497,20 @@ private slots:
             shoot(&shell.root, u"location_section_"_s + look.suffix());
             closeRoute(form);
 
+            detach(showSubscriberLocationSheet(
+                shell.navigator, *f.controller, located->name, located->phone, u"1"_s, located->username, 45000));
+            QWidget* sheet = nullptr;
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    sheet = shell.root.findChild<QWidget*>(u"subscriberLocationSheet"_s);
+                    return sheet && sheet->findChild<QPushButton*>(u"sheetMove"_s);
+                },
+                5000));
+            shoot(&shell.root, u"location_sheet_"_s + look.suffix());
+            QVERIFY(closeRoute(sheet));
+            QVERIFY(
+                QTest::qWaitFor([&] { return !shell.root.findChild<QWidget*>(u"subscriberLocationSheet"_s); }, 5000));
+
             auto* page = new LocationDetailScreen(*f.controller, request);
             shell.navigator->push(page);
             QVERIFY(QTest::qWaitFor([&] { return page->target() && page->userPosition(); }, 5000));

@@ -1,3 +1,4 @@
+#include "app/kit/app_theme.h"
 #include "app/maps/ui/tile_map_view.h"
 #include "app/maps/ui/tile_source.h"
 #include "tests/support/fake_backend.h"
@@ -247,6 +248,15 @@ private slots:
         QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(40, 40));
         QCOMPARE(tapped.count(), 1);
         QCOMPARE(tapped.first().first().toString(), u"a"_s);
+
+        // In the dark theme street tiles lie under a shade; imagery shows as it is.
+        AppTheme::instance().setLight(false);
+        const QColor shaded = view.grab().toImage().pixelColor(20, 280);
+        view.setTileSource(source, true);
+        const QColor imagery = view.grab().toImage().pixelColor(20, 280);
+        AppTheme::instance().setLight(true);
+        QVERIFY2(shaded.red() > 90 && shaded.red() < 160, qPrintable(shaded.name()));
+        QCOMPARE(imagery, QColor(200, 30, 30));
     }
 };
 

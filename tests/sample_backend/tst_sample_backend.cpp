@@ -100,6 +100,78 @@ private slots:
         m_backend.reset();
     }
 
+    // A campaign sends one recipient every 2 s of the backend's clock: waiting, queued, then sent, or
+    // skipped for a phone it cannot use; it is refused while the link is down or one runs, stopped
+    // by a cancel, and closed to a collector without the right to send messages.
+    void campaignPacesItsRecipients()
+    {
+        QDateTime now(kDay, QTime(15, 20));
+        SampleBackend::Options options = fixedOptions();
+        options.clock = [&now] { return now; };
+        SampleBackend backend(options);
+        QVERIFY(backend.start() != 0);
+        SampleHttp http(backend.baseUrl());
+        const QString path = u"orvex-api/whatsapp/campaign.php"_s;
+        const QString recipients
+            = uR"([{"u":"a","n":"A","p":"07701234567","m":"Hi A"},)"
+              uR"({"u":"b","n":"B","p":"12","m":"Hi B"},{"u":"c","n":"C","p":"07809876543","m":"Hi C"}])"_s;
+        const QList<std::pair<QString, QString>> start{
+            {u"action"_s, u"start"_s}, {u"router_id"_s, u"1"_s}, {u"recipients"_s, recipients}};
+        const auto states = [](const SampleHttp::Answer& a) {
+            QStringList out;
+            for (const boost::json::value& item : a.data().at("campaign").at("items").get_array())
+                out << textOf(item.at("s")) + u'/'
+                        + (item.as_object().contains("e") ? textOf(item.at("e")) : QString());
+            return out;
+        };
+        http.token = textOf(SampleHttp(backend.baseUrl())
+                                .postJson(u"orvex-api/auth/login.php"_s,
+                                    {{"username", "manager"}, {"password", "manager123"}, {"device_name", "test"}})
+                                .data()
+                                .at("token"));
+
+        SampleHttp::Answer a = http.postForm(path, start);
+        QCOMPARE(a.status, 409);
+        QCOMPARE(SampleHttp::Answer::text(a.data(), "blocked"), u"not_linked"_s);
+        QVERIFY(http.get(path).data().at("campaign").is_null());
+
+        for (const User& u : backend.world().users())
+            if (u.username == u"manager")
+                backend.world().whatsappLink(u.id).status = u"connected"_s;
+        a = http.postForm(path, start);
+        QCOMPARE(a.status, 200);
+        const QString id = textOf(a.data().at("campaign").at("id"));
+        QCOMPARE(textOf(a.data().at("campaign").at("status")), u"running"_s);
+        QCOMPARE(states(a), (QStringList{u"queued/"_s, u"waiting/"_s, u"waiting/"_s}));
+        QCOMPARE(SampleHttp::Answer::text(http.postForm(path, start).data(), "blocked"), u"running"_s);
+
+        now = now.addSecs(2);
+        a = http.get(path + u"?id="_s + id);
+        QCOMPARE(states(a), (QStringList{u"sent/"_s, u"queued/"_s, u"waiting/"_s}));
+        QCOMPARE(a.data().at("campaign").at("counts").at("sent").as_int64(), 1);
+        now = now.addSecs(4);
+        a = http.get(path);
+        QCOMPARE(textOf(a.data().at("campaign").at("status")), u"done"_s);
+        QCOMPARE(states(a), (QStringList{u"sent/"_s, u"skipped/invalid_phone"_s, u"sent/"_s}));
+
+        a = http.postForm(path, start);
+        QCOMPARE(a.status, 200);
+        const QString second = textOf(a.data().at("campaign").at("id"));
+        now = now.addSecs(2);
+        a = http.postForm(path, {{u"action"_s, u"cancel"_s}, {u"id"_s, second}});
+        QCOMPARE(textOf(a.data().at("campaign").at("status")), u"cancelled"_s);
+        QCOMPARE(states(a), (QStringList{u"sent/"_s, u"cancelled/"_s, u"cancelled/"_s}));
+        now = now.addSecs(10);
+        QCOMPARE(states(http.get(path)), (QStringList{u"sent/"_s, u"cancelled/"_s, u"cancelled/"_s}));
+
+        http.token = textOf(SampleHttp(backend.baseUrl())
+                                .postJson(u"orvex-api/auth/login.php"_s,
+                                    {{"username", "collector3"}, {"password", "collector123"}, {"device_name", "test"}})
+                                .data()
+                                .at("token"));
+        QCOMPARE(http.get(path).status, 403);
+    }
+
     // The manager signs in; his token opens the session's endpoints until he signs out.
     void signInAndTheToken()
     {

@@ -3,6 +3,7 @@
 #include "app/base/texts.h"
 #include "app/data/local_notifier.h"
 #include "app/data/own_expiry_reminders.h"
+#include "app/data/ui/whatsapp_campaign_screen.h"
 #include "app/data/ui/whatsapp_link_screen.h"
 #include "app/data/ui/whatsapp_settings_screen.h"
 #include "app/kit/area_registry.h"
@@ -34,6 +35,12 @@ void registerData(AreaRegistry& registry)
     });
     registry.addPage(QString(routes::whatsAppSettings),
         [](ProviderScope& scope) -> QWidget* { return new WhatsAppSettingsScreen(scope.read(appStateProvider)); });
+    registry.addPage(QString(routes::whatsAppCampaign), [](ProviderScope& scope, const std::any& argument) -> QWidget* {
+        const auto* request = std::any_cast<CampaignPageRequest>(&argument);
+        if (!request)
+            return nullptr;
+        return new WhatsAppCampaignScreen(scope.read(appStateProvider), request->system);
+    });
 }
 
 } // namespace orvex

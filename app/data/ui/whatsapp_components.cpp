@@ -64,6 +64,18 @@ void WaButton::setColor(const QColor& color)
     update();
 }
 
+void WaButton::setLook(Look look)
+{
+    m_look = look;
+    update();
+}
+
+void WaButton::setIconShown(bool shown)
+{
+    m_iconShown = shown;
+    update();
+}
+
 void WaButton::setButtonHeight(int height)
 {
     m_height = height;
@@ -105,6 +117,10 @@ void WaButton::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(isDown() ? m_color.darker(112) : m_color);
         p.drawRoundedRect(box, style::kButtonRadius, style::kButtonRadius);
+    } else if (m_look == Look::outlined) {
+        p.setPen(QPen(m_color, 1.4));
+        p.setBrush(isDown() || underMouse() ? style::withAlpha(m_color, 0.08) : QColor(Qt::transparent));
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), style::kButtonRadius, style::kButtonRadius);
     } else if (isDown() || underMouse()) {
         p.setPen(Qt::NoPen);
         p.setBrush(style::withAlpha(m_color, 0.08));
@@ -118,12 +134,13 @@ void WaButton::paintEvent(QPaintEvent*)
     const QColor ink = filled ? QColor(Qt::white) : m_color;
     p.setFont(appFont(filled ? 14 : 13, 700));
     const QFontMetrics fm = p.fontMetrics();
-    const int iconRoom = m_icon ? 24 : 0;
+    const bool icon = m_icon && m_iconShown;
+    const int iconRoom = icon ? 24 : 0;
     const int textWidth = std::min(fm.horizontalAdvance(text()) + 2, width() - iconRoom - 12);
     const int total = textWidth + iconRoom;
     const int left = (width() - total) / 2;
     const Qt::LayoutDirection dir = layoutDirection();
-    if (m_icon) {
+    if (icon) {
         const QRect iconBox = QStyle::visualRect(dir, rect(), QRect(left, (height() - 20) / 2, 20, 20));
         paintIcon(p, iconBox, *m_icon, ink, 19);
     }

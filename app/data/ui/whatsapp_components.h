@@ -28,10 +28,13 @@ class WaButton final : public QAbstractButton
 {
     Q_OBJECT
 public:
-    enum class Look { filled, text };
+    // `outlined`: a text button with a border in its colour.
+    enum class Look { filled, text, outlined };
     WaButton(const QString& label, Look look, QColor color, std::optional<Icon> icon = std::nullopt,
         QWidget* parent = nullptr);
     void setColor(const QColor& color);
+    void setLook(Look look);
+    void setIconShown(bool shown);
     void setButtonHeight(int height);
     // A small spinner in place of the label.
     void setBusy(bool busy);
@@ -45,6 +48,7 @@ private:
     Look m_look;
     QColor m_color;
     std::optional<Icon> m_icon;
+    bool m_iconShown = true;
     int m_height;
     bool m_busy = false;
     class CircularSpinner* m_spinner = nullptr;

@@ -3,6 +3,7 @@
 #include "app/base/clock.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/data/ui/whatsapp_campaign_screen.h"
 #include "app/data/ui/whatsapp_components.h"
 #include "app/data/ui/whatsapp_template_widgets.h"
 #include "app/data/whatsapp_templates_feed.h"
@@ -17,6 +18,7 @@
 #include "app/kit/setting_switch_row.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
+#include "app/net/router_ref.h"
 #include "app/session/app_controller.h"
 
 #include <QKeyEvent>
@@ -152,9 +154,9 @@ WhatsAppSettingsScreen::WhatsAppSettingsScreen(AppController& controller, QWidge
     col->addWidget(new WhatsAppSettingsHeader);
     QPointer<WhatsAppSettingsScreen> self(this);
     col->addWidget(new BulkReminderCard([self] {
-        if (self)
-            pushPageOrPlaceholder(
-                QString(routes::whatsAppCampaign), u"حملة تذكير الديون"_s, u"Debt-reminder campaign"_s);
+        if (self && self->m_controller)
+            pushRegisteredPage(QString(routes::whatsAppCampaign),
+                CampaignPageRequest{RouterRef::fromId(self->m_controller->state().effectiveRouterId()).systemName()});
     }));
 
     auto* switches = new AppCard;

@@ -226,7 +226,7 @@ void MapStage::setSatellite(bool satellite)
     satellite = satellite && sat;
     const bool changed = satellite != m_satellite;
     m_satellite = satellite;
-    m_map->setTileSource(satellite ? sat : streetTileSource());
+    m_map->setTileSource(satellite ? sat : streetTileSource(), satellite);
     m_map->setAttribution(deploymentSettings().mapAttribution);
     if (m_switch)
         m_switch->setChecked(satellite);

@@ -49,8 +49,9 @@ TileMapView::TileMapView(QWidget* parent) : QWidget(parent)
 
 TileMapView::~TileMapView() = default;
 
-void TileMapView::setTileSource(std::shared_ptr<TileSource> source)
+void TileMapView::setTileSource(std::shared_ptr<TileSource> source, bool imagery)
 {
+    m_imagery = imagery;
     if (source == m_source)
         return;
     disconnect(m_sourceConnection);
@@ -226,6 +227,8 @@ void TileMapView::paintEvent(QPaintEvent*)
     if (m_source) {
         p.fillRect(rect(), c.light ? QColor(0xE5, 0xE7, 0xEB) : QColor(0x22, 0x26, 0x2E));
         paintTiles(p);
+        if (shadesTiles())
+            p.fillRect(rect(), QColor(0, 0, 0, int(255 * kDarkStreetShade)));
     } else {
         paintGrid(p);
     }
@@ -276,6 +279,11 @@ void TileMapView::paintEvent(QPaintEvent*)
         p.setPen(QColor(0x33, 0x33, 0x33));
         p.drawText(placed, Qt::AlignCenter, text);
     }
+}
+
+bool TileMapView::shadesTiles() const
+{
+    return m_source && !m_imagery && !appColors().light;
 }
 
 std::optional<int> TileMapView::pinAt(const QPointF& viewPoint) const

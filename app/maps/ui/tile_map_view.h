@@ -42,7 +42,11 @@ public:
     explicit TileMapView(QWidget* parent = nullptr);
     ~TileMapView() override;
 
-    void setTileSource(std::shared_ptr<TileSource> source);
+    // Street tiles are drawn for the day: in the dark theme the view lays a shade over them, as
+    // map apps do. `imagery` (a satellite layer) is shown as it is.
+    static constexpr qreal kDarkStreetShade = 0.38;
+    void setTileSource(std::shared_ptr<TileSource> source, bool imagery = false);
+    bool shadesTiles() const;
     TileSource* tileSource() const { return m_source.get(); }
     void setAttribution(const QString& text);
 
@@ -90,6 +94,7 @@ private:
     std::optional<int> pinAt(const QPointF& viewPoint) const;
 
     std::shared_ptr<TileSource> m_source;
+    bool m_imagery = false;
     QMetaObject::Connection m_sourceConnection;
     QString m_attribution;
     GeoPoint m_centre{33.3152, 44.3661};
