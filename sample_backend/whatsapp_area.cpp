@@ -1,6 +1,8 @@
 // WhatsApp: a router's debt-message settings, each manager's link (a session that walks its states
 // as the program calls: QR or pairing code, then linked) and the alerts of each management system.
-// Messages are accepted while the link is connected; the sample world delivers none.
+// Messages are accepted while the link is connected; the sample world delivers none. A debt-reminder
+// campaign walks its recipients by the backend's clock, one every 2 s: waiting, queued, then sent,
+// or skipped ("invalid_phone") for a phone of fewer than eight digits.
 
 #include "sample_backend/routes.h"
 #include "sample_backend/wire.h"

@@ -24,7 +24,7 @@ WhatsAppCampaignState::WhatsAppCampaignState(
     connect(&AppForeground::instance(), &AppForeground::valueChanged, this, [this] { reconsiderTimer(); });
     // Another router under the page: its debtors, never the last one's.
     connect(m_session, &SessionContext::changed, this, [this](SessionContext::Changes what) {
-        if (what.testFlag(SessionContext::Change::router) && m_session->router().id != m_routerId && !m_loading)
+        if (what.testFlag(SessionContext::Change::router) && m_session->router().id != m_routerId)
             detach(load());
     });
 }

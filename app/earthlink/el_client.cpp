@@ -400,10 +400,12 @@ QCoro::Task<JsonValue> EarthlinkClient::send(ElRequest request, bool retryable, 
     const QList<int>& transportWaits = retryable ? longBackoff() : shortBackoff();
     int counter = 0;
     HttpResponse response;
+    QString sentToken;
     for (;;) {
         // The token is read as each attempt is built: a repeat after a re-login carries the new one.
         ElRequest attempt = request;
         applyAuth(attempt);
+        sentToken = m_token;
         auto exchanging = exchange(std::move(attempt));
         Exchange x = co_await exchanging;
         if (const auto* failure = std::get_if<TransportError>(&x.result)) {
@@ -438,6 +440,12 @@ QCoro::Task<JsonValue> EarthlinkClient::send(ElRequest request, bool retryable, 
 
     const int status = response.status > 0 ? response.status : 500;
     if (response.status == 401) {
+        // Sent with a token another request's re-login has replaced meanwhile: once more with the
+        // new one, without a sign-in of its own (which the ten-minute throttle would refuse).
+        if (!isRepeat && !m_token.isEmpty() && m_token != sentToken) {
+            auto repeating = send(std::move(request), retryable, true);
+            co_return co_await repeating;
+        }
         if (!isRepeat && relogin) {
             auto signingIn = relogin();
             const std::optional<bool> renewed = co_await signingIn;

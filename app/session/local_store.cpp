@@ -31,7 +31,10 @@ namespace orvex {
 
 namespace {
 
-const QLatin1StringView kSecretKeys[] = {storekeys::token, storekeys::savedAccounts, storekeys::rememberMePassword};
+// The EarthLink token with its owner and the remembered EarthLink login are secrets too.
+const QLatin1StringView kSecretKeys[] = {storekeys::token, storekeys::savedAccounts, storekeys::rememberMePassword,
+    QLatin1StringView("el_token_v1"), QLatin1StringView("el_token_owner_v1"), QLatin1StringView("el_remember_user_v1"),
+    QLatin1StringView("el_remember_pass_v1"), QLatin1StringView("el_remember_owner_v1")};
 
 bool isBlank(const std::optional<QString>& v)
 {

@@ -4,6 +4,7 @@
 // the start's template save, its router and its permission check.
 
 #include "app/base/app_foreground.h"
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/data/data_api.h"
 #include "app/data/whatsapp_campaign.h"
@@ -414,6 +415,39 @@ private slots:
         QTRY_VERIFY(!state.pollInFlight());
         QCOMPARE(state.campaign()->status, u"cancelled"_s);
         QCOMPARE(backend.last().fields(), (QStringList{u"action=cancel"_s, u"id=4"_s}));
+    }
+
+    // Another router chosen while the page loads: the first router's debtors never show, even when
+    // their answer comes first; the page reads the new router's.
+    void answersForAnotherRouterAreDropped()
+    {
+        ScaledClock clock(100);
+        FakeBackend backend;
+        backend.setDefault(kCampaignPath, FakeReply::success(parsed("{}")));
+        backend.setDefault(kSettingsPath, FakeReply::success(parsed("{}")));
+        backend.setResponder([](const RecordedRequest& r) -> std::optional<FakeReply> {
+            if (r.path != kDebtsPath)
+                return std::nullopt;
+            const bool first = r.queryValue(u"router_id"_s) == u"1";
+            const QByteArray debts = "{'debts':[{'username':'" + QByteArray(first ? "old" : "new")
+                + "','phone_number':'0770','total_debt_full':5}]}";
+            return FakeReply::success(parsed(debts.constData())).after(std::chrono::milliseconds(first ? 2000 : 5000));
+        });
+        SessionContext session(std::make_shared<ClientContext>());
+        session.set(valuesFor(backend.baseUrl(), u"1"_s, u"admin"_s));
+        WhatsAppCampaignState state(session, {});
+        QStringList shown;
+        connect(&state, &WhatsAppCampaignState::changed, &state, [&] {
+            for (const Debtor& d : state.debtors())
+                shown << d.username;
+        });
+        detach(state.load());
+        QTRY_COMPARE(backend.count(kDebtsPath), 1);
+        session.set(valuesFor(backend.baseUrl(), u"2"_s, u"admin"_s));
+        QTRY_VERIFY(!state.isLoading() && !state.debtors().isEmpty());
+        QCOMPARE(state.routerId(), u"2"_s);
+        QCOMPARE(state.debtors().first().username, u"new"_s);
+        QVERIFY(!shown.contains(u"old"_s));
     }
 };
 

@@ -98,11 +98,70 @@ inline void stopProgram(QProcess& app, Hook& hook)
     hook.forgetProgram();
 }
 
+// Asks `command` once a round until it answers `expected` and gives the last answer. The QTRY
+// macros ask once more after it held: a screen that changes in between (a sheet that starts to
+// come just after "settled" said yes) would fail them.
+inline QString waitForAnswer(Hook& hook, const QString& command, const QString& expected, int timeoutMs)
+{
+    QString answer;
+    const bool held = QTest::qWaitFor(
+        [&] {
+            answer = hook.ask(command);
+            return answer == expected;
+        },
+        timeoutMs);
+    return held ? expected : answer;
+}
+
+// The sample manager (the sample backend's) signs in and comes to the system chooser.
+inline void signInAsSampleManager(Hook& hook)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("login"), 20000);
+    QCOMPARE(hook.ask(QStringLiteral("set usernameEdit manager")), QStringLiteral("ok"));
+    QCOMPARE(hook.ask(QStringLiteral("set passwordEdit manager123")), QStringLiteral("ok"));
+    QCOMPARE(hook.ask(QStringLiteral("click submitButton")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("systemChoice"), 20000);
+}
+
+// The sample manager signs in and opens the own system.
+inline void signInToOwnSystem(Hook& hook)
+{
+    signInAsSampleManager(hook);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(hook.ask(QStringLiteral("click systemCard_orvex")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("ownSystemShell"), 20000);
+}
+
+// On the own system's first run the dashboard's tour comes first (its intro notice before it, when
+// not seen yet): this steps through it until the backup address reminder that follows is on show.
+inline bool stepThroughDashboardTour(Hook& hook)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QString guide = hook.ask(QStringLiteral("guide"));
+            if (guide == QLatin1String("intro"))
+                hook.ask(QStringLiteral("click guideIntroButton"));
+            else if (guide == QLatin1String("tour"))
+                hook.ask(QStringLiteral("click guideNext"));
+            return guide == QLatin1String("none")
+                && hook.ask(QStringLiteral("find backupEmailLater")) == QLatin1String("visible");
+        },
+        60000);
+}
+
+// "Later" puts the backup address reminder away.
+inline void putBackupReminderAway(Hook& hook)
+{
+    QCOMPARE(hook.ask(QStringLiteral("click backupEmailLater")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("find backupEmailLater")), QStringLiteral("absent"), 20000);
+}
+
 // Waits for the screen to settle, then saves the window as <name>.png in the screenshots folder.
 inline void shoot(Hook& hook, const QString& name)
 {
     QDir().mkpath(QStringLiteral(ORVEX_SCREENSHOT_DIR));
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("settled")), QStringLiteral("yes"), 20000);
+    QCOMPARE(waitForAnswer(hook, QStringLiteral("settled"), QStringLiteral("yes"), 20000), QStringLiteral("yes"));
     QCOMPARE(hook.ask(QStringLiteral("shot ") + QStringLiteral(ORVEX_SCREENSHOT_DIR) + QLatin1Char('/') + name
                  + QStringLiteral(".png")),
         QStringLiteral("ok"));

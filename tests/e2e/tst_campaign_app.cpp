@@ -48,12 +48,8 @@ private slots:
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
 
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-        QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
+        signInAsSampleManager(hook);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 const QString guide = hook.ask(u"guide"_s);
@@ -64,33 +60,23 @@ private slots:
             20000));
         QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QString guide = hook.ask(u"guide"_s);
-                if (guide == u"intro")
-                    hook.ask(u"click guideIntroButton"_s);
-                else if (guide == u"tour")
-                    hook.ask(u"click guideNext"_s);
-                return guide == u"none" && hook.ask(u"find backupEmailLater"_s) == u"visible";
-            },
-            60000));
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
-        QCOMPARE(hook.ask(u"click backupEmailLater"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"absent"_s, 20000);
+        QVERIFY(stepThroughDashboardTour(hook));
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
+        putBackupReminderAway(hook);
 
         // From the message settings' bulk card to the composer, every debtor with a phone ticked (the sample manager
         // reads Arabic).
         QCOMPARE(hook.ask(u"route /whatsapp-settings"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find sendBulkNow"_s), u"visible"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         QCOMPARE(hook.ask(u"click sendBulkNow"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find campaignComposer"_s), u"visible"_s, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"text campaignSelectCount"_s), u"3 من 3"_s, 20000);
         QCOMPARE(hook.ask(u"text campaignBottomButton"_s), u"إرسال التذكير إلى 3 مشترك"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         QCOMPARE(hook.ask(u"click campaignBottomButton"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find campaignConfirmStart"_s), u"visible"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         QCOMPARE(hook.ask(u"click campaignConfirmStart"_s), u"ok"_s);
 
         // The backend holds one message per debtor, the phone as the debts list gave it.

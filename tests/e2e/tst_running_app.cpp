@@ -201,7 +201,7 @@ private slots:
             // The profile page from the account sheet, and back.
             QCOMPARE(hook.ask(u"click changeSystemButton"_s), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+            QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
             QCOMPARE(hook.ask(u"click accountButton"_s), u"ok"_s);
             QVERIFY(clickWhenShown(hook, u"accountEntry_profile"_s));
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice /profile"_s, 20000);

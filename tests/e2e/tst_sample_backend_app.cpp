@@ -15,22 +15,6 @@
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The sample manager signs in and opens the own system.
-void signInToOwnSystem(Hook& hook)
-{
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-    QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
-    QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
-    QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-    QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
-}
-
-} // namespace
-
 class TestSampleBackendApp : public QObject
 {
     Q_OBJECT
@@ -62,11 +46,7 @@ private slots:
         {
             QProcess app;
             launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-            QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
-            QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
-            QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
+            signInAsSampleManager(hook);
             QCOMPARE(logins, 1);
             QVERIFY(hook.secrets.contains(u"token"_s));
             shoot(hook, u"sample-system-choice"_s);
@@ -86,7 +66,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(nanoActions.contains(u"settings"_s), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(nanoActions.contains(u"cached"_s), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(nanoActions.contains(u"reading"_s), 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
+            QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
             shoot(hook, u"sample-nano-live-tiles"_s);
             stopProgram(app, hook);
         }
@@ -114,12 +94,8 @@ private slots:
         Hook hook(hookName);
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-        QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
+        signInAsSampleManager(hook);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
         QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
         // The intro notice of the chooser's tour, over the screen, reads right to left too.
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"guide"_s), u"intro"_s, 20000);
@@ -129,20 +105,10 @@ private slots:
         // The dashboard's tour comes first (its intro notice before it, when not seen yet) and the
         // test steps through it; then the sample manager, who has no backup address yet, is
         // reminded once, right to left, and "Later" puts the reminder away.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QString guide = hook.ask(u"guide"_s);
-                if (guide == u"intro")
-                    hook.ask(u"click guideIntroButton"_s);
-                else if (guide == u"tour")
-                    hook.ask(u"click guideNext"_s);
-                return guide == u"none" && hook.ask(u"find backupEmailLater"_s) == u"visible";
-            },
-            60000));
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
+        QVERIFY(stepThroughDashboardTour(hook));
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
         QCOMPARE(hook.ask(u"direction"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click backupEmailLater"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"absent"_s, 20000);
+        putBackupReminderAway(hook);
 
         const struct
         {
@@ -153,7 +119,7 @@ private slots:
         for (const auto& walk : walks) {
             QCOMPARE(hook.ask(u"route "_s + walk.route), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell "_s + walk.route, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
+            QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
             QVERIFY2(QTest::qWaitFor([&] { return hook.ask(u"direction"_s) == u"ok"_s; }, 5000),
                 qPrintable(walk.route + u": "_s + hook.ask(u"direction"_s)));
             QCOMPARE(hook.ask(u"key "_s + walk.back), u"ok"_s);
@@ -233,18 +199,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         // The dashboard's tour and the backup reminder go first, as in the walk above.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QString guide = hook.ask(u"guide"_s);
-                if (guide == u"intro")
-                    hook.ask(u"click guideIntroButton"_s);
-                else if (guide == u"tour")
-                    hook.ask(u"click guideNext"_s);
-                return guide == u"none" && hook.ask(u"find backupEmailLater"_s) == u"visible";
-            },
-            60000));
-        QCOMPARE(hook.ask(u"click backupEmailLater"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"absent"_s, 20000);
+        QVERIFY(stepThroughDashboardTour(hook));
+        putBackupReminderAway(hook);
 
         // Linking by a pairing code: the code shows, and about ten seconds later it is typed.
         QCOMPARE(hook.ask(u"route /whatsapp"_s), u"ok"_s);

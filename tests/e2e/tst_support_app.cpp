@@ -33,12 +33,8 @@ private slots:
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
 
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-        QCOMPARE(hook.ask(u"set usernameEdit manager"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"set passwordEdit manager123"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
+        signInAsSampleManager(hook);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 const QString guide = hook.ask(u"guide"_s);
@@ -50,19 +46,9 @@ private slots:
         QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
         // The dashboard's tour and the backup e-mail reminder of a first run are put away first.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QString guide = hook.ask(u"guide"_s);
-                if (guide == u"intro")
-                    hook.ask(u"click guideIntroButton"_s);
-                else if (guide == u"tour")
-                    hook.ask(u"click guideNext"_s);
-                return guide == u"none" && hook.ask(u"find backupEmailLater"_s) == u"visible";
-            },
-            60000));
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
-        QCOMPARE(hook.ask(u"click backupEmailLater"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find backupEmailLater"_s), u"absent"_s, 20000);
+        QVERIFY(stepThroughDashboardTour(hook));
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
+        putBackupReminderAway(hook);
 
         // The manager's new ticket, from the support centre.
         QCOMPARE(hook.ask(u"route /support"_s), u"ok"_s);
@@ -70,11 +56,11 @@ private slots:
         // A click is asked once: a waiting macro evaluates its expression more than once.
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find supportNewTicket"_s), u"visible"_s, 20000);
         QCOMPARE(hook.ask(u"click supportNewTicket"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         QCOMPARE(hook.ask(u"click supportCategory-server_issue"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"set supportSubject The third router restarts"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"set supportBody It restarts every evening at eight."_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         QCOMPARE(hook.ask(u"click supportSubmit"_s), u"ok"_s);
         const auto& tickets = backend.world().supportDesk.tickets;
         QTRY_COMPARE_WITH_TIMEOUT(tickets.size(), 4, 20000);
@@ -84,7 +70,7 @@ private slots:
         QCOMPARE(opened.category, u"server_issue"_s);
         const QString card = u"supportTicket-"_s + QString::number(opened.id);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find "_s + card), u"visible"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         const QString clicked = hook.ask(u"click "_s + card);
         QVERIFY2(clicked == u"ok",
             qPrintable(clicked + u" on "_s + hook.ask(u"page"_s) + u": "_s + hook.ask(u"find "_s + card)));
