@@ -147,6 +147,21 @@ json::object worldManagerJson(World& world, const User& u)
 
 json::array panelManagers(World& world);
 
+// `count` more managers after the drawn ones, each like one of them under a name of its own.
+template <typename Add> void addGeneratedManagers(int count, const QDateTime& now, const Add& add)
+{
+    constexpr int drawn = int(std::size(kDrawnManagers));
+    for (int i = 0; i < count; ++i) {
+        const int index = drawn + i;
+        json::object m = drawnManagerJson(kDrawnManagers[i % drawn], 100000 + i, now, index);
+        const QString username = u"gen%1.net"_s.arg(i + 1, 5, 10, QChar(u'0'));
+        m["username"] = text(username);
+        m["display_name"] = text(u"Generated %1"_s.arg(i + 1));
+        m["email"] = text(username + u"@example.com"_s);
+        add(std::move(m));
+    }
+}
+
 Reply managersList(const Call& call)
 {
     json::array admins = panelManagers(call.world);
@@ -189,6 +204,7 @@ json::array panelManagers(World& world)
         add(drawnManagerJson(d, 1000 + index, now, index));
         ++index;
     }
+    addGeneratedManagers(world.extraManagers, now, add);
     return admins;
 }
 

@@ -44,6 +44,7 @@ int main(int argc, char* argv[])
     parser.addOption({u"devices"_s,
         u"Broadcast devices of the manager's watched network over ten towers, six in ten online (default: a small drawn network)."_s,
         u"N"_s});
+    parser.addOption({u"managers"_s, u"Managers of the staff's list beyond the 24 drawn ones (default 0)."_s, u"N"_s});
     parser.addOption({u"delay-ms"_s, u"Waits N ms before every answer, like a slow network."_s, u"N"_s});
     parser.addOption({u"fresh"_s,
         u"Starts as a backend installed a moment ago: the first super admin is still to be created (first setup)."_s});
@@ -63,6 +64,7 @@ int main(int argc, char* argv[])
     options.subscribers = positiveOption(parser, u"subscribers"_s, 300, 200000, &ok);
     options.firstRouterDebtors = positiveOption(parser, u"debtors"_s, -1, 200000, &ok);
     options.devices = positiveOption(parser, u"devices"_s, 0, 20000, &ok);
+    options.managers = positiveOption(parser, u"managers"_s, 0, 100000, &ok);
     options.delay = std::chrono::milliseconds(positiveOption(parser, u"delay-ms"_s, 0, 60000, &ok));
     options.freshInstall = parser.isSet(u"fresh"_s);
     options.setupKey = parser.value(u"setup-key"_s);

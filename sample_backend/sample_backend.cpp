@@ -68,6 +68,7 @@ SampleBackend::SampleBackend(const Options& options, QObject* parent)
 {
     addAllRoutes(m_routes);
     m_world.setupKey = options.setupKey;
+    m_world.extraManagers = options.managers;
     if (options.freshInstall)
         m_world.forgetStaff();
 }

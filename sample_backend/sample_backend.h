@@ -28,6 +28,8 @@ public:
         std::function<QDateTime()> clock;
         // Broadcast devices of each manager's watched network; 0: the small drawn network.
         int devices = 0;
+        // Managers of the staff's list beyond the drawn ones (benchmarks of the staff's screens).
+        int managers = 0;
         // A backend installed a moment ago: no super admin yet, created once with this key.
         bool freshInstall = false;
         QString setupKey;

@@ -360,6 +360,8 @@ public:
     QHash<QString, QSet<qint64>> revokedManagerTokens;
     QHash<QString, json::object> managerChanges;
     QSet<QString> deletedManagers;
+    // Managers generated beyond the drawn ones.
+    int extraManagers = 0;
 
     // The monthly inventories, debt prices and debts log (inventory_area.cpp, debts_log_area.cpp).
     InventoryBook inventoryBook;

@@ -49,6 +49,7 @@ public:
     const std::optional<AdminOverview>& overview() const { return m_overview; }
     const ManagerFilter& filter() const { return m_filter; }
     const ClientSource& clients() const { return m_clients; }
+    const std::shared_ptr<PrefsStore>& prefs() const { return m_prefs; }
 
     // The rows under the filters and the search.
     QList<ManagerSummary> visible() const;

@@ -121,6 +121,7 @@ ConfirmDialog::ConfirmDialog(QColor color, Icon icon, const QString& message, co
     m_cancel = new TextButton(cancelLabel, this);
     actions->addWidget(m_cancel);
     m_confirm = new GradientButton(confirmLabel, this);
+    m_confirm->setObjectName(QStringLiteral("confirmDialogConfirm"));
     m_confirm->setColors(QList<QColor>{color, style::withAlpha(color, 0.7)});
     m_confirm->setButtonHeight(50);
     m_confirm->setFixedSize(130, 50);

@@ -2,10 +2,14 @@
 // match, the quick actions and the deactivation sheet.
 
 #include "app/admin/admin_api.h"
+#include "app/admin/managers_activity_state.h"
 #include "app/admin/super_admin_panel_state.h"
+#include "app/admin/ui/manager_activity_detail.h"
 #include "app/admin/ui/manager_collectors_view.h"
 #include "app/admin/ui/manager_edit_screen.h"
+#include "app/admin/ui/managers_activity_screen.h"
 #include "app/admin/ui/super_admin_panel_screen.h"
+#include "app/base/texts.h"
 #include "app/kit/overlay_host.h"
 #include "app/net/backend_client.h"
 #include "app/session/session_api.h"
@@ -168,6 +172,43 @@ GalleryRegistrar formEdit{{u"admin_manager_form_edit"_s,
         return root;
     },
     kWindow, formLoaded}};
+// The activity screen over the sample's report, and one manager's detail over it.
+ManagersActivityScreen* activity()
+{
+    return new ManagersActivityScreen(new ManagersActivityState(
+        [] { return staffClient(); }, [] { return languageCodeOf(); }, nullptr, std::nullopt));
+}
+
+bool activityShown(QWidget* w)
+{
+    auto* screen = qobject_cast<ManagersActivityScreen*>(w);
+    if (!screen)
+        screen = w->findChild<ManagersActivityScreen*>();
+    if (!screen || !screen->state().report())
+        return false;
+    // A detail asked for is loaded too.
+    auto* detail = w->findChild<ManagerActivityDetail*>();
+    return !w->property("withDetail").toBool() || (detail && detail->detail());
+}
+
+GalleryRegistrar activityPage{{u"admin_activity"_s, [] { return activity(); }, kWindow, activityShown}};
+GalleryRegistrar activityDetail{{u"admin_activity_detail"_s,
+    [] {
+        auto* screen = activity();
+        QWidget* root = hosted(screen);
+        root->setProperty("withDetail", true);
+        whenSettled(
+            screen,
+            [screen] {
+                const QList<ActivityRow>& rows = screen->state().visibleRows();
+                for (int i = 0; i < rows.size(); ++i)
+                    if (rows.at(i).member.username == u"tikrit.link")
+                        screen->openRow(i);
+            },
+            [screen] { return screen->state().report().has_value(); });
+        return root;
+    },
+    kWindow, activityShown}};
 GalleryRegistrar sheetWithApp{{u"admin_manager_sheet"_s, [] { return sheetOf(u"basra.fiber"_s); }, kWindow, loaded}};
 GalleryRegistrar sheetWithoutApp{
     {u"admin_manager_sheet_no_app"_s, [] { return sheetOf(u"najaf.wifi"_s); }, kWindow, loaded}};

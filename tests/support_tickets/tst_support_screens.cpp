@@ -7,13 +7,17 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/area_registry.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
+#include "app/net/open_support_tickets.h"
 #include "app/session/session_api.h"
+#include "app/support/support_api.h"
 #include "app/support/ui/new_ticket_sheet.h"
 #include "app/support/ui/support_center_screen.h"
 #include "app/support/ui/support_chat_screen.h"
+#include "app/support/ui/support_registration.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
@@ -173,6 +177,24 @@ private slots:
         // The list is read again: the new ticket comes first.
         QTRY_COMPARE(centre->model().tickets()->tickets.size(), before + 1);
         QCOMPARE(centre->model().tickets()->tickets.first().subject, u"Router 2 is slow"_s);
+    }
+
+    // The staff's panel counts the open tickets through the service the area provides.
+    void theOpenTicketsAreCountedForThePanel()
+    {
+        Window w;
+        PageTable table;
+        ServiceRegistry services;
+        AreaRegistry registry(table, services);
+        registerSupport(registry);
+        QVERIFY(table.has(QString(routes::supportStaff)));
+        const std::shared_ptr<OpenSupportTickets> counter = services.find<OpenSupportTickets>();
+        QVERIFY(counter);
+        const ApiResult<SupportTicketList> listed = QCoro::waitFor(SupportApi(w.staff).tickets());
+        QVERIFY(listed.isSuccess() && listed.value().openCount > 0);
+        QCOMPARE(QCoro::waitFor(counter->openCount(w.staff)), std::optional(listed.value().openCount));
+        const auto closed = BackendClient::configure(u"http://127.0.0.1:9/"_s, [] { return QString(); });
+        QCOMPARE(QCoro::waitFor(counter->openCount(closed)), std::nullopt);
     }
 
     void staffCentreManagesTickets()

@@ -1,10 +1,13 @@
 #include "app/admin/ui/super_admin_panel_screen.h"
 
 #include "app/admin/admin_api.h"
+#include "app/admin/managers_activity_state.h"
 #include "app/admin/super_admin_panel_state.h"
 #include "app/admin/ui/manager_edit_screen.h"
 #include "app/admin/ui/manager_sheet.h"
+#include "app/admin/ui/managers_activity_screen.h"
 #include "app/base/detach.h"
+#include "app/base/service_registry.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
@@ -18,9 +21,11 @@
 #include "app/kit/page_table.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/popup_menu.h"
+#include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_area.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
+#include "app/net/open_support_tickets.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 
@@ -107,9 +112,14 @@ AppNavigator* navigatorOf(QWidget* widget)
 SuperAdminPanelState* panelStateOf(AppController* controller)
 {
     QPointer<AppController> owner(controller);
+    SuperAdminPanelState::ClientSource clients
+        = [owner]() -> std::shared_ptr<BackendClient> { return owner ? owner->client() : nullptr; };
+    // The support area counts the open tickets; without it the badge stays away.
+    SuperAdminPanelState::OpenTicketsSource tickets;
+    if (std::shared_ptr<OpenSupportTickets> service = findService<OpenSupportTickets>())
+        tickets = [service, clients]() { return service->openCount(clients()); };
     return new SuperAdminPanelState(
-        [owner]() -> std::shared_ptr<BackendClient> { return owner ? owner->client() : nullptr; },
-        controller ? controller->store().prefs() : nullptr, std::nullopt);
+        clients, controller ? controller->store().prefs() : nullptr, std::nullopt, std::move(tickets));
 }
 
 QString withName(QString text, const QString& name)
@@ -137,7 +147,7 @@ SuperAdminPanelScreen::SuperAdminPanelScreen(SuperAdminPanelState* state, bool e
 
     m_support = new IconButton(Icon::supportAgent);
     m_support->setObjectName(u"supportAction"_s);
-    connect(m_support, &QAbstractButton::clicked, this, [] { pushRegisteredPage(QString(routes::support)); });
+    connect(m_support, &QAbstractButton::clicked, this, [this] { detach(openSupport()); });
     m_badge = plainTextLabel(QString(), 9.5, 800, Qt::white, m_support);
     m_badge->setObjectName(u"supportBadge"_s);
     m_badge->setAlignment(Qt::AlignCenter);
@@ -188,6 +198,10 @@ SuperAdminPanelScreen::SuperAdminPanelScreen(SuperAdminPanelState* state, bool e
     scroll->setWidget(content);
     m_stack->addWidget(scroll);
     setBody(m_stack);
+    installPullToRefresh(scroll, [this] {
+        if (!m_state->loading())
+            detach(m_state->loadDashboard());
+    });
 
     connect(m_state, &SuperAdminPanelState::changed, this, [this] { rebuild(); });
     connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] { rebuild(); });
@@ -249,9 +263,9 @@ QWidget* SuperAdminPanelScreen::buildCards()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 2);
     layout->setSpacing(8);
-    const auto card = [&](const char* name, const QColor& color, Icon icon, const QString& title, qint64 big,
-                          const QString& first, const QString& second) {
-        auto* box = new TintCard(color, false, [this] { detach(openActivity()); });
+    const auto card = [&](const char* name, ActivityLevel level, const QColor& color, Icon icon, const QString& title,
+                          qint64 big, const QString& first, const QString& second) {
+        auto* box = new TintCard(color, false, [this, level] { detach(openActivity(level)); });
         box->setObjectName(QString::fromLatin1(name));
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(12, 10, 12, 10);
@@ -266,11 +280,13 @@ QWidget* SuperAdminPanelScreen::buildCards()
         v->addWidget(plainTextLabel(second, 11, 500, c.secondaryText));
         layout->addWidget(box, 1);
     };
-    card("activeTodayCard", c.success, Icon::trendingUp, pick(u"نشطون اليوم"_s, u"Active today"_s), o->activeToday,
+    card("activeTodayCard", ActivityLevel::today, c.success, Icon::trendingUp,
+        pick(u"نشطون اليوم"_s, u"Active today"_s), o->activeToday,
         pick(u"أمس "_s, u"yesterday "_s) + QString::number(o->activeYesterday),
         pick(u"خلال 7 أيام: "_s, u"In 7 days: "_s) + QString::number(o->active7));
-    card("signupOnlyCard", c.accent, Icon::hourglassEmpty, pick(u"سجّلوا ولم يستخدموا"_s, u"Signed up, never used"_s),
-        o->signupOnly, QString(), pick(u"تسجيلات 7 أيام: "_s, u"Sign-ups in 7 days: "_s) + QString::number(o->new7));
+    card("signupOnlyCard", ActivityLevel::signupOnly, c.accent, Icon::hourglassEmpty,
+        pick(u"سجّلوا ولم يستخدموا"_s, u"Signed up, never used"_s), o->signupOnly, QString(),
+        pick(u"تسجيلات 7 أيام: "_s, u"Sign-ups in 7 days: "_s) + QString::number(o->new7));
     return row;
 }
 
@@ -588,14 +604,34 @@ QCoro::Task<> SuperAdminPanelScreen::runAction(ManagerSummary manager, QString a
         emit actionFinished();
 }
 
-QCoro::Task<> SuperAdminPanelScreen::openActivity()
+QCoro::Task<> SuperAdminPanelScreen::openActivity(std::optional<ActivityLevel> level)
 {
     QPointer<SuperAdminPanelScreen> self(this);
     AppNavigator* navigator = navigatorOf(this);
     if (!navigator)
         co_return;
-    auto pushing = navigator->push(new PlaceholderPage(u"نشاط المدراء"_s, u"Manager activity"_s));
+    auto* screen = new ManagersActivityScreen(new ManagersActivityState(
+        m_state->clients(), [] { return languageCodeOf(); }, m_state->prefs(), level));
+    auto pushing = navigator->push(screen);
     co_await pushing;
+    if (self && isVisible())
+        detach(m_state->loadDashboard());
+}
+
+QCoro::Task<> SuperAdminPanelScreen::openSupport()
+{
+    QPointer<SuperAdminPanelScreen> self(this);
+    AppNavigator* navigator = navigatorOf(this);
+    if (!navigator || !ProviderScope::hasCurrent())
+        co_return;
+    ProviderScope& scope = ProviderScope::current();
+    const QString route(routes::supportStaff);
+    QWidget* page = scope.read(pageTableProvider).build(route, scope);
+    if (!page)
+        co_return;
+    auto pushing = navigator->push(page, route);
+    co_await pushing;
+    // Tickets answered or closed there change the badge.
     if (self && isVisible())
         detach(m_state->loadDashboard());
 }
@@ -648,7 +684,7 @@ QCoro::Task<> SuperAdminPanelScreen::openQuickActions()
     if (!navigator)
         co_return;
     if (key == u"activity") {
-        co_await openActivity();
+        co_await openActivity(std::nullopt);
         co_return;
     }
     if (key == u"add") {

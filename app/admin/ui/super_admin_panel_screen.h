@@ -45,7 +45,9 @@ private:
     void rebuildRows();
     void openMenu(const ManagerSummary& manager, QWidget* anchor);
     QCoro::Task<> openQuickActions();
-    QCoro::Task<> openActivity();
+    QCoro::Task<> openActivity(std::optional<ActivityLevel> level);
+    // The support centre in the staff's view; the panel reloads when it closes.
+    QCoro::Task<> openSupport();
     // The manager form, adding without a manager; the panel reloads after a save.
     QCoro::Task<> openEditor(std::optional<ManagerSummary> manager);
     QWidget* buildCards();

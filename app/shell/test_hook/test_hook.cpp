@@ -31,10 +31,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <QCoro/QCoroLocalSocket>
@@ -74,6 +76,44 @@ void click(QWidget* w)
     QCoreApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
     QCoreApplication::sendEvent(w, &release);
+}
+
+// Picks the entry `name` of the next menu that shows: made active and taken with Return, so the
+// menu's own loop ends with it.
+class MenuChoice final : public QObject
+{
+public:
+    explicit MenuChoice(QString name) : QObject(qApp), m_name(std::move(name)) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || event->type() != QEvent::Show)
+            return false;
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, menu, [menu, name = m_name] {
+            for (QAction* action : menu->actions()) {
+                if (action->objectName() == name) {
+                    menu->setActiveAction(action);
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QCoreApplication::sendEvent(menu, &press);
+                    return;
+                }
+            }
+            menu->close();
+        });
+        deleteLater();
+        return false;
+    }
+
+private:
+    QString m_name;
+};
+
+void armMenuChoice(const QString& name)
+{
+    new MenuChoice(name);
 }
 
 // The back action delivered the way the window system delivers it: a key to the focused widget (or
@@ -361,6 +401,12 @@ QString run(const QString& line)
             }
         }
         return u"missing"_s;
+    }
+    if (command == u"menu") {
+        // menu <entry name>: the next popup menu to show chooses that entry, as a user would pick it
+        // (a row's menu runs its own loop until then).
+        armMenuChoice(target);
+        return u"ok"_s;
     }
     if (command == u"subscribed")
         return subscriberOutcome();
