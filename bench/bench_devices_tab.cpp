@@ -12,8 +12,11 @@
 //   apply_ms       a poll reply of 300 changed statuses merged and the window redrawn, the worst
 //                  of 10 (apply_cpu_ms the UI thread's own time), apply_redraws the change
 //                  signals it raised (one redraw each).
-// XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend.
+// XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_SHOTS a folder for
+// pictures of the tab afterwards, light and dark, in Arabic and English (the tab's own texts; the
+// shell's header keeps the program's language).
 
+#include "app/base/texts.h"
 #include "app/devices/devices_screen_state.h"
 #include "app/devices/ui/devices_screen.h"
 #include "app/kit/animation_switch.h"
@@ -183,6 +186,21 @@ int run()
     }
     QObject::disconnect(counting);
     qApp->removeEventFilter(&counter);
+    if (const QString shots = qEnvironmentVariable("BENCH_SHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        const QString language = LanguageScope::current().code();
+        for (const QString& theme : {u"light"_s, u"dark"_s}) {
+            auto switching = controller->setThemeMode(theme);
+            detach(std::move(switching));
+            QTest::qWait(1500);
+            for (const QString& lang : {u"ar"_s, u"en"_s}) {
+                LanguageScope::current().setCode(lang);
+                QTest::qWait(1500);
+                program.window.grab().save(shots + u"/devices_"_s + lang + u'_' + theme + u".png"_s);
+            }
+        }
+        LanguageScope::current().setCode(language);
+    }
 
     std::printf(
         "devices=%d idle_cpu_pct=%.2f idle_paints_s=%.1f idle_max_paint=%dx%d idle_max_by=%s idle_full_paints=%d "

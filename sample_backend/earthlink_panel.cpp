@@ -13,6 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace orvex::sample {
 
+QString issueEarthlinkToken(World& world, const QString& username);
+
 namespace {
 
 const QString kPrefix = u"earthlink/api/reseller/"_s;
@@ -162,13 +164,7 @@ Reply tokenCall(World& world, const SampleRequest& request)
         o["error_description"] = "The user name or password is incorrect.";
         return panelReply(400, std::move(o));
     }
-    EarthlinkPanelWorld& panel = world.earthlinkPanel;
-    const QString token = u"el-"_s
-        + QString::fromLatin1(QCryptographicHash::hash(
-            (account->username + QString::number(++panel.issued)).toUtf8(), QCryptographicHash::Sha1)
-                                  .toHex()
-                                  .left(24));
-    panel.tokens.insert(token, account->username);
+    const QString token = issueEarthlinkToken(world, account->username);
     json::object o;
     o["access_token"] = jsonText(token);
     o["token_type"] = "bearer";
@@ -177,6 +173,31 @@ Reply tokenCall(World& world, const SampleRequest& request)
 }
 
 } // namespace
+
+ElSampleAccount* earthlinkSampleAccount(World& world, const QString& username)
+{
+    seed(world);
+    return accountByName(world, username);
+}
+
+bool earthlinkTokenIsFor(World& world, const QString& token, const QString& username)
+{
+    seed(world);
+    const auto it = world.earthlinkPanel.tokens.constFind(token);
+    return it != world.earthlinkPanel.tokens.cend() && it->compare(username, Qt::CaseInsensitive) == 0;
+}
+
+QString issueEarthlinkToken(World& world, const QString& username)
+{
+    EarthlinkPanelWorld& panel = world.earthlinkPanel;
+    const QString token = u"el-"_s
+        + QString::fromLatin1(
+            QCryptographicHash::hash((username + QString::number(++panel.issued)).toUtf8(), QCryptographicHash::Sha1)
+                .toHex()
+                .left(24));
+    panel.tokens.insert(token, username);
+    return token;
+}
 
 std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& request)
 {

@@ -17,4 +17,10 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
 // the sample API with the EarthLink token given, answered with the API's own status and body.
 Reply performWrappedEarthlinkRequest(World& world, const json::object& wrapped, const QByteArray& elToken);
 
+// The account of that name (any case), seeding the panel's world first; none when there is none.
+ElSampleAccount* earthlinkSampleAccount(World& world, const QString& username);
+// Whether the sample API gave `token` to that account.
+bool earthlinkTokenIsFor(World& world, const QString& token, const QString& username);
+QString issueEarthlinkToken(World& world, const QString& username);
+
 } // namespace orvex::sample

@@ -39,6 +39,10 @@ struct EarthlinkPanelWorld
     QList<ElSampleAccount> accounts;
     QHash<QString, QString> tokens; // token -> account user name
     int issued = 0;
+    // Orvex user id -> the EarthLink account linked to him.
+    QHash<qint64, QString> links;
+    // Managers who let their collectors into EarthLink (the backend's proxy).
+    QHash<qint64, bool> collectorAccess;
 };
 
 } // namespace orvex::sample

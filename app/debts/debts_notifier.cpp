@@ -8,6 +8,7 @@
 #include "app/debts/debt_outbox.h"
 #include "app/debts/debts_api.h"
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_view.h"
 #include "app/debts/payments_api.h"
 #include "app/debts/receipts.h"
 #include "app/net/outbox_engine.h"
@@ -15,6 +16,10 @@
 #include "app/store/prefs_store.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -46,6 +51,9 @@ struct DebtsNotifier::DebtRun
 };
 
 namespace {
+
+// Above this many debtors a reload is compared with the shown list in a worker.
+constexpr qsizetype kDebtorsMergedInWorker = 200;
 
 CommandResult commandOk()
 {
@@ -225,9 +233,21 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
     const QString name = snapshot.router.name.isEmpty() ? r.routerName : snapshot.router.name;
     if (snapshot.router.id.isEmpty())
         snapshot.router = DebtsRouter{routerId, name};
-    QSet<QString> before;
-    for (const Debtor& d : m_state.debts)
-        before.insert(d.username);
+    // A reload after a payment mostly brings what is shown: compared in a worker, the shown list
+    // and its unchanged debtors stay, so the screens that compare lists find it at a glance.
+    ReloadedDebtors reloaded;
+    if (snapshot.debts.size() > kDebtorsMergedInWorker) {
+        QFuture<ReloadedDebtors> merging
+            = QtConcurrent::run([shown = m_state.debts, fresh = std::exchange(snapshot.debts, {})]() mutable {
+                  return reuseUnchangedDebtors(shown, std::move(fresh));
+              });
+        reloaded = co_await merging;
+        if (!guard || !alive() || r.token != token || r.routerId() != routerId)
+            co_return;
+    } else {
+        reloaded = reuseUnchangedDebtors(m_state.debts, std::move(snapshot.debts));
+    }
+    snapshot.debts = std::move(reloaded.debts);
     const bool panel = r.panel();
     change([&](DebtsState& s) {
         s.loading = false;
@@ -240,10 +260,7 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
     if (!panel)
         m_host.setRouterName(name);
     writeCacheLater(routerId, snapshot);
-    bool newDebtor = false;
-    for (const Debtor& d : snapshot.debts)
-        newDebtor = newDebtor || !before.contains(d.username);
-    detach(m_host.refreshLocated(newDebtor));
+    detach(m_host.refreshLocated(reloaded.newDebtor));
 }
 
 bool DebtsNotifier::alive() const

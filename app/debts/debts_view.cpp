@@ -1,5 +1,6 @@
 #include "app/debts/debts_view.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -192,6 +193,25 @@ RowChanges diffRows(const QStringList& displayed, const QList<Debtor>& visible)
         if (!shown.contains(d.username) && !changes.appended.contains(d.username))
             changes.appended.append(d.username);
     return changes;
+}
+
+ReloadedDebtors reuseUnchangedDebtors(const QList<Debtor>& shown, QList<Debtor> fresh)
+{
+    if (fresh == shown)
+        return {shown, false};
+    QHash<QString, qsizetype> shownAt;
+    shownAt.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        shownAt.insert(shown.at(i).username, i);
+    bool newDebtor = false;
+    for (Debtor& d : fresh) {
+        const auto it = shownAt.constFind(d.username);
+        if (it == shownAt.cend())
+            newDebtor = true;
+        else if (shown.at(*it) == d)
+            d = shown.at(*it);
+    }
+    return {std::move(fresh), newDebtor};
 }
 
 ScrollAnchorCapture captureScrollAnchor(const QList<LaidOutRow>& rows, qreal scrollOffset, int removedIndex)

@@ -47,20 +47,27 @@ void AppCard::setRadius(qreal radius)
     update();
 }
 
+// A reading that leaves the look as it was repaints nothing: a poll sets every built card again.
 void AppCard::setBackground(std::optional<QColor> color)
 {
+    if (color == m_background)
+        return;
     m_background = color;
     update();
 }
 
 void AppCard::setBorderColor(std::optional<QColor> color)
 {
+    if (color == m_border)
+        return;
     m_border = color;
     update();
 }
 
 void AppCard::setGlowColor(std::optional<QColor> color)
 {
+    if (color == m_glowColor)
+        return;
     m_glowColor = color;
     refreshShadows();
 }

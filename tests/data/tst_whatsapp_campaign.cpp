@@ -441,9 +441,13 @@ private slots:
             for (const Debtor& d : state.debtors())
                 shown << d.username;
         });
+        // The router changes as soon as the first read reaches the server, long before its answer
+        // (polling for the request could see the answer applied first under load).
+        connect(&backend, &FakeBackend::requestReceived, &state, [&](const RecordedRequest& r) {
+            if (r.path == kDebtsPath && r.queryValue(u"router_id"_s) == u"1")
+                session.set(valuesFor(backend.baseUrl(), u"2"_s, u"admin"_s));
+        });
         detach(state.load());
-        QTRY_COMPARE(backend.count(kDebtsPath), 1);
-        session.set(valuesFor(backend.baseUrl(), u"2"_s, u"admin"_s));
         QTRY_VERIFY(!state.isLoading() && !state.debtors().isEmpty());
         QCOMPARE(state.routerId(), u"2"_s);
         QCOMPARE(state.debtors().first().username, u"new"_s);

@@ -272,6 +272,36 @@ private slots:
         QVERIFY(diffRows({u"a"_s}, {debtor(u"a"_s, {})}).isEmpty());
     }
 
+    // A reload keeps the shown list when it brings the same, and the shown debtors it did not
+    // change; its values are the reload's either way.
+    void reloadKeepsWhatDidNotChange()
+    {
+        const QList<Debtor> shown{debtor(u"a"_s, {month(u"x"_s, 20000)}), debtor(u"b"_s, {month(u"x"_s, 5000)}),
+            debtor(u"c"_s, {month(u"y"_s, 7000)})};
+        // Parsed anew: equal values, texts of their own.
+        QList<Debtor> same;
+        for (const Debtor& d : shown) {
+            Debtor copy = d;
+            copy.username = QString(d.username.constData(), d.username.size());
+            same.append(copy);
+        }
+        const ReloadedDebtors unchanged = reuseUnchangedDebtors(shown, same);
+        QCOMPARE(unchanged.debts.constData(), shown.constData());
+        QVERIFY(!unchanged.newDebtor);
+
+        QList<Debtor> fresh = same;
+        fresh.removeAt(1); // paid
+        fresh[1].note = u"call first"_s; // c changed
+        fresh.append(debtor(u"d"_s, {month(u"x"_s, 1000)}));
+        const QList<Debtor> expected = fresh;
+        const ReloadedDebtors merged = reuseUnchangedDebtors(shown, fresh);
+        QCOMPARE(merged.debts, expected);
+        QVERIFY(merged.newDebtor);
+        QCOMPARE(merged.debts.at(0).username.constData(), shown.at(0).username.constData());
+        QVERIFY(merged.debts.at(1).username.constData() != shown.at(2).username.constData());
+        QVERIFY(!reuseUnchangedDebtors(shown, {shown.at(2)}).newDebtor);
+    }
+
     void scrollAnchor_data()
     {
         QTest::addColumn<qreal>("scroll");

@@ -9,6 +9,7 @@
 #include "app/devices/device_readings.h"
 #include "app/devices/devices_screen_state.h"
 #include "app/devices/ui/connected_clients_dialog.h"
+#include "app/devices/ui/device_cards.h"
 #include "app/devices/ui/device_history_sheet.h"
 #include "app/devices/ui/device_pieces.h"
 #include "app/devices/ui/switch_ports_sheet.h"
@@ -53,6 +54,21 @@ QStringList labelTexts(const QWidget* root, const QString& name)
             out.append(l->text());
     return out;
 }
+
+// Paint events of a widget and everything in it.
+class PaintTally final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // A hook pair that records the watch and hands the view its callback.
 struct FakeWatch
@@ -147,6 +163,56 @@ private slots:
     {
         QFETCH(QString, signal);
         QTEST(int(clientSignalStrength(signal)), "strength");
+    }
+
+    // A poll sets every built card again: one whose reading says what it showed repaints
+    // nothing, and the clock still reaches it (a mute running out, the minutes since it went down).
+    void cardRepaintsOnlyForWhatItShows()
+    {
+        MonitoredDevice device;
+        device.id = u"7"_s;
+        device.name = u"North"_s;
+        device.type = u"ubnt"_s;
+        const qint64 now = 1'700'000'000;
+        device.mutedUntil = now + 30;
+        DeviceCard card(device, true, {});
+        card.resize(440, 160);
+        DeviceStatus down;
+        down.status = u"offline"_s;
+        down.since = now - 5 * 60;
+        card.setReading(&down, false, false, u"en"_s, now);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto* muted = card.findChild<QWidget*>(u"mutedMark"_s);
+        QVERIFY(muted->isVisible());
+        const QString fiveMinutes = card.statusLine()->mainText();
+        PaintTally tally;
+        for (QWidget* w : card.findChildren<QWidget*>())
+            w->installEventFilter(&tally);
+        card.installEventFilter(&tally);
+        card.update();
+        QTRY_VERIFY(tally.paints > 0); // the first frame is painted
+        QCoreApplication::processEvents();
+        tally.paints = 0;
+
+        DeviceStatus same = down;
+        card.setReading(&same, false, false, u"en"_s, now + 20);
+        QCoreApplication::processEvents();
+        QCOMPARE(tally.paints, 0);
+
+        card.setReading(&same, false, false, u"en"_s, now + 40);
+        QTRY_VERIFY(!muted->isVisible());
+        card.setReading(&same, false, false, u"en"_s, now + 70);
+        const QString sixMinutes = card.statusLine()->mainText();
+        QVERIFY(sixMinutes != fiveMinutes);
+
+        DeviceStatus up;
+        up.status = u"online"_s;
+        up.uptime = u"0d 00:02:00"_s;
+        tally.paints = 0;
+        card.setReading(&up, false, false, u"en"_s, now + 70);
+        QTRY_VERIFY(tally.paints > 0);
+        QVERIFY(card.statusLine()->mainText() != sixMinutes);
     }
 
     void portTexts()

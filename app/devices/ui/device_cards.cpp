@@ -194,12 +194,22 @@ void DeviceCard::setReading(
     const DeviceStatus* status, bool expanded, bool loading, const QString& language, qint64 nowSecs)
 {
     const AppColors& c = appColors();
+    m_avatar->setDevice(m_device, status);
+    // A poll sets every built card again: one whose reading says what it showed touches nothing.
+    // The clock reaches the card only through the muted mark and the minutes since it went down.
+    const qint64 downMinutes = status && status->status == u"offline" && status->since > 0 && status->since < nowSecs
+        ? (nowSecs - status->since) / 60
+        : -1;
+    Shown shown{status ? std::optional<DeviceStatus>(*status) : std::nullopt, expanded, loading, language,
+        m_device.isMuted(nowSecs), downMinutes, layoutDirection(), c.light};
+    if (m_shown && *m_shown == shown)
+        return;
+    m_shown = std::move(shown);
     // A Latin name or firmware keeps its own reading order but stands at the card's start side.
     const Qt::Alignment start = startAlignment(layoutDirection()) | Qt::AlignVCenter;
     for (QLabel* label : {m_title, m_version, m_problem})
         label->setAlignment(start);
-    m_avatar->setDevice(m_device, status);
-    m_mutedMark->setVisible(m_device.isMuted(nowSecs));
+    m_mutedMark->setVisible(m_shown->muted);
     m_chevron->setIcon(expanded ? Icon::expandLess : Icon::expandMore);
     m_statusLine->setStatus(status, m_device.type, language, nowSecs);
     showFirmware(m_version, status);

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QHBoxLayout;
@@ -68,7 +69,22 @@ public:
 private:
     void anchorChips();
 
+    // What the card shows was read from.
+    struct Shown
+    {
+        std::optional<DeviceStatus> status;
+        bool expanded = false;
+        bool loading = false;
+        QString language;
+        bool muted = false;
+        qint64 downMinutes = -1;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool light = true; // the theme's colours
+        bool operator==(const Shown&) const = default;
+    };
+
     MonitoredDevice m_device;
+    std::optional<Shown> m_shown;
     bool m_showClients;
     DeviceCardActions m_actions;
     DeviceAvatar* m_avatar;

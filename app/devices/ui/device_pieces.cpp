@@ -12,6 +12,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/page_openers.h"
 #include "app/kit/status_indicators.h"
+#include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 
 #include <QLabel>
@@ -390,10 +391,10 @@ void CardIconButton::mouseReleaseEvent(QMouseEvent* event)
 
 namespace {
 
-class AddressLink final : public QLabel
+class AddressLink final : public CachedTextLabel
 {
 public:
-    explicit AddressLink(const QString& address, QWidget* parent) : QLabel(parent), m_address(address)
+    explicit AddressLink(const QString& address, QWidget* parent) : CachedTextLabel(parent), m_address(address)
     {
         setTextFormat(Qt::PlainText);
         setLayoutDirection(Qt::LeftToRight);
@@ -402,13 +403,13 @@ public:
         if (address.isEmpty()) {
             setText(u"—"_s);
             setFont(font);
-            setStyleSheet(u"color: %1;"_s.arg(appColors().secondaryText.name()));
+            setInk(appColors().secondaryText);
             return;
         }
         font.setUnderline(true);
         setFont(font);
         setText(address);
-        setStyleSheet(u"color: %1;"_s.arg(appColors().accent.name()));
+        setInk(appColors().accent);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -431,6 +432,14 @@ protected:
     }
 
 private:
+    // Through the palette rather than a style sheet, which would paint it as a styled label each time.
+    void setInk(const QColor& color)
+    {
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, color);
+        setPalette(pal);
+    }
+
     QString m_address;
 };
 
