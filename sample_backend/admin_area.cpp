@@ -146,8 +146,10 @@ json::object worldManagerJson(World& world, const User& u)
 }
 
 json::array panelManagers(World& world);
+QString textIn(const json::object& o, std::string_view key);
 
-// `count` more managers after the drawn ones, each like one of them under a name of its own.
+// `count` more managers after the drawn ones, each like one of them under a name of its own, and
+// each a member of the own system.
 template <typename Add> void addGeneratedManagers(int count, const QDateTime& now, const Add& add)
 {
     constexpr int drawn = int(std::size(kDrawnManagers));
@@ -158,6 +160,11 @@ template <typename Add> void addGeneratedManagers(int count, const QDateTime& no
         m["username"] = text(username);
         m["display_name"] = text(u"Generated %1"_s.arg(i + 1));
         m["email"] = text(username + u"@example.com"_s);
+        // Each one in the own system too, so that its activity report holds them all.
+        json::object& systems = m["systems"].as_object();
+        if (!systems.contains("orvex"))
+            systems["orvex"] = membership(true, textIn(m, "status") == u"active" ? "active" : "inactive");
+        m["no_system"] = false;
         add(std::move(m));
     }
 }

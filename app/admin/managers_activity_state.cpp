@@ -4,11 +4,28 @@
 #include "app/base/clock.h"
 #include "app/store/prefs_store.h"
 
+#include <QFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 using namespace Qt::StringLiterals;
 
 namespace orvex {
+
+namespace {
+
+QList<ActivityRow> rowsOf(const ActivityReport& report, const QString& language)
+{
+    QList<ActivityRow> rows;
+    rows.reserve(report.people.size());
+    for (const ActivityMember& m : report.people)
+        rows.append(activityRow(language, m, report.generatedAt));
+    return rows;
+}
+
+} // namespace
 
 ManagersActivityState::ManagersActivityState(ClientSource clients, LanguageSource language,
     std::shared_ptr<PrefsStore> prefs, std::optional<ActivityLevel> initialLevel, QObject* parent)
@@ -35,7 +52,10 @@ QCoro::Task<> ManagersActivityState::load(bool force)
     if (!force) {
         const auto cached = m_cache.constFind(system);
         if (cached != m_cache.cend()) {
-            apply(*cached);
+            const QString language = m_language ? m_language() : QString();
+            if (cached->language != language)
+                m_cache[system] = Prepared{cached->report, rowsOf(cached->report, language), language};
+            apply(m_cache.value(system));
             co_return;
         }
     }
@@ -54,8 +74,15 @@ QCoro::Task<> ManagersActivityState::load(bool force)
         emit changed();
         co_return;
     }
-    m_cache.insert(system, result.value());
-    apply(result.value());
+    // Thousands of rows are prepared in a worker, so the screen does not stall.
+    const ActivityReport report = result.value();
+    const QString language = m_language ? m_language() : QString();
+    QFuture<QList<ActivityRow>> preparing = QtConcurrent::run([report, language] { return rowsOf(report, language); });
+    QList<ActivityRow> rows = co_await preparing;
+    if (!self || m_view.system != system)
+        co_return;
+    m_cache.insert(system, Prepared{report, std::move(rows), language});
+    apply(m_cache.value(system));
 }
 
 QCoro::Task<> ManagersActivityState::selectSystem(const QString& system)
@@ -98,14 +125,10 @@ qint64 ManagersActivityState::referenceTime() const
     return m_report ? m_report->generatedAt : appClock().now().toSecsSinceEpoch();
 }
 
-void ManagersActivityState::apply(const ActivityReport& report)
+void ManagersActivityState::apply(const Prepared& prepared)
 {
-    m_report = report;
-    const QString language = m_language ? m_language() : QString();
-    m_rows.clear();
-    m_rows.reserve(report.people.size());
-    for (const ActivityMember& m : report.people)
-        m_rows.append(activityRow(language, m, report.generatedAt));
+    m_report = prepared.report;
+    m_rows = prepared.rows;
     refilter();
     m_loading = false;
     emit changed();

@@ -53,7 +53,14 @@ signals:
     void changed();
 
 private:
-    void apply(const ActivityReport& report);
+    // A report with its rows made for the language they were made in.
+    struct Prepared
+    {
+        ActivityReport report;
+        QList<ActivityRow> rows;
+        QString language;
+    };
+    void apply(const Prepared& prepared);
     void refilter();
     void saveView();
 
@@ -64,7 +71,7 @@ private:
     ActivityView m_view;
     QString m_search;
     std::optional<ActivityReport> m_report;
-    QHash<QString, ActivityReport> m_cache;
+    QHash<QString, Prepared> m_cache;
     QList<ActivityRow> m_rows;
     QList<ActivityRow> m_visible;
     bool m_loading = true;

@@ -52,11 +52,12 @@ bool isRelayWorthy(const TransportError& e)
     return isOfflineError(e) || e.kind == TransportError::Kind::badCertificate;
 }
 
-// A failure whose request may have reached EarthLink.
+// A failure whose request may have reached EarthLink: anything but a connection that never came
+// up (offline) or a TLS handshake that failed. A connection reset after the request went out is
+// one of them: calling that "not done" would have the reseller sell again.
 bool mayHaveReached(const TransportError& e)
 {
-    using K = TransportError::Kind;
-    return !isOfflineError(e) && (e.kind == K::receiveTimeout || e.kind == K::sendTimeout || e.kind == K::unknown);
+    return !isOfflineError(e) && e.kind != TransportError::Kind::badCertificate;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "sample_backend/sample_backend.h"
 #include "sample_backend/sample_request.h"
 #include "tests/support/signed_in_session.h"
+#include "tests/support/toast_log.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -98,11 +99,6 @@ struct Form
         QObject::disconnect(c);
         return done;
     }
-    static std::pair<QString, ToastType> toast()
-    {
-        ToastView* view = ToastCenter::instance().current();
-        return view ? std::pair(view->text(), view->type()) : std::pair(QString(), ToastType::info);
-    }
 
     sample::SampleBackend sample{sample::SampleBackend::Options{}};
     std::shared_ptr<BackendClient> client;
@@ -110,6 +106,8 @@ struct Form
     QList<QMap<QString, QString>> saves;
     QStringList ops;
     QWidget root;
+    // Every toast shown: one on screen may have left by the time a loaded machine checks.
+    ToastLog toasts;
     AppNavigator* navigator = nullptr;
     ManagerEditScreen* screen = nullptr;
     std::optional<QVariant> result;
@@ -218,7 +216,7 @@ private slots:
         s->passwordField()->setText(u"secret1"_s);
         s->confirmationField()->setText(u"secret2"_s);
         QVERIFY(f.save());
-        QCOMPARE(Form::toast(), std::pair(translate("passwords_do_not_match"), ToastType::error));
+        QVERIFY(f.toasts.has(translate("passwords_do_not_match"), ToastType::error));
         QVERIFY(f.saves.isEmpty());
         QVERIFY(s->field(u"display_name"_s)->errorText().isEmpty());
 
@@ -237,7 +235,7 @@ private slots:
         QCOMPARE(sent.value(u"disable_encryption"_s), u"1"_s);
         QVERIFY(QTest::qWaitFor([&] { return f.closed; }, 3000));
         QCOMPARE(f.result, std::optional(QVariant(true)));
-        QCOMPARE(Form::toast(), std::pair(translate("admin_added"), ToastType::success));
+        QVERIFY(f.toasts.has(translate("admin_added"), ToastType::success));
     }
 
     void editModeKeepsThePasswordAndShowsARefusal()
@@ -253,7 +251,7 @@ private slots:
         // Another manager's username: refused, the page stays with what was typed.
         s->field(u"username"_s)->setText(u"alnoor.net"_s);
         QVERIFY(f.save());
-        QCOMPARE(Form::toast(), std::pair(u"This username is taken."_s, ToastType::error));
+        QVERIFY(f.toasts.has(u"This username is taken."_s, ToastType::error));
         QVERIFY(!f.closed);
         QVERIFY(!s->saving() && s->saveButton()->isEnabled());
         QCOMPARE(s->field(u"username"_s)->text(), u"alnoor.net"_s);
@@ -305,7 +303,7 @@ private slots:
         press(u"limitPlus"_s);
         QVERIFY(answered([&] { press(u"saveCollectorsConfig"_s); }));
         QCOMPARE(f.ops, QStringList{u"config"_s});
-        QCOMPARE(Form::toast(), std::pair(translate("col_admin_saved"), ToastType::success));
+        QVERIFY(f.toasts.has(translate("col_admin_saved"), ToastType::success));
         QVERIFY(view->card().overview->enabled);
         QCOMPARE(view->card().overview->limit, 1);
 
@@ -313,11 +311,11 @@ private slots:
         view->newField(u"username"_s)->setText(u"kufa.col"_s);
         // No password: the backend refuses, and what was typed stays.
         QVERIFY(answered([&] { press(u"createCollector"_s); }));
-        QCOMPARE(Form::toast().second, ToastType::error);
+        QCOMPARE(f.toasts.entries().last().type, ToastType::error);
         QCOMPARE(view->newField(u"username"_s)->text(), u"kufa.col"_s);
         view->newField(u"password"_s)->setText(u"pw123"_s);
         QVERIFY(answered([&] { press(u"createCollector"_s); }));
-        QCOMPARE(Form::toast(), std::pair(translate("col_admin_created"), ToastType::success));
+        QVERIFY(f.toasts.has(translate("col_admin_created"), ToastType::success));
         QVERIFY(!view->newField(u"username"_s));
         QCOMPARE(view->card().overview->collectors.size(), 1);
         // The limit is reached.

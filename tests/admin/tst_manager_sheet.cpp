@@ -13,6 +13,7 @@
 #include "sample_backend/sample_backend.h"
 #include "sample_backend/sample_request.h"
 #include "tests/support/signed_in_session.h"
+#include "tests/support/toast_log.h"
 
 #include <QPointer>
 #include <QTest>
@@ -71,17 +72,14 @@ struct Pushes
         QObject::disconnect(c);
         return done;
     }
-    static std::pair<QString, ToastType> toast()
-    {
-        ToastView* view = ToastCenter::instance().current();
-        return view ? std::pair(view->text(), view->type()) : std::pair(QString(), ToastType::info);
-    }
 
     sample::SampleBackend sample{sample::SampleBackend::Options{}};
     std::shared_ptr<BackendClient> client;
     QList<ManagerSummary> managers;
     QList<std::pair<QString, std::optional<QString>>> sent;
     QWidget root;
+    // Every toast shown: one on screen may have left by the time a loaded machine checks.
+    ToastLog toasts;
 };
 
 } // namespace
@@ -169,7 +167,7 @@ private slots:
         QCOMPARE(p.sent.size(), 1);
         QCOMPARE(p.sent.first().first, u"Renew before Friday"_s);
         QVERIFY(!p.sent.first().second.has_value());
-        QCOMPARE(Pushes::toast(), std::pair(translate("app_push_sent_ok"), ToastType::success));
+        QVERIFY(p.toasts.has(translate("app_push_sent_ok"), ToastType::success));
         QVERIFY(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }, 3000));
     }
 
@@ -188,7 +186,7 @@ private slots:
         QCOMPARE(p.sent.first().second, std::optional(u"Hello"_s));
         const QString refusal = u"This manager has not installed the app."_s;
         QCOMPARE(sheet->errorText(), refusal);
-        QCOMPARE(Pushes::toast(), std::pair(refusal, ToastType::error));
+        QVERIFY(p.toasts.has(refusal, ToastType::error));
         QVERIFY(sheet->isVisible());
         QVERIFY(!sheet->sending());
         QVERIFY(sheet->sendButton()->isEnabled());

@@ -20,6 +20,7 @@
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/signed_in_session.h"
+#include "tests/support/toast_log.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -100,16 +101,13 @@ struct Activity
             QTest::qWaitFor([&] { return (dialog = root.findChild<ConfirmDialog*>()) && dialog->isVisible(); }, 3000));
         (yes ? dialog->confirmButton() : dialog->cancelButton())->click();
     }
-    static std::pair<QString, ToastType> toast()
-    {
-        ToastView* view = ToastCenter::instance().current();
-        return view ? std::pair(view->text(), view->type()) : std::pair(QString(), ToastType::info);
-    }
 
     sample::SampleBackend sample{sample::SampleBackend::Options{}};
     std::shared_ptr<BackendClient> client;
     QList<Revoke> revokes;
     QWidget root;
+    // Every toast shown: one on screen may have left by the time a loaded machine checks.
+    ToastLog toasts;
     ManagersActivityScreen* screen = nullptr;
 };
 
@@ -218,13 +216,14 @@ private slots:
         QVERIFY(a.revokes.first().hasToken);
         QCOMPARE(a.revokes.first().token, first.id);
         QVERIFY(a.revokes.first().all.isEmpty());
-        QCOMPARE(Activity::toast(), std::pair(u"Signed out"_s, ToastType::success));
+        QVERIFY(a.toasts.has(u"Signed out"_s, ToastType::success));
         QVERIFY(d->revokeError().isEmpty());
     }
 
     void aRefusedSignOutStaysOnScreenAndAnOlderLoadIsDropped()
     {
         LanguageScope::current().setCode(u"en"_s);
+        ToastLog toasts;
         ScaledClock clock(20);
         FakeBackend backend;
         int details = 0;
@@ -265,7 +264,7 @@ private slots:
         confirm();
         QVERIFY(QTest::qWaitFor([&] { return !d->revokeError().isEmpty(); }, 10000));
         QCOMPARE(d->revokeError(), u"Try again later."_s);
-        QCOMPARE(Activity::toast(), std::pair(u"Try again later."_s, ToastType::error));
+        QVERIFY(toasts.has(u"Try again later."_s, ToastType::error));
         QVERIFY(!d->busy());
         auto* shown = d->findChild<QLabel*>(u"revokeError"_s);
         QVERIFY(shown && shown->text() == u"Try again later."_s);
