@@ -22,6 +22,7 @@
 #include <QCoro/QCoroFuture>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -54,6 +55,22 @@ namespace {
 
 // Above this many debtors a reload is compared with the shown list in a worker.
 constexpr qsizetype kDebtorsMergedInWorker = 200;
+
+// The last hold of thousands of debtors goes on a worker: freeing them on the UI thread held
+// the screen for tens of milliseconds at the end of a payment.
+void releaseDebtorsInWorker(QList<Debtor>&& debts)
+{
+    if (debts.size() <= kDebtorsMergedInWorker) {
+        debts = {};
+        return;
+    }
+    QThreadPool::globalInstance()->start([doomed = std::exchange(debts, {})]() mutable { doomed = {}; });
+}
+
+struct DebtsListHeldToTheEnd : DebtsList
+{
+    ~DebtsListHeldToTheEnd() { releaseDebtorsInWorker(std::move(debts)); }
+};
 
 CommandResult commandOk()
 {
@@ -209,7 +226,7 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
     m_host.setLoadError(QString());
     const DebtsApi debtsApi(m_session.client());
     auto fetchDebtsCall = debtsApi.fetchDebts(routerId);
-    const auto result = co_await fetchDebtsCall;
+    auto result = co_await fetchDebtsCall;
     // The load started by a token or router change brings the right debts.
     if (!guard || !alive() || r.token != token || r.routerId() != routerId)
         co_return;
@@ -230,6 +247,8 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
     }
 
     DebtsSnapshot snapshot = result.value();
+    // The reply's list is held by the snapshot alone, which the worker below lets go.
+    result = {};
     const QString name = snapshot.router.name.isEmpty() ? r.routerName : snapshot.router.name;
     if (snapshot.router.id.isEmpty())
         snapshot.router = DebtsRouter{routerId, name};
@@ -399,7 +418,8 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
     if (r.token.isEmpty() || run.routerId.isEmpty() || isBusy(run.busyKey))
         co_return;
     const QString token = r.token;
-    const DebtsList before{m_state.debts, m_state.summary};
+    // Kept for a rollback; its debtors are let go on a worker when the run ends.
+    const DebtsListHeldToTheEnd before{{m_state.debts, m_state.summary}};
     // An operation confirmed for another router's list leaves the list on screen alone.
     const bool onShownList = run.routerId == r.routerId();
     const bool optimistic = onShownList && !isCollector() && run.optimistic;

@@ -15,6 +15,8 @@ namespace orvex {
 // substring test after lower-casing, sorted by the mode, and debtors deleted at the panel that
 // await an answer pinned on top.
 QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, SortMode mode);
+// Every row of `debts` in the mode's order, the rows deleted at the panel that await an answer first.
+QList<qsizetype> sortedOrder(const QList<Debtor>& debts, SortMode mode);
 // The same rows as places in `debts`. The order of each mode and the hits of recent searches of
 // the list are kept, so a keystroke costs a test of the rows the previous search found.
 QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString& search, SortMode mode);

@@ -214,6 +214,34 @@ private slots:
         QCOMPARE(s.screen->displayedRows(), (QStringList{u"n"_s, u"a"_s, u"c"_s}));
     }
 
+    // Thousands of debtors: the rows of a reload are worked out in a worker, and still only the
+    // rows concerned move; the cards shown take their new amounts at once.
+    void longListReloadMergesItsRowsInAWorker()
+    {
+        QList<JsonValue> debtors{debtorJson(u"a"_s, 2000000, u"A"_s), debtorJson(u"b"_s, 5000000, u"B"_s)};
+        debtors.append(manyDebtors(1500));
+        ScreenFixture s(debtors);
+        QCOMPARE(s.screen->displayedRows().mid(0, 3), (QStringList{u"b"_s, u"a"_s, u"u00"_s}));
+        s.screen->card(u"a"_s)->toggleExpanded();
+        QList<JsonValue> reloaded = manyDebtors(1500);
+        reloaded.prepend(debtorJson(u"a"_s, 9000000, u"A"_s)); // b paid, a owes more
+        reloaded.append(debtorJson(u"n"_s, 9900000, u"N"_s));
+        s.f.backend.setDefault(kDebts, FakeReply::success(listJson(reloaded)));
+        await(s.c->debts().refreshDebts(false));
+        QCOMPARE(s.screen->card(u"a"_s)->debtor().totalDebtFull, 9000000);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList rows = s.screen->displayedRows();
+                return rows.size() == 1502 && rows.first() == u"a" && rows.at(1) == u"u00" && rows.last() == u"n";
+            },
+            5000));
+        QVERIFY(s.screen->card(u"a"_s)->isExpanded());
+        // The newcomer's card, built when it comes into view, reads the reload.
+        QScrollBar* bar = s.screen->list()->verticalScrollBar();
+        QTRY_VERIFY((bar->setValue(bar->maximum()), s.screen->card(u"n"_s) != nullptr));
+        QCOMPARE(s.screen->card(u"n"_s)->debtor().totalDebtFull, 9900000);
+    }
+
     // A row above the first visible one goes at once and the visible rows keep their place.
     void removalAboveTheViewKeepsVisibleRowsInPlace()
     {

@@ -11,6 +11,22 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
+QIcon glyphIcon(Icon icon, const QColor& color, int pixels)
+{
+    QIcon out;
+    // Sharp on a scaled screen too.
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(pixels, pixels) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintIcon(p, QRectF(0, 0, pixels, pixels), icon, color, pixels);
+        out.addPixmap(pixmap);
+    }
+    return out;
+}
+
 QColor levelColour(ActivityLevel level)
 {
     const AppColors& c = appColors();

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "app/base/enums.h"
+#include "app/kit/icons.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
 class QPainter;
 
 namespace orvex {
+
+// A glyph of the icon font as a button's or a field's icon, `pixels` high.
+QIcon glyphIcon(Icon icon, const QColor& color, int pixels);
 
 // The colour that marks a usage class wherever a level shows.
 QColor levelColour(ActivityLevel level);

@@ -213,6 +213,8 @@ void ManagerActivityDetail::rebuild()
     }
     if (d.devices.size() >= 2) {
         auto* all = signOutButton(u"signOutAll"_s, pick(u"تسجيل خروج من كل الأجهزة"_s, u"Sign out everywhere"_s));
+        all->setIcon(glyphIcon(Icon::logout, appColors().error, 18));
+        all->setIconSize(QSize(18, 18));
         all->setEnabled(!m_busy);
         connect(all, &QAbstractButton::clicked, this, [this] { detach(revoke(std::nullopt)); });
         m_sections->addWidget(all, 0, Qt::AlignLeading);

@@ -20,6 +20,7 @@
 #include "app/session/local_store.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,6 +369,8 @@ ManagersActivityScreen::ManagersActivityScreen(ManagersActivityState* state, QWi
     m_search = new QLineEdit;
     m_search->setObjectName(u"activitySearch"_s);
     m_search->setClearButtonEnabled(true);
+    m_search->addAction(glyphIcon(Icon::search, c.secondaryText, 20), QLineEdit::LeadingPosition)
+        ->setObjectName(u"searchIcon"_s);
     m_search->setMinimumHeight(40);
     m_search->setFont(appFont(14, 500));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -451,11 +454,15 @@ void ManagersActivityScreen::rebuildHeader()
     if (QWidget* failed = buildFailedLogins())
         m_header->addWidget(failed);
     m_sort->setToolTip(pick(u"الترتيب"_s, u"Sort"_s));
-    m_sort->setText(QString(iconChar(Icon::sort)) + u"  "_s + sortShortName(lang, m_state->view().sort));
+    m_sort->setIcon(glyphIcon(Icon::sort, c.accent, 18));
+    m_sort->setIconSize(QSize(18, 18));
     m_sort->setStyleSheet(u"QPushButton{color:%1;border:none;font-weight:700;}"_s.arg(c.accent.name()));
     m_sort->setFont(appFont(12.5, 700));
     m_sort->setText(sortShortName(lang, m_state->view().sort));
     m_search->setPlaceholderText(pick(u"بحث بالاسم أو اسم المستخدم"_s, u"Search by name or username"_s));
+    for (QAction* action : m_search->actions())
+        if (action->objectName() == u"searchIcon")
+            action->setIcon(glyphIcon(Icon::search, c.secondaryText, 20));
     while (QLayoutItem* item = m_chipsLayout->takeAt(0)) {
         // Out of the tree at once (a control may be running its own click), gone on the next turn.
         if (QWidget* w = item->widget()) {

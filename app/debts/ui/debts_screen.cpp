@@ -22,6 +22,7 @@
 #include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,8 +33,10 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -232,6 +235,43 @@ void DebtsShortcutTile::paintEvent(QPaintEvent*)
 }
 
 // --- DebtsScreen
+
+namespace {
+
+// Above this many debtors a change under no search is merged into the rows in a worker.
+constexpr qsizetype kRowsMergedInWorker = 1000;
+
+// What a worker hands the rows: their data by user name, from which list, and what comes and goes.
+struct MergedRows
+{
+    QList<Debtor> from;
+    QHash<QString, Debtor> rowData;
+    RowChanges changes;
+};
+
+MergedRows mergeRows(const QList<Debtor>& debts, SortMode mode, const QStringList& displayed)
+{
+    MergedRows merged;
+    merged.from = debts;
+    merged.rowData.reserve(debts.size());
+    for (const Debtor& d : debts)
+        merged.rowData.insert(d.username, d);
+    const QList<qsizetype> order = sortedOrder(debts, mode);
+    QList<Debtor> visible;
+    visible.reserve(order.size());
+    for (const qsizetype i : order)
+        visible.append(debts.at(i));
+    merged.changes = diffRows(displayed, visible);
+    return merged;
+}
+
+// Thousands of row data freed on the UI thread held the screen; they go on a worker.
+void releaseInWorker(QHash<QString, Debtor>&& rows)
+{
+    QThreadPool::globalInstance()->start([doomed = std::exchange(rows, {})]() mutable { doomed = {}; });
+}
+
+} // namespace
 
 DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     : QWidget(parent),
@@ -482,11 +522,22 @@ DebtListEntry* DebtsScreen::makeCard(const Debtor& debtor, bool firstRow)
 void DebtsScreen::syncDisplayedRows()
 {
     const DebtsState& s = m_controller->debts().state();
+    const bool reorder = m_needsFullRebuild || m_refreshPending || !m_appliedSort || *m_appliedSort != s.sortMode
+        || m_appliedQuery != s.query;
+    // A payment or a reload of thousands of debtors under no search: the built cards change at
+    // once, the rest follows from a worker.
+    if (!reorder && m_list->hasRows() && s.query.trimmed().isEmpty() && s.debts.size() > kRowsMergedInWorker) {
+        m_total->setNumbers(debtsHeaderNumbers(s.debts, {}, s.summary, s.query),
+            appText(m_controller->state().language, "currency_symbol"));
+        refreshBuiltCards(s.debts);
+        mergeRowsInBackground();
+        updateEmptyState();
+        return;
+    }
     const QList<qsizetype> visible = visibleDebtorIndexes(s.debts, s.query, s.sortMode);
     m_total->setNumbers(debtsHeaderNumbers(s.debts, visible, s.summary, s.query),
         appText(m_controller->state().language, "currency_symbol"));
-    if (m_needsFullRebuild || m_refreshPending || !m_appliedSort || *m_appliedSort != s.sortMode
-        || m_appliedQuery != s.query) {
+    if (reorder) {
         fullRebuild(visible);
     } else if (!m_list->hasRows() && !visible.isEmpty()) {
         fullRebuild(visible);
@@ -509,6 +560,50 @@ void DebtsScreen::syncDisplayedRows()
     updateEmptyState();
 }
 
+void DebtsScreen::refreshBuiltCards(const QList<Debtor>& debts)
+{
+    QHash<QString, DebtListEntry*> built;
+    for (QWidget* row : m_list->builtRows())
+        if (auto* c = qobject_cast<DebtListEntry*>(row))
+            built.insert(c->debtor().username, c);
+    if (built.isEmpty())
+        return;
+    for (const Debtor& d : debts)
+        if (DebtListEntry* c = built.value(d.username))
+            c->setDebtor(d);
+}
+
+void DebtsScreen::mergeRowsInBackground()
+{
+    const quint64 generation = ++m_rowsGeneration;
+    const DebtsState& s = m_controller->debts().state();
+    auto* watcher = new QFutureWatcher<MergedRows>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        MergedRows merged = watcher->future().takeResult();
+        // A newer change or a rebuild of the rows came meanwhile: its own work stands.
+        if (generation != m_rowsGeneration || !m_controller) {
+            releaseInWorker(std::move(merged.rowData));
+            return;
+        }
+        releaseInWorker(std::exchange(m_rowData, std::move(merged.rowData)));
+        m_rowDataFrom = merged.from;
+        // Cards built meanwhile read the rows' data as it was.
+        for (QWidget* row : m_list->builtRows())
+            if (auto* c = qobject_cast<DebtListEntry*>(row))
+                if (const auto it = m_rowData.constFind(c->debtor().username); it != m_rowData.cend())
+                    c->setDebtor(*it);
+        for (int index : std::as_const(merged.changes.removed))
+            m_list->removeRow(index);
+        for (const QString& username : std::as_const(merged.changes.appended))
+            m_list->appendRow(username, true);
+        updateEmptyState();
+    });
+    watcher->setFuture(QtConcurrent::run([debts = s.debts, mode = s.sortMode, displayed = m_list->keys()] {
+        return mergeRows(debts, mode, displayed);
+    }));
+}
+
 void DebtsScreen::fillRowData()
 {
     // Every debtor of the list: the rows shown are among them, and a search over the same list
@@ -524,6 +619,7 @@ void DebtsScreen::fillRowData()
 
 void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
 {
+    ++m_rowsGeneration;
     const DebtsState& s = m_controller->debts().state();
     m_cardKeys->clear(); // every card starts closed
     fillRowData();
@@ -545,6 +641,7 @@ void DebtsScreen::reconcileRows()
     const DebtsState& s = m_controller->debts().state();
     if (*m_appliedSort != s.sortMode || m_appliedQuery != s.query)
         return;
+    ++m_rowsGeneration;
     const QList<Debtor> visible = visibleDebtors(s.debts, s.query, s.sortMode);
     const RowChanges changes = diffRows(m_list->keys(), visible);
     for (int index : changes.removed)

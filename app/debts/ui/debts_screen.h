@@ -92,6 +92,9 @@ private:
     void fullRebuild(const QList<qsizetype>& visible);
     void fillRowData();
     void reconcileRows();
+    // Thousands of debtors: the rows' data and what comes and goes are worked out in a worker.
+    void mergeRowsInBackground();
+    void refreshBuiltCards(const QList<Debtor>& debts);
     void updateEmptyState();
     void restyleSearch();
     void openSortMenu();
@@ -119,6 +122,7 @@ private:
     bool m_needsFullRebuild = true;
     bool m_refreshPending = false;
     bool m_reconcileQueued = false;
+    quint64 m_rowsGeneration = 0; // moves with every change of the rows; a late worker's answer is dropped
     QHash<QString, Debtor> m_rowData; // what each row's card is built from
     QList<Debtor> m_rowDataFrom; // the list the row data was last filled from
     QList<Debtor> m_lastDebts;
