@@ -174,10 +174,24 @@ void LocalNotifier::load()
     }
 }
 
+LocalNotifier::Hold::Hold(LocalNotifier* notifier) : m_notifier(notifier)
+{
+    if (m_notifier)
+        ++m_notifier->m_holds;
+}
+
+LocalNotifier::Hold::~Hold()
+{
+    if (!m_notifier || --m_notifier->m_holds > 0)
+        return;
+    if (m_notifier->m_dirty)
+        m_notifier->changed();
+}
+
 void LocalNotifier::changed()
 {
     m_dirty = true;
-    if (m_settleQueued)
+    if (m_settleQueued || m_holds > 0)
         return;
     // A run files thousands of entries: the store and the timer follow once after it.
     m_settleQueued = true;
@@ -187,6 +201,8 @@ void LocalNotifier::changed()
 void LocalNotifier::settle()
 {
     m_settleQueued = false;
+    if (m_holds > 0)
+        return; // the last hold to go settles
     if (m_dirty)
         save();
     arm();

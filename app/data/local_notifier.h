@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -96,6 +97,21 @@ public:
     QSet<QString> pendingKeys(int block) const;
     std::optional<NotificationEntry> entry(int block, const QString& key) const;
 
+    // While a hold lives, changes reach the store and the timer only once the last hold goes: a run
+    // that files thousands of entries, giving the event loop a turn every few, writes the schedule
+    // once instead of at every turn.
+    class Hold
+    {
+    public:
+        explicit Hold(LocalNotifier* notifier);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        QPointer<LocalNotifier> m_notifier;
+    };
+
     // A notification was activated: its payload, when there is one, goes to the listeners of `tapped`.
     void deliverTap(const QString& payload);
     // Nothing launches the program from a notification on the desktop.
@@ -123,6 +139,7 @@ private:
     QTimer m_timer;
     bool m_settleQueued = false;
     bool m_dirty = false;
+    int m_holds = 0;
 };
 
 // The schedule of the run: the start-up puts the one over the store here; otherwise one for the

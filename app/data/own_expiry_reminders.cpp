@@ -42,6 +42,8 @@ QCoro::Task<> OwnExpiryReminders::schedule(QList<Subscriber> subscribers, QStrin
     const auto current = [&] { return guard && notifier && m_generation == generation; };
     if (!current())
         co_return;
+    // The schedule is written once, after the run.
+    const LocalNotifier::Hold hold(notifier);
 
     QSet<QString> wanted;
     wanted.reserve(reminders.size());

@@ -167,6 +167,29 @@ private slots:
         QCOMPARE(notifier.pendingKeys(kOwn), QSet<QString>{u"future"_s});
     }
 
+    // A run that files entries a few at a time, giving the event loop turns between, writes the
+    // store once when its hold goes, not at every turn; what it filed is then kept.
+    void aHeldRunWritesTheStoreOnceAfterIt()
+    {
+        QTemporaryDir dir;
+        const auto prefs = PrefsStore::open(dir.filePath(u"prefs.sqlite"_s));
+        QVERIFY(prefs);
+        test::ScaledClock clock(1.0);
+        LocalNotifier notifier(prefs);
+        const QString key(storekeys::localNotifications);
+        {
+            const LocalNotifier::Hold hold(&notifier);
+            for (int i = 0; i < 3; ++i) {
+                QVERIFY(notifier.scheduleAt(
+                    kOwn, u"u%1"_s.arg(i), u"t"_s, u"b"_s, clock.now().addDays(1), u"subscriber_expiry:u%1"_s.arg(i)));
+                QCoreApplication::processEvents();
+            }
+            QVERIFY(!prefs->value(key));
+        }
+        QTRY_VERIFY(prefs->value(key));
+        QCOMPARE(LocalNotifier(prefs).pendingKeys(kOwn), (QSet<QString>{u"u0"_s, u"u1"_s, u"u2"_s}));
+    }
+
     void summaryOfMixedKindsLeadsNowhere()
     {
         test::ScaledClock clock(1.0);

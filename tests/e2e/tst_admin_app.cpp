@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(hook.ask(u"set passwordEdit staff123"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 const QString guide = hook.ask(u"guide"_s);
@@ -57,17 +57,17 @@ private slots:
         QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
         // The staff have no router of their own: the router list, from which the panel opens.
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 60000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
         QCOMPARE(hook.ask(u"route /super-admin"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice /super-admin"_s, 20000);
         QVERIFY(clickWhenShown(hook, u"chip-earthlink"_s));
         // alnoor.net (1000): active, with the app on one device, an EarthLink member.
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find manager-1000"_s), u"visible"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         shoot(hook, u"admin_panel_earthlink"_s);
         QCOMPARE(hook.ask(u"click manager-1000"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find managerSheet"_s), u"visible"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         shoot(hook, u"admin_manager_sheet"_s);
         QCOMPARE(hook.ask(u"key escape"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find managerSheet"_s), u"absent"_s, 20000);
@@ -79,23 +79,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"toast"_s), u"Manager deactivated"_s, 20000);
 
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find manager-1000"_s), u"visible"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         QCOMPARE(hook.ask(u"menu reactivate"_s), u"ok"_s);
         QCOMPARE(hook.ask(u"click menu-1000"_s), u"ok"_s);
         QVERIFY(clickWhenShown(hook, u"confirmDialogConfirm"_s));
         QTRY_VERIFY_WITH_TIMEOUT(actions.contains(u"reactivate.php:1000"_s), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"toast"_s), u"Manager reactivated"_s, 20000);
 
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         QCOMPARE(hook.ask(u"click quickActions"_s), u"ok"_s);
         QVERIFY(clickWhenShown(hook, u"quick-activity"_s));
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find activityRows"_s), u"visible"_s, 20000);
         QCOMPARE(hook.ask(u"set activitySearch alnoor.net"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         shoot(hook, u"admin_activity_search"_s);
         QCOMPARE(hook.ask(u"click activityRows"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find device-10001"_s), u"visible"_s, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"settled"_s), u"yes"_s, 20000);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         shoot(hook, u"admin_activity_detail"_s);
         QCOMPARE(hook.ask(u"click signOut-10001"_s), u"ok"_s);
         QVERIFY(clickWhenShown(hook, u"confirmDialogConfirm"_s));

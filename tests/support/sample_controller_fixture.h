@@ -24,7 +24,9 @@ struct SampleControllerFixture
     std::shared_ptr<LocalStore> store;
     std::unique_ptr<AppController> controller;
 
-    explicit SampleControllerFixture(const QString& username = QStringLiteral("manager"))
+    explicit SampleControllerFixture(
+        const QString& username = QStringLiteral("manager"), const sample::SampleBackend::Options& world = {})
+        : sample(world)
     {
         if (sample.start() == 0)
             qFatal("sample backend did not start");
