@@ -10,6 +10,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_openers.h"
+#include "app/kit/sheet_handle.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
@@ -36,22 +37,6 @@ namespace {
 
 const QColor kSheetPinRed(0xE5, 0x39, 0x35);
 
-class SheetHandle final : public QWidget
-{
-public:
-    SheetHandle() { setFixedHeight(18); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(style::withAlpha(appColors().secondaryText, 0.35));
-        p.drawRoundedRect(QRectF(width() / 2.0 - 20, 7, 40, 4), 2, 2);
-    }
-};
-
 // The sheet's body: loads the place, shows it and closes with what the user chose ("page",
 // "pick"); navigating opens the map site and leaves the sheet up.
 class LocationSheetBody final : public QWidget
@@ -65,7 +50,7 @@ public:
         column->setContentsMargins(style::kPagePadding, 0, style::kPagePadding, style::kPagePadding);
         column->setSpacing(10);
         const AppColors& c = appColors();
-        column->addWidget(new SheetHandle);
+        column->addWidget(new SheetHandle(18, 7));
         QLabel* title = alignToLanguageStart(plainTextLabel(isolatedName(m_request.title), 17, 900, c.text));
         title->setObjectName(u"sheetTitle"_s);
         column->addWidget(title);

@@ -7,6 +7,7 @@
 #include "app/kit/flow_row.h"
 #include "app/kit/grouped_rows.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/sheet_handle.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/sectors/ui/sector_fix_pieces.h"
@@ -35,23 +36,6 @@ QFont monospaceFont(qreal size = 12)
     font.setPixelSize(int(size));
     return font;
 }
-
-// A short thick bar centred at the top of a sheet.
-class GrabHandle final : public QWidget
-{
-public:
-    GrabHandle() { setFixedHeight(14); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(style::withAlpha(appColors().secondaryText, 0.35));
-        p.drawRoundedRect(QRectF(width() / 2.0 - 20, 4, 40, 5), 2.5, 2.5);
-    }
-};
 
 QWidget* sheetNote(Icon icon, const QColor& colour, const QString& message, const QString& language)
 {
@@ -188,7 +172,7 @@ void ApplyChangeSheet::build()
 {
     const AppColors& c = appColors();
     const QString& lang = m_language;
-    m_column->addWidget(new GrabHandle);
+    m_column->addWidget(new SheetHandle);
     m_column->addWidget(header(Icon::tune, m_request.title, lang));
     auto* changes = new Surface;
     changes->setObjectName(u"sf-apply-changes"_s);
@@ -284,7 +268,7 @@ void SiteSurveySheet::build()
 {
     const AppColors& c = appColors();
     const QString& lang = m_language;
-    m_column->addWidget(new GrabHandle);
+    m_column->addWidget(new SheetHandle);
     m_column->addWidget(header(Icon::radar, pick(lang, u"فحص الشبكات المحيطة"_s, u"Scan the networks around"_s), lang));
     m_column->addWidget(text(
         pick(lang,
@@ -385,7 +369,7 @@ void FrequencyScanSheet::build()
             },
             Qt::QueuedConnection);
     };
-    m_column->addWidget(new GrabHandle);
+    m_column->addWidget(new SheetHandle);
     m_column->addWidget(header(Icon::radar, pick(lang, u"فحص الترددات"_s, u"Frequency scan"_s), lang));
     m_column->addWidget(text(pick(lang, u"مدة كل فحص"_s, u"Length of each scan"_s), 12.5, 600, c.secondaryText, lang));
     auto* chips = new QWidget;
