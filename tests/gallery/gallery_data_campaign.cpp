@@ -158,7 +158,7 @@ GalleryRegistrar composerEditor{
     {u"whatsapp-campaign-composer-editor"_s, [] { return campaignPage(true, kNoCampaign, true); }, {420, 1100},
         [](QWidget* root) {
             auto* screen = root->findChild<WhatsAppCampaignScreen*>();
-            return loaded(root) && screen->isEditorOpen();
+            return loaded(root) && screen->isEditorOpen() && screen->composerHeaderSettled();
         }}};
 GalleryRegistrar running{{u"whatsapp-campaign-running"_s,
     [] { return campaignPage(true, campaignOf("running", "", false)); }, {420, 900}, loaded}};

@@ -543,10 +543,10 @@ WhatsAppCampaignScreen::WhatsAppCampaignScreen(
     setBody(body);
 
     connect(m_state, &WhatsAppCampaignState::changed, this, &WhatsAppCampaignScreen::refresh);
-    connect(m_state, &WhatsAppCampaignState::templateReset, this, [this] {
-        const QSignalBlocker quiet(m_editor);
-        m_editor->setPlainText(m_state->templateText());
-    });
+    // Not blocked: the field fits its height to the text on its own change signal, and the state
+    // ignores a text it already holds.
+    connect(m_state, &WhatsAppCampaignState::templateReset, this,
+        [this] { m_editor->setPlainText(m_state->templateText()); });
     connect(m_state, &WhatsAppCampaignState::startRefused, this,
         [](const QString& text) { showToast(text, ToastType::error); });
     refresh();
@@ -736,6 +736,13 @@ QString WhatsAppCampaignScreen::currentView() const
     if (m_stack->currentWidget() == m_errorView)
         return u"error"_s;
     return m_stack->currentWidget() == m_composerList ? u"composer"_s : u"progress"_s;
+}
+
+bool WhatsAppCampaignScreen::composerHeaderSettled() const
+{
+    const int width = m_composerList->viewport()->width();
+    return m_composerHeader->height() == m_composerHeader->heightForWidth(width)
+        && (!m_editorOpen || m_editorBox->maximumHeight() == QWIDGETSIZE_MAX);
 }
 
 void WhatsAppCampaignScreen::refresh()

@@ -136,6 +136,8 @@ public:
     QString statusLineText() const;
     QStringList chipTexts() const;
     QString currentView() const;
+    // The composer's header has the height its content asks for (no resize of it still to come).
+    bool composerHeaderSettled() const;
 
     // The bottom button's actions; each asks first.
     QCoro::Task<> startCampaign();
