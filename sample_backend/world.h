@@ -186,7 +186,7 @@ struct Collection
 struct Announcement
 {
     qint64 id = 0;
-    QString system;
+    QStringList systems; // "orvex", "earthlink", "sas4"
     QString title;
     QString message;
     QString type;
@@ -197,6 +197,16 @@ struct Announcement
     QString endsAt;
     QString updatedAt;
     QSet<qint64> dismissedBy;
+    // The staff's side: who it reaches, whether it is held, and its push.
+    QString audience = QStringLiteral("all"); // "all", "support", "no_support", "selected"
+    QStringList adminIds;
+    bool paused = false;
+    bool push = true;
+    QString pushSentAt;
+    int pushCount = 0;
+    int pushDevices = -1; // none until a push went out
+    QSet<qint64> seenBy;
+    QString createdAt;
 };
 
 struct AlertSettings
