@@ -87,6 +87,9 @@ private:
 // A collector as the collectors lists send him, with his pending collections (collectors_area.cpp).
 json::object collectorJson(World& world, const User& u);
 
+// Every manager as the staff's list sends him, with the staff's changes (admin_area.cpp).
+json::array staffManagers(World& world);
+
 // Every area's routes; each area adds its own (one source file per area).
 void addAuthRoutes(Routes& routes);
 void addSystemsRoutes(Routes& routes);
@@ -95,6 +98,7 @@ void addSubscriberRoutes(Routes& routes);
 void addDebtRoutes(Routes& routes);
 void addCollectorRoutes(Routes& routes);
 void addAdminRoutes(Routes& routes);
+void addAnnouncementRoutes(Routes& routes);
 void addDeviceRoutes(Routes& routes);
 void addDeviceEditRoutes(Routes& routes);
 void addWhatsAppRoutes(Routes& routes);
@@ -107,6 +111,7 @@ void addNanoRoutes(Routes& routes);
 void addSectorRoutes(Routes& routes);
 void addTrafficRoutes(Routes& routes);
 void addSupportRoutes(Routes& routes);
+void addAgentRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -117,6 +122,7 @@ inline void addAllRoutes(Routes& routes)
     addDebtRoutes(routes);
     addCollectorRoutes(routes);
     addAdminRoutes(routes);
+    addAnnouncementRoutes(routes);
     addDeviceRoutes(routes);
     addDeviceEditRoutes(routes);
     addWhatsAppRoutes(routes);
@@ -129,6 +135,7 @@ inline void addAllRoutes(Routes& routes)
     addSectorRoutes(routes);
     addTrafficRoutes(routes);
     addSupportRoutes(routes);
+    addAgentRoutes(routes);
 }
 
 } // namespace orvex::sample

@@ -507,7 +507,7 @@ void World::seedAnnouncements()
 {
     Announcement maintenance;
     maintenance.id = 7;
-    maintenance.system = u"orvex"_s;
+    maintenance.systems = {u"orvex"_s};
     maintenance.title = u"صيانة مجدولة"_s;
     maintenance.message = u"The backend will restart tonight at 02:00 for about ten minutes."_s;
     maintenance.type = u"warning"_s;
@@ -516,18 +516,78 @@ void World::seedAnnouncements()
     maintenance.startsAt = stamp(QDateTime(m_today.addDays(-1), QTime(8, 0)));
     maintenance.endsAt = stamp(QDateTime(m_today.addDays(2), QTime(8, 0)));
     maintenance.updatedAt = maintenance.startsAt;
+    maintenance.pushSentAt = maintenance.startsAt;
+    maintenance.pushCount = 1;
+    maintenance.pushDevices = 9;
     m_announcements.append(maintenance);
 
     Announcement collections;
     collections.id = 8;
-    collections.system = u"orvex"_s;
+    collections.systems = {u"orvex"_s};
     collections.title = u"Collectors"_s;
     collections.message = u"يمكن للمحصلين الآن إرسال طلبات التحصيل من التطبيق."_s;
     collections.type = u"info"_s;
     collections.dismissible = false;
+    collections.push = false;
     collections.startsAt = stamp(QDateTime(m_today.addDays(-10), QTime(8, 0)));
     collections.updatedAt = collections.startsAt;
     m_announcements.append(collections);
+
+    // The staff's centre shows every state: live on the panels, one that starts later, one held for
+    // picked managers and one that ended.
+    Announcement panels;
+    panels.id = 6;
+    panels.systems = {u"earthlink"_s, u"sas4"_s};
+    panels.title = u"Panel prices"_s;
+    panels.message = u"أسعار الباقات الجديدة مفعلة من اليوم. **راجعها** قبل التجديد."_s;
+    panels.type = u"success"_s;
+    panels.startsAt = stamp(QDateTime(m_today.addDays(-2), QTime(9, 0)));
+    panels.pushSentAt = panels.startsAt;
+    panels.pushCount = 2;
+    panels.pushDevices = 14;
+    m_announcements.append(panels);
+
+    Announcement upgrade;
+    upgrade.id = 5;
+    upgrade.systems = {u"orvex"_s, u"earthlink"_s};
+    upgrade.title = u"تحديث التطبيق"_s;
+    upgrade.message = u"A new version arrives on Friday: see https://example.com/notes"_s;
+    upgrade.type = u"info"_s;
+    upgrade.startsAt = stamp(QDateTime(m_today.addDays(3), QTime(10, 0)));
+    upgrade.endsAt = stamp(QDateTime(m_today.addDays(10), QTime(10, 0)));
+    m_announcements.append(upgrade);
+
+    Announcement held;
+    held.id = 4;
+    held.systems = {u"orvex"_s};
+    held.title = u"Support renewal"_s;
+    held.message = u"اشتراك الدعم الفني ينتهي هذا الشهر، _جدّده_ للبقاء على الخط."_s;
+    held.type = u"urgent"_s;
+    held.pinned = true;
+    held.audience = u"selected"_s;
+    held.adminIds = {u"1"_s};
+    held.paused = true;
+    held.startsAt = stamp(QDateTime(m_today.addDays(-4), QTime(12, 0)));
+    m_announcements.append(held);
+
+    Announcement outage;
+    outage.id = 3;
+    outage.systems = {u"orvex"_s, u"earthlink"_s, u"sas4"_s};
+    outage.title = u"انقطاع منتهٍ"_s;
+    outage.message = u"The fibre outage in the north is over."_s;
+    outage.type = u"warning"_s;
+    outage.audience = u"support"_s;
+    outage.startsAt = stamp(QDateTime(m_today.addDays(-6), QTime(7, 0)));
+    outage.endsAt = stamp(QDateTime(m_today.addDays(-5), QTime(7, 0)));
+    outage.pushSentAt = outage.startsAt;
+    outage.pushCount = 1;
+    outage.pushDevices = 3;
+    m_announcements.append(outage);
+    for (Announcement& a : m_announcements) {
+        a.createdAt = a.startsAt;
+        if (a.updatedAt.isEmpty())
+            a.updatedAt = a.startsAt;
+    }
     m_counters["announcement"] = 8;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sample_backend/agent_world.h"
 #include "sample_backend/devices_world.h"
 #include "sample_backend/earthlink_world.h"
 #include "sample_backend/inventory_book.h"
@@ -185,7 +186,7 @@ struct Collection
 struct Announcement
 {
     qint64 id = 0;
-    QString system;
+    QStringList systems; // "orvex", "earthlink", "sas4"
     QString title;
     QString message;
     QString type;
@@ -196,6 +197,16 @@ struct Announcement
     QString endsAt;
     QString updatedAt;
     QSet<qint64> dismissedBy;
+    // The staff's side: who it reaches, whether it is held, and its push.
+    QString audience = QStringLiteral("all"); // "all", "support", "no_support", "selected"
+    QStringList adminIds;
+    bool paused = false;
+    bool push = true;
+    QString pushSentAt;
+    int pushCount = 0;
+    int pushDevices = -1; // none until a push went out
+    QSet<qint64> seenBy;
+    QString createdAt;
 };
 
 struct AlertSettings
@@ -335,6 +346,8 @@ public:
     DevicesWorld& devices() { return m_devices; }
     // The managers' UBNT and MikroTik sectors of the sector tool (sectors_area.cpp).
     SectorsWorld& sectors() { return m_sectors; }
+    // What the agent tools changed on each router (agent_area.cpp).
+    AgentWorld& agent() { return m_agent; }
 
     // Client operation ids of operations that were carried out.
     bool wasApplied(const QString& clientOpId) const { return m_appliedOps.contains(clientOpId); }
@@ -393,6 +406,7 @@ private:
     NanoWorld m_nano;
     DevicesWorld m_devices;
     SectorsWorld m_sectors;
+    AgentWorld m_agent;
     QSet<QString> m_appliedOps;
     QHash<QByteArray, qint64> m_counters;
 };

@@ -16,6 +16,8 @@ packages=(
   # The notification test starts a private session bus of its own.
   dbus-daemon
   fonts-noto-core fonts-material-design-icons-iconfont
+  # The announcement editor's emoji are drawn in colour.
+  fonts-noto-color-emoji
   # The toolkit's own texts (the print dialog, a field's context menu) in Arabic.
   qt6-translations-l10n
   xvfb xauth clang-format

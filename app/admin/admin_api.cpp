@@ -23,6 +23,58 @@ QCoro::Task<CommandResult> AdminApi::dismissAnnouncement(qint64 id) const
     return runCommand(call(ApiRequest::postForm(u"orvex-api/admin/announcements.php"_s, std::move(form))));
 }
 
+QCoro::Task<ApiResult<AdminAnnouncementsPage>> AdminApi::adminAnnouncements() const
+{
+    return runRequest<AdminAnnouncementsPage>(
+        call(ApiRequest::get(u"orvex-api/admin/announcements.php"_s, {{u"manage"_s, u"1"_s}})),
+        &AdminAnnouncementsPage::fromJson);
+}
+
+QCoro::Task<ApiResult<qint64>> AdminApi::announcementReach(
+    const QStringList& systems, const QString& audience, const QStringList& adminIds) const
+{
+    return runRequest<qint64>(call(ApiRequest::get(u"orvex-api/admin/announcements.php"_s,
+                                  announcementReachQuery(systems, audience, adminIds))),
+        [](const JsonObject& data) { return truncatedNumberOr(member(data, "targets")); });
+}
+
+QCoro::Task<ApiResult<QList<AnnouncementTarget>>> AdminApi::announcementTargets() const
+{
+    return runRequest<QList<AnnouncementTarget>>(
+        call(ApiRequest::get(u"orvex-api/admin/announcements.php"_s, {{u"admins"_s, u"1"_s}})),
+        [](const JsonObject& data) {
+            return readObjectList<AnnouncementTarget>(arrayIfAny(data, "admins"), &AnnouncementTarget::fromJson);
+        });
+}
+
+QCoro::Task<ApiResult<std::optional<AdminAnnouncementItem>>> AdminApi::manageAnnouncement(
+    const QString& action, qint64 id) const
+{
+    MultipartForm form;
+    form.addField(u"action"_s, action);
+    form.addField(u"id"_s, QString::number(id));
+    return runRequest<std::optional<AdminAnnouncementItem>>(
+        call(ApiRequest::postForm(u"orvex-api/admin/announcements.php"_s, std::move(form))),
+        [](const JsonObject& data) -> std::optional<AdminAnnouncementItem> {
+            if (const JsonObject* item = objectIfAny(data, "item"))
+                return AdminAnnouncementItem::fromJson(*item);
+            return std::nullopt;
+        });
+}
+
+QCoro::Task<ApiResult<AdminAnnouncementItem>> AdminApi::saveAnnouncement(const AnnouncementSave& save) const
+{
+    MultipartForm form;
+    for (const auto& [name, value] : announcementSaveFields(save))
+        form.addField(name, value);
+    return runRequest<AdminAnnouncementItem>(
+        call(ApiRequest::postForm(u"orvex-api/admin/announcements.php"_s, std::move(form))),
+        [](const JsonObject& data) {
+            const JsonObject* item = objectIfAny(data, "item");
+            return AdminAnnouncementItem::fromJson(item ? *item : JsonObject{});
+        });
+}
+
 QCoro::Task<ApiResult<ManagerList>> AdminApi::listManagers() const
 {
     return runRequest<ManagerList>(call(ApiRequest::get(u"orvex-api/admin/list.php"_s)), &ManagerList::fromJson);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/admin/admin_announcement.h"
 #include "app/admin/announcement.h"
 #include "app/admin/manager_activity.h"
 #include "app/admin/manager_list.h"
@@ -16,6 +17,16 @@ public:
 
     QCoro::Task<ApiResult<QList<Announcement>>> announcements(const QString& system) const;
     QCoro::Task<CommandResult> dismissAnnouncement(qint64 id) const;
+    // The staff's side of the same endpoint: every announcement with the counts by status, how
+    // many managers a targeting reaches, the managers that may be picked, a card's action (the
+    // item it answers, none when the reply has none) and the editor's save.
+    QCoro::Task<ApiResult<AdminAnnouncementsPage>> adminAnnouncements() const;
+    QCoro::Task<ApiResult<qint64>> announcementReach(
+        const QStringList& systems, const QString& audience, const QStringList& adminIds) const;
+    QCoro::Task<ApiResult<QList<AnnouncementTarget>>> announcementTargets() const;
+    QCoro::Task<ApiResult<std::optional<AdminAnnouncementItem>>> manageAnnouncement(
+        const QString& action, qint64 id) const;
+    QCoro::Task<ApiResult<AdminAnnouncementItem>> saveAnnouncement(const AnnouncementSave& save) const;
     // Every manager, for the staff only.
     QCoro::Task<ApiResult<ManagerList>> listManagers() const;
     // The staff's actions on one manager, by his id. The push sends the title only when not empty.

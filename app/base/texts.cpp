@@ -180,6 +180,16 @@ QString pickByLanguage(const QString& arabic, const QString& english)
     return pickByLanguage(languageCodeOf(), arabic, english);
 }
 
+QString englishOrArabic(QStringView language, const QString& arabic, const QString& english)
+{
+    return language == u"en" ? english : arabic;
+}
+
+QString englishOrArabic(const QString& arabic, const QString& english)
+{
+    return englishOrArabic(languageCodeOf(), arabic, english);
+}
+
 Qt::LayoutDirection textDirectionOf(QStringView language)
 {
     return language.startsWith(u"ar") ? Qt::RightToLeft : Qt::LeftToRight;

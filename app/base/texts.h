@@ -75,6 +75,9 @@ QString translate(const char* key);
 // The Arabic text when the code is exactly "ar", else the English one.
 QString pickByLanguage(QStringView language, const QString& arabic, const QString& english);
 QString pickByLanguage(const QString& arabic, const QString& english);
+// The other fallback: the English text only when the code is exactly "en", else the Arabic one.
+QString englishOrArabic(QStringView language, const QString& arabic, const QString& english);
+QString englishOrArabic(const QString& arabic, const QString& english);
 
 // Right to left for every code that starts with "ar" (regional ones included).
 Qt::LayoutDirection textDirectionOf(QStringView language);

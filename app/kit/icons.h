@@ -213,6 +213,9 @@ enum class Icon : char16_t {
     deviceHub = 0xe335,
     settingsInputAntenna = 0xe8bf,
     portableWifiOff = 0xe0ce,
+    formatBold = 0xe238,
+    formatItalic = 0xe23f,
+    mood = 0xe7f2,
 };
 
 // The family name of the icon font.

@@ -4,6 +4,8 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -28,29 +30,62 @@ InitialsAvatar::InitialsAvatar(const QString& name, qreal diameter, QWidget* par
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+namespace {
+
+// The first `n` characters as the user sees them (whole graphemes).
+QString firstGraphemes(const QString& word, int n)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    qsizetype end = 0;
+    for (int i = 0; i < n; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+    }
+    return word.left(end);
+}
+
+} // namespace
+
 QString InitialsAvatar::initialsOf(const QString& name)
 {
-    const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = name.trimmed().split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
     if (words.isEmpty())
-        return u"?"_s;
-    QString out = nameInitial(words.first());
-    if (words.size() > 1)
-        out += nameInitial(words.last());
-    return out;
+        return u"؟"_s;
+    if (words.size() == 1)
+        return firstGraphemes(words.first(), 2).toUpper();
+    return (firstGraphemes(words.at(0), 1) + firstGraphemes(words.at(1), 1)).toUpper();
+}
+
+int InitialsAvatar::colourIndexOf(const QString& name, int count)
+{
+    if (count <= 0)
+        return 0;
+    qint64 h = 0;
+    for (const QChar c : name)
+        h = (h * 31 + c.unicode()) % (qint64(1) << 31);
+    return int(h % count);
+}
+
+std::pair<QColor, QColor> InitialsAvatar::colourPair(int index)
+{
+    static const std::pair<QColor, QColor> kPairs[] = {
+        {QColor(0x8B5CF6), QColor(0x6D28D9)},
+        {QColor(0xEF4444), QColor(0xB91C1C)},
+        {QColor(0x22C55E), QColor(0x15803D)},
+        {QColor(0xF59E0B), QColor(0xB45309)},
+        {QColor(0xEC4899), QColor(0xBE185D)},
+        {QColor(0x14B8A6), QColor(0x0F766E)},
+        {QColor(0x06B6D4), QColor(0x0E7490)},
+        {QColor(0x6366F1), QColor(0x4338CA)},
+    };
+    return kPairs[qBound(0, index, 7)];
 }
 
 void InitialsAvatar::paintEvent(QPaintEvent*)
 {
-    // A stable pair of colours per name, so the same account always looks the same.
-    static const QList<std::pair<QColor, QColor>> kPairs = {
-        {QColor(0x8B5CF6), QColor(0x6366F1)},
-        {QColor(0x06B6D4), QColor(0x3B82F6)},
-        {QColor(0x10B981), QColor(0x059669)},
-        {QColor(0xF59E0B), QColor(0xEF4444)},
-        {QColor(0xEC4899), QColor(0x8B5CF6)},
-        {QColor(0x14B8A6), QColor(0x0EA5E9)},
-    };
-    const auto& pair = kPairs[int(qHash(m_name) % size_t(kPairs.size()))];
+    const auto pair = colourPair(colourIndexOf(m_name, 8));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
@@ -61,7 +96,7 @@ void InitialsAvatar::paintEvent(QPaintEvent*)
     p.setBrush(g);
     p.drawEllipse(r);
     p.setPen(Qt::white);
-    p.setFont(appFont(r.width() * 0.36, 800));
+    p.setFont(appFont(r.width() * 0.36, 700));
     p.drawText(r, int(Qt::AlignCenter), initialsOf(m_name));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -14,8 +15,13 @@ class InitialsAvatar final : public QWidget
     Q_OBJECT
 public:
     InitialsAvatar(const QString& name, qreal diameter, QWidget* parent = nullptr);
-    // Up to two initials: of the first and the last word.
+    // "؟" for a blank name; the first two letters of a single word; else the first letter of the
+    // first and of the second word. Upper-cased.
     static QString initialsOf(const QString& name);
+    // The colour pair of a name: a hash over its UTF-16 units, untrimmed, the same in every run.
+    static int colourIndexOf(const QString& name, int count);
+    // The avatar's eight pairs (top-left, bottom-right).
+    static std::pair<QColor, QColor> colourPair(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

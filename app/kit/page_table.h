@@ -26,6 +26,8 @@ inline constexpr QLatin1StringView support("/support");
 // Every manager's tickets in the staff's view (the staff's panel opens it).
 inline constexpr QLatin1StringView supportStaff("/support/staff");
 inline constexpr QLatin1StringView superAdmin("/super-admin");
+// The staff's announcements centre (the panel's quick actions open it).
+inline constexpr QLatin1StringView announcements("/super-admin/announcements");
 // The own system's tab pages, built by their areas and shown by the own system's shell.
 inline constexpr QLatin1StringView debtsTab("/tabs/debts");
 inline constexpr QLatin1StringView resellerTab("/tabs/reseller");

@@ -165,11 +165,14 @@ void TestTexts::languageByCode_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("picksArabic");
     QTest::addColumn<Qt::LayoutDirection>("direction");
-    QTest::newRow("ar") << QStringLiteral("ar") << true << Qt::RightToLeft;
-    QTest::newRow("regional arabic") << QStringLiteral("ar-IQ") << false << Qt::RightToLeft;
-    QTest::newRow("en") << QStringLiteral("en") << false << Qt::LeftToRight;
-    QTest::newRow("upper case AR") << QStringLiteral("AR") << false << Qt::LeftToRight;
-    QTest::newRow("empty") << QString() << false << Qt::LeftToRight;
+    // The staff's announcement screens fall back the other way: English only for "en".
+    QTest::addColumn<bool>("staffPicksEnglish");
+    QTest::newRow("ar") << QStringLiteral("ar") << true << Qt::RightToLeft << false;
+    QTest::newRow("regional arabic") << QStringLiteral("ar-IQ") << false << Qt::RightToLeft << false;
+    QTest::newRow("en") << QStringLiteral("en") << false << Qt::LeftToRight << true;
+    QTest::newRow("tr") << QStringLiteral("tr") << false << Qt::LeftToRight << false;
+    QTest::newRow("upper case AR") << QStringLiteral("AR") << false << Qt::LeftToRight << false;
+    QTest::newRow("empty") << QString() << false << Qt::LeftToRight << false;
 }
 
 void TestTexts::languageByCode()
@@ -177,15 +180,18 @@ void TestTexts::languageByCode()
     QFETCH(QString, code);
     QFETCH(bool, picksArabic);
     QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(bool, staffPicksEnglish);
     const QString ar = QStringLiteral("نعم");
     const QString en = QStringLiteral("yes");
     QCOMPARE(pickByLanguage(code, ar, en), picksArabic ? ar : en);
+    QCOMPARE(englishOrArabic(code, ar, en), staffPicksEnglish ? en : ar);
     QCOMPARE(textDirectionOf(code), direction);
 
     LanguageGuard guard;
     LanguageScope::current().setCode(code);
     QCOMPARE(languageCodeOf(), code);
     QCOMPARE(pickByLanguage(ar, en), picksArabic ? ar : en);
+    QCOMPARE(englishOrArabic(ar, en), staffPicksEnglish ? en : ar);
     QCOMPARE(textDirectionOf(), direction);
 }
 

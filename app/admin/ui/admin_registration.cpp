@@ -1,6 +1,7 @@
 #include "app/admin/ui/admin_registration.h"
 
 #include "app/admin/ui/announcement_strip.h"
+#include "app/admin/ui/announcements_screen.h"
 #include "app/admin/ui/super_admin_panel_screen.h"
 #include "app/kit/announcement_strips.h"
 #include "app/kit/area_registry.h"
@@ -47,6 +48,8 @@ void registerAdmin(AreaRegistry& registry)
     registry.addPage(QString(routes::superAdmin), [](ProviderScope& scope) -> QWidget* {
         return new SuperAdminPanelScreen(&scope.read(appStateProvider), false);
     });
+    registry.addPage(QString(routes::announcements),
+        [](ProviderScope& scope) -> QWidget* { return new AnnouncementsScreen(&scope.read(appStateProvider)); });
 }
 
 } // namespace orvex

@@ -691,12 +691,8 @@ QCoro::Task<> SuperAdminPanelScreen::openQuickActions()
         co_await openEditor(std::nullopt);
         co_return;
     }
-    QWidget* page = key == u"announcement" ? new PlaceholderPage(u"الإعلانات"_s, u"Announcements"_s)
-                                           : new PlaceholderPage(u"إضافة وكيل"_s, u"Add manager"_s);
-    auto pushing = navigator->push(page);
-    co_await pushing;
-    if (self && isVisible() && key == u"add")
-        detach(m_state->loadDashboard());
+    if (key == u"announcement")
+        pushRegisteredPage(QString(routes::announcements));
 }
 
 } // namespace orvex
