@@ -17,13 +17,13 @@
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 
+#include "app/kit/text_area.h"
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -335,14 +335,14 @@ QWidget* CompensationPage::buildForm()
     reset->setVisible(!m_flow.serverTemplate().isEmpty() && m_flow.templateText() != m_flow.serverTemplate());
     templateTop->addWidget(reset);
     templateColumn->addLayout(templateTop);
-    auto* editor = new QPlainTextEdit(m_flow.templateText());
+    auto* editor = new TextArea;
+    editor->setPlainText(m_flow.templateText());
     editor->setObjectName(u"compTemplate"_s);
     editor->setPlaceholderText(compText("comp_template_hint"));
     editor->setLayoutDirection(Qt::RightToLeft);
     editor->setMinimumHeight(4 * 20);
     editor->setMaximumHeight(8 * 22);
-    connect(
-        editor, &QPlainTextEdit::textChanged, this, [this, editor] { m_flow.setTemplateText(editor->toPlainText()); });
+    connect(editor, &QTextEdit::textChanged, this, [this, editor] { m_flow.setTemplateText(editor->toPlainText()); });
     connect(reset, &QAbstractButton::clicked, this, [this, editor] { editor->setPlainText(m_flow.serverTemplate()); });
     templateColumn->addWidget(editor);
     templateColumn->addWidget(plainTextLabel(compText("comp_template_hint"), 11, 500, c.secondaryText));
