@@ -6,9 +6,19 @@
 #include "app/base/json.h"
 #include "app/demo/demo_request.h"
 
+#include <QDateTime>
+
 namespace orvex {
 
-// The envelope for one request; may throw on a broken request.
+class DemoEarthlinkState;
+
+// The envelope for one request from the process's world at the clock's now.
 JsonObject answerDemoBackend(const DemoRequest& request);
+JsonObject answerDemoBackend(const DemoRequest& request, DemoEarthlinkState& world, const QDateTime& now);
+
+// The theme the profile answer last accepted ("dark" or "light"); empty before.
+QString demoTheme();
+// The session token of the sign-in answers.
+const QString& demoSessionToken();
 
 } // namespace orvex
