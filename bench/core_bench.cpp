@@ -1,6 +1,7 @@
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscriber_views_cache.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -211,7 +212,8 @@ void BM_SavePppCache(benchmark::State& state)
     auto store = QCoro::waitFor(LocalStore::open(dir.filePath(QStringLiteral("prefs.sqlite")), nullptr));
     const auto views = makeViews();
     for (auto _ : state) {
-        QCoro::waitFor(store->savePppCache(QStringLiteral("7"), views));
+        QCoro::waitFor(store->mergeCacheEntryInBackground(
+            QString(storekeys::pppCache), QStringLiteral("7"), subscriberViewMembers(views)));
         store->prefs()->flush();
     }
 }

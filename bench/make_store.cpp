@@ -5,6 +5,7 @@
 #include "app/debts/debts_cache.h"
 #include "app/session/local_store.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscriber_views_cache.h"
 
 #include <QCoreApplication>
 

@@ -30,4 +30,13 @@ Reply Reply::missingField(const QString& name)
     return unprocessable(u"The field \""_s + name + u"\" is required."_s);
 }
 
+Reply Reply::fileDownload(QByteArray bytes, QByteArray contentType, QString name)
+{
+    Reply r;
+    r.file = std::move(bytes);
+    r.fileType = std::move(contentType);
+    r.fileName = std::move(name);
+    return r;
+}
+
 } // namespace orvex::sample

@@ -13,6 +13,10 @@ struct Reply
 {
     int status = 200;
     json::object body;
+    // A file instead of the envelope (an export): its bytes, type and the name it is offered as.
+    std::optional<QByteArray> file;
+    QByteArray fileType;
+    QString fileName;
 
     // {"status": "success", "message": message when not empty, "data": data}
     static Reply success(json::object data = {}, const QString& message = {});
@@ -28,6 +32,7 @@ struct Reply
     static Reply unprocessable(const QString& message) { return failure(422, message); }
     // A required field is missing or empty.
     static Reply missingField(const QString& name);
+    static Reply fileDownload(QByteArray bytes, QByteArray contentType, QString name);
 
     QByteArray bodyText() const { return writeJson(body); }
 };

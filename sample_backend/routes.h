@@ -111,6 +111,7 @@ void addNanoRoutes(Routes& routes);
 void addSectorRoutes(Routes& routes);
 void addTrafficRoutes(Routes& routes);
 void addSupportRoutes(Routes& routes);
+void addAgentRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -134,6 +135,7 @@ inline void addAllRoutes(Routes& routes)
     addSectorRoutes(routes);
     addTrafficRoutes(routes);
     addSupportRoutes(routes);
+    addAgentRoutes(routes);
 }
 
 } // namespace orvex::sample

@@ -56,6 +56,13 @@ QString bearerToken(const SampleRequest& request)
 void SampleBackend::respond(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
+    if (reply.file) {
+        responder.write(*reply.file,
+            {{"Content-Type", reply.fileType},
+                {"Content-Disposition", "attachment; filename=\"" + reply.fileName.toUtf8() + '"'}},
+            QHttpServerResponder::StatusCode(reply.status));
+        return;
+    }
     responder.write(reply.bodyText(), {{"Content-Type", "application/json; charset=utf-8"}},
         QHttpServerResponder::StatusCode(reply.status));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sample_backend/agent_world.h"
 #include "sample_backend/devices_world.h"
 #include "sample_backend/earthlink_world.h"
 #include "sample_backend/inventory_book.h"
@@ -345,6 +346,8 @@ public:
     DevicesWorld& devices() { return m_devices; }
     // The managers' UBNT and MikroTik sectors of the sector tool (sectors_area.cpp).
     SectorsWorld& sectors() { return m_sectors; }
+    // What the agent tools changed on each router (agent_area.cpp).
+    AgentWorld& agent() { return m_agent; }
 
     // Client operation ids of operations that were carried out.
     bool wasApplied(const QString& clientOpId) const { return m_appliedOps.contains(clientOpId); }
@@ -403,6 +406,7 @@ private:
     NanoWorld m_nano;
     DevicesWorld m_devices;
     SectorsWorld m_sectors;
+    AgentWorld m_agent;
     QSet<QString> m_appliedOps;
     QHash<QByteArray, qint64> m_counters;
 };

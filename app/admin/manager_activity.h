@@ -15,6 +15,10 @@ namespace orvex {
 // How the staff follow the managers' use of the system. The backend computes every figure; these
 // records only carry them. Timestamps are seconds since the epoch on the server's clock.
 
+ORVEX_ENUM(ActivityLevel, "ActivityLevel", today, week, month, dormant, signupOnly)
+// The orders of the staff's activity screen; their names are stored in its view.
+ORVEX_ENUM(ActivitySort, "ActivitySort", last, work, days, newest)
+
 // "today", "week", "month", "dormant"; anything else (the backend's "signup_only" too) is signupOnly.
 ActivityLevel activityLevelFromName(const QString& name);
 

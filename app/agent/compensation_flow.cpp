@@ -1,6 +1,7 @@
 #include "app/agent/compensation_flow.h"
 
 #include "app/agent/agent_rules.h"
+#include "app/base/app_foreground.h"
 #include "app/base/clock.h"
 #include "app/base/detach.h"
 #include "app/base/json_read.h"
@@ -56,7 +57,18 @@ CompensationPreview CompensationPreview::parse(const JsonObject& data)
 CompensationFlow::CompensationFlow(SessionContext& session, QObject* parent) : QObject(parent), m_session(&session)
 {
     m_pollTimer.setSingleShot(true);
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] { detach(watchJob()); });
+    // In the background the due poll waits until the program is in front again.
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (!AppForeground::instance().value()) {
+            m_pollDeferred = true;
+            return;
+        }
+        detach(watchJob());
+    });
+    connect(&AppForeground::instance(), &AppForeground::valueChanged, this, [this](bool foreground) {
+        if (foreground && std::exchange(m_pollDeferred, false))
+            detach(watchJob());
+    });
 }
 
 void CompensationFlow::setAmountText(const QString& text)
@@ -197,6 +209,7 @@ QCoro::Task<> CompensationFlow::applyCompensation(
 void CompensationFlow::followJob(const JsonObject& job)
 {
     m_pollTimer.stop();
+    m_pollDeferred = false;
     m_job = ownedCopy(job);
     m_busy = false;
     m_missedPolls = 0;

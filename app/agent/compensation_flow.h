@@ -75,7 +75,8 @@ public:
     int missedPolls() const { return m_missedPolls; }
     qint64 doneOffset() const { return m_doneOffset; }
     bool canFinishRest() const { return m_appliedExpect.has_value(); }
-    bool pollScheduled() const { return m_pollTimer.isActive(); }
+    bool pollScheduled() const { return m_pollTimer.isActive() || m_pollDeferred; }
+    bool pollWaitsForForeground() const { return m_pollDeferred; }
     // Going back is refused while a preview or apply runs.
     bool mayLeave() const { return !m_busy; }
 
@@ -124,6 +125,7 @@ private:
     QString m_serverTemplate;
     std::optional<JsonObject> m_job;
     QTimer m_pollTimer;
+    bool m_pollDeferred = false; // a poll fell due in the background
     int m_missedPolls = 0;
     std::optional<QList<std::pair<QString, QString>>> m_appliedExpect;
     std::optional<CompensationPreview> m_appliedPreview;

@@ -64,7 +64,6 @@ template <std::size_t N> constexpr std::array<std::string_view, N> splitNames(st
 
 ORVEX_ENUM(ManagementSystem, "ManagementSystem", orvex, earthlink, sas4)
 ORVEX_ENUM(AppTab, "AppTab", debts, reseller, devices, admin)
-ORVEX_ENUM(SortMode, "SortMode", debtDesc, debtAsc, nameAsc, notesAsc)
 ORVEX_ENUM(ToastType, "ToastType", success, info, warning, error)
 ORVEX_ENUM(ProfileView, "ProfileView", account)
 ORVEX_ENUM(ElTab, "ElTab", devices, dashboard, debts, admin)
@@ -79,12 +78,8 @@ ORVEX_ENUM(S4PanelChoice, "S4PanelChoice", https, http, httpsPinned, none)
 ORVEX_ENUM(S4Tab, "S4Tab", devices, dashboard, debts, admin)
 ORVEX_ENUM(S4UsersFilter, "S4UsersFilter", all, online, offline, active, soon, recent, expired, disabled)
 ORVEX_ENUM(S4Standing, "S4Standing", online, active, soon, expired, disabled)
-ORVEX_ENUM(ActivityLevel, "ActivityLevel", today, week, month, dormant, signupOnly)
-// The orders of the staff's activity screen; their names are stored in its view.
-ORVEX_ENUM(ActivitySort, "ActivitySort", last, work, days, newest)
 // Expiry sort of subscriber lists.
 ORVEX_ENUM(ExpSort, "_ExpSort", none, asc, desc)
-ORVEX_ENUM(DevicesFilter, "DevicesFilter", all, down, unstable, muted)
 // Rows of the device monitor list.
 ORVEX_ENUM(MonitoredEntryKind, "_MonitoredEntryKind", help, header, device)
 // Periods of traffic and history views.
@@ -168,10 +163,5 @@ template <NamedEnum E> E enumFromName(QStringView name, E fallback)
 {
     return enumFromName<E>(name).value_or(fallback);
 }
-
-// "sort_mode" holds the value name with its first letter upper-cased ("DebtDesc").
-QString sortModeStoredText(SortMode mode);
-// Reads it back: first letter lowered, then the exact name; any other text gives debtDesc.
-SortMode sortModeFromStoredText(QStringView stored);
 
 } // namespace orvex

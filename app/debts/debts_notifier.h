@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/base/enums.h"
 #include "app/base/notice.h"
+#include "app/debts/debt_sort_mode.h"
 #include "app/debts/debts_state.h"
 #include "app/net/api_result.h"
 #include "app/net/pending_operation.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/enums.h"
+#include "app/debts/debt_sort_mode.h"
 #include "app/debts/debts_snapshot.h"
 
 #include <QList>

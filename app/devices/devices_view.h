@@ -14,6 +14,8 @@ namespace orvex {
 // What the devices tab shows of the list: the tower chosen, the search and its chips, and the
 // three category pages with their counts. Pure but for the filter notifier.
 
+ORVEX_ENUM(DevicesFilter, "DevicesFilter", all, down, unstable, muted)
+
 struct DevicesFilterState
 {
     bool searchOpen = false;

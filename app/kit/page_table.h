@@ -13,20 +13,14 @@ class QWidget;
 
 namespace orvex {
 
-// Route names of the pages that the areas provide and the shell or other areas open.
+// Route names of the pages that the areas provide and the shell or other areas open. A route that
+// only its own area opens is named in that area (`app/<area>/ui/<area>_routes.h`).
 namespace routes {
 inline constexpr QLatin1StringView routerChoice("/routers");
-inline constexpr QLatin1StringView routerLogs("/router-logs");
-inline constexpr QLatin1StringView ownSystemShell("/tabs");
 inline constexpr QLatin1StringView earthlinkGate("/earthlink");
 inline constexpr QLatin1StringView sas4Gate("/sas4");
-inline constexpr QLatin1StringView registration("/register");
-inline constexpr QLatin1StringView firstSetup("/setup");
 inline constexpr QLatin1StringView profile("/profile");
 inline constexpr QLatin1StringView appSettings("/app-settings");
-inline constexpr QLatin1StringView notifications("/notifications");
-inline constexpr QLatin1StringView earthlinkNotifications("/earthlink/notifications");
-inline constexpr QLatin1StringView sas4Notifications("/sas4/notifications");
 inline constexpr QLatin1StringView whatsAppLink("/whatsapp-link");
 inline constexpr QLatin1StringView support("/support");
 // Every manager's tickets in the staff's view (the staff's panel opens it).
@@ -34,8 +28,6 @@ inline constexpr QLatin1StringView supportStaff("/support/staff");
 inline constexpr QLatin1StringView superAdmin("/super-admin");
 // The staff's announcements centre (the panel's quick actions open it).
 inline constexpr QLatin1StringView announcements("/super-admin/announcements");
-inline constexpr QLatin1StringView addTestPppoeUser("/add-pppoe-user/test");
-inline constexpr QLatin1StringView addMonthlyPppoeUser("/add-pppoe-user/monthly");
 // The own system's tab pages, built by their areas and shown by the own system's shell.
 inline constexpr QLatin1StringView debtsTab("/tabs/debts");
 inline constexpr QLatin1StringView resellerTab("/tabs/reseller");
@@ -44,19 +36,11 @@ inline constexpr QLatin1StringView adminTab("/tabs/admin");
 // The subscribers list in the view the state holds.
 inline constexpr QLatin1StringView subscribersList("/subscribers");
 inline constexpr QLatin1StringView pendingOperations("/pending-operations");
-inline constexpr QLatin1StringView myCollections("/my-collections");
-// The own system's menu targets that other areas provide.
-inline constexpr QLatin1StringView whatsAppMessages("/whatsapp");
+// A menu target of the own system that another area provides.
 inline constexpr QLatin1StringView agentTools("/agent-tools");
-inline constexpr QLatin1StringView operationsLog("/operations-log");
 // Not a page: the invisible host that the own system's shell holds, which may ask the manager for
 // his backup e-mail once per run.
 inline constexpr QLatin1StringView backupEmailPrompt("/backup-email-prompt");
-// Pages the debts screen's header opens.
-inline constexpr QLatin1StringView debtsLog("/debts-log");
-inline constexpr QLatin1StringView monthlyInventory("/monthly-inventory");
-// The own system's debt prices of the plans (the debts options and the inventory open it).
-inline constexpr QLatin1StringView debtPrices("/debt-prices");
 inline constexpr QLatin1StringView locationsMap("/locations-map");
 // The live traffic of the current router in the dashboard's hero, whose card draws the traffic
 // chart (the traffic area provides it; without it the look sheet's chart styles show on no
@@ -73,26 +57,16 @@ inline constexpr QLatin1StringView subscriberLocationSection("/subscriber-locati
 // is popped with the picked `LocationDraft`.
 inline constexpr QLatin1StringView locationPicker("/location-picker");
 inline constexpr QLatin1StringView whatsAppSettings("/whatsapp-settings");
-// The debt-reminder campaign, from the WhatsApp message settings.
-inline constexpr QLatin1StringView whatsAppCampaign("/whatsapp-campaign");
 inline constexpr QLatin1StringView collectorsManager("/collectors-manager");
-inline constexpr QLatin1StringView reports("/debt-reports");
 // A subscriber's Nano: the panel with its live reading, and his Nano setup, both bottom sheets over
 // the page that opens them. The card passes what they are about as the route's argument
 // (`NanoSheetRequest`, app/nano/nano_sheet_request.h).
 inline constexpr QLatin1StringView nanoPanel("/nano/panel");
 inline constexpr QLatin1StringView nanoSetup("/nano/setup");
-// The search of the current router's subscribers' Nano IPs by their MACs (a bottom sheet).
-inline constexpr QLatin1StringView nanoDiscover("/nano/discover");
 // The sector tools' overview, which the devices tab's header opens.
 inline constexpr QLatin1StringView sectorsOverview("/sectors-overview");
-// One sector's fix screen, from the overview; its argument names the sector (`SectorFixRequest`,
-// app/sectors/sector_fix_request.h).
-inline constexpr QLatin1StringView sectorFix("/sector-fix");
 // The manager's device alert settings (a bottom sheet), from the devices tab's bell and the settings.
 inline constexpr QLatin1StringView deviceAlerts("/device-alerts");
-// The devices whose going down raises an alert (a page the alerts sheet opens).
-inline constexpr QLatin1StringView monitoredDevices("/monitored-devices");
 // A router's network problems (a bottom sheet); its argument is the router id (`QString`).
 inline constexpr QLatin1StringView networkProblems("/network-problems");
 // The panel systems' subscriber lists, which start from the filter their providers hold.

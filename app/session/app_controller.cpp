@@ -20,6 +20,7 @@
 #include "app/session/session_areas.h"
 #include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscriber_views_cache.h"
 #include "app/subscribers/subscribers_cache.h"
 #include "app/subscribers/subscribers_notifier.h"
 
@@ -34,6 +35,38 @@ using namespace std::chrono_literals;
 namespace orvex {
 
 Q_LOGGING_CATEGORY(lcController, "orvex.controller")
+
+namespace {
+
+// The router's large caches, read from the preferences alone: a worker holding them may outlive
+// the store.
+struct RouterCaches
+{
+    std::optional<DebtsSnapshot> debts;
+    std::optional<ResellerDashboard> dashboard;
+    QMap<QString, SubscriberView> views;
+};
+
+// Reads the dashboard, then the debts, then the views; stops between them once `stop` is set (the
+// program is closing), leaving the rest empty.
+RouterCaches readRouterCaches(const std::shared_ptr<PrefsStore>& prefs, const QString& routerId, const QString& owner,
+    const std::atomic<bool>* stop)
+{
+    const auto stopped = [stop] { return stop && stop->load(); };
+    RouterCaches out;
+    if (stopped())
+        return out;
+    out.dashboard = readResellerCache(*prefs, routerId);
+    if (stopped())
+        return out;
+    out.debts = readDebtsCache(*prefs, routerId, owner);
+    if (stopped())
+        return out;
+    out.views = readSubscriberViews(*prefs, routerId);
+    return out;
+}
+
+} // namespace
 
 AppController::AppController(
     std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup, Options options, QObject* parent)
@@ -165,7 +198,7 @@ void AppController::start()
         user = m_store->readUser();
         debts = readDebtsCache(*m_store->prefs(), settings.routerId, user ? user->id : QString());
         dashboard = readResellerCache(*m_store->prefs(), settings.routerId);
-        views = m_store->readPppCache(settings.routerId);
+        views = readSubscriberViews(*m_store->prefs(), settings.routerId);
         appSettings = m_store->readAppSettings();
     }
 
@@ -239,15 +272,14 @@ QCoro::Task<> AppController::loadRouterCaches(QString routerId)
 {
     if (routerId.isEmpty())
         co_return;
-    using Caches = LocalStore::RouterCaches;
+    using Caches = RouterCaches;
     // The preferences themselves, not the store: the store may go while the worker reads.
     const std::shared_ptr<PrefsStore> prefs = m_store->prefs();
     const QList<Debtor> debtsBefore = m_debts->state().debts;
     QPointer<AppController> guard(this);
     const QString owner = currentUserId();
     const std::shared_ptr<std::atomic<bool>> stop = m_stopReading;
-    const auto read
-        = [prefs, routerId, owner, stop] { return LocalStore::readRouterCaches(prefs, routerId, owner, stop.get()); };
+    const auto read = [prefs, routerId, owner, stop] { return readRouterCaches(prefs, routerId, owner, stop.get()); };
     std::optional<Caches> caches;
     try {
         // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.

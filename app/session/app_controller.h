@@ -76,8 +76,6 @@ public:
     // The session's client (without token while signed out); the areas' API classes run over it.
     const std::shared_ptr<BackendClient>& client() const { return m_client; }
     const QString& sessionToken() const { return m_sessionToken; }
-    // What every client of this session reads besides the token (system, foreground flag, demo mode).
-    const std::shared_ptr<ClientContext>& clientContext() const { return m_clientContext; }
     // The client, user, router, language and online state as the areas read them; kept current
     // with every change of the state.
     SessionContext& session() const { return *m_session; }
@@ -88,9 +86,6 @@ public:
     void runSessionStarts();
     // The session's management system ("orvex", "earthlink", "sas4"); the shell sets it.
     void setSystemName(const QString& name);
-    // Read by the debt cards and the WhatsApp message settings: true while a panel system's
-    // account is the effective router.
-    bool panelDebtsActive() const { return !m_state.activeRouterId.isEmpty(); }
 
     // Cancels every timer, closes the notice stream and marks the controller
     // gone; later replies are dropped. The destructor does it too.
@@ -134,9 +129,6 @@ public:
     // is. None: taken, the account waits for approval; otherwise the message for the screen (empty
     // when a request was already running and nothing was sent).
     QCoro::Task<std::optional<QString>> registerAccount(RegistrationForm form);
-    // Asks the backend whether its first super admin is still to be created; a failure is kept as
-    // such, never read as "not required".
-    QCoro::Task<ApiResult<SetupStatus>> checkSetupRequired();
     // Creates the first super admin and signs him in; false with the message in the state's error.
     QCoro::Task<bool> createSuperAdmin(SuperAdminForm form);
     // Puts a fetched profile over the held user and caches the result.
@@ -204,11 +196,6 @@ public:
         QString name, QString ipAddress, QString apiUsername, QString apiPassword, QString monitorInterface);
     // The one way to change the own system's shell tab.
     void setTab(AppTab tab);
-    void setHeroStyle(const QString& id);
-    void setChartStyle(const QString& id);
-    void setOpenOnLastTab(bool value);
-    // The own system's expiry reminders on or off; the value already held changes nothing.
-    void setOwnExpiryReminders(bool value);
     void setAppSettings(const AppSettings& settings);
 
     // `themeMode` + "|on" while online, else "|off": screens that colour

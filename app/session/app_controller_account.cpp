@@ -41,13 +41,6 @@ QCoro::Task<std::optional<QString>> AppController::registerAccount(RegistrationF
     co_return message;
 }
 
-QCoro::Task<ApiResult<SetupStatus>> AppController::checkSetupRequired()
-{
-    const AccountApi accountApi(BackendClient::forToken(QString(), m_clientContext));
-    auto asking = accountApi.setupStatus();
-    co_return co_await asking;
-}
-
 QCoro::Task<bool> AppController::createSuperAdmin(SuperAdminForm form)
 {
     if (m_state.busy)
@@ -182,19 +175,6 @@ QCoro::Task<std::optional<QString>> AppController::deleteAccount(QString passwor
     fresh.online = true;
     setFreshState(std::move(fresh));
     co_return std::nullopt;
-}
-
-void AppController::setOwnExpiryReminders(bool value)
-{
-    if (value == m_state.appSettings.notifySubscriberExpiry)
-        return;
-    AppSettings settings = m_state.appSettings;
-    settings.notifySubscriberExpiry = value;
-    setAppSettings(settings);
-    if (value)
-        detach(m_subscribers->scheduleExpiryReminders());
-    else
-        cancelAllExpiryReminders();
 }
 
 } // namespace orvex

@@ -35,9 +35,9 @@ public:
             change(fields);
         });
     }
-    QCoro::Task<> saveViews(QString routerId, QMap<QString, SubscriberView> views) override
+    QCoro::Task<> mergeCacheInBackground(QString key, QString entry, CacheMembers members) override
     {
-        return m_c.m_store->savePppCache(std::move(routerId), std::move(views));
+        return m_c.m_store->mergeCacheEntryInBackground(std::move(key), std::move(entry), std::move(members));
     }
     QCoro::Task<> expireSession(ApiError error) override { return m_c.expireSession(std::move(error)); }
 

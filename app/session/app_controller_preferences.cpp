@@ -94,35 +94,6 @@ void AppController::setAppSettings(const AppSettings& settings)
     m_store->saveAppSettings(settings);
 }
 
-void AppController::setHeroStyle(const QString& id)
-{
-    if (id == m_state.appSettings.heroStyle)
-        return;
-    AppSettings next = m_state.appSettings;
-    next.heroStyle = id;
-    setAppSettings(next);
-    saveUiPref(u"hero_style"_s, jsonString(id));
-}
-
-void AppController::setChartStyle(const QString& id)
-{
-    if (id == m_state.appSettings.chartStyle)
-        return;
-    AppSettings next = m_state.appSettings;
-    next.chartStyle = id;
-    setAppSettings(next);
-    saveUiPref(u"chart_style"_s, jsonString(id));
-}
-
-void AppController::setOpenOnLastTab(bool value)
-{
-    if (value == m_state.appSettings.openOnLastTab)
-        return;
-    AppSettings next = m_state.appSettings;
-    next.openOnLastTab = value;
-    setAppSettings(next);
-}
-
 JsonObject AppController::readPendingUiPrefs(const QString& userId) const
 {
     const auto text = m_store->text(uiPrefsPendingKey(userId));

@@ -12,6 +12,7 @@
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscriber_views_cache.h"
 #include "app/subscribers/subscribers_cache.h"
 #include "app/subscribers/subscribers_notifier.h"
 
@@ -52,7 +53,7 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
     detach(updateSavedAccountRouter(router));
     const auto debts = readDebtsCache(*m_store->prefs(), router.id, currentUserId());
     const auto dashboard = readResellerCache(*m_store->prefs(), router.id);
-    const auto views = m_store->readPppCache(router.id);
+    const auto views = readSubscriberViews(*m_store->prefs(), router.id);
     update([&](AppState& s) {
         s.routerId = router.id;
         s.routerName = debts && !debts->router.name.isEmpty() ? debts->router.name : router.name;

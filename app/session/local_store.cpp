@@ -6,6 +6,7 @@
 #include "app/store/cache_maps.h"
 #include "app/store/prefs_store.h"
 #include "app/store/secret_vault.h"
+#include "app/subscribers/subscriber_views_cache.h"
 #include "app/subscribers/subscribers_cache.h"
 
 #include <QCoreApplication>
@@ -61,21 +62,6 @@ boost::json::string_view keyOf(const QString& s, QByteArray& holder)
     return jsonKey(s, holder);
 }
 
-// The stored map with `views` merged into the router's entry. Made from the stored text where it
-// can be: the other routers' entries and the views that did not change are copied as they stand,
-// with no tree of megabytes decoded and written again.
-QByteArray withViewsMerged(const std::optional<QByteArray>& stored, const QString& routerId, const JsonObject& views)
-{
-    if (!isBlankCacheBytes(stored)) {
-        QByteArray k;
-        const boost::json::string_view key = keyOf(routerId, k);
-        if (auto merged = mergeJsonMemberInText(std::string_view(stored->constData(), size_t(stored->size())),
-                std::string_view(key.data(), key.size()), views))
-            return std::move(*merged);
-    }
-    return withCacheEntry(stored, routerId, views, true);
-}
-
 // Gives the memory of a merge's arena back to the system: glibc keeps freed blocks of this size in
 // the heap, and a run that merged a large cache once would hold them to its end.
 void returnFreedMemory()
@@ -122,12 +108,12 @@ QCoro::Task<> runCacheWrite(std::function<void()> write)
 
 } // namespace
 
-// The PPP views waiting for the merge worker, by router; a merge takes all of them at once.
-// `generation` moves on when the caches are cleared, so a merge begun before never writes after.
+// The cache members waiting for the merge worker, by key and entry; a merge takes all of them at
+// once. `generation` moves on when the caches are cleared, so a merge begun before never writes after.
 struct LocalStore::CacheWrites
 {
     QMutex mutex;
-    QHash<QString, QMap<QString, SubscriberView>> pendingPpp;
+    QHash<QString, QHash<QString, CacheMembers>> pendingMerges;
     quint64 generation = 0;
 
     bool isCurrent(quint64 seen)
@@ -367,51 +353,6 @@ JsonObject LocalStore::readJsonMap(const QString& key) const
 }
 
 namespace {
-
-QMap<QString, SubscriberView> pppCacheIn(const PrefsStore& prefs, const QString& routerId)
-{
-    QMap<QString, SubscriberView> out;
-    if (routerId.isEmpty())
-        return out;
-    const auto map = storedCacheMap(prefs.bytes(QString(storekeys::pppCache)));
-    const JsonValue* entry = cacheEntryOf(map, routerId);
-    if (!entry || !entry->is_object())
-        return out;
-    for (const auto& m : entry->get_object()) {
-        if (!m.value().is_object())
-            continue;
-        try {
-            out.insert(toQString(m.key()), SubscriberView::fromJson(m.value().get_object()));
-        } catch (const std::exception&) { }
-    }
-    return out;
-}
-
-} // namespace
-
-LocalStore::RouterCaches LocalStore::readRouterCaches(
-    std::shared_ptr<PrefsStore> prefs, const QString& routerId, const QString& owner, const std::atomic<bool>* stop)
-{
-    const auto stopped = [stop] { return stop && stop->load(); };
-    RouterCaches out;
-    if (stopped())
-        return out;
-    out.dashboard = readResellerCache(*prefs, routerId);
-    if (stopped())
-        return out;
-    out.debts = readDebtsCache(*prefs, routerId, owner);
-    if (stopped())
-        return out;
-    out.views = pppCacheIn(*prefs, routerId);
-    return out;
-}
-
-QMap<QString, SubscriberView> LocalStore::readPppCache(const QString& routerId) const
-{
-    return pppCacheIn(*m_prefs, routerId);
-}
-
-namespace {
 template <typename T, typename Parse> std::optional<T> readWholeObject(const std::optional<QString>& text, Parse parse)
 {
     auto v = decodeStored(text);
@@ -537,59 +478,53 @@ QCoro::Task<> LocalStore::writeCacheInBackground(CacheWrite write)
     co_await std::move(saving);
 }
 
-QString mergePppCache(const std::optional<QString>& stored, const QString& routerId, const JsonObject& views)
-{
-    const std::optional<QByteArray> bytes = stored ? std::optional(stored->toUtf8()) : std::nullopt;
-    return QString::fromUtf8(withViewsMerged(bytes, routerId, views));
-}
-
 void LocalStore::finishBackgroundWrites()
 {
     mergePool().waitForDone();
 }
 
-QCoro::Task<> LocalStore::savePppCache(QString routerId, QMap<QString, SubscriberView> views)
+QCoro::Task<> LocalStore::mergeCacheEntryInBackground(QString key, QString entry, CacheMembers members)
 {
-    if (routerId.isEmpty() || views.isEmpty())
+    if (entry.isEmpty() || members.isEmpty())
         co_return;
     const std::shared_ptr<PrefsStore> prefs = m_prefs;
     const std::shared_ptr<CacheWrites> writes = m_cacheWrites;
     {
         QMutexLocker lock(&writes->mutex);
-        QMap<QString, SubscriberView>& pending = writes->pendingPpp[routerId];
-        for (auto it = views.cbegin(); it != views.cend(); ++it)
+        CacheMembers& pending = writes->pendingMerges[key][entry];
+        for (auto it = members.cbegin(); it != members.cend(); ++it)
             pending.insert(it.key(), it.value());
     }
-    // Merges run one at a time; each takes every view waiting by then, so a burst of saves costs
-    // one pass over the stored cache and one write of it. A merge that finds nothing left ran after one
-    // that took its views.
+    // Merges run one at a time; each takes every member waiting by then, so a burst of saves costs
+    // one pass over each stored cache and one write of it. A merge that finds nothing left ran after
+    // one that took its members.
     const auto mergeBatch = [prefs, writes] {
-        QHash<QString, QMap<QString, SubscriberView>> batch;
+        QHash<QString, QHash<QString, CacheMembers>> batch;
         quint64 generation = 0;
         {
             QMutexLocker lock(&writes->mutex);
-            batch.swap(writes->pendingPpp);
+            batch.swap(writes->pendingMerges);
             generation = writes->generation;
         }
-        if (batch.isEmpty())
-            return;
-        QHash<QString, JsonValue> encoded;
-        for (auto router = batch.cbegin(); router != batch.cend(); ++router) {
-            JsonObject object;
-            for (auto it = router->cbegin(); it != router->cend(); ++it) {
-                QByteArray k;
-                object[keyOf(it.key(), k)] = it.value().toJson();
+        for (auto cache = batch.cbegin(); cache != batch.cend(); ++cache) {
+            QHash<QString, JsonValue> encoded;
+            for (auto entry = cache->cbegin(); entry != cache->cend(); ++entry) {
+                JsonObject object;
+                for (auto it = entry->cbegin(); it != entry->cend(); ++it) {
+                    QByteArray k;
+                    object[keyOf(it.key(), k)] = it.value()();
+                }
+                encoded.insert(entry.key(), std::move(object));
             }
-            encoded.insert(router.key(), std::move(object));
+            prefs->updateBytes(cache.key(), [&](const std::optional<QByteArray>& stored) {
+                if (!writes->isCurrent(generation))
+                    return PrefsStore::Change::keep(); // the caches were cleared meanwhile
+                std::optional<QByteArray> text = stored;
+                for (auto it = encoded.cbegin(); it != encoded.cend(); ++it)
+                    text = withEntryMembersMerged(text, it.key(), it.value().get_object());
+                return PrefsStore::Change::setBytes(std::move(*text));
+            });
         }
-        prefs->updateBytes(QString(storekeys::pppCache), [&](const std::optional<QByteArray>& stored) {
-            if (!writes->isCurrent(generation))
-                return PrefsStore::Change::keep(); // the caches were cleared meanwhile
-            std::optional<QByteArray> text = stored;
-            for (auto it = encoded.cbegin(); it != encoded.cend(); ++it)
-                text = withViewsMerged(text, it.key(), it.value().get_object());
-            return PrefsStore::Change::setBytes(std::move(*text));
-        });
     };
     auto merging = runCacheWrite(mergeBatch);
     co_await std::move(merging);
@@ -698,13 +633,12 @@ void LocalStore::clearCaches(const QStringList& areaKeys)
     {
         // Before the keys go: a merge that read them sees its key changed, runs again and stops.
         QMutexLocker lock(&m_cacheWrites->mutex);
-        m_cacheWrites->pendingPpp.clear();
+        m_cacheWrites->pendingMerges.clear();
         ++m_cacheWrites->generation;
     }
     for (const QString& key : areaKeys)
         remove(key);
-    for (const auto key : {storekeys::pppCache, storekeys::userCache})
-        remove(QString(key));
+    remove(QString(storekeys::userCache));
 }
 
 } // namespace orvex

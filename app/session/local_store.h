@@ -1,14 +1,12 @@
 #pragma once
 
 #include "app/base/json.h"
-#include "app/debts/debts_snapshot.h"
 #include "app/net/pending_operation.h"
 #include "app/net/session_user.h"
 #include "app/session/app_settings.h"
 #include "app/session/settings.h"
+#include "app/store/cache_maps.h"
 #include "app/store/store_open_failure.h"
-#include "app/subscribers/reseller_dashboard.h"
-#include "app/subscribers/subscriber.h"
 
 #include <QHash>
 #include <QMap>
@@ -17,7 +15,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,7 +33,6 @@ inline constexpr QLatin1StringView language("language");
 inline constexpr QLatin1StringView themeMode("theme_mode");
 inline constexpr QLatin1StringView lastTab("last_tab");
 inline constexpr QLatin1StringView userCache("user_cache_v1");
-inline constexpr QLatin1StringView pppCache("ppp_cache_v1");
 inline constexpr QLatin1StringView appSettings("app_settings_v1");
 inline constexpr QLatin1StringView outbox("debt_outbox_v1");
 inline constexpr QLatin1StringView savedAccounts("saved_accounts_v1");
@@ -51,7 +47,7 @@ bool isSecretKey(QStringView key);
 // Everything the application keeps on the device between runs: settings, caches, the outbox of
 // debt operations, saved accounts and the remember-me fields. Reads are synchronous; writes
 // update the in-memory copy at once and reach the disk (or the keychain) in the background.
-// Used on the UI thread; only the PPP merge runs in a worker.
+// Used on the UI thread; only the cache merges run in a worker.
 class LocalStore
 {
 public:
@@ -80,7 +76,6 @@ public:
 
     Settings loadSettings() const;
     JsonObject readJsonMap(const QString& key) const;
-    QMap<QString, SubscriberView> readPppCache(const QString& routerId) const;
     std::optional<SessionUser> readUser() const;
     AppSettings readAppSettings() const;
     QList<PendingOperation> readOutbox() const;
@@ -98,9 +93,10 @@ public:
     // preferences and a test that turns false once the caches were cleared meanwhile.
     using CacheWrite = std::function<void(PrefsStore& prefs, const std::function<bool()>& stillWanted)>;
     QCoro::Task<> writeCacheInBackground(CacheWrite write);
-    // Merges the views into the router's entry (views of other names stay) in a worker; merges run
-    // one at a time and a burst of them is written once.
-    QCoro::Task<> savePppCache(QString routerId, QMap<QString, SubscriberView> views);
+    // Merges `members` into the entry of the cache map under `key` (members of other names stay) on
+    // the same worker; merges run one at a time and a burst of them is written once. An empty entry
+    // or no members writes nothing.
+    QCoro::Task<> mergeCacheEntryInBackground(QString key, QString entry, CacheMembers members);
     void saveAppSettings(const AppSettings& settings);
     void saveOutbox(const QList<PendingOperation>& outbox);
     // Writes the outbox and waits (in a worker) until it is on disk: false when the disk refused
@@ -117,19 +113,6 @@ public:
     // With the caches, and the areas' keys of `areaKeys` (what they registered to forget at sign-out).
     void clearSession(const QStringList& areaKeys = {});
     void clearCaches(const QStringList& areaKeys = {});
-
-    // The router's large caches, read from the preferences alone: a worker holding them may
-    // outlive the store.
-    struct RouterCaches
-    {
-        std::optional<DebtsSnapshot> debts;
-        std::optional<ResellerDashboard> dashboard;
-        QMap<QString, SubscriberView> views;
-    };
-    // Reads the dashboard, then the debts, then the views; stops between them once `stop` is set
-    // (the program is closing), leaving the rest empty.
-    static RouterCaches readRouterCaches(std::shared_ptr<PrefsStore> prefs, const QString& routerId,
-        const QString& owner = {}, const std::atomic<bool>* stop = nullptr);
 
     // Blocks until the cache merges begun so far have been written (the end of the run).
     static void finishBackgroundWrites();
@@ -157,8 +140,5 @@ private:
     struct CacheWrites;
     std::shared_ptr<CacheWrites> m_cacheWrites;
 };
-
-// Merges views into a router's entry of the PPP cache text; the result's text. Pure.
-QString mergePppCache(const std::optional<QString>& stored, const QString& routerId, const JsonObject& views);
 
 } // namespace orvex

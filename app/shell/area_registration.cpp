@@ -2,6 +2,7 @@
 
 #include "app/account/ui/account_registration.h"
 #include "app/admin/ui/admin_registration.h"
+#include "app/agent/ui/agent_registration.h"
 #include "app/base/texts.h"
 #include "app/data/ui/data_registration.h"
 #include "app/debts/ui/debts_registration.h"
@@ -16,6 +17,7 @@
 #include "app/session/system_providers.h"
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
+#include "app/shell/shell_routes.h"
 #include "app/subscribers/ui/subscribers_registration.h"
 #include "app/support/ui/support_registration.h"
 #include "app/traffic/ui/traffic_registration.h"
@@ -26,19 +28,6 @@ namespace orvex {
 
 void registerOwnFrame(AreaRegistry& registry)
 {
-    // The agent tools have no area of their own yet: their entry opens the placeholder.
-    registry.addMenuEntry({.system = QString(kOwnSystem),
-        .key = u"agent_tools"_s,
-        .icon = Icon::bolt,
-        .color = [] { return QColor(0x8B, 0x5C, 0xF6); },
-        .label = [](const QString& language) { return appText(language, "agent_tools"); },
-        .position = 20,
-        .dividerBefore = false,
-        .shown = [](const MenuAudience& audience) { return !audience.collector; },
-        .open =
-            [](ProviderScope&) {
-                pushPageOrPlaceholder(routes::agentTools, appText(u"ar", "agent_tools"), appText(u"en", "agent_tools"));
-            }});
     registry.addMenuEntry({.system = QString(kOwnSystem),
         .key = u"change_system"_s,
         .icon = Icon::swapHoriz,
@@ -55,7 +44,7 @@ void registerOwnFrame(AreaRegistry& registry)
                 if (ProviderScope::hasCurrent())
                     ProviderScope::current().read(managementSystemProvider).resetToNull();
             }});
-    registry.addPage(routes::ownSystemShell,
+    registry.addPage(shell_routes::ownSystemShell,
         [](ProviderScope& scope) -> QWidget* { return new OwnShell(scope.read(appStateProvider), scope); });
     registry.addPage(routes::pendingOperations,
         [](ProviderScope& scope) -> QWidget* { return new PendingOperationsScreen(scope.read(appStateProvider)); });
@@ -77,6 +66,7 @@ void registerAreas(AreaRegistry& registry)
     registerAdmin(registry);
     registerAccount(registry);
     registerSupport(registry);
+    registerAgent(registry);
 }
 
 } // namespace orvex

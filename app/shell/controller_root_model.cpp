@@ -23,6 +23,7 @@
 #include "app/session/system_providers.h"
 #include "app/shell/account_sheet.h"
 #include "app/shell/saved_accounts_sheet.h"
+#include "app/shell/shell_routes.h"
 #include "app/shell/system_choice_screen.h"
 #include "app/subscribers/subscribers_notifier.h"
 
@@ -42,7 +43,7 @@ QString routeOf(HomePage page)
     case HomePage::routerChoice:
         return routes::routerChoice;
     case HomePage::ownSystemShell:
-        return routes::ownSystemShell;
+        return shell_routes::ownSystemShell;
     case HomePage::earthlinkGate:
         return routes::earthlinkGate;
     case HomePage::sas4Gate:

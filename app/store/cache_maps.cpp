@@ -39,4 +39,17 @@ QByteArray withCacheEntry(
     return writeJsonWithMember(map ? map->get_object() : JsonObject(), key, value, merge);
 }
 
+QByteArray withEntryMembersMerged(
+    const std::optional<QByteArray>& stored, const QString& entry, const JsonObject& members)
+{
+    if (!isBlankCacheBytes(stored)) {
+        QByteArray k;
+        const boost::json::string_view key = jsonKey(entry, k);
+        if (auto merged = mergeJsonMemberInText(std::string_view(stored->constData(), size_t(stored->size())),
+                std::string_view(key.data(), key.size()), members))
+            return std::move(*merged);
+    }
+    return withCacheEntry(stored, entry, members, true);
+}
+
 } // namespace orvex

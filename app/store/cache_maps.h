@@ -3,8 +3,10 @@
 #include "app/base/json.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace orvex {
@@ -23,5 +25,14 @@ const JsonValue* cacheEntryOf(const std::optional<JsonValue>& map, const QString
 // entry, its other members kept): one parse, and a write that copies neither tree.
 QByteArray withCacheEntry(
     const std::optional<QByteArray>& stored, const QString& entry, const JsonValue& value, bool merge);
+// The stored map with `members` merged into the entry. Made from the stored text where it can be:
+// the other entries and the members that did not change are copied as they stand, with no tree of
+// megabytes decoded and written again.
+QByteArray withEntryMembersMerged(
+    const std::optional<QByteArray>& stored, const QString& entry, const JsonObject& members);
+
+// Members to merge into one entry of a cache map, by name, each encoded only when the merge runs
+// (in the merge worker, off the UI thread).
+using CacheMembers = QMap<QString, std::function<JsonValue()>>;
 
 } // namespace orvex

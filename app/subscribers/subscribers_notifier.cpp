@@ -6,6 +6,7 @@
 #include "app/net/session_registry.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/expiry_reminders.h"
+#include "app/subscribers/subscriber_views_cache.h"
 #include "app/subscribers/subscribers_api.h"
 #include "app/subscribers/subscribers_cache.h"
 
@@ -143,7 +144,8 @@ QCoro::Task<std::optional<SubscriberView>> SubscribersNotifier::loadSubscriberVi
         s.viewsLoading.remove(view);
         s.viewsLoadedAt.insert(view, nowMs());
     });
-    detach(m_host.saveViews(routerId, {{view, loaded}}));
+    detach(
+        m_host.mergeCacheInBackground(QString(storekeys::pppCache), routerId, subscriberViewMembers({{view, loaded}})));
     if (!force) {
         runAfter(this, 1200ms, [guard] {
             if (guard && guard->alive())
@@ -232,7 +234,7 @@ QCoro::Task<> SubscribersNotifier::scheduleExpiryReminders(bool force)
 void registerSubscribersSession(
     SessionRegistry& registry, SessionContext& session, SubscribersHost* host, std::shared_ptr<PrefsStore> prefs)
 {
-    registry.addSignOutKeys({QString(storekeys::resellerCache)});
+    registry.addSignOutKeys({QString(storekeys::resellerCache), QString(storekeys::pppCache)});
     if (host)
         registry.keep(std::make_shared<SubscribersNotifier>(session, *host, std::move(prefs)));
 }

@@ -2,6 +2,7 @@
 
 #include "app/net/api_result.h"
 #include "app/net/session_user.h"
+#include "app/store/cache_maps.h"
 #include "app/subscribers/reseller_dashboard.h"
 #include "app/subscribers/subscriber.h"
 
@@ -62,8 +63,9 @@ public:
     virtual bool sessionAlive() const = 0;
     virtual const SubscribersReading& subscribersReading() const = 0;
     virtual void changeSubscribers(const std::function<void(SubscribersFields&)>& change) = 0;
-    // Writes loaded views into the router's stored views, the others kept.
-    virtual QCoro::Task<> saveViews(QString routerId, QMap<QString, SubscriberView> views) = 0;
+    // Merges `members` into the entry of the cache under `key` on the session's merge worker (a
+    // burst of merges is written once; a merge begun before the caches were cleared writes nothing).
+    virtual QCoro::Task<> mergeCacheInBackground(QString key, QString entry, CacheMembers members) = 0;
     // A collector's call refused with 401: his session is over.
     virtual QCoro::Task<> expireSession(ApiError error) = 0;
 };

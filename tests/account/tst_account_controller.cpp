@@ -1,6 +1,8 @@
+#include "app/account/account_api.h"
 #include "app/base/texts.h"
 #include "app/debts/debts_cache.h"
 #include "app/net/backend_client.h"
+#include "app/net/session_context.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscribers_cache.h"
 #include "tests/controller/controller_fixture.h"
@@ -120,7 +122,9 @@ private slots:
         AppController& c = f.start();
         f.backend.enqueue(u"orvex-api/auth/setup.php"_s,
             status == 200 ? FakeReply::success(js(reply.constData())) : FakeReply::failure(u"down"_s, status));
-        const ApiResult<SetupStatus> result = await(c.checkSetupRequired());
+        // The setup page asks as the session's client does, without its token.
+        const AccountApi accountApi(BackendClient::forToken(QString(), c.session().clientContext()));
+        const ApiResult<SetupStatus> result = await(accountApi.setupStatus());
         // A failure stays a failure: it is never read as "no setup needed".
         QCOMPARE(result.isSuccess(), ok);
         if (ok)

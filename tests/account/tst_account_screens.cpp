@@ -1,4 +1,5 @@
 #include "app/account/ui/account_registration.h"
+#include "app/account/ui/account_routes.h"
 #include "app/account/ui/profile_cards.h"
 #include "app/account/ui/profile_page.h"
 #include "app/account/ui/register_page.h"
@@ -332,8 +333,9 @@ private slots:
         ServiceRegistry services;
         AreaRegistry registry(table, services);
         registerAccount(registry);
-        for (QLatin1StringView route : {routes::registration, routes::firstSetup, routes::profile, routes::appSettings,
-                 routes::notifications, routes::earthlinkNotifications, routes::sas4Notifications})
+        for (QLatin1StringView route : {account_routes::registration, account_routes::firstSetup, routes::profile,
+                 routes::appSettings, account_routes::notifications, account_routes::earthlinkNotifications,
+                 account_routes::sas4Notifications})
             QVERIFY(table.has(QString(route)));
     }
 

@@ -15,10 +15,10 @@
 #include "tests/support/signed_in_session.h"
 #include "tests/support/toast_log.h"
 
+#include "app/kit/text_area.h"
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 

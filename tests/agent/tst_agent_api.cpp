@@ -9,6 +9,7 @@
 #include "app/agent/agent_tools_model.h"
 #include "app/agent/compensation_flow.h"
 #include "app/agent/isp_outage_model.h"
+#include "app/base/app_foreground.h"
 #include "app/base/json_read.h"
 #include "app/net/session_context.h"
 #include "tests/support/fake_backend.h"
@@ -430,6 +431,21 @@ private slots:
         QCOMPARE(done.size(), 1);
         QCOMPARE(textOf(member(*flow.jobResult(), "done")), u"5"_s);
         QVERIFY(!flow.pollScheduled());
+    }
+
+    // A poll that falls due while the program is in the background waits until it is in front.
+    void compensationPollWaitsInTheBackground()
+    {
+        CompensationFlow flow(*session);
+        backend->enqueue(kAction, FakeReply::success(parsed("{'job':{'token':'tk','state':'writing','total':2}}")));
+        QVERIFY(wait(flow.pollJob()));
+        AppForeground::instance().setValue(false);
+        QVERIFY(QTest::qWaitFor([&] { return flow.pollWaitsForForeground(); }));
+        QCOMPARE(backend->count(kAction), 1);
+        backend->enqueue(kAction, FakeReply::success(parsed("{'job':{'token':'tk','state':'done','done':2}}")));
+        AppForeground::instance().setValue(true);
+        QVERIFY(QTest::qWaitFor([&] { return flow.stage() == CompensationStage::result; }));
+        QCOMPARE(backend->count(kAction), 2);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "app/debts/debts_cache.h"
 #include "app/net/backend_client.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscriber_views_cache.h"
 #include "app/subscribers/subscribers_cache.h"
 
 using namespace orvex;
@@ -171,7 +172,7 @@ private slots:
         // The previous account's per-router caches went with it: the next account may not have his rights.
         QVERIFY(!readDebtsCache(*f.store->prefs(), u"7"_s));
         QVERIFY(!readResellerCache(*f.store->prefs(), u"7"_s));
-        QVERIFY(f.store->readPppCache(u"7"_s).isEmpty());
+        QVERIFY(readSubscriberViews(*f.store->prefs(), u"7"_s).isEmpty());
 
         // The new account is the newest saved one and keeps its router; the old one keeps its token.
         const QList<SavedAccount> accounts = c.savedAccountsByRecency();

@@ -5,6 +5,7 @@
 #include "app/debts/debts_cache.h"
 #include "app/debts/debts_notifier.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscriber_views_cache.h"
 #include "app/subscribers/subscribers_cache.h"
 
 using namespace orvex;
@@ -80,14 +81,14 @@ private slots:
         QCOMPARE(await(std::move(view)), std::optional<SubscriberView>());
 
         QTRY_COMPARE(c.state().resellerDashboard ? c.state().resellerDashboard->router.name : QString(), u"New"_s);
-        QTRY_VERIFY(!f.store->readPppCache(u"r2"_s).isEmpty());
+        QTRY_VERIFY(!readSubscriberViews(*f.store->prefs(), u"r2"_s).isEmpty());
         // Nothing of r1's late replies reached r2's state or caches.
         QCOMPARE(readResellerCache(*f.store->prefs(), u"r2"_s)->router.name, u"New"_s);
         QVERIFY(!readResellerCache(*f.store->prefs(), u"r1"_s));
         for (const SubscriberView& v : c.state().subscriberViews)
             for (const Subscriber& s : v.users)
                 QVERIFY(s.username != u"old-user");
-        QVERIFY(!f.store->readPppCache(u"r1"_s).contains(u"online"_s));
+        QVERIFY(!readSubscriberViews(*f.store->prefs(), u"r1"_s).contains(u"online"_s));
     }
 
     // The debts and a subscriber view that land after the user signed out are neither shown nor
@@ -134,9 +135,9 @@ private slots:
         await(std::move(switched));
         QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s),
             12); // r2's own nine
-        QTRY_COMPARE(f.store->readPppCache(u"r2"_s).size(), 9);
-        QVERIFY(f.store->readPppCache(u"r1"_s).isEmpty());
-        for (const auto& cache : {f.store->readPppCache(u"r2"_s), c.state().subscriberViews})
+        QTRY_COMPARE(readSubscriberViews(*f.store->prefs(), u"r2"_s).size(), 9);
+        QVERIFY(readSubscriberViews(*f.store->prefs(), u"r1"_s).isEmpty());
+        for (const auto& cache : {readSubscriberViews(*f.store->prefs(), u"r2"_s), c.state().subscriberViews})
             for (const SubscriberView& v : cache)
                 QCOMPARE(v.users.value(0).username, u"new-user"_s);
     }

@@ -4,6 +4,7 @@
 #include "app/maps/located_subscribers.h"
 #include "app/session/local_store.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscriber_views_cache.h"
 #include "tests/support/memory_vault.h"
 
 #include <QCoro/QCoroTask>
@@ -18,6 +19,17 @@ using namespace orvex;
 using namespace orvex::test;
 
 namespace {
+// The subscriber views as their area saves and reads them, through the store's merge worker.
+QCoro::Task<> saveViews(LocalStore& store, const QString& routerId, const QMap<QString, SubscriberView>& views)
+{
+    return store.mergeCacheEntryInBackground(QString(storekeys::pppCache), routerId, subscriberViewMembers(views));
+}
+
+QMap<QString, SubscriberView> readViews(const LocalStore& store, const QString& routerId)
+{
+    return readSubscriberViews(*store.prefs(), routerId);
+}
+
 // Stored JSON written with single quotes for readability.
 QString json(const char* text)
 {
@@ -206,20 +218,20 @@ private slots:
         auto store = open();
         store->setText(QStringLiteral("ppp_cache_v1"),
             json("{'7':{'users':{'view':'users','total':2,'users':[{'username':'a'}]},'online':5}}"));
-        auto views = store->readPppCache(QStringLiteral("7"));
+        auto views = readViews(*store, QStringLiteral("7"));
         QCOMPARE(views.keys(), QStringList{QStringLiteral("users")});
         QCOMPARE(views.value(QStringLiteral("users")).users.size(), 1);
 
         SubscriberView expired{QStringLiteral("expired"), 1, {}};
         SubscriberView users{QStringLiteral("users"), 9, {}};
-        QCoro::waitFor(store->savePppCache(
-            QStringLiteral("7"), {{QStringLiteral("expired"), expired}, {QStringLiteral("users"), users}}));
-        QCoro::waitFor(store->savePppCache(QStringLiteral("8"), {{QStringLiteral("users"), users}}));
-        views = store->readPppCache(QStringLiteral("7"));
+        QCoro::waitFor(saveViews(
+            *store, QStringLiteral("7"), {{QStringLiteral("expired"), expired}, {QStringLiteral("users"), users}}));
+        QCoro::waitFor(saveViews(*store, QStringLiteral("8"), {{QStringLiteral("users"), users}}));
+        views = readViews(*store, QStringLiteral("7"));
         QCOMPARE(views.value(QStringLiteral("users")).total, 9);
         QCOMPARE(views.value(QStringLiteral("expired")), expired);
         QVERIFY(store->readJsonMap(QStringLiteral("ppp_cache_v1")).at("7").get_object().contains("online"));
-        QCOMPARE(store->readPppCache(QStringLiteral("8")).size(), 1);
+        QCOMPARE(readViews(*store, QStringLiteral("8")).size(), 1);
     }
 
     void savedAccountsAndRememberMe()
@@ -330,8 +342,8 @@ private slots:
             sub.username = QStringLiteral("user%1").arg(i);
             big.users.append(sub);
         }
-        auto first = store->savePppCache(QStringLiteral("r1"), {{QStringLiteral("users"), big}});
-        auto second = store->savePppCache(QStringLiteral("r2"), {{QStringLiteral("online"), SubscriberView{}}});
+        auto first = saveViews(*store, QStringLiteral("r1"), {{QStringLiteral("users"), big}});
+        auto second = saveViews(*store, QStringLiteral("r2"), {{QStringLiteral("online"), SubscriberView{}}});
         // A UI-thread read-modify-write of the same key while the merges run.
         store->prefs()->update(QStringLiteral("ppp_cache_v1"), [](const std::optional<QString>& v) {
             return PrefsStore::Change::set(
@@ -339,9 +351,9 @@ private slots:
         });
         QCoro::waitFor(std::move(first));
         QCoro::waitFor(std::move(second));
-        QCOMPARE(store->readPppCache(QStringLiteral("r1")).value(QStringLiteral("users")).users.size(), 4000);
-        QCOMPARE(store->readPppCache(QStringLiteral("r2")).size(), 1);
-        QCOMPARE(store->readPppCache(QStringLiteral("r3")).size(), 1);
+        QCOMPARE(readViews(*store, QStringLiteral("r1")).value(QStringLiteral("users")).users.size(), 4000);
+        QCOMPARE(readViews(*store, QStringLiteral("r2")).size(), 1);
+        QCOMPARE(readViews(*store, QStringLiteral("r3")).size(), 1);
     }
 
     // Lazy keys stay in the file until read, and large values leave memory again once written;
@@ -389,25 +401,25 @@ private slots:
             sub.username = QStringLiteral("user%1").arg(i);
             big.users.append(sub);
         }
-        QCoro::waitFor(store->savePppCache(QStringLiteral("r1"), {{QStringLiteral("users"), big}}));
-        QCoro::waitFor(store->savePppCache(QStringLiteral("r2"), {{QStringLiteral("users"), big}}));
+        QCoro::waitFor(saveViews(*store, QStringLiteral("r1"), {{QStringLiteral("users"), big}}));
+        QCoro::waitFor(saveViews(*store, QStringLiteral("r2"), {{QStringLiteral("users"), big}}));
         const quint64 before = store->prefs()->writeSequence();
         std::vector<QCoro::Task<>> saves;
         for (int i = 0; i < 10; ++i) {
             const QString name = QStringLiteral("view%1").arg(i);
-            saves.push_back(store->savePppCache(QStringLiteral("r1"), {{name, SubscriberView{name, i, {}}}}));
+            saves.push_back(saveViews(*store, QStringLiteral("r1"), {{name, SubscriberView{name, i, {}}}}));
         }
         for (auto& save : saves)
             QCoro::waitFor(std::move(save));
         QVERIFY(store->prefs()->writeSequence() - before <= 2);
-        const auto r1 = store->readPppCache(QStringLiteral("r1"));
+        const auto r1 = readViews(*store, QStringLiteral("r1"));
         QCOMPARE(r1.size(), 11);
         QCOMPARE(r1.value(QStringLiteral("view7")).total, 7);
-        QCOMPARE(store->readPppCache(QStringLiteral("r2")).value(QStringLiteral("users")).users.size(), 3000);
+        QCOMPARE(readViews(*store, QStringLiteral("r2")).value(QStringLiteral("users")).users.size(), 3000);
 
         // A merge still waiting when the caches are cleared writes nothing after.
-        auto late = store->savePppCache(QStringLiteral("r1"), {{QStringLiteral("late"), big}});
-        store->clearCaches();
+        auto late = saveViews(*store, QStringLiteral("r1"), {{QStringLiteral("late"), big}});
+        store->clearCaches({QString(storekeys::pppCache)});
         QCoro::waitFor(std::move(late));
         QVERIFY(!store->prefs()->contains(QStringLiteral("ppp_cache_v1")));
     }
@@ -446,9 +458,9 @@ private slots:
             QCoro::waitFor(store->writeCacheInBackground([&debts](PrefsStore& prefs, const auto& stillWanted) {
                 saveDebtsCache(prefs, QStringLiteral("7"), debts, QStringLiteral("15"), stillWanted);
             }));
-            QCoro::waitFor(store->savePppCache(QStringLiteral("8"), {{QStringLiteral("users"), users}}));
-            QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("users"), users}}));
-            QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("online"), online}}));
+            QCoro::waitFor(saveViews(*store, QStringLiteral("8"), {{QStringLiteral("users"), users}}));
+            QCoro::waitFor(saveViews(*store, QStringLiteral("7"), {{QStringLiteral("users"), users}}));
+            QCoro::waitFor(saveViews(*store, QStringLiteral("7"), {{QStringLiteral("online"), online}}));
             QVERIFY(store->prefs()->flush());
         }
         auto store = open();
@@ -460,11 +472,11 @@ private slots:
         QCOMPARE(readDebtsCache(*store->prefs(), QStringLiteral("7"), QStringLiteral("15")), std::optional(debts));
         QVERIFY(!readDebtsCache(*store->prefs(), QStringLiteral("7"), QStringLiteral("16"))); // the bare entry went
         QCOMPARE(readDebtsCache(*store->prefs(), QStringLiteral("8"), QStringLiteral("15")), std::optional(other));
-        const auto views = store->readPppCache(QStringLiteral("7"));
+        const auto views = readViews(*store, QStringLiteral("7"));
         QCOMPARE(views.keys(), (QStringList{QStringLiteral("online"), QStringLiteral("users")}));
         QCOMPARE(views.value(QStringLiteral("users")), users);
         QCOMPARE(views.value(QStringLiteral("online")), online);
-        QCOMPARE(store->readPppCache(QStringLiteral("8")).value(QStringLiteral("users")), users);
+        QCOMPARE(readViews(*store, QStringLiteral("8")).value(QStringLiteral("users")), users);
         QVERIFY(store->readJsonMap(QStringLiteral("debts_cache_v1"))
                     .at("15|7")
                     .at("summary")

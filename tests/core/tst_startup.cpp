@@ -8,6 +8,7 @@
 #include "app/session/startup_providers.h"
 #include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscriber_views_cache.h"
 #include "tests/support/memory_vault.h"
 
 #include <QTemporaryDir>
@@ -162,7 +163,8 @@ private slots:
             store->saveToken(QStringLiteral("tok"));
             store->saveRouter(QStringLiteral("7"), QStringLiteral("Seven"));
             saveDebtsCache(*store->prefs(), QStringLiteral("7"), d);
-            QCoro::waitFor(store->savePppCache(QStringLiteral("7"), {{QStringLiteral("online"), v}}));
+            QCoro::waitFor(store->mergeCacheEntryInBackground(QString(storekeys::pppCache), QStringLiteral("7"),
+                subscriberViewMembers({{QStringLiteral("online"), v}})));
             QCoro::waitFor(store->settle());
             QVERIFY(store->prefs()->bytes(QStringLiteral("debts_cache_v1"))->size() > PrefsStore::kLazyBytes);
             QVERIFY(store->prefs()->bytes(QStringLiteral("ppp_cache_v1"))->size() > PrefsStore::kLazyBytes);

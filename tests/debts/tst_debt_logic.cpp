@@ -3,6 +3,7 @@
 #include "app/debts/debt_card_model.h"
 #include "app/debts/debt_item_title.h"
 #include "app/debts/debt_operations.h"
+#include "app/debts/debt_sort_mode.h"
 #include "app/debts/debts_view.h"
 
 #include <QTest>
@@ -67,6 +68,34 @@ class TestDebtLogic : public QObject
 {
     Q_OBJECT
 private slots:
+    // The sort mode is stored as its name with the first letter upper-cased ("DebtDesc"); the names
+    // and their order are data.
+    void sortModeStoredText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<SortMode>("mode");
+        QTest::newRow("default") << u"DebtDesc"_s << SortMode::debtDesc;
+        QTest::newRow("notes") << u"NotesAsc"_s << SortMode::notesAsc;
+        QTest::newRow("lower first letter also reads") << u"nameAsc"_s << SortMode::nameAsc;
+        QTest::newRow("other case") << u"DEBTASC"_s << SortMode::debtDesc;
+        QTest::newRow("empty") << QString() << SortMode::debtDesc;
+    }
+
+    void sortModeStoredText()
+    {
+        QFETCH(QString, stored);
+        QFETCH(SortMode, mode);
+        QCOMPARE(sortModeFromStoredText(stored), mode);
+        QStringList names;
+        for (SortMode m : enumValues<SortMode>()) {
+            QCOMPARE(sortModeFromStoredText(orvex::sortModeStoredText(m)), m);
+            names << enumName(m);
+        }
+        QCOMPARE(names.join(u','), u"debtDesc,debtAsc,nameAsc,notesAsc"_s);
+        QCOMPARE(orvex::sortModeStoredText(SortMode::debtAsc), u"DebtAsc"_s);
+        QCOMPARE(enumText(SortMode::debtDesc), u"SortMode.debtDesc"_s);
+    }
+
     void removeDebtItemsAdjustsTotalsAndDropsEmptyDebtors()
     {
         DebtsList list;

@@ -19,6 +19,7 @@
 #include "app/session/app_state_provider.h"
 #include "app/shell/area_registration.h"
 #include "app/shell/own_shell.h"
+#include "app/shell/shell_routes.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
 #include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/payment_hand_over.h"
@@ -233,7 +234,8 @@ private slots:
         s.f.backend.setDefault(
             u"orvex-api/reseller/profiles.php"_s, FakeReply::success(js("{'profiles':['Basic','Plus']}")));
         s.f.backend.setDefault(u"orvex-api/reseller/add_user.php"_s, FakeReply::success(proposal(u"new1"_s, u"7"_s)));
-        auto* shell = qobject_cast<OwnShell*>(s.scope.read(pageTableProvider).build(routes::ownSystemShell, s.scope));
+        auto* shell
+            = qobject_cast<OwnShell*>(s.scope.read(pageTableProvider).build(shell_routes::ownSystemShell, s.scope));
         s.navigator->setHome(shell);
         s.root.show();
         detach(openAddSubscriber(shell, *s.c));

@@ -174,4 +174,25 @@ inline bool clickWhenShown(Hook& hook, const QString& name)
     return QTest::qWaitFor([&] { return hook.ask(QStringLiteral("click ") + name) == QStringLiteral("ok"); }, 20000);
 }
 
+// The sample manager signs in, opens the own system and puts the first run's guided tours and the
+// backup e-mail reminder away.
+inline void signInPastTheFirstRun(Hook& hook)
+{
+    signInAsSampleManager(hook);
+    QCOMPARE(waitForAnswer(hook, QStringLiteral("settled"), QStringLiteral("yes"), 60000), QStringLiteral("yes"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QString guide = hook.ask(QStringLiteral("guide"));
+            if (guide == QLatin1String("intro"))
+                hook.ask(QStringLiteral("click guideIntroButton"));
+            return guide != QLatin1String("intro");
+        },
+        20000));
+    QCOMPARE(hook.ask(QStringLiteral("click systemCard_orvex")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("ownSystemShell"), 20000);
+    QVERIFY(stepThroughDashboardTour(hook));
+    QCOMPARE(waitForAnswer(hook, QStringLiteral("settled"), QStringLiteral("yes"), 60000), QStringLiteral("yes"));
+    putBackupReminderAway(hook);
+}
+
 } // namespace orvex::test

@@ -48,21 +48,8 @@ private slots:
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
 
-        signInAsSampleManager(hook);
-        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QString guide = hook.ask(u"guide"_s);
-                if (guide == u"intro")
-                    hook.ask(u"click guideIntroButton"_s);
-                return guide != u"intro";
-            },
-            20000));
-        QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
-        QVERIFY(stepThroughDashboardTour(hook));
-        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
-        putBackupReminderAway(hook);
+        // Past the first run's guided tours and the backup e-mail reminder.
+        signInPastTheFirstRun(hook);
 
         // From the message settings' bulk card to the composer, every debtor with a phone ticked (the sample manager
         // reads Arabic).

@@ -33,22 +33,8 @@ private slots:
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
 
-        signInAsSampleManager(hook);
-        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QString guide = hook.ask(u"guide"_s);
-                if (guide == u"intro")
-                    hook.ask(u"click guideIntroButton"_s);
-                return guide != u"intro";
-            },
-            20000));
-        QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"ownSystemShell"_s, 20000);
-        // The dashboard's tour and the backup e-mail reminder of a first run are put away first.
-        QVERIFY(stepThroughDashboardTour(hook));
-        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
-        putBackupReminderAway(hook);
+        // Past the first run's guided tours and the backup e-mail reminder.
+        signInPastTheFirstRun(hook);
 
         // The manager's new ticket, from the support centre.
         QCOMPARE(hook.ask(u"route /support"_s), u"ok"_s);

@@ -13,10 +13,10 @@
 #include "sample_backend/sample_backend.h"
 #include "tests/gallery/gallery.h"
 
+#include "app/kit/text_area.h"
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 #include <QCoro/QCoroTask>
 

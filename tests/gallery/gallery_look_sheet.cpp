@@ -24,8 +24,8 @@ QWidget* lookSheetPage(const QString& hero, const QString& chart)
     user.username = u"ahmed"_s;
     user.role = u"admin"_s;
     AppController* controller = galleryController(root, freshGalleryStore(), user);
-    controller->setHeroStyle(hero);
-    controller->setChartStyle(chart);
+    chooseHeroStyle(*controller, hero);
+    chooseChartStyle(*controller, chart);
     QTimer::singleShot(0, root, [root, controller] { showDashboardLookSheet(root, *controller); });
     return root;
 }

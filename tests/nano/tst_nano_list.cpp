@@ -11,6 +11,7 @@
 #include "app/nano/nano_api.h"
 #include "app/nano/nano_sheet_request.h"
 #include "app/nano/ui/nano_registration.h"
+#include "app/nano/ui/nano_routes.h"
 #include "app/nano/ui/nano_signal_badge.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
@@ -170,7 +171,7 @@ private slots:
         QTest::addColumn<QByteArray>("screen");
         QTest::newRow("panel") << QString(routes::nanoPanel) << QByteArray("orvex::NanoPanel");
         QTest::newRow("setup") << QString(routes::nanoSetup) << QByteArray("orvex::NanoSetupSheet");
-        QTest::newRow("discovery") << QString(routes::nanoDiscover) << QByteArray("orvex::NanoDiscoverSheet");
+        QTest::newRow("discovery") << QString(nano_routes::nanoDiscover) << QByteArray("orvex::NanoDiscoverSheet");
     }
     void routesOpenSheetsOverThePage()
     {

@@ -27,10 +27,12 @@
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
 #include "app/shell/shell_menu_sheet.h"
+#include "app/shell/shell_routes.h"
 #include "app/subscribers/dashboard_ring.h"
 #include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
+#include "app/subscribers/ui/subscribers_routes.h"
 #include "tests/controller/controller_fixture.h"
 #include "tests/support/ink_span.h"
 #include "tests/support/own_frame_tabs.h"
@@ -119,7 +121,7 @@ struct Shell
 
     OwnShell* showShell()
     {
-        auto* shell = qobject_cast<OwnShell*>(scope.read(pageTableProvider).build(routes::ownSystemShell, scope));
+        auto* shell = qobject_cast<OwnShell*>(scope.read(pageTableProvider).build(shell_routes::ownSystemShell, scope));
         navigator->setHome(shell);
         root.show();
         return shell;
@@ -389,7 +391,8 @@ private slots:
         QTRY_VERIFY(monthly && monthly->isVisible() && monthly->width() > 0);
         click(monthly);
         QTRY_COMPARE(s.navigator->depth(), 2);
-        QCOMPARE(s.navigator->currentPage()->property("orvexRoute").toString(), QString(routes::addMonthlyPppoeUser));
+        QCOMPARE(s.navigator->currentPage()->property("orvexRoute").toString(),
+            QString(subscribers_routes::addMonthlyPppoeUser));
         QTRY_VERIFY(s.f.backend.count(u"orvex-api/reseller/profiles.php"_s) >= 1);
         QCOMPARE(
             s.f.backend.requestsTo(u"orvex-api/reseller/profiles.php"_s).last().queryValue(u"router_id"_s), u"r1"_s);

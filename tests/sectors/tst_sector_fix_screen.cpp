@@ -15,6 +15,7 @@
 #include "app/sectors/sector_fix_state.h"
 #include "app/sectors/ui/sector_fix_screen.h"
 #include "app/sectors/ui/sectors_registration.h"
+#include "app/sectors/ui/sectors_routes.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/ink_span.h"
@@ -402,7 +403,7 @@ private slots:
         ServiceRegistry services;
         AreaRegistry registry(pages, services);
         registerSectors(registry);
-        QVERIFY(pages.has(QString(routes::sectorFix)));
+        QVERIFY(pages.has(QString(sectors_routes::sectorFix)));
     }
 };
 

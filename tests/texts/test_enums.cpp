@@ -34,8 +34,6 @@ private slots:
     void storedNames();
     void lookupIsExact();
     void textForm();
-    void sortModeStoredText_data();
-    void sortModeStoredText();
 };
 
 // Names that are stored or sent: their spelling and order are data.
@@ -48,8 +46,6 @@ void TestEnums::storedNames_data()
                                       << roundTrips<ManagementSystem>();
     QTest::newRow("AppTab") << namesOf<AppTab>() << QStringLiteral("debts,reseller,devices,admin")
                             << roundTrips<AppTab>();
-    QTest::newRow("SortMode") << namesOf<SortMode>() << QStringLiteral("debtDesc,debtAsc,nameAsc,notesAsc")
-                              << roundTrips<SortMode>();
     QTest::newRow("S4PanelChoice") << namesOf<S4PanelChoice>() << QStringLiteral("https,http,httpsPinned,none")
                                    << roundTrips<S4PanelChoice>();
     QTest::newRow("ElUsersFilter") << namesOf<ElUsersFilter>()
@@ -87,29 +83,8 @@ void TestEnums::lookupIsExact()
 
 void TestEnums::textForm()
 {
-    QCOMPARE(enumText(SortMode::debtDesc), QStringLiteral("SortMode.debtDesc"));
+    QCOMPARE(enumText(AppTab::reseller), QStringLiteral("AppTab.reseller"));
     QCOMPARE(enumText(Tpl::partial), QStringLiteral("_Tpl.partial"));
-}
-
-void TestEnums::sortModeStoredText_data()
-{
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<SortMode>("mode");
-    QTest::newRow("default") << QStringLiteral("DebtDesc") << SortMode::debtDesc;
-    QTest::newRow("notes") << QStringLiteral("NotesAsc") << SortMode::notesAsc;
-    QTest::newRow("lower first letter also reads") << QStringLiteral("nameAsc") << SortMode::nameAsc;
-    QTest::newRow("other case") << QStringLiteral("DEBTASC") << SortMode::debtDesc;
-    QTest::newRow("empty") << QString() << SortMode::debtDesc;
-}
-
-void TestEnums::sortModeStoredText()
-{
-    QFETCH(QString, stored);
-    QFETCH(SortMode, mode);
-    QCOMPARE(sortModeFromStoredText(stored), mode);
-    for (SortMode m : enumValues<SortMode>())
-        QCOMPARE(sortModeFromStoredText(orvex::sortModeStoredText(m)), m);
-    QCOMPARE(orvex::sortModeStoredText(SortMode::debtAsc), QStringLiteral("DebtAsc"));
 }
 
 QTEST_GUILESS_MAIN(TestEnums)

@@ -17,6 +17,7 @@
 #include "app/kit/painters/traffic_chart.h"
 #include "app/session/app_state_provider.h"
 #include "app/subscribers/subscribers_notifier.h"
+#include "app/subscribers/ui/dashboard_look_sheet.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/traffic/live_traffic_model.h"
 #include "app/traffic/ui/counters_page.h"
@@ -524,7 +525,7 @@ private slots:
                 for (const int width : {380, 600}) {
                     DashboardFixture f;
                     applyLook(lang, light);
-                    f.controller->setChartStyle(width == 380 ? u"bars"_s : u"wave"_s);
+                    chooseChartStyle(*f.controller, width == 380 ? u"bars"_s : u"wave"_s);
                     f.show(width);
                     const QString tag = lang + (light ? u"-light-"_s : u"-dark-"_s) + QString::number(width);
                     QTRY_VERIFY(f.model().series().rx.size() >= 3);

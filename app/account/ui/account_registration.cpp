@@ -1,5 +1,6 @@
 #include "app/account/ui/account_registration.h"
 
+#include "app/account/ui/account_routes.h"
 #include "app/account/ui/backup_email_prompt.h"
 #include "app/account/ui/profile_page.h"
 #include "app/account/ui/register_page.h"
@@ -25,14 +26,15 @@ template <typename Page, typename... Args> PageTable::Factory pageOf(Args... arg
 
 void registerAccount(AreaRegistry& registry)
 {
-    registry.addPage(QString(routes::registration), pageOf<RegisterPage>());
-    registry.addPage(QString(routes::firstSetup), pageOf<SetupPage>());
+    registry.addPage(QString(account_routes::registration), pageOf<RegisterPage>());
+    registry.addPage(QString(account_routes::firstSetup), pageOf<SetupPage>());
     registry.addPage(QString(routes::profile), pageOf<ProfilePage>());
     registry.addPage(QString(routes::appSettings), pageOf<SettingsPage>(SettingsPageKind::appSettings));
-    registry.addPage(QString(routes::notifications), pageOf<SettingsPage>(SettingsPageKind::ownNotifications));
+    registry.addPage(QString(account_routes::notifications), pageOf<SettingsPage>(SettingsPageKind::ownNotifications));
+    registry.addPage(QString(account_routes::earthlinkNotifications),
+        pageOf<SettingsPage>(SettingsPageKind::earthlinkNotifications));
     registry.addPage(
-        QString(routes::earthlinkNotifications), pageOf<SettingsPage>(SettingsPageKind::earthlinkNotifications));
-    registry.addPage(QString(routes::sas4Notifications), pageOf<SettingsPage>(SettingsPageKind::sas4Notifications));
+        QString(account_routes::sas4Notifications), pageOf<SettingsPage>(SettingsPageKind::sas4Notifications));
     registry.addPage(QString(routes::backupEmailPrompt), pageOf<BackupEmailPromptHost>());
     registry.addMenuEntry({.system = QString(kOwnSystem),
         .key = u"app_settings"_s,
@@ -42,8 +44,10 @@ void registerAccount(AreaRegistry& registry)
         .position = 50,
         .dividerBefore = false,
         .shown = [](const MenuAudience& audience) { return !audience.collector; },
-        .open
-        = [](ProviderScope&) { pushPageOrPlaceholder(routes::notifications, u"الإشعارات"_s, u"Notifications"_s); }});
+        .open =
+            [](ProviderScope&) {
+                pushPageOrPlaceholder(account_routes::notifications, u"الإشعارات"_s, u"Notifications"_s);
+            }});
 }
 
 } // namespace orvex

@@ -1,5 +1,6 @@
 #include "app/account/ui/register_page.h"
 
+#include "app/account/account_api.h"
 #include "app/account/account_forms.h"
 #include "app/base/texts.h"
 #include "app/kit/app_card.h"
@@ -9,6 +10,8 @@
 #include "app/kit/error_retry_view.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
+#include "app/net/backend_client.h"
+#include "app/net/session_context.h"
 #include "app/session/app_controller.h"
 
 #include <QHBoxLayout>
@@ -261,7 +264,10 @@ QCoro::Task<> SetupPage::checkSetup()
         co_return;
     showView(View::checking);
     QPointer<SetupPage> guard(this);
-    auto asking = m_controller->checkSetupRequired();
+    // Asked through a client without token: the session's client and token stay as they are. A
+    // failure is kept as such, never read as "not required".
+    const AccountApi accountApi(BackendClient::forToken(QString(), m_controller->session().clientContext()));
+    auto asking = accountApi.setupStatus();
     const ApiResult<SetupStatus> result = co_await asking;
     if (!guard)
         co_return;

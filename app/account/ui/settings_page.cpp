@@ -17,6 +17,8 @@
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
+#include "app/subscribers/expiry_reminders.h"
+#include "app/subscribers/subscribers_notifier.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -31,6 +33,29 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
+
+void setOpenOnLastTab(AppController& controller, bool value)
+{
+    if (value == controller.state().appSettings.openOnLastTab)
+        return;
+    AppSettings next = controller.state().appSettings;
+    next.openOnLastTab = value;
+    controller.setAppSettings(next);
+}
+
+// The own system's expiry reminders on or off; the value already held changes nothing.
+void setOwnExpiryReminders(AppController& controller, bool value)
+{
+    if (value == controller.state().appSettings.notifySubscriberExpiry)
+        return;
+    AppSettings next = controller.state().appSettings;
+    next.notifySubscriberExpiry = value;
+    controller.setAppSettings(next);
+    if (!value)
+        cancelAllExpiryReminders();
+    else if (SubscribersNotifier* subscribers = controller.registry().part<SubscribersNotifier>())
+        detach(subscribers->scheduleExpiryReminders());
+}
 
 void paintIconBox(QPainter& p, const QRectF& box, Icon icon, const QColor& color)
 {
@@ -192,7 +217,7 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageKind kind, QWi
             Icon::history, blue(), text("reopen_last_page_title"), text("reopen_last_page_subtitle"));
         m_lastPage->setOnChange([this](bool value) {
             if (m_controller)
-                m_controller->setOpenOnLastTab(value);
+                setOpenOnLastTab(*m_controller, value);
         });
         column()->addWidget(sectionCard({m_lastPage}));
     } else {
@@ -287,7 +312,7 @@ void SettingsPage::setExpiryReminders(bool value)
         if (PanelExpiryRemindersNotifier* panel = panelReminders())
             detach(panel->setEnabled(value, m_controller->state().language));
     } else {
-        m_controller->setOwnExpiryReminders(value);
+        setOwnExpiryReminders(*m_controller, value);
     }
     refresh();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/enums.h"
+#include "app/admin/manager_activity.h"
 #include "app/kit/icons.h"
 
 #include <QColor>

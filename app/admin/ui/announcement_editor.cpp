@@ -17,6 +17,7 @@
 #include "app/kit/icon_button.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/setting_switch_row.h"
+#include "app/kit/text_area.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -432,7 +432,8 @@ AnnouncementEditor::AnnouncementEditor(AnnouncementEditorState* state, QWidget* 
     m_counter->setObjectName(u"messageCounter"_s);
     tools->addWidget(m_counter);
     message->contentLayout()->addLayout(tools);
-    m_message = new QPlainTextEdit(m_state->message);
+    m_message = new TextArea;
+    m_message->setPlainText(m_state->message);
     m_message->setObjectName(u"announcementMessage"_s);
     m_message->setPlaceholderText(editorText(u"نص الإعلان…"_s, u"The text…"_s));
     const int line = QFontMetrics(m_message->font()).lineSpacing();
@@ -469,7 +470,7 @@ AnnouncementEditor::AnnouncementEditor(AnnouncementEditorState* state, QWidget* 
         self->m_state->title = text;
         self->refreshPreview();
     });
-    connect(m_message, &QPlainTextEdit::textChanged, this, [self] {
+    connect(m_message, &QTextEdit::textChanged, this, [self] {
         if (!self)
             return;
         QString text = self->m_message->toPlainText();

@@ -9,10 +9,11 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace orvex {
+
+class TextArea;
 
 class AnnouncementEditorState;
 class GradientButton;
@@ -66,7 +67,7 @@ public:
 
     AnnouncementEditorState& state() const { return *m_state; }
     QLineEdit* titleField() const { return m_title; }
-    QPlainTextEdit* messageField() const { return m_message; }
+    TextArea* messageField() const { return m_message; }
     GradientButton* mainButton() const { return m_main; }
     QLabel* reachPill() const { return m_reach; }
 
@@ -99,7 +100,7 @@ private:
 
     AnnouncementEditorState* m_state;
     QLineEdit* m_title = nullptr;
-    QPlainTextEdit* m_message = nullptr;
+    TextArea* m_message = nullptr;
     QLabel* m_counter = nullptr;
     QLabel* m_reach = nullptr;
     GradientButton* m_main = nullptr;

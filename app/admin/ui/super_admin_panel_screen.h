@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/admin/manager_activity.h"
 #include "app/admin/manager_list.h"
 #include "app/kit/page_frames.h"
 

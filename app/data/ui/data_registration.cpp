@@ -3,6 +3,7 @@
 #include "app/base/texts.h"
 #include "app/data/local_notifier.h"
 #include "app/data/own_expiry_reminders.h"
+#include "app/data/ui/data_routes.h"
 #include "app/data/ui/whatsapp_campaign_screen.h"
 #include "app/data/ui/whatsapp_link_screen.h"
 #include "app/data/ui/whatsapp_settings_screen.h"
@@ -18,7 +19,7 @@ void registerData(AreaRegistry& registry)
 {
     registry.provide<ExpiryReminders>(std::make_shared<OwnExpiryReminders>(currentLocalNotifier));
     // The own system's menu edits its alerts; the account menu and a tapped "wa:link" show the link.
-    registry.addPage(QString(routes::whatsAppMessages), [](ProviderScope& scope) -> QWidget* {
+    registry.addPage(QString(data_routes::whatsAppMessages), [](ProviderScope& scope) -> QWidget* {
         return new WhatsAppLinkScreen(scope.read(appStateProvider), u"orvex"_s, false);
     });
     registry.addMenuEntry({.system = QString(kOwnSystem),
@@ -29,18 +30,20 @@ void registerData(AreaRegistry& registry)
         .position = 10,
         .dividerBefore = false,
         .shown = [](const MenuAudience& audience) { return !audience.collector; },
-        .open = [](ProviderScope&) { pushPageOrPlaceholder(routes::whatsAppMessages, u"الواتساب"_s, u"WhatsApp"_s); }});
+        .open
+        = [](ProviderScope&) { pushPageOrPlaceholder(data_routes::whatsAppMessages, u"الواتساب"_s, u"WhatsApp"_s); }});
     registry.addPage(QString(routes::whatsAppLink), [](ProviderScope& scope) -> QWidget* {
         return new WhatsAppLinkScreen(scope.read(appStateProvider), u"orvex"_s, true);
     });
     registry.addPage(QString(routes::whatsAppSettings),
         [](ProviderScope& scope) -> QWidget* { return new WhatsAppSettingsScreen(scope.read(appStateProvider)); });
-    registry.addPage(QString(routes::whatsAppCampaign), [](ProviderScope& scope, const std::any& argument) -> QWidget* {
-        const auto* request = std::any_cast<CampaignPageRequest>(&argument);
-        if (!request)
-            return nullptr;
-        return new WhatsAppCampaignScreen(scope.read(appStateProvider), request->system);
-    });
+    registry.addPage(
+        QString(data_routes::whatsAppCampaign), [](ProviderScope& scope, const std::any& argument) -> QWidget* {
+            const auto* request = std::any_cast<CampaignPageRequest>(&argument);
+            if (!request)
+                return nullptr;
+            return new WhatsAppCampaignScreen(scope.read(appStateProvider), request->system);
+        });
 }
 
 } // namespace orvex

@@ -3,6 +3,7 @@
 #include "app/base/clock.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
+#include "app/data/ui/data_routes.h"
 #include "app/data/ui/whatsapp_campaign_screen.h"
 #include "app/data/ui/whatsapp_components.h"
 #include "app/data/ui/whatsapp_template_widgets.h"
@@ -155,7 +156,7 @@ WhatsAppSettingsScreen::WhatsAppSettingsScreen(AppController& controller, QWidge
     QPointer<WhatsAppSettingsScreen> self(this);
     col->addWidget(new BulkReminderCard([self] {
         if (self && self->m_controller)
-            pushRegisteredPage(QString(routes::whatsAppCampaign),
+            pushRegisteredPage(QString(data_routes::whatsAppCampaign),
                 CampaignPageRequest{RouterRef::fromId(self->m_controller->state().effectiveRouterId()).systemName()});
     }));
 

@@ -1,6 +1,7 @@
 #include "app/debts/ui/debts_options_sheet.h"
 
 #include "app/base/texts.h"
+#include "app/debts/ui/debts_routes.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -228,7 +229,7 @@ void runDebtsOption(const QString& id, const DebtsOptionsContext& context)
         pushPageOrPlaceholder(
             QString(kSas4RestoreRoute), u"استرداد الديون من صفحة ساس أخرى"_s, u"Debts from another SAS page"_s);
     else if (id == u"my_collections")
-        pushRegisteredPage(QString(routes::myCollections));
+        pushRegisteredPage(QString(debts_routes::myCollections));
     else if (id == u"collectors")
         pushRegisteredPage(QString(routes::collectorsManager));
 }

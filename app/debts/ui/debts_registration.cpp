@@ -6,6 +6,7 @@
 #include "app/debts/ui/debt_prices_page.h"
 #include "app/debts/ui/debtors_map_people.h"
 #include "app/debts/ui/debts_log_page.h"
+#include "app/debts/ui/debts_routes.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/ui/inventory_screen.h"
 #include "app/debts/ui/my_collections_page.h"
@@ -67,20 +68,20 @@ void registerDebts(AreaRegistry& registry)
         });
     registry.addPage(QString(routes::debtsTab),
         [](ProviderScope& scope) -> QWidget* { return new DebtsScreen(&scope.read(appStateProvider)); });
-    registry.addPage(QString(routes::debtsLog),
+    registry.addPage(QString(debts_routes::debtsLog),
         [](ProviderScope& scope) -> QWidget* { return new DebtsLogPage(&scope.read(appStateProvider)); });
-    registry.addPage(QString(routes::monthlyInventory),
+    registry.addPage(QString(debts_routes::monthlyInventory),
         [](ProviderScope& scope) -> QWidget* { return new MonthlyInventoryScreen(&scope.read(appStateProvider)); });
     // The agent tools' operations log shares the debts log's records, rows and sheets.
-    registry.addPage(QString(routes::operationsLog),
+    registry.addPage(QString(debts_routes::operationsLog),
         [](ProviderScope& scope) -> QWidget* { return new OperationsLogPage(&scope.read(appStateProvider)); });
-    registry.addPage(QString(routes::debtPrices),
+    registry.addPage(QString(debts_routes::debtPrices),
         [](ProviderScope& scope) -> QWidget* { return new DebtPricesPage(&scope.read(appStateProvider)); });
     registry.addPage(QString(routes::collectorsManager),
         [](ProviderScope& scope) -> QWidget* { return new CollectorsManagerScreen(&scope.read(appStateProvider)); });
-    registry.addPage(QString(routes::myCollections),
+    registry.addPage(QString(debts_routes::myCollections),
         [](ProviderScope& scope) -> QWidget* { return new MyCollectionsScreen(&scope.read(appStateProvider)); });
-    registry.addPage(QString(routes::reports),
+    registry.addPage(QString(debts_routes::reports),
         [](ProviderScope& scope) -> QWidget* { return new DebtReportsScreen(&scope.read(appStateProvider)); });
     registry.addMenuEntry({.system = QString(kOwnSystem),
         .key = u"operations_log"_s,
@@ -92,7 +93,7 @@ void registerDebts(AreaRegistry& registry)
         .shown = [](const MenuAudience& audience) { return !audience.collector || audience.mayViewLogs; },
         .open =
             [](ProviderScope&) {
-                pushPageOrPlaceholder(routes::operationsLog, appText(u"ar", "operations_log_title"),
+                pushPageOrPlaceholder(debts_routes::operationsLog, appText(u"ar", "operations_log_title"),
                     appText(u"en", "operations_log_title"));
             }});
     registry.provide<ProposedPaymentQuestion>(std::make_shared<DebtsPaymentQuestion>());

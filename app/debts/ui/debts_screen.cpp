@@ -6,6 +6,7 @@
 #include "app/debts/debt_reports.h"
 #include "app/debts/debts_view.h"
 #include "app/debts/ui/debt_dialogs.h"
+#include "app/debts/ui/debts_routes.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/debts_tours.h"
 #include "app/kit/app_fonts.h"
@@ -741,10 +742,10 @@ void DebtsScreen::runHeaderAction(const QString& action)
     } else if (action == u"inventory") {
         // Without a permission name every collector is blocked: the inventory is the manager's.
         if (!c || !c->guardCollectorPermission(std::nullopt))
-            pushRegisteredPage(QString(routes::monthlyInventory));
+            pushRegisteredPage(QString(debts_routes::monthlyInventory));
     } else if (action == u"log") {
         if (!c || !c->guardCollectorPermission(u"view_logs"_s))
-            pushRegisteredPage(QString(routes::debtsLog));
+            pushRegisteredPage(QString(debts_routes::debtsLog));
     } else if (action == u"map") {
         if (!c->state().effectiveRouterId().isEmpty())
             pushPageOrPlaceholder(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/enums.h"
+#include "app/debts/debt_sort_mode.h"
 #include "app/debts/debts_view.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/kit/anchored_row_list.h"

@@ -5,6 +5,7 @@
 #include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debt_dialogs.h"
+#include "app/debts/ui/debts_routes.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -586,7 +587,7 @@ void MonthlyInventoryScreen::openDebtPrices()
         if (!collector)
             pushPageOrPlaceholder(u"/sas4/debt-prices"_s, appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
     } else if (!collector) {
-        pushRegisteredPage(QString(routes::debtPrices));
+        pushRegisteredPage(QString(debts_routes::debtPrices));
     }
 }
 

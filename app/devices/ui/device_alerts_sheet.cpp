@@ -4,6 +4,7 @@
 #include "app/base/json.h"
 #include "app/base/texts.h"
 #include "app/devices/device_alerts.h"
+#include "app/devices/ui/devices_routes.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
@@ -402,7 +403,7 @@ DeviceAlertsSheet::DeviceAlertsSheet(AppController& controller, QWidget* parent)
     connect(devices, &QAbstractButton::clicked, this, [this] {
         // The page replaces the sheet; going back from it returns to where the sheet was opened.
         closeRoute(this);
-        pushRegisteredPage(QString(routes::monitoredDevices));
+        pushRegisteredPage(QString(devices_routes::monitoredDevices));
     });
     m_devices = devices;
     dependent(devices);

@@ -5,6 +5,7 @@
 #include "app/devices/devices_view.h"
 #include "app/devices/ui/device_alerts_sheet.h"
 #include "app/devices/ui/devices_header.h"
+#include "app/devices/ui/devices_routes.h"
 #include "app/devices/ui/devices_screen.h"
 #include "app/devices/ui/monitored_devices_page.h"
 #include "app/kit/app_fonts.h"
@@ -81,7 +82,7 @@ void registerDevices(AreaRegistry& registry)
     registry.addSheet(QString(routes::deviceAlerts), [forManager](ProviderScope& scope) -> QWidget* {
         return forManager(scope) ? deviceAlertsSheetFrame(scope.read(appStateProvider)) : nullptr;
     });
-    registry.addPage(QString(routes::monitoredDevices), [forManager](ProviderScope& scope) -> QWidget* {
+    registry.addPage(QString(devices_routes::monitoredDevices), [forManager](ProviderScope& scope) -> QWidget* {
         return forManager(scope) ? new MonitoredDevicesPage(scope.read(appStateProvider)) : nullptr;
     });
 }

@@ -5,6 +5,7 @@
 #include "app/nano/ui/nano_blocks.h"
 #include "app/nano/ui/nano_discover_sheet.h"
 #include "app/nano/ui/nano_panel.h"
+#include "app/nano/ui/nano_routes.h"
 #include "app/nano/ui/nano_setup_sheet.h"
 
 using namespace Qt::StringLiterals;
@@ -39,7 +40,7 @@ void registerNano(AreaRegistry& registry)
         return nanoSheetFrame(new NanoSetupSheet(NanoScreenContext::of(scope), std::move(params)), 0.92);
     });
     // The discovery searches the subscribers of the router the shell shows.
-    registry.addSheet(routes::nanoDiscover, [](ProviderScope& scope) -> QWidget* {
+    registry.addSheet(nano_routes::nanoDiscover, [](ProviderScope& scope) -> QWidget* {
         const NanoScreenContext context = NanoScreenContext::of(scope);
         if (context.routerId.isEmpty())
             return nullptr;

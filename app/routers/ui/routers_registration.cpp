@@ -5,6 +5,7 @@
 #include "app/kit/area_registry.h"
 #include "app/routers/ui/router_choice_screen.h"
 #include "app/routers/ui/router_validation_screen.h"
+#include "app/routers/ui/routers_routes.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/system_providers.h"
 
@@ -28,7 +29,7 @@ void registerRouters(AreaRegistry& registry)
                 if (scope.read(appStateProvider).state().routerId.isEmpty())
                     return;
                 pushPageOrPlaceholder(
-                    routes::routerLogs, appText(u"ar", "system_errors"), appText(u"en", "system_errors"));
+                    routers_routes::routerLogs, appText(u"ar", "system_errors"), appText(u"en", "system_errors"));
             }});
     registry.addMenuEntry({.system = QString(kOwnSystem),
         .key = u"routers"_s,
@@ -46,7 +47,7 @@ void registerRouters(AreaRegistry& registry)
     registry.addPage(QString(routes::routerChoice), [](ProviderScope& scope) -> QWidget* {
         return new RouterChoiceScreen(scope.read(appStateProvider), &scope.read(managementSystemProvider));
     });
-    registry.addPage(QString(routes::routerLogs), [](ProviderScope& scope) -> QWidget* {
+    registry.addPage(QString(routers_routes::routerLogs), [](ProviderScope& scope) -> QWidget* {
         AppController& controller = scope.read(appStateProvider);
         // Without a current router there is nothing to read.
         if (controller.state().routerId.isEmpty())

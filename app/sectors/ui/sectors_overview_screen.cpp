@@ -26,6 +26,7 @@
 #include "app/sectors/sector_fix_request.h"
 #include "app/sectors/sectors_overview_state.h"
 #include "app/sectors/ui/sector_pieces.h"
+#include "app/sectors/ui/sectors_routes.h"
 #include "app/sectors/ui/sectors_style.h"
 #include "app/session/app_controller.h"
 
@@ -947,14 +948,14 @@ QCoro::Task<> SectorsOverviewScreen::openSector(SectorRow row)
     QWidget* page = nullptr;
     if (ProviderScope::hasCurrent()) {
         ProviderScope& scope = ProviderScope::current();
-        page = scope.read(pageTableProvider).build(QString(routes::sectorFix), scope, request);
+        page = scope.read(pageTableProvider).build(QString(sectors_routes::sectorFix), scope, request);
     }
     if (!page) {
         const QString name = row.entry.name.isEmpty() ? row.entry.ip : row.entry.name;
         page = new PlaceholderPage(name, name);
     }
-    page->setProperty("orvexRoute", QString(routes::sectorFix));
-    auto pushed = navigator->push(page, QString(routes::sectorFix));
+    page->setProperty("orvexRoute", QString(sectors_routes::sectorFix));
+    auto pushed = navigator->push(page, QString(sectors_routes::sectorFix));
     co_await pushed;
     if (self)
         detach(self->m_state->loadSectors());

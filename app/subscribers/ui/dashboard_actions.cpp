@@ -15,6 +15,7 @@
 #include "app/subscribers/subscriber_actions.h"
 #include "app/subscribers/subscribers_notifier.h"
 #include "app/subscribers/ui/payment_hand_over.h"
+#include "app/subscribers/ui/subscribers_routes.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -196,7 +197,8 @@ QCoro::Task<> openAddSubscriber(QWidget* context, AppController& controller)
     const std::optional<QString> chosen = co_await chosenCall;
     if (!chosen || !contextGuard || !controllerGuard || controllerGuard->state().routerId != routerId)
         co_return;
-    const QString route = *chosen == u"test" ? QString(routes::addTestPppoeUser) : QString(routes::addMonthlyPppoeUser);
+    const QString route = *chosen == u"test" ? QString(subscribers_routes::addTestPppoeUser)
+                                             : QString(subscribers_routes::addMonthlyPppoeUser);
     AppNavigator* navigator = rootNavigator();
     if (!navigator || !ProviderScope::hasCurrent())
         co_return;

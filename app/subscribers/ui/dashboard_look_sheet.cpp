@@ -1,5 +1,6 @@
 #include "app/subscribers/ui/dashboard_look_sheet.h"
 
+#include "app/base/json.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -206,7 +207,7 @@ DashboardLookSheet::DashboardLookSheet(AppController& controller, QWidget* paren
         tile->setObjectName(u"ringTile-"_s + look.id);
         tile->setOnTap([this, id = look.id] {
             if (m_controller)
-                m_controller->setHeroStyle(id);
+                chooseHeroStyle(*m_controller, id);
         });
         ringGrid->add(tile);
         m_ringTiles.append(tile);
@@ -234,7 +235,7 @@ DashboardLookSheet::DashboardLookSheet(AppController& controller, QWidget* paren
         tile->setObjectName(u"chartTile-"_s + look.id);
         tile->setOnTap([this, id = look.id] {
             if (m_controller)
-                m_controller->setChartStyle(id);
+                chooseChartStyle(*m_controller, id);
         });
         chartGrid->add(tile);
         m_chartTiles.append(tile);
@@ -306,6 +307,26 @@ QCoro::Task<> showDashboardLookSheet(QWidget* context, AppController& controller
     frame->setContent(sheet, sheet->scrollArea());
     auto shown = showModalBottomSheet(context, frame);
     co_await shown;
+}
+
+void chooseHeroStyle(AppController& controller, const QString& id)
+{
+    if (id == controller.state().appSettings.heroStyle)
+        return;
+    AppSettings next = controller.state().appSettings;
+    next.heroStyle = id;
+    controller.setAppSettings(next);
+    controller.saveUiPref(u"hero_style"_s, jsonString(id));
+}
+
+void chooseChartStyle(AppController& controller, const QString& id)
+{
+    if (id == controller.state().appSettings.chartStyle)
+        return;
+    AppSettings next = controller.state().appSettings;
+    next.chartStyle = id;
+    controller.setAppSettings(next);
+    controller.saveUiPref(u"chart_style"_s, jsonString(id));
 }
 
 } // namespace orvex

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QScrollArea;
+class QString;
 
 namespace orvex {
 
@@ -14,6 +15,11 @@ class AppController;
 class ChartStyleTile;
 class LookSectionHead;
 class RingStyleTile;
+
+// The looks of the dashboard's hero ring and traffic chart: kept in the app settings and sent with
+// the UI preferences; the look already held changes nothing.
+void chooseHeroStyle(AppController& controller, const QString& id);
+void chooseChartStyle(AppController& controller, const QString& id);
 
 // The sheet in which the user picks the looks of the dashboard's hero ring and traffic chart: every
 // look as a live preview tile, a tap makes it the setting at once (the dashboards behind follow

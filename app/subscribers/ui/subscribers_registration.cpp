@@ -14,6 +14,7 @@
 #include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
+#include "app/subscribers/ui/subscribers_routes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -91,8 +92,8 @@ void registerSubscribers(AreaRegistry& registry)
         .shown = {},
         .badge = {},
         .appBar = dashboardAppBar()});
-    registry.addPage(routes::addTestPppoeUser, addUserPage(u"test"_s));
-    registry.addPage(routes::addMonthlyPppoeUser, addUserPage(u"monthly"_s));
+    registry.addPage(subscribers_routes::addTestPppoeUser, addUserPage(u"test"_s));
+    registry.addPage(subscribers_routes::addMonthlyPppoeUser, addUserPage(u"monthly"_s));
     registry.addPage(routes::resellerTab,
         [](ProviderScope& scope) -> QWidget* { return new ResellerTabPage(scope.read(appStateProvider)); });
     registry.addPage(routes::subscribersList, [](ProviderScope& scope) -> QWidget* {

@@ -1,4 +1,4 @@
-#include "app/base/enums.h"
+#include "app/debts/debt_sort_mode.h"
 
 namespace orvex {
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+// Route names of the pages this area both provides and opens; the routes other areas open are in
+// app/kit/page_table.h.
+namespace orvex::data_routes {
+inline constexpr QLatin1StringView whatsAppMessages("/whatsapp");
+// The debt-reminder campaign, from the WhatsApp message settings.
+inline constexpr QLatin1StringView whatsAppCampaign("/whatsapp-campaign");
+} // namespace orvex::data_routes
