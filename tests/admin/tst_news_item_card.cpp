@@ -4,6 +4,8 @@
 
 #include "app/admin/ui/news_item_card.h"
 #include "app/base/texts.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
@@ -15,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
 
@@ -24,16 +27,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RefusingLauncher final : public UrlLauncher
+class RecordingLauncher final : public UrlLauncher
 {
 public:
+    explicit RecordingLauncher(bool opens) : m_opens(opens) { }
     QList<QUrl> asked;
-    bool canOpen(const QUrl&) const override { return false; }
-    QCoro::Task<bool> open(QUrl url, LaunchMode) override
+    QList<LaunchMode> modes;
+    bool canOpen(const QUrl&) const override { return m_opens; }
+    QCoro::Task<bool> open(QUrl url, LaunchMode mode) override
     {
         asked.append(url);
-        co_return false;
+        modes.append(mode);
+        co_return m_opens;
     }
+
+private:
+    bool m_opens;
 };
 
 ElNewsItem newsItem()
@@ -96,34 +105,88 @@ private slots:
         NewsItemPage page(item);
         QWidget* picture = page.findChild<QWidget*>(u"newsPicture"_s);
         QVERIFY(picture);
+        page.resize(420, 800);
+        page.show();
         QTRY_VERIFY(picture->height() > 0);
+        // The picture takes its room: what follows it moves down.
+        QLabel* body = page.findChild<QLabel*>(u"newsBody"_s);
+        QTRY_VERIFY(body->y() > picture->geometry().bottom());
 
         item.image = server.baseUrl() + u"broken.png"_s;
         NewsItemPage broken(item);
-        QVERIFY(server.waitForRequests(2));
         QWidget* nothing = broken.findChild<QWidget*>(u"newsPicture"_s);
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(nothing->property("settled").toBool());
         QCOMPARE(nothing->height(), 0);
     }
 
     void aLinkThatDoesNotOpenSaysSo()
     {
         PluginRegistry registry;
-        auto launcher = std::make_unique<RefusingLauncher>();
-        RefusingLauncher* seen = launcher.get();
+        auto launcher = std::make_unique<RecordingLauncher>(false);
+        RecordingLauncher* seen = launcher.get();
         registry.add(std::move(launcher));
         setPluginRegistry(&registry);
         ToastLog toasts;
-        NewsItemCard card(newsItem(), false);
-        card.show();
-        QCoro::waitFor(openNewsLink(&card, u"https://example.com/p"_s));
+        QWidget root;
+        OverlayHost::install(&root);
+        auto* card = new NewsItemCard(newsItem(), false, &root);
+        root.show();
+        QCoro::waitFor(openNewsLink(card, u"https://example.com/p"_s));
         QCOMPARE(seen->asked, QList<QUrl>{QUrl(u"https://example.com/p"_s)});
         QVERIFY(toasts.has(u"Could not open the page."_s));
         // Only http and https with a host reach the launcher.
-        QCoro::waitFor(openNewsLink(&card, u"file:///etc/passwd"_s));
+        toasts.clear();
+        QCoro::waitFor(openNewsLink(card, u"file:///etc/passwd"_s));
         QCOMPARE(seen->asked.size(), 1);
+        QVERIFY(toasts.has(u"Could not open the page."_s, ToastType::error));
+        // Once the screen is gone, a failure shows nothing.
+        toasts.clear();
+        root.hide();
+        QCoro::waitFor(openNewsLink(card, u"https://example.com/p"_s));
+        QVERIFY(toasts.entries().isEmpty());
         setPluginRegistry(nullptr);
         ToastCenter::instance().hide();
+    }
+
+    void aTapOpensThePageAndTheLinkButtonOnlyTheLink()
+    {
+        PluginRegistry registry;
+        auto launcher = std::make_unique<RecordingLauncher>(true);
+        RecordingLauncher* seen = launcher.get();
+        registry.add(std::move(launcher));
+        setPluginRegistry(&registry);
+        QWidget root;
+        root.resize(420, 800);
+        auto* layout = new QVBoxLayout(&root);
+        auto* navigator = new AppNavigator(&root);
+        layout->addWidget(navigator);
+        auto* list = new QWidget;
+        auto* column = new QVBoxLayout(list);
+        auto* card = new NewsItemCard(newsItem(), false);
+        column->addWidget(card);
+        column->addStretch(1);
+        navigator->setHome(list);
+        setRootNavigator(navigator);
+        OverlayHost::install(&root);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+        QTest::mouseClick(card->findChild<QAbstractButton*>(u"newsLink"_s), Qt::LeftButton);
+        QTRY_COMPARE(seen->asked.size(), 1);
+        QCOMPARE(seen->asked.first(), QUrl(u"https://example.com/p"_s));
+        QCOMPARE(seen->modes.first(), LaunchMode::InAppBrowserView);
+        QCOMPARE(navigator->depth(), 1);
+
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 20));
+        QTRY_COMPARE(navigator->depth(), 2);
+        auto* page = qobject_cast<NewsItemPage*>(navigator->currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->item().id, 12);
+        QTRY_VERIFY(!navigator->isSliding());
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_COMPARE(navigator->depth(), 1);
+        setRootNavigator(nullptr);
+        setPluginRegistry(nullptr);
     }
 };
 

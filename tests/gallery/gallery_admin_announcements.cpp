@@ -6,7 +6,6 @@
 #include "app/admin/announcements_state.h"
 #include "app/admin/ui/announcement_editor.h"
 #include "app/admin/ui/announcements_screen.h"
-#include "app/admin/ui/news_item_card.h"
 #include "app/kit/overlay_host.h"
 #include "app/net/backend_client.h"
 #include "app/session/session_api.h"
@@ -138,46 +137,6 @@ GalleryRegistrar emoji{{u"announcement_emoji_sheet"_s,
         return underOverlay(page);
     },
     kWindow, reached}};
-
-} // namespace
-
-} // namespace orvex::gallery
-
-namespace orvex::gallery {
-
-namespace {
-
-QList<ElNewsItem> sampleNews()
-{
-    return {
-        {41, u"تحديث أسعار الباقات"_s, u"تبدأ الأسعار الجديدة للباقات من أول الشهر القادم لكل الوكلاء."_s,
-            u"2026/12/18"_s, u"2026/12/18  9:30 AM"_s, true, QString(), u"https://example.com/prices"_s,
-            u"قائمة الأسعار"_s},
-        {40, u"Scheduled maintenance"_s, u"The panel is down for twenty minutes tonight."_s, u"2026/12/15"_s,
-            u"2026/12/15  11:05 PM"_s, true, QString(), QString(), QString()},
-        {39, QString(), QString(), u"2026/12/01"_s, u"2026/12/01  8:00 AM"_s, false, QString(),
-            u"https://example.com/news/39"_s, QString()},
-    };
-}
-
-QWidget* newsList()
-{
-    auto* root = new QWidget;
-    auto* column = new QVBoxLayout(root);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(0);
-    const QList<ElNewsItem> items = sampleNews();
-    for (int i = 0; i < items.size(); ++i)
-        column->addWidget(new NewsItemCard(items[i], i == 0));
-    column->addStretch(1);
-    return root;
-}
-
-GalleryRegistrar newsCards{{u"earthlink_news_cards"_s, [] { return newsList(); }, QSize(420, 620)}};
-GalleryRegistrar newsPage{
-    {u"earthlink_news_page"_s, [] { return new NewsItemPage(sampleNews().first()); }, QSize(420, 700)}};
-GalleryRegistrar newsEmptyPage{
-    {u"earthlink_news_page_empty_body"_s, [] { return new NewsItemPage(sampleNews().last()); }, QSize(420, 500)}};
 
 } // namespace
 

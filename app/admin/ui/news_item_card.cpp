@@ -13,13 +13,13 @@
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/net/backend_client.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,20 +67,33 @@ public:
         setObjectName(u"newsPicture"_s);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(0);
-        auto* network = new QNetworkAccessManager(this);
-        QNetworkReply* reply = network->get(QNetworkRequest(QUrl(address)));
+        QNetworkReply* reply = startPlainGet(QUrl(address));
+        m_reply = reply;
         QPointer<NewsPicture> self(this);
         connect(reply, &QNetworkReply::finished, this, [self, reply] {
             reply->deleteLater();
-            if (!self || reply->error() != QNetworkReply::NoError)
+            if (!self)
                 return;
+            self->m_reply = nullptr;
+            // Tells a watcher that the fetch is over, whether a picture came or not.
+            self->setProperty("settled", true);
             QPixmap picture;
-            if (!picture.loadFromData(reply->readAll()))
+            if (reply->error() != QNetworkReply::NoError || !picture.loadFromData(reply->readAll()))
                 return;
             self->m_picture = picture;
             self->setFixedHeight(190);
             self->update();
         });
+    }
+
+    // A fetch still under way ends with the page.
+    ~NewsPicture() override
+    {
+        if (!m_reply)
+            return;
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
     }
 
 protected:
@@ -102,6 +115,7 @@ protected:
 
 private:
     QPixmap m_picture;
+    QPointer<QNetworkReply> m_reply;
 };
 
 void addLinkButton(QVBoxLayout* column, QWidget* owner, const ElNewsItem& item, bool full)
@@ -117,7 +131,9 @@ void addLinkButton(QVBoxLayout* column, QWidget* owner, const ElNewsItem& item, 
         column->addWidget(button);
         return;
     }
-    auto* button = new QPushButton(QString(iconChar(Icon::link)) + u"  "_s + newsLinkLabel(item));
+    // A "&" of the panel's title is text, not a mnemonic.
+    auto* button = new QPushButton(
+        QString(iconChar(Icon::link)) + u"  "_s + QString(newsLinkLabel(item)).replace(u"&"_s, u"&&"_s));
     button->setObjectName(u"newsLink"_s);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -150,7 +166,8 @@ NewsItemCard::NewsItemCard(const ElNewsItem& item, bool isNew, QWidget* parent) 
     setCursor(Qt::PointingHandCursor);
     const AppColors& c = appColors();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
+    // The card is painted 12 short of the bottom: the space below it.
+    column->setContentsMargins(16, 14, 16, 14 + 12);
     column->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
