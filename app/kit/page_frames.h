@@ -152,6 +152,65 @@ public:
     explicit AgentToolsPage(QWidget* panel = nullptr, QWidget* parent = nullptr);
 };
 
+// Shows the top part of its content, `share` of its height, so that a body can fold away
+// anchored at the top while its children keep their natural size.
+class RevealBox final : public QWidget
+{
+public:
+    explicit RevealBox(QWidget* parent) : QWidget(parent) { }
+
+    void setContent(QWidget* content)
+    {
+        m_content = content;
+        content->setParent(this);
+        content->installEventFilter(this);
+        updateGeometry();
+    }
+    void setShare(qreal share)
+    {
+        m_share = share;
+        updateGeometry();
+        layoutContent();
+    }
+    qreal share() const { return m_share; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return qRound(contentHeight(w) * m_share); }
+    QSize sizeHint() const override
+    {
+        const QSize hint = m_content ? m_content->sizeHint() : QSize();
+        return {hint.width(), qRound(contentHeight(hint.width()) * m_share)};
+    }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { layoutContent(); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_content && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            layoutContent();
+        }
+        return false;
+    }
+
+private:
+    int contentHeight(int w) const
+    {
+        if (!m_content)
+            return 0;
+        return m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+    }
+    void layoutContent()
+    {
+        if (m_content)
+            m_content->setGeometry(0, 0, width(), contentHeight(width()));
+    }
+
+    QWidget* m_content = nullptr;
+    qreal m_share = 1;
+};
+
 // A form section whose body can fold away under its header.
 class CollapsibleSectionCard final : public QWidget
 {
