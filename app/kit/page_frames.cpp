@@ -297,6 +297,59 @@ AgentToolsPage::AgentToolsPage(QWidget* panel, QWidget* parent) : PageFrame(tran
 
 // ---------------------------------------------------------------------------------------------
 
+void RevealBox::setContent(QWidget* content)
+{
+    m_content = content;
+    content->setParent(this);
+    content->installEventFilter(this);
+    updateGeometry();
+}
+
+void RevealBox::setShare(qreal share)
+{
+    m_share = share;
+    updateGeometry();
+    layoutContent();
+}
+
+int RevealBox::heightForWidth(int w) const
+{
+    return qRound(contentHeight(w) * m_share);
+}
+
+QSize RevealBox::sizeHint() const
+{
+    const QSize hint = m_content ? m_content->sizeHint() : QSize();
+    return {hint.width(), qRound(contentHeight(hint.width()) * m_share)};
+}
+
+QSize RevealBox::minimumSizeHint() const
+{
+    return {0, heightForWidth(width())};
+}
+
+bool RevealBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        layoutContent();
+    }
+    return false;
+}
+
+int RevealBox::contentHeight(int w) const
+{
+    if (!m_content)
+        return 0;
+    return m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+}
+
+void RevealBox::layoutContent()
+{
+    if (m_content)
+        m_content->setGeometry(0, 0, width(), contentHeight(width()));
+}
+
 namespace {
 // The expand chevron, turned by the section's animation.
 class Chevron final : public QWidget

@@ -159,53 +159,22 @@ class RevealBox final : public QWidget
 public:
     explicit RevealBox(QWidget* parent) : QWidget(parent) { }
 
-    void setContent(QWidget* content)
-    {
-        m_content = content;
-        content->setParent(this);
-        content->installEventFilter(this);
-        updateGeometry();
-    }
-    void setShare(qreal share)
-    {
-        m_share = share;
-        updateGeometry();
-        layoutContent();
-    }
+    void setContent(QWidget* content);
+    void setShare(qreal share);
     qreal share() const { return m_share; }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return qRound(contentHeight(w) * m_share); }
-    QSize sizeHint() const override
-    {
-        const QSize hint = m_content ? m_content->sizeHint() : QSize();
-        return {hint.width(), qRound(contentHeight(hint.width()) * m_share)};
-    }
-    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent*) override { layoutContent(); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_content && event->type() == QEvent::LayoutRequest) {
-            updateGeometry();
-            layoutContent();
-        }
-        return false;
-    }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int contentHeight(int w) const
-    {
-        if (!m_content)
-            return 0;
-        return m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
-    }
-    void layoutContent()
-    {
-        if (m_content)
-            m_content->setGeometry(0, 0, width(), contentHeight(width()));
-    }
+    int contentHeight(int w) const;
+    void layoutContent();
 
     QWidget* m_content = nullptr;
     qreal m_share = 1;

@@ -19,8 +19,8 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
-constexpr qreal kRadius = 12;
-constexpr int kPadding = 12;
+constexpr qreal kPickerRadius = 12;
+constexpr int kPickerPadding = 12;
 } // namespace
 
 PlanPicker::PlanPicker(QWidget* parent)
@@ -56,7 +56,7 @@ qreal PlanPicker::turn() const
 
 QSize PlanPicker::sizeHint() const
 {
-    return {280, 24 + 2 * kPadding};
+    return {280, 24 + 2 * kPickerPadding};
 }
 
 void PlanPicker::mousePressEvent(QMouseEvent* event)
@@ -80,7 +80,7 @@ void PlanPicker::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath clip;
-    clip.addRoundedRect(box, kRadius, kRadius);
+    clip.addRoundedRect(box, kPickerRadius, kPickerRadius);
     p.setPen(QPen(c.border, 0.8));
     p.setBrush(c.card);
     p.drawPath(clip);
@@ -92,7 +92,7 @@ void PlanPicker::paintEvent(QPaintEvent*)
         const qreal y = (height() - h) / 2.0;
         return rtl ? QRectF(width() - at - w, y, w, h) : QRectF(at, y, w, h);
     };
-    qreal at = kPadding;
+    qreal at = kPickerPadding;
     paintIcon(p, place(at, 18, 18), Icon::layers, c.accent, 18);
     at += 18 + 10;
 
@@ -115,8 +115,8 @@ void PlanPicker::paintEvent(QPaintEvent*)
     p.setPen(c.accent);
     p.drawText(pill, Qt::AlignCenter, count);
 
-    const QRectF arrow = rtl ? QRectF(kPadding, (height() - 24) / 2.0, 24, 24)
-                             : QRectF(width() - kPadding - 24, (height() - 24) / 2.0, 24, 24);
+    const QRectF arrow = rtl ? QRectF(kPickerPadding, (height() - 24) / 2.0, 24, 24)
+                             : QRectF(width() - kPickerPadding - 24, (height() - 24) / 2.0, 24, 24);
     p.save();
     p.translate(arrow.center());
     p.rotate(m_turn->value() * 360);
