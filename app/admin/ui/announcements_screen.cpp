@@ -283,13 +283,20 @@ void AnnouncementListItem::choose(const QString& action)
         m_onAction(action);
 }
 
-void AnnouncementListItem::openMenu(QWidget* anchor)
+void AnnouncementListItem::fillMenu(AppMenu& menu) const
 {
-    QMenu menu;
     for (const auto& [action, label] : menuEntries()) {
         QAction* entry = menu.addAction(label);
         entry->setData(action);
+        if (action == u"delete")
+            AppMenu::markDestructive(entry);
     }
+}
+
+void AnnouncementListItem::openMenu(QWidget* anchor)
+{
+    AppMenu menu;
+    fillMenu(menu);
     QPointer<AnnouncementListItem> self(this);
     QAction* chosen = execMenuFor(this, menu, anchor->mapToGlobal(QPoint(0, anchor->height())));
     if (chosen && self)
