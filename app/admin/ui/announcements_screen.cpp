@@ -202,7 +202,7 @@ AnnouncementListItem::AnnouncementListItem(const AdminAnnouncementItem& item, st
     header->addStretch(1);
     header->addWidget(plainTextLabel(u"#"_s + QString::number(item.id), 11, 700, c.secondaryText));
     auto* menu = new IconButton(Icon::moreVert, 20);
-    menu->setObjectName(u"announcementMenu"_s);
+    menu->setObjectName(u"announcementMenu-"_s + QString::number(item.id));
     menu->setToolTip(staffText(u"خيارات"_s, u"Options"_s));
     connect(menu, &QAbstractButton::clicked, this, [this, menu] { openMenu(menu); });
     header->addWidget(menu);
@@ -288,6 +288,7 @@ void AnnouncementListItem::fillMenu(AppMenu& menu) const
     for (const auto& [action, label] : menuEntries()) {
         QAction* entry = menu.addAction(label);
         entry->setData(action);
+        entry->setObjectName(action);
         if (action == u"delete")
             AppMenu::markDestructive(entry);
     }
