@@ -50,6 +50,10 @@ int main(int argc, char* argv[])
         u"Starts as a backend installed a moment ago: the first super admin is still to be created (first setup)."_s});
     parser.addOption({u"setup-key"_s, u"The key the first setup asks for (default: sample-setup-key)."_s, u"KEY"_s,
         u"sample-setup-key"_s});
+    parser.addOption({u"review-user"_s, u"Adds a store-review manager without routers under this name."_s, u"NAME"_s});
+    parser.addOption({u"review-password"_s, u"The store-review manager's password."_s, u"PASSWORD"_s});
+    parser.addOption({u"review-pair"_s,
+        u"The EarthLink pair the store reviewer types (user/password), printed beside the sign-ins."_s, u"PAIR"_s});
     parser.addOption({u"host"_s, u"Address to listen on: 127.0.0.1 only (the default)."_s, u"ADDRESS"_s});
     parser.process(app);
 
@@ -68,6 +72,8 @@ int main(int argc, char* argv[])
     options.delay = std::chrono::milliseconds(positiveOption(parser, u"delay-ms"_s, 0, 60000, &ok));
     options.freshInstall = parser.isSet(u"fresh"_s);
     options.setupKey = parser.value(u"setup-key"_s);
+    options.reviewUser = parser.value(u"review-user"_s);
+    options.reviewPassword = parser.value(u"review-password"_s);
     if (!ok)
         return 2;
 
@@ -85,6 +91,11 @@ int main(int argc, char* argv[])
     std::printf("  EarthLink (its own sign-in, in the EarthLink system):\n");
     std::printf("  elreseller / el123        reseller with 620 subscribers and a deposit of 12,500,000 IQD\n");
     std::printf("  elbound    / el123        reseller already linked to another Orvex account\n");
+    if (!options.reviewUser.isEmpty()) {
+        std::printf("  Store review (sample data answered inside the program, no EarthLink account):\n");
+        std::printf("  %s / %s   then, in the EarthLink system: %s\n", qPrintable(options.reviewUser),
+            qPrintable(options.reviewPassword), qPrintable(parser.value(u"review-pair"_s)));
+    }
     if (options.freshInstall)
         std::printf("  (no support staff yet: the first setup creates him with the setup key %s)\n",
             qPrintable(options.setupKey));

@@ -78,6 +78,8 @@ SampleBackend::SampleBackend(const Options& options, QObject* parent)
     m_world.extraManagers = options.managers;
     if (options.freshInstall)
         m_world.forgetStaff();
+    if (!options.reviewUser.isEmpty())
+        m_world.addReviewUser(options.reviewUser, options.reviewPassword);
 }
 
 quint16 SampleBackend::start(quint16 port)

@@ -33,6 +33,9 @@ public:
         // A backend installed a moment ago: no super admin yet, created once with this key.
         bool freshInstall = false;
         QString setupKey;
+        // A store-review account (a manager without routers) when named; its password beside it.
+        QString reviewUser;
+        QString reviewPassword;
     };
 
     explicit SampleBackend(const Options& options, QObject* parent = nullptr);

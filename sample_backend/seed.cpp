@@ -611,4 +611,18 @@ void World::forgetStaff()
     m_users.removeIf([](const User& u) { return u.isStaff(); });
 }
 
+void World::addReviewUser(const QString& username, const QString& password)
+{
+    User review;
+    review.id = nextId("user");
+    review.username = username.trimmed().toLower();
+    review.password = password;
+    review.displayName = u"Store Review"_s;
+    review.role = u"admin"_s;
+    review.lang = u"en"_s;
+    review.createdAt = stamp(QDateTime(m_today.addDays(-2), QTime(9, 0)));
+    review.token = tokenFor(review.id, review.username);
+    m_users.append(review);
+}
+
 } // namespace orvex::sample

@@ -299,6 +299,8 @@ public:
     // Drops the maker's staff: a backend installed a moment ago, whose first super admin is still
     // to be created with the setup key.
     void forgetStaff();
+    // A manager without routers whom the deployment names as a store reviewer.
+    void addReviewUser(const QString& username, const QString& password);
     // The key that creating the first super admin asks for.
     QString setupKey;
     // The manager whose routers and debts the user works on: himself, or a collector's manager.

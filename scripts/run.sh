@@ -38,7 +38,14 @@ fi
 
 log=$(mktemp -t orvex-sample-backend.XXXXXX)
 # shellcheck disable=SC2086 # the options are words on purpose
-build/bin/orvex_sample_backend --port 0 ${ORVEX_SAMPLE_BACKEND_ARGS:-} >"$log" 2>&1 &
+# The store-review sign-in of the sample world: a review manager, and the EarthLink pair he types to
+# work on sample data answered inside the program. Values already set in the environment stay.
+export ORVEX_REVIEW_BACKEND_USERS="${ORVEX_REVIEW_BACKEND_USERS-storereview}"
+export ORVEX_REVIEW_EARTHLINK_USER="${ORVEX_REVIEW_EARTHLINK_USER-demo@tamiq7.iq}"
+export ORVEX_REVIEW_EARTHLINK_PASSWORD="${ORVEX_REVIEW_EARTHLINK_PASSWORD-Tamiq-26}"
+review_user="${ORVEX_REVIEW_BACKEND_USERS%%,*}"
+build/bin/orvex_sample_backend --port 0 --review-user "$review_user" --review-password review123 \
+  --review-pair "$ORVEX_REVIEW_EARTHLINK_USER / $ORVEX_REVIEW_EARTHLINK_PASSWORD" ${ORVEX_SAMPLE_BACKEND_ARGS:-} >"$log" 2>&1 &
 backend_pid=$!
 stop_backend() {
   kill "$backend_pid" 2>/dev/null || true

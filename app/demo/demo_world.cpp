@@ -484,6 +484,16 @@ DemoRefill DemoEarthlinkState::refill(DemoSubscriber& subscriber, const QDateTim
     r.plan = subscriber.plan;
     r.date = now;
     r.serial = QString::number(refills.size() + 261829000);
+    // An earlier month's refill under the same key keeps its own paid mark under a key of its own:
+    // else paying (or having paid) that month would hide this new month's debt.
+    const bool keyWasPaid = paidRefillKeys.remove(r.key);
+    for (DemoRefill& older : refills) {
+        if (older.key != r.key)
+            continue;
+        older.key += u"~m"_s + older.date.toString(u"yyyy-MM"_s);
+        if (keyWasPaid)
+            paidRefillKeys.insert(older.key);
+    }
     refills.prepend(r);
     return r;
 }

@@ -445,6 +445,15 @@ bool EarthlinkSession::startDemoSession()
     return true;
 }
 
+QCoro::Task<std::optional<QString>> EarthlinkSession::submitSignIn(QString username, QString password)
+{
+    if (isReviewDemoSignIn(username, password, currentOwnerName()) && startDemoSession())
+        co_return std::nullopt;
+    auto signingIn = signInWithPassword(std::move(username), std::move(password));
+    const std::optional<QString> error = co_await signingIn;
+    co_return error;
+}
+
 QCoro::Task<> EarthlinkSession::checkBinding()
 {
     QPointer<EarthlinkSession> self(this);

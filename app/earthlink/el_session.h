@@ -125,6 +125,9 @@ public:
     // The store-review pair was typed by a review user: the session runs on the mock panel, which
     // answers the refresh. No request leaves the program. False (nothing changes) for anyone else.
     bool startDemoSession();
+    // What the sign-in screen's submit runs: the store-review pair typed by a review user starts the
+    // demo (no request is sent), anything else the password sign-in. None on success, else the error.
+    QCoro::Task<std::optional<QString>> submitSignIn(QString username, QString password);
     QCoro::Task<> checkBinding();
     void setSavedPasswordRefused(bool refused);
     bool passwordRefusedRecently() const;

@@ -339,6 +339,19 @@ private slots:
         QVERIFY(f.host->keys.isEmpty());
     }
 
+    void reviewPairOfAManagerGoesToThePanel()
+    {
+        SessionFixture f;
+        f.ownerName = u"manager1"_s;
+        f.panel.setFallback(FakeReply::json(JsonObject{{"value", nullptr}}));
+        f.panel.setDefault(u"api/reseller/token"_s, FakeReply::json(JsonObject{{"access_token", "real"}}));
+        f.make();
+        QCOMPARE(QCoro::waitFor(f.session->submitSignIn(u"Review@Tamiq7.x"_s, u"Pa55word"_s)), std::nullopt);
+        QVERIFY(!f.session->demoModeActive());
+        QCOMPARE(f.panel.count(u"api/reseller/token"_s), 1);
+        QCOMPARE(f.session->state().token, u"real"_s);
+    }
+
     void restoreTurnsTheDemoOnOnlyForItsReviewUser_data()
     {
         QTest::addColumn<QString>("storedOwner");

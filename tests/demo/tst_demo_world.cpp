@@ -338,6 +338,23 @@ private slots:
         QCOMPARE(specials, 3);
     }
 
+    void newMonthAfterAPaidOneIsOwed()
+    {
+        auto w = DemoEarthlinkState::build(kNow);
+        DemoSubscriber& s = *w->subscribers[2];
+        w->refills.removeIf([&s](const DemoRefill& r) { return r.userId == s.userId; });
+        w->refills.append({s.userId, s.userId, s.displayName, s.plan, kNow.addMonths(-1), u"7"_s});
+        w->paidRefillKeys.insert(s.userId);
+
+        const DemoRefill fresh = w->refill(s, kNow);
+        QCOMPARE(fresh.key, s.userId);
+        QVERIFY(!w->paidRefillKeys.contains(fresh.key));
+        // Last month's stays paid under a key of its own, in the same debtor's row.
+        const DemoRefill& old = w->refills.last();
+        QCOMPARE(old.key, s.userId + u"~m"_s + kNow.addMonths(-1).toString(u"yyyy-MM"_s));
+        QVERIFY(w->paidRefillKeys.contains(old.key));
+    }
+
     void refillsInAMonth()
     {
         auto w = DemoEarthlinkState::build(kNow);
