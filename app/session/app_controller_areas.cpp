@@ -6,6 +6,7 @@
 
 #include "app/data/whatsapp_templates_feed.h"
 #include "app/maps/located_subscribers.h"
+#include "app/session/earthlink_store_host.h"
 #include "app/session/local_store.h"
 #include "app/session/session_areas.h"
 #include "app/subscribers/subscribers_notifier.h"
@@ -70,7 +71,7 @@ private:
 SessionHosts AppController::startAreaHosts()
 {
     m_areaHosts = std::make_shared<AreaHosts>(*this);
-    return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get()};
+    return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), earthlinkStoreHost(m_store)};
 }
 
 void AppController::findAreaParts()

@@ -4,6 +4,7 @@
 #include "app/data/push_registration.h"
 #include "app/debts/debt_outbox.h"
 #include "app/devices/device_alerts.h"
+#include "app/earthlink/el_session_part.h"
 #include "app/maps/located_subscribers.h"
 #include "app/net/session_registry.h"
 #include "app/subscribers/subscribers_notifier.h"
@@ -19,6 +20,7 @@ void registerSessionAreas(
     registerDevicesSession(registry, session);
     registerDataSession(registry, session, hosts.whatsAppTemplates, prefs);
     registerAdminSession(registry, session, std::move(prefs));
+    registerEarthlinkSession(registry, session, std::move(hosts.earthlink));
 }
 
 const QList<StartupReader>& startupReaders()
