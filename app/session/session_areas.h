@@ -9,6 +9,7 @@ namespace orvex {
 class ElSessionHost;
 class LocatedHost;
 class PrefsStore;
+class RouterListHost;
 class SessionContext;
 class SessionRegistry;
 struct StartupReader;
@@ -19,6 +20,7 @@ class WhatsAppTemplatesHost;
 // notifier for the session (a registry read only for its outbox kinds and keys).
 struct SessionHosts
 {
+    RouterListHost* routerList = nullptr;
     SubscribersHost* subscribers = nullptr;
     LocatedHost* located = nullptr;
     WhatsAppTemplatesHost* whatsAppTemplates = nullptr;
