@@ -143,6 +143,7 @@ EarthlinkSignInScreen::EarthlinkSignInScreen(EarthlinkSessionPart& part, ElSignI
     : QWidget(parent), m_part(&part), m_context(std::move(context))
 {
     setAutoFillBackground(true);
+    setObjectName(u"elSignInScreen"_s);
     build();
     const EarthlinkSessionState& state = part.state();
     m_username->setText(!state.username.isEmpty() ? state.username : m_context.linkedAccount);
@@ -213,9 +214,11 @@ void EarthlinkSignInScreen::build()
         m_username->lineEdit()->setLayoutDirection(Qt::LeftToRight);
         m_username->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
         m_username->setHint(u"name@earthlink.iq"_s);
+        m_username->setObjectName(u"elUsername"_s);
         formLayout->addWidget(m_username);
         m_password = new PasswordField(QString(), form);
         m_password->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+        m_password->setObjectName(u"elPassword"_s);
         formLayout->addWidget(m_password);
         connect(
             m_username->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_password->lineEdit()->setFocus(); });
@@ -230,6 +233,7 @@ void EarthlinkSignInScreen::build()
         formLayout->addWidget(m_formUnlink, 0, Qt::AlignHCenter);
         m_submit = new PanelSignInButton(PanelSignInButton::Brand::earthlink, QString(), form);
         m_submit->setMinimumHeight(54);
+        m_submit->setObjectName(u"elSignIn"_s);
         connect(m_submit, &QAbstractButton::clicked, this, [this] { submit(); });
         formLayout->addWidget(m_submit);
         m_backToSaved = new ElTextButton(

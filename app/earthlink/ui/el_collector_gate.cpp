@@ -31,6 +31,7 @@ void fillPage(QWidget* page)
 
 ElCollectorGate::ElCollectorGate(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions))
 {
+    setObjectName(u"elCollectorGate"_s);
     fillPage(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 28, 28, 28);
