@@ -108,7 +108,8 @@ void load(const QString& storedJson)
     if (!v || !v->is_object())
         return;
     for (const auto& m : v->get_object())
-        pinStore().pins.insert(toQString(std::string_view(m.key().data(), m.key().size())), textOf(&m.value()));
+        pinStore().pins.insert(
+            toQString(std::string_view(m.key().data(), m.key().size())).toLower(), textOf(&m.value()).toLower());
 }
 
 QString pinOf(const QString& host, int port)

@@ -105,6 +105,16 @@ QString sas4TransportErrorText(const TransportError& e)
     return sas4Text(QStringLiteral("تعذّر الاتصال باللوحة."), QStringLiteral("Could not connect to the panel."));
 }
 
+std::optional<JsonObject> tryDecodeJsonObject(HttpResponse& response)
+{
+    if (!response.body.startsWith('{'))
+        return std::nullopt;
+    if (response.json)
+        return response.json->is_object() ? std::optional<JsonObject>(std::move(response.json->get_object()))
+                                          : std::nullopt;
+    return tryDecodeJsonObject(response.body);
+}
+
 std::optional<JsonObject> tryDecodeJsonObject(const QByteArray& body)
 {
     if (!body.startsWith('{'))
@@ -281,7 +291,7 @@ QCoro::Task<JsonObject> Sas4Client::request(Call call, bool retryOnNetwork, bool
         }
         throw Sas4Error(sas4TransportErrorText(*answer.failure), 0, {}, true);
     }
-    const HttpResponse& response = *answer.response;
+    HttpResponse& response = *answer.response;
     const int status = response.status;
     if (status == 401) {
         if (m_proxy)
@@ -312,7 +322,7 @@ QCoro::Task<JsonObject> Sas4Client::request(Call call, bool retryOnNetwork, bool
                             QStringLiteral("The panel session ended. Sign in again.")),
             401, QStringLiteral("unauthorized"));
     }
-    std::optional<JsonObject> object = tryDecodeJsonObject(response.body);
+    std::optional<JsonObject> object = tryDecodeJsonObject(response);
     if (object) {
         const JsonValue* s = member(*object, "status");
         if (statusCountsAsSuccess(s) && status < 400)

@@ -41,6 +41,8 @@ struct Sas4ProxyConfig
 QString sas4TransportErrorText(const TransportError& error);
 // Starts with "{" (no trimming) and decodes to an object.
 std::optional<JsonObject> tryDecodeJsonObject(const QByteArray& body);
+// The same of a response, taking the object the transport decoded (off the UI thread when large).
+std::optional<JsonObject> tryDecodeJsonObject(HttpResponse& response);
 bool isCloudflareChallenge(const HttpResponse& response, const QByteArray& cfMitigated, const QByteArray& server);
 // The default headers of every panel call (the referer too when `panel` is set).
 QList<std::pair<QByteArray, QByteArray>> sas4DefaultHeaders(const QString& panel);
