@@ -65,6 +65,8 @@ private slots:
             QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
             QCOMPARE(hook.ask(u"find elSignInScreen"_s), u"absent"_s);
             QCOMPARE(elTokens, 1);
+            // The entry checks once that the kept account is still linked to him.
+            QTRY_COMPARE_WITH_TIMEOUT(links, 2, 20000);
             stopProgram(app, hook);
         }
 
@@ -84,7 +86,7 @@ private slots:
             QCOMPARE(hook.ask(u"find elSignInScreen"_s), u"absent"_s);
             QCOMPARE(hook.ask(u"find elCollectorGate"_s), u"absent"_s);
             QCOMPARE(elTokens, 1);
-            QCOMPARE(links, 1);
+            QCOMPARE(links, 2);
             QVERIFY(!hook.secrets.contains(u"el_token_v1"_s));
             stopProgram(app, hook);
         }

@@ -14,7 +14,9 @@
 #include "app/kit/form_fields.h"
 #include "app/kit/initials_avatar.h"
 #include "app/kit/panel_sign_in.h"
+#include "app/kit/reduced_motion.h"
 #include "app/kit/toast_center.h"
+#include "app/kit/value_animation.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -29,6 +31,9 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
+
+// The card's sideways room for its shake (the swing is at most 9 px).
+constexpr int kShakeRoom = 10;
 
 QString tr2(const QString& arabic, const QString& english)
 {
@@ -213,7 +218,9 @@ void EarthlinkSignInScreen::build()
         m_username = new DecoratedTextField(fieldDecoration(QString(), Icon::person), form);
         m_username->lineEdit()->setLayoutDirection(Qt::LeftToRight);
         m_username->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-        m_username->setHint(u"name@earthlink.iq"_s);
+        // The example shows once the label has floated up, never under it.
+        connect(m_username, &DecoratedTextField::focusChanged, this,
+            [this](bool focused) { m_username->setHint(focused ? u"name@earthlink.iq"_s : QString()); });
         m_username->setObjectName(u"elUsername"_s);
         formLayout->addWidget(m_username);
         m_password = new PasswordField(QString(), form);
@@ -283,8 +290,18 @@ void EarthlinkSignInScreen::build()
         savedLayout->addLayout(buttons);
         m_faces->addWidget(saved);
 
-        m_shake = new ShakeOnChange(card, column);
-        layout->addWidget(wrap(1, m_shake));
+        // Shaken through its margins: a second graphics effect inside the entrance's would paint
+        // the card with two painters at once.
+        m_shakeHolder = new QWidget(column);
+        auto* holderLayout = new QVBoxLayout(m_shakeHolder);
+        holderLayout->setContentsMargins(kShakeRoom, 0, kShakeRoom, 0);
+        holderLayout->addWidget(card);
+        m_shake = new ValueAnimation(m_shakeHolder, 1);
+        connect(m_shake, &ValueAnimation::valueChanged, m_shakeHolder, [this](qreal t) {
+            const int offset = qRound(ShakeOnChange::offsetAt(t));
+            m_shakeHolder->layout()->setContentsMargins(kShakeRoom + offset, 0, kShakeRoom - offset, 0);
+        });
+        layout->addWidget(wrap(1, m_shakeHolder));
 
         auto* footer = new QWidget(column);
         auto* footerLayout = new QVBoxLayout(footer);
@@ -416,7 +433,10 @@ void EarthlinkSignInScreen::showError(const QString& error)
     m_error = error;
     if (!error.isEmpty()) {
         ++m_errorCount;
-        m_shake->setTrigger(m_errorCount);
+        if (!reducedMotion()) {
+            m_shake->setValue(0);
+            m_shake->animateTo(1, std::chrono::milliseconds(460));
+        }
     }
     refresh();
 }

@@ -19,7 +19,7 @@ class ElTextButton;
 class ErrorBox;
 class PanelSignInButton;
 class PasswordField;
-class ShakeOnChange;
+class ValueAnimation;
 
 // What the EarthLink sign-in knows of the Orvex side.
 struct ElSignInContext
@@ -76,7 +76,8 @@ private:
     QLabel* m_subtitle = nullptr;
     ElNoticeBox* m_notice = nullptr;
     QStackedWidget* m_faces = nullptr;
-    ShakeOnChange* m_shake = nullptr;
+    QWidget* m_shakeHolder = nullptr;
+    ValueAnimation* m_shake = nullptr;
     DecoratedTextField* m_username = nullptr;
     PasswordField* m_password = nullptr;
     ErrorBox* m_formError = nullptr;
