@@ -374,6 +374,11 @@ void EarthlinkSignInScreen::refresh()
     m_notice->setVisible(!state.signOutNotice.isEmpty());
     const bool savedFace = m_saved && !m_showForm;
     m_faces->setCurrentIndex(savedFace ? 1 : 0);
+    // The card is as tall as the face on show, not as the taller of the two.
+    for (int i = 0; i < m_faces->count(); ++i)
+        m_faces->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+            i == m_faces->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_faces->updateGeometry();
     m_formError->setMessage(m_error);
     m_savedError->setMessage(m_error);
     const bool unlink = !m_error.isEmpty() && !state.boundAccount.isEmpty();

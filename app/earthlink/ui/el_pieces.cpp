@@ -1,16 +1,19 @@
 #include "app/earthlink/ui/el_pieces.h"
 
+#include "app/kit/animation_switch.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/reduced_motion.h"
+#include "app/kit/shared_ticker.h"
 #include "app/kit/ui_style.h"
-#include "app/kit/value_animation.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -137,40 +140,44 @@ void ElNoticeBox::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
-ElLogoGlow::ElLogoGlow(QWidget* parent) : QWidget(parent), m_glow(new ValueAnimation(this))
+ElLogoGlow::ElLogoGlow(QWidget* parent) : QWidget(parent), m_activity(new AnimationActivity(this))
 {
     m_logo = QPixmap(u":/assets/images/systems/earthlink.png"_s);
     setAccessibleName(u"Earthlink"_s);
     setFixedSize(sizeHint());
-    connect(m_glow, &ValueAnimation::finished, this, [this] {
-        if (isVisible())
-            pulse();
-    });
+    connect(m_activity, &AnimationActivity::activeChanged, this, [this] { follow(); });
     repaintOnThemeChange(this);
+    follow();
+}
+
+ElLogoGlow::~ElLogoGlow()
+{
+    disconnect(m_activity, nullptr, this, nullptr);
+    SharedTicker::instance().remove(this);
 }
 
 void ElLogoGlow::setBusy(bool busy)
 {
-    if (m_busy == busy)
-        return;
     m_busy = busy;
-    pulse();
 }
 
-void ElLogoGlow::showEvent(QShowEvent* event)
+void ElLogoGlow::follow()
 {
-    QWidget::showEvent(event);
-    pulse();
-}
-
-void ElLogoGlow::pulse()
-{
-    if (reducedMotion() || !isVisible()) {
-        m_glow->setValue(0.5);
+    const bool run = !reducedMotion() && m_activity->isActive();
+    if (run == m_ticking)
+        return;
+    m_ticking = run;
+    if (!run) {
+        SharedTicker::instance().remove(this);
+        m_phase = 0.5;
+        update();
         return;
     }
-    m_glow->setValue(0);
-    m_glow->animateTo(1, m_busy ? 1300ms : 3800ms);
+    SharedTicker::instance().add(this, [this] {
+        const qreal period = m_busy ? 1300.0 : 3800.0;
+        m_phase = std::fmod(m_phase + qreal(SharedTicker::kPeriod.count()) / period, 1.0);
+        update();
+    });
 }
 
 void ElLogoGlow::paintEvent(QPaintEvent*)
@@ -179,7 +186,7 @@ void ElLogoGlow::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     // Up and down once a run: 0 .. 1 .. 0.
-    const qreal wave = 1 - qAbs(m_glow->value() * 2 - 1);
+    const qreal wave = 1 - qAbs(m_phase * 2 - 1);
     const QPointF centre = QRectF(rect()).center();
     const qreal radius = width() / 2.0 * (0.82 + 0.18 * wave);
     QColor glow = appColors().accent;

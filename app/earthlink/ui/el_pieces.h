@@ -15,7 +15,7 @@ class QLabel;
 
 namespace orvex {
 
-class ValueAnimation;
+class AnimationActivity;
 
 // A flat button of a text in a colour, with an optional icon before it; grey while disabled.
 class ElTextButton final : public QAbstractButton
@@ -59,27 +59,30 @@ private:
     QWidget* m_actions;
 };
 
-// The logo with a glow behind it that pulses every 3.8 s, every 1.3 s while busy; still under
-// reduced motion and while hidden.
+// The logo with a glow behind it that pulses every 3.8 s, every 1.3 s while busy, on the shared
+// decorative tick; still under reduced motion and while its page is covered or hidden.
 class ElLogoGlow final : public QWidget
 {
     Q_OBJECT
 public:
     explicit ElLogoGlow(QWidget* parent = nullptr);
+    ~ElLogoGlow() override;
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
     QSize sizeHint() const override { return {132, 132}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void pulse();
+    void follow();
 
     QPixmap m_logo;
-    ValueAnimation* m_glow;
+    AnimationActivity* m_activity;
+    // 0..1 of the current pulse.
+    qreal m_phase = 0.5;
     bool m_busy = false;
+    bool m_ticking = false;
 };
 
 } // namespace orvex
