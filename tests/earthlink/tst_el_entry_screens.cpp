@@ -13,6 +13,7 @@
 #include "app/kit/panel_sign_in.h"
 #include "app/net/session_context.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/earthlink/el_memory_host.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/signed_in_session.h"
 
@@ -27,24 +28,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class MemoryHost final : public ElSessionHost
-{
-public:
-    std::optional<QString> storedText(const QString& key) const override
-    {
-        return keys.contains(key) ? std::optional<QString>(keys.value(key)) : std::nullopt;
-    }
-    void storeText(const QString& key, const QString& value) override { keys.insert(key, value); }
-    void removeText(const QString& key) override { keys.remove(key); }
-    QHash<QString, QString> keys;
-};
-
 struct Fixture
 {
     ScaledClock clock{100};
     sample::SampleBackend sample{sample::SampleBackend::Options{}};
     SessionContext context{std::make_shared<ClientContext>()};
-    std::shared_ptr<MemoryHost> host = std::make_shared<MemoryHost>();
+    std::shared_ptr<test::MemoryElHost> host = std::make_shared<test::MemoryElHost>();
     std::unique_ptr<EarthlinkSessionPart> part;
     QString managerId;
 

@@ -9,6 +9,7 @@
 #include "app/kit/overlay_host.h"
 #include "app/net/backend_client.h"
 #include "app/net/session_context.h"
+#include "tests/earthlink/el_memory_host.h"
 #include "tests/gallery/gallery.h"
 
 #include <QVBoxLayout>
@@ -19,20 +20,8 @@ namespace orvex::gallery {
 
 namespace {
 
-class GalleryHost final : public ElSessionHost
-{
-public:
-    std::optional<QString> storedText(const QString& key) const override
-    {
-        return keys.contains(key) ? std::optional<QString>(keys.value(key)) : std::nullopt;
-    }
-    void storeText(const QString& key, const QString& value) override { keys.insert(key, value); }
-    void removeText(const QString& key) override { keys.remove(key); }
-    QHash<QString, QString> keys;
-};
-
 // A session of its own for the page, gone with it; nothing answers at its address.
-EarthlinkSessionPart* partFor(QWidget* root, const std::shared_ptr<GalleryHost>& host)
+EarthlinkSessionPart* partFor(QWidget* root, const std::shared_ptr<test::MemoryElHost>& host)
 {
     auto* context = new SessionContext(std::make_shared<ClientContext>(), root);
     auto* part = new EarthlinkSessionPart(*context, host, [] {
@@ -55,7 +44,7 @@ QWidget* hosted(QWidget* root, QWidget* page)
 QWidget* signInForm()
 {
     auto* root = new QWidget;
-    auto host = std::make_shared<GalleryHost>();
+    auto host = std::make_shared<test::MemoryElHost>();
     EarthlinkSessionPart* part = partFor(root, host);
     part->session().signOut(false,
         tr2("تم فك ارتباط حساب إيرثلنك عن حسابك في Orvex PRO. سجّل الدخول لربطه من جديد.",
@@ -69,7 +58,7 @@ QWidget* signInForm()
 QWidget* signInSaved()
 {
     auto* root = new QWidget;
-    auto host = std::make_shared<GalleryHost>();
+    auto host = std::make_shared<test::MemoryElHost>();
     EarthlinkSessionPart* part = partFor(root, host);
     part->session().rememberLogin(u"reseller@earthlink.iq"_s, u"secret"_s, u"1"_s);
     return hosted(root, new EarthlinkSignInScreen(*part, {u"1"_s, u"manager"_s, QString()}));
@@ -81,7 +70,7 @@ QWidget* banners()
     QVBoxLayout* column = nullptr;
     QWidget* page = canvas(column, 12);
     for (const bool refused : {false, true}) {
-        auto host = std::make_shared<GalleryHost>();
+        auto host = std::make_shared<test::MemoryElHost>();
         host->keys.insert(elkeys::token, u"t"_s);
         host->keys.insert(elkeys::username, u"reseller"_s);
         EarthlinkSessionPart* part = partFor(root, host);

@@ -376,8 +376,8 @@ void EarthlinkSignInScreen::refresh()
     m_faces->setCurrentIndex(savedFace ? 1 : 0);
     // The card is as tall as the face on show, not as the taller of the two.
     for (int i = 0; i < m_faces->count(); ++i)
-        m_faces->widget(i)->setSizePolicy(QSizePolicy::Preferred,
-            i == m_faces->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        m_faces->widget(i)->setSizePolicy(
+            QSizePolicy::Preferred, i == m_faces->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_faces->updateGeometry();
     m_formError->setMessage(m_error);
     m_savedError->setMessage(m_error);
