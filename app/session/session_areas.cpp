@@ -3,6 +3,7 @@
 #include "app/admin/announcement_feed.h"
 #include "app/data/push_registration.h"
 #include "app/debts/debt_outbox.h"
+#include "app/demo/demo_session.h"
 #include "app/devices/device_alerts.h"
 #include "app/earthlink/el_session_part.h"
 #include "app/maps/located_subscribers.h"
@@ -22,6 +23,7 @@ void registerSessionAreas(
     registerDevicesSession(registry, session);
     registerDataSession(registry, session, hosts.whatsAppTemplates, prefs);
     registerAdminSession(registry, session, std::move(prefs));
+    registerDemoSession(registry, session);
     registerEarthlinkSession(registry, session, std::move(hosts.earthlink));
 }
 
