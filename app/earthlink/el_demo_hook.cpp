@@ -3,6 +3,8 @@
 #include "app/base/json_read.h"
 #include "app/demo/demo_hook.h"
 #include "app/demo/demo_request.h"
+#include "app/demo/demo_switch.h"
+#include "app/earthlink/el_session.h"
 #include "app/net/backend_client.h"
 
 namespace orvex {
@@ -26,6 +28,18 @@ DemoRequest demoRequestOf(const ElRequest& request)
         break;
     }
     return out;
+}
+
+bool ReviewDemoStart::isReviewDemoSignIn(
+    const QString& appUsername, const QString& username, const QString& password) const
+{
+    return orvex::isReviewDemoSignIn(username, password, appUsername);
+}
+
+QCoro::Task<> ReviewDemoStart::start(EarthlinkSession& session)
+{
+    session.startDemoSession();
+    co_return;
 }
 
 bool EarthlinkDemoHook::handles(const ElRequest& request) const

@@ -4,6 +4,7 @@
 // every request is answered by the mock panel before the proxy or the relay could rewrite it.
 
 #include "app/earthlink/el_client.h"
+#include "app/earthlink/el_demo_start.h"
 
 #include <memory>
 
@@ -21,6 +22,16 @@ public:
 
 private:
     std::shared_ptr<ClientContext> m_context;
+};
+
+// The sign-in screen's question before it signs in: the review pair typed by a review user starts
+// the demo session instead.
+class ReviewDemoStart final : public EarthlinkDemoStart
+{
+public:
+    bool isReviewDemoSignIn(
+        const QString& appUsername, const QString& username, const QString& password) const override;
+    QCoro::Task<> start(EarthlinkSession& session) override;
 };
 
 // The request as the mock panel reads it: the path as the client wrote it, query and body as texts.

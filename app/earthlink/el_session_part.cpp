@@ -22,6 +22,10 @@ void EarthlinkSessionPart::makeSession()
     m_session = new EarthlinkSession(m_host, std::move(client), this);
     QPointer<EarthlinkSessionPart> self(this);
     m_session->ownerIdOf = [self] { return self ? self->m_context.userId() : QString(); };
+    m_session->ownerNameOf
+        = [self] { return self && self->m_context.user() ? self->m_context.user()->username : QString(); };
+    // The demo's flag is the session's, read by the backend's clients too.
+    m_session->setClientContext(m_context.clientContext());
     m_session->linkHook = [self](QString username, QString token) -> QCoro::Task<EarthlinkLinkResult> {
         if (!self)
             co_return EarthlinkLinkResult{};

@@ -3,6 +3,7 @@
 #include "app/base/service_registry.h"
 #include "app/data/local_notifier.h"
 #include "app/data/panel_expiry_reminders.h"
+#include "app/earthlink/el_demo_hook.h"
 #include "app/earthlink/el_session_part.h"
 #include "app/earthlink/ui/earthlink_gate.h"
 #include "app/earthlink/ui/earthlink_routes.h"
@@ -58,6 +59,7 @@ void registerEarthlink(AreaRegistry& registry)
     registerEarthlinkGate(registry);
     registerEarthlinkShellPlaceholder(registry);
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
+    registry.provide<EarthlinkDemoStart>(std::make_shared<ReviewDemoStart>());
 }
 
 } // namespace orvex
