@@ -175,7 +175,8 @@ def main():
     hook = os.path.join(home, "hook")
     secrets = SecretStore(hook + "-secrets")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=os.path.join(home, "data"),
-               XDG_CONFIG_HOME=os.path.join(home, "config"), ORVEX_BASE_URL=base, ORVEX_TEST_HOOK=hook)
+               XDG_CONFIG_HOME=os.path.join(home, "config"), ORVEX_BASE_URL=base, ORVEX_TEST_HOOK=hook,
+               ORVEX_PROBE_HOST="localhost")
     program = Program(hook, env)
     program.start()
     os.makedirs(options.out, exist_ok=True)

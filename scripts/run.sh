@@ -75,6 +75,8 @@ export ORVEX_MAP_SATELLITE_TILE_URL="${ORVEX_MAP_SATELLITE_TILE_URL-http://127.0
 export ORVEX_MAP_ATTRIBUTION="${ORVEX_MAP_ATTRIBUTION-Sample tiles}"
 # The sample backend answers as EarthLink's reseller API too, under a path of its own.
 export ORVEX_EARTHLINK_API_BASE="${ORVEX_EARTHLINK_API_BASE-http://127.0.0.1:$port/earthlink/api/reseller/}"
+# Online means reaching this machine's sample backend, not a name look-up on the Internet.
+export ORVEX_PROBE_HOST="${ORVEX_PROBE_HOST-localhost}"
 status=0
 ORVEX_BASE_URL="http://127.0.0.1:$port/" "$app" "$@" || status=$?
 exit "$status"

@@ -17,7 +17,11 @@ namespace {
 
 QString linkHtml(const QString& label, const QString& address, const QString& color)
 {
-    const QUrl url(address, QUrl::StrictMode);
+    // An address written without a scheme ("example.com/x") is a web address.
+    QString target = address.trimmed();
+    if (!target.toLower().startsWith(u"http"_s) && QUrl(target).scheme().isEmpty())
+        target.prepend(u"https://"_s);
+    const QUrl url(target, QUrl::StrictMode);
     if (!isOpenableLink(url))
         return label.toHtmlEscaped();
     return u"<a href=\"%1\" style=\"color:%2; font-weight:700; text-decoration:underline;\">%3</a>"_s.arg(

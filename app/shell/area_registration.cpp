@@ -7,6 +7,7 @@
 #include "app/data/ui/data_registration.h"
 #include "app/debts/ui/debts_registration.h"
 #include "app/devices/ui/devices_registration.h"
+#include "app/earthlink/ui/earthlink_registration.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
 #include "app/maps/ui/maps_registration.h"
@@ -66,6 +67,7 @@ void registerAreas(AreaRegistry& registry)
     registerAdmin(registry);
     registerAccount(registry);
     registerSupport(registry);
+    registerEarthlink(registry);
     registerAgent(registry);
 }
 

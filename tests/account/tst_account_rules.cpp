@@ -166,6 +166,10 @@ private slots:
         QVERIFY(html.contains(u"<br>"_s));
         QVERIFY(html.contains(u"<a href=\"https://orvex.example/x\""_s));
         QVERIFY(html.contains(u"color:#112233"_s));
+        // A label's address without a scheme opens as https; one of another scheme stays text.
+        QVERIFY(
+            announcementHtml(u"[see](example.com/x)"_s, u"#000"_s).contains(u"<a href=\"https://example.com/x\""_s));
+        QVERIFY(!announcementHtml(u"[see](mailto:a@b.example)"_s, u"#000"_s).contains(u"<a href"_s));
         // Markup of the backend's own is shown as text.
         QVERIFY(html.contains(u"&lt;b&gt;"_s));
         QVERIFY(!announcementHtml(u"<img src=x onerror=1>"_s, u"#000"_s).contains(u"<img"_s));

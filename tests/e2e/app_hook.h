@@ -84,6 +84,8 @@ inline void launchProgram(
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("ORVEX_BASE_URL"), baseUrl);
     env.insert(QStringLiteral("ORVEX_TEST_HOOK"), hookName);
+    // A machine without a name service would turn the program offline after three probes.
+    env.insert(QStringLiteral("ORVEX_PROBE_HOST"), QStringLiteral("localhost"));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(QStringLiteral(ORVEX_APP_BINARY), {});

@@ -1,0 +1,121 @@
+#pragma once
+
+// How an EarthLink subscriber is classified: his connection from the active sessions, his standing,
+// his days to expiry and the ready-made lists he belongs to. The dashboard, the lists sheet, the
+// subscriber list and page all count with these, so that a number on one screen is the length of
+// the list another opens.
+
+#include "app/earthlink/el_records.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace orvex {
+
+struct Debtor;
+
+// The ready-made lists, in this order.
+enum class ElUsersFilter { all, online, offline, active, soon, recent, expired, disabled };
+inline constexpr std::array<ElUsersFilter, 8> kElUsersFilters
+    = {ElUsersFilter::all, ElUsersFilter::online, ElUsersFilter::offline, ElUsersFilter::active, ElUsersFilter::soon,
+        ElUsersFilter::recent, ElUsersFilter::expired, ElUsersFilter::disabled};
+// The order of the list's chips and the lists sheet: all first, then the active ones.
+inline constexpr std::array<ElUsersFilter, 8> kElFilterChipOrder
+    = {ElUsersFilter::all, ElUsersFilter::active, ElUsersFilter::online, ElUsersFilter::offline, ElUsersFilter::soon,
+        ElUsersFilter::recent, ElUsersFilter::expired, ElUsersFilter::disabled};
+
+enum class ElStanding { online, active, soon, expired, disabled };
+enum class ElConn { offline, online, noNet };
+
+QString elFilterName(ElUsersFilter filter);
+std::optional<ElUsersFilter> elFilterFromName(const QString& name);
+QString elFilterLabel(ElUsersFilter filter, const QString& language);
+QString elStandingLabel(ElStanding standing, const QString& language);
+QString elConnLabel(ElConn conn, const QString& language);
+
+// The account status lower-cased with every space removed.
+QString normalizedStatus(const ElSubscriber& subscriber);
+// The status decides first ("suspend", "expired" yes; "active", "expiring" no), then the expiry date
+// (none: not expired).
+bool isSubscriberExpired(const ElSubscriber& subscriber, const QDateTime& now);
+// Whole days to a date: the whole hours to it (toward zero), then divided by 24 toward minus infinity.
+qint64 daysUntil(const QDateTime& date, const QDateTime& now);
+// Days to expiry; without a date EarthLink's active days left (possibly none).
+std::optional<qint64> subscriberDaysLeft(const ElSubscriber& subscriber, const QDateTime& now);
+
+// Which subscribers have a session, and whether it has internet: by user index (above 0) and by
+// trimmed, lower-cased user id, each to the session's no-internet flag.
+struct ElSessionLookup
+{
+    QHash<qint64, bool> byIndex;
+    QHash<QString, bool> byId;
+};
+ElSessionLookup buildSessionLookup(const QList<ElActiveSession>& sessions);
+// The lookup of a list, kept in one slot for every caller: the same list (its shared data) gives the
+// kept lookup without a rebuild.
+const ElSessionLookup& sessionLookupOf(const QList<ElActiveSession>& sessions);
+
+ElConn connectionOf(const ElSessionLookup& lookup, const ElSubscriber& subscriber);
+ElStanding standingOf(const ElSubscriber& subscriber, bool online, const QDateTime& now);
+bool matchesUsersFilter(
+    ElUsersFilter filter, const ElSubscriber& subscriber, ElStanding standing, ElConn conn, const QDateTime& now);
+
+// How many subscribers each list holds (a subscriber counts in every list he is in).
+std::array<qint64, 8> countSubscribersByFilter(
+    const QList<ElSubscriber>& subscribers, const QList<ElActiveSession>& sessions, const QDateTime& now);
+
+struct EarthlinkDashboardStats
+{
+    qint64 all = 0;
+    qint64 active = 0;
+    qint64 online = 0;
+    qint64 activeOffline = 0;
+    qint64 expired = 0;
+    // Earliest expiry first (none last); latest first (none first).
+    QList<ElSubscriber> expiringSoon;
+    QList<ElSubscriber> recentlyExpired;
+};
+EarthlinkDashboardStats computeDashboardStats(
+    const QList<ElSubscriber>& subscribers, const QList<ElActiveSession>& sessions, const QDateTime& now);
+
+// The saved sort and filter of the subscriber list ("el_users_prefs_v1").
+struct ElListPrefs
+{
+    enum class ExpirySort { none, asc, desc };
+    ExpirySort sort = ExpirySort::none;
+    bool byPlan = false;
+    bool debtorsOnly = false;
+
+    bool isDefault() const { return sort == ExpirySort::none && !byPlan && !debtorsOnly; }
+    bool operator==(const ElListPrefs&) const = default;
+};
+// Unreadable text gives the default.
+ElListPrefs readElListPrefs(const QString& text);
+QString writeElListPrefs(const ElListPrefs& prefs);
+
+struct ElListRow
+{
+    qsizetype index = 0; // into the session's subscribers
+    ElStanding standing = ElStanding::active;
+    ElConn conn = ElConn::offline;
+};
+
+// What the list shows: the subscribers of the filter, of the debtors when asked, matching the
+// query (user id or display name ignoring case, or the mobile), sorted as the prefs and the filter
+// say. `debts` holds the usernames with a debt above 0.
+QList<ElListRow> visibleElRows(const QList<ElSubscriber>& subscribers, const ElSessionLookup& lookup,
+    const QHash<QString, qint64>& debts, ElUsersFilter filter, const QString& query, const ElListPrefs& prefs,
+    const QDateTime& now);
+// Whether a subscriber matches a query already trimmed and lower-cased.
+bool elMatchesQuery(const ElSubscriber& subscriber, const QString& loweredQuery);
+
+// EarthLink debt per username in whole dinars: the debtor rows of a panel account summed under the
+// username without its "~n" suffix; empty while the debts held are not a panel account's.
+QHash<QString, qint64> elDebtsByUser(const QList<Debtor>& debtors, bool panelDebts);
+
+} // namespace orvex

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+// Route names of the pages the EarthLink area both provides and opens; the routes other areas open are
+// in app/kit/page_table.h.
+namespace orvex::routes {
+// The signed-in reseller's shell, which the gate at "/earthlink" shows once the session is up.
+inline constexpr QLatin1StringView earthlinkShell("/earthlink/shell");
+} // namespace orvex::routes
