@@ -26,8 +26,13 @@ struct ElPlan
     const char* price;
     bool canTest;
 };
+// The subscribers are drawn on the first four; the rest give the plan lists their tiers and families.
 constexpr ElPlan kElPlans[] = {{1, "Fiber 25", "25,000", true}, {2, "Fiber 50", "35,000", true},
-    {3, "Fiber 100", "50,000", false}, {4, "Wireless 10", "15,000", true}};
+    {3, "Fiber 100", "50,000", false}, {4, "Wireless 10", "15,000", true}, {5, "Economy", "20,000", true},
+    {6, "Plus", "30,000", true}, {7, "Standard", "40,000", false}, {8, "Turbo", "55,000", false},
+    {9, "Business Pro", "95,000", false}, {10, "Manasa 15", "15,000", false}, {11, "Ta3leem 25", "22,000", false},
+    {12, "Plus 3 months", "85,000", false}};
+constexpr int kDrawnPlans = 4;
 
 constexpr const char* kGiven[]
     = {"Ali", "Hussein", "Zainab", "Mustafa", "Fatima", "Omar", "Noor", "Karrar", "Maryam", "Haider", "Sara", "Abbas"};
@@ -49,7 +54,7 @@ void seed(World& world)
             s.displayName = QString::fromLatin1(kGiven[i % std::size(kGiven)]) + u' '
                 + QString::fromLatin1(kFamily[(i / 3) % std::size(kFamily)]);
             s.mobile = u"0770%1"_s.arg(1000000 + (i * 7919) % 9000000, 7, 10, QChar(u'0'));
-            s.plan = QString::fromLatin1(kElPlans[i % std::size(kElPlans)].name);
+            s.plan = QString::fromLatin1(kElPlans[i % kDrawnPlans].name);
             // Spread from three weeks ago to a month ahead; a few expire today.
             s.expiresAt = noon.addDays((i * 37) % 52 - 21).addSecs((i % 9) * 3600);
             s.online = i % 3 != 0;
@@ -197,6 +202,14 @@ QString issueEarthlinkToken(World& world, const QString& username)
                 .left(24));
     panel.tokens.insert(token, username);
     return token;
+}
+
+QList<std::pair<QString, qint64>> earthlinkSamplePlanPrices()
+{
+    QList<std::pair<QString, qint64>> out;
+    for (const ElPlan& p : kElPlans)
+        out.append({QString::fromLatin1(p.name), QString::fromLatin1(p.price).remove(u',').toLongLong()});
+    return out;
 }
 
 std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& request)

@@ -22,5 +22,7 @@ ElSampleAccount* earthlinkSampleAccount(World& world, const QString& username);
 // Whether the sample API gave `token` to that account.
 bool earthlinkTokenIsFor(World& world, const QString& token, const QString& username);
 QString issueEarthlinkToken(World& world, const QString& username);
+// Every plan of the sample API with its end-user price in dinars, in the API's order.
+QList<std::pair<QString, qint64>> earthlinkSamplePlanPrices();
 
 } // namespace orvex::sample

@@ -43,6 +43,8 @@ struct EarthlinkPanelWorld
     QHash<qint64, QString> links;
     // Managers who let their collectors into EarthLink (the backend's proxy).
     QHash<qint64, bool> collectorAccess;
+    // The debts' own plan prices: EarthLink router id -> plan name -> price in dinars.
+    QHash<QString, QHash<QString, qint64>> debtPlanPrices;
 };
 
 } // namespace orvex::sample

@@ -112,6 +112,7 @@ void addSectorRoutes(Routes& routes);
 void addTrafficRoutes(Routes& routes);
 void addSupportRoutes(Routes& routes);
 void addAgentRoutes(Routes& routes);
+void addEarthlinkPlanPriceRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -136,6 +137,7 @@ inline void addAllRoutes(Routes& routes)
     addTrafficRoutes(routes);
     addSupportRoutes(routes);
     addAgentRoutes(routes);
+    addEarthlinkPlanPriceRoutes(routes);
 }
 
 } // namespace orvex::sample

@@ -21,7 +21,7 @@ while read -r name rest; do
     # The areas an area uses include those its dependencies use.
     deps_of[$name]+=" $dep ${deps_of[$dep]}"
   done
-done < <(sed -n 's/^orvex_area(\([a-z_]*\)\(.*\))$/\1 \2/p' app/CMakeLists.txt)
+done < <(sed -n 's/^orvex_area(\([a-z0-9_]*\)\(.*\))$/\1 \2/p' app/CMakeLists.txt)
 if [[ ${#areas[@]} -eq 0 ]]; then
   echo "check-layers: no orvex_area(...) line in app/CMakeLists.txt" >&2
   exit 2

@@ -23,6 +23,8 @@ packages=(
   xvfb xauth clang-format
   # The test command's name check of the batched build (scripts/check-unity-names.py).
   python3
+  # The SAS4 tests read the encrypted bodies back with `openssl enc -d`.
+  openssl
   # pdftotext and pdfinfo read back the PDF reports in their tests.
   poppler-utils
   # Optional compiler cache for developers' repeated builds (cmake -DORVEX_CCACHE=ON).

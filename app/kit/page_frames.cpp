@@ -297,64 +297,58 @@ AgentToolsPage::AgentToolsPage(QWidget* panel, QWidget* parent) : PageFrame(tran
 
 // ---------------------------------------------------------------------------------------------
 
-// Shows the top part of its content, `share` of its height, so that a body can fold away
-// anchored at the top while its children keep their natural size.
-class RevealBox final : public QWidget
+void RevealBox::setContent(QWidget* content)
 {
-public:
-    explicit RevealBox(QWidget* parent) : QWidget(parent) { }
+    m_content = content;
+    content->setParent(this);
+    content->installEventFilter(this);
+    updateGeometry();
+}
 
-    void setContent(QWidget* content)
-    {
-        m_content = content;
-        content->setParent(this);
-        content->installEventFilter(this);
-        updateGeometry();
-    }
-    void setShare(qreal share)
-    {
-        m_share = share;
+void RevealBox::setShare(qreal share)
+{
+    m_share = share;
+    updateGeometry();
+    layoutContent();
+}
+
+int RevealBox::heightForWidth(int w) const
+{
+    return qRound(contentHeight(w) * m_share);
+}
+
+QSize RevealBox::sizeHint() const
+{
+    const QSize hint = m_content ? m_content->sizeHint() : QSize();
+    return {hint.width(), qRound(contentHeight(hint.width()) * m_share)};
+}
+
+QSize RevealBox::minimumSizeHint() const
+{
+    return {0, heightForWidth(width())};
+}
+
+bool RevealBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
         updateGeometry();
         layoutContent();
     }
-    qreal share() const { return m_share; }
+    return false;
+}
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return qRound(contentHeight(w) * m_share); }
-    QSize sizeHint() const override
-    {
-        const QSize hint = m_content ? m_content->sizeHint() : QSize();
-        return {hint.width(), qRound(contentHeight(hint.width()) * m_share)};
-    }
-    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+int RevealBox::contentHeight(int w) const
+{
+    if (!m_content)
+        return 0;
+    return m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+}
 
-protected:
-    void resizeEvent(QResizeEvent*) override { layoutContent(); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_content && event->type() == QEvent::LayoutRequest) {
-            updateGeometry();
-            layoutContent();
-        }
-        return false;
-    }
-
-private:
-    int contentHeight(int w) const
-    {
-        if (!m_content)
-            return 0;
-        return m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
-    }
-    void layoutContent()
-    {
-        if (m_content)
-            m_content->setGeometry(0, 0, width(), contentHeight(width()));
-    }
-
-    QWidget* m_content = nullptr;
-    qreal m_share = 1;
-};
+void RevealBox::layoutContent()
+{
+    if (m_content)
+        m_content->setGeometry(0, 0, width(), contentHeight(width()));
+}
 
 namespace {
 // The expand chevron, turned by the section's animation.

@@ -152,6 +152,34 @@ public:
     explicit AgentToolsPage(QWidget* panel = nullptr, QWidget* parent = nullptr);
 };
 
+// Shows the top part of its content, `share` of its height, so that a body can fold away
+// anchored at the top while its children keep their natural size.
+class RevealBox final : public QWidget
+{
+public:
+    explicit RevealBox(QWidget* parent) : QWidget(parent) { }
+
+    void setContent(QWidget* content);
+    void setShare(qreal share);
+    qreal share() const { return m_share; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent*) override { layoutContent(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int contentHeight(int w) const;
+    void layoutContent();
+
+    QWidget* m_content = nullptr;
+    qreal m_share = 1;
+};
+
 // A form section whose body can fold away under its header.
 class CollapsibleSectionCard final : public QWidget
 {

@@ -532,7 +532,8 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager& network, HttpExchange x,
     }
     QNetworkRequest nr(url);
     // Redirects are checked one by one: the password and the token never go to another origin.
-    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+        x.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [k, v] : x.defaultHeaders)
         nr.setRawHeader(k, v);
     for (const auto& [k, v] : r.headers)

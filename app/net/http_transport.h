@@ -45,6 +45,8 @@ struct HttpExchange
     // Names the client in the debug log; with `logPath` false the path stays out of it too.
     QByteArray logTag = "backend";
     bool logPath = true;
+    // False: a redirect comes back as the response it is (an address probe reads its status).
+    bool followRedirects = true;
 };
 
 QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager& network, HttpExchange exchange, ApiRequest request);

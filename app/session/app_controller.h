@@ -40,14 +40,6 @@ class SessionContext;
 struct StartupState;
 struct ApiError;
 
-// What adding or deleting a router came to: done, or the error for the screen that asked (empty
-// when it was refused at once because another long operation runs).
-struct RouterChangeOutcome
-{
-    bool done = false;
-    QString error;
-};
-
 // The one state notifier of the application: holds the immutable AppState and
 // replaces it whole on every change, owns the session's client,
 // the outbox replay, the timers and the throttles. Every await re-checks what
@@ -188,12 +180,6 @@ public:
     QCoro::Task<> loadUiPrefs();
     QCoro::Task<> selectRouter(RouterEntry router);
     QCoro::Task<> applyCollectorRouters(QList<RouterEntry> routers, QString preferredRouterId = {});
-    // Reloads the router list; a failure stays in `routersError` until the next success.
-    QCoro::Task<> refreshRouters();
-    // Deletes one router with the secret code the user typed; the code lives only in the request.
-    QCoro::Task<RouterChangeOutcome> deleteRouter(QString routerId, QString routerName, QString secretCode);
-    QCoro::Task<RouterChangeOutcome> addRouter(
-        QString name, QString ipAddress, QString apiUsername, QString apiPassword, QString monitorInterface);
     // The one way to change the own system's shell tab.
     void setTab(AppTab tab);
     void setAppSettings(const AppSettings& settings);

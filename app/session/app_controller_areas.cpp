@@ -1,22 +1,27 @@
-// What the areas whose state the session still holds read and change of it: the subscribers'
-// dashboard and views, the located set and the WhatsApp texts. Their operations run in the areas'
+// What the areas whose state the session still holds read and change of it: the router list, the
+// subscribers' dashboard and views, the located set and the WhatsApp texts. Their operations run in the areas'
 // own notifiers over these hosts.
 
 #include "app/session/app_controller.h"
 
 #include "app/data/whatsapp_templates_feed.h"
 #include "app/maps/located_subscribers.h"
+#include "app/routers/router_list_feed.h"
 #include "app/session/local_store.h"
 #include "app/session/session_areas.h"
 #include "app/subscribers/subscribers_notifier.h"
 
 namespace orvex {
 
-class AppController::AreaHosts final : public SubscribersHost, public LocatedHost, public WhatsAppTemplatesHost
+class AppController::AreaHosts final : public RouterListHost,
+                                       public SubscribersHost,
+                                       public LocatedHost,
+                                       public WhatsAppTemplatesHost
 {
 public:
     explicit AreaHosts(AppController& c)
         : m_c(c),
+          m_routerList{c.m_state.token, c.m_state.routerId, c.m_state.language, c.m_state.busy},
           m_subscribers{c.m_state.token, c.m_state.routerId, c.m_state.user, c.m_state.language,
               c.m_state.subscriberViews, c.m_state.subscriberViewsLoading, c.m_state.subscriberViewsLoadedAt,
               c.m_state.subscriberListView, c.m_state.resellerDashboard, c.m_state.appSettings.notifySubscriberExpiry},
@@ -25,6 +30,25 @@ public:
     { }
 
     bool sessionAlive() const override { return m_c.m_alive; }
+
+    const RouterListReading& routerListReading() const override { return m_routerList; }
+    void setBusy(bool busy) override
+    {
+        m_c.update([busy](AppState& s) { s.busy = busy; });
+    }
+    void setRouters(const QList<RouterEntry>& routers) override
+    {
+        m_c.update([&](AppState& s) {
+            s.routers = routers;
+            s.routersError.clear();
+        });
+    }
+    void setRoutersError(const QString& message) override
+    {
+        m_c.update([&](AppState& s) { s.routersError = message; });
+    }
+    void clearCurrentRouter() override { m_c.clearCurrentRouter(); }
+    void hapticPulse() override { m_c.hapticPulse(); }
 
     const SubscribersReading& subscribersReading() const override { return m_subscribers; }
     void changeSubscribers(const std::function<void(SubscribersFields&)>& change) override
@@ -62,6 +86,7 @@ public:
 
 private:
     AppController& m_c;
+    RouterListReading m_routerList;
     SubscribersReading m_subscribers;
     LocatedReading m_located;
     WhatsAppTemplatesReading m_templates;
@@ -70,7 +95,7 @@ private:
 SessionHosts AppController::startAreaHosts()
 {
     m_areaHosts = std::make_shared<AreaHosts>(*this);
-    return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get()};
+    return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get()};
 }
 
 void AppController::findAreaParts()

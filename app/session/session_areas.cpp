@@ -6,6 +6,7 @@
 #include "app/devices/device_alerts.h"
 #include "app/maps/located_subscribers.h"
 #include "app/net/session_registry.h"
+#include "app/routers/router_list_feed.h"
 #include "app/subscribers/subscribers_notifier.h"
 
 namespace orvex {
@@ -13,6 +14,7 @@ namespace orvex {
 void registerSessionAreas(
     SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs, SessionHosts hosts)
 {
+    registerRoutersSession(registry, session, hosts.routerList);
     registerSubscribersSession(registry, session, hosts.subscribers, prefs);
     registerMapsSession(registry, session, hosts.located, prefs);
     registerDebtsSession(registry);

@@ -8,6 +8,7 @@ namespace orvex {
 
 class LocatedHost;
 class PrefsStore;
+class RouterListHost;
 class SessionContext;
 class SessionRegistry;
 struct StartupReader;
@@ -18,6 +19,7 @@ class WhatsAppTemplatesHost;
 // notifier for the session (a registry read only for its outbox kinds and keys).
 struct SessionHosts
 {
+    RouterListHost* routerList = nullptr;
     SubscribersHost* subscribers = nullptr;
     LocatedHost* located = nullptr;
     WhatsAppTemplatesHost* whatsAppTemplates = nullptr;

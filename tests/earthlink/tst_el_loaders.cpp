@@ -3,6 +3,7 @@
 
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_loaders.h"
+#include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/scaled_clock.h"
 
@@ -66,7 +67,7 @@ private slots:
         // Sent as "12,500,000": read whole, not as 0 (which would block every sale).
         QCOMPARE(wait(fetchBalance(f.client)), std::optional<double>(12'500'000));
         const auto plans = wait(fetchAccountTypes(f.client));
-        QVERIFY(plans && plans->size() == 4);
+        QVERIFY(plans && plans->size() == sample::earthlinkSamplePlanPrices().size());
         QCOMPARE(plans->first().price, 25000.0);
         QVERIFY(plans->first().canTest);
 

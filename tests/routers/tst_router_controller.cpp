@@ -1,12 +1,22 @@
 #include "../controller/controller_fixture.h"
 
 #include "app/base/texts.h"
+#include "app/routers/router_list_feed.h"
 
 using namespace orvex;
 using namespace orvex::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The router list's operations the session keeps for the routers area.
+RouterListFeed& routerList(AppController& c)
+{
+    RouterListFeed* feed = c.registry().part<RouterListFeed>();
+    if (!feed)
+        qFatal("the session keeps no router list");
+    return *feed;
+}
 
 const QString kList = u"orvex-api/router/list.php"_s;
 const QString kAdd = u"orvex-api/router/add.php"_s;
@@ -77,12 +87,12 @@ private slots:
         f.backend.enqueue(kList, FakeReply::success(listJson({{u"1"_s, u"Main"_s}})));
         auto& c = quietSession(f);
 
-        await(c.refreshRouters());
+        await(routerList(c).refresh());
         QVERIFY(c.state().routers.isEmpty());
         QCOMPARE(c.state().routersError, u"Server down"_s);
         QVERIFY(hasQuiet(f.postedNotices(), u"Server down"_s));
 
-        await(c.refreshRouters());
+        await(routerList(c).refresh());
         QCOMPARE(c.state().routers.size(), 1);
         QCOMPARE(c.state().routers.first().name, u"Main"_s);
         QVERIFY(c.state().routersError.isEmpty());
@@ -94,11 +104,11 @@ private slots:
         f.backend.setDefault(kList, FakeReply::success(listJson({{u"1"_s, u"Main"_s}, {u"2"_s, u"Branch"_s}})));
         auto& c = quietSession(f, u"2"_s);
         await(c.selectRouter(RouterEntry{u"2"_s, u"Branch"_s, {}}));
-        await(c.refreshRouters());
+        await(routerList(c).refresh());
         QCOMPARE(c.state().routerId, u"2"_s);
 
         f.backend.setDefault(kList, FakeReply::success(listJson({{u"1"_s, u"Main"_s}})));
-        await(c.refreshRouters());
+        await(routerList(c).refresh());
         QVERIFY(c.state().routerId.isEmpty());
         QVERIFY(c.state().routerName.isEmpty());
         QVERIFY(!c.state().resellerDashboard);
@@ -113,7 +123,7 @@ private slots:
         auto& c = quietSession(f, u"1"_s);
         LogCapture log;
 
-        const RouterChangeOutcome outcome = await(c.deleteRouter(u"1"_s, u"Main"_s, u" s3cr3t-code "_s));
+        const RouterChangeOutcome outcome = await(routerList(c).deleteRouter(u"1"_s, u"Main"_s, u" s3cr3t-code "_s));
         QVERIFY(!outcome.done);
         QCOMPARE(outcome.error, u"Wrong secret code"_s);
         QVERIFY(!c.state().busy);
@@ -132,7 +142,7 @@ private slots:
         const int haptics = int(std::count_if(
             f.postedNotices().cbegin(), f.postedNotices().cend(), [](const Notice& n) { return n.haptic; }));
 
-        const RouterChangeOutcome outcome = await(c.deleteRouter(u"1"_s, u"Main"_s, u"1234"_s));
+        const RouterChangeOutcome outcome = await(routerList(c).deleteRouter(u"1"_s, u"Main"_s, u"1234"_s));
         QVERIFY(outcome.done);
         QVERIFY(c.state().routerId.isEmpty());
         QVERIFY(c.debts().state().debts.isEmpty());
@@ -151,9 +161,9 @@ private slots:
         f.backend.enqueue(kAdd, FakeReply::success(js("{'id':9,'name':'New one'}")).after(2s));
         auto& c = quietSession(f);
 
-        auto adding = c.addRouter(u"New"_s, u"10.0.0.1"_s, u"admin"_s, u"pw"_s, QString());
+        auto adding = routerList(c).addRouter(u"New"_s, u"10.0.0.1"_s, u"admin"_s, u"pw"_s, QString());
         QTRY_VERIFY(c.state().busy);
-        const RouterChangeOutcome refused = await(c.deleteRouter(u"9"_s, u"New"_s, u"1"_s));
+        const RouterChangeOutcome refused = await(routerList(c).deleteRouter(u"9"_s, u"New"_s, u"1"_s));
         QVERIFY(!refused.done);
         QVERIFY(refused.error.isEmpty());
         QCOMPARE(f.backend.count(kDelete), 0);
@@ -173,7 +183,8 @@ private slots:
         f.backend.enqueue(kAdd, FakeReply::failure(u"Router unreachable"_s, 422));
         auto& c = quietSession(f);
         LogCapture log;
-        const RouterChangeOutcome outcome = await(c.addRouter(u"N"_s, u"10.0.0.1"_s, u"admin"_s, u"p4ss-w0rd"_s, {}));
+        const RouterChangeOutcome outcome
+            = await(routerList(c).addRouter(u"N"_s, u"10.0.0.1"_s, u"admin"_s, u"p4ss-w0rd"_s, {}));
         QVERIFY(!outcome.done);
         QCOMPARE(outcome.error, u"Router unreachable"_s);
         QVERIFY(!c.state().busy);

@@ -17,6 +17,7 @@
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/routers/router_list_feed.h"
 #include "app/routers/ui/router_forms.h"
 #include "app/routers/ui/router_validation_screen.h"
 #include "app/routers/ui/router_widgets.h"
@@ -38,6 +39,24 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 using style::withAlpha;
+
+namespace {
+
+// The session's router list (none while the session keeps none: nothing is then asked).
+RouterListFeed* sessionRouterList(AppController* controller)
+{
+    return controller ? controller->registry().part<RouterListFeed>() : nullptr;
+}
+
+QCoro::Task<> refreshSessionRouters(AppController* controller)
+{
+    if (RouterListFeed* routers = sessionRouterList(controller)) {
+        auto refreshing = routers->refresh();
+        co_await refreshing;
+    }
+}
+
+} // namespace
 
 RouterChoiceView RouterChoiceView::of(const AppState& state)
 {
@@ -284,7 +303,7 @@ QCoro::Task<> RouterChoiceScreen::refresh()
     QPointer<RouterChoiceScreen> guard(this);
     m_refreshing = true;
     render();
-    auto refreshing = m_controller->refreshRouters();
+    auto refreshing = refreshSessionRouters(m_controller);
     co_await refreshing;
     if (!guard)
         co_return;
@@ -454,7 +473,7 @@ QCoro::Task<> RouterChoiceScreen::openAddRouter()
     const std::optional<QVariant> result = co_await pushing;
     if (!guard || !m_controller || !result || !result->toBool())
         co_return;
-    auto refreshing = m_controller->refreshRouters();
+    auto refreshing = refreshSessionRouters(m_controller);
     co_await refreshing;
 }
 
@@ -468,7 +487,7 @@ QCoro::Task<> RouterChoiceScreen::openEditRouter(QString routerId)
     const std::optional<QVariant> result = co_await pushing;
     if (!guard || !m_controller || !result || !result->toBool())
         co_return;
-    auto refreshing = m_controller->refreshRouters();
+    auto refreshing = refreshSessionRouters(m_controller);
     co_await refreshing;
 }
 
@@ -500,7 +519,10 @@ QCoro::Task<> RouterChoiceScreen::deleteWithCode(RouterEntry router, QString cod
     if (!m_controller)
         co_return;
     QPointer<RouterChoiceScreen> guard(this);
-    auto deleting = m_controller->deleteRouter(router.id, router.name, code);
+    RouterListFeed* routers = sessionRouterList(m_controller);
+    if (!routers)
+        co_return;
+    auto deleting = routers->deleteRouter(router.id, router.name, code);
     code.clear();
     const RouterChangeOutcome outcome = co_await deleting;
     if (!guard)

@@ -8,6 +8,7 @@
 #include "app/kit/form_fields.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/routers/router_list_feed.h"
 #include "app/routers/routers_api.h"
 #include "app/session/app_controller.h"
 
@@ -180,8 +181,14 @@ QCoro::Task<> AddRouterForm::submit()
     m_saving = true;
     m_errorText.clear();
     sync();
+    RouterListFeed* routers = m_controller->registry().part<RouterListFeed>();
+    if (!routers) {
+        m_saving = false;
+        sync();
+        co_return;
+    }
     QPointer<AddRouterForm> guard(this);
-    auto adding = m_controller->addRouter(m_name->text().trimmed(), m_ip->text().trimmed(), m_user->text().trimmed(),
+    auto adding = routers->addRouter(m_name->text().trimmed(), m_ip->text().trimmed(), m_user->text().trimmed(),
         m_password->text(), m_interface->text().trimmed());
     const RouterChangeOutcome outcome = co_await adding;
     if (!guard)

@@ -309,24 +309,29 @@ QCoro::Task<> showDashboardLookSheet(QWidget* context, AppController& controller
     co_await shown;
 }
 
-void chooseHeroStyle(AppController& controller, const QString& id)
+namespace {
+
+// One look of the dashboard: into the app settings and the UI preferences, unless already held.
+void chooseLook(AppController& controller, QString AppSettings::*look, const QString& prefKey, const QString& id)
 {
-    if (id == controller.state().appSettings.heroStyle)
+    if (id == controller.state().appSettings.*look)
         return;
     AppSettings next = controller.state().appSettings;
-    next.heroStyle = id;
+    next.*look = id;
     controller.setAppSettings(next);
-    controller.saveUiPref(u"hero_style"_s, jsonString(id));
+    controller.saveUiPref(prefKey, jsonString(id));
+}
+
+} // namespace
+
+void chooseHeroStyle(AppController& controller, const QString& id)
+{
+    chooseLook(controller, &AppSettings::heroStyle, u"hero_style"_s, id);
 }
 
 void chooseChartStyle(AppController& controller, const QString& id)
 {
-    if (id == controller.state().appSettings.chartStyle)
-        return;
-    AppSettings next = controller.state().appSettings;
-    next.chartStyle = id;
-    controller.setAppSettings(next);
-    controller.saveUiPref(u"chart_style"_s, jsonString(id));
+    chooseLook(controller, &AppSettings::chartStyle, u"chart_style"_s, id);
 }
 
 } // namespace orvex

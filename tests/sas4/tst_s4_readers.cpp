@@ -1,0 +1,181 @@
+// The SAS4 records from the panel's loosely typed rows: alias keys, numbers as text, nested
+// details, the panel's wall-clock times with the clock offset, the account key, and the plans
+// merged from the panel's two plan lists (against a scripted panel on 127.0.0.1).
+
+#include "app/base/deployment.h"
+#include "app/sas4/s4_client.h"
+#include "app/sas4/s4_records.h"
+#include "app/sas4/s4_texts.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/scaled_clock.h"
+
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+JsonObject object(const char* text)
+{
+    return parseJson(std::string_view(text)).value().get_object();
+}
+
+QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
+}
+
+} // namespace
+
+class TestS4Readers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void subscriber()
+    {
+        const Sas4Subscriber s = Sas4Subscriber::fromRow(object(R"({
+            "id": "41", "username": " ali ", "phone": "  ", "mobile": 7701234567,
+            "expiration": "2026-12-20 08:30:00.000Z", "remaining_days": "3.5", "balance": "12,500.5",
+            "profile_details": {"id": 9, "name": ""}, "profile_name": "Fiber 50",
+            "enabled": null, "online_status": "YES", "allowed_macs": "AA:BB", "created_at": "2026-01-02",
+            "last_online": "0000-00-00 00:00:00"})"),
+            90);
+        QCOMPARE(s.id, 41);
+        QCOMPARE(s.username, u"ali"_s);
+        QCOMPARE(s.phone, u"7701234567"_s);
+        QCOMPARE(s.expiration, local(2026, 12, 20, 10, 0));
+        QVERIFY(!s.remainingDays);
+        QCOMPARE(s.balance, 12500.5);
+        QCOMPARE(s.planId, 9);
+        QCOMPARE(s.planName, u"Fiber 50"_s);
+        QVERIFY(!s.enabled); // null counts as disabled
+        QVERIFY(s.online);
+        QCOMPARE(s.mac, u"AA:BB"_s);
+        QCOMPARE(s.createdAt, local(2026, 1, 2, 1, 30)); // midnight, shifted by the offset
+        QVERIFY(!s.lastOnline);
+        const Sas4Subscriber bare = Sas4Subscriber::fromRow(object(R"({"profile_id": "4", "remaining_days": 12})"), 0);
+        QVERIFY(bare.enabled); // no key: enabled
+        QCOMPARE(bare.planId, 4);
+        QCOMPARE(bare.remainingDays, 12);
+    }
+
+    void onlineSession_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<qint64>("userId");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("nas");
+        QTest::newRow("user details first")
+            << QByteArray(R"({"id":5,"user_details":{"id":8,"username":"u8"},"shortname":"NAS-A"})") << qint64(8)
+            << u"u8"_s << u"NAS-A"_s;
+        QTest::newRow("nas name of the nas object")
+            << QByteArray(R"({"user_id":"6","username":"r","nas_details":{"nasname":"10.0.0.1"}})") << qint64(6)
+            << u"r"_s << u"10.0.0.1"_s;
+        QTest::newRow("nas address of the row")
+            << QByteArray(R"({"nas_details":{"shortname":""},"nasipaddress":"10.9.9.9"})") << qint64(0) << QString()
+            << u"10.9.9.9"_s;
+    }
+
+    void onlineSession()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(qint64, userId);
+        QFETCH(QString, username);
+        QFETCH(QString, nas);
+        const Sas4OnlineSession s = Sas4OnlineSession::fromRow(object(row.constData()));
+        QCOMPARE(s.userId, userId);
+        QCOMPARE(s.username, username);
+        QCOMPARE(s.nasName, nas);
+    }
+
+    void panelTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("time"); // invalid: none
+        QTest::newRow("blank") << u"  "_s << QDateTime();
+        QTest::newRow("panel's empty date") << u"0000-00-00 00:00:00"_s << QDateTime();
+        QTest::newRow("date only") << u"2026-03-04"_s << local(2026, 3, 4);
+        QTest::newRow("no seconds") << u"2026-03-04T05:06"_s << local(2026, 3, 4, 5, 6);
+        QTest::newRow("zone ignored") << u"2026-03-04 05:06:07+03:00"_s << local(2026, 3, 4, 5, 6, 7);
+        QTest::newRow("not a date") << u"yesterday"_s << QDateTime();
+    }
+
+    void panelTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, time);
+        const auto parsed = parsePanelDateTime(text);
+        QCOMPARE(parsed.has_value(), time.isValid());
+        if (parsed)
+            QCOMPARE(*parsed, time);
+    }
+
+    void accountKey_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("port left out") << u"  Ali.Admin "_s << u"https://Panel.Example.IQ:8443/"_s
+                                       << u"ali.admin@panel.example.iq"_s;
+        QTest::newRow("not an address") << u"a"_s << u"Not A Url"_s << u"a@not a url"_s;
+    }
+
+    void accountKey()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, panel);
+        QFETCH(QString, key);
+        QCOMPARE(sas4AccountKey(username, panel), key);
+    }
+
+    void account()
+    {
+        const Sas4Account a = Sas4Account::fromAuth(object(
+            R"({"client":{"id":"12","username":"boss","balance":"1,000"},"permissions":["prm_users_create",7]})"));
+        QCOMPARE(a.id, 12);
+        QCOMPARE(a.balance, 1000.0);
+        QVERIFY(a.can(u"prm_users_create"_s));
+        QVERIFY(!a.can(u"prm_users_delete"_s));
+        QVERIFY(Sas4Account::fromAuth(object(R"({"permissions":["prm_managers_sysadmin"]})")).can(u"anything"_s));
+    }
+
+    // "list/profile/0" gives the plans and their names; "index/profile" their prices where it lists them.
+    void plans()
+    {
+        ScaledClock clock{100};
+        FakeBackend panel;
+        DeploymentSettings s;
+        s.sas4PayloadPassphrase = u"p"_s;
+        overrideDeploymentSettingsForTests(s);
+        setSas4Language(u"en"_s);
+        const QString api = u"admin/api/index.php/api/"_s;
+        panel.setDefault(api + u"list/profile/0"_s,
+            FakeReply::json(JsonValue(object(
+                R"({"data":[{"id":1,"name":"Home","price":5},{"id":2,"name":"Office","user_price":"30,000"}, 3]})"))));
+        panel.setDefault(api + u"index/profile"_s,
+            FakeReply::json(JsonValue(
+                object(R"({"data":[{"id":"1","name":"home-old","price":"25000","end_user_price":35000}]})"))));
+        auto client = Sas4Client::create({panel.baseUrl(), u"t"_s, 0});
+        const QList<Sas4Plan> plans = QCoro::waitFor(fetchSas4Plans(client));
+        QCOMPARE(plans.size(), 2);
+        QCOMPARE(plans[0].name, u"Home"_s);
+        QCOMPARE(plans[0].price, 25000.0);
+        QCOMPARE(plans[0].userPrice, 35000.0);
+        QCOMPARE(plans[1].userPrice, 30000.0);
+        QVERIFY(!plans[1].price);
+
+        // The price list failing keeps the plans as the first list gave them.
+        panel.setDefault(api + u"index/profile"_s, FakeReply::json(JsonValue(object(R"({"status":-1})"))));
+        const QList<Sas4Plan> kept = QCoro::waitFor(fetchSas4Plans(client));
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[0].price, 5.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestS4Readers)
+#include "tst_s4_readers.moc"
