@@ -11,7 +11,8 @@ QCoro::Task<ApiResult<QList<Announcement>>> AdminApi::announcements(const QStrin
     return runRequest<QList<Announcement>>(
         call(ApiRequest::get(u"orvex-api/admin/announcements.php"_s, {{u"system"_s, system}})),
         [](const JsonObject& data) {
-            return readObjectList<Announcement>(arrayIfAny(data, "items"), &Announcement::fromJson);
+            const JsonArray* items = arrayIfAny(data, "items");
+            return items ? Announcement::listFromJson(*items) : QList<Announcement>();
         });
 }
 

@@ -40,19 +40,25 @@ JsonObject Announcement::toJson() const
     return o;
 }
 
+QList<Announcement> Announcement::listFromJson(const JsonArray& list)
+{
+    QList<Announcement> out;
+    out.reserve(qsizetype(list.size()));
+    for (const JsonValue& e : list) {
+        if (!e.is_object())
+            throw JsonFormatError(QStringLiteral("Malformed announcement"));
+        out.append(fromJson(e.get_object()));
+    }
+    return out;
+}
+
 AnnouncementBoard AnnouncementBoard::fromJson(const JsonObject& j)
 {
     AnnouncementBoard b;
     for (const auto& m : j) {
         if (!m.value().is_array())
             continue;
-        QList<Announcement> list;
-        for (const JsonValue& e : m.value().get_array()) {
-            if (!e.is_object())
-                throw JsonFormatError(QStringLiteral("Malformed announcement"));
-            list.append(Announcement::fromJson(e.get_object()));
-        }
-        b.items.insert(toQString(m.key()), list);
+        b.items.insert(toQString(m.key()), Announcement::listFromJson(m.value().get_array()));
     }
     return b;
 }

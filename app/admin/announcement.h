@@ -23,6 +23,9 @@ struct Announcement
     QString updatedAt;
 
     static Announcement fromJson(const JsonObject& json);
+    // Every element read in order; throws JsonFormatError when one is not an object, so a fetch
+    // or a cache holding one fails whole.
+    static QList<Announcement> listFromJson(const JsonArray& list);
     JsonObject toJson() const;
     bool operator==(const Announcement&) const = default;
 };

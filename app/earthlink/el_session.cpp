@@ -1,8 +1,12 @@
 #include "app/earthlink/el_session.h"
 
 #include "app/base/clock.h"
+#include "app/base/deployment.h"
 #include "app/base/detach.h"
+#include "app/demo/demo_switch.h"
+#include "app/earthlink/el_demo_hook.h"
 #include "app/earthlink/el_loaders.h"
+#include "app/net/backend_client.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -36,14 +40,17 @@ template <typename T> QCoro::Task<Loaded<T>> loadCaught(QCoro::Task<T> task)
 
 const QString& EarthlinkSession::demoTokenSentinel()
 {
-    static const QString sentinel = QStringLiteral("el-demo-tok");
-    return sentinel;
+    return demoSentinelToken();
 }
 
 EarthlinkSession::EarthlinkSession(
     std::shared_ptr<ElSessionHost> host, std::shared_ptr<EarthlinkClient> client, QObject* parent)
-    : QObject(parent), m_host(std::move(host)), m_client(client ? std::move(client) : EarthlinkClient::create())
+    : QObject(parent),
+      m_host(std::move(host)),
+      m_client(client ? std::move(client) : EarthlinkClient::create()),
+      m_context(std::make_shared<ClientContext>())
 {
+    m_client->setDemoHook(std::make_shared<EarthlinkDemoHook>(m_context));
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] {
         m_retryDelay.reset();
@@ -80,6 +87,31 @@ QString EarthlinkSession::text(const QString& arabic, const QString& english) co
 QString EarthlinkSession::currentOwner() const
 {
     return ownerIdOf ? ownerIdOf() : QString();
+}
+
+QString EarthlinkSession::currentOwnerName() const
+{
+    return ownerNameOf ? ownerNameOf() : QString();
+}
+
+bool EarthlinkSession::demoModeActive() const
+{
+    return m_context->demoMode;
+}
+
+void EarthlinkSession::setDemo(bool on)
+{
+    m_context->demoMode = on;
+}
+
+void EarthlinkSession::setClientContext(std::shared_ptr<ClientContext> context)
+{
+    if (!context || context == m_context)
+        return;
+    const bool on = m_context->demoMode;
+    m_context = std::move(context);
+    m_context->demoMode = on;
+    m_client->setDemoHook(std::make_shared<EarthlinkDemoHook>(m_context));
 }
 
 void EarthlinkSession::setState(EarthlinkSessionState next)
@@ -134,7 +166,15 @@ QCoro::Task<> EarthlinkSession::restoreStep()
         m_host->removeText(elkeys::tokenOwner);
         token.clear();
     }
-    m_demo = !token.isEmpty() && token == demoTokenSentinel();
+    // The sentinel serves only the review user who started the demo; for anyone else it is gone
+    // (it is no token of the real panel either).
+    const bool demo = token == demoTokenSentinel();
+    if (demo && (owner.isEmpty() || owner != current || !isReviewBackendUser(currentOwnerName()))) {
+        m_host->removeText(elkeys::token);
+        m_host->removeText(elkeys::tokenOwner);
+        token.clear();
+    }
+    setDemo(demo && !token.isEmpty());
     m_client->setToken(token);
     EarthlinkSessionState next = m_state;
     next.token = token;
@@ -364,7 +404,7 @@ void EarthlinkSession::signOut(bool forget, const QString& notice)
 {
     if (forget)
         forgetRememberedLogin();
-    m_demo = false;
+    setDemo(false);
     ++m_generation;
     m_host->removeText(elkeys::token);
     m_host->removeText(elkeys::tokenOwner);
@@ -385,12 +425,32 @@ void EarthlinkSession::appUserChanged()
     m_passwordRefusedAtMs.reset();
 }
 
+bool EarthlinkSession::startDemoSession()
+{
+    const QString owner = currentOwner();
+    if (owner.isEmpty() || !isReviewBackendUser(currentOwnerName()))
+        return false;
+    const QString user = deploymentSettings().reviewEarthlinkUser;
+    ++m_generation;
+    m_proxyMode = false;
+    m_client->setProxyRoute(std::nullopt);
+    setDemo(true);
+    storeToken(demoTokenSentinel(), user);
+    m_client->setToken(demoTokenSentinel());
+    EarthlinkSessionState next;
+    next.token = demoTokenSentinel();
+    next.username = user;
+    setState(std::move(next));
+    detach(refresh());
+    return true;
+}
+
 QCoro::Task<> EarthlinkSession::checkBinding()
 {
     QPointer<EarthlinkSession> self(this);
     auto waiting = ready();
     co_await waiting;
-    if (!self || !linkHook || m_state.token.isEmpty() || m_demo || m_proxyMode)
+    if (!self || !linkHook || m_state.token.isEmpty() || demoModeActive() || m_proxyMode)
         co_return;
     const quint64 generation = m_generation;
     auto linking = linkHook(m_state.username, m_state.token);
@@ -447,7 +507,7 @@ QCoro::Task<std::optional<QString>> EarthlinkSession::signInWithPassword(QString
     rememberLogin(user, password, currentOwner());
     setSavedPasswordRefused(false);
     m_lastAutoSignInAtMs = nowMs();
-    m_demo = false;
+    setDemo(false);
     EarthlinkSessionState next;
     next.token = token;
     next.username = user;

@@ -22,6 +22,8 @@
 
 namespace orvex {
 
+struct ClientContext;
+
 // Where the session keeps its keys. The token, its owner and the remembered login are secrets
 // (the real host routes them to the keychain).
 class ElSessionHost
@@ -80,7 +82,7 @@ class EarthlinkSession : public QObject
 {
     Q_OBJECT
 public:
-    // The token that marks the demo mode's session (answered by the demo hook, never sent).
+    // The token that marks the store-review demo's session (answered by the demo hook, never sent).
     static const QString& demoTokenSentinel();
 
     explicit EarthlinkSession(std::shared_ptr<ElSessionHost> host, std::shared_ptr<EarthlinkClient> client = nullptr,
@@ -90,12 +92,19 @@ public:
     const EarthlinkSessionState& state() const { return m_state; }
     const std::shared_ptr<EarthlinkClient>& client() const { return m_client; }
     bool proxyMode() const { return m_proxyMode; }
-    bool demoModeActive() const { return m_demo; }
+    // The store-review demo: the flag lives in the session's client context, which the backend's
+    // clients read too; the session sets and clears it.
+    bool demoModeActive() const;
+    const std::shared_ptr<ClientContext>& clientContext() const { return m_context; }
+    // Shares the flag with the backend clients of the Orvex session (the flag carries over).
+    void setClientContext(std::shared_ptr<ClientContext> context);
 
     // Installed by the EarthLink gate: links a signed-in account to the Orvex account; the id of
     // the signed-in Orvex user (empty when none).
     std::function<QCoro::Task<EarthlinkLinkResult>(QString username, QString token)> linkHook;
     std::function<QString()> ownerIdOf;
+    // The user name of the signed-in Orvex user (empty when none): the demo is only a review user's.
+    std::function<QString()> ownerNameOf;
 
     // Runs the restore step once; `ready` completes when it has.
     void start();
@@ -110,8 +119,12 @@ public:
     // Ends the EarthLink session; proxy mode is left too (a manager after a collector must not send
     // his password to the proxy).
     void signOut(bool forget = false, const QString& notice = {});
-    // The signed-in Orvex user changed: nothing of the last one's EarthLink session stays.
+    // The signed-in Orvex user changed or signed out: nothing of the last one's EarthLink session
+    // stays, the demo's flag and sentinel included.
     void appUserChanged();
+    // The store-review pair was typed by a review user: the session runs on the mock panel, which
+    // answers the refresh. No request leaves the program. False (nothing changes) for anyone else.
+    bool startDemoSession();
     QCoro::Task<> checkBinding();
     void setSavedPasswordRefused(bool refused);
     bool passwordRefusedRecently() const;
@@ -141,6 +154,8 @@ private:
     QString currentOwner() const;
     QString text(const QString& arabic, const QString& english) const;
     void storeToken(const QString& token, const QString& username);
+    void setDemo(bool on);
+    QString currentOwnerName() const;
 
     std::shared_ptr<ElSessionHost> m_host;
     std::shared_ptr<EarthlinkClient> m_client;
@@ -148,7 +163,7 @@ private:
     bool m_started = false;
     bool m_restored = false;
     bool m_proxyMode = false;
-    bool m_demo = false;
+    std::shared_ptr<ClientContext> m_context;
     bool m_autoSignInThrottled = false;
     bool m_reloginRunning = false;
     std::optional<qint64> m_passwordRefusedAtMs;

@@ -1,6 +1,8 @@
 #include "app/kit/initials_avatar.h"
 
 #include "app/kit/app_fonts.h"
+#include "app/kit/box_shadow.h"
+#include "app/kit/ui_style.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -28,6 +30,9 @@ InitialsAvatar::InitialsAvatar(const QString& name, qreal diameter, QWidget* par
     const int d = int(std::round(diameter));
     setFixedSize(d, d);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A glow of the first colour, drawn behind the circle by a sibling so that it may spill over.
+    m_shadow = new ShadowCaster(this);
+    m_shadow->setShadows({{style::withAlpha(colourPair(colourIndexOf(m_name, 8)).first, 0.35), {}, 12, 0}}, d / 2.0);
 }
 
 namespace {

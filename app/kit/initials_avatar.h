@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +11,8 @@ namespace orvex {
 QString nameInitial(const QString& name);
 
 // A round avatar with the initials of a name on a gradient chosen from the name.
+class ShadowCaster;
+
 class InitialsAvatar final : public QWidget
 {
     Q_OBJECT
@@ -22,12 +25,15 @@ public:
     static int colourIndexOf(const QString& name, int count);
     // The avatar's eight pairs (top-left, bottom-right).
     static std::pair<QColor, QColor> colourPair(int index);
+    // What casts its shadow (the first colour at 35 %, blur 12).
+    ShadowCaster* shadow() const { return m_shadow; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_name;
+    QPointer<ShadowCaster> m_shadow;
 };
 
 } // namespace orvex

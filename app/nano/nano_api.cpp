@@ -56,7 +56,8 @@ QCoro::Task<ApiResult<NanoReading>> NanoApi::reading(
     addIfGiven(form, u"ip"_s, ip);
     addIfGiven(form, u"router_id"_s, routerId);
     addIfGiven(form, u"username"_s, username);
-    return runRequest<NanoReading>(call(ApiRequest::postForm(kPath, std::move(form))), &NanoReading::fromJson);
+    return runRequest<NanoReading>(
+        call(forSessionSystem(ApiRequest::postForm(kPath, std::move(form)))), &NanoReading::fromJson);
 }
 
 QCoro::Task<ApiResult<NanoSavedLogins>> NanoApi::cached(const QString& routerId) const
@@ -64,7 +65,8 @@ QCoro::Task<ApiResult<NanoSavedLogins>> NanoApi::cached(const QString& routerId)
     QList<std::pair<QString, QString>> query{{u"action"_s, u"cached"_s}};
     if (!routerId.isEmpty())
         query.append({u"router_id"_s, routerId});
-    return runRequest<NanoSavedLogins>(call(ApiRequest::get(kPath, std::move(query))), &NanoSavedLogins::fromJson);
+    return runRequest<NanoSavedLogins>(
+        call(forSessionSystem(ApiRequest::get(kPath, std::move(query)))), &NanoSavedLogins::fromJson);
 }
 
 QCoro::Task<ApiResult<NanoDiscoveryResult>> NanoApi::findAll(const QString& routerId) const
@@ -73,7 +75,7 @@ QCoro::Task<ApiResult<NanoDiscoveryResult>> NanoApi::findAll(const QString& rout
     form.addField(u"router_id"_s, routerId);
     ApiRequest request = ApiRequest::postForm(kPath, std::move(form));
     request.waitingUpTo(kFindAllWait);
-    return runRequest<NanoDiscoveryResult>(call(std::move(request)), &NanoDiscoveryResult::fromJson);
+    return runRequest<NanoDiscoveryResult>(call(forSessionSystem(std::move(request))), &NanoDiscoveryResult::fromJson);
 }
 
 QCoro::Task<ApiResult<SubscriberNanoSetup>> NanoApi::subscriberConfig(
@@ -84,7 +86,7 @@ QCoro::Task<ApiResult<SubscriberNanoSetup>> NanoApi::subscriberConfig(
     if (!ip.isEmpty())
         query.append({u"ip"_s, ip});
     return runRequest<SubscriberNanoSetup>(
-        call(ApiRequest::get(kPath, std::move(query))), &SubscriberNanoSetup::fromJson);
+        call(forSessionSystem(ApiRequest::get(kPath, std::move(query)))), &SubscriberNanoSetup::fromJson);
 }
 
 QCoro::Task<ApiResult<qint64>> NanoApi::addFound(const QString& routerId, const QList<NanoAddressOf>& items) const
@@ -92,7 +94,7 @@ QCoro::Task<ApiResult<qint64>> NanoApi::addFound(const QString& routerId, const 
     MultipartForm form = actionForm(u"add_found"_s);
     form.addField(u"router_id"_s, routerId);
     form.addField(u"items"_s, nanoAddressListJson(items));
-    return runRequest<qint64>(call(ApiRequest::postForm(kPath, std::move(form))),
+    return runRequest<qint64>(call(forSessionSystem(ApiRequest::postForm(kPath, std::move(form)))),
         [](const JsonObject& data) { return countIn(data, "added"); });
 }
 
@@ -100,14 +102,14 @@ QCoro::Task<ApiResult<qint64>> NanoApi::reportTargets(const QList<NanoAddressOf>
 {
     MultipartForm form = actionForm(u"targets"_s);
     form.addField(u"targets"_s, nanoAddressListJson(targets));
-    return runRequest<qint64>(call(ApiRequest::postForm(kPath, std::move(form))),
+    return runRequest<qint64>(call(forSessionSystem(ApiRequest::postForm(kPath, std::move(form)))),
         [](const JsonObject& data) { return truncatedNumberOr(member(data, "stored"), 0); });
 }
 
 QCoro::Task<ApiResult<NanoSettings>> NanoApi::settings() const
 {
     return runRequest<NanoSettings>(
-        call(ApiRequest::get(kPath, {{u"action"_s, u"settings"_s}})), &NanoSettings::fromJson);
+        call(forSessionSystem(ApiRequest::get(kPath, {{u"action"_s, u"settings"_s}}))), &NanoSettings::fromJson);
 }
 
 } // namespace orvex

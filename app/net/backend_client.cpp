@@ -442,9 +442,13 @@ QCoro::Task<HttpResult> BackendClient::send(ApiRequest request)
     const std::shared_ptr<BackendClient> self = shared_from_this();
     endCallsWithTheRun();
     applyRequestHook(request);
-    if (m_demo && m_context->demoMode && m_demo->handles(request)) {
-        std::shared_ptr<DemoHook> demo = m_demo;
-        co_return co_await demo->answer(request);
+    // The demo hook runs last, after the system header is set.
+    if (m_context->demoMode) {
+        std::shared_ptr<DemoHook> demo = m_demo ? m_demo : m_context->demoHook;
+        if (demo && demo->handles(request)) {
+            auto answering = demo->answer(request);
+            co_return co_await answering;
+        }
     }
 
     HttpResult result = co_await transport(request);

@@ -18,6 +18,8 @@ class QUrl;
 
 namespace orvex {
 
+class DemoHook;
+
 // What the hooks read of the session besides the token, shared by the clients of one session
 // (the controller owns it; the shell sets the system). UI thread unless marked.
 struct ClientContext
@@ -26,8 +28,12 @@ struct ClientContext
     std::atomic<bool> inBackground{false};
     // The session's management system: "orvex", "earthlink" or "sas4".
     QString systemName = QStringLiteral("orvex");
-    // The demo mode answers requests locally.
+    // The store-review demo is on: requests marked "earthlink" are answered locally by
+    // `demoHook`. Set and cleared by the EarthLink session only.
     bool demoMode = false;
+    // The demo's answers, installed once by the demo area; the last hook of every backend client
+    // of the session.
+    std::shared_ptr<DemoHook> demoHook;
     // Set by the panel shells while shown: a 403 "el_not_bound" / "s4_not_bound" reply calls them.
     std::function<void()> onEarthlinkNotBound;
     std::function<void()> onSas4NotBound;

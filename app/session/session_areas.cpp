@@ -3,6 +3,7 @@
 #include "app/admin/announcement_feed.h"
 #include "app/data/push_registration.h"
 #include "app/debts/debt_outbox.h"
+#include "app/demo/demo_session.h"
 #include "app/devices/device_alerts.h"
 #include "app/maps/located_subscribers.h"
 #include "app/net/session_registry.h"
@@ -21,6 +22,7 @@ void registerSessionAreas(
     registerDevicesSession(registry, session);
     registerDataSession(registry, session, hosts.whatsAppTemplates, prefs);
     registerAdminSession(registry, session, std::move(prefs));
+    registerDemoSession(registry, session);
 }
 
 const QList<StartupReader>& startupReaders()

@@ -1,5 +1,4 @@
 #include "app/account/account_forms.h"
-#include "app/admin/announcement_text.h"
 #include "app/net/session_user.h"
 
 #include <QTest>
@@ -7,8 +6,7 @@
 using namespace orvex;
 using namespace Qt::StringLiterals;
 
-// The local rules of the account forms and the announcement text: what the user is told before
-// anything is sent, and what a message may turn into.
+// The local rules of the account forms: what the user is told before anything is sent.
 class TestAccountRules : public QObject
 {
     Q_OBJECT
@@ -133,46 +131,6 @@ private slots:
         other.id = u"16"_s;
         QCOMPARE(mergeProfile(fetched, other), fetched);
         QCOMPARE(mergeProfile(fetched, std::nullopt), fetched);
-    }
-
-    void announcementLinks_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("openable");
-        QTest::newRow("https") << u"https://example.com/a?b=1"_s << true;
-        QTest::newRow("http") << u"http://example.com"_s << true;
-        QTest::newRow("no host") << u"https:///path"_s << false;
-        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
-        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
-        QTest::newRow("mail") << u"mailto:a@b.example"_s << false;
-        QTest::newRow("relative") << u"/path"_s << false;
-    }
-    void announcementLinks()
-    {
-        QFETCH(QString, address);
-        QFETCH(bool, openable);
-        QCOMPARE(isOpenableLink(QUrl(address, QUrl::StrictMode)), openable);
-        const QString html = announcementHtml(u"[go](%1)"_s.arg(address), u"#112233"_s);
-        QCOMPARE(html.contains(u"<a href"_s), openable);
-        QVERIFY(html.contains(u"go"_s));
-    }
-
-    void announcementMarkup()
-    {
-        const QString html
-            = announcementHtml(u"**Big** and _soft_\nsee https://orvex.example/x now <b>"_s, u"#112233"_s);
-        QVERIFY(html.contains(u"<b>Big</b>"_s));
-        QVERIFY(html.contains(u"<i>soft</i>"_s));
-        QVERIFY(html.contains(u"<br>"_s));
-        QVERIFY(html.contains(u"<a href=\"https://orvex.example/x\""_s));
-        QVERIFY(html.contains(u"color:#112233"_s));
-        // A label's address without a scheme opens as https; one of another scheme stays text.
-        QVERIFY(
-            announcementHtml(u"[see](example.com/x)"_s, u"#000"_s).contains(u"<a href=\"https://example.com/x\""_s));
-        QVERIFY(!announcementHtml(u"[see](mailto:a@b.example)"_s, u"#000"_s).contains(u"<a href"_s));
-        // Markup of the backend's own is shown as text.
-        QVERIFY(html.contains(u"&lt;b&gt;"_s));
-        QVERIFY(!announcementHtml(u"<img src=x onerror=1>"_s, u"#000"_s).contains(u"<img"_s));
     }
 };
 

@@ -233,6 +233,30 @@ private slots:
         QVERIFY(!QCoro::waitFor(api.adminAnnouncements()).isSuccess());
     }
 
+    void managersFetch_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("count"); // -1: the fetch fails
+        QTest::newRow("a list of objects") << QByteArray(R"({"items":[{"id":1},{"id":2,"title":"B"}]})") << 2;
+        QTest::newRow("an element that is not an object fails the whole fetch")
+            << QByteArray(R"({"items":[{"id":1},7]})") << -1;
+        QTest::newRow("items an object") << QByteArray(R"({"items":{"id":1}})") << 0;
+        QTest::newRow("items absent") << QByteArray("{}") << 0;
+    }
+    void managersFetch()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, count);
+        FakeBackend backend;
+        const AdminApi api(BackendClient::configure(backend.baseUrl(), [] { return u"t"_s; }));
+        backend.enqueue(u"orvex-api/admin/announcements.php"_s, FakeReply::success(object(data)));
+        const ApiResult<QList<Announcement>> fetched = QCoro::waitFor(api.announcements(u"sas4"_s));
+        QCOMPARE(backend.last().query.query(QUrl::FullyDecoded), u"system=sas4"_s);
+        QCOMPARE(fetched.isSuccess(), count >= 0);
+        if (count >= 0)
+            QCOMPARE(fetched.value().size(), count);
+    }
+
     void theSampleBackendRunsTheStaffsForms()
     {
         sample::SampleBackend::Options options;

@@ -6,9 +6,11 @@
 #include "app/admin/ui/announcement_editor.h"
 #include "app/admin/ui/announcements_screen.h"
 #include "app/base/texts.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/popup_menu.h"
 #include "app/kit/toast_center.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/fake_backend.h"
@@ -17,8 +19,10 @@
 
 #include "app/kit/text_area.h"
 #include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -83,6 +87,17 @@ struct Staff
     QVBoxLayout* layout = nullptr;
 };
 
+// The colour a menu entry's text is drawn in.
+struct MenuProbe : AppMenu
+{
+    QColor textColourOf(QAction* entry) const
+    {
+        QStyleOptionMenuItem option;
+        initStyleOption(&option, entry);
+        return option.palette.color(QPalette::Text);
+    }
+};
+
 } // namespace
 
 class TestAnnouncementsScreen : public QObject
@@ -104,6 +119,14 @@ private slots:
             labels.append(label);
         QCOMPARE(labels,
             (QStringList{u"Edit"_s, u"Pause"_s, u"End now"_s, u"Send push again"_s, u"Duplicate"_s, u"Delete"_s}));
+        // The menu draws "Delete" alone in the theme's red.
+        MenuProbe menu;
+        live->fillMenu(menu);
+        QStringList red;
+        for (QAction* entry : menu.actions())
+            if (menu.textColourOf(entry) == appColors().error)
+                red.append(entry->data().toString());
+        QCOMPARE(red, QStringList{u"delete"_s});
         for (AnnouncementListItem* card : screen->cards()) {
             if (card->item().status == u"ended") {
                 QCOMPARE(card->menuEntries().at(1).second, u"Republish"_s);

@@ -6,7 +6,9 @@
 #include "app/admin/announcements_state.h"
 #include "app/admin/ui/announcement_editor.h"
 #include "app/admin/ui/announcements_screen.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/popup_menu.h"
 #include "app/net/backend_client.h"
 #include "app/session/session_api.h"
 #include "sample_backend/sample_backend.h"
@@ -14,8 +16,11 @@
 
 #include "app/kit/text_area.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
 
 #include <QCoro/QCoroTask>
 
@@ -129,6 +134,35 @@ GalleryRegistrar picker{{u"announcement_recipients_picker"_s,
         return underOverlay(page);
     },
     kWindow, reached}};
+// The menu of a live card as it pops up, drawn in place.
+class MenuPicture final : public QWidget
+{
+public:
+    MenuPicture()
+    {
+        if (const std::optional<AdminAnnouncementItem> item = itemOf(7)) {
+            AnnouncementListItem card(*item, {}, {});
+            card.fillMenu(m_menu);
+        }
+        m_menu.setLayoutDirection(QApplication::layoutDirection());
+        m_menu.ensurePolished();
+        m_menu.resize(m_menu.sizeHint());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), appColors().pageBackground);
+        const QPixmap menu = m_menu.grab();
+        p.drawPixmap(QStyle::visualRect(layoutDirection(), rect(), QRect(QPoint(16, 16), menu.size())), menu);
+    }
+
+private:
+    AppMenu m_menu;
+};
+
+GalleryRegistrar cardMenu{{u"announcement_card_menu"_s, [] { return new MenuPicture; }, QSize(300, 280)}};
 GalleryRegistrar emoji{{u"announcement_emoji_sheet"_s,
     [] {
         auto* page = editor(std::nullopt);

@@ -1,6 +1,7 @@
 // The initials avatar: which letters a name gives, and that a name's colour pair is the same in
 // every run (a hash over its UTF-16 units, untrimmed), never one seeded per process.
 
+#include "app/kit/box_shadow.h"
 #include "app/kit/initials_avatar.h"
 
 #include <QTest>
@@ -64,7 +65,28 @@ private slots:
         QCOMPARE(InitialsAvatar::colourPair(0), std::make_pair(QColor(0x8B5CF6), QColor(0x6D28D9)));
         QCOMPARE(InitialsAvatar::colourPair(7), std::make_pair(QColor(0x6366F1), QColor(0x4338CA)));
     }
+
+    void castsAShadowOfItsFirstColour()
+    {
+        QWidget parent;
+        parent.resize(200, 200);
+        auto* avatar = new InitialsAvatar(u"Ali"_s, 44, &parent);
+        avatar->move(60, 60);
+        parent.show();
+        ShadowCaster* shadow = avatar->shadow();
+        QVERIFY(shadow);
+        QColor expected = InitialsAvatar::colourPair(InitialsAvatar::colourIndexOf(u"Ali"_s, 8)).first;
+        expected.setAlphaF(0.35f);
+        QCOMPARE(shadow->shadows().size(), 1);
+        QCOMPARE(shadow->shadows().first().color, expected);
+        QCOMPARE(shadow->shadows().first().blurRadius, 12.0);
+        // Behind the circle, spilling beyond it.
+        QCOMPARE(shadow->parentWidget(), &parent);
+        QVERIFY(shadow->isVisible());
+        QVERIFY(shadow->geometry().contains(avatar->geometry().adjusted(-10, -10, 10, 10)));
+        QVERIFY(parent.children().indexOf(shadow) < parent.children().indexOf(avatar));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestInitialsAvatar)
+QTEST_MAIN(TestInitialsAvatar)
 #include "tst_initials_avatar.moc"

@@ -3,6 +3,7 @@
 #include "app/admin/announcement_feed.h"
 #include "app/admin/announcement_text.h"
 #include "app/base/bidi_text.h"
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -69,10 +70,10 @@ QCoro::Task<> launch(QUrl url)
 
 bool AnnouncementCard::openLink(const QString& address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!isOpenableLink(url))
+    const std::optional<QUrl> url = announcementLinkUrl(address);
+    if (!url)
         return false;
-    [[maybe_unused]] auto opening = launch(url);
+    detach(launch(*url));
     return true;
 }
 

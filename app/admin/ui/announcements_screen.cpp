@@ -202,7 +202,7 @@ AnnouncementListItem::AnnouncementListItem(const AdminAnnouncementItem& item, st
     header->addStretch(1);
     header->addWidget(plainTextLabel(u"#"_s + QString::number(item.id), 11, 700, c.secondaryText));
     auto* menu = new IconButton(Icon::moreVert, 20);
-    menu->setObjectName(u"announcementMenu"_s);
+    menu->setObjectName(u"announcementMenu-"_s + QString::number(item.id));
     menu->setToolTip(staffText(u"خيارات"_s, u"Options"_s));
     connect(menu, &QAbstractButton::clicked, this, [this, menu] { openMenu(menu); });
     header->addWidget(menu);
@@ -283,13 +283,21 @@ void AnnouncementListItem::choose(const QString& action)
         m_onAction(action);
 }
 
-void AnnouncementListItem::openMenu(QWidget* anchor)
+void AnnouncementListItem::fillMenu(AppMenu& menu) const
 {
-    QMenu menu;
     for (const auto& [action, label] : menuEntries()) {
         QAction* entry = menu.addAction(label);
         entry->setData(action);
+        entry->setObjectName(action);
+        if (action == u"delete")
+            AppMenu::markDestructive(entry);
     }
+}
+
+void AnnouncementListItem::openMenu(QWidget* anchor)
+{
+    AppMenu menu;
+    fillMenu(menu);
     QPointer<AnnouncementListItem> self(this);
     QAction* chosen = execMenuFor(this, menu, anchor->mapToGlobal(QPoint(0, anchor->height())));
     if (chosen && self)

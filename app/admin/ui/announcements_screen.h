@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace orvex {
 
 class AnnouncementsCentreState;
+class AppMenu;
 class AppController;
 
 // One announcement of the centre: status and flags, the preview as managers see it, the targeting
@@ -28,6 +29,8 @@ public:
     const AdminAnnouncementItem& item() const { return m_item; }
     // The menu's entries as (action key, label), in order.
     QList<std::pair<QString, QString>> menuEntries() const;
+    // Fills `menu` with those entries, each carrying its key as data; "delete" is drawn in red.
+    void fillMenu(AppMenu& menu) const;
     // Runs the menu's entry as a pick of it would.
     void choose(const QString& action);
 
