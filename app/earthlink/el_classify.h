@@ -5,6 +5,7 @@
 // subscriber list and page all count with these, so that a number on one screen is the length of
 // the list another opens.
 
+#include "app/base/enums.h"
 #include "app/earthlink/el_records.h"
 
 #include <QDateTime>
@@ -19,8 +20,7 @@ namespace orvex {
 
 struct Debtor;
 
-// The ready-made lists, in this order.
-enum class ElUsersFilter { all, online, offline, active, soon, recent, expired, disabled };
+// The ready-made lists (`ElUsersFilter`, app/base/enums.h), in this order.
 inline constexpr std::array<ElUsersFilter, 8> kElUsersFilters
     = {ElUsersFilter::all, ElUsersFilter::online, ElUsersFilter::offline, ElUsersFilter::active, ElUsersFilter::soon,
         ElUsersFilter::recent, ElUsersFilter::expired, ElUsersFilter::disabled};
@@ -28,9 +28,6 @@ inline constexpr std::array<ElUsersFilter, 8> kElUsersFilters
 inline constexpr std::array<ElUsersFilter, 8> kElFilterChipOrder
     = {ElUsersFilter::all, ElUsersFilter::active, ElUsersFilter::online, ElUsersFilter::offline, ElUsersFilter::soon,
         ElUsersFilter::recent, ElUsersFilter::expired, ElUsersFilter::disabled};
-
-enum class ElStanding { online, active, soon, expired, disabled };
-enum class ElConn { offline, online, noNet };
 
 QString elFilterName(ElUsersFilter filter);
 std::optional<ElUsersFilter> elFilterFromName(const QString& name);

@@ -7,6 +7,7 @@
 #include "app/data/whatsapp_templates_feed.h"
 #include "app/maps/located_subscribers.h"
 #include "app/routers/router_list_feed.h"
+#include "app/session/earthlink_store_host.h"
 #include "app/session/local_store.h"
 #include "app/session/session_areas.h"
 #include "app/subscribers/subscribers_notifier.h"
@@ -95,7 +96,8 @@ private:
 SessionHosts AppController::startAreaHosts()
 {
     m_areaHosts = std::make_shared<AreaHosts>(*this);
-    return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get()};
+    return SessionHosts{
+        m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), earthlinkStoreHost(m_store)};
 }
 
 void AppController::findAreaParts()

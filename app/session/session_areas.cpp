@@ -5,6 +5,7 @@
 #include "app/debts/debt_outbox.h"
 #include "app/demo/demo_session.h"
 #include "app/devices/device_alerts.h"
+#include "app/earthlink/el_session_part.h"
 #include "app/maps/located_subscribers.h"
 #include "app/net/session_registry.h"
 #include "app/routers/router_list_feed.h"
@@ -23,6 +24,7 @@ void registerSessionAreas(
     registerDataSession(registry, session, hosts.whatsAppTemplates, prefs);
     registerAdminSession(registry, session, std::move(prefs));
     registerDemoSession(registry, session);
+    registerEarthlinkSession(registry, session, std::move(hosts.earthlink));
 }
 
 const QList<StartupReader>& startupReaders()

@@ -6,6 +6,7 @@
 
 namespace orvex {
 
+class ElSessionHost;
 class LocatedHost;
 class PrefsStore;
 class RouterListHost;
@@ -23,6 +24,8 @@ struct SessionHosts
     SubscribersHost* subscribers = nullptr;
     LocatedHost* located = nullptr;
     WhatsAppTemplatesHost* whatsAppTemplates = nullptr;
+    // The EarthLink session's keys.
+    std::shared_ptr<ElSessionHost> earthlink;
 };
 
 // The one list of what each area hands the session (its queued operations' kinds, its sign-out

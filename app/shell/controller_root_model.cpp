@@ -12,6 +12,7 @@
 #include "app/data/panel_navigation.h"
 #include "app/data/push_service.h"
 #include "app/debts/debts_notifier.h"
+#include "app/earthlink/el_session_part.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/haptics.h"
 #include "app/kit/page_table.h"
@@ -148,6 +149,12 @@ ControllerRootModel::ControllerRootModel(ProviderScope& scope, QObject* parent)
     connect(&m_systems, &ManagementSystemNotifier::changed, this, &RootModel::changed);
     connect(&m_loaded, &SystemChoiceLoadedNotifier::changed, this, &RootModel::changed);
     connect(&m_accountSystems, &AccountSystemsNotifier::changed, this, &RootModel::changed);
+    if (EarthlinkSessionPart* earthlink = m_controller.registry().part<EarthlinkSessionPart>())
+        connect(earthlink, &EarthlinkSessionPart::changed, this,
+            [this](const EarthlinkSessionState& previous, const EarthlinkSessionState& next) {
+                if (previous.token.isEmpty() != next.token.isEmpty())
+                    emit changed();
+            });
     connect(&m_controller, &AppController::noticePosted, this, [](const Notice& notice) { presentNotice(notice); });
     connect(&m_controller, &AppController::hapticRequested, this, [] { playHaptic(HapticKind::lightImpact); });
     // The root host's lifecycle observer: foreground flag, pause and resume of the periodic work.
@@ -335,9 +342,17 @@ void ControllerRootModel::onSystemChosen()
     m_controller.runSessionStarts();
 }
 
+bool ControllerRootModel::earthlinkSignedIn() const
+{
+    const EarthlinkSessionPart* earthlink = m_controller.registry().part<EarthlinkSessionPart>();
+    return earthlink && !earthlink->state().token.isEmpty();
+}
+
 void ControllerRootModel::onUserSwitched()
 {
-    // The panel sessions and the radios' readings sign out here once those systems exist.
+    // Nothing of the last user's EarthLink session serves the next one.
+    if (EarthlinkSessionPart* earthlink = m_controller.registry().part<EarthlinkSessionPart>())
+        earthlink->appUserChanged();
 }
 
 void ControllerRootModel::clearWelcome()

@@ -56,7 +56,7 @@ public:
     std::optional<CollectorSystemAccess> collectorAccess() const override;
     // The panel systems keep their own language once their screens exist; until then none.
     std::optional<QString> panelLanguage() const override { return std::nullopt; }
-    bool earthlinkSignedIn() const override { return false; }
+    bool earthlinkSignedIn() const override;
     bool sas4SignedIn() const override { return false; }
     SignInPort* signInPort() override { return m_signIn; }
     QWidget* createPage(HomePage page) override;

@@ -7,6 +7,7 @@
 #include "app/earthlink/el_loaders.h"
 #include "app/earthlink/el_session.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/earthlink/el_memory_host.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QCoro/QCoroTask>
@@ -17,18 +18,6 @@ using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class MemoryHost final : public ElSessionHost
-{
-public:
-    std::optional<QString> storedText(const QString& key) const override
-    {
-        return keys.contains(key) ? std::optional<QString>(keys.value(key)) : std::nullopt;
-    }
-    void storeText(const QString& key, const QString& value) override { keys.insert(key, value); }
-    void removeText(const QString& key) override { keys.remove(key); }
-    QHash<QString, QString> keys;
-};
 
 QCoro::Task<std::optional<double>> balanceOrNone(std::shared_ptr<EarthlinkClient> client)
 {
@@ -61,7 +50,7 @@ struct Fixture
     }
     QString elToken(const QString& user) { return QCoro::waitFor(elClient()->signIn(user, u"el123"_s)); }
     // The session of a manager whose sign-ins link through the backend.
-    std::unique_ptr<EarthlinkSession> sessionOf(const QString& user, std::shared_ptr<MemoryHost> host)
+    std::unique_ptr<EarthlinkSession> sessionOf(const QString& user, std::shared_ptr<test::MemoryElHost> host)
     {
         auto session = std::make_unique<EarthlinkSession>(host, elClient());
         const ElLinkApi api(backendFor(user));
@@ -108,7 +97,7 @@ private slots:
         QVERIFY(linkResultOf(second, u"ar"_s).message.contains(u"(elreseller)"_s));
 
         // A refused link through the session: signed out, nothing kept.
-        auto host = std::make_shared<MemoryHost>();
+        auto host = std::make_shared<test::MemoryElHost>();
         auto session = f.sessionOf(u"manager"_s, host);
         const std::optional<QString> error = QCoro::waitFor(session->signInWithPassword(u"elbound"_s, u"el123"_s));
         QVERIFY(error && !error->isEmpty());

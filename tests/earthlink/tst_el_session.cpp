@@ -5,6 +5,7 @@
 #include "app/base/detach.h"
 #include "app/earthlink/el_session.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/earthlink/el_memory_host.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
 
@@ -21,18 +22,6 @@ namespace {
 const QString kToken = u"api/reseller/token"_s;
 const QString kUsers = u"api/reseller/user/all"_s;
 const QString kBalance = u"api/reseller/affiliate/deposit/balance"_s;
-
-class MemoryHost final : public ElSessionHost
-{
-public:
-    std::optional<QString> storedText(const QString& key) const override
-    {
-        return keys.contains(key) ? std::optional<QString>(keys.value(key)) : std::nullopt;
-    }
-    void storeText(const QString& key, const QString& value) override { keys.insert(key, value); }
-    void removeText(const QString& key) override { keys.remove(key); }
-    QHash<QString, QString> keys;
-};
 
 QCoro::Task<> settle(QCoro::Task<JsonValue> task, int* answered, int* failed)
 {
@@ -80,7 +69,7 @@ struct Fixture
     explicit Fixture(double scale = 100) : clock(scale) { }
     ScaledClock clock;
     FakeBackend el;
-    std::shared_ptr<MemoryHost> host = std::make_shared<MemoryHost>();
+    std::shared_ptr<test::MemoryElHost> host = std::make_shared<test::MemoryElHost>();
     std::unique_ptr<EarthlinkSession> session;
     QString owner = u"7"_s;
 

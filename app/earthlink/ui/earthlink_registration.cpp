@@ -1,14 +1,40 @@
 #include "app/earthlink/ui/earthlink_registration.h"
 
+#include "app/base/service_registry.h"
+#include "app/data/local_notifier.h"
+#include "app/data/panel_expiry_reminders.h"
+#include "app/earthlink/el_session_part.h"
+#include "app/earthlink/ui/earthlink_gate.h"
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/kit/area_registry.h"
 #include "app/kit/placeholder_page.h"
+#include "app/session/app_controller.h"
+#include "app/session/app_state_provider.h"
 
 using namespace Qt::StringLiterals;
 
 namespace orvex {
 
 namespace {
+
+EarthlinkSessionPart* earthlinkPartOf(ProviderScope& scope)
+{
+    return scope.read(appStateProvider).registry().part<EarthlinkSessionPart>();
+}
+
+// The reminders' switch plans through the session of the run.
+class SessionExpiryPlanner final : public EarthlinkExpiryPlanner
+{
+public:
+    QCoro::Task<> plan(QString language, bool force) override
+    {
+        if (!ProviderScope::hasCurrent())
+            co_return;
+        EarthlinkSessionPart* part = earthlinkPartOf(ProviderScope::current());
+        if (LocalNotifier* notifier = currentLocalNotifier(); part && notifier)
+            part->planReminders(*notifier, language, force);
+    }
+};
 
 // Stands for the reseller's shell until its screens are registered in its place.
 void registerEarthlinkShellPlaceholder(AreaRegistry& registry)
@@ -17,11 +43,21 @@ void registerEarthlinkShellPlaceholder(AreaRegistry& registry)
         [](ProviderScope&) -> QWidget* { return new PlaceholderPage(u"إيرثلنك"_s, u"EarthLink"_s); });
 }
 
+void registerEarthlinkGate(AreaRegistry& registry)
+{
+    registry.addPage(QString(routes::earthlinkGate), [](ProviderScope& scope) -> QWidget* {
+        EarthlinkSessionPart* part = earthlinkPartOf(scope);
+        return part ? new EarthlinkGate(scope, *part) : nullptr;
+    });
+}
+
 } // namespace
 
 void registerEarthlink(AreaRegistry& registry)
 {
+    registerEarthlinkGate(registry);
     registerEarthlinkShellPlaceholder(registry);
+    registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
 }
 
 } // namespace orvex

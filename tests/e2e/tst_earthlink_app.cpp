@@ -1,0 +1,97 @@
+// The real program against the sample backend on 127.0.0.1, driven through the test hook: the
+// sample manager chooses EarthLink and signs in there with his reseller account, and a restart
+// finds him still signed in; then his collector enters EarthLink through the backend's proxy, in
+// the manager's account, without an EarthLink sign-in of his own.
+
+#include "sample_backend/sample_backend.h"
+#include "tests/e2e/app_hook.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+class TestEarthlinkApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void managerStaysSignedInAndHisCollectorWorksThroughTheProxy()
+    {
+        orvex::sample::SampleBackend backend(orvex::sample::SampleBackend::Options{});
+        QVERIFY(backend.start() != 0);
+        qputenv("ORVEX_EARTHLINK_API_BASE", (backend.baseUrl() + u"earthlink/api/reseller/"_s).toUtf8());
+        int elTokens = 0;
+        int links = 0;
+        int proxied = 0;
+        backend.setObserver([&](const orvex::sample::SampleRequest& r) {
+            if (r.path() == u"earthlink/api/reseller/token")
+                ++elTokens;
+            if (r.path() == u"orvex-api/systems/link.php")
+                ++links;
+            if (r.path() == u"orvex-api/earthlink/proxy.php")
+                ++proxied;
+        });
+        const QString hookName = u"orvex-e2e-el-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+
+        QTemporaryDir managerHome;
+        {
+            QProcess app;
+            launchProgram(app, hook, managerHome.path(), backend.baseUrl(), hookName);
+            signInAsSampleManager(hook);
+            QCOMPARE(hook.ask(u"click systemCard_earthlink"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"earthlinkGate"_s, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elUsername"_s), u"visible"_s, 20000);
+            shoot(hook, u"earthlink-sign-in"_s);
+            QCOMPARE(hook.ask(u"set elUsername elreseller"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"set elPassword el123"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"click elSignIn"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elSignInScreen"_s), u"absent"_s, 20000);
+            QCOMPARE(elTokens, 1);
+            QCOMPARE(links, 1);
+            // The token and the remembered login are the keychain's, never the preferences'.
+            QVERIFY(hook.secrets.contains(u"el_token_v1"_s));
+            QVERIFY(hook.secrets.contains(u"el_remember_pass_v1"_s));
+            stopProgram(app, hook);
+        }
+        {
+            QProcess app;
+            launchProgram(app, hook, managerHome.path(), backend.baseUrl(), hookName);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"earthlinkGate"_s, 20000);
+            QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
+            QCOMPARE(hook.ask(u"find elSignInScreen"_s), u"absent"_s);
+            QCOMPARE(elTokens, 1);
+            // The entry checks once that the kept account is still linked to him.
+            QTRY_COMPARE_WITH_TIMEOUT(links, 2, 20000);
+            stopProgram(app, hook);
+        }
+
+        // The collector, on a device of his own.
+        QTemporaryDir collectorHome;
+        hook.secrets.clear();
+        {
+            QProcess app;
+            launchProgram(app, hook, collectorHome.path(), backend.baseUrl(), hookName);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+            QCOMPARE(hook.ask(u"set usernameEdit collector"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"set passwordEdit collector123"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
+            QVERIFY(clickWhenShown(hook, u"systemCard_earthlink"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"earthlinkGate"_s, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(proxied > 0, 20000);
+            QCOMPARE(hook.ask(u"find elSignInScreen"_s), u"absent"_s);
+            QCOMPARE(hook.ask(u"find elCollectorGate"_s), u"absent"_s);
+            QCOMPARE(elTokens, 1);
+            QCOMPARE(links, 2);
+            QVERIFY(!hook.secrets.contains(u"el_token_v1"_s));
+            stopProgram(app, hook);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEarthlinkApp)
+#include "tst_earthlink_app.moc"
