@@ -12,6 +12,7 @@
 //   apply_ms       a poll reply of 300 changed statuses merged and the window redrawn, the worst
 //                  of 10 (apply_cpu_ms the UI thread's own time), apply_redraws the change
 //                  signals it raised (one redraw each).
+// BENCH_APPLY_ROUNDS=N adds N rounds of the apply after short waits, for a profiler to sample.
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_SHOTS a folder for
 // pictures of the tab afterwards, light and dark, in Arabic and English (the tab's own texts; the
 // shell's header keeps the program's language).
@@ -123,7 +124,7 @@ int run()
             60000))
         return 4;
     // The fresh read opens 20 s of polls every second; left alone means after them.
-    QTest::qWait(22000);
+    QTest::qWait(qEnvironmentVariableIsSet("BENCH_APPLY_ROUNDS") ? 2000 : 22000);
     // What opened over the tab meanwhile (the backup e-mail question) is closed, as the user would.
     resetToHome();
     QTest::qWait(1000);
@@ -139,7 +140,7 @@ int run()
     qApp->installEventFilter(&counter);
     const qint64 wall0 = nowNs();
     const qint64 cpu0 = processCpuNs();
-    QTest::qWait(10000);
+    QTest::qWait(qEnvironmentVariableIsSet("BENCH_APPLY_ROUNDS") ? 500 : 10000);
     const double idleCpu = double(processCpuNs() - cpu0) * 100.0 / double(nowNs() - wall0);
     const double idlePaints = counter.paints / (double(nowNs() - wall0) / 1e9);
     const QSize idleLargest = counter.largest;
@@ -155,7 +156,7 @@ int run()
     int redraws = 0;
     const QMetaObject::Connection counting
         = QObject::connect(&state, &DevicesScreenState::changed, [&redraws] { ++redraws; });
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < qEnvironmentVariableIntValue("BENCH_APPLY_ROUNDS") + 10; ++round) {
         StatusEntries reply;
         for (const QString& id : std::as_const(ids)) {
             DeviceStatus s = *state.statusOf(id);
@@ -177,9 +178,9 @@ int run()
         const qint64 posted = nowNs();
         program.window.repaint();
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-            std::fprintf(stderr, "merge %.1f cards %.1f first redraw %.1f second redraw %.1f ms\n",
+            std::fprintf(stderr, "merge %.1f cards %.1f first redraw %.1f second redraw %.1f ms at %.6f\n",
                 double(merged - t) / 1e6, double(signalled - merged) / 1e6, double(posted - signalled) / 1e6,
-                double(nowNs() - posted) / 1e6);
+                double(nowNs() - posted) / 1e6, double(t) / 1e9);
         apply.append(double(nowNs() - t) / 1e6);
         applyCpu.append(double(threadCpuNs() - cpu) / 1e6);
         QTest::qWait(100);

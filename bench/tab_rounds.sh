@@ -10,6 +10,8 @@ tab_rounds_cleanup() {
 }
 trap tab_rounds_cleanup EXIT
 export QT_QPA_PLATFORM=offscreen
+# The program stays online as a user's would: the sandbox resolves no outside name.
+export ORVEX_PROBE_HOST=${ORVEX_PROBE_HOST:-localhost}
 
 # start_backend BUILD ARGS...: starts the sample backend of BUILD with ARGS and sets `url`.
 start_backend() {

@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
+#include "app/kit/cached_paint.h"
 #include "app/kit/direction.h"
 #include "app/kit/haptics.h"
 #include "app/kit/ui_style.h"
@@ -439,7 +440,20 @@ void ThemeModeButton::refresh()
 
 void ThemeModeButton::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
+    QPainter painter(this);
+    const QColor t = tint();
+    // Settled, the button is one picture; only the switch's turn is drawn frame by frame.
+    if (m_switch.value() >= 1) {
+        const QString key = u"themeModeButton|"_s + QString::number(int(currentIcon())) + u'|'
+            + QString::number(t.rgba(), 16) + u'|' + QString::number(int(isDown()));
+        paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& p) { paintLook(p); });
+        return;
+    }
+    paintLook(painter);
+}
+
+void ThemeModeButton::paintLook(QPainter& p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QColor t = tint();
     const QRectF box(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4));
@@ -516,18 +530,24 @@ void ShellIconButton::refresh()
 
 void ShellIconButton::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const AppColors& c = appColors();
-    const QRectF box(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4));
-    QPainterPath path;
-    path.addRoundedRect(box, kShellBoxRadius, kShellBoxRadius);
-    p.fillPath(path, c.light ? QColor(255, 255, 255, 209) : QColor(0x272A33));
-    if (isDown())
-        p.fillPath(path, style::withAlpha(c.accent, 0.10));
-    p.setPen(QPen(c.light ? QColor(0xE2E4EA) : QColor(255, 255, 255, 31), 0.8));
-    p.drawPath(path);
-    paintIcon(p, box, m_glyph, m_color.isValid() ? m_color : c.accent, kBoxIcon);
+    const QColor glyph = m_color.isValid() ? m_color : c.accent;
+    QPainter painter(this);
+    const QString key = u"shellIconButton|"_s + QString::number(int(m_glyph)) + u'|' + QString::number(glyph.rgba(), 16)
+        + u'|' + QString::number(c.accent.rgba(), 16) + u'|' + QString::number(int(c.light))
+        + QString::number(int(isDown()));
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4));
+        QPainterPath path;
+        path.addRoundedRect(box, kShellBoxRadius, kShellBoxRadius);
+        p.fillPath(path, c.light ? QColor(255, 255, 255, 209) : QColor(0x272A33));
+        if (isDown())
+            p.fillPath(path, style::withAlpha(c.accent, 0.10));
+        p.setPen(QPen(c.light ? QColor(0xE2E4EA) : QColor(255, 255, 255, 31), 0.8));
+        p.drawPath(path);
+        paintIcon(p, box, m_glyph, glyph, kBoxIcon);
+    });
 }
 
 } // namespace orvex

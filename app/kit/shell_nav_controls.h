@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace orvex {
 
 class ShadowCaster;
@@ -124,6 +126,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintLook(QPainter& p) const;
     void refresh();
 
     bool m_light;

@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
+#include "app/kit/cached_paint.h"
 #include "app/kit/easing.h"
 #include "app/kit/shell_nav_controls.h"
 #include "app/kit/ui_style.h"
@@ -203,17 +204,23 @@ void ShellBottomNav::resizeEvent(QResizeEvent*)
 void ShellBottomNav::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
+    // Every redraw of the window passes under the bar: its frame comes from a picture.
     const QRectF bar = barRect();
-    // Floating frame: a soft shadow under a vertical gradient that follows the palette.
-    paintBoxShadows(p, bar, 26, {BoxShadow{QColor(0, 0, 0, c.light ? 22 : 90), QPointF(0, 6), 14, -4}});
-    QLinearGradient g(bar.topLeft(), bar.bottomLeft());
-    g.setColorAt(0, c.light ? QColor(255, 255, 255) : QColor(0x22, 0x26, 0x31));
-    g.setColorAt(1, c.light ? QColor(0xF4, 0xF2, 0xFB) : QColor(0x17, 0x1A, 0x22));
-    p.setBrush(g);
-    p.setPen(QPen(c.border, 1));
-    p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+    const QString key = u"shellBottomNav|"_s + QString::number(bar.x()) + u',' + QString::number(bar.y()) + u','
+        + QString::number(bar.width()) + u'|' + QString::number(int(c.light)) + u'|'
+        + QString::number(c.border.rgba(), 16);
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        // Floating frame: a soft shadow under a vertical gradient that follows the palette.
+        paintBoxShadows(p, bar, 26, {BoxShadow{QColor(0, 0, 0, c.light ? 22 : 90), QPointF(0, 6), 14, -4}});
+        QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+        g.setColorAt(0, c.light ? QColor(255, 255, 255) : QColor(0x22, 0x26, 0x31));
+        g.setColorAt(1, c.light ? QColor(0xF4, 0xF2, 0xFB) : QColor(0x17, 0x1A, 0x22));
+        p.setBrush(g);
+        p.setPen(QPen(c.border, 1));
+        p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+    });
 }
 
 void ShellBottomNav::mouseReleaseEvent(QMouseEvent* e)

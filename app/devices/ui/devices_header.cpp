@@ -6,6 +6,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
+#include "app/kit/cached_paint.h"
 #include "app/kit/guide_tour.h"
 #include "app/kit/page_table.h"
 #include "app/kit/ui_style.h"
@@ -68,16 +69,22 @@ QSize DeviceRoundButton::sizeHint() const
 
 void DeviceRoundButton::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (m_glow)
-        paintBlurredDisc(p, box.center(), box.width() / 2 - 2, style::withAlpha(m_color, 0.45), 2);
-    const qreal fill = m_strong ? 0.38 : 0.22;
-    p.setPen(QPen(style::withAlpha(m_color, m_strong ? 0.7 : 0.45), 1.1));
-    p.setBrush(style::withAlpha(m_color, isDown() ? fill + 0.1 : fill));
-    p.drawEllipse(box);
-    paintIcon(p, box, m_icon, m_color, m_size * 0.55);
+    // The header is repainted with every poll's redraw: its glow and ring come from a picture.
+    QPainter painter(this);
+    const QString key = u"deviceRoundButton|"_s + QString::number(int(m_icon)) + u'|'
+        + QString::number(m_color.rgba(), 16) + u'|' + QString::number(int(m_strong)) + QString::number(int(m_glow))
+        + QString::number(int(isDown()));
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (m_glow)
+            paintBlurredDisc(p, box.center(), box.width() / 2 - 2, style::withAlpha(m_color, 0.45), 2);
+        const qreal fill = m_strong ? 0.38 : 0.22;
+        p.setPen(QPen(style::withAlpha(m_color, m_strong ? 0.7 : 0.45), 1.1));
+        p.setBrush(style::withAlpha(m_color, isDown() ? fill + 0.1 : fill));
+        p.drawEllipse(box);
+        paintIcon(p, box, m_icon, m_color, m_size * 0.55);
+    });
 }
 
 SectorFixButton::SectorFixButton(QString label, QWidget* parent) : QAbstractButton(parent)
@@ -97,25 +104,30 @@ QSize SectorFixButton::sizeHint() const
 void SectorFixButton::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, c.accent);
-    fill.setColorAt(1, style::mixColors(c.accent, QColor(0x7C, 0x3A, 0xED), 0.45));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.setOpacity(isDown() ? 0.85 : 1);
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    // Icon at the start side, the name after it, mirrored in right to left.
-    const QRectF inner = box.adjusted(10, 0, -10, 0);
-    const QRectF iconBox = QStyle::visualRect(layoutDirection(), rect(), QRect(int(inner.left()), 0, 14, height()));
-    paintIcon(p, iconBox, Icon::tune, Qt::white, 14);
-    const QRectF textBox = QStyle::visualRect(
-        layoutDirection(), rect(), QRectF(inner.left() + 18, 0, inner.width() - 18, height()).toRect());
-    p.setFont(appFont(11, 800));
-    p.setPen(Qt::white);
-    p.drawText(textBox, Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, textBox.width()));
+    QPainter painter(this);
+    const QString key = u"sectorFixButton|"_s + text() + u'|' + QString::number(c.accent.rgba(), 16) + u'|'
+        + QString::number(int(layoutDirection())) + QString::number(int(isDown()));
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [this, &c](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, c.accent);
+        fill.setColorAt(1, style::mixColors(c.accent, QColor(0x7C, 0x3A, 0xED), 0.45));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.setOpacity(isDown() ? 0.85 : 1);
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        // Icon at the start side, the name after it, mirrored in right to left.
+        const QRectF inner = box.adjusted(10, 0, -10, 0);
+        const QRectF iconBox = QStyle::visualRect(layoutDirection(), rect(), QRect(int(inner.left()), 0, 14, height()));
+        paintIcon(p, iconBox, Icon::tune, Qt::white, 14);
+        const QRectF textBox = QStyle::visualRect(
+            layoutDirection(), rect(), QRectF(inner.left() + 18, 0, inner.width() - 18, height()).toRect());
+        p.setFont(appFont(11, 800));
+        p.setPen(Qt::white);
+        p.drawText(
+            textBox, Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, textBox.width()));
+    });
 }
 
 QList<ShellBarAction> devicesHeaderActions(ProviderScope& scope)

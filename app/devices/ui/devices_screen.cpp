@@ -357,14 +357,20 @@ void DevicesScreen::rebuild()
     } else {
         pages = devicesPages(*s.devicesList(), s.statuses(), s.selectedTowerId(), filter, now);
         QStringList ids;
+        ids.reserve(s.devicesList()->sectors.size() + s.devicesList()->links.size() + 4);
+        const bool filtering = isFilteringActive(filter);
+        // The long-down split as the pages make it, without copying a device: this runs on every poll.
+        QStringList longDown;
         const auto add = [&](const QList<MonitoredDevice>& list) {
-            const LongDownSplit split
-                = isFilteringActive(filter) ? LongDownSplit{list, {}} : splitLongDown(list, s.statuses(), now);
-            for (const MonitoredDevice& d : split.normal)
-                ids.append(d.id + u'@' + QString::number(d.mutedUntil));
+            longDown.clear();
+            for (const MonitoredDevice& d : list) {
+                if (!filtering && isLongDown(s.statusOf(d.id), now))
+                    longDown.append(d.id);
+                else
+                    ids.append(d.id + u'@' + QString::number(d.mutedUntil));
+            }
             ids.append(u"|ld|"_s);
-            for (const MonitoredDevice& d : split.longDown)
-                ids.append(d.id);
+            ids.append(longDown);
         };
         add(pages.broadcast);
         add(pages.switches);
