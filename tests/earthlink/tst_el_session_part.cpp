@@ -2,6 +2,7 @@
 // 127.0.0.1: its sign-ins link to the signed-in Orvex user and belong to him, a collector never
 // links, an unlink signs out and forgets, and a change of Orvex user leaves nothing behind.
 
+#include "app/data/local_notifier.h"
 #include "app/earthlink/el_session_part.h"
 #include "app/net/session_context.h"
 #include "sample_backend/sample_backend.h"
@@ -114,6 +115,33 @@ private slots:
         const CommandResult refused = QCoro::waitFor(f.part->unlink(u"elreseller"_s));
         QVERIFY(refused.isFailure());
         QCOMPARE(f.linkChanges, 2);
+    }
+
+    // The reminders come from the session's own lists, 90 s apart, and each user's session plans
+    // on a throttle of its own.
+    void remindersFollowTheSessionsOwnList()
+    {
+        Fixture f;
+        // Real time: the throttle's 90 s hold whatever the load.
+        ScaledClock realTime(1);
+        LocalNotifier notifier(nullptr);
+        f.signInToOrvex(u"manager"_s, u"manager123"_s);
+        QVERIFY(!f.part->planReminders(notifier, u"en"_s, false));
+        QSignalSpy refreshed(f.part.get(), &EarthlinkSessionPart::refreshed);
+        QCOMPARE(QCoro::waitFor(f.part->session().signInWithPassword(u"elreseller"_s, u"el123"_s)), std::nullopt);
+        QVERIFY(refreshed.wait(20'000));
+        QVERIFY(f.part->planReminders(notifier, u"en"_s, false));
+        const QSet<QString> planned = notifier.pendingKeys(notifyblocks::earthlinkExpiry);
+        QVERIFY(!planned.isEmpty());
+        QVERIFY(!f.part->planReminders(notifier, u"en"_s, false));
+        QVERIFY(f.part->planReminders(notifier, u"en"_s, true));
+
+        f.part->appUserChanged();
+        QVERIFY(!f.part->planReminders(notifier, u"en"_s, false));
+        QCOMPARE(notifier.pendingKeys(notifyblocks::earthlinkExpiry), planned);
+        QCOMPARE(QCoro::waitFor(f.part->session().signInWithPassword(u"elreseller"_s, u"el123"_s)), std::nullopt);
+        QVERIFY(refreshed.wait(20'000));
+        QVERIFY(f.part->planReminders(notifier, u"en"_s, false));
     }
 };
 
