@@ -109,15 +109,19 @@ protected:
         }
         const bool danger = accent == agentDangerRed();
         const TextBoxes boxes = textBoxes(width(), wide);
+        // The texts stand at the page's start side, English ones on this right-to-left page too,
+        // each laid out in its own script's direction.
+        const int side = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        p.setLayoutDirection(Qt::LayoutDirectionAuto);
         p.setPen(danger ? agentDangerRed() : c.text);
         p.setFont(titleFont(wide));
         p.drawText(at(QRect(boxes.textLeft, boxes.titleTop, boxes.titleWidth, int(boxes.titleHeight) + 1)),
-            Qt::AlignLeading | Qt::TextWordWrap, m_entry.title);
+            side | Qt::TextWordWrap, m_entry.title);
         p.setPen(c.secondaryText);
         p.setFont(descriptionFont());
         const int descHeight = std::min(height() - boxes.descTop - pad + 2, int(std::ceil(boxes.descHeight)));
-        p.drawText(at(QRect(boxes.textLeft, boxes.descTop, boxes.descWidth, descHeight)),
-            Qt::AlignLeading | Qt::TextWordWrap, m_entry.description);
+        p.drawText(at(QRect(boxes.textLeft, boxes.descTop, boxes.descWidth, descHeight)), side | Qt::TextWordWrap,
+            m_entry.description);
         paintIcon(p, at(QRect(width() - pad - 16, height() - pad - 16, 16, 16)),
             layoutDirection() == Qt::RightToLeft ? Icon::chevronLeft : Icon::chevronRight,
             style::withAlpha(accent, 0.8), 16);
@@ -180,11 +184,17 @@ QWidget* agentToolsHeader(const QString& routerName, QLabel*& routerLabel, IconB
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainTextLabel(translate("agent_tools"), 16, 800, appColors().text));
+    // Both lines stand beside the icon, at the right of this right-to-left card in either
+    // language; the router's name still reads left to right.
+    const Qt::Alignment beside = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
+    QLabel* title = plainTextLabel(translate("agent_tools"), 16, 800, appColors().text);
+    title->setAlignment(beside);
+    texts->addWidget(title);
     routerLabel = plainTextLabel(routerName, 12.5, 600, appColors().secondaryText);
     routerLabel->setObjectName(u"agentRouterName"_s);
     routerLabel->setFont(agentMonoFont(12.5));
     routerLabel->setLayoutDirection(Qt::LeftToRight);
+    routerLabel->setAlignment(beside);
     routerLabel->setVisible(!routerName.isEmpty());
     texts->addWidget(routerLabel);
     row->addLayout(texts, 1);
