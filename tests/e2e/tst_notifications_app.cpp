@@ -127,6 +127,41 @@ private slots:
         stopProgram(app, hook);
         QDBusConnection::disconnectFromBus(kDaemonBus);
     }
+
+    // For a picture of a real notification: with ORVEX_NOTIFICATION_BUS naming the session bus of
+    // a notification daemon (and ORVEX_NOTIFICATION_LANG "en" for the English texts), the manager
+    // switches the reminders on and the soonest of them is shown there now.
+    void aRealDaemonShowsAReminder()
+    {
+        const QString address = qEnvironmentVariable("ORVEX_NOTIFICATION_BUS");
+        if (address.isEmpty())
+            QSKIP("ORVEX_NOTIFICATION_BUS names no notification daemon's bus");
+        QTemporaryDir home;
+        orvex::sample::SampleBackend backend(orvex::sample::SampleBackend::Options{});
+        QVERIFY(backend.start() != 0);
+        if (qEnvironmentVariable("ORVEX_NOTIFICATION_LANG") == u"en")
+            backend.world().userByUsername(u"manager"_s)->lang = u"en"_s;
+        const QString hookName = u"orvex-e2e-notify-real-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+        QProcess app;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+        launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        signInPastTheFirstRun(hook);
+        QCOMPARE(hook.ask(u"route /notifications"_s), u"ok"_s);
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
+        QCOMPARE(hook.ask(u"click expiryRemindersRow"_s), u"ok"_s);
+        QString first;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                first = hook.ask(u"schedule %1"_s.arg(kOwnExpiryBlock)).section(u',', 0, 0);
+                return first != u"none";
+            },
+            30000));
+        QCOMPARE(hook.ask(u"schedule %1 %2 due"_s.arg(kOwnExpiryBlock).arg(first)), u"ok"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!hook.ask(u"schedule %1"_s.arg(kOwnExpiryBlock)).split(u',').contains(first), 20000);
+        stopProgram(app, hook);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNotificationsApp)
