@@ -209,7 +209,17 @@ int main(int argc, char** argv)
     installAppFonts();
     const QStringList args = app.arguments();
     const QString outDir = args.size() > 1 ? args[1] : QStringLiteral("gallery");
-    const QString filter = args.size() > 2 ? args[2] : QString();
+    QString filter = args.size() > 2 ? args[2] : QString();
+    // "shard:K/N" renders every N-th page from the K-th, so that the test runs as N parts side by side,
+    // each within its own time limit.
+    int shard = 0;
+    int shards = 1;
+    if (filter.startsWith(QStringLiteral("shard:"))) {
+        const QStringList parts = filter.mid(6).split(u'/');
+        shard = parts.value(0).toInt();
+        shards = qMax(1, parts.value(1).toInt());
+        filter.clear();
+    }
     QDir().mkpath(outDir);
     // Entrances run 20 times faster, so a page settles in a few frames.
     test::ScaledClock clock(20);
@@ -218,7 +228,10 @@ int main(int argc, char** argv)
     int unsettled = 0;
     QElapsedTimer total;
     total.start();
+    int index = -1;
     for (const GalleryPage& page : galleryPages()) {
+        if (++index % shards != shard)
+            continue;
         if (!filter.isEmpty() && !page.name.contains(filter))
             continue;
         QList<QImage> shots;
