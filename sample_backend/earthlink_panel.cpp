@@ -129,7 +129,9 @@ json::object subscriberRow(const ElSampleSubscriber& s, bool pascal, const QDate
     row[pascal ? "UserID" : "userID"] = jsonText(s.userId);
     row[key("displayName")] = jsonText(s.displayName);
     row[key("mobileNumber")] = jsonText(s.mobile);
-    row[key("accountStatus")] = s.expiresAt.isValid() && s.expiresAt > now ? "Active" : "Expired";
+    // EarthLink calls an account whose last three days run "Expiring".
+    const bool running = s.expiresAt.isValid() && s.expiresAt > now;
+    row[key("accountStatus")] = !running ? "Expired" : s.expiresAt < now.addDays(3) ? "Expiring" : "Active";
     row[key("expirationDate")] = jsonText(pascal ? s.expiresAt.toString(Qt::ISODate) : elDate(s.expiresAt));
     row[key("accountName")] = jsonText(s.plan);
     row[key("onlineStatus")] = s.noInternet ? "Online_NoInternet" : s.online ? "Online" : "Offline";
@@ -212,6 +214,16 @@ QList<std::pair<QString, qint64>> earthlinkSamplePlanPrices()
     return out;
 }
 
+Reply earthlinkOk(json::value value)
+{
+    return ok(std::move(value));
+}
+
+Reply earthlinkPage(const QList<json::object>& rows, const SampleRequest& request)
+{
+    return page(rows, request);
+}
+
 std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& request)
 {
     if (!request.path().startsWith(kPrefix))
@@ -271,6 +283,8 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
         }
         return page(rows, request);
     }
+    if (std::optional<Reply> read = answerEarthlinkAccountReads(world, *account, path, request))
+        return read;
     return refused(404, u"No such EarthLink call in the sample panel: "_s + path);
 }
 
