@@ -57,7 +57,7 @@ public:
     std::function<void()> onLinkChanged;
 
     // Plans the EarthLink expiry reminders from the session's subscribers (90 s apart unless forced);
-    // false when skipped.
+    // false when skipped. The store review's sample subscribers' reminders go when its demo ends.
     bool planReminders(LocalNotifier& notifier, const QString& language, bool force);
 
     // The router id of the account's debts at the backend (a collector's are his manager's); empty
@@ -84,6 +84,7 @@ private:
     EarthlinkSession* m_session = nullptr;
     ElDebtsSync* m_debtsSync = nullptr;
     ElExpiryReminders m_reminders;
+    QPointer<LocalNotifier> m_remindersIn;
     QString m_language = QStringLiteral("ar");
 };
 
