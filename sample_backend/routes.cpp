@@ -10,7 +10,7 @@ Router* Call::router() const
 {
     const QString named = text(u"router_id").trimmed();
     if (named.startsWith(u"el-"))
-        return earthlinkDebtsRouter(world, ownerId, named, false);
+        return earthlinkDebtsRouter(world, ownerId, named, true);
     bool ok = false;
     const qint64 id = named.toLongLong(&ok);
     if (!ok)

@@ -74,6 +74,9 @@ QCoro::Task<> EarthlinkSessionPart::syncDebts(bool force)
     const EarthlinkSessionState& state = m_session->state();
     if (state.token.isEmpty() || state.username.isEmpty() || m_context.isCollector() || !m_context.client())
         co_return;
+    // The store review's sample world keeps its own debts: nothing of it leaves the program.
+    if (m_session->demoModeActive() || state.token == EarthlinkSession::demoTokenSentinel())
+        co_return;
     // The session may be replaced meanwhile; its sync state goes with it.
     auto syncing = m_debtsSync->sync(m_session->client(), force, routerId(), state.subscribers, m_context.client());
     co_await syncing;
