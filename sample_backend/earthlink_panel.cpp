@@ -134,7 +134,10 @@ json::object earthlinkSubscriberRow(const ElSampleSubscriber& s, bool pascal, co
     row[pascal ? "UserID" : "userID"] = jsonText(s.userId);
     row[key("displayName")] = jsonText(s.displayName);
     row[key("mobileNumber")] = jsonText(s.mobile);
-    row[key("accountStatus")] = s.expiresAt.isValid() && s.expiresAt > now ? "Active" : "Expired";
+    // EarthLink names the last three days "Expiring".
+    row[key("accountStatus")] = !s.expiresAt.isValid() || s.expiresAt <= now ? "Expired"
+        : s.expiresAt <= now.addDays(3)                                      ? "Expiring"
+                                                                             : "Active";
     row[key("expirationDate")] = jsonText(pascal ? s.expiresAt.toString(Qt::ISODate) : elDate(s.expiresAt));
     row[key("accountName")] = jsonText(s.plan);
     row[key("onlineStatus")] = s.noInternet ? "Online_NoInternet" : s.online ? "Online" : "Offline";

@@ -49,7 +49,8 @@ void applyLook(const QString& language, bool light)
 
 struct Window
 {
-    ScaledClock clock{10};
+    // From now: the sample panel's expiries lie around today.
+    ScaledClock clock{10, QDateTime::currentDateTime()};
     sample::SampleBackend server;
     std::shared_ptr<MemoryElHost> host = std::make_shared<MemoryElHost>();
     std::unique_ptr<EarthlinkSession> session;
@@ -342,8 +343,11 @@ private slots:
                 w.debts = {{u"el1001"_s, 25000}, {u"el1004"_s, 7500}};
                 const QString look = lang + (light ? u"_light"_s : u"_dark"_s);
                 ElSubscriberListPage* page = w.openList();
-                Q_UNUSED(page);
                 w.shoot(u"el_list_"_s + look);
+                for (const ElUsersFilter f : {ElUsersFilter::soon, ElUsersFilter::expired, ElUsersFilter::disabled}) {
+                    page->setFilter(f);
+                    w.shoot(u"el_list_"_s + elFilterName(f) + u'_' + look);
+                }
                 const ElSubscriber* online = w.subscriber([](const ElSubscriber& s) { return s.userId == u"el1002"; });
                 ElSubscriberPage* detail = w.openPage(*online);
                 QTRY_VERIFY(detail->detail().has_value());

@@ -93,7 +93,7 @@ void registerEarthlinkSubscriberScreens(AreaRegistry& registry)
         };
         hooks.readPrefs = [&controller] { return controller.store().text(kElListPrefsKey); };
         hooks.writePrefs = [&controller](const QString& text) { controller.store().setText(kElListPrefsKey, text); };
-        hooks.openPage = [](const ElSubscriber& s) { pushRegisteredPage(QString(routes::earthlinkSubscriber), s); };
+        hooks.openPage = [](const ElSubscriber& s) { pushRegisteredPage(QString(routes::earthlinkSubscriberPage), s); };
         hooks.openActions = [](const ElSubscriber& s) {
             pushPageOrPlaceholder(
                 QString(routes::earthlinkSubscriberActions), u"إجراءات المشترك"_s, u"Subscriber actions"_s, s);
@@ -102,7 +102,7 @@ void registerEarthlinkSubscriberScreens(AreaRegistry& registry)
         return new ElSubscriberListPage(part->session(), std::move(hooks));
     });
     registry.addPage(
-        QString(routes::earthlinkSubscriber), [](ProviderScope& scope, const std::any& argument) -> QWidget* {
+        QString(routes::earthlinkSubscriberPage), [](ProviderScope& scope, const std::any& argument) -> QWidget* {
             const auto* row = std::any_cast<ElSubscriber>(&argument);
             EarthlinkSessionPart* part = earthlinkPartOf(scope);
             if (!row || !part)
