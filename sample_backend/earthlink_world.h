@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace orvex::sample {
@@ -21,6 +22,9 @@ struct ElSampleSubscriber
     bool noInternet = false;
     bool active = true;
     QString ip;
+    // Read by the subscriber's own call.
+    QDateTime lastRefill;
+    QDateTime onlineSince;
 };
 
 struct ElSampleAccount
@@ -36,6 +40,8 @@ struct ElSampleAccount
 struct EarthlinkPanelWorld
 {
     bool seeded = false;
+    // How many subscribers "elreseller" is drawn with (20,000 for the benchmarks).
+    int resellerSubscribers = 620;
     QList<ElSampleAccount> accounts;
     QHash<QString, QString> tokens; // token -> account user name
     int issued = 0;
@@ -45,6 +51,10 @@ struct EarthlinkPanelWorld
     QHash<qint64, bool> collectorAccess;
     // The debts' own plan prices: EarthLink router id -> plan name -> price in dinars.
     QHash<QString, QHash<QString, qint64>> debtPlanPrices;
+    // The debts of an account live on a router of their own: EarthLink router id -> that router.
+    QHash<QString, qint64> debtRouters;
+    // The refills' serials each router id has turned into debts already.
+    QHash<QString, QSet<QString>> syncedSerials;
 };
 
 } // namespace orvex::sample
