@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/base/enums.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace orvex {
+
+// The views of the profile page.
+ORVEX_ENUM(ProfileView, "ProfileView", account)
 
 // The result of the registration screen's user-name rule: the key of the line under the field and
 // whether the name may be sent.

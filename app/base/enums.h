@@ -65,45 +65,14 @@ template <std::size_t N> constexpr std::array<std::string_view, N> splitNames(st
 ORVEX_ENUM(ManagementSystem, "ManagementSystem", orvex, earthlink, sas4)
 ORVEX_ENUM(AppTab, "AppTab", debts, reseller, devices, admin)
 ORVEX_ENUM(ToastType, "ToastType", success, info, warning, error)
-ORVEX_ENUM(ProfileView, "ProfileView", account)
 ORVEX_ENUM(ElTab, "ElTab", devices, dashboard, debts, admin)
 ORVEX_ENUM(ElConn, "ElConn", offline, online, noNet)
-// EarthLink account record kinds.
-ORVEX_ENUM(Kind, "_Kind", refillDeposit, refillPrepay, createDeposit, createPrepay, other)
-// EarthLink ticket status filter.
-ORVEX_ENUM(StatusFilter, "_StatusFilter", all, open, closed)
 ORVEX_ENUM(ElUsersFilter, "ElUsersFilter", all, online, offline, active, soon, recent, expired, disabled)
 ORVEX_ENUM(ElStanding, "ElStanding", online, active, soon, expired, disabled)
 ORVEX_ENUM(S4PanelChoice, "S4PanelChoice", https, http, httpsPinned, none)
 ORVEX_ENUM(S4Tab, "S4Tab", devices, dashboard, debts, admin)
 ORVEX_ENUM(S4UsersFilter, "S4UsersFilter", all, online, offline, active, soon, recent, expired, disabled)
 ORVEX_ENUM(S4Standing, "S4Standing", online, active, soon, expired, disabled)
-// Expiry sort of subscriber lists.
-ORVEX_ENUM(ExpSort, "_ExpSort", none, asc, desc)
-// Rows of the device monitor list.
-ORVEX_ENUM(MonitoredEntryKind, "_MonitoredEntryKind", help, header, device)
-// Periods of traffic and history views.
-ORVEX_ENUM(Period, "_Period", today, yesterday, d7, month, lastMonth, d30, custom)
-// Device status filter.
-ORVEX_ENUM(Filter, "_Filter", all, up, down)
-// Sizes of the status pill.
-ORVEX_ENUM(PillSize, "_PillSize", full, compact, small, micro)
-// Sector brands of the sector tools.
-ORVEX_ENUM(Brand, "_Brand", mikrotik, ubnt)
-// Sector list filter.
-ORVEX_ENUM(Show, "_Show", all, needs, down, good)
-// Live reading state of the sector tools.
-ORVEX_ENUM(Live, "_Live", live, kept, paused, failed)
-// Time units of the sector tools.
-ORVEX_ENUM(Unit, "_Unit", minute, hour, day, week)
-// Steps of the compensation tool.
-ORVEX_ENUM(Step, "_Step", form, preview, progress, stopped, result)
-// WhatsApp message templates.
-ORVEX_ENUM(Tpl, "_Tpl", reminder, partial, clear)
-ORVEX_ENUM(PositionFailure, "PositionFailure", serviceOff, denied, deniedForever, timeout)
-ORVEX_ENUM(NavApp, "NavApp", googleMaps, waze)
-// Phases of the guide tour pointer.
-ORVEX_ENUM(Phase, "_Phase", circle, drop, orbit, fly)
 
 // An enumeration declared with ORVEX_ENUM.
 template <class E>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/enums.h"
 #include "app/kit/box_shadow.h"
 
 #include <QColor>
@@ -17,6 +18,9 @@ namespace orvex {
 
 class AnimationActivity;
 class ValueAnimation;
+
+// Sizes of the status pill.
+ORVEX_ENUM(StatusPillSize, "StatusPillSize", full, compact, small, micro)
 
 // Short age of a cached reading: "59s ago", "1m ago", "25h ago"; Arabic "قبل 59 ث" and so on.
 QString formatAgeShort(const QString& language, qint64 seconds);

@@ -440,11 +440,6 @@ void AppController::runLater(std::function<void()> callback, std::chrono::millis
     });
 }
 
-QString AppController::paletteKey() const
-{
-    return m_state.themeMode + QLatin1Char('|') + (m_state.online ? u"on" : u"off");
-}
-
 bool AppController::guardCollectorPermission(const std::optional<QString>& permission)
 {
     if (userHasPermission(m_state.user, permission))

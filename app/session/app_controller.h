@@ -114,59 +114,29 @@ public:
     QCoro::Task<std::optional<QString>> leaveForSignIn(std::optional<QString> prefillUsername);
     // Removes a saved account, never the current user's.
     QCoro::Task<> forgetSavedAccount(QString userId);
-    std::optional<QString> pendingSignInUsername() const { return m_pendingSignInUsername; }
 
-    // --- the account: registration, first setup, profile, deletion
-    // Sends a new manager's registration through a client without token; the session stays as it
-    // is. None: taken, the account waits for approval; otherwise the message for the screen (empty
-    // when a request was already running and nothing was sent).
-    QCoro::Task<std::optional<QString>> registerAccount(RegistrationForm form);
+    // --- the first setup (the account's own operations run in the area's AccountOperations)
     // Creates the first super admin and signs him in; false with the message in the state's error.
     QCoro::Task<bool> createSuperAdmin(SuperAdminForm form);
-    // Puts a fetched profile over the held user and caches the result.
-    void applyProfile(const SessionUser& fetched);
-    // None: saved; otherwise the message for the screen (empty when nothing was sent).
-    QCoro::Task<std::optional<QString>> updateProfile(ProfileUpdate change);
-    // None: the account is gone and the application is signed out; otherwise the message for the
-    // screen (empty when nothing was sent). A reply whose "deleted" is not true is a failure.
-    QCoro::Task<std::optional<QString>> deleteAccount(QString password);
 
-    // --- connectivity, timers, outbox
-    QCoro::Task<> checkConnectivity();
-    void setOnline(bool online);
-    void runLater(std::function<void()> callback, std::chrono::milliseconds delay);
+    // --- the outbox
     QCoro::Task<> replayOutbox(bool force = false);
     // Queues a debt operation: in the state (the card shows it queued) once it is on disk. When
     // the disk refuses it, it is kept in memory all the same, and the user is told unless
     // `tellWhenNotSaved` is false (the caller says what became of it); false then.
     QCoro::Task<bool> enqueueOperation(PendingOperation operation, bool tellWhenNotSaved = true);
-    // `outbox` with what the store must keep besides it: operations still being written and those
-    // of the other accounts of this device.
-    QList<PendingOperation> withQueuedOperations(QList<PendingOperation> outbox) const;
     // Sends one queued operation at once, whatever its attempts; a failure is always told, and
     // the operation stays queued unless the backend refused it for good.
     QCoro::Task<> sendPendingOperationNow(QString operationId);
     // Forgets a queued operation the user chose to give up; it is never sent.
     void deletePendingOperation(const QString& operationId);
-    // Queued operations of other accounts, held until their account signs in again.
-    const QList<PendingOperation>& heldOperations() const { return m_heldOperations; }
-    // The account whose operations the state's outbox holds: the signed-in user's id, empty when
-    // signed out.
-    static QString outboxOwnerOf(const AppState& state);
     QString newOperationId();
-    // Ids of the debt operations being sent right now; a replay skips them.
-    QSet<QString>& inFlightOperationIds() { return m_inFlightOperationIds; }
-    bool replayRunning() const { return m_replayRunning; }
-    int failedProbes() const { return m_failedProbes; }
-    bool connectivityTimerActive() const { return m_connectivityTimer != nullptr; }
-    bool refreshTimerActive() const { return m_refreshTimer != nullptr; }
 
-    void postNotice(const QString& text, bool quiet = false);
     bool isCollector() const;
     // The root shows the welcome once, then clears it.
     void clearWelcome();
 
-    // --- routers, debts, theme
+    // --- router choice, theme, the debts area's part
     QCoro::Task<> setActiveRouterId(QString id);
     QCoro::Task<> setThemeMode(QString mode);
 
@@ -174,21 +144,12 @@ public:
     // debts, part payments, the add-debt search), run over this session.
     DebtsNotifier& debts() const { return *m_debts; }
 
-    // --- settings, UI preferences, templates, routers
-    QCoro::Task<> syncUiPrefs(JsonObject changes);
+    // --- settings, UI preferences, the own system's tab
     void saveUiPref(const QString& key, const JsonValue& value);
-    QCoro::Task<> loadUiPrefs();
     QCoro::Task<> selectRouter(RouterEntry router);
-    QCoro::Task<> applyCollectorRouters(QList<RouterEntry> routers, QString preferredRouterId = {});
     // The one way to change the own system's shell tab.
     void setTab(AppTab tab);
     void setAppSettings(const AppSettings& settings);
-
-    // `themeMode` + "|on" while online, else "|off": screens that colour
-    // themselves from the theme and connectivity watch it.
-    QString paletteKey() const;
-    // Raised each time server UI preferences were written into the local keys.
-    static int uiPrefsRevision();
 
 signals:
     void changed(const orvex::AppState& previous, const orvex::AppState& next);
@@ -198,6 +159,33 @@ signals:
     void uiPrefsRevisionChanged(int revision);
 
 private:
+    // The session's own steps and readings, reached by the controller's files and its tests
+    // (AppControllerTest) only.
+    std::optional<QString> pendingSignInUsername() const { return m_pendingSignInUsername; }
+    QCoro::Task<> checkConnectivity();
+    void setOnline(bool online);
+    // `outbox` with what the store must keep besides it: operations still being written and those
+    // of the other accounts of this device.
+    QList<PendingOperation> withQueuedOperations(QList<PendingOperation> outbox) const;
+    // Queued operations of other accounts, held until their account signs in again.
+    const QList<PendingOperation>& heldOperations() const { return m_heldOperations; }
+    // The account whose operations the state's outbox holds: the signed-in user's id, empty when
+    // signed out.
+    static QString outboxOwnerOf(const AppState& state);
+    // Ids of the debt operations being sent right now; a replay skips them.
+    QSet<QString>& inFlightOperationIds() { return m_inFlightOperationIds; }
+    bool replayRunning() const { return m_replayRunning; }
+    int failedProbes() const { return m_failedProbes; }
+    bool connectivityTimerActive() const { return m_connectivityTimer != nullptr; }
+    bool refreshTimerActive() const { return m_refreshTimer != nullptr; }
+    QCoro::Task<> syncUiPrefs(JsonObject changes);
+    QCoro::Task<> loadUiPrefs();
+    QCoro::Task<> applyCollectorRouters(QList<RouterEntry> routers, QString preferredRouterId = {});
+    // Raised each time server UI preferences were written into the local keys.
+    static int uiPrefsRevision();
+    void runLater(std::function<void()> callback, std::chrono::milliseconds delay);
+    void postNotice(const QString& text, bool quiet = false);
+
     // Steps of the operations above, run by the controller itself.
     // --- start and session bootstrap
     QCoro::Task<> sessionBootstrap();

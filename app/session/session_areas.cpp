@@ -1,5 +1,6 @@
 #include "app/session/session_areas.h"
 
+#include "app/account/account_operations.h"
 #include "app/admin/announcement_feed.h"
 #include "app/data/push_registration.h"
 #include "app/debts/debt_outbox.h"
@@ -23,6 +24,7 @@ void registerSessionAreas(
     registerDevicesSession(registry, session);
     registerDataSession(registry, session, hosts.whatsAppTemplates, prefs);
     registerAdminSession(registry, session, std::move(prefs));
+    registerAccountSession(registry, session, hosts.account);
     registerDemoSession(registry, session);
     registerEarthlinkSession(registry, session, std::move(hosts.earthlink));
 }

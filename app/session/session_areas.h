@@ -6,6 +6,7 @@
 
 namespace orvex {
 
+class AccountHost;
 class ElSessionHost;
 class LocatedHost;
 class PrefsStore;
@@ -26,6 +27,7 @@ struct SessionHosts
     WhatsAppTemplatesHost* whatsAppTemplates = nullptr;
     // The EarthLink session's keys.
     std::shared_ptr<ElSessionHost> earthlink;
+    AccountHost* account = nullptr;
 };
 
 // The one list of what each area hands the session (its queued operations' kinds, its sign-out

@@ -1,4 +1,5 @@
 #include "app/account/account_api.h"
+#include "app/account/account_operations.h"
 #include "app/base/texts.h"
 #include "app/debts/debts_cache.h"
 #include "app/net/backend_client.h"
@@ -12,6 +13,11 @@ using namespace orvex;
 using namespace orvex::test;
 
 namespace {
+
+AccountOperations& accountOf(AppController& c)
+{
+    return *c.registry().part<AccountOperations>();
+}
 
 SessionUser userOf(const QString& id, const QString& role, const QString& lang = u"en"_s)
 {
@@ -66,7 +72,7 @@ private slots:
         form.password = u"secret1"_s;
         form.confirmPassword = u"secret1"_s;
         form.displayName = u" Ali "_s;
-        const std::optional<QString> failure = await(s.c->registerAccount(form));
+        const std::optional<QString> failure = await(accountOf(*s.c).registerAccount(form));
 
         QCOMPARE(failure, std::nullopt);
         const RecordedRequest sent = s.f.backend.requestsTo(u"orvex-api/auth/register.php"_s).value(0);
@@ -92,7 +98,7 @@ private slots:
         f.backend.enqueue(u"orvex-api/auth/register.php"_s, FakeReply::failure(u"Username taken"_s, 409));
         RegistrationForm form;
         form.username = u"ali12"_s;
-        const std::optional<QString> failure = await(c.registerAccount(form));
+        const std::optional<QString> failure = await(accountOf(c).registerAccount(form));
         QCOMPARE(failure, std::optional<QString>(u"Username taken"_s));
         QCOMPARE(c.state().error, u"Username taken"_s);
         QVERIFY(!c.state().busy);
@@ -179,7 +185,7 @@ private slots:
         SessionUser held = *s.c->state().user;
         held.permissions.insert(u"view_devices"_s, true);
         held.collectorsLimit = 3;
-        s.c->applyProfile(held);
+        accountOf(*s.c).applyProfile(held);
 
         JsonObject answered;
         answered["user"] = userJson(u"15"_s, u"admin"_s, u"ar"_s, u"light"_s);
@@ -192,7 +198,7 @@ private slots:
         change.lang = u"ar"_s;
         change.themeMode = u"light"_s;
         change.email = QString();
-        QCOMPARE(await(s.c->updateProfile(change)), std::nullopt);
+        QCOMPARE(await(accountOf(*s.c).updateProfile(change)), std::nullopt);
 
         const RecordedRequest sent = s.f.backend.requestsTo(u"orvex-api/auth/profile.php"_s).last();
         QCOMPARE(sent.method, QByteArray("POST"));
@@ -219,7 +225,7 @@ private slots:
         ProfileUpdate change;
         change.displayName = u"Other"_s;
         change.lang = u"en"_s;
-        QCOMPARE(await(s.c->updateProfile(change)), std::optional<QString>(u"Email in use"_s));
+        QCOMPARE(await(accountOf(*s.c).updateProfile(change)), std::optional<QString>(u"Email in use"_s));
         QCOMPARE(*s.c->state().user, before);
         QVERIFY(!s.c->state().busy);
     }
@@ -269,7 +275,7 @@ private slots:
             status == 200 ? FakeReply::success(js(reply.constData()))
                           : FakeReply::failure(u"Wrong password"_s, status));
 
-        const std::optional<QString> failure = await(s.c->deleteAccount(u" pass "_s));
+        const std::optional<QString> failure = await(accountOf(*s.c).deleteAccount(u" pass "_s));
 
         QCOMPARE(
             s.f.backend.requestsTo(u"orvex-api/auth/delete_account.php"_s).value(0).field(u"password"_s), u" pass "_s);

@@ -1,3 +1,4 @@
+#include "app/account/account_operations.h"
 #include "app/account/ui/account_registration.h"
 #include "app/account/ui/account_routes.h"
 #include "app/account/ui/profile_cards.h"
@@ -445,7 +446,7 @@ private slots:
         // The same account as a collector: the board is still held, the strip shows none of it.
         SessionUser collector = *w.c->state().user;
         collector.role = u"collector"_s;
-        w.c->applyProfile(collector);
+        w.c->registry().part<AccountOperations>()->applyProfile(collector);
         QCOMPARE(w.c->registry().part<AnnouncementFeed>()->board().items.value(u"sas4"_s).size(), 1);
         QVERIFY(strip.cards().isEmpty());
         QCOMPARE(strip.sizeHint().height(), 0);

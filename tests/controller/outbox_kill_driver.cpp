@@ -2,6 +2,7 @@
 // tst_outbox_kill: "queue <from> <to>" queues operations while offline and prints "queued <id>"
 // once each is on disk; "replay" sends the stored outbox to the backend until it is empty.
 #include "controller_fixture.h"
+#include "tests/support/app_controller_test.h"
 
 #include <QCoreApplication>
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
         return 0;
     }
     while (!controller.state().outbox.isEmpty()) {
-        if (!QTest::qWaitFor([&] { return !controller.replayRunning(); }, 60000))
+        if (!QTest::qWaitFor([&] { return !AppControllerTest::replayRunning(controller); }, 60000))
             return 4;
         await(controller.replayOutbox(false), 60000);
     }

@@ -1,4 +1,5 @@
 #include "controller_fixture.h"
+#include "tests/support/app_controller_test.h"
 #include "tests/support/fake_expiry_reminders.h"
 
 #include "app/admin/announcement_feed.h"
@@ -96,7 +97,7 @@ struct SignedIn
         QCOMPARE(f.store->loadSettings().routerId, u"7"_s);
         QCOMPARE(f.store->readSavedAccounts().size(), 2);
         QCOMPARE(f.store->readSavedAccounts().value(1).token, u"tok-b"_s);
-        QVERIFY(!c->pendingSignInUsername());
+        QVERIFY(!AppControllerTest::pendingSignInUsername(*c));
     }
 };
 
@@ -117,7 +118,7 @@ private slots:
         look.heroStyle = u"neon"_s;
         c.setAppSettings(look);
         f.probe.answer = false;
-        c.setOnline(false);
+        AppControllerTest::setOnline(c, false);
         f.backend.enqueue(
             u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, u"admin"_s, {u"8"_s, u"9"_s})));
         f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"9"_s, {u"omar"_s})));
@@ -308,7 +309,7 @@ private slots:
         QVERIFY(s.c->state().token.isEmpty());
         QVERIFY(!s.c->state().user);
         QCOMPARE(s.c->state().language, u"en"_s);
-        QCOMPARE(s.c->pendingSignInUsername(), std::optional<QString>(u"user16"_s));
+        QCOMPARE(AppControllerTest::pendingSignInUsername(*s.c), std::optional<QString>(u"user16"_s));
         QVERIFY(s.f.store->loadSettings().token.isEmpty());
         QVERIFY(s.f.store->loadSettings().routerId.isEmpty());
         QVERIFY(!s.f.store->readUser());
@@ -335,7 +336,7 @@ private slots:
         QVERIFY(c.state().token.isEmpty());
         QVERIFY(!c.state().user);
         QVERIFY(c.currentUserId().isEmpty());
-        QCOMPARE(c.pendingSignInUsername(), std::nullopt);
+        QCOMPARE(AppControllerTest::pendingSignInUsername(c), std::nullopt);
         QCOMPARE(c.state().language, u"en"_s);
         QCOMPARE(c.state().themeMode, u"light"_s);
         QVERIFY(c.debts().state().debts.isEmpty());

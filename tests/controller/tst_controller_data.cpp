@@ -7,6 +7,7 @@
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscriber_views_cache.h"
 #include "app/subscribers/subscribers_cache.h"
+#include "tests/support/app_controller_test.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -147,12 +148,12 @@ private slots:
         ControllerFixture f;
         auto& c = quietSession(f);
         f.backend.enqueue(kPrefs, FakeReply::failure(u"down"_s, 500));
-        await(c.syncUiPrefs(JsonObject{{"traffic_iface|r1", "ether1"}}));
+        await(AppControllerTest::syncUiPrefs(c, JsonObject{{"traffic_iface|r1", "ether1"}}));
         QCOMPARE(
             f.store->text(u"ui_prefs_pending_v1:15"_s), std::make_optional(u"{\"traffic_iface|r1\":\"ether1\"}"_s));
 
         f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")));
-        await(c.syncUiPrefs(JsonObject{{"hero_style", "neon"}}));
+        await(AppControllerTest::syncUiPrefs(c, JsonObject{{"hero_style", "neon"}}));
         const RecordedRequest sent = f.backend.requestsTo(kPrefs).last();
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.jsonMember("prefs"), u"{\"traffic_iface|r1\":\"ether1\",\"hero_style\":\"neon\"}"_s);
@@ -168,8 +169,8 @@ private slots:
         // success.
         f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")).after(5s));
         f.backend.enqueue(kPrefs, FakeReply::failure(u"down"_s, 500));
-        auto first = c.syncUiPrefs(JsonObject{{"chart_style", "wave"}});
-        auto second = c.syncUiPrefs(JsonObject{{"hero_style", "neon"}});
+        auto first = AppControllerTest::syncUiPrefs(c, JsonObject{{"chart_style", "wave"}});
+        auto second = AppControllerTest::syncUiPrefs(c, JsonObject{{"hero_style", "neon"}});
         await(std::move(first));
         await(std::move(second));
         QCOMPARE(f.backend.count(kPrefs), 2);
@@ -181,9 +182,9 @@ private slots:
         f.backend.enqueue(kPrefs, FakeReply::failure(u"down"_s, 500).after(5s));
         f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")));
         f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")));
-        auto third = c.syncUiPrefs(JsonObject{{"traffic_iface|r1", "ether1"}});
-        auto fourth = c.syncUiPrefs(JsonObject());
-        auto fifth = c.syncUiPrefs(JsonObject{{"chart_style", "ecg"}});
+        auto third = AppControllerTest::syncUiPrefs(c, JsonObject{{"traffic_iface|r1", "ether1"}});
+        auto fourth = AppControllerTest::syncUiPrefs(c, JsonObject());
+        auto fifth = AppControllerTest::syncUiPrefs(c, JsonObject{{"chart_style", "ecg"}});
         await(std::move(third));
         await(std::move(fourth));
         await(std::move(fifth));
@@ -200,7 +201,7 @@ private slots:
     {
         ControllerFixture f;
         auto& c = f.start();
-        await(c.syncUiPrefs(JsonObject{{"hero_style", "neon"}}));
+        await(AppControllerTest::syncUiPrefs(c, JsonObject{{"hero_style", "neon"}}));
         QCOMPARE(f.backend.count(kPrefs), 0);
     }
 
@@ -217,11 +218,11 @@ private slots:
             FakeReply::success(js("{'prefs':{'hero_style':'neon','traffic_iface|r1':'"
                                   "ether2','hero_device|15':{'id':'','name':'x'}}}")));
         f.backend.enqueue(kPrefs, FakeReply::success(js("{'prefs':{}}")));
-        const int revision = AppController::uiPrefsRevision();
-        await(c.loadUiPrefs());
+        const int revision = AppControllerTest::uiPrefsRevision();
+        await(AppControllerTest::loadUiPrefs(c));
         QCOMPARE(c.state().appSettings.heroStyle, u"neon"_s);
         QCOMPARE(f.store->text(u"live_traffic_iface:r1"_s), std::make_optional(u"ether2"_s));
-        QCOMPARE(AppController::uiPrefsRevision(), revision + 1);
+        QCOMPARE(AppControllerTest::uiPrefsRevision(), revision + 1);
         // Only the chart style is uploaded: the server holds the other keys.
         QCOMPARE(f.backend.requestsTo(kPrefs).last().jsonMember("prefs"), u"{\"chart_style\":\"wave\"}"_s);
     }

@@ -4,6 +4,7 @@
 #include "app/base/in_app_banner.h"
 #include "app/session/app_lifecycle.h"
 #include "app/store/prefs_store.h"
+#include "tests/support/app_controller_test.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -40,32 +41,32 @@ private slots:
         QVERIFY(f.clock.waits().contains(std::chrono::milliseconds(6000)));
         QVERIFY(f.clock.waits().contains(std::chrono::milliseconds(250)));
         QTRY_COMPARE(f.backend.count(kMarkPaid), 1); // the start-up replay: 503 keeps it
-        QTRY_VERIFY(!c.replayRunning());
+        QTRY_VERIFY(!AppControllerTest::replayRunning(c));
 
         // The cycles are driven by hand from here on, once the last timed one has ended.
         c.onPaused();
         QTest::qWait(20);
         f.probe.answer = true;
-        await(c.checkConnectivity());
+        await(AppControllerTest::checkConnectivity(c));
         QVERIFY(c.state().online);
-        QCOMPARE(c.failedProbes(), 0);
+        QCOMPARE(AppControllerTest::failedProbes(c), 0);
 
         f.probe.answer = false;
         f.probe.calls = 0;
         for (int cycle = 1; cycle <= 2; ++cycle) {
-            await(c.checkConnectivity());
-            QCOMPARE(c.failedProbes(), cycle);
+            await(AppControllerTest::checkConnectivity(c));
+            QCOMPARE(AppControllerTest::failedProbes(c), cycle);
             QVERIFY(c.state().online);
         }
         QCOMPARE(f.probe.calls, 4); // each failed cycle looks up twice
-        await(c.checkConnectivity());
+        await(AppControllerTest::checkConnectivity(c));
         QVERIFY(!c.state().online);
 
         f.backend.enqueue(kMarkPaid, FakeReply::success());
         f.probe.answer = true;
-        await(c.checkConnectivity());
+        await(AppControllerTest::checkConnectivity(c));
         QVERIFY(c.state().online);
-        QCOMPARE(c.failedProbes(), 0);
+        QCOMPARE(AppControllerTest::failedProbes(c), 0);
         QTRY_VERIFY(c.state().outbox.isEmpty()); // going online replayed it
         QCOMPARE(f.backend.count(kMarkPaid), 2);
         const RecordedRequest sent = f.backend.requestsTo(kMarkPaid).last();
@@ -100,7 +101,7 @@ private slots:
         f.store->saveOutbox({operation(u"op-1"_s, attemptsBefore, true, u"Ali Hasan"_s)});
         auto& c = f.start(u"tok"_s, u"7"_s, manager());
         QTRY_COMPARE(f.backend.count(kMarkPaid), 1);
-        QTRY_VERIFY(!c.replayRunning());
+        QTRY_VERIFY(!AppControllerTest::replayRunning(c));
 
         if (kept) {
             QCOMPARE(c.state().outbox.size(), 1);
@@ -149,12 +150,12 @@ private slots:
         // A manual operation tried 15 times: the automatic replay leaves it alone.
         f.store->saveOutbox({operation(u"op-1"_s, 15, false, u"Ali Hasan"_s)});
         auto& c = f.start(u"tok"_s, u"7"_s, manager());
-        QTRY_VERIFY(!c.replayRunning());
+        QTRY_VERIFY(!AppControllerTest::replayRunning(c));
         f.notices->clear();
 
         await(c.sendPendingOperationNow(u"op-1"_s));
         QCOMPARE(f.backend.count(kMarkPaid), 1);
-        QVERIFY(!c.inFlightOperationIds().contains(u"op-1"_s));
+        QVERIFY(!AppControllerTest::inFlightOperationIds(c).contains(u"op-1"_s));
         const QList<Notice> posted = f.postedNotices();
         QCOMPARE(posted.size(), 1);
         QVERIFY(posted.first().shown());
@@ -179,7 +180,7 @@ private slots:
         f.backend.setDefault(kMarkPaid, FakeReply::success());
         f.store->saveOutbox({operation(u"op-1"_s, 0, false, u"Ali"_s), operation(u"op-2"_s, 0, false, u"Zaid"_s)});
         auto& c = f.start(u"tok"_s, u"7"_s, manager());
-        QTRY_VERIFY(!c.replayRunning());
+        QTRY_VERIFY(!AppControllerTest::replayRunning(c));
         f.notices->clear();
 
         await(c.sendPendingOperationNow(u"op-1"_s));
@@ -204,8 +205,8 @@ private slots:
         f.store->saveOutbox({operation(u"unsafe"_s, 0, false)});
         auto& c = f.start(u"tok"_s, u"7"_s, manager());
         await(c.replayOutbox(false));
-        c.setOnline(false);
-        c.setOnline(true);
+        AppControllerTest::setOnline(c, false);
+        AppControllerTest::setOnline(c, true);
         QTest::qWait(30);
         QCOMPARE(f.backend.count(kMarkPaid), 0);
         QCOMPARE(c.state().outbox.size(), 1);
@@ -228,7 +229,7 @@ private slots:
         PendingOperation empty = operation(u"empty"_s);
         empty.kind.clear();
         auto& c = f.start(u"tok"_s, u"7"_s, manager());
-        QTRY_VERIFY(!c.replayRunning());
+        QTRY_VERIFY(!AppControllerTest::replayRunning(c));
         for (const PendingOperation& op : {future, empty, operation(u"known"_s)})
             QVERIFY(await(c.enqueueOperation(op)));
         await(c.replayOutbox(true));
@@ -276,7 +277,7 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, manager());
         QVERIFY(await(c.enqueueOperation(operation(u"live"_s))));
         QVERIFY(await(c.enqueueOperation(operation(u"queued"_s))));
-        c.inFlightOperationIds().insert(u"live"_s);
+        AppControllerTest::inFlightOperationIds(c).insert(u"live"_s);
         auto first = c.replayOutbox(true);
         await(c.replayOutbox(true)); // a second round while one runs does nothing
         await(std::move(first));
@@ -302,7 +303,7 @@ private slots:
         f.store->saveOutbox({theirs, operation(u"legacy"_s), mine});
         auto& c = f.start(u"tok-a"_s, u"7"_s, manager());
         QTRY_COMPARE(f.backend.count(kMarkPaid), 2);
-        QTRY_VERIFY(!c.replayRunning());
+        QTRY_VERIFY(!AppControllerTest::replayRunning(c));
         QStringList sent;
         for (const RecordedRequest& r : f.backend.requestsTo(kMarkPaid)) {
             sent << r.field(u"client_op_id"_s);
@@ -310,7 +311,7 @@ private slots:
         }
         QCOMPARE(sent, (QStringList{u"legacy"_s, u"mine"_s}));
         QVERIFY(c.state().outbox.isEmpty());
-        QCOMPARE(c.heldOperations().size(), 1);
+        QCOMPARE(AppControllerTest::heldOperations(c).size(), 1);
         QCOMPARE(f.store->readOutbox().size(), 1);
         QCOMPARE(f.store->readOutbox().first().owner, u"16"_s);
 
@@ -335,7 +336,7 @@ private slots:
         f.backend.enqueue(u"orvex-api/auth/login.php"_s, FakeReply::success(data));
         await(c.signIn(u"user16"_s, u"pass"_s, false));
         QTRY_COMPARE(f.backend.count(kMarkPaid), before + 1);
-        QTRY_VERIFY(!c.replayRunning());
+        QTRY_VERIFY(!AppControllerTest::replayRunning(c));
         const RecordedRequest last = f.backend.requestsTo(kMarkPaid).last();
         QCOMPARE(last.field(u"client_op_id"_s), u"theirs"_s);
         QCOMPARE(last.header("Authorization"), QByteArray("Bearer tok-b"));
@@ -351,7 +352,7 @@ private slots:
         f.store->saveOutbox({operation(u"op-1"_s, 11)});
         f.backend.stopListening(); // every round fails offline
         auto& c = f.start(u"tok"_s, u"7"_s, manager());
-        QTRY_VERIFY(!c.replayRunning());
+        QTRY_VERIFY(!AppControllerTest::replayRunning(c));
         for (int round = 0; round < 3; ++round)
             await(c.replayOutbox(true));
         QCOMPARE(c.state().outbox.size(), 1);
@@ -378,11 +379,11 @@ private slots:
         ControllerFixture f;
         auto& c = f.start();
         QPointer<AppController> controller(&c);
-        QVERIFY(c.connectivityTimerActive());
+        QVERIFY(AppControllerTest::connectivityTimerActive(c));
 
         onAppLifecycleChanged(controller, AppLifecycleState::inactive);
         QVERIFY(AppForeground::instance().value());
-        QVERIFY(c.connectivityTimerActive());
+        QVERIFY(AppControllerTest::connectivityTimerActive(c));
 
         // Leaving the screen removes the banner (its callback runs once) and stops
         // both timers.
@@ -400,14 +401,14 @@ private slots:
         QCOMPARE(dismissed, 1);
         QVERIFY(!entry.inserted);
         QVERIFY(!AppForeground::instance().value());
-        QVERIFY(!c.connectivityTimerActive());
-        QVERIFY(!c.refreshTimerActive());
+        QVERIFY(!AppControllerTest::connectivityTimerActive(c));
+        QVERIFY(!AppControllerTest::refreshTimerActive(c));
 
         const int before = f.probe.calls;
         onAppLifecycleChanged(controller, AppLifecycleState::resumed);
         QVERIFY(AppForeground::instance().value());
-        QVERIFY(c.connectivityTimerActive());
-        QVERIFY(c.refreshTimerActive());
+        QVERIFY(AppControllerTest::connectivityTimerActive(c));
+        QVERIFY(AppControllerTest::refreshTimerActive(c));
         QTRY_VERIFY(f.probe.calls > before); // a probe at once
     }
 
@@ -416,7 +417,8 @@ private slots:
         ControllerFixture f;
         auto& c = f.start();
         int ran = 0;
-        c.runLater([&] { ++ran; }, std::chrono::milliseconds(400));
+        AppControllerTest::runLater(
+            c, [&] { ++ran; }, std::chrono::milliseconds(400));
         c.dispose();
         QTest::qWait(20);
         QCOMPARE(ran, 0);

@@ -4,6 +4,7 @@
 #include "app/debts/debts_notifier.h"
 #include "app/net/session_context.h"
 #include "app/store/prefs_store.h"
+#include "tests/support/app_controller_test.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -77,8 +78,8 @@ private slots:
         QCOMPARE(c.debts().state().debts.size(), 1);
         // Signed out: no bootstrap, no replay, but both timers and the default base URL.
         QVERIFY(c.sessionToken().isEmpty());
-        QVERIFY(c.connectivityTimerActive());
-        QVERIFY(c.refreshTimerActive());
+        QVERIFY(AppControllerTest::connectivityTimerActive(c));
+        QVERIFY(AppControllerTest::refreshTimerActive(c));
         QCOMPARE(f.store->text(u"base_url"_s), std::make_optional(defaultSettings().baseUrl));
         QTest::qWait(20);
         QCOMPARE(f.backend.count(u"orvex-api/auth/me.php"_s), 0);

@@ -4,6 +4,7 @@
 #include "app/session/app_state_provider.h"
 #include "app/shell/controller_root_model.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/app_controller_test.h"
 #include "tests/support/toast_log.h"
 
 using namespace orvex;
@@ -63,9 +64,9 @@ private slots:
         QVERIFY(r.c->state().outbox.isEmpty());
 
         ToastCenter::instance().hide();
-        r.c->postNotice(u"Router list failed"_s, true);
+        AppControllerTest::postNotice(*r.c, u"Router list failed"_s, true);
         QVERIFY(!ToastCenter::instance().current());
-        r.c->postNotice(u"Settings saved"_s);
+        AppControllerTest::postNotice(*r.c, u"Settings saved"_s);
         QVERIFY(ToastCenter::instance().current());
         QCOMPARE(ToastCenter::instance().current()->type(), ToastType::success);
         QCOMPARE(ToastCenter::instance().current()->text(), u"Settings saved"_s);

@@ -34,6 +34,7 @@
 #include "app/subscribers/ui/subscribers_registration.h"
 #include "app/subscribers/ui/subscribers_routes.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/app_controller_test.h"
 #include "tests/support/ink_span.h"
 #include "tests/support/own_frame_tabs.h"
 
@@ -424,7 +425,7 @@ private slots:
         QVERIFY(page.findChild<QWidget*>(u"counter_online"_s));
 
         // Going offline turns the ring full.
-        s.c->setOnline(false);
+        AppControllerTest::setOnline(*s.c, false);
         QTRY_VERIFY(!page.heroRing()->isAnimating());
         QCOMPARE(page.heroRing()->motion().shown(), 1.0);
     }

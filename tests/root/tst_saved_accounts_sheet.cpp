@@ -8,6 +8,7 @@
 #include "app/shell/paragraph.h"
 #include "app/shell/saved_accounts_sheet.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/app_controller_test.h"
 #include "tests/support/toast_log.h"
 
 #include <QAbstractButton>
@@ -251,7 +252,7 @@ private slots:
         QCOMPARE(w.c->state().token.isEmpty(), home);
         if (home) {
             QTRY_COMPARE(w.navigator->depth(), 1);
-            QCOMPARE(w.c->pendingSignInUsername(), std::optional<QString>(u"user"_s + target));
+            QCOMPARE(AppControllerTest::pendingSignInUsername(*w.c), std::optional<QString>(u"user"_s + target));
         } else {
             QCOMPARE(w.navigator->depth(), 2);
         }
@@ -287,7 +288,7 @@ private slots:
         w.sheet->addButton()->click();
         QVERIFY(w.sheetClosed());
         QTRY_VERIFY(w.c->state().token.isEmpty());
-        QCOMPARE(w.c->pendingSignInUsername(), std::nullopt);
+        QCOMPARE(AppControllerTest::pendingSignInUsername(*w.c), std::nullopt);
         QTRY_COMPARE(w.navigator->depth(), 1);
         QCOMPARE(w.f.store->readSavedAccounts().size(), 3);
     }

@@ -1,4 +1,7 @@
+#include "app/account/account_forms.h"
 #include "app/base/enums.h"
+#include "app/earthlink/el_enums.h"
+#include "app/maps/nav_app.h"
 
 #include <QTest>
 
@@ -51,12 +54,10 @@ void TestEnums::storedNames_data()
     QTest::newRow("ElUsersFilter") << namesOf<ElUsersFilter>()
                                    << QStringLiteral("all,online,offline,active,soon,recent,expired,disabled")
                                    << roundTrips<ElUsersFilter>();
-    QTest::newRow("Kind") << namesOf<Kind>()
-                          << QStringLiteral("refillDeposit,refillPrepay,createDeposit,createPrepay,other")
-                          << roundTrips<Kind>();
-    QTest::newRow("Period") << namesOf<Period>() << QStringLiteral("today,yesterday,d7,month,lastMonth,d30,custom")
-                            << roundTrips<Period>();
-    QTest::newRow("Phase") << namesOf<Phase>() << QStringLiteral("circle,drop,orbit,fly") << roundTrips<Phase>();
+    QTest::newRow("ElRecordKind") << namesOf<ElRecordKind>()
+                                  << QStringLiteral("refillDeposit,refillPrepay,createDeposit,createPrepay,other")
+                                  << roundTrips<ElRecordKind>();
+    QTest::newRow("NavApp") << namesOf<NavApp>() << QStringLiteral("googleMaps,waze") << roundTrips<NavApp>();
     QTest::newRow("ProfileView") << namesOf<ProfileView>() << QStringLiteral("account") << roundTrips<ProfileView>();
 }
 
@@ -78,13 +79,13 @@ void TestEnums::lookupIsExact()
     QCOMPARE(enumFromName(u"nowhere", AppTab::debts), AppTab::debts);
     QCOMPARE(enumName(AppTab(17)), QString());
     QCOMPARE(enumCount<ToastType>(), 4);
-    static_assert(enumNameView(PositionFailure::deniedForever) == "deniedForever");
+    static_assert(enumNameView(ElTicketFilter::closed) == "closed");
 }
 
 void TestEnums::textForm()
 {
     QCOMPARE(enumText(AppTab::reseller), QStringLiteral("AppTab.reseller"));
-    QCOMPARE(enumText(Tpl::partial), QStringLiteral("_Tpl.partial"));
+    QCOMPARE(enumText(ElRecordKind::createPrepay), QStringLiteral("ElRecordKind.createPrepay"));
 }
 
 QTEST_GUILESS_MAIN(TestEnums)

@@ -1,6 +1,7 @@
 #include "app/account/ui/profile_page.h"
 
 #include "app/account/account_api.h"
+#include "app/account/account_operations.h"
 #include "app/account/ui/delete_account_dialog.h"
 #include "app/account/ui/profile_cards.h"
 #include "app/base/enums.h"
@@ -108,7 +109,7 @@ QCoro::Task<> ProfilePage::reloadProfile()
     const ApiResult<SessionUser> result = co_await fetching;
     if (!guard || !m_controller || m_controller->state().token != token || result.isFailure())
         co_return;
-    m_controller->applyProfile(result.value());
+    m_controller->registry().part<AccountOperations>()->applyProfile(result.value());
     m_formFilled = false;
     rebuild();
 }
@@ -151,7 +152,7 @@ QCoro::Task<> ProfilePage::saveProfile()
     change.email = email;
     QPointer<ProfilePage> guard(this);
     QPointer<AppController> controller = m_controller;
-    auto saving = m_controller->updateProfile(change);
+    auto saving = m_controller->registry().part<AccountOperations>()->updateProfile(change);
     const std::optional<QString> failure = co_await saving;
     if (!guard || !controller)
         co_return;
@@ -198,7 +199,7 @@ QCoro::Task<> ProfilePage::deleteWithPassword(QString password)
         co_return;
     const QString language = m_controller->state().language;
     QPointer<ProfilePage> guard(this);
-    auto deleting = m_controller->deleteAccount(password);
+    auto deleting = m_controller->registry().part<AccountOperations>()->deleteAccount(password);
     const std::optional<QString> failure = co_await deleting;
     if (!guard)
         co_return;

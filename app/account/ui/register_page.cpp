@@ -2,6 +2,7 @@
 
 #include "app/account/account_api.h"
 #include "app/account/account_forms.h"
+#include "app/account/account_operations.h"
 #include "app/base/texts.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
@@ -140,7 +141,7 @@ QCoro::Task<> RegisterPage::submit()
     form.displayName = m_displayName->text();
     m_error->setMessage(QString());
     QPointer<RegisterPage> guard(this);
-    auto registering = m_controller->registerAccount(form);
+    auto registering = m_controller->registry().part<AccountOperations>()->registerAccount(form);
     const std::optional<QString> failure = co_await registering;
     if (!guard)
         co_return;

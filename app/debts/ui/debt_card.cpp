@@ -901,7 +901,9 @@ void DebtListEntry::onStateChanged()
     for (const DebtItem& item : std::as_const(m_debtor.unpaidItems))
         if (const QString key = debtItemPayKey(m_debtor.username, item); busyKeys.contains(key))
             itemKeys.insert(key);
-    const QString palette = m_controller->paletteKey();
+    // The theme and the connectivity colour the card.
+    const AppState& now = m_controller->state();
+    const QString palette = now.themeMode + QLatin1Char('|') + (now.online ? u"on" : u"off");
     QString permissions;
     for (const char* key : {"manage_debts", "pay_partial", "pay_full"})
         permissions += permitted(QString::fromLatin1(key)) ? u'1' : u'0';
