@@ -96,8 +96,8 @@ private:
 SessionHosts AppController::startAreaHosts()
 {
     m_areaHosts = std::make_shared<AreaHosts>(*this);
-    return SessionHosts{
-        m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), earthlinkStoreHost(m_store)};
+    return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(),
+        earthlinkStoreHost(m_store), earthlinkStoreHost(m_store)};
 }
 
 void AppController::findAreaParts()
