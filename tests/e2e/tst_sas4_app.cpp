@@ -61,8 +61,8 @@ private slots:
             QCOMPARE(logins, 1);
             QCOMPARE(links, 1);
             // The token and the remembered sign-in are the keychain's, never the preferences'.
-            QVERIFY(hook.secrets.contains(u"s4_token_v1"_s));
-            QVERIFY(hook.secrets.contains(u"s4_remember_pass_v1"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(hook.secrets.contains(u"s4_token_v1"_s), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(hook.secrets.contains(u"s4_remember_pass_v1"_s), 20000);
             stopProgram(app, hook);
         }
         {

@@ -50,7 +50,7 @@ void applyLook(const QString& language, bool light)
 
 struct Fixture
 {
-    ScaledClock clock{50};
+    ScaledClock clock{4};
     sample::SampleBackend sample{[] {
         sample::SampleBackend::Options o;
         o.sas4Passphrase = kPass;
@@ -83,7 +83,7 @@ struct Fixture
     Sas4SignInScreen* screen(const QString& userId = {})
     {
         auto* s = new Sas4SignInScreen(
-            *part, Sas4SignInContext{userId.isNull() ? managerId : userId, context.client()}, &root);
+            *part, Sas4SignInContext{userId.isNull() ? managerId : userId, context.client(), {}}, &root);
         root.layout()->addWidget(s);
         s->show();
         return s;

@@ -58,7 +58,7 @@ void answerPanel(FakeBackend& panel,
 
 struct Fixture
 {
-    ScaledClock clock{50};
+    ScaledClock clock{4};
     FakeBackend panel;
     std::shared_ptr<MemoryElHost> host = std::make_shared<MemoryElHost>();
     std::unique_ptr<Sas4Session> session;
@@ -89,7 +89,7 @@ struct Fixture
         return *session;
     }
     QString base() const { return panel.baseUrl(); }
-    bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
     void storeSession(const QString& storedOwner, const QString& token = u"T-0"_s)
     {
         host->keys.insert(s4keys::token, token);

@@ -40,7 +40,7 @@ Sas4Session::SignInOptions withOtp(const QString& code)
 
 struct Fixture
 {
-    ScaledClock clock{50};
+    ScaledClock clock{4};
     sample::SampleBackend sample{[] {
         sample::SampleBackend::Options o;
         o.sas4Passphrase = kPass;

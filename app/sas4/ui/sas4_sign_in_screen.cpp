@@ -634,7 +634,21 @@ void Sas4SignInScreen::matchCompany()
     const QString typed = m_address->text().trimmed();
     if (typed.isEmpty())
         return;
-    m_selected = companyForTypedAddress(m_companies, typed);
+    // A company whose own address it is comes first: two panels may share a host.
+    const auto bare = [](QString a) {
+        a = a.trimmed().toLower();
+        while (a.endsWith(u'/'))
+            a.chop(1);
+        return a;
+    };
+    m_selected.reset();
+    for (const Sas4Company& c : m_companies)
+        if (bare(c.url) == bare(typed)) {
+            m_selected = c;
+            break;
+        }
+    if (!m_selected)
+        m_selected = companyForTypedAddress(m_companies, typed);
     m_manual = !m_selected;
 }
 
