@@ -215,12 +215,18 @@ Sas4ShellPlaceholder::Sas4ShellPlaceholder(Sas4SessionPart& part, QWidget* paren
     setObjectName(u"s4Shell"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The banner takes the top of the page, over the placeholder, as wide as the window.
+    auto* strip = new QWidget(this);
+    auto* stripLayout = new QVBoxLayout(strip);
+    stripLayout->setContentsMargins(16, 12, 16, 0);
+    stripLayout->addWidget(new Sas4SessionBanner(part, strip));
+    layout->addWidget(strip);
     auto* page = new PlaceholderPage(u"إدارة SAS4"_s, u"SAS4 management"_s, this);
     auto* actions = new QWidget;
     auto* column = new QVBoxLayout(actions);
     column->setContentsMargins(20, 0, 20, 0);
     column->setSpacing(10);
-    column->addWidget(new Sas4SessionBanner(part, actions));
     m_summary = new QLabel(actions);
     m_summary->setAlignment(Qt::AlignCenter);
     m_summary->setWordWrap(true);
@@ -236,7 +242,7 @@ Sas4ShellPlaceholder::Sas4ShellPlaceholder(Sas4SessionPart& part, QWidget* paren
     });
     column->addWidget(m_leave, 0, Qt::AlignHCenter);
     page->setActions(actions);
-    layout->addWidget(page);
+    layout->addWidget(page, 1);
     connect(&part, &Sas4SessionPart::changed, this, [this] { follow(); });
     connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] { follow(); });
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { follow(); });
