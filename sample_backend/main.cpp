@@ -2,6 +2,7 @@
 // address and the sample sign-ins, and answers until it is stopped.
 
 #include "sample_backend/sample_backend.h"
+#include "sample_backend/sas4_panel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -54,6 +55,8 @@ int main(int argc, char* argv[])
     parser.addOption({u"review-password"_s, u"The store-review manager's password."_s, u"PASSWORD"_s});
     parser.addOption({u"review-pair"_s,
         u"The EarthLink pair the store reviewer types (user/password), printed beside the sign-ins."_s, u"PAIR"_s});
+    parser.addOption({u"sas4-passphrase"_s,
+        u"Passphrase of the SAS4 panels' encrypted bodies (default: ORVEX_SAS4_PAYLOAD_PASSPHRASE)."_s, u"TEXT"_s});
     parser.addOption({u"el-subscribers"_s,
         u"Number of subscribers of the sample EarthLink reseller (default 620; 20,000 for benchmarks)."_s, u"N"_s});
     parser.addOption({u"host"_s, u"Address to listen on: 127.0.0.1 only (the default)."_s, u"ADDRESS"_s});
@@ -77,6 +80,8 @@ int main(int argc, char* argv[])
     options.setupKey = parser.value(u"setup-key"_s);
     options.reviewUser = parser.value(u"review-user"_s);
     options.reviewPassword = parser.value(u"review-password"_s);
+    options.sas4Passphrase = parser.isSet(u"sas4-passphrase"_s) ? parser.value(u"sas4-passphrase"_s)
+                                                                : qEnvironmentVariable("ORVEX_SAS4_PAYLOAD_PASSPHRASE");
     if (!ok)
         return 2;
 
@@ -95,6 +100,10 @@ int main(int argc, char* argv[])
     std::printf("  elreseller / el123        reseller with %d subscribers and a deposit of 12,500,000 IQD\n",
         options.earthlinkSubscribers);
     std::printf("  elbound    / el123        reseller already linked to another Orvex account\n");
+    for (const QString& line : orvex::sample::sas4SignInLines(backend.baseUrl()))
+        std::printf("%s\n", qPrintable(line));
+    if (options.sas4Passphrase.isEmpty())
+        std::printf("  (the SAS4 panels read no body: no passphrase is set)\n");
     if (!options.reviewUser.isEmpty()) {
         std::printf("  Store review (sample data answered inside the program, no EarthLink account):\n");
         std::printf("  %s / %s   then, in the EarthLink system: %s\n", qPrintable(options.reviewUser),

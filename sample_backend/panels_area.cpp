@@ -1,9 +1,11 @@
-// EarthLink and SAS4 through the backend. No panel account is linked in the sample world, so the
-// panel endpoints the program reaches answer "not bound", the way the backend refuses them; the
-// EarthLink relay, which carries the manager's own EarthLink token, reaches the sample EarthLink API.
+// EarthLink and SAS4 through the backend. The proxies carry a collector's calls to his manager's
+// linked panel account; the other panel endpoints answer "not bound", the way the backend refuses
+// them while nothing is linked; the EarthLink relay, which carries the manager's own EarthLink token,
+// reaches the sample EarthLink API; the SAS4 directory names the sample panels.
 
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/routes.h"
+#include "sample_backend/sas4_panel.h"
 #include "sample_backend/wire.h"
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,47 @@ Reply proxyEarthlink(const Call& call)
     return performWrappedEarthlinkRequest(call.world, wrapped, token.toUtf8());
 }
 
+// A collector works on his manager's linked SAS4 panel, when the manager lets him; the manager's own
+// calls through it reach his panel too.
+Reply proxySas4(const Call& call)
+{
+    const Sas4PanelWorld& panel = call.world.sas4Panel;
+    const auto linked = panel.links.constFind(call.ownerId);
+    if (linked == panel.links.cend()) {
+        json::object data;
+        data["blocked"] = "s4_not_bound";
+        return Reply::failure(403, u"No SAS4 account is linked."_s, std::move(data));
+    }
+    if (call.user->isCollector() && !panel.collectorAccess.value(call.ownerId, true))
+        return Reply::forbidden(u"Your manager has not let collectors into SAS4."_s);
+    json::object wrapped;
+    for (const char* key : {"m", "p", "q", "b"})
+        if (const json::value* v = call.request.jsonMember(key))
+            wrapped[key] = *v;
+    return performWrappedSas4Request(call.world, wrapped, linked->panelUrl, linked->username);
+}
+
+// The directory of SAS4 companies names the sample panels at the address the program reached.
+Reply sas4Directory(const Call& call)
+{
+    const QString base = u"http://"_s + QString::fromUtf8(call.request.header("Host")) + u'/';
+    json::array companies;
+    const auto add = [&](const char* code, const char* name, const QString& url) {
+        json::object c;
+        c["code"] = code;
+        c["name"] = name;
+        c["url"] = jsonText(url);
+        companies.push_back(std::move(c));
+    };
+    add("sample-net", "نت تجريبي (Sample Net)", base + u"sas4"_s);
+    add("sample-fiber", "فايبر تجريبي (Sample Fiber)", base + u"sas4-captcha"_s);
+    json::object o;
+    o["companies"] = std::move(companies);
+    Reply r;
+    r.body = std::move(o);
+    return r;
+}
+
 } // namespace
 
 void addPanelRoutes(Routes& routes)
@@ -66,8 +109,10 @@ void addPanelRoutes(Routes& routes)
         routes.getOrPost(
             u"orvex-api/earthlink/"_s + QLatin1String(operation) + u".php"_s, Access::signedIn, earthlink, Body::any);
     const Handler sas4 = notBound("s4_not_bound", u"No SAS4 account is linked."_s);
+    routes.post(u"orvex-api/sas4/proxy.php"_s, Access::signedIn, proxySas4, Body::json);
+    routes.get(u"sas4_directory.json"_s, Access::open, sas4Directory);
     for (const char* operation :
-        {"proxy", "vpn", "plan_prices", "debts_sync", "debts_start", "debts_restore", "collector_access"})
+        {"vpn", "plan_prices", "debts_sync", "debts_start", "debts_restore", "collector_access"})
         routes.getOrPost(
             u"orvex-api/sas4/"_s + QLatin1String(operation) + u".php"_s, Access::signedIn, sas4, Body::any);
     for (const char* operation : {"hide_refill", "transfer_answer"})

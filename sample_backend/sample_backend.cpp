@@ -2,6 +2,7 @@
 
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/map_tiles.h"
+#include "sample_backend/sas4_panel.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -75,6 +76,7 @@ SampleBackend::SampleBackend(const Options& options, QObject* parent)
 {
     addAllRoutes(m_routes);
     m_world.setupKey = options.setupKey;
+    m_world.sas4Panel.passphrase = options.sas4Passphrase;
     m_world.extraManagers = options.managers;
     if (options.freshInstall)
         m_world.forgetStaff();
@@ -106,6 +108,19 @@ Reply SampleBackend::answer(const QByteArray& method, const QString& path, const
         if (m_observer)
             m_observer(*request);
         return *answerEarthlinkPanel(m_world, *request);
+    }
+    // So do the sample SAS4 panels, with their encrypted bodies.
+    if (path.startsWith(u"sas4/") || path.startsWith(u"sas4-captcha/")) {
+        QString malformed;
+        const std::optional<SampleRequest> request
+            = SampleRequest::parse(method, path, query, headers, body, &malformed);
+        if (!request)
+            return Reply::badRequest(malformed);
+        if (m_observer)
+            m_observer(*request);
+        if (std::optional<Reply> reply = answerSas4Panel(m_world, *request))
+            return std::move(*reply);
+        return Reply::notFound(u"Unknown SAS4 call: "_s + path);
     }
     bool pathKnown = false;
     const Routes::Route* route = m_routes.find(method, path, &pathKnown);

@@ -38,6 +38,8 @@ public:
         // A store-review account (a manager without routers) when named; its password beside it.
         QString reviewUser;
         QString reviewPassword;
+        // The passphrase of the SAS4 panels' encrypted bodies (the program's deployment setting).
+        QString sas4Passphrase;
     };
 
     explicit SampleBackend(const Options& options, QObject* parent = nullptr);

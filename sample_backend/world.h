@@ -6,6 +6,7 @@
 #include "sample_backend/inventory_book.h"
 #include "sample_backend/json_text.h"
 #include "sample_backend/nano_world.h"
+#include "sample_backend/sas4_world.h"
 #include "sample_backend/sectors_world.h"
 #include "sample_backend/support_desk.h"
 
@@ -376,6 +377,7 @@ public:
     // The managers' support tickets with the staff (support_area.cpp).
     SupportDesk supportDesk;
     EarthlinkPanelWorld earthlinkPanel;
+    Sas4PanelWorld sas4Panel;
 
     // Whole dinars of a plan's month.
     static qint64 planPrice(const QString& plan);

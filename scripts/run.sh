@@ -44,6 +44,12 @@ export ORVEX_REVIEW_BACKEND_USERS="${ORVEX_REVIEW_BACKEND_USERS-storereview}"
 export ORVEX_REVIEW_EARTHLINK_USER="${ORVEX_REVIEW_EARTHLINK_USER-demo@tamiq7.iq}"
 export ORVEX_REVIEW_EARTHLINK_PASSWORD="${ORVEX_REVIEW_EARTHLINK_PASSWORD-Tamiq-26}"
 review_user="${ORVEX_REVIEW_BACKEND_USERS%%,*}"
+# The sample SAS4 panels read the program's encrypted bodies with the deployment's passphrase.
+if [[ -z "${ORVEX_SAS4_PAYLOAD_PASSPHRASE:-}" ]]; then
+  ORVEX_SAS4_PAYLOAD_PASSPHRASE=$(sed -n 's/^[[:space:]]*sas4_payload_passphrase[[:space:]]*=\(.*\)$/\1/p' \
+    "${ORVEX_DEPLOYMENT_FILE:-build/bin/data/deployment.ini}" 2>/dev/null | tail -n 1 | tr -d '[:space:]"' || true)
+fi
+export ORVEX_SAS4_PAYLOAD_PASSPHRASE
 build/bin/orvex_sample_backend --port 0 --review-user "$review_user" --review-password review123 \
   --review-pair "$ORVEX_REVIEW_EARTHLINK_USER / $ORVEX_REVIEW_EARTHLINK_PASSWORD" ${ORVEX_SAMPLE_BACKEND_ARGS:-} >"$log" 2>&1 &
 backend_pid=$!

@@ -7,6 +7,7 @@
 // before the user decided: a first pin, a changed certificate (refused unless confirmed twice) and
 // a password sent unencrypted to a host that is not private are each asked first.
 
+#include "app/base/enums.h"
 #include "app/sas4/s4_error.h"
 
 #include <QHash>
@@ -18,8 +19,6 @@
 #include <optional>
 
 namespace orvex {
-
-enum class S4PanelChoice { https, http, httpsPinned, none };
 
 struct S4ProbeResult
 {

@@ -32,10 +32,12 @@ namespace orvex {
 
 namespace {
 
-// The EarthLink token with its owner and the remembered EarthLink login are secrets too.
+// The panels' tokens and remembered sign-ins are secrets too (the EarthLink token's owner with them).
 const QLatin1StringView kSecretKeys[] = {storekeys::token, storekeys::savedAccounts, storekeys::rememberMePassword,
     QLatin1StringView("el_token_v1"), QLatin1StringView("el_token_owner_v1"), QLatin1StringView("el_remember_user_v1"),
-    QLatin1StringView("el_remember_pass_v1"), QLatin1StringView("el_remember_owner_v1")};
+    QLatin1StringView("el_remember_pass_v1"), QLatin1StringView("el_remember_owner_v1"),
+    QLatin1StringView("s4_token_v1"), QLatin1StringView("s4_remember_url_v1"), QLatin1StringView("s4_remember_user_v1"),
+    QLatin1StringView("s4_remember_pass_v1"), QLatin1StringView("s4_remember_owner_v1")};
 
 bool isBlank(const std::optional<QString>& v)
 {

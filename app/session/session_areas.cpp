@@ -10,6 +10,7 @@
 #include "app/maps/located_subscribers.h"
 #include "app/net/session_registry.h"
 #include "app/routers/router_list_feed.h"
+#include "app/sas4/s4_session_part.h"
 #include "app/subscribers/subscribers_notifier.h"
 
 namespace orvex {
@@ -27,6 +28,7 @@ void registerSessionAreas(
     registerAccountSession(registry, session, hosts.account);
     registerDemoSession(registry, session);
     registerEarthlinkSession(registry, session, std::move(hosts.earthlink));
+    registerSas4Session(registry, session, std::move(hosts.sas4));
 }
 
 const QList<StartupReader>& startupReaders()

@@ -27,6 +27,8 @@ struct SessionHosts
     WhatsAppTemplatesHost* whatsAppTemplates = nullptr;
     // The EarthLink session's keys.
     std::shared_ptr<ElSessionHost> earthlink;
+    // The SAS4 session's keys (the same store, its own keys).
+    std::shared_ptr<ElSessionHost> sas4;
     AccountHost* account = nullptr;
 };
 

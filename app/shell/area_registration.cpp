@@ -13,6 +13,7 @@
 #include "app/maps/ui/maps_registration.h"
 #include "app/nano/ui/nano_registration.h"
 #include "app/routers/ui/routers_registration.h"
+#include "app/sas4/ui/sas4_registration.h"
 #include "app/sectors/ui/sectors_registration.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/system_providers.h"
@@ -68,6 +69,7 @@ void registerAreas(AreaRegistry& registry)
     registerAccount(registry);
     registerSupport(registry);
     registerEarthlink(registry);
+    registerSas4(registry);
     registerAgent(registry);
 }
 

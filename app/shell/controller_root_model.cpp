@@ -18,6 +18,7 @@
 #include "app/kit/page_table.h"
 #include "app/kit/toast_center.h"
 #include "app/net/backend_client.h"
+#include "app/sas4/s4_session_part.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_lifecycle.h"
 #include "app/session/local_store.h"
@@ -153,6 +154,12 @@ ControllerRootModel::ControllerRootModel(ProviderScope& scope, QObject* parent)
         connect(earthlink, &EarthlinkSessionPart::changed, this,
             [this](const EarthlinkSessionState& previous, const EarthlinkSessionState& next) {
                 if (previous.token.isEmpty() != next.token.isEmpty())
+                    emit changed();
+            });
+    if (Sas4SessionPart* sas4 = m_controller.registry().part<Sas4SessionPart>())
+        connect(sas4, &Sas4SessionPart::changed, this,
+            [this](const Sas4SessionState& previous, const Sas4SessionState& next) {
+                if (previous.signedIn() != next.signedIn())
                     emit changed();
             });
     connect(&m_controller, &AppController::noticePosted, this, [](const Notice& notice) { presentNotice(notice); });
@@ -348,11 +355,19 @@ bool ControllerRootModel::earthlinkSignedIn() const
     return earthlink && !earthlink->state().token.isEmpty();
 }
 
+bool ControllerRootModel::sas4SignedIn() const
+{
+    const Sas4SessionPart* sas4 = m_controller.registry().part<Sas4SessionPart>();
+    return sas4 && sas4->state().signedIn();
+}
+
 void ControllerRootModel::onUserSwitched()
 {
-    // Nothing of the last user's EarthLink session serves the next one.
+    // Nothing of the last user's panel sessions serves the next one.
     if (EarthlinkSessionPart* earthlink = m_controller.registry().part<EarthlinkSessionPart>())
         earthlink->appUserChanged();
+    if (Sas4SessionPart* sas4 = m_controller.registry().part<Sas4SessionPart>())
+        sas4->appUserChanged();
 }
 
 void ControllerRootModel::clearWelcome()

@@ -57,7 +57,7 @@ public:
     // The panel systems keep their own language once their screens exist; until then none.
     std::optional<QString> panelLanguage() const override { return std::nullopt; }
     bool earthlinkSignedIn() const override;
-    bool sas4SignedIn() const override { return false; }
+    bool sas4SignedIn() const override;
     SignInPort* signInPort() override { return m_signIn; }
     QWidget* createPage(HomePage page) override;
     QWidget* createPlaceholderActions(HomePage page) override;

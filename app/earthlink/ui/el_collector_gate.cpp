@@ -29,7 +29,12 @@ void fillPage(QWidget* page)
 
 } // namespace
 
-ElCollectorGate::ElCollectorGate(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions))
+ElCollectorGate::ElCollectorGate(Actions actions, QWidget* parent)
+    : ElCollectorGate(std::move(actions), Panel::earthlink, parent)
+{ }
+
+ElCollectorGate::ElCollectorGate(Actions actions, Panel panel, QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_panel(panel)
 {
     setObjectName(u"elCollectorGate"_s);
     fillPage(this);
@@ -87,10 +92,17 @@ ElCollectorGate::ElCollectorGate(Actions actions, QWidget* parent) : QWidget(par
 
 void ElCollectorGate::retranslate()
 {
-    m_title->setText(pickByLanguage(
-        u"إدارة إيرثلنك غير متاحة للمحصّلين الآن"_s, u"Earthlink management is not open to collectors now"_s));
-    m_text->setText(pickByLanguage(u"اطلب من المدير تفعيل «وصول المحصّلين» من الملف الشخصي داخل إدارة إيرثلنك."_s,
-        u"Ask the manager to turn on “Collector access” in the profile inside Earthlink management."_s));
+    if (m_panel == Panel::sas4) {
+        m_title->setText(pickByLanguage(
+            u"إدارة SAS4 غير متاحة للمحصّلين الآن"_s, u"SAS4 management is not open to collectors now"_s));
+        m_text->setText(pickByLanguage(u"اطلب من المدير تفعيل «وصول المحصّلين» من خيارات الديون داخل إدارة SAS4."_s,
+            u"Ask the manager to turn on “Collector access” in the debts options inside SAS4 management."_s));
+    } else {
+        m_title->setText(pickByLanguage(
+            u"إدارة إيرثلنك غير متاحة للمحصّلين الآن"_s, u"Earthlink management is not open to collectors now"_s));
+        m_text->setText(pickByLanguage(u"اطلب من المدير تفعيل «وصول المحصّلين» من الملف الشخصي داخل إدارة إيرثلنك."_s,
+            u"Ask the manager to turn on “Collector access” in the profile inside Earthlink management."_s));
+    }
     for (QLabel* label : {m_title, m_text}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, label == m_title ? appColors().text : appColors().secondaryText);

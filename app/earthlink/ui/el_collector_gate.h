@@ -11,7 +11,8 @@ namespace orvex {
 
 class ElTextButton;
 
-// What a collector sees while EarthLink management is not open to collectors: the reason, a
+// What a collector sees while a panel's management (EarthLink's or SAS4's) is not open to
+// collectors: the reason, a
 // "Refresh" of the account's systems, the way to the own system when he has routers there, and
 // "Sign out".
 class ElCollectorGate final : public QWidget
@@ -25,7 +26,11 @@ public:
         std::function<void()> signOut;
     };
 
+    // Which panel's management it stands before.
+    enum class Panel { earthlink, sas4 };
+
     explicit ElCollectorGate(Actions actions, QWidget* parent = nullptr);
+    ElCollectorGate(Actions actions, Panel panel, QWidget* parent = nullptr);
     void setHasOwnRouters(bool has);
     bool offersOwnSystem() const;
     ElTextButton* ownSystemButton() const { return m_own; }
@@ -36,6 +41,7 @@ private:
     void retranslate();
 
     Actions m_actions;
+    Panel m_panel = Panel::earthlink;
     QLabel* m_title;
     QLabel* m_text;
     ElTextButton* m_refresh;

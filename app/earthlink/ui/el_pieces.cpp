@@ -140,10 +140,14 @@ void ElNoticeBox::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
-ElLogoGlow::ElLogoGlow(QWidget* parent) : QWidget(parent), m_activity(new AnimationActivity(this))
+ElLogoGlow::ElLogoGlow(QWidget* parent) : ElLogoGlow(u":/assets/images/systems/earthlink.png"_s, u"Earthlink"_s, parent)
+{ }
+
+ElLogoGlow::ElLogoGlow(const QString& logo, const QString& accessibleName, QWidget* parent)
+    : QWidget(parent), m_activity(new AnimationActivity(this))
 {
-    m_logo = QPixmap(u":/assets/images/systems/earthlink.png"_s);
-    setAccessibleName(u"Earthlink"_s);
+    m_logo = QPixmap(logo);
+    setAccessibleName(accessibleName);
     setFixedSize(sizeHint());
     connect(m_activity, &AnimationActivity::activeChanged, this, [this] { follow(); });
     repaintOnThemeChange(this);

@@ -66,6 +66,8 @@ class ElLogoGlow final : public QWidget
     Q_OBJECT
 public:
     explicit ElLogoGlow(QWidget* parent = nullptr);
+    // Another panel's logo (a resource path) under the same glow.
+    ElLogoGlow(const QString& logo, const QString& accessibleName, QWidget* parent = nullptr);
     ~ElLogoGlow() override;
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }

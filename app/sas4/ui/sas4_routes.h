@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+// Route names of the pages the SAS4 area both provides and opens; the routes other areas open are
+// in app/kit/page_table.h.
+namespace orvex::routes {
+// The signed-in manager's shell, which the gate at "/sas4" shows once the session is up.
+inline constexpr QLatin1StringView sas4Shell("/sas4/shell");
+} // namespace orvex::routes

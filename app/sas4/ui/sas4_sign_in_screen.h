@@ -1,0 +1,158 @@
+#pragma once
+
+#include "app/sas4/s4_directory.h"
+#include "app/sas4/s4_probe.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+
+namespace orvex {
+
+class BackendClient;
+class DecoratedTextField;
+class ElLogoGlow;
+class ElNoticeBox;
+class ElTextButton;
+class ErrorBox;
+class PanelSignInButton;
+class PasswordField;
+class Sas4CompanyField;
+class Sas4SessionPart;
+class ValueAnimation;
+
+// What the SAS4 sign-in knows of the Orvex side.
+struct Sas4SignInContext
+{
+    QString appUserId;
+    // The backend's client, for the company directory; none: the stored or built-in list alone.
+    std::shared_ptr<BackendClient> backend;
+    // Back to the choice of management system (the top corner's button and Escape); none: no button.
+    std::function<void()> changeSystem;
+};
+
+// The SAS4 sign-in: the company (picked from the directory, or an address typed by hand), the
+// username and password, the one-time code or the captcha when the panel asks for them; the
+// remembered account of this Orvex user (one tap signs in); the questions before a panel's
+// certificate is trusted or a password crosses unencrypted; the session's sign-out notice; the
+// errors with a shake, and the offer to unlink the SAS4 account this Orvex account is linked to.
+class Sas4SignInScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    Sas4SignInScreen(Sas4SessionPart& part, Sas4SignInContext context, QWidget* parent = nullptr);
+    ~Sas4SignInScreen() override;
+
+    void submit();
+    void signInWithSaved();
+    void removeSaved();
+    void unlinkBound();
+    void openCompanyPicker();
+    // The picker's answer: a company, or the manual address.
+    void chooseCompany(const std::optional<Sas4Company>& company, bool manual);
+    void setCompanies(QList<Sas4Company> companies);
+
+    // How the screen asks its questions of trust; tests and pictures answer in its place.
+    void setTrustAsker(S4TrustAsker asker) { m_asker = std::move(asker); }
+    // The screen's own dialogs.
+    S4TrustAsker dialogAsker();
+
+    // For tests and pictures.
+    Sas4CompanyField* companyField() const { return m_company; }
+    DecoratedTextField* addressField() const { return m_address; }
+    DecoratedTextField* usernameField() const { return m_username; }
+    PasswordField* passwordField() const { return m_password; }
+    DecoratedTextField* otpField() const { return m_otp; }
+    DecoratedTextField* captchaField() const { return m_captcha; }
+    PanelSignInButton* submitButton() const { return m_submit; }
+    QString error() const { return m_error; }
+    int shakeCount() const { return m_errorCount; }
+    bool isBusy() const { return m_busy; }
+    bool inCodeStage() const { return m_codeStage; }
+    bool hasCaptcha() const { return !m_captchaImage.isEmpty(); }
+    bool manualAddress() const { return m_manual; }
+    std::optional<Sas4Company> selectedCompany() const { return m_selected; }
+    QList<Sas4Company> companies() const { return m_companies; }
+    bool showsSavedFace() const;
+    QString noticeText() const;
+    bool offersUnlink() const;
+
+signals:
+    // A sign-in, removal or unlink ended (tests wait on it).
+    void settled();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build();
+    void retranslate();
+    void refresh();
+    void setBusy(bool busy);
+    void showError(const QString& error, bool shake);
+    void readRemembered();
+    void matchCompany();
+    QString typedAddress() const;
+
+    QPointer<Sas4SessionPart> m_part;
+    Sas4SignInContext m_context;
+    S4TrustAsker m_asker;
+    ElLogoGlow* m_logo = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    ElNoticeBox* m_notice = nullptr;
+    QStackedWidget* m_faces = nullptr;
+    QWidget* m_shakeHolder = nullptr;
+    ValueAnimation* m_shake = nullptr;
+    Sas4CompanyField* m_company = nullptr;
+    DecoratedTextField* m_address = nullptr;
+    DecoratedTextField* m_username = nullptr;
+    PasswordField* m_password = nullptr;
+    DecoratedTextField* m_otp = nullptr;
+    QWidget* m_captchaRow = nullptr;
+    QLabel* m_captchaPicture = nullptr;
+    DecoratedTextField* m_captcha = nullptr;
+    ErrorBox* m_formError = nullptr;
+    ErrorBox* m_savedError = nullptr;
+    QWidget* m_formBound = nullptr;
+    QWidget* m_savedBound = nullptr;
+    QLabel* m_formBoundKey = nullptr;
+    QLabel* m_savedBoundKey = nullptr;
+    ElTextButton* m_formUnlink = nullptr;
+    ElTextButton* m_savedUnlink = nullptr;
+    PanelSignInButton* m_submit = nullptr;
+    ElTextButton* m_back = nullptr;
+    ElTextButton* m_backToSaved = nullptr;
+    QLabel* m_savedCaption = nullptr;
+    QWidget* m_tile = nullptr;
+    ElTextButton* m_another = nullptr;
+    ElTextButton* m_changeSystem = nullptr;
+    ElTextButton* m_remove = nullptr;
+    QLabel* m_footer = nullptr;
+    QLabel* m_product = nullptr;
+
+    QList<Sas4Company> m_companies;
+    std::optional<Sas4Company> m_selected;
+    bool m_manual = false;
+    bool m_codeStage = false;
+    QByteArray m_captchaImage;
+    std::optional<std::pair<QString, QString>> m_remembered;
+    bool m_anotherAccount = false;
+    bool m_busy = false;
+    QString m_error;
+    int m_errorCount = 0;
+};
+
+// The captcha as the panel sends it (Base64, maybe a data URI) as bytes; empty when it is not one.
+QByteArray decodeCaptchaImage(const QString& text);
+
+} // namespace orvex

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "sample_backend/reply.h"
+#include "sample_backend/sample_request.h"
+#include "sample_backend/world.h"
+
+#include <optional>
+
+namespace orvex::sample {
+
+// The sample SAS4 panels under the sample backend's own address: "sas4/" signs in without a
+// captcha, "sas4-captcha/" asks for one at every sign-in. Both read the encrypted "payload" bodies
+// with the deployment's passphrase and answer with the panel's own shapes. None for a path
+// outside them.
+std::optional<Reply> answerSas4Panel(World& world, const SampleRequest& request);
+
+// The proxy's work: the wrapped request {"m", "p", "q", "b"} performed on the panel of `panelUrl`
+// in the name of `username` (its bodies come plain, the backend's side of the wrap).
+Reply performWrappedSas4Request(
+    World& world, const json::object& wrapped, const QString& panelUrl, const QString& username);
+
+// The account of that name (any case), seeding the panels' world first; none when there is none.
+S4SampleAccount* sas4SampleAccount(World& world, const QString& username);
+bool sas4TokenIsFor(World& world, const QString& token, const QString& username);
+
+// The lines run.sh prints: the panels' addresses and their sign-ins.
+QStringList sas4SignInLines(const QString& baseUrl);
+
+// What the openssl tool's "enc -aes-256-cbc -md md5 -a" writes, read back; none when it is not that.
+std::optional<QByteArray> decryptSas4Body(const QByteArray& base64, const QByteArray& passphrase);
+
+} // namespace orvex::sample

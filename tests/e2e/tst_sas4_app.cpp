@@ -1,0 +1,106 @@
+// The real program against the sample backend and its sample SAS4 panel on 127.0.0.1, driven
+// through the test hook: the sample manager chooses SAS4, picks the sample company from the
+// backend's directory and signs in with his panel account, and a restart finds him still signed in;
+// then his collector enters SAS4 through the backend's proxy, in the manager's account, without a
+// panel sign-in of his own.
+
+#include "sample_backend/sample_backend.h"
+#include "tests/e2e/app_hook.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+class TestSas4App : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void managerStaysSignedInAndHisCollectorWorksThroughTheProxy()
+    {
+        const QString passphrase = u"e2e-sas4-passphrase"_s;
+        qputenv("ORVEX_SAS4_PAYLOAD_PASSPHRASE", passphrase.toUtf8());
+        orvex::sample::SampleBackend::Options options;
+        options.sas4Passphrase = passphrase;
+        orvex::sample::SampleBackend backend(options);
+        QVERIFY(backend.start() != 0);
+        int logins = 0;
+        int links = 0;
+        int proxied = 0;
+        backend.setObserver([&](const orvex::sample::SampleRequest& r) {
+            if (r.path() == u"sas4/admin/api/index.php/api/login")
+                ++logins;
+            if (r.path() == u"orvex-api/systems/link.php")
+                ++links;
+            if (r.path() == u"orvex-api/sas4/proxy.php")
+                ++proxied;
+        });
+        const QString hookName = u"orvex-e2e-s4-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+
+        QTemporaryDir managerHome;
+        {
+            QProcess app;
+            launchProgram(app, hook, managerHome.path(), backend.baseUrl(), hookName);
+            signInAsSampleManager(hook);
+            QCOMPARE(hook.ask(u"click systemCard_sas4"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate"_s, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4Company"_s), u"visible"_s, 20000);
+            QCOMPARE(hook.ask(u"click s4Company"_s), u"ok"_s);
+            QVERIFY(clickWhenShown(hook, u"s4Company_sample-net"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4CompanyPicker"_s), u"absent"_s, 20000);
+            QCOMPARE(hook.ask(u"set s4Username s4manager"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"set s4Password s4pass"_s), u"ok"_s);
+            shoot(hook, u"sas4-sign-in"_s);
+            QCOMPARE(hook.ask(u"click s4SignIn"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4SignInScreen"_s), u"absent"_s, 20000);
+            QCOMPARE(logins, 1);
+            QCOMPARE(links, 1);
+            // The token and the remembered sign-in are the keychain's, never the preferences'.
+            QTRY_VERIFY_WITH_TIMEOUT(hook.secrets.contains(u"s4_token_v1"_s), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(hook.secrets.contains(u"s4_remember_pass_v1"_s), 20000);
+            stopProgram(app, hook);
+        }
+        {
+            QProcess app;
+            launchProgram(app, hook, managerHome.path(), backend.baseUrl(), hookName);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate"_s, 20000);
+            QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4Shell"_s), u"visible"_s, 20000);
+            QCOMPARE(hook.ask(u"find s4SignInScreen"_s), u"absent"_s);
+            QCOMPARE(logins, 1);
+            // The entry checks once that the kept account is still linked to him.
+            QTRY_COMPARE_WITH_TIMEOUT(links, 2, 20000);
+            stopProgram(app, hook);
+        }
+
+        // The collector, on a device of his own.
+        QTemporaryDir collectorHome;
+        hook.secrets.clear();
+        {
+            QProcess app;
+            launchProgram(app, hook, collectorHome.path(), backend.baseUrl(), hookName);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+            QCOMPARE(hook.ask(u"set usernameEdit collector"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"set passwordEdit collector123"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
+            QVERIFY(clickWhenShown(hook, u"systemCard_sas4"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate"_s, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(proxied > 0, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4Shell"_s), u"visible"_s, 20000);
+            QCOMPARE(hook.ask(u"find s4SignInScreen"_s), u"absent"_s);
+            QCOMPARE(hook.ask(u"find s4CollectorGate"_s), u"absent"_s);
+            QCOMPARE(logins, 1);
+            QCOMPARE(links, 2);
+            QVERIFY(!hook.secrets.contains(u"s4_token_v1"_s));
+            stopProgram(app, hook);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSas4App)
+#include "tst_sas4_app.moc"
