@@ -25,4 +25,11 @@ QString issueEarthlinkToken(World& world, const QString& username);
 // Every plan of the sample API with its end-user price in dinars, in the API's order.
 QList<std::pair<QString, qint64>> earthlinkSamplePlanPrices();
 
+// The sample API's envelope: a value, or a refusal with EarthLink's error text.
+Reply earthlinkPanelOk(json::value value);
+Reply earthlinkPanelRefused(int status, const QString& message);
+// The sales and the actions on one subscriber (earthlink_sales.cpp); none for another path.
+std::optional<Reply> answerEarthlinkSales(
+    World& world, ElSampleAccount& account, const SampleRequest& request, const QString& path);
+
 } // namespace orvex::sample

@@ -21,6 +21,24 @@ struct ElSampleSubscriber
     bool noInternet = false;
     bool active = true;
     QString ip;
+    // What the subscriber actions change.
+    QString routerPassword = QStringLiteral("r-pass");
+    QString accountPassword = QStringLiteral("a-pass");
+    QString deviceLock;
+    bool suspendedByHand = false;
+    QDateTime lastRefill;
+};
+
+// One sale paid from the reseller's balance.
+struct ElSampleInvoice
+{
+    int id = 0;
+    QString userId;
+    // "refillDeposit" or "createDeposit".
+    QString kind;
+    QString plan;
+    qint64 price = 0;
+    QDateTime at;
 };
 
 struct ElSampleAccount
@@ -31,6 +49,9 @@ struct ElSampleAccount
     QString boundElsewhereTo;
     double balance = 0;
     QList<ElSampleSubscriber> subscribers;
+    // Asked at every sale paid from the balance.
+    QString depositPassword = QStringLiteral("4321");
+    QList<ElSampleInvoice> invoices;
 };
 
 struct EarthlinkPanelWorld
