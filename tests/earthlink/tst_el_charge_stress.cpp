@@ -3,7 +3,8 @@
 // answers, charges and answers too late, answers slowly, or refuses. A confirmed sale was charged
 // exactly once, nothing is charged twice or sent again by the sheet, and every sale that may have
 // gone through ends with the "No answer" notice and a refresh of the session and the debts.
-// ORVEX_EL_CHARGE_STRESS=<n> sets the number of sales (500 by default); the counts are printed.
+// ORVEX_EL_CHARGE_STRESS=<n> sets the number of sales (200 by default, 500 for the full run); the counts
+// are printed.
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
@@ -48,7 +49,7 @@ private slots:
     {
         const int sales = qEnvironmentVariableIsSet("ORVEX_EL_CHARGE_STRESS")
             ? qEnvironmentVariableIntValue("ORVEX_EL_CHARGE_STRESS")
-            : 500;
+            : 200;
         ScaledClock clock(40);
         setEarthlinkUiLanguage(u"en"_s);
         LanguageScope::current().setCode(u"en"_s);

@@ -28,7 +28,7 @@ ElSalesHooks elSalesHooksOf(ProviderScope& scope)
         return part && part->context().user() ? &*part->context().user() : nullptr;
     };
     hooks.routerId = [part]() -> QString {
-        if (!part)
+        if (!part || part->state().token.isEmpty())
             return {};
         const auto& user = part->context().user();
         return earthlinkRouterIdOf(user ? &*user : nullptr, part->state().username);
