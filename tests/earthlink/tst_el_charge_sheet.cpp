@@ -435,11 +435,12 @@ private slots:
         QCOMPARE(toasts.entries().size(), 1);
         QCOMPARE(toasts.entries().first().text, u"Done; it shows in the debts at the next sync."_s);
         QCOMPARE(w.reloads, 1);
+        // Timers may fire a little early (coarse timers, by up to 5 %).
         if (stalls) {
-            QVERIFY2(took >= 40000 && took < 47000, QByteArray::number(took));
+            QVERIFY2(took >= 37000 && took < 47000, QByteArray::number(took));
         } else {
             QCOMPARE(backend.count(u"orvex-api/debts/list.php"_s), 3);
-            QVERIFY2(took >= 6000 && took < 40000, QByteArray::number(took));
+            QVERIFY2(took >= 5500 && took < 37000, QByteArray::number(took));
         }
     }
 
