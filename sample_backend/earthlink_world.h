@@ -27,6 +27,7 @@ struct ElSampleSubscriber
     QString deviceLock;
     bool suspendedByHand = false;
     QDateTime lastRefill;
+    QDateTime onlineSince;
 };
 
 // One sale paid from the reseller's balance.
@@ -57,6 +58,8 @@ struct ElSampleAccount
 struct EarthlinkPanelWorld
 {
     bool seeded = false;
+    // How many subscribers "elreseller" is drawn with (20,000 for the benchmarks).
+    int resellerSubscribers = 620;
     QList<ElSampleAccount> accounts;
     QHash<QString, QString> tokens; // token -> account user name
     int issued = 0;

@@ -7,4 +7,8 @@
 namespace orvex::routes {
 // The signed-in reseller's shell, which the gate at "/earthlink" shows once the session is up.
 inline constexpr QLatin1StringView earthlinkShell("/earthlink/shell");
+// One subscriber's page; its argument is the `ElSubscriber` (app/earthlink/el_records.h).
+inline constexpr QLatin1StringView earthlinkSubscriberPage("/earthlink/subscriber");
+// The actions of one subscriber (its argument an `ElSubscriber`), until their sheet is registered.
+inline constexpr QLatin1StringView earthlinkSubscriberActions("/earthlink/subscriber-actions");
 } // namespace orvex::routes
