@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace orvex::sample {
@@ -69,6 +70,10 @@ struct EarthlinkPanelWorld
     QHash<qint64, bool> collectorAccess;
     // The debts' own plan prices: EarthLink router id -> plan name -> price in dinars.
     QHash<QString, QHash<QString, qint64>> debtPlanPrices;
+    // The debts of an account live on a router of their own: EarthLink router id -> that router.
+    QHash<QString, qint64> debtRouters;
+    // The refills' serials each router id has turned into debts already.
+    QHash<QString, QSet<QString>> syncedSerials;
 };
 
 } // namespace orvex::sample
