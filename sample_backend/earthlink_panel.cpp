@@ -68,8 +68,9 @@ void seed(World& world)
         return out;
     };
     panel.accounts.append(
-        {u"elreseller"_s, u"el123"_s, {}, 12'500'000, subscribersOf(panel.resellerSubscribers, 1001)});
-    panel.accounts.append({u"elbound"_s, u"el123"_s, u"another.manager"_s, 400'000, subscribersOf(12, 5001)});
+        {u"elreseller"_s, u"el123"_s, {}, 12'500'000, subscribersOf(panel.resellerSubscribers, 1001), u"4321"_s, {}});
+    panel.accounts.append(
+        {u"elbound"_s, u"el123"_s, u"another.manager"_s, 400'000, subscribersOf(12, 5001), u"4321"_s, {}});
 }
 
 ElSampleAccount* accountByName(World& world, const QString& name)
@@ -299,9 +300,22 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
     }
     if (std::optional<Reply> read = answerEarthlinkAccountReads(world, *account, path, request))
         return read;
+    // The subscriber's own record first; the sales and the changes to him after.
     if (std::optional<Reply> own = answerEarthlinkSubscriberCalls(world, *account, request, path))
         return *own;
+    if (std::optional<Reply> sale = answerEarthlinkSales(world, *account, request, path))
+        return *sale;
     return refused(404, u"No such EarthLink call in the sample panel: "_s + path);
+}
+
+Reply earthlinkPanelOk(json::value value)
+{
+    return ok(std::move(value));
+}
+
+Reply earthlinkPanelRefused(int status, const QString& message)
+{
+    return refused(status, message);
 }
 
 Reply performWrappedEarthlinkRequest(World& world, const json::object& wrapped, const QByteArray& elToken)

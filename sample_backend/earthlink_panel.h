@@ -40,4 +40,11 @@ std::optional<Reply> answerEarthlinkAccountReads(
 // caller's linked account ("el-" + owner id + "-" + account); made on first use when `create`.
 Router* earthlinkDebtsRouter(World& world, qint64 ownerId, const QString& routerId, bool create);
 
+// The sample API's envelope: a value, or a refusal with EarthLink's error text.
+Reply earthlinkPanelOk(json::value value);
+Reply earthlinkPanelRefused(int status, const QString& message);
+// The sales and the actions on one subscriber (earthlink_sales.cpp); none for another path.
+std::optional<Reply> answerEarthlinkSales(
+    World& world, ElSampleAccount& account, const SampleRequest& request, const QString& path);
+
 } // namespace orvex::sample

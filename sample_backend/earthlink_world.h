@@ -22,9 +22,25 @@ struct ElSampleSubscriber
     bool noInternet = false;
     bool active = true;
     QString ip;
-    // Read by the subscriber's own call.
+    // What the subscriber actions change.
+    QString routerPassword = QStringLiteral("r-pass");
+    QString accountPassword = QStringLiteral("a-pass");
+    QString deviceLock;
+    bool suspendedByHand = false;
     QDateTime lastRefill;
     QDateTime onlineSince;
+};
+
+// One sale paid from the reseller's balance.
+struct ElSampleInvoice
+{
+    int id = 0;
+    QString userId;
+    // "refillDeposit" or "createDeposit".
+    QString kind;
+    QString plan;
+    qint64 price = 0;
+    QDateTime at;
 };
 
 struct ElSampleAccount
@@ -35,6 +51,9 @@ struct ElSampleAccount
     QString boundElsewhereTo;
     double balance = 0;
     QList<ElSampleSubscriber> subscribers;
+    // Asked at every sale paid from the balance.
+    QString depositPassword = QStringLiteral("4321");
+    QList<ElSampleInvoice> invoices;
 };
 
 struct EarthlinkPanelWorld

@@ -406,6 +406,7 @@ void EarthlinkSession::signOut(bool forget, const QString& notice)
         forgetRememberedLogin();
     setDemo(false);
     ++m_generation;
+    m_keptDepositPassword.clear();
     m_host->removeText(elkeys::token);
     m_host->removeText(elkeys::tokenOwner);
     m_client->setToken({});
@@ -416,6 +417,12 @@ void EarthlinkSession::signOut(bool forget, const QString& notice)
     next.username = m_state.username;
     next.signOutNotice = notice;
     setState(std::move(next));
+}
+
+void EarthlinkSession::keepDepositPassword(const QString& password)
+{
+    if (!m_proxyMode)
+        m_keptDepositPassword = password;
 }
 
 void EarthlinkSession::appUserChanged()
@@ -433,6 +440,7 @@ bool EarthlinkSession::startDemoSession()
     const QString user = deploymentSettings().reviewEarthlinkUser;
     ++m_generation;
     m_proxyMode = false;
+    m_keptDepositPassword.clear();
     m_client->setProxyRoute(std::nullopt);
     setDemo(true);
     storeToken(demoTokenSentinel(), user);
@@ -544,6 +552,7 @@ QCoro::Task<> EarthlinkSession::enterProxyMode(QString account, BackendRoute rou
         co_return;
     ++m_generation;
     m_proxyMode = true;
+    m_keptDepositPassword.clear();
     m_client->setProxyRoute(std::move(route));
     m_client->setToken(QStringLiteral("proxy"));
     EarthlinkSessionState next;

@@ -137,6 +137,13 @@ public:
     QCoro::Task<std::optional<QString>> signInWithRemembered();
     QCoro::Task<> enterProxyMode(QString account, BackendRoute route);
     QCoro::Task<> retrySignInNow();
+    // The deposit password of the last sale confirmed in this EarthLink session, held in memory only.
+    // Gone with the session (sign-out, another Orvex user) and never kept in proxy mode, where the
+    // manager's collector is asked at every charge.
+    const QString& keptDepositPassword() const { return m_keptDepositPassword; }
+    void keepDepositPassword(const QString& password);
+    void forgetDepositPassword() { m_keptDepositPassword.clear(); }
+
     // The retry timer's delay when armed (tests); none when it is not.
     std::optional<std::chrono::milliseconds> retryDelay() const { return m_retryDelay; }
 
@@ -175,6 +182,7 @@ private:
     quint64 m_generation = 0;
     QTimer m_retryTimer;
     std::optional<std::chrono::milliseconds> m_retryDelay;
+    QString m_keptDepositPassword;
 };
 
 } // namespace orvex
