@@ -204,6 +204,15 @@ QString issueEarthlinkToken(World& world, const QString& username)
     return token;
 }
 
+QList<ElSamplePlan> earthlinkSamplePlans()
+{
+    QList<ElSamplePlan> out;
+    for (const ElPlan& p : kElPlans)
+        out.append(
+            {p.index, QString::fromLatin1(p.name), QString::fromLatin1(p.price).remove(u',').toLongLong(), p.canTest});
+    return out;
+}
+
 QList<std::pair<QString, qint64>> earthlinkSamplePlanPrices()
 {
     QList<std::pair<QString, qint64>> out;
@@ -271,7 +280,19 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
         }
         return page(rows, request);
     }
+    if (std::optional<Reply> sale = answerEarthlinkCustomerCalls(world, *account, path, request))
+        return *sale;
     return refused(404, u"No such EarthLink call in the sample panel: "_s + path);
+}
+
+Reply earthlinkPanelOk(json::value value)
+{
+    return ok(std::move(value));
+}
+
+Reply earthlinkPanelRefused(int status, const QString& message)
+{
+    return refused(status, message);
 }
 
 Reply performWrappedEarthlinkRequest(World& world, const json::object& wrapped, const QByteArray& elToken)

@@ -25,4 +25,23 @@ QString issueEarthlinkToken(World& world, const QString& username);
 // Every plan of the sample API with its end-user price in dinars, in the API's order.
 QList<std::pair<QString, qint64>> earthlinkSamplePlanPrices();
 
+struct ElSamplePlan
+{
+    int index = 0;
+    QString name;
+    qint64 price = 0;
+    bool canTest = false;
+};
+QList<ElSamplePlan> earthlinkSamplePlans();
+
+// The sample API's envelope: a value, or a refusal with EarthLink's error text.
+Reply earthlinkPanelOk(json::value value);
+Reply earthlinkPanelRefused(int status, const QString& message);
+
+// The new subscribers and the prepaid cards (earthlink_customers.cpp): customers by phone and their
+// creation, the affiliates and their test credit, the username check, the new subscriber from the
+// balance and the test user, and the cards. None for another path.
+std::optional<Reply> answerEarthlinkCustomerCalls(
+    World& world, ElSampleAccount& account, const QString& path, const SampleRequest& request);
+
 } // namespace orvex::sample

@@ -31,6 +31,27 @@ struct ElSampleAccount
     QString boundElsewhereTo;
     double balance = 0;
     QList<ElSampleSubscriber> subscribers;
+    // Asked at every sale paid from the balance.
+    QString depositPassword = QStringLiteral("4321");
+    // Test users each affiliate may still create: the account's two affiliates.
+    QHash<int, int> testCredit{{11, 5}, {12, 0}};
+};
+
+// A customer record of EarthLink's, found by phone.
+struct ElSampleCustomer
+{
+    qint64 id = 0;
+    QString fullName;
+    QString phone;
+    QString secondPhone;
+};
+
+// A prepaid card: its number, the plan it refills and whether it was used.
+struct ElSampleCard
+{
+    QString number;
+    QString plan;
+    bool used = false;
 };
 
 struct EarthlinkPanelWorld
@@ -45,6 +66,10 @@ struct EarthlinkPanelWorld
     QHash<qint64, bool> collectorAccess;
     // The debts' own plan prices: EarthLink router id -> plan name -> price in dinars.
     QHash<QString, QHash<QString, qint64>> debtPlanPrices;
+    bool salesSeeded = false;
+    QList<ElSampleCustomer> customers;
+    qint64 nextCustomerId = 9001;
+    QList<ElSampleCard> cards;
 };
 
 } // namespace orvex::sample

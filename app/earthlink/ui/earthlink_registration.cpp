@@ -7,6 +7,7 @@
 #include "app/earthlink/el_session_part.h"
 #include "app/earthlink/ui/earthlink_gate.h"
 #include "app/earthlink/ui/earthlink_routes.h"
+#include "app/earthlink/ui/el_new_subscriber_form.h"
 #include "app/kit/area_registry.h"
 #include "app/kit/placeholder_page.h"
 #include "app/session/app_controller.h"
@@ -52,10 +53,21 @@ void registerEarthlinkGate(AreaRegistry& registry)
     });
 }
 
+void registerNewSubscriberPages(AreaRegistry& registry)
+{
+    for (const bool test : {false, true})
+        registry.addPage(QString(test ? routes::earthlinkNewTestUser : routes::earthlinkNewSubscriber),
+            [test](ProviderScope& scope) -> QWidget* {
+                EarthlinkSessionPart* part = earthlinkPartOf(scope);
+                return part ? new ElNewSubscriberPage(*part, test) : nullptr;
+            });
+}
+
 } // namespace
 
 void registerEarthlink(AreaRegistry& registry)
 {
+    registerNewSubscriberPages(registry);
     registerEarthlinkGate(registry);
     registerEarthlinkShellPlaceholder(registry);
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
