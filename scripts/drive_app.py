@@ -176,7 +176,8 @@ def main():
     secrets = SecretStore(hook + "-secrets")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CONFIG_HOME=os.path.join(home, "config"), ORVEX_BASE_URL=base, ORVEX_TEST_HOOK=hook,
-               ORVEX_PROBE_HOST="localhost")
+               ORVEX_PROBE_HOST="localhost",
+               ORVEX_EARTHLINK_API_BASE=base.rstrip("/") + "/earthlink/api/reseller/")
     program = Program(hook, env)
     program.start()
     os.makedirs(options.out, exist_ok=True)

@@ -72,6 +72,9 @@ inline constexpr QLatin1StringView networkProblems("/network-problems");
 // The panel systems' subscriber lists, which start from the filter their providers hold.
 inline constexpr QLatin1StringView earthlinkSubscribers("/earthlink/subscribers");
 inline constexpr QLatin1StringView sas4Subscribers("/sas4/subscribers");
+// The panel systems' debt prices, which the debts' options and the monthly inventory open.
+inline constexpr QLatin1StringView earthlinkDebtPrices("/earthlink/debt-prices");
+inline constexpr QLatin1StringView sas4DebtPrices("/sas4/debt-prices");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

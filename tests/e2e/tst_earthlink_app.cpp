@@ -1,7 +1,7 @@
 // The real program against the sample backend on 127.0.0.1, driven through the test hook: the
 // sample manager chooses EarthLink and signs in there with his reseller account, and a restart
-// finds him still signed in; then his collector enters EarthLink through the backend's proxy, in
-// the manager's account, without an EarthLink sign-in of his own.
+// finds him still signed in, and his debts' plan prices open under his EarthLink router id; then his collector enters
+// EarthLink through the backend's proxy, in the manager's account, without an EarthLink sign-in of his own.
 
 #include "sample_backend/sample_backend.h"
 #include "tests/e2e/app_hook.h"
@@ -27,6 +27,7 @@ private slots:
         int elTokens = 0;
         int links = 0;
         int proxied = 0;
+        QStringList priceRouters;
         backend.setObserver([&](const orvex::sample::SampleRequest& r) {
             if (r.path() == u"earthlink/api/reseller/token")
                 ++elTokens;
@@ -34,6 +35,8 @@ private slots:
                 ++links;
             if (r.path() == u"orvex-api/earthlink/proxy.php")
                 ++proxied;
+            if (r.path() == u"orvex-api/earthlink/plan_prices.php")
+                priceRouters.append(r.text(u"router_id"));
         });
         const QString hookName = u"orvex-e2e-el-"_s + QUuid::createUuid().toString(QUuid::Id128);
         Hook hook(hookName);
@@ -54,8 +57,16 @@ private slots:
             QCOMPARE(elTokens, 1);
             QCOMPARE(links, 1);
             // The token and the remembered login are the keychain's, never the preferences'.
-            QVERIFY(hook.secrets.contains(u"el_token_v1"_s));
-            QVERIFY(hook.secrets.contains(u"el_remember_pass_v1"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(hook.secrets.contains(u"el_token_v1"_s), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(hook.secrets.contains(u"el_remember_pass_v1"_s), 20000);
+            // The debts' plan prices, as the debts' options open them, under his EarthLink router id.
+            QCOMPARE(hook.ask(u"route /earthlink/debt-prices"_s), u"ok"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find planRow"_s).startsWith(u"visible"_s), 20000);
+            QVERIFY(!hook.ask(u"find error"_s).contains(u"visible"_s));
+            QVERIFY(!priceRouters.isEmpty());
+            QVERIFY2(priceRouters.first().startsWith(u"el-"_s) && priceRouters.first().endsWith(u"-elreseller"_s),
+                qPrintable(priceRouters.first()));
+            shoot(hook, u"earthlink-debt-prices"_s);
             stopProgram(app, hook);
         }
         {

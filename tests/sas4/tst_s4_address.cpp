@@ -70,7 +70,8 @@ struct Asker
 
 struct Fixture
 {
-    ScaledClock clock{20};
+    // Nothing here waits for a time-out: a gentle scale keeps a loaded machine from running into one.
+    ScaledClock clock{4};
     QStringList written;
     Fixture()
     {

@@ -29,9 +29,6 @@ namespace {
 
 // Pages of the other debts screens, opened by route; a placeholder names them while none is there.
 constexpr QLatin1StringView kReportsRoute("/debt-reports");
-constexpr QLatin1StringView kOwnPricesRoute("/debt-prices");
-constexpr QLatin1StringView kEarthlinkPricesRoute("/earthlink/debt-prices");
-constexpr QLatin1StringView kSas4PricesRoute("/sas4/debt-prices");
 constexpr QLatin1StringView kSas4RestoreRoute("/sas4/debts-restore");
 
 struct EntryLook
@@ -109,9 +106,9 @@ DebtsOptionsContext debtsOptionsContextOf(const AppState& state)
     context.collector = state.user && state.user->isCollector();
     if (context.system == u"earthlink") {
         if (userHasPermission(state.user, u"manage_debts"_s))
-            context.pricesRoute = QString(kEarthlinkPricesRoute);
+            context.pricesRoute = QString(routes::earthlinkDebtPrices);
     } else if (!context.collector) {
-        context.pricesRoute = QString(context.system == u"sas4" ? kSas4PricesRoute : kOwnPricesRoute);
+        context.pricesRoute = QString(context.system == u"sas4" ? routes::sas4DebtPrices : debts_routes::debtPrices);
     }
     return context;
 }

@@ -582,10 +582,11 @@ void MonthlyInventoryScreen::openDebtPrices()
     if (system == RouterSystem::earthlink) {
         if (!m_controller || !m_controller->guardCollectorPermission(u"manage_debts"_s))
             pushPageOrPlaceholder(
-                u"/earthlink/debt-prices"_s, appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
+                QString(routes::earthlinkDebtPrices), appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
     } else if (system == RouterSystem::sas4) {
         if (!collector)
-            pushPageOrPlaceholder(u"/sas4/debt-prices"_s, appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
+            pushPageOrPlaceholder(
+                QString(routes::sas4DebtPrices), appText(u"ar", "debt_prices"), appText(u"en", "debt_prices"));
     } else if (!collector) {
         pushRegisteredPage(QString(debts_routes::debtPrices));
     }
