@@ -1,5 +1,6 @@
 #include "app/earthlink/el_new_subscriber.h"
 
+#include "app/base/detach.h"
 #include "app/base/json_read.h"
 #include "app/base/panel_json.h"
 #include "app/earthlink/el_texts.h"
@@ -286,8 +287,37 @@ void ElNewSubscriberForm::setPlan(const ElAccountType& plan)
 
 void ElNewSubscriberForm::setAffiliateIndex(qint64 index)
 {
+    if (m_affiliateIndex == index)
+        return;
     m_affiliateIndex = index;
+    // The credit shown and checked is the chosen affiliate's own.
+    if (m_test) {
+        m_testCredit.reset();
+        detach(readTestCredit());
+    }
     emit changed();
+}
+
+QCoro::Task<> ElNewSubscriberForm::readTestCredit()
+{
+    if (!m_affiliateIndex)
+        co_return;
+    QPointer<ElNewSubscriberForm> guard(this);
+    const qint64 affiliate = *m_affiliateIndex;
+    try {
+        auto counting = fetchTestCount(m_hooks.client(), affiliate);
+        const std::optional<qint64> credit = co_await counting;
+        // An answer for an affiliate no longer chosen is dropped.
+        if (!guard || m_affiliateIndex != affiliate)
+            co_return;
+        m_testCredit = credit;
+        emit changed();
+    } catch (const EarthlinkError& e) {
+        if (!guard || m_affiliateIndex != affiliate)
+            co_return;
+        fail(e);
+        emit changed();
+    }
 }
 
 void ElNewSubscriberForm::setError(const QString& error)
@@ -307,19 +337,16 @@ QCoro::Task<> ElNewSubscriberForm::load()
         m_affiliates = readAffiliates(rows);
         m_affiliateIndex = m_affiliates.isEmpty() ? std::nullopt : std::optional<qint64>(m_affiliates.first().index);
         emit changed();
-        if (m_test && m_affiliateIndex) {
-            auto counting = fetchTestCount(m_hooks.client(), *m_affiliateIndex);
-            const std::optional<qint64> credit = co_await counting;
-            if (!guard)
-                co_return;
-            m_testCredit = credit;
-            emit changed();
-        }
     } catch (const EarthlinkError& e) {
         if (!guard)
             co_return;
         fail(e);
         emit changed();
+        co_return;
+    }
+    if (m_test) {
+        auto reading = readTestCredit();
+        co_await reading;
     }
 }
 

@@ -143,6 +143,7 @@ public:
     void setPlan(const ElAccountType& plan);
     const QList<ElAffiliate>& affiliates() const { return m_affiliates; }
     std::optional<qint64> affiliateIndex() const { return m_affiliateIndex; }
+    // In test mode the new affiliate's credit is read (an answer for an earlier one is dropped).
     void setAffiliateIndex(qint64 index);
     std::optional<qint64> testCredit() const { return m_testCredit; }
 
@@ -175,6 +176,7 @@ signals:
 private:
     QString text(const QString& arabic, const QString& english) const;
     void fail(const EarthlinkError& error);
+    QCoro::Task<> readTestCredit();
 
     bool m_test;
     Hooks m_hooks;

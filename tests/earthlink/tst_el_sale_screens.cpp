@@ -245,6 +245,11 @@ private slots:
         ElNewSubscriberPage* page = w.open(true);
         ElNewSubscriberForm* form = page->form();
         QTRY_COMPARE(form->testCredit(), std::optional<qint64>(5));
+        // Another affiliate's credit is its own.
+        form->setAffiliateIndex(12);
+        QTRY_COMPARE(form->testCredit(), std::optional<qint64>(0));
+        form->setAffiliateIndex(11);
+        QTRY_COMPARE(form->testCredit(), std::optional<qint64>(5));
         // No customer section in test mode, and only the plans that allow a test.
         QVERIFY(!page->findChild<QAbstractButton*>(u"lookUp"_s));
         QVERIFY(!page->findChild<QWidget*>(u"noTestPlan"_s)->isVisible());

@@ -5,8 +5,10 @@
 #include "app/earthlink/ui/el_new_subscriber_form.h"
 #include "app/earthlink/ui/prepaid_refill_sheet.h"
 #include "app/kit/form_fields.h"
+#include "app/kit/gradient_button.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/net/backend_client.h"
 #include "app/net/session_context.h"
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
@@ -27,7 +29,7 @@ namespace {
 
 QString salesPanelBase()
 {
-    static const QString base = [] {
+    static const QString base = []() -> QString {
         auto* sample = new sample::SampleBackend({}, QCoreApplication::instance());
         if (sample->start() == 0)
             return QString();

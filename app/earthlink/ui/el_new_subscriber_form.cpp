@@ -74,6 +74,11 @@ public:
         m_content = content;
         content->setParent(this);
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Inside a button a label would take the button's text colour.
+        for (QLabel* label : content->findChildren<QLabel*>())
+            label->setForegroundRole(QPalette::WindowText);
+        if (auto* label = qobject_cast<QLabel*>(content))
+            label->setForegroundRole(QPalette::WindowText);
         m_row->removeWidget(m_arrow);
         m_row->addWidget(content, 1);
         m_row->addWidget(m_arrow, 0, Qt::AlignVCenter);
@@ -660,21 +665,25 @@ QCoro::Task<> ElNewSubscriberPage::pickPlan()
 
 QCoro::Task<> ElNewSubscriberPage::submit()
 {
-    if (m_form->busy())
+    // A second press while the first one's check or sheet is under way starts nothing.
+    if (m_form->busy() || m_submitting)
         co_return;
     const QDateTime saleTime = QDateTime::currentDateTime();
     QPointer<ElNewSubscriberPage> guard(this);
+    m_submitting = true;
     auto preparing = m_form->prepare();
     const bool ready = co_await preparing;
-    if (!guard || !ready)
-        co_return;
-    if (m_form->isTest()) {
-        auto creating = createTestUser();
-        co_await creating;
-    } else {
-        auto selling = sellFromBalance(saleTime);
-        co_await selling;
+    if (guard && ready) {
+        if (m_form->isTest()) {
+            auto creating = createTestUser();
+            co_await creating;
+        } else {
+            auto selling = sellFromBalance(saleTime);
+            co_await selling;
+        }
     }
+    if (guard)
+        m_submitting = false;
 }
 
 QCoro::Task<> ElNewSubscriberPage::sellFromBalance(QDateTime saleTime)

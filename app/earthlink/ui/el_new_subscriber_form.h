@@ -81,6 +81,7 @@ private:
     ErrorBox* m_error;
     GradientButton* m_main;
     bool m_loadAsked = false;
+    bool m_submitting = false;
     // What the customers box shows now, so that it is built again only when that changes.
     QString m_customersShown;
 };
