@@ -13,8 +13,9 @@ packages=(
   # qtkeychain loads the Secret Service client at run time and talks to the keyring over the
   # session bus; without them every secret is kept in memory for one run only.
   libsecret-1-0 libqt6dbus6
-  # The notification test starts a private session bus of its own.
-  dbus-daemon
+  # The notification test starts a private session bus of its own; a real notification daemon
+  # shows a reminder for its picture (docs/end-to-end-tests.md).
+  dbus-daemon dunst
   fonts-noto-core fonts-material-design-icons-iconfont
   # The announcement editor's emoji are drawn in colour.
   fonts-noto-color-emoji

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -179,10 +180,18 @@ JsonObject answerDemoBackend(const DemoRequest& request, DemoEarthlinkState& wor
         return ok(JsonObject{{"refills_received", qint64(world.refills.size())}, {"renamed", 0},
             {"months", JsonObject()}, {"messages_queued", 0}, {"unpriced_plans", JsonArray()}});
     if (path == u"earthlink/plan_prices.php") {
+        // A save keeps the reviewer's price for the rest of the run, so the list and the debts show it.
+        const QString plan = fields.text(u"plan"_s);
+        const bool known = std::any_of(
+            demoPlans().cbegin(), demoPlans().cend(), [&plan](const DemoPlan& p) { return p.name == plan; });
+        if (known && fields.value(u"reset"_s))
+            world.debtPrices.remove(plan);
+        else if (const qint64 price = fields.number(u"price_iqd"_s, -1); known && price >= 0)
+            world.debtPrices.insert(plan, price);
         JsonArray plans;
         for (const DemoPlan& p : demoPlans())
-            plans.push_back(JsonObject{
-                {"plan", jsonString(p.name)}, {"price_iqd", p.price}, {"earthlink_price", p.price}, {"edited", false}});
+            plans.push_back(JsonObject{{"plan", jsonString(p.name)}, {"price_iqd", world.debtPriceOf(p.name)},
+                {"earthlink_price", p.price}, {"edited", world.debtPrices.contains(p.name)}});
         return ok(JsonObject{{"plans", std::move(plans)}});
     }
     if (path == u"earthlink/collector_access.php")
@@ -201,6 +210,45 @@ JsonObject answerDemoBackend(const DemoRequest& request, DemoEarthlinkState& wor
                 {"phone_number", jsonString(s->phone)}, {"profile_name", jsonString(s->plan)}});
         }
         return ok(JsonObject{{"subscribers", std::move(out)}});
+    }
+    // The writes of the debt cards beyond the table's: each changes the world as the backend
+    // would, so a change reported as done shows in the next list.
+    if (path == u"debts/delete_special.php" || path == u"debts/edit_special.php"
+        || path == u"debts/undo_special_paid.php") {
+        const QString id = fields.text(u"debt_id"_s);
+        for (auto& [owner, debts] : world.specialDebts.entries()) {
+            if (path == u"debts/delete_special.php") {
+                debts.removeIf([&id](const DemoSpecialDebt& d) { return d.id == id; });
+                continue;
+            }
+            for (DemoSpecialDebt& d : debts) {
+                if (d.id != id)
+                    continue;
+                if (path == u"debts/undo_special_paid.php") {
+                    d.paid = false;
+                } else {
+                    d.amount = fields.number(u"amount_full"_s, d.amount);
+                    d.note = fields.text(u"note"_s, d.note);
+                }
+            }
+        }
+        return ok(JsonObject());
+    }
+    if (path == u"debts/cancel_partial.php") {
+        world.partialPayments.remove(user);
+        return ok(JsonObject());
+    }
+    if (path == u"debts/cancel_single_partial.php") {
+        const QString id = fields.text(u"log_id"_s);
+        world.partialPayments.of(user).removeIf([&id](const DemoPartialPayment& p) { return p.id == id; });
+        return ok(JsonObject());
+    }
+    if (path == u"reseller/mark_payment.php") {
+        if (fields.text(u"is_paid"_s) == u"true")
+            world.paidRefillKeys.insert(user);
+        else
+            world.paidRefillKeys.remove(user);
+        return ok(JsonObject());
     }
     if (path == u"debts/mark_month_paid.php") {
         world.paidRefillKeys.insert(user);
@@ -271,6 +319,13 @@ JsonObject answerDemoBackend(const DemoRequest& request, DemoEarthlinkState& wor
                 {"landmark", jsonString(fields.text(u"landmark"_s))},
                 {"source", jsonString(fields.text(u"source"_s, u"map"_s))},
                 {"updated_at", jsonString(demoDateTime(now))}}}});
+    // Nothing is stored and nothing is run: the sample points and devices stay as they are.
+    if (path == u"locations/delete.php" || path == u"devices/action.php")
+        return ok(JsonObject());
+    // The sample session is linked already; a new link finds it so.
+    if (path == u"whatsapp/start_qr.php" || path == u"whatsapp/pair.php")
+        return ok(JsonObject{{"status", "connected"}, {"phone", "9647801234567"}, {"saved_phone", "07801234567"},
+            {"link_lost", ""}, {"code", ""}});
     if (path == u"whatsapp/session.php")
         return ok(JsonObject{
             {"status", "connected"}, {"phone", "9647801234567"}, {"saved_phone", "07801234567"}, {"link_lost", ""}});

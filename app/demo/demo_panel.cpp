@@ -277,6 +277,15 @@ JsonValue answerEarthlinkPanel(const DemoRequest& request, DemoEarthlinkState& w
                 fields.text(u"MobileNumber"_s), (plan ? *plan : demoPlans().first()).name, now);
         return E(added.index);
     }
+    if (path == u"user/newtestuser") {
+        if (world.testsLeft <= 0)
+            return E(nullptr);
+        const DemoPlan* plan = planByIndex(fields.number(u"AccountIndex"_s, 1));
+        DemoSubscriber& added
+            = world.addSubscriber(fields.text(u"UserID"_s, u"test@tamiq7"_s), fields.text(u"DisplayName"_s),
+                fields.text(u"MobileNumber"_s), (plan ? *plan : demoPlans().first()).name, now, true);
+        return E(added.index);
+    }
     if (path == u"prepaycard/validate")
         return E(true);
     if (path == u"prepaycard/cardinfo")
@@ -345,7 +354,7 @@ JsonValue answerEarthlinkPanel(const DemoRequest& request, DemoEarthlinkState& w
     if (path == u"subaffiliates")
         return JsonArray();
     if (path == u"testcount")
-        return E(6);
+        return E(world.testsLeft);
     if (path == u"announcements/all" || path == u"log/audit" || path == u"userlog/all" || path == u"ticket/all")
         return E(JsonArray(), 0);
     if (path == u"reports/testsUsed" || path == u"home/PrepaidNeeded")
@@ -364,8 +373,8 @@ JsonValue answerEarthlinkPanel(const DemoRequest& request, DemoEarthlinkState& w
     if (path == u"reports/affiliategroup") {
         const qint64 online = onlineUsers(world);
         return E(JsonArray{JsonObject{{"affiliateName", jsonString(affiliateName())},
-            {"affiliateHierarchy", jsonString(affiliateName())}, {"depositBalance", world.balance}, {"testsCredit", 6},
-            {"activeUsers", activeUsers(world, now)}, {"online", online},
+            {"affiliateHierarchy", jsonString(affiliateName())}, {"depositBalance", world.balance},
+            {"testsCredit", world.testsLeft}, {"activeUsers", activeUsers(world, now)}, {"online", online},
             {"offline", qint64(world.subscribers.size()) - online}}});
     }
     logDemoMiss(request);

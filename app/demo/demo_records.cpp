@@ -45,7 +45,7 @@ qint64 remainingDebtOf(const DemoEarthlinkState& world, const QString& userId)
     qint64 total = 0;
     for (const DemoRefill& r : world.refills)
         if (r.userId.compare(userId, Qt::CaseInsensitive) == 0 && !world.paidRefillKeys.contains(r.key))
-            total += planByName(r.plan).price;
+            total += world.debtPriceOf(r.plan);
     if (const QList<DemoSpecialDebt>* debts = world.specialDebts.find(userId))
         for (const DemoSpecialDebt& d : *debts)
             if (!d.paid)
@@ -118,7 +118,7 @@ JsonObject demoDebts(const DemoEarthlinkState& world, const QString& routerId)
     for (const DemoRefill& r : world.refills) {
         if (world.paidRefillKeys.contains(r.key))
             continue;
-        const qint64 p = planByName(r.plan).price;
+        const qint64 p = world.debtPriceOf(r.plan);
         const QDate d = r.date.date();
         add(rowFor(r.userId), "monthly_debt_count", p,
             JsonObject{{"type", "monthly"},

@@ -161,6 +161,12 @@ const DemoDevice* DemoEarthlinkState::deviceById(const QString& id) const
     return nullptr;
 }
 
+qint64 DemoEarthlinkState::debtPriceOf(const QString& planName) const
+{
+    const DemoPlan& plan = planByName(planName);
+    return debtPrices.value(plan.name, plan.price);
+}
+
 const DemoQuarter& DemoEarthlinkState::quarterOfTower(const QString& towerId) const
 {
     for (qsizetype i = 0; i < towers.size() && i < demoQuarters().size(); ++i)
@@ -499,7 +505,7 @@ DemoRefill DemoEarthlinkState::refill(DemoSubscriber& subscriber, const QDateTim
 }
 
 DemoSubscriber& DemoEarthlinkState::addSubscriber(const QString& userId, const QString& displayName,
-    const QString& phone, const QString& planName, const QDateTime& now)
+    const QString& phone, const QString& planName, const QDateTime& now, bool testUser)
 {
     const int n = int(subscribers.size());
     auto s = std::make_shared<DemoSubscriber>();
@@ -532,7 +538,12 @@ DemoSubscriber& DemoEarthlinkState::addSubscriber(const QString& userId, const Q
     }
     subscribers.prepend(s);
     enter(s);
-    refill(*s, now);
+    if (testUser) {
+        s->expiresAt = now.addSecs(24 * 3600);
+        --testsLeft;
+    } else {
+        refill(*s, now);
+    }
     return *s;
 }
 

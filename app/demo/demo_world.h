@@ -163,6 +163,7 @@ public:
 
     DemoRandom random{kSeed};
     double balance = 700000;
+    int testsLeft = 6;
     QString linkedAccount;
     QList<std::shared_ptr<DemoSubscriber>> subscribers;
     QHash<int, std::shared_ptr<DemoSubscriber>> subscribersByIndex;
@@ -175,18 +176,22 @@ public:
     QList<DemoTower> towers;
     QList<DemoDevice> devices;
     QList<std::pair<QString, QString>> links; // master id, slave id
+    // The debts' prices the reviewer set, by plan name; a plan without one costs its end-user price.
+    QHash<QString, qint64> debtPrices;
 
     DemoSubscriber* subscriberByUserId(const QString& userId) const;
     DemoSubscriber* subscriberByIndex(qint64 index) const;
     const DemoDevice* deviceById(const QString& id) const;
+    qint64 debtPriceOf(const QString& planName) const;
     // The quarter of a tower (by its position among the towers); the first when unknown.
     const DemoQuarter& quarterOfTower(const QString& towerId) const;
 
     // A 30-day refill at `now`: charged to the balance unless paid by card.
     DemoRefill refill(DemoSubscriber& subscriber, const QDateTime& now, bool fromCard = false);
-    // A new subscriber at the front, online on the least loaded sector, refilled from the balance.
+    // A new subscriber at the front, online on the least loaded sector, refilled from the balance;
+    // a test user instead runs for 24 hours on the test credit, without a refill.
     DemoSubscriber& addSubscriber(const QString& userId, const QString& displayName, const QString& phone,
-        const QString& planName, const QDateTime& now);
+        const QString& planName, const QDateTime& now, bool testUser = false);
 
     // The draws of the world's own generator.
     QString randomMac();

@@ -1,5 +1,6 @@
 #include "app/earthlink/el_session_part.h"
 
+#include "app/data/local_notifier.h"
 #include "app/earthlink/el_link_api.h"
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
@@ -34,6 +35,11 @@ void EarthlinkSessionPart::makeSession()
     };
     connect(m_session, &EarthlinkSession::changed, this,
         [this](const EarthlinkSessionState& previous, const EarthlinkSessionState& next) {
+            // The demo's subscribers are no one's: their reminders never outlive it.
+            if (previous.token == EarthlinkSession::demoTokenSentinel() && next.token != previous.token)
+                if (LocalNotifier* notifier = m_remindersIn ? m_remindersIn.data() : currentLocalNotifier())
+                    for (const ElSubscriber& s : previous.subscribers)
+                        notifier->cancel(notifyblocks::earthlinkExpiry, s.userId);
             emit changed(previous, next);
             if (next.lastRefresh && next.lastRefresh != previous.lastRefresh)
                 emit refreshed();
@@ -104,6 +110,7 @@ QCoro::Task<CommandResult> EarthlinkSessionPart::unlink(QString account)
 
 bool EarthlinkSessionPart::planReminders(LocalNotifier& notifier, const QString& language, bool force)
 {
+    m_remindersIn = &notifier;
     return m_reminders.plan(notifier, m_session->state().subscribers, language, force);
 }
 

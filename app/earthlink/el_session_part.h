@@ -56,7 +56,7 @@ public:
     std::function<void()> onLinkChanged;
 
     // Plans the EarthLink expiry reminders from the session's subscribers (90 s apart unless forced);
-    // false when skipped.
+    // false when skipped. The store review's sample subscribers' reminders go when its demo ends.
     bool planReminders(LocalNotifier& notifier, const QString& language, bool force);
 
 signals:
@@ -73,6 +73,7 @@ private:
     ClientFactory m_makeClient;
     EarthlinkSession* m_session = nullptr;
     ElExpiryReminders m_reminders;
+    QPointer<LocalNotifier> m_remindersIn;
     QString m_language = QStringLiteral("ar");
 };
 

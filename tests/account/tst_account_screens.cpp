@@ -215,6 +215,12 @@ private slots:
         QCOMPARE(backup.field(u"start_hour"_s), u"7"_s);
         QCOMPARE(backup.field(u"start_ampm"_s), u"PM"_s);
         QTRY_VERIFY(page->settingsCard()->newPasswordField()->text().isEmpty());
+
+        // The profile is saved, the backup address refused: the manager is told.
+        w.f.backend.enqueue(u"orvex-api/backup_email/save.php"_s, FakeReply::failure(u"Mail box unknown"_s, 422));
+        click(page->settingsCard()->saveButton());
+        QTRY_COMPARE(w.f.backend.count(u"orvex-api/backup_email/save.php"_s), 2);
+        QTRY_COMPARE(w.toast(), u"Mail box unknown"_s);
     }
 
     // The language chips turn into their new look over a short fade, not at once, and end there;

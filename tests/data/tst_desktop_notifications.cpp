@@ -1,56 +1,15 @@
 #include "app/data/local_notifier.h"
 #include "app/data/notification_presenter.h"
 #include "plugins/freedesktop_notifications.h"
+#include "tests/support/notification_bus.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString kPath = u"/org/freedesktop/Notifications"_s;
-const QString kInterface = u"org.freedesktop.Notifications"_s;
-
-// A notification daemon of our own on the private bus: records what it is asked.
-class FakeNotificationDaemon final : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Shown
-    {
-        QString app;
-        QString summary;
-        QString body;
-        QStringList actions;
-    };
-    QList<Shown> shown;
-    QList<uint> closed;
-
-public slots:
-    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
-        const QStringList& actions, const QVariantMap& hints, int timeout)
-    {
-        Q_UNUSED(replaces);
-        Q_UNUSED(icon);
-        Q_UNUSED(hints);
-        Q_UNUSED(timeout);
-        shown.append({app, summary, body, actions});
-        return uint(100 + shown.size());
-    }
-    void CloseNotification(uint id) { closed.append(id); }
-    QStringList GetCapabilities() { return {u"actions"_s, u"body"_s}; }
-};
-
-} // namespace
 
 // Local notifications on the desktop through org.freedesktop.Notifications, against a daemon of
 // our own on a private session bus.
@@ -59,41 +18,32 @@ class TestDesktopNotifications : public QObject
     Q_OBJECT
 
 private:
-    QProcess m_bus;
-    QString m_address;
-    FakeNotificationDaemon m_daemon;
+    test::PrivateSessionBus m_bus;
+    test::FakeNotificationDaemon m_daemon;
 
     QDBusConnection daemonBus() const { return QDBusConnection(u"daemon"_s); }
     QDBusConnection clientBus() const { return QDBusConnection(u"client"_s); }
 
     void emitActivation(uint id, const QString& action)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, u"ActionInvoked"_s);
-        signal << id << action;
-        QVERIFY(daemonBus().send(signal));
+        QVERIFY(test::FakeNotificationDaemon::activate(daemonBus(), id, action));
     }
 
 private slots:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
-        if (daemon.isEmpty())
+        const QString address = m_bus.start();
+        if (address.isEmpty())
             QSKIP("dbus-daemon is not installed (scripts/install-deps.sh installs it)");
-        m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-        QVERIFY(m_bus.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10'000);
-        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
-        QVERIFY(QDBusConnection::connectToBus(m_address, u"daemon"_s).isConnected());
-        QVERIFY(QDBusConnection::connectToBus(m_address, u"client"_s).isConnected());
+        QVERIFY(QDBusConnection::connectToBus(address, u"daemon"_s).isConnected());
+        QVERIFY(QDBusConnection::connectToBus(address, u"client"_s).isConnected());
     }
 
     void cleanupTestCase()
     {
         QDBusConnection::disconnectFromBus(u"daemon"_s);
         QDBusConnection::disconnectFromBus(u"client"_s);
-        m_bus.kill();
-        m_bus.waitForFinished();
+        m_bus.stop();
     }
 
     void init()
@@ -106,8 +56,7 @@ private slots:
     // (only for the default action and an id this run showed); withdrawing it closes it.
     void showsActivatesAndCloses()
     {
-        QVERIFY(daemonBus().registerObject(kPath, &m_daemon, QDBusConnection::ExportAllSlots));
-        QVERIFY(daemonBus().registerService(kInterface));
+        QVERIFY(m_daemon.serveOn(daemonBus()));
         PluginRegistry registry;
         registry.add(std::make_unique<FreedesktopNotifications>([this] { return clientBus(); }));
         setPluginRegistry(&registry);
@@ -146,8 +95,8 @@ private slots:
         QCOMPARE(taps.size(), 1);
 
         setPluginRegistry(nullptr);
-        daemonBus().unregisterService(kInterface);
-        daemonBus().unregisterObject(kPath);
+        daemonBus().unregisterService(test::FakeNotificationDaemon::service());
+        daemonBus().unregisterObject(test::FakeNotificationDaemon::path());
     }
 
     // No notification service on the bus: each due entry shows in the window instead.

@@ -5,6 +5,7 @@
 #include "app/base/deployment.h"
 #include "app/data/data_api.h"
 #include "app/debts/debts_api.h"
+#include "app/debts/payments_api.h"
 #include "app/demo/demo_backend.h"
 #include "app/demo/demo_devices.h"
 #include "app/demo/demo_hook.h"
@@ -150,6 +151,50 @@ private slots:
 
         QVERIFY(QCoro::waitFor(api.undoMonthPaid(kRouter, s.userId, u"2026-12"_s, s.userId)).isSuccess());
         QCOMPARE(debtorIn(QCoro::waitFor(api.fetchDebts(kRouter)).value(), s.userId)->totalDebtFull, 50000);
+        QCOMPARE(b.server.requests().size(), 0);
+    }
+
+    void specialDebtsAndPartialsChangeTheWorld()
+    {
+        // Each write reported as done shows in the next list, as the backend's would.
+        Backend b;
+        const DebtsApi debts(b.client);
+        const PaymentsApi payments(b.client);
+        DemoEarthlinkState& w = DemoEarthlinkState::instance();
+        DemoSubscriber& s = freshDebtor(14);
+        QVERIFY(QCoro::waitFor(debts.addSpecialDebt(kRouter, s.userId, 10000, u"a"_s, {}, {}, u"op6"_s)).isSuccess());
+        const auto specialOf = [&]() -> std::optional<DebtItem> {
+            const std::optional<Debtor> row = debtorIn(QCoro::waitFor(debts.fetchDebts(kRouter)).value(), s.userId);
+            if (row)
+                for (const DebtItem& item : row->unpaidItems)
+                    if (item.type == u"special")
+                        return item;
+            return std::nullopt;
+        };
+        const QString id = specialOf()->id.value_or(QString());
+        QVERIFY(!id.isEmpty());
+
+        QVERIFY(QCoro::waitFor(debts.editSpecialDebt(kRouter, s.userId, id, 15000, u"b"_s)).isSuccess());
+        QCOMPARE(specialOf()->amountFull, 15000);
+        QCOMPARE(specialOf()->note, u"b"_s);
+        QVERIFY(QCoro::waitFor(debts.markSpecialPaid(kRouter, s.userId, id, u"op7"_s)).isSuccess());
+        QVERIFY(!specialOf());
+        QVERIFY(QCoro::waitFor(debts.undoSpecialPaid(kRouter, s.userId, id)).isSuccess());
+        QCOMPARE(specialOf()->amountFull, 15000);
+        QVERIFY(QCoro::waitFor(debts.deleteSpecialDebt(kRouter, s.userId, id)).isSuccess());
+        QVERIFY(!specialOf());
+        QCOMPARE(remainingDebtOf(w, s.userId), 0);
+
+        // Partial payments: one taken back by its id, then all of them.
+        w.refills.prepend({s.userId, s.userId, s.displayName, u"Turbo"_s, appClock().now(), u"5"_s});
+        for (qint64 amount : {5000, 7000})
+            QVERIFY(QCoro::waitFor(debts.applyPartialPayment(kRouter, s.userId, amount, u"p"_s, {}, {})).isSuccess());
+        const PartialPaymentLog log = QCoro::waitFor(payments.fetchPartialLog(kRouter, s.userId)).value();
+        QCOMPARE(log.entries.size(), 2);
+        QVERIFY(QCoro::waitFor(payments.cancelSinglePartial(kRouter, s.userId, log.entries[0].id)).isSuccess());
+        QCOMPARE(partialPaidTotal(w, s.userId), log.entries[1].amountFull);
+        QVERIFY(QCoro::waitFor(payments.cancelPartial(kRouter, s.userId)).isSuccess());
+        QCOMPARE(partialPaidTotal(w, s.userId), 0);
         QCOMPARE(b.server.requests().size(), 0);
     }
 

@@ -4,18 +4,22 @@
 // brings the real panel back, and nothing of the demo answers a real session.
 
 #include "app/base/deployment.h"
+#include "app/data/local_notifier.h"
 #include "app/debts/debts_api.h"
 #include "app/demo/demo_hook.h"
 #include "app/demo/demo_session.h"
 #include "app/demo/demo_world.h"
 #include "app/earthlink/el_session.h"
+#include "app/earthlink/el_session_part.h"
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
 #include "app/session/session_api.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/signed_in_session.h"
 
 #include <QCoro/QCoroTask>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace orvex;
@@ -123,6 +127,38 @@ private slots:
         QCOMPARE(QCoro::waitFor(el.submitSignIn(u"elreseller"_s, u"el123"_s)), std::nullopt);
         QVERIFY(!el.demoModeActive());
         QTRY_COMPARE(el.state().subscribers.size(), 620);
+        overrideDeploymentSettingsForTests(DeploymentSettings());
+    }
+
+    void theSampleSubscribersRemindersGoWithTheDemo()
+    {
+        ScaledClock clock(100);
+        DeploymentSettings settings;
+        settings.reviewBackendUsers = {u"storereview"_s};
+        settings.reviewEarthlinkUser = u"demo@tamiq7.iq"_s;
+        settings.reviewEarthlinkPassword = u"Tamiq-26"_s;
+        overrideDeploymentSettingsForTests(settings);
+        sample::SampleBackend::Options options;
+        options.reviewUser = u"storereview"_s;
+        options.reviewPassword = u"review123"_s;
+        sample::SampleBackend sample{options};
+        QVERIFY(sample.start() != 0);
+        SessionContext session(std::make_shared<ClientContext>());
+        session.set(signedInSession(sample.baseUrl(), u"storereview"_s, u"review123"_s));
+        EarthlinkSessionPart part(session, std::make_shared<MemoryHost>(), [&sample] {
+            return EarthlinkClient::create({}, {sample.baseUrl() + u"earthlink/api/reseller/"_s, nullptr});
+        });
+        LocalNotifier notifier(nullptr);
+
+        QSignalSpy refreshed(&part, &EarthlinkSessionPart::refreshed);
+        QVERIFY(part.session().startDemoSession());
+        QVERIFY(refreshed.wait(20'000));
+        QVERIFY(part.planReminders(notifier, u"en"_s, true));
+        QVERIFY(notifier.pendingKeys(notifyblocks::earthlinkExpiry).size() > 1);
+
+        // The backend sign-out ends the demo, and its subscribers' reminders with it.
+        part.appUserChanged();
+        QVERIFY(notifier.pendingKeys(notifyblocks::earthlinkExpiry).isEmpty());
         overrideDeploymentSettingsForTests(DeploymentSettings());
     }
 

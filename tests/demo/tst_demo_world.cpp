@@ -188,6 +188,19 @@ private slots:
             panelRequest(u"user/checkuseravailable"_s, JsonObject{{"UserID", "NEW@TAMIQ7"}}), *w, kNow);
         QCOMPARE(valueOf(taken).as_bool(), false);
 
+        // A test user runs a day on the test credit, without a refill or a charge; none is left after six.
+        const qsizetype refills = w->refills.size();
+        for (int i = 0; i < 6; ++i)
+            answerEarthlinkPanel(
+                panelRequest(u"user/newtestuser"_s, JsonObject{{"UserID", jsonString(u"t"_s + QString::number(i))}}),
+                *w, kNow);
+        QCOMPARE(w->subscribers.first()->userId, u"t5"_s);
+        QCOMPARE(w->subscribers.first()->expiresAt, kNow.addDays(1));
+        QCOMPARE(w->refills.size(), refills);
+        QCOMPARE(w->balance, balance - 18000);
+        QCOMPARE(valueOf(answerEarthlinkPanel(panelRequest(u"testcount"_s), *w, kNow)).to_number<qint64>(), 0);
+        QVERIFY(valueOf(answerEarthlinkPanel(panelRequest(u"user/newtestuser"_s), *w, kNow)).is_null());
+
         // Refills by card leave the balance, from the deposit take the plan's cost.
         DemoSubscriber& s = *w->subscribers[5];
         s.plan = u"Turbo"_s;

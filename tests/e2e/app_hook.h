@@ -125,6 +125,29 @@ inline void signInAsSampleManager(Hook& hook)
     QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("systemChoice"), 20000);
 }
 
+// The sample staff user signs in, passes the chooser's intro and opens the own system, where the
+// staff have no router of their own: the router list, from which the panel opens.
+inline void signInAsSampleStaff(Hook& hook)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("login"), 20000);
+    QCOMPARE(hook.ask(QStringLiteral("set usernameEdit staff")), QStringLiteral("ok"));
+    QCOMPARE(hook.ask(QStringLiteral("set passwordEdit staff123")), QStringLiteral("ok"));
+    QCOMPARE(hook.ask(QStringLiteral("click submitButton")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("systemChoice"), 20000);
+    QCOMPARE(waitForAnswer(hook, QStringLiteral("settled"), QStringLiteral("yes"), 60000), QStringLiteral("yes"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QString guide = hook.ask(QStringLiteral("guide"));
+            if (guide == QLatin1String("intro"))
+                hook.ask(QStringLiteral("click guideIntroButton"));
+            return guide != QLatin1String("intro");
+        },
+        20000));
+    QCOMPARE(hook.ask(QStringLiteral("click systemCard_orvex")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("routerChoice"), 20000);
+    QCOMPARE(waitForAnswer(hook, QStringLiteral("settled"), QStringLiteral("yes"), 60000), QStringLiteral("yes"));
+}
+
 // The sample manager signs in and opens the own system.
 inline void signInToOwnSystem(Hook& hook)
 {

@@ -40,24 +40,7 @@ private slots:
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
 
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
-        QCOMPARE(hook.ask(u"set usernameEdit staff"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"set passwordEdit staff123"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"systemChoice"_s, 20000);
-        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QString guide = hook.ask(u"guide"_s);
-                if (guide == u"intro")
-                    hook.ask(u"click guideIntroButton"_s);
-                return guide != u"intro";
-            },
-            20000));
-        QCOMPARE(hook.ask(u"click systemCard_orvex"_s), u"ok"_s);
-        // The staff have no router of their own: the router list, from which the panel opens.
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice"_s, 20000);
-        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 60000), u"yes"_s);
+        signInAsSampleStaff(hook);
         QCOMPARE(hook.ask(u"route /super-admin"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"routerChoice /super-admin"_s, 20000);
         QVERIFY(clickWhenShown(hook, u"chip-earthlink"_s));

@@ -1,6 +1,6 @@
 // Gallery pages of the store-review demo's sample world as the EarthLink side's screens show it:
-// the debts tab over the demo's debts answer, a sector's connected clients and a device's history
-// answered by the demo's own hook.
+// the debts tab over the demo's debts answer, the devices tab, a sector's connected clients, a
+// device's history and EarthLink's debt prices answered by the demo's own hook.
 
 #include "app/base/deployment.h"
 #include "app/base/detach.h"
@@ -11,8 +11,11 @@
 #include "app/demo/demo_hook.h"
 #include "app/demo/demo_world.h"
 #include "app/devices/device_records.h"
+#include "app/devices/devices_view.h"
 #include "app/devices/ui/connected_clients_dialog.h"
 #include "app/devices/ui/device_history_sheet.h"
+#include "app/devices/ui/devices_screen.h"
+#include "app/earthlink/ui/el_plan_prices_page.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "tests/gallery/gallery.h"
@@ -105,6 +108,41 @@ QWidget* demoHistoryPage()
     return root;
 }
 
+// The devices tab of a session whose EarthLink-marked requests the demo answers.
+QWidget* demoDevicesPage()
+{
+    auto* root = new QWidget;
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    SessionUser user;
+    user.id = u"g6"_s;
+    user.username = u"storereview"_s;
+    user.role = u"admin"_s;
+    AppController* controller = galleryController(root, freshGalleryStore(), user, [](FakeBackend& backend) {
+        backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+    });
+    std::shared_ptr<ClientContext> context = controller->client()->context();
+    context->systemName = u"earthlink"_s;
+    context->demoHook = std::make_shared<BackendDemoHook>();
+    context->demoMode = true;
+    auto* filter = new DevicesFilterNotifier;
+    filter->setParent(root);
+    auto* towers = new ManageTowersAction;
+    towers->setParent(root);
+    column->addWidget(new DevicesScreen(controller, filter, towers));
+    return root;
+}
+
+QWidget* demoPlanPricesPage()
+{
+    return new ElPlanPricesPage({.client = [] { return demoClient(); },
+        .routerId = [] { return u"el-g6"_s; },
+        .debtsSync = {},
+        .refreshDebts = {}});
+}
+
+const GalleryRegistrar devices{{u"demo-devices"_s, [] { return demoDevicesPage(); }, {480, 900}}};
+const GalleryRegistrar planPrices{{u"demo-plan-prices"_s, [] { return demoPlanPricesPage(); }, {480, 900}}};
 const GalleryRegistrar debts{{u"demo-debts"_s, [] { return demoDebtsPage(); }, {480, 900}}};
 const GalleryRegistrar clients{{u"demo-sector-clients"_s, [] { return demoClientsPage(); }, {480, 900}}};
 const GalleryRegistrar history{{u"demo-device-history"_s, [] { return demoHistoryPage(); }, {480, 900},

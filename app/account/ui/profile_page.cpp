@@ -162,9 +162,16 @@ QCoro::Task<> ProfilePage::saveProfile()
         co_return;
     }
     if (!email.isEmpty()) {
-        // Runs on its own; the profile is saved whatever it answers.
+        // Runs on its own; the profile is saved whatever it answers, but a refused backup address
+        // is told, or the manager would believe his backups are on their way.
         const AccountApi accountApi(controller->client());
-        [[maybe_unused]] auto backup = accountApi.saveBackupEmail(email, time);
+        [[maybe_unused]] auto backup = [](QCoro::Task<ApiResult<JsonObject>> saving) -> QCoro::Task<> {
+            const ApiResult<JsonObject> result = co_await saving;
+            if (result.isFailure())
+                showToast(result.error().message.trimmed().isEmpty() ? translate("backup_email_required")
+                                                                     : result.error().message,
+                    ToastType::error);
+        }(accountApi.saveBackupEmail(email, time));
     }
     if (!m_settings)
         co_return;

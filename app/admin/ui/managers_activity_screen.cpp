@@ -3,17 +3,16 @@
 #include "app/admin/managers_activity_state.h"
 #include "app/admin/ui/activity_pieces.h"
 #include "app/admin/ui/manager_activity_detail.h"
+#include "app/admin/ui/staff_list_frame.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
-#include "app/kit/circular_spinner.h"
 #include "app/kit/direction.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/popup_menu.h"
-#include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
@@ -32,7 +31,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -318,24 +316,13 @@ ManagersActivityScreen::ManagersActivityScreen(ManagersActivityState* state, QWi
     appBar()->setActions({m_refresh});
 
     const AppColors& c = appColors();
-    m_stack = new QStackedWidget;
-    auto* spinnerPage = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(new CircularSpinner(28), 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerPage);
-    m_error = wrappedTextLabel(QString(), 14, 500, c.secondaryText);
-    m_error->setObjectName(u"activityError"_s);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(m_error);
-
-    auto* scroll = new QScrollArea;
+    m_stack = new StaffListFrame([this] { return m_state->loading(); }, [this] { detach(m_state->refresh()); });
+    m_stack->messageLabel()->setObjectName(u"activityError"_s);
+    QScrollArea* scroll = m_stack->scroll();
     scroll->setObjectName(u"activityScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    QVBoxLayout* column = m_stack->column();
     column->setContentsMargins(12, 8, 12, 24);
     column->setSpacing(12);
     m_header = new QVBoxLayout;
@@ -366,13 +353,7 @@ ManagersActivityScreen::ManagersActivityScreen(ManagersActivityState* state, QWi
     titleRow->addWidget(m_sort);
     column->addLayout(titleRow);
 
-    m_search = new QLineEdit;
-    m_search->setObjectName(u"activitySearch"_s);
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(glyphIcon(Icon::search, c.secondaryText, 20), QLineEdit::LeadingPosition)
-        ->setObjectName(u"searchIcon"_s);
-    m_search->setMinimumHeight(40);
-    m_search->setFont(appFont(14, 500));
+    m_search = new StaffSearchField(u"activitySearch"_s);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_searching = true;
         m_state->setSearch(text);
@@ -393,13 +374,7 @@ ManagersActivityScreen::ManagersActivityScreen(ManagersActivityState* state, QWi
     connect(m_canvas, &ActivityRowsCanvas::rowTapped, this, [this](int index) { openRow(index); });
     column->addWidget(m_canvas);
     column->addStretch(1);
-    scroll->setWidget(content);
-    m_stack->addWidget(scroll);
     setBody(m_stack);
-    installPullToRefresh(scroll, [this] {
-        if (!m_state->loading())
-            detach(m_state->refresh());
-    });
 
     connect(m_state, &ManagersActivityState::changed, this, [this] { rebuild(); });
     connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] { rebuild(); });
@@ -421,11 +396,13 @@ void ManagersActivityScreen::rebuild()
     m_refresh->setEnabled(!m_state->loading());
     const std::optional<ActivityReport>& report = m_state->report();
     if (!report) {
-        m_error->setText(m_state->error());
-        m_stack->setCurrentIndex(m_state->loading() ? 0 : 1);
+        if (m_state->loading())
+            m_stack->show(StaffListFrame::Page::loading);
+        else
+            m_stack->showMessage(m_state->error());
         return;
     }
-    m_stack->setCurrentIndex(2);
+    m_stack->show(StaffListFrame::Page::list);
     if (!m_searching)
         rebuildHeader();
     const QList<ActivityRow>& visible = m_state->visibleRows();
@@ -460,9 +437,6 @@ void ManagersActivityScreen::rebuildHeader()
     m_sort->setFont(appFont(12.5, 700));
     m_sort->setText(sortShortName(lang, m_state->view().sort));
     m_search->setPlaceholderText(pick(u"بحث بالاسم أو اسم المستخدم"_s, u"Search by name or username"_s));
-    for (QAction* action : m_search->actions())
-        if (action->objectName() == u"searchIcon")
-            action->setIcon(glyphIcon(Icon::search, c.secondaryText, 20));
     while (QLayoutItem* item = m_chipsLayout->takeAt(0)) {
         // Out of the tree at once (a control may be running its own click), gone on the next turn.
         if (QWidget* w = item->widget()) {

@@ -10,7 +10,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace orvex {
@@ -19,6 +18,7 @@ class AppController;
 class ActivityRowsCanvas;
 class IconButton;
 class ManagersActivityState;
+class StaffListFrame;
 
 // Who really uses the system, one management system at a time: the systems' cards, the usage by
 // class, failed sign-ins, the filter bar (sort, search, chips) and one card per manager with his
@@ -49,8 +49,7 @@ private:
     QWidget* buildChips();
 
     ManagersActivityState* m_state;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_error = nullptr;
+    StaffListFrame* m_stack = nullptr;
     QVBoxLayout* m_header = nullptr;
     QLabel* m_title = nullptr;
     QPushButton* m_sort = nullptr;

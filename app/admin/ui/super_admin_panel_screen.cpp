@@ -6,6 +6,7 @@
 #include "app/admin/ui/manager_edit_screen.h"
 #include "app/admin/ui/manager_sheet.h"
 #include "app/admin/ui/managers_activity_screen.h"
+#include "app/admin/ui/staff_list_frame.h"
 #include "app/base/detach.h"
 #include "app/base/service_registry.h"
 #include "app/base/texts.h"
@@ -13,7 +14,6 @@
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
-#include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/direction.h"
 #include "app/kit/icons.h"
@@ -21,7 +21,6 @@
 #include "app/kit/page_table.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/popup_menu.h"
-#include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_area.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
@@ -37,7 +36,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -161,33 +159,16 @@ SuperAdminPanelScreen::SuperAdminPanelScreen(SuperAdminPanelState* state, bool e
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { detach(m_state->loadDashboard()); });
     appBar()->setActions({m_support, quick, m_refresh});
 
-    m_stack = new QStackedWidget;
-    auto* spinnerPage = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(new CircularSpinner(28), 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerPage);
-    m_error = wrappedTextLabel(QString(), 14, 500, appColors().secondaryText);
-    m_error->setObjectName(u"panelError"_s);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(m_error);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    m_stack = new StaffListFrame([this] { return m_state->loading(); }, [this] { detach(m_state->loadDashboard()); });
+    m_stack->messageLabel()->setObjectName(u"panelError"_s);
+    QVBoxLayout* column = m_stack->column();
     column->setContentsMargins(14, 14, 14, 24);
     column->setSpacing(12);
     m_top = new QVBoxLayout;
     m_top->setContentsMargins(0, 0, 0, 0);
     m_top->setSpacing(10);
     column->addLayout(m_top);
-    m_search = new QLineEdit;
-    m_search->setObjectName(u"managerSearch"_s);
-    m_search->setClearButtonEnabled(true);
-    m_search->setFrame(false);
-    m_search->setFont(appFont(14, 500));
-    m_search->setMinimumHeight(40);
+    m_search = new StaffSearchField(u"managerSearch"_s);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_state->setSearch(text); });
     column->addWidget(m_search);
     m_rows = new QVBoxLayout;
@@ -195,13 +176,7 @@ SuperAdminPanelScreen::SuperAdminPanelScreen(SuperAdminPanelState* state, bool e
     m_rows->setSpacing(8);
     column->addLayout(m_rows);
     column->addStretch(1);
-    scroll->setWidget(content);
-    m_stack->addWidget(scroll);
     setBody(m_stack);
-    installPullToRefresh(scroll, [this] {
-        if (!m_state->loading())
-            detach(m_state->loadDashboard());
-    });
 
     connect(m_state, &SuperAdminPanelState::changed, this, [this] { rebuild(); });
     connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] { rebuild(); });
@@ -217,7 +192,6 @@ QString SuperAdminPanelScreen::pick(const QString& arabic, const QString& englis
 
 void SuperAdminPanelScreen::rebuild()
 {
-    const AppColors& c = appColors();
     setTitle(translate("super_admin_panel"));
     m_support->setToolTip(translate("support_manager_tickets_title"));
     m_refresh->setToolTip(translate("refresh"));
@@ -230,16 +204,14 @@ void SuperAdminPanelScreen::rebuild()
     m_search->setPlaceholderText(translate("search_all_visible_data"));
 
     if (m_state->loading()) {
-        m_stack->setCurrentIndex(0);
+        m_stack->show(StaffListFrame::Page::loading);
         return;
     }
     if (!m_state->error().isEmpty()) {
-        m_error->setText(m_state->error());
-        m_error->setStyleSheet(u"color:%1;"_s.arg(c.secondaryText.name()));
-        m_stack->setCurrentIndex(1);
+        m_stack->showMessage(m_state->error());
         return;
     }
-    m_stack->setCurrentIndex(2);
+    m_stack->show(StaffListFrame::Page::list);
     while (QLayoutItem* item = m_top->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -12,12 +12,12 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace orvex {
 
 class AppController;
+class StaffListFrame;
 class SuperAdminPanelState;
 
 // The staff's home: the activity cards, then every manager under the system chips, the status
@@ -60,8 +60,7 @@ private:
 
     SuperAdminPanelState* m_state;
     bool m_embedded;
-    QStackedWidget* m_stack = nullptr;
-    QLabel* m_error = nullptr;
+    StaffListFrame* m_stack = nullptr;
     QVBoxLayout* m_top = nullptr;
     QLineEdit* m_search = nullptr;
     QVBoxLayout* m_rows = nullptr;

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {
@@ -60,6 +62,19 @@ public:
         });
     }
     const AgentToolEntry& entry() const { return m_entry; }
+    // One column: the texts stand beside the icon instead of under it.
+    void setWide(bool wide)
+    {
+        m_wide = wide;
+        update();
+    }
+
+    // The height that shows the title and the description whole (each up to four lines) at `width`.
+    int neededHeight(int width, bool wide) const
+    {
+        const TextBoxes boxes = textBoxes(width, wide);
+        return boxes.descTop + int(std::ceil(boxes.descHeight)) + kPad - 2;
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -73,8 +88,8 @@ protected:
         p.setBrush(style::mixColors(c.card, accent, isDown() ? 0.16 : 0.08));
         p.drawRoundedRect(box, 16, 16);
         const auto at = [this](QRect r) { return QStyle::visualRect(layoutDirection(), rect(), r); };
-        const bool wide = width() > 3 * height();
-        const int pad = 12;
+        const bool wide = m_wide;
+        const int pad = kPad;
         const QRect square = at(QRect(pad, pad, 34, 34));
         p.setPen(Qt::NoPen);
         p.setBrush(style::withAlpha(accent, 0.18));
@@ -93,31 +108,64 @@ protected:
                 m_entry.badge->label);
         }
         const bool danger = accent == agentDangerRed();
-        const int textLeft = wide ? pad + 44 : pad;
-        const int titleTop = wide ? pad : pad + 42;
-        const int textWidth = width() - textLeft - pad - (wide && m_entry.badge ? 90 : 0);
+        const TextBoxes boxes = textBoxes(width(), wide);
+        // The texts stand at the page's start side, English ones on this right-to-left page too,
+        // each laid out in its own script's direction.
+        const int side = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        p.setLayoutDirection(Qt::LayoutDirectionAuto);
         p.setPen(danger ? agentDangerRed() : c.text);
-        p.setFont(appFont(wide ? 14 : 13, 800));
-        const QFontMetricsF titleMetrics(p.font());
-        const qreal titleHeight = std::min<qreal>(
-            titleMetrics.boundingRect(QRectF(0, 0, textWidth, 400), Qt::TextWordWrap, m_entry.title).height(),
-            titleMetrics.lineSpacing() * 4);
-        p.drawText(at(QRect(textLeft, titleTop, textWidth, int(titleHeight) + 1)), Qt::AlignLeading | Qt::TextWordWrap,
-            m_entry.title);
+        p.setFont(titleFont(wide));
+        p.drawText(at(QRect(boxes.textLeft, boxes.titleTop, boxes.titleWidth, int(boxes.titleHeight) + 1)),
+            side | Qt::TextWordWrap, m_entry.title);
         p.setPen(c.secondaryText);
-        p.setFont(appFont(11, 500));
-        const int descTop = titleTop + int(titleHeight) + 4;
-        const qreal lineSpacing = QFontMetricsF(p.font()).lineSpacing();
-        const int descHeight = std::min(height() - descTop - pad + 2, int(lineSpacing * 4));
-        p.drawText(at(QRect(textLeft, descTop, width() - textLeft - pad - 20, descHeight)),
-            Qt::AlignLeading | Qt::TextWordWrap, m_entry.description);
+        p.setFont(descriptionFont());
+        const int descHeight = std::min(height() - boxes.descTop - pad + 2, int(std::ceil(boxes.descHeight)));
+        p.drawText(at(QRect(boxes.textLeft, boxes.descTop, boxes.descWidth, descHeight)), side | Qt::TextWordWrap,
+            m_entry.description);
         paintIcon(p, at(QRect(width() - pad - 16, height() - pad - 16, 16, 16)),
             layoutDirection() == Qt::RightToLeft ? Icon::chevronLeft : Icon::chevronRight,
             style::withAlpha(accent, 0.8), 16);
     }
 
 private:
+    static constexpr int kPad = 12;
+
+    struct TextBoxes
+    {
+        int textLeft = 0;
+        int titleTop = 0;
+        int titleWidth = 0;
+        qreal titleHeight = 0;
+        int descTop = 0;
+        int descWidth = 0;
+        qreal descHeight = 0;
+    };
+
+    static QFont titleFont(bool wide) { return appFont(wide ? 14 : 13, 800); }
+    static QFont descriptionFont() { return appFont(11, 500); }
+
+    // Where the title and the description go, each as tall as its wrapped text up to four lines.
+    TextBoxes textBoxes(int width, bool wide) const
+    {
+        TextBoxes b;
+        b.textLeft = wide ? kPad + 44 : kPad;
+        b.titleTop = wide ? kPad : kPad + 42;
+        b.titleWidth = std::max(1, width - b.textLeft - kPad - (wide && m_entry.badge ? 90 : 0));
+        const QFontMetricsF titleMetrics(titleFont(wide));
+        b.titleHeight = std::min<qreal>(
+            titleMetrics.boundingRect(QRectF(0, 0, b.titleWidth, 400), Qt::TextWordWrap, m_entry.title).height(),
+            titleMetrics.lineSpacing() * 4);
+        b.descTop = b.titleTop + int(b.titleHeight) + 4;
+        b.descWidth = std::max(1, width - b.textLeft - kPad - 20);
+        const QFontMetricsF descMetrics(descriptionFont());
+        b.descHeight = std::min<qreal>(
+            descMetrics.boundingRect(QRectF(0, 0, b.descWidth, 400), Qt::TextWordWrap, m_entry.description).height(),
+            descMetrics.lineSpacing() * 4);
+        return b;
+    }
+
     AgentToolEntry m_entry;
+    bool m_wide = false;
 };
 
 // The card above the grid: the icon, the title, the router's name and the refresh.
@@ -136,11 +184,17 @@ QWidget* agentToolsHeader(const QString& routerName, QLabel*& routerLabel, IconB
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainTextLabel(translate("agent_tools"), 16, 800, appColors().text));
+    // Both lines stand beside the icon, at the right of this right-to-left card in either
+    // language; the router's name still reads left to right.
+    const Qt::Alignment beside = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
+    QLabel* title = plainTextLabel(translate("agent_tools"), 16, 800, appColors().text);
+    title->setAlignment(beside);
+    texts->addWidget(title);
     routerLabel = plainTextLabel(routerName, 12.5, 600, appColors().secondaryText);
     routerLabel->setObjectName(u"agentRouterName"_s);
     routerLabel->setFont(agentMonoFont(12.5));
     routerLabel->setLayoutDirection(Qt::LeftToRight);
+    routerLabel->setAlignment(beside);
     routerLabel->setVisible(!routerName.isEmpty());
     texts->addWidget(routerLabel);
     row->addLayout(texts, 1);
@@ -173,13 +227,22 @@ void AgentToolGrid::setEntries(const QList<AgentToolEntry>& entries)
     updateGeometry();
 }
 
-int AgentToolGrid::heightForWidth(int width) const
+int AgentToolGrid::tileHeightFor(int width) const
 {
     const int columns = columnsFor(width);
     const int tileWidth = (width - (columns - 1) * 10) / columns;
-    const int tileHeight = columns == 2 ? int(tileWidth / 1.28) : int(tileWidth / 4.0);
+    int height = columns == 2 ? int(tileWidth / 1.28) : int(tileWidth / 4.0);
+    // A narrow tile grows rather than cut its texts off.
+    for (const QAbstractButton* tile : m_tiles)
+        height = std::max(height, static_cast<const AgentToolTile*>(tile)->neededHeight(tileWidth, columns == 1));
+    return height;
+}
+
+int AgentToolGrid::heightForWidth(int width) const
+{
+    const int columns = columnsFor(width);
     const int rows = (int(m_tiles.size()) + columns - 1) / columns;
-    return rows * tileHeight + std::max(0, rows - 1) * 10;
+    return rows * tileHeightFor(width) + std::max(0, rows - 1) * 10;
 }
 
 void AgentToolGrid::resizeEvent(QResizeEvent*)
@@ -191,8 +254,9 @@ void AgentToolGrid::place()
 {
     const int columns = this->columns();
     const int tileWidth = (width() - (columns - 1) * 10) / columns;
-    const int tileHeight = columns == 2 ? int(tileWidth / 1.28) : int(tileWidth / 4.0);
+    const int tileHeight = tileHeightFor(width());
     for (int i = 0; i < m_tiles.size(); ++i) {
+        static_cast<AgentToolTile*>(m_tiles[i])->setWide(columns == 1);
         const int row = i / columns;
         const int column = i % columns;
         QRect r(column * (tileWidth + 10), row * (tileHeight + 10), tileWidth, tileHeight);

@@ -95,6 +95,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+    // Each tile's height at a grid `width`: the ratio of its column count, or more when a text
+    // needs it.
+    int tileHeightFor(int width) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

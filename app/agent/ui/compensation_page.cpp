@@ -268,6 +268,7 @@ QWidget* CompensationPage::buildForm()
     scroll->setObjectName(u"compForm"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(14, 12, 14, 20);
@@ -345,7 +346,8 @@ QWidget* CompensationPage::buildForm()
     connect(editor, &QTextEdit::textChanged, this, [this, editor] { m_flow.setTemplateText(editor->toPlainText()); });
     connect(reset, &QAbstractButton::clicked, this, [this, editor] { editor->setPlainText(m_flow.serverTemplate()); });
     templateColumn->addWidget(editor);
-    templateColumn->addWidget(plainTextLabel(compText("comp_template_hint"), 11, 500, c.secondaryText));
+    // Wrapped: on one line the hint would widen the whole form past the window.
+    templateColumn->addWidget(wrappedTextLabel(compText("comp_template_hint"), 11, 500, c.secondaryText));
     templateHost->setVisible(m_flow.sendMessage());
     column->addWidget(templateHost);
 

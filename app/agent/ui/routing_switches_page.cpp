@@ -168,11 +168,17 @@ RoutingSwitchesPage::RoutingSwitchesPage(SessionContext& session, QString router
     badge->setFixedSize(44, 44);
     headerRow->addWidget(badge);
     auto* titles = new QVBoxLayout;
-    titles->addWidget(plainTextLabel(translate("rsw_tool_title"), 15, 800, appColors().text));
+    // Titles stand beside their icon or logo, at the right of this right-to-left page in either
+    // language.
+    const Qt::Alignment beside = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
+    auto* heading = plainTextLabel(translate("rsw_tool_title"), 15, 800, appColors().text);
+    heading->setAlignment(beside);
+    titles->addWidget(heading);
     if (!m_routerName.isEmpty()) {
         auto* name = plainTextLabel(m_routerName, 12, 600, appColors().secondaryText);
         name->setFont(agentMonoFont(12));
         name->setLayoutDirection(Qt::LeftToRight);
+        name->setAlignment(beside);
         titles->addWidget(name);
     }
     headerRow->addLayout(titles, 1);
@@ -281,6 +287,7 @@ void RoutingSwitchesPage::render()
             texts->setSpacing(4);
             auto* title = plainTextLabel(translate(u"rsw_"_s + g.key), 14, 800, c.text);
             title->setWordWrap(true);
+            title->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
             title->setAttribute(Qt::WA_TransparentForMouseEvents);
             texts->addWidget(title);
             auto* line = new QHBoxLayout;

@@ -1,8 +1,10 @@
 #include "app/shell/test_hook/test_hook.h"
 
+#include "app/base/clock.h"
 #include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
 #include "app/base/texts.h"
+#include "app/data/local_notifier.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/guide_intro_notice.h"
@@ -24,6 +26,7 @@
 #include "app/subscribers/ui/subscriber_details_sheet.h"
 #include "app/subscribers/ui/subscriber_edit_screen.h"
 #include "app/subscribers/ui/subscriber_page.h"
+#include "app/subscribers/ui/subscribers_list_screen.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -407,6 +410,38 @@ QString run(const QString& line)
         // (a row's menu runs its own loop until then).
         armMenuChoice(target);
         return u"ok"_s;
+    }
+    if (command == u"schedule") {
+        // schedule <block>: the keys pending in that block of the schedule, sorted, "," between
+        // ("none" without one); schedule <block> <key> due: that entry, as the program filed it,
+        // falls due in a second (so a reminder of days ahead shows now).
+        LocalNotifier* notifier = currentLocalNotifier();
+        bool isBlock = false;
+        const int block = target.toInt(&isBlock);
+        if (!notifier || !isBlock)
+            return u"unknown"_s;
+        const QString key = line.section(u' ', 2, 2);
+        if (key.isEmpty()) {
+            QStringList keys = notifier->pendingKeys(block).values();
+            keys.sort();
+            return keys.isEmpty() ? u"none"_s : keys.join(u',');
+        }
+        const std::optional<NotificationEntry> entry = notifier->entry(block, key);
+        if (!entry || line.section(u' ', 3, 3) != u"due")
+            return u"missing"_s;
+        return notifier->scheduleAt(block, key, entry->title, entry->body, appClock().now().addSecs(1), entry->payload)
+            ? u"ok"_s
+            : u"refused"_s;
+    }
+    if (command == u"listview") {
+        // The view of the subscribers list on show ("recently_expired"), "none" without one.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (auto* list : top->findChildren<SubscribersListScreen*>()) {
+                if (list->isVisible())
+                    return list->view();
+            }
+        }
+        return u"none"_s;
     }
     if (command == u"subscribed")
         return subscriberOutcome();

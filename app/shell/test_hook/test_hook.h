@@ -24,6 +24,10 @@ namespace orvex {
 //                         direction (painters lay text out in it), every overlay's, and every visible
 //                         label with Arabic text aligned to its start; else the faults, "; " between
 //   banner                shows an undo banner of a sample payment
+//   schedule <block>      the keys pending in that block of the local notifications
+//   schedule <block> <key> due
+//                         that pending entry falls due in a second
+//   listview              the view of the subscribers list on show
 // The program's secrets go to the test process over "<name>-secrets" instead of the desktop's
 // keychain, so that a restarted program finds them again without a keychain on the test machine
 // and without a secret ever touching the disk.

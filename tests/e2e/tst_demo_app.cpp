@@ -1,0 +1,143 @@
+// The store review in the running program against the sample backend on 127.0.0.1: the review
+// account chooses EarthLink and types the review pair; from then on the EarthLink side is answered
+// inside the program (no EarthLink call and no EarthLink-marked backend call reaches the server,
+// none carries the demo's token), also after a restart. The end of his backend session takes the
+// demo with it: signed in again, the same account meets the real EarthLink sign-in.
+
+#include "sample_backend/sample_backend.h"
+#include "tests/e2e/app_hook.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kReviewUser = u"storereview"_s;
+const QString kReviewPassword = u"review123"_s;
+const QString kPairUser = u"demo@tamiq7.iq"_s;
+const QString kPairPassword = u"Tamiq-26"_s;
+
+// A request the demo answers inside the program while it runs.
+bool earthlinkSide(const orvex::sample::SampleRequest& r)
+{
+    const QString& p = r.path();
+    if (r.header("X-Orvex-System") == "earthlink" || p.startsWith(u"earthlink/api/"_s)
+        || p.startsWith(u"orvex-api/earthlink/"_s))
+        return true;
+    for (const char* area : {"orvex-api/debts/", "orvex-api/inventory/", "orvex-api/locations/"})
+        if (p.startsWith(QLatin1StringView(area)) && r.text(u"router_id").startsWith(u"el-"_s))
+            return true;
+    return false;
+}
+
+void signInAsReviewer(Hook& hook)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+    QCOMPARE(hook.ask(u"set usernameEdit "_s + kReviewUser), u"ok"_s);
+    QCOMPARE(hook.ask(u"set passwordEdit "_s + kReviewPassword), u"ok"_s);
+    QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
+}
+
+} // namespace
+
+class TestDemoApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reviewerWorksInsideTheProgramUntilHisSessionEnds()
+    {
+        orvex::sample::SampleBackend::Options options;
+        options.reviewUser = kReviewUser;
+        options.reviewPassword = kReviewPassword;
+        orvex::sample::SampleBackend backend(options);
+        QVERIFY(backend.start() != 0);
+        qputenv("ORVEX_EARTHLINK_API_BASE", (backend.baseUrl() + u"earthlink/api/reseller/"_s).toUtf8());
+        qputenv("ORVEX_REVIEW_BACKEND_USERS", kReviewUser.toUtf8());
+        qputenv("ORVEX_REVIEW_EARTHLINK_USER", kPairUser.toUtf8());
+        qputenv("ORVEX_REVIEW_EARTHLINK_PASSWORD", kPairPassword.toUtf8());
+        QStringList reached;
+        int sentinelSent = 0;
+        int elTokens = 0;
+        backend.setObserver([&](const orvex::sample::SampleRequest& r) {
+            if (earthlinkSide(r))
+                reached << QString::fromLatin1(r.method()) + u' ' + r.path();
+            if (r.header("Authorization").contains("guest-pilot"))
+                ++sentinelSent;
+            if (r.path() == u"earthlink/api/reseller/token")
+                ++elTokens;
+        });
+        const QString hookName = u"orvex-e2e-demo-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        Hook hook(hookName);
+        QTemporaryDir home;
+
+        {
+            QProcess app;
+            launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
+            signInAsReviewer(hook);
+            QVERIFY(clickWhenShown(hook, u"systemCard_earthlink"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"earthlinkGate"_s, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elUsername"_s), u"visible"_s, 20000);
+            // What the store review sees before the demo, then on the demo.
+            QCOMPARE(hook.ask(u"set elUsername "_s + kPairUser.toUpper()), u"ok"_s);
+            QCOMPARE(hook.ask(u"set elPassword "_s + kPairPassword), u"ok"_s);
+            reached.clear();
+            QCOMPARE(hook.ask(u"click elSignIn"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elSignInScreen"_s), u"absent"_s, 20000);
+            QCOMPARE(QByteArray::fromBase64(hook.secrets.value(u"el_token_v1"_s).toLatin1()), "guest-pilot");
+            shoot(hook, u"demo-earthlink"_s);
+            QCOMPARE(elTokens, 0);
+            QVERIFY2(reached.isEmpty(), qPrintable(reached.join(u", "_s)));
+            stopProgram(app, hook);
+        }
+        {
+            // The demo comes back with the kept session, still inside the program.
+            QProcess app;
+            launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"earthlinkGate"_s, 20000);
+            QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
+            QCOMPARE(hook.ask(u"find elSignInScreen"_s), u"absent"_s);
+            QVERIFY2(reached.isEmpty(), qPrintable(reached.join(u", "_s)));
+            stopProgram(app, hook);
+        }
+        // His backend session ends (signed out on another device): the demo goes with it.
+        backend.world().userByUsername(kReviewUser)->tokenLive = false;
+        {
+            QProcess app;
+            launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"login"_s, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!hook.secrets.contains(u"el_token_v1"_s), 10000);
+            QVERIFY2(reached.isEmpty(), qPrintable(reached.join(u", "_s)));
+
+            // The same account again: the real sign-in, and the real panel answers it.
+            signInAsReviewer(hook);
+            // His choice of EarthLink may have been kept with his account.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    if (hook.ask(u"page"_s) == u"systemChoice"_s)
+                        hook.ask(u"click systemCard_earthlink"_s);
+                    return hook.ask(u"page"_s) == u"earthlinkGate"_s;
+                },
+                20000));
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elUsername"_s), u"visible"_s, 20000);
+            QCOMPARE(hook.ask(u"set elUsername elreseller"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"set elPassword el123"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"click elSignIn"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(elTokens, 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!reached.isEmpty(), 20000);
+            stopProgram(app, hook);
+        }
+        QCOMPARE(sentinelSent, 0);
+        qunsetenv("ORVEX_REVIEW_BACKEND_USERS");
+        qunsetenv("ORVEX_REVIEW_EARTHLINK_USER");
+        qunsetenv("ORVEX_REVIEW_EARTHLINK_PASSWORD");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoApp)
+#include "tst_demo_app.moc"
