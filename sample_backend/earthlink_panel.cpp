@@ -61,11 +61,14 @@ void seed(World& world)
             s.noInternet = s.online && i % 17 == 0;
             s.active = i % 23 != 0;
             s.ip = u"10.%1.%2.%3"_s.arg(40 + i / 65025).arg((i / 255) % 255).arg(i % 255 + 1);
+            s.lastRefill = s.expiresAt.addDays(-30);
+            s.onlineSince = noon.addSecs(-((i * 613) % 86400));
             out.append(s);
         }
         return out;
     };
-    panel.accounts.append({u"elreseller"_s, u"el123"_s, {}, 12'500'000, subscribersOf(620, 1001)});
+    panel.accounts.append(
+        {u"elreseller"_s, u"el123"_s, {}, 12'500'000, subscribersOf(panel.resellerSubscribers, 1001)});
     panel.accounts.append({u"elbound"_s, u"el123"_s, u"another.manager"_s, 400'000, subscribersOf(12, 5001)});
 }
 
@@ -112,8 +115,10 @@ QString elDate(const QDateTime& at)
     return at.toString(u"d/M/yyyy h:mm:ss AP"_s);
 }
 
+} // namespace
+
 // Camel-case keys and numbers on even rows, Pascal-case keys and numbers as text on odd ones.
-json::object subscriberRow(const ElSampleSubscriber& s, bool pascal, const QDateTime& now)
+json::object earthlinkSubscriberRow(const ElSampleSubscriber& s, bool pascal, const QDateTime& now)
 {
     json::object row;
     const auto key = [pascal](const char* camel) {
@@ -129,7 +134,10 @@ json::object subscriberRow(const ElSampleSubscriber& s, bool pascal, const QDate
     row[pascal ? "UserID" : "userID"] = jsonText(s.userId);
     row[key("displayName")] = jsonText(s.displayName);
     row[key("mobileNumber")] = jsonText(s.mobile);
-    row[key("accountStatus")] = s.expiresAt.isValid() && s.expiresAt > now ? "Active" : "Expired";
+    // EarthLink names the last three days "Expiring".
+    row[key("accountStatus")] = !s.expiresAt.isValid() || s.expiresAt <= now ? "Expired"
+        : s.expiresAt <= now.addDays(3)                                      ? "Expiring"
+                                                                             : "Active";
     row[key("expirationDate")] = jsonText(pascal ? s.expiresAt.toString(Qt::ISODate) : elDate(s.expiresAt));
     row[key("accountName")] = jsonText(s.plan);
     row[key("onlineStatus")] = s.noInternet ? "Online_NoInternet" : s.online ? "Online" : "Offline";
@@ -139,6 +147,8 @@ json::object subscriberRow(const ElSampleSubscriber& s, bool pascal, const QDate
         row[key("userActive")] = s.active;
     return row;
 }
+
+namespace {
 
 int intField(const SampleRequest& request, QStringView name, int fallback)
 {
@@ -255,10 +265,16 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
         return ok(std::move(plans));
     }
     if (path == u"user/all" && post) {
-        QList<json::object> rows;
-        for (int i = 0; i < account->subscribers.size(); ++i)
-            rows.append(subscriberRow(account->subscribers[i], i % 2 == 1, world.now()));
-        return page(rows, request);
+        // Only the page asked for is written: a reseller of twenty thousand stays quick.
+        const int start = std::max(0, intField(request, u"StartIndex", 0));
+        const int count = std::clamp(intField(request, u"RowCount", 100), 1, 500);
+        json::array items;
+        for (int i = start; i < std::min<int>(int(account->subscribers.size()), start + count); ++i)
+            items.push_back(earthlinkSubscriberRow(account->subscribers[i], i % 2 == 1, world.now()));
+        json::object value;
+        value["itemsList"] = std::move(items);
+        value["totalCount"] = account->subscribers.size();
+        return ok(std::move(value));
     }
     if (path == u"usersession/active" && post) {
         QList<json::object> rows;
@@ -280,6 +296,8 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
         }
         return page(rows, request);
     }
+    if (std::optional<Reply> own = answerEarthlinkSubscriberCalls(world, *account, request, path))
+        return *own;
     if (std::optional<Reply> sale = answerEarthlinkCustomerCalls(world, *account, path, request))
         return *sale;
     return refused(404, u"No such EarthLink call in the sample panel: "_s + path);

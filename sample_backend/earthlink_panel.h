@@ -22,6 +22,11 @@ ElSampleAccount* earthlinkSampleAccount(World& world, const QString& username);
 // Whether the sample API gave `token` to that account.
 bool earthlinkTokenIsFor(World& world, const QString& token, const QString& username);
 QString issueEarthlinkToken(World& world, const QString& username);
+// One subscriber as "user/all" lists him: camel-case keys and numbers, or Pascal-case keys and texts.
+json::object earthlinkSubscriberRow(const ElSampleSubscriber& s, bool pascal, const QDateTime& now);
+// One subscriber's own calls: "user/<index>" and "activesessions/disconnect"; none for another path.
+std::optional<Reply> answerEarthlinkSubscriberCalls(
+    World& world, ElSampleAccount& account, const SampleRequest& request, const QString& path);
 // Every plan of the sample API with its end-user price in dinars, in the API's order.
 QList<std::pair<QString, qint64>> earthlinkSamplePlanPrices();
 

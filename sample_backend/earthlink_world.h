@@ -21,6 +21,9 @@ struct ElSampleSubscriber
     bool noInternet = false;
     bool active = true;
     QString ip;
+    // Read by the subscriber's own call.
+    QDateTime lastRefill;
+    QDateTime onlineSince;
 };
 
 struct ElSampleAccount
@@ -57,6 +60,8 @@ struct ElSampleCard
 struct EarthlinkPanelWorld
 {
     bool seeded = false;
+    // How many subscribers "elreseller" is drawn with (20,000 for the benchmarks).
+    int resellerSubscribers = 620;
     QList<ElSampleAccount> accounts;
     QHash<QString, QString> tokens; // token -> account user name
     int issued = 0;

@@ -54,6 +54,8 @@ int main(int argc, char* argv[])
     parser.addOption({u"review-password"_s, u"The store-review manager's password."_s, u"PASSWORD"_s});
     parser.addOption({u"review-pair"_s,
         u"The EarthLink pair the store reviewer types (user/password), printed beside the sign-ins."_s, u"PAIR"_s});
+    parser.addOption({u"el-subscribers"_s,
+        u"Number of subscribers of the sample EarthLink reseller (default 620; 20,000 for benchmarks)."_s, u"N"_s});
     parser.addOption({u"host"_s, u"Address to listen on: 127.0.0.1 only (the default)."_s, u"ADDRESS"_s});
     parser.process(app);
 
@@ -69,6 +71,7 @@ int main(int argc, char* argv[])
     options.firstRouterDebtors = positiveOption(parser, u"debtors"_s, -1, 200000, &ok);
     options.devices = positiveOption(parser, u"devices"_s, 0, 20000, &ok);
     options.managers = positiveOption(parser, u"managers"_s, 0, 100000, &ok);
+    options.earthlinkSubscribers = positiveOption(parser, u"el-subscribers"_s, 620, 50000, &ok);
     options.delay = std::chrono::milliseconds(positiveOption(parser, u"delay-ms"_s, 0, 60000, &ok));
     options.freshInstall = parser.isSet(u"fresh"_s);
     options.setupKey = parser.value(u"setup-key"_s);
@@ -89,7 +92,8 @@ int main(int argc, char* argv[])
     std::printf("  manager   / manager123    manager with 3 routers (delete code of a router: 2468)\n");
     std::printf("  collector / collector123  collector of the manager (pays items and parts, sends messages)\n");
     std::printf("  EarthLink (its own sign-in, in the EarthLink system):\n");
-    std::printf("  elreseller / el123        reseller with 620 subscribers and a deposit of 12,500,000 IQD\n");
+    std::printf("  elreseller / el123        reseller with %d subscribers and a deposit of 12,500,000 IQD\n",
+        options.earthlinkSubscribers);
     std::printf("  elbound    / el123        reseller already linked to another Orvex account\n");
     if (!options.reviewUser.isEmpty()) {
         std::printf("  Store review (sample data answered inside the program, no EarthLink account):\n");

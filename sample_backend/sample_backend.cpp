@@ -70,8 +70,8 @@ void SampleBackend::respond(const QHttpServerRequest& request, QTcpSocket* socke
 SampleBackend::SampleBackend(const Options& options, QObject* parent)
     : QAbstractHttpServer(parent),
       m_options(options),
-      m_world(World::Options{
-          options.subscribers, options.firstRouterDebtors, options.today, options.clock, options.devices})
+      m_world(World::Options{options.subscribers, options.firstRouterDebtors, options.today, options.clock,
+          options.devices, options.earthlinkSubscribers})
 {
     addAllRoutes(m_routes);
     m_world.setupKey = options.setupKey;

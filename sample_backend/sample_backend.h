@@ -30,6 +30,8 @@ public:
         int devices = 0;
         // Managers of the staff's list beyond the drawn ones (benchmarks of the staff's screens).
         int managers = 0;
+        // Subscribers of the sample EarthLink reseller (benchmarks of the EarthLink list).
+        int earthlinkSubscribers = 620;
         // A backend installed a moment ago: no super admin yet, created once with this key.
         bool freshInstall = false;
         QString setupKey;

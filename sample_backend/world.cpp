@@ -64,6 +64,7 @@ World::World(Options options)
     : m_today(options.today.isValid() ? options.today : QDate::currentDate()), m_clock(std::move(options.clock))
 {
     m_devices.size = qMax(0, options.devices);
+    earthlinkPanel.resellerSubscribers = qMax(0, options.earthlinkSubscribers);
     seed(qMax(0, options.subscribers), options.firstRouterDebtors);
 }
 

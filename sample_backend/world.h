@@ -281,6 +281,8 @@ public:
         std::function<QDateTime()> clock;
         // Broadcast devices of each manager's watched network; 0: the small drawn network.
         int devices = 0;
+        // Subscribers of the sample EarthLink reseller "elreseller".
+        int earthlinkSubscribers = 620;
     };
 
     explicit World(Options options);

@@ -264,6 +264,11 @@ JsonValue answerEarthlinkPanel(const DemoRequest& request, DemoEarthlinkState& w
             s = world.subscribers.first().get();
         return E(s ? JsonValue(detailRow(world, *s, now)) : JsonValue(nullptr));
     }
+    if (path == u"activesessions/disconnect") {
+        if (DemoSubscriber* s = world.subscriberByIndex(fields.number(u"userindex"_s, 0)))
+            s->online = false;
+        return E(true);
+    }
     if (path == u"usercustomer/phone")
         return E(JsonArray());
     if (path == u"user/checkuseravailable")

@@ -246,6 +246,18 @@ bool matchesUsersFilter(
     return matchesWithStatus(normalizedStatus(subscriber), filter, subscriber, standing, conn, now);
 }
 
+ElClassified classifyElSubscriber(const ElSessionLookup& lookup, const ElSubscriber& subscriber, const QDateTime& now)
+{
+    ElClassified c;
+    const QString status = normalizedStatus(subscriber);
+    c.conn = connectionOf(lookup, subscriber);
+    c.standing = standingFor(status, subscriber, c.conn == ElConn::online, now);
+    for (ElUsersFilter f : kElUsersFilters)
+        if (matchesWithStatus(status, f, subscriber, c.standing, c.conn, now))
+            c.lists |= quint8(1u << int(f));
+    return c;
+}
+
 std::array<qint64, 8> countSubscribersByFilter(
     const QList<ElSubscriber>& subscribers, const QList<ElActiveSession>& sessions, const QDateTime& now)
 {

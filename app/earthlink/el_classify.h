@@ -62,6 +62,17 @@ ElStanding standingOf(const ElSubscriber& subscriber, bool online, const QDateTi
 bool matchesUsersFilter(
     ElUsersFilter filter, const ElSubscriber& subscriber, ElStanding standing, ElConn conn, const QDateTime& now);
 
+// One subscriber's standing, connection and the ready-made lists he is in (bit 1 << list), his
+// status read once: what a big list keeps per row so that a filter change classifies nobody again.
+struct ElClassified
+{
+    ElStanding standing = ElStanding::active;
+    ElConn conn = ElConn::offline;
+    quint8 lists = 0;
+    bool inList(ElUsersFilter filter) const { return (lists >> int(filter)) & 1; }
+};
+ElClassified classifyElSubscriber(const ElSessionLookup& lookup, const ElSubscriber& subscriber, const QDateTime& now);
+
 // How many subscribers each list holds (a subscriber counts in every list he is in).
 std::array<qint64, 8> countSubscribersByFilter(
     const QList<ElSubscriber>& subscribers, const QList<ElActiveSession>& sessions, const QDateTime& now);

@@ -1,6 +1,7 @@
 #include "app/subscribers/subscriber_list.h"
 
 #include "app/subscribers/subscriber_format.h"
+#include "app/subscribers/text_scan.h"
 
 #include <QSet>
 
@@ -282,62 +283,6 @@ qint64 expiryMsOf(const QString& text)
     return parsed ? parsed->toMSecsSinceEpoch() : kNoExpiry;
 }
 
-// Appends `field` in lower case, as QString::toLower makes it, without a string of its own:
-// a character at a time by its simple mapping, which is the full one for every character of the
-// basic plane but U+0130 (lowered to two); that one and surrogate pairs take the full way.
-void appendLower(QString& out, const QString& field)
-{
-    const char16_t* src = reinterpret_cast<const char16_t*>(field.utf16());
-    const qsizetype n = field.size();
-    const qsizetype at = out.size();
-    out.resize(at + n);
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = src[i];
-        if (c < 0x80) {
-            dst[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-        } else if (c == 0x130 || QChar::isSurrogate(c)) {
-            out.resize(at);
-            out += field.toLower();
-            return;
-        } else {
-            dst[i] = QChar::toLower(c);
-        }
-    }
-}
-
-// Where q (not empty) first starts in text at or after `from`, or -1. It looks for the query's
-// rarest character with Qt's vectorised search and compares the whole query around it, so that
-// a common first letter ("0" of a phone, the Arabic alef) does not stop the scan at every row.
-class QueryFinder
-{
-public:
-    QueryFinder(const QString& q, const SubscriberDisplayList::CharCounts& counts) : m_q(q)
-    {
-        for (qsizetype i = 1; i < q.size(); ++i)
-            if (counts[q[i].unicode() % counts.size()] < counts[q[m_anchor].unicode() % counts.size()])
-                m_anchor = i;
-    }
-    qsizetype find(QStringView text, qsizetype from) const
-    {
-        const QChar anchor = m_q[m_anchor];
-        const qsizetype last = text.size() - m_q.size();
-        qsizetype scan = from + m_anchor;
-        while (true) {
-            const qsizetype at = text.indexOf(anchor, scan);
-            if (at < 0 || at - m_anchor > last)
-                return -1;
-            if (m_q.size() == 1 || QStringView(text.data() + at - m_anchor, m_q.size()) == m_q)
-                return at - m_anchor;
-            scan = at + 1;
-        }
-    }
-
-private:
-    QStringView m_q;
-    qsizetype m_anchor = 0;
-};
-
 } // namespace
 
 void SubscriberDisplayList::setView(std::shared_ptr<const SubscriberView> view)
@@ -421,7 +366,7 @@ std::shared_ptr<const SubscriberDisplayList::SearchTexts> SubscriberDisplayList:
             FieldText& ft = texts->fields[int(f)];
             const qsizetype start = ft.text.size();
             ft.starts[i] = start;
-            appendLower(ft.text, valueOf(s, f));
+            appendLowered(ft.text, valueOf(s, f));
             all.text += QStringView(ft.text).mid(start);
             all.text += f == SearchField::note ? kRowEnd : kFieldGap;
             ft.text += kRowEnd;
@@ -503,7 +448,7 @@ void SubscriberDisplayList::ensureSortKeys()
     QList<qsizetype> nameAt(n + 1);
     for (qsizetype i = 0; i < n; ++i) {
         nameAt[i] = names.size();
-        appendLower(names, displayNameOf(users[i]));
+        appendLowered(names, displayNameOf(users[i]));
     }
     nameAt[n] = names.size();
     const auto nameOf = [&](int i) { return QStringView(names).mid(nameAt[i], nameAt[i + 1] - nameAt[i]); };
@@ -588,7 +533,7 @@ void SubscriberDisplayList::markRowsHolding(const QString& q, SearchField field)
     const FieldText& ft = fieldText(field);
     const qsizetype rowCount = ft.starts.size() - 1;
     m_hits.assign(size_t(rowCount), 0);
-    const QueryFinder finder(q, m_texts->charCounts);
+    const TextQueryFinder finder(q, m_texts->charCounts);
     const QStringView text(ft.text);
     qsizetype row = 0;
     qsizetype from = 0;
@@ -608,7 +553,7 @@ bool SubscriberDisplayList::rowHolds(int row, const QString& q, SearchField fiel
 {
     const FieldText& ft = fieldText(field);
     const QStringView text = QStringView(ft.text).mid(ft.starts[row], ft.starts[row + 1] - ft.starts[row]);
-    return QueryFinder(q, m_texts->charCounts).find(text, 0) >= 0;
+    return TextQueryFinder(q, m_texts->charCounts).find(text, 0) >= 0;
 }
 
 bool SubscriberDisplayList::sameBesidesQuery(const DisplayInputs& in, const QDate& day) const

@@ -2,6 +2,7 @@
 
 #include "app/subscribers/ppp_list_options.h"
 #include "app/subscribers/subscriber.h"
+#include "app/subscribers/text_scan.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -104,7 +105,7 @@ public:
     };
     // How often characters occur in a view's texts (folded into buckets): a query is looked for by
     // its rarest one.
-    using CharCounts = std::array<quint32, 4096>;
+    using CharCounts = TextCharCounts;
     // Every search field's text of one view. Built in one pass that reads the view only, so a
     // worker can build it ahead of the first keystroke.
     struct SearchTexts

@@ -1,0 +1,233 @@
+#include "app/earthlink/el_subscriber_list.h"
+
+#include <QLocale>
+#include <QMap>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+// Marks that no query of the search field holds: between a row's fields and after a row.
+constexpr QChar kElFieldGap = QChar(0x1);
+constexpr QChar kElRowEnd = QChar(0x2);
+
+qint64 minuteOf(const QDateTime& now)
+{
+    return now.toMSecsSinceEpoch() / 60'000;
+}
+
+QString thousandsText(qint64 amount)
+{
+    static const QLocale english(QLocale::English);
+    return english.toString(amount);
+}
+
+} // namespace
+
+void ElSubscriberList::setSource(const QList<ElSubscriber>& subscribers, const QList<ElActiveSession>& sessions)
+{
+    const bool sameSubscribers = m_hasSource && subscribers.constData() == m_subscribers.constData()
+        && subscribers.size() == m_subscribers.size();
+    const bool sameSessions
+        = m_hasSource && sessions.constData() == m_sessions.constData() && sessions.size() == m_sessions.size();
+    if (sameSubscribers && sameSessions)
+        return;
+    m_hasSource = true;
+    if (!sameSubscribers) {
+        m_subscribers = subscribers;
+        m_keysMade = false;
+        m_indexed = false;
+    }
+    if (!sameSessions) {
+        m_sessions = sessions;
+        m_ipByUser.clear();
+        m_ipByUser.reserve(sessions.size());
+        for (const ElActiveSession& s : sessions)
+            if (!s.ip.isEmpty())
+                m_ipByUser.insert(s.userId.toLower(), s.ip);
+    }
+    m_classifiedMinute = -1;
+    m_rowsValid = false;
+}
+
+void ElSubscriberList::setDebts(const QHash<QString, qint64>& debtsByUser)
+{
+    if (m_hasDebts && debtsByUser.isSharedWith(m_debts))
+        return;
+    m_hasDebts = true;
+    m_debts = debtsByUser;
+    m_debtTexts.clear();
+    for (auto it = debtsByUser.cbegin(); it != debtsByUser.cend(); ++it)
+        if (it.value() > 0)
+            m_debtTexts.insert(it.key(), thousandsText(it.value()));
+    if (m_prefs.debtorsOnly)
+        m_rowsValid = false;
+}
+
+void ElSubscriberList::setFilter(ElUsersFilter filter)
+{
+    if (filter != m_filter) {
+        m_filter = filter;
+        m_rowsValid = false;
+    }
+}
+
+void ElSubscriberList::setQuery(const QString& query)
+{
+    if (query != m_query) {
+        m_query = query;
+        m_rowsValid = false;
+    }
+}
+
+void ElSubscriberList::setPrefs(const ElListPrefs& prefs)
+{
+    if (!(prefs == m_prefs)) {
+        m_prefs = prefs;
+        m_rowsValid = false;
+    }
+}
+
+void ElSubscriberList::classify(const QDateTime& now)
+{
+    const qint64 minute = minuteOf(now);
+    if (minute == m_classifiedMinute)
+        return;
+    m_classifiedMinute = minute;
+    m_rowsValid = false;
+    const ElSessionLookup& lookup = sessionLookupOf(m_sessions);
+    m_facts.resize(m_subscribers.size());
+    m_counts = {};
+    for (qsizetype i = 0; i < m_subscribers.size(); ++i) {
+        m_facts[i] = classifyElSubscriber(lookup, m_subscribers.at(i), now);
+        for (ElUsersFilter f : kElUsersFilters)
+            if (m_facts[i].inList(f))
+                ++m_counts[size_t(f)];
+    }
+}
+
+void ElSubscriberList::indexTexts()
+{
+    if (m_indexed)
+        return;
+    m_indexed = true;
+    const qsizetype n = m_subscribers.size();
+    qsizetype chars = 0;
+    for (const ElSubscriber& s : std::as_const(m_subscribers))
+        chars += s.userId.size() + s.displayName.size() + s.mobile.size() + 3;
+    m_text.clear();
+    m_text.reserve(chars + 16);
+    m_starts.resize(n + 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        const ElSubscriber& s = m_subscribers.at(i);
+        m_starts[i] = m_text.size();
+        appendLowered(m_text, s.userId);
+        m_text += kElFieldGap;
+        appendLowered(m_text, s.displayName);
+        m_text += kElFieldGap;
+        // The mobile is matched as it stands.
+        m_text += s.mobile;
+        m_text += kElRowEnd;
+    }
+    m_starts[n] = m_text.size();
+    m_charCounts = {};
+    countTextChars(m_charCounts, m_text);
+}
+
+void ElSubscriberList::markHits(const QString& q)
+{
+    indexTexts();
+    const qsizetype n = m_subscribers.size();
+    m_hits.assign(size_t(n), 0);
+    const TextQueryFinder finder(q, m_charCounts);
+    const QStringView text(m_text);
+    qsizetype row = 0;
+    qsizetype from = 0;
+    while (row < n) {
+        const qsizetype at = finder.find(text, from);
+        if (at < 0)
+            break;
+        while (m_starts[row + 1] <= at)
+            ++row;
+        m_hits[size_t(row)] = 1;
+        from = m_starts[row + 1];
+    }
+}
+
+std::array<qint64, 8> ElSubscriberList::counts(const QDateTime& now)
+{
+    classify(now);
+    return m_counts;
+}
+
+const QList<ElListRow>& ElSubscriberList::rows(const QDateTime& now)
+{
+    classify(now);
+    if (m_rowsValid)
+        return m_rows;
+    m_rowsValid = true;
+    ++m_builds;
+    const QString q = m_query.trimmed().toLower();
+    // A query holding a mark of the joined text is matched field by field.
+    const bool plain = q.contains(kElFieldGap) || q.contains(kElRowEnd);
+    if (!q.isEmpty() && !plain)
+        markHits(q);
+    m_rows.clear();
+    for (qsizetype i = 0; i < m_subscribers.size(); ++i) {
+        const ElClassified& c = m_facts[i];
+        if (!c.inList(m_filter))
+            continue;
+        if (m_prefs.debtorsOnly && !m_debtTexts.contains(m_subscribers.at(i).userId))
+            continue;
+        if (!q.isEmpty() && !(plain ? elMatchesQuery(m_subscribers.at(i), q) : m_hits[size_t(i)] != 0))
+            continue;
+        m_rows.append({i, c.standing, c.conn});
+    }
+    const bool window
+        = m_filter == ElUsersFilter::soon || m_filter == ElUsersFilter::recent || m_filter == ElUsersFilter::expired;
+    if (!m_prefs.byPlan && m_prefs.sort == ElListPrefs::ExpirySort::none && !window)
+        return m_rows;
+    if (!m_keysMade) {
+        m_keysMade = true;
+        static const qint64 farFuture = QDateTime(QDate(2100, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+        const qsizetype n = m_subscribers.size();
+        m_expiryKeys.resize(n);
+        m_planRanks.resize(n);
+        // Plans are few: each lowered and ranked once, in plain text order.
+        QMap<QString, int> plans;
+        QHash<QString, QString> lowered;
+        for (const ElSubscriber& s : std::as_const(m_subscribers)) {
+            if (!lowered.contains(s.accountName))
+                lowered.insert(s.accountName, s.accountName.toLower());
+        }
+        for (const QString& l : std::as_const(lowered))
+            plans.insert(l, 0);
+        int rank = 0;
+        for (auto it = plans.begin(); it != plans.end(); ++it)
+            it.value() = rank++;
+        for (qsizetype i = 0; i < n; ++i) {
+            const ElSubscriber& s = m_subscribers.at(i);
+            m_expiryKeys[i] = s.expiresAt ? s.expiresAt->toMSecsSinceEpoch() : farFuture;
+            m_planRanks[i] = plans.value(lowered.value(s.accountName));
+        }
+    }
+    const ElListPrefs::ExpirySort order
+        = m_prefs.sort == ElListPrefs::ExpirySort::none && window ? ElListPrefs::ExpirySort::asc : m_prefs.sort;
+    const bool byPlan = m_prefs.byPlan;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const ElListRow& a, const ElListRow& b) {
+        if (byPlan && m_planRanks[a.index] != m_planRanks[b.index])
+            return m_planRanks[a.index] < m_planRanks[b.index];
+        if (order == ElListPrefs::ExpirySort::asc)
+            return m_expiryKeys[a.index] < m_expiryKeys[b.index];
+        if (order == ElListPrefs::ExpirySort::desc)
+            return m_expiryKeys[a.index] > m_expiryKeys[b.index];
+        return false;
+    });
+    return m_rows;
+}
+
+} // namespace orvex

@@ -1,0 +1,552 @@
+#include "app/earthlink/ui/el_subscriber_list_page.h"
+
+#include "app/base/clock.h"
+#include "app/base/detach.h"
+#include "app/base/texts.h"
+#include "app/data/panel_navigation.h"
+#include "app/earthlink/el_session.h"
+#include "app/earthlink/ui/el_list_style.h"
+#include "app/earthlink/ui/el_subscriber_card.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/icons.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/pull_to_refresh.h"
+#include "app/kit/ui_style.h"
+#include "app/subscribers/ui/subscribers_list_controls.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+QLabel* elListText(const QString& text, qreal size, int weight, const QColor& color)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(appFont(size, weight));
+    label->setStyleSheet(u"color:%1;"_s.arg(color.name(QColor::HexArgb)));
+    return label;
+}
+
+QWidget* elListDivider()
+{
+    auto* line = new QWidget;
+    line->setFixedHeight(1);
+    line->setStyleSheet(u"background:%1;"_s.arg(appColors().border.name(QColor::HexArgb)));
+    return line;
+}
+
+QAbstractButton* elSheetButton(const QString& text, bool filled)
+{
+    const AppColors& c = appColors();
+    auto* b = new QPushButton(text);
+    b->setMinimumHeight(46);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(appFont(14, 700));
+    b->setStyleSheet(filled
+            ? u"QPushButton{background:%1;color:%2;border:none;border-radius:12px;padding:0 18px;}"_s.arg(
+                c.accent.name(), c.onAccent.name())
+            : u"QPushButton{background:transparent;color:%1;border:1px solid %2;border-radius:12px;padding:0 18px;}"_s
+                  .arg(c.text.name(), c.border.name()));
+    return b;
+}
+
+// The header's sort button: the tune icon, in the accent with a dot while the prefs are not the default.
+class ElSortButton final : public QAbstractButton
+{
+public:
+    explicit ElSortButton(QWidget* parent = nullptr) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(40, 40);
+    }
+    void setMarked(bool marked)
+    {
+        m_marked = marked;
+        update();
+    }
+    bool marked() const { return m_marked; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppColors& c = appColors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor tone = m_marked ? c.accent : c.text;
+        p.setPen(QPen(style::withAlpha(tone, 0.25), 1));
+        p.setBrush(style::withAlpha(tone, m_marked ? 0.12 : 0.04));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
+        paintIcon(p, QRectF(rect()), Icon::tune, tone, 21);
+        if (m_marked) {
+            const QRect logical(width() - 13, 5, 8, 8);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.accent);
+            p.drawEllipse(QStyle::visualRect(layoutDirection(), rect(), logical));
+        }
+    }
+
+private:
+    bool m_marked = false;
+};
+
+} // namespace
+
+// The model ---------------------------------------------------------------------------------------
+
+int ElSubscriberListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ElSubscriberListModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::UserRole && index.isValid() && index.row() < m_rows.size())
+        return qlonglong(m_rows[index.row()].index);
+    return {};
+}
+
+void ElSubscriberListModel::setRows(const QList<ElListRow>& rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+// The delegate ------------------------------------------------------------------------------------
+
+ElSubscriberCardDelegate::ElSubscriberCardDelegate(
+    ElSubscriberList& list, const ElSubscriberListModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), m_list(list), m_model(model)
+{ }
+
+void ElSubscriberCardDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int row = index.row();
+    if (row < 0 || row >= m_model.rows().size())
+        return;
+    const ElListRow& r = m_model.rows()[row];
+    const ElSubscriber& s = m_list.subscribers()[r.index];
+    ElSubscriberCardData d;
+    d.subscriber = &s;
+    d.standing = r.standing;
+    d.conn = r.conn;
+    d.debtText = m_list.debtTextOf(s.userId);
+    d.language = m_language;
+    d.now = appClock().now();
+    d.rightToLeft = option.direction == Qt::RightToLeft;
+    d.pressed = m_pressed.isValid() && m_pressed.row() == row;
+    elcard::paint(*painter, option.rect, d);
+}
+
+QSize ElSubscriberCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {qMax(200, option.rect.width()), elcard::kHeight + elcard::kGap};
+}
+
+bool ElSubscriberCardDelegate::editorEvent(
+    QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse || mouse->button() != Qt::LeftButton)
+        return false;
+    const QRect card = elcard::cardRect(option.rect);
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pressed = card.contains(mouse->position().toPoint()) ? QPersistentModelIndex(index) : QPersistentModelIndex();
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const bool same = m_pressed.isValid() && m_pressed == index;
+    m_pressed = QPersistentModelIndex();
+    if (!same || !card.contains(mouse->position().toPoint()))
+        return false;
+    if (elcard::optionsRect(card, option.direction == Qt::RightToLeft).contains(mouse->position().toPoint()))
+        emit optionsRequested(index.row());
+    else
+        emit opened(index.row());
+    return true;
+}
+
+// The page ----------------------------------------------------------------------------------------
+
+ElSubscriberListPage::ElSubscriberListPage(EarthlinkSession& session, ElSubscriberListHooks hooks, QWidget* parent)
+    : PageFrame(QString(), parent),
+      m_session(session),
+      m_hooks(std::move(hooks)),
+      m_lang(LanguageScope::current().code())
+{
+    setObjectName(u"elSubscriberListPage"_s);
+    setLayoutDirection(textDirectionOf(m_lang));
+    setTitle(text(u"المشتركون"_s, u"Subscribers"_s));
+    connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
+    const AppColors& c = appColors();
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    // The chips, in the lists sheet's order, each with its count.
+    auto* chipScroll = new QScrollArea;
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFixedHeight(46);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    auto* chipRow = new QWidget;
+    chipRow->setAutoFillBackground(false);
+    auto* chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(16, 4, 16, 4);
+    chips->setSpacing(8);
+    for (ElUsersFilter f : kElFilterChipOrder) {
+        auto* chip = new ListChip(elFilterIcon(f), elFilterLabel(f, m_lang), elFilterColor(f));
+        chip->setObjectName(u"elChip_"_s + elFilterName(f));
+        connect(chip, &QAbstractButton::clicked, this, [this, f] { setFilter(f); });
+        chips->addWidget(chip);
+        m_chips.append(chip);
+    }
+    chips->addStretch(1);
+    chipScroll->setWidget(chipRow);
+    column->addWidget(chipScroll);
+
+    // The header: the list's icon, name and count, and the sort button.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(18, 0, 16, 0);
+    header->setSpacing(8);
+    m_headerIcon = new QLabel;
+    m_headerIcon->setFixedSize(22, 22);
+    header->addWidget(m_headerIcon);
+    m_headerTitle = elListText(QString(), 16, 800, c.text);
+    header->addWidget(m_headerTitle);
+    m_headerCount = elListText(QString(), 13, 700, c.secondaryText);
+    header->addWidget(m_headerCount, 1);
+    auto* sort = new ElSortButton;
+    sort->setObjectName(u"elListSort"_s);
+    sort->setToolTip(translate("sort_filter"));
+    connect(sort, &QAbstractButton::clicked, this, [this] { detach(openSortSheet()); });
+    m_sort = sort;
+    header->addWidget(sort);
+    column->addLayout(header);
+
+    m_search = new QLineEdit;
+    m_search->setObjectName(u"elListSearch"_s);
+    m_search->setFixedHeight(44);
+    m_search->setFont(appFont(14, 500));
+    m_search->setClearButtonEnabled(true);
+    m_search->setPlaceholderText(text(u"ابحث بالمستخدم أو الاسم أو الهاتف"_s, u"Search by user, name or phone"_s));
+    m_search->setStyleSheet(u"QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:0 10px;}"
+                            "QLineEdit:focus{border:1.5px solid %4;}"_s.arg(
+                                c.card.name(), c.text.name(), c.border.name(), c.accent.name()));
+    connect(m_search, &QLineEdit::textChanged, this, &ElSubscriberListPage::setQuery);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(16, 0, 16, 4);
+    searchRow->addWidget(m_search);
+    column->addLayout(searchRow);
+
+    m_model = new ElSubscriberListModel(this);
+    m_delegate = new ElSubscriberCardDelegate(m_list, *m_model, this);
+    m_delegate->setLanguage(m_lang);
+    m_view = new QListView;
+    m_view->setObjectName(u"elSubscriberCards"_s);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setUniformItemSizes(true);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->verticalScrollBar()->setSingleStep(24);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setMouseTracking(false);
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->setAutoFillBackground(false);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
+    connect(m_delegate, &ElSubscriberCardDelegate::opened, this, [this](int row) {
+        if (m_hooks.openPage && row < rowCount())
+            m_hooks.openPage(subscriberAt(row));
+    });
+    connect(m_delegate, &ElSubscriberCardDelegate::optionsRequested, this, [this](int row) {
+        if (m_hooks.openActions && row < rowCount())
+            m_hooks.openActions(subscriberAt(row));
+    });
+    installPullToRefresh(m_view, [this] { detach(m_session.refresh()); });
+    column->addWidget(m_view, 1);
+
+    m_empty = new QLabel;
+    m_empty->setObjectName(u"elListEmpty"_s);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setFont(appFont(14, 600));
+    m_empty->setStyleSheet(u"color:%1;padding:48px 24px;"_s.arg(c.secondaryText.name()));
+    column->addWidget(m_empty, 1);
+    setBody(body);
+
+    if (m_hooks.filter) {
+        m_filter = m_hooks.filter->state();
+        connect(m_hooks.filter, &NavigationChoiceBase::changed, this, [this] {
+            m_filter = m_hooks.filter->state();
+            render();
+        });
+    }
+    if (m_hooks.readPrefs)
+        if (const std::optional<QString> stored = m_hooks.readPrefs())
+            m_list.setPrefs(readElListPrefs(*stored));
+    if (m_hooks.watchDebts)
+        m_hooks.watchDebts(this, [this] {
+            if (m_hooks.debts)
+                m_list.setDebts(m_hooks.debts());
+            render();
+        });
+    if (m_hooks.debts)
+        m_list.setDebts(m_hooks.debts());
+    // Only the lists and the busy flag change what the list shows.
+    connect(&m_session, &EarthlinkSession::changed, this,
+        [this](const EarthlinkSessionState& previous, const EarthlinkSessionState& next) {
+            if (!previous.subscribers.isSharedWith(next.subscribers)
+                || !previous.activeSessions.isSharedWith(next.activeSessions) || previous.busy != next.busy
+                || previous.message != next.message)
+                sourceChanged();
+        });
+    connect(
+        &AppTheme::instance(), &AppTheme::themeChanged, m_view->viewport(), [this] { m_view->viewport()->update(); });
+    sourceChanged();
+}
+
+QString ElSubscriberListPage::text(const QString& arabic, const QString& english) const
+{
+    return pickByLanguage(m_lang, arabic, english);
+}
+
+const ElSubscriber& ElSubscriberListPage::subscriberAt(int row) const
+{
+    return m_list.subscribers()[m_model->rows()[row].index];
+}
+
+int ElSubscriberListPage::rowCount() const
+{
+    return int(m_model->rows().size());
+}
+
+QString ElSubscriberListPage::headerText() const
+{
+    return m_headerTitle->text() + u' ' + m_headerCount->text();
+}
+
+void ElSubscriberListPage::setFilter(ElUsersFilter filter)
+{
+    if (m_hooks.filter)
+        m_hooks.filter->set(filter); // its change renders
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    render();
+}
+
+void ElSubscriberListPage::setQuery(const QString& query)
+{
+    if (m_search->text() != query)
+        m_search->setText(query); // its change comes back here
+    m_list.setQuery(query);
+    render();
+}
+
+void ElSubscriberListPage::applyPrefs(const ElListPrefs& prefs)
+{
+    m_list.setPrefs(prefs);
+    render();
+    if (m_hooks.writePrefs)
+        m_hooks.writePrefs(writeElListPrefs(prefs));
+}
+
+QCoro::Task<> ElSubscriberListPage::openSortSheet()
+{
+    QPointer<ElSubscriberListPage> guard(this);
+    auto shown = showElSortSheet(this, m_list.prefs(), m_lang);
+    const std::optional<ElListPrefs> chosen = co_await shown;
+    if (guard && chosen)
+        guard->applyPrefs(*chosen);
+}
+
+void ElSubscriberListPage::sourceChanged()
+{
+    const EarthlinkSessionState& st = m_session.state();
+    m_list.setSource(st.subscribers, st.activeSessions);
+    render();
+}
+
+void ElSubscriberListPage::render()
+{
+    m_list.setFilter(m_filter);
+    const QDateTime now = appClock().now();
+    const QList<ElListRow>& rows = m_list.rows(now);
+    if (m_list.builds() != m_shownBuild) {
+        m_shownBuild = m_list.builds();
+        m_model->setRows(rows);
+    }
+    renderCounts();
+
+    const AppColors& c = appColors();
+    const QColor tone = elFilterColor(m_filter);
+    QPixmap icon(QSize(22, 22) * devicePixelRatioF());
+    icon.setDevicePixelRatio(devicePixelRatioF());
+    icon.fill(Qt::transparent);
+    {
+        QPainter p(&icon);
+        paintIcon(p, QRectF(0, 0, 22, 22), elFilterIcon(m_filter), tone, 20);
+    }
+    m_headerIcon->setPixmap(icon);
+    m_headerTitle->setText(elFilterLabel(m_filter, m_lang));
+    m_headerTitle->setStyleSheet(u"color:%1;"_s.arg(tone.name()));
+    m_headerCount->setText(u"(%1)"_s.arg(rows.size()));
+    static_cast<ElSortButton*>(m_sort)->setMarked(!m_list.prefs().isDefault());
+
+    const EarthlinkSessionState& st = m_session.state();
+    const bool empty = rows.isEmpty();
+    m_view->setVisible(!empty);
+    m_empty->setVisible(empty);
+    if (empty) {
+        if (st.subscribers.isEmpty() && st.busy)
+            m_empty->setText(text(u"جارٍ تحميل المشتركين…"_s, u"Loading subscribers…"_s));
+        else if (st.subscribers.isEmpty() && !st.message.isEmpty())
+            m_empty->setText(st.message); // the session's failure: pull to try again
+        else
+            m_empty->setText(translate("no_results"));
+    }
+    Q_UNUSED(c);
+}
+
+void ElSubscriberListPage::renderCounts()
+{
+    const std::array<qint64, 8> counts = m_list.counts(appClock().now());
+    for (qsizetype i = 0; i < m_chips.size(); ++i) {
+        const ElUsersFilter f = kElFilterChipOrder[size_t(i)];
+        m_chips[i]->setText(u"%1  %2"_s.arg(elFilterLabel(f, m_lang)).arg(counts[size_t(f)]));
+        m_chips[i]->setSelected(f == m_filter);
+    }
+}
+
+// The sort sheet ----------------------------------------------------------------------------------
+
+ElSortSheet::ElSortSheet(const ElListPrefs& prefs, const QString& language, QWidget* parent) : QWidget(parent)
+{
+    const AppColors& c = appColors();
+    const auto tr = [&language](const QString& ar, const QString& en) { return pickByLanguage(language, ar, en); };
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 10, 18, 18);
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    auto* tune = new IconLabel(Icon::tune, 22);
+    tune->setColor(c.accent);
+    header->addWidget(tune);
+    header->addWidget(elListText(appText(language, "sort_filter"), 17, 800, c.text), 1);
+    auto* reset = new QPushButton(appText(language, "reset"));
+    reset->setCursor(Qt::PointingHandCursor);
+    reset->setFont(appFont(13, 700));
+    reset->setStyleSheet(
+        u"QPushButton{background:transparent;border:none;color:%1;padding:4px 8px;}"
+        "QPushButton:disabled{color:%2;}"_s.arg(c.error.name(), style::withAlpha(c.error, 0.35).name(QColor::HexArgb)));
+    connect(reset, &QPushButton::clicked, this, [this] { setWorking({}); });
+    header->addWidget(reset);
+    m_reset = reset;
+    column->addLayout(header);
+    column->addWidget(elListDivider());
+
+    column->addWidget(elListText(tr(u"الترتيب حسب الانتهاء"_s, u"Sort by expiry"_s), 13, 700, c.secondaryText));
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(10);
+    m_asc = new PppSortTile(tr(u"الأقرب انتهاءً"_s, u"Earliest first"_s), Icon::arrowUpward, c.success);
+    m_desc = new PppSortTile(tr(u"الأبعد انتهاءً"_s, u"Latest first"_s), Icon::arrowDownward, c.amber);
+    connect(m_asc, &QAbstractButton::clicked, this, [this] { tapOrder(ElListPrefs::ExpirySort::asc); });
+    connect(m_desc, &QAbstractButton::clicked, this, [this] { tapOrder(ElListPrefs::ExpirySort::desc); });
+    tiles->addWidget(m_asc, 1);
+    tiles->addWidget(m_desc, 1);
+    column->addLayout(tiles);
+    column->addWidget(elListDivider());
+
+    m_byPlan = new PppSortSwitch(Icon::category, c.accent, tr(u"ترتيب حسب الباقة"_s, u"Sort by plan"_s),
+        tr(u"يجمع مشتركي كل باقة معاً"_s, u"Groups each plan's subscribers together"_s));
+    connect(m_byPlan, &PppSortSwitch::changed, this, [this] {
+        ElListPrefs p = m_working;
+        p.byPlan = !p.byPlan;
+        setWorking(p);
+    });
+    column->addWidget(m_byPlan);
+    column->addWidget(elListDivider());
+    m_debtors = new PppSortSwitch(Icon::payments, c.error, tr(u"المدينون فقط"_s, u"Debtors only"_s),
+        tr(u"يعرض فقط من عليهم دين في شاشة الديون"_s, u"Shows only those who owe on the debts screen"_s));
+    connect(m_debtors, &PppSortSwitch::changed, this, [this] {
+        ElListPrefs p = m_working;
+        p.debtorsOnly = !p.debtorsOnly;
+        setWorking(p);
+    });
+    column->addWidget(m_debtors);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    auto* cancel = elSheetButton(appText(language, "cancel"), false);
+    auto* apply = elSheetButton(u"✓  "_s + appText(language, "apply"), true);
+    apply->setObjectName(u"elSortApply"_s);
+    connect(cancel, &QAbstractButton::clicked, this, &ElSortSheet::cancelled);
+    connect(apply, &QAbstractButton::clicked, this, [this] { emit applied(m_working); });
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(apply, 2);
+    m_apply = apply;
+    column->addSpacing(6);
+    column->addLayout(buttons);
+    setWorking(prefs);
+}
+
+void ElSortSheet::tapOrder(ElListPrefs::ExpirySort order)
+{
+    ElListPrefs p = m_working;
+    p.sort = p.sort == order ? ElListPrefs::ExpirySort::none : order;
+    setWorking(p);
+}
+
+void ElSortSheet::setWorking(const ElListPrefs& prefs)
+{
+    m_working = prefs;
+    m_asc->setSelected(prefs.sort == ElListPrefs::ExpirySort::asc);
+    m_desc->setSelected(prefs.sort == ElListPrefs::ExpirySort::desc);
+    m_byPlan->setValue(prefs.byPlan);
+    m_debtors->setValue(prefs.debtorsOnly);
+    m_reset->setEnabled(!prefs.isDefault());
+}
+
+QCoro::Task<std::optional<ElListPrefs>> showElSortSheet(QWidget* context, ElListPrefs prefs, QString language)
+{
+    auto* sheet = new ElSortSheet(prefs, language);
+    sheet->setLayoutDirection(textDirectionOf(language));
+    auto* frame = new BottomSheetFrame(QColor(), style::kSheetRadius);
+    frame->setLayoutDirection(textDirectionOf(language));
+    frame->setContent(sheet);
+    QObject::connect(sheet, &ElSortSheet::applied, sheet,
+        [sheet](const ElListPrefs& chosen) { closeRoute(sheet, QVariant::fromValue(chosen)); });
+    QObject::connect(sheet, &ElSortSheet::cancelled, sheet, [sheet] { closeRoute(sheet); });
+    auto shown = showModalBottomSheet(context, frame);
+    const std::optional<QVariant> result = co_await shown;
+    if (!result || !result->canConvert<ElListPrefs>())
+        co_return std::nullopt;
+    co_return result->value<ElListPrefs>();
+}
+
+} // namespace orvex

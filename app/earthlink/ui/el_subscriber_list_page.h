@@ -1,0 +1,166 @@
+#pragma once
+
+// The EarthLink subscriber list: the ready-made lists as chips with their counts, the header with the
+// list's name, count and sort button, the search field and the cards. The cards are painted by a
+// delegate of a list view, so that only the cards in view cost anything; a keystroke, a chip or a
+// sort walks the kept state (`ElSubscriberList`).
+
+#include "app/earthlink/el_subscriber_list.h"
+#include "app/kit/page_frames.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListView;
+
+namespace orvex {
+
+class EarthlinkSession;
+class ListChip;
+class PppSortSwitch;
+class PppSortTile;
+template <typename E> class NavigationChoice;
+
+// What the list reads and opens besides the EarthLink session.
+struct ElSubscriberListHooks
+{
+    // Debts per username of the EarthLink account (empty while the debts held are not its own).
+    std::function<QHash<QString, qint64>()> debts;
+    // Calls back whenever the debts may have changed, for as long as `owner` lives.
+    std::function<void(QObject* owner, std::function<void()> changed)> watchDebts;
+    // The stored preferences ("el_users_prefs_v1") and their write.
+    std::function<std::optional<QString>()> readPrefs;
+    std::function<void(const QString&)> writePrefs;
+    std::function<void(const ElSubscriber&)> openPage;
+    std::function<void(const ElSubscriber&)> openActions;
+    // The app-wide filter the list starts from and the chips set; none: the list's own.
+    NavigationChoice<ElUsersFilter>* filter = nullptr;
+};
+
+class ElSubscriberListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // Puts the rows anew (a reset: the view drops what it laid out).
+    void setRows(const QList<ElListRow>& rows);
+    const QList<ElListRow>& rows() const { return m_rows; }
+
+private:
+    QList<ElListRow> m_rows;
+};
+
+class ElSubscriberCardDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    ElSubscriberCardDelegate(ElSubscriberList& list, const ElSubscriberListModel& model, QObject* parent = nullptr);
+    void setLanguage(const QString& language) { m_language = language; }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+
+signals:
+    void opened(int row);
+    void optionsRequested(int row);
+
+private:
+    ElSubscriberList& m_list;
+    const ElSubscriberListModel& m_model;
+    QString m_language;
+    QPersistentModelIndex m_pressed;
+};
+
+class ElSubscriberListPage final : public PageFrame
+{
+    Q_OBJECT
+public:
+    ElSubscriberListPage(EarthlinkSession& session, ElSubscriberListHooks hooks, QWidget* parent = nullptr);
+
+    ElSubscriberList& list() { return m_list; }
+    QListView* view() const { return m_view; }
+    QLineEdit* searchField() const { return m_search; }
+    QLabel* emptyLabel() const { return m_empty; }
+    QAbstractButton* sortButton() const { return m_sort; }
+    QList<ListChip*> chips() const { return m_chips; }
+    QString headerText() const;
+    // The subscriber of a shown row.
+    const ElSubscriber& subscriberAt(int row) const;
+    int rowCount() const;
+
+    void setFilter(ElUsersFilter filter);
+    void setQuery(const QString& query);
+    void applyPrefs(const ElListPrefs& prefs);
+    QCoro::Task<> openSortSheet();
+
+private:
+    void sourceChanged();
+    void render();
+    void renderCounts();
+    QString text(const QString& arabic, const QString& english) const;
+
+    EarthlinkSession& m_session;
+    ElSubscriberListHooks m_hooks;
+    QString m_lang;
+    ElSubscriberList m_list;
+    ElSubscriberListModel* m_model;
+    ElSubscriberCardDelegate* m_delegate;
+    QList<ListChip*> m_chips;
+    QLabel* m_headerIcon;
+    QLabel* m_headerTitle;
+    QLabel* m_headerCount;
+    QAbstractButton* m_sort;
+    QLineEdit* m_search;
+    QListView* m_view;
+    QLabel* m_empty;
+    ElUsersFilter m_filter = ElUsersFilter::all;
+    int m_shownBuild = -1;
+};
+
+// The sort and filter sheet of the list: the expiry order, "Sort by plan", "Debtors only", reset;
+// Apply gives the working copy back, Cancel nothing.
+class ElSortSheet final : public QWidget
+{
+    Q_OBJECT
+public:
+    ElSortSheet(const ElListPrefs& prefs, const QString& language, QWidget* parent = nullptr);
+    const ElListPrefs& working() const { return m_working; }
+    void tapOrder(ElListPrefs::ExpirySort order);
+    PppSortSwitch* planSwitch() const { return m_byPlan; }
+    PppSortSwitch* debtorsSwitch() const { return m_debtors; }
+    QAbstractButton* applyButton() const { return m_apply; }
+
+signals:
+    void applied(const orvex::ElListPrefs& prefs);
+    void cancelled();
+
+private:
+    void setWorking(const ElListPrefs& prefs);
+
+    ElListPrefs m_working;
+    PppSortTile* m_asc;
+    PppSortTile* m_desc;
+    PppSortSwitch* m_byPlan;
+    PppSortSwitch* m_debtors;
+    QAbstractButton* m_reset;
+    QAbstractButton* m_apply;
+};
+
+// Opens the sheet over `context`; the new prefs, or none when it was cancelled or closed.
+QCoro::Task<std::optional<ElListPrefs>> showElSortSheet(QWidget* context, ElListPrefs prefs, QString language);
+
+} // namespace orvex
+
+Q_DECLARE_METATYPE(orvex::ElListPrefs)

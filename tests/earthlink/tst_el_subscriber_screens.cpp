@@ -1,0 +1,360 @@
+// The EarthLink subscriber list and page over the sample EarthLink API on 127.0.0.1, in a window with
+// a navigator and an overlay: the chips' counts and the narrowing by chip, search and debtors, the
+// sort sheet's stored preferences, a card's tap and options; the page's detail, tiles, connection
+// and Disconnect, its refusal, a reply dropped after the EarthLink session ended, and the way back.
+// ORVEX_SHOTS_DIR=<folder> saves the list, its sort sheet and the page in Arabic and English, light
+// and dark.
+
+#include "app/base/texts.h"
+#include "app/earthlink/el_client.h"
+#include "app/earthlink/el_session.h"
+#include "app/earthlink/el_subscriber_detail.h"
+#include "app/earthlink/el_texts.h"
+#include "app/earthlink/ui/el_subscriber_card.h"
+#include "app/earthlink/ui/el_subscriber_list_page.h"
+#include "app/earthlink/ui/el_subscriber_page.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/overlay_host.h"
+#include "app/subscribers/ui/subscribers_list_controls.h"
+#include "sample_backend/sample_backend.h"
+#include "tests/earthlink/el_memory_host.h"
+#include "tests/support/scaled_clock.h"
+#include "tests/support/toast_log.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void applyLook(const QString& language, bool light)
+{
+    LanguageScope::current().setCode(language);
+    setEarthlinkUiLanguage(language);
+    QGuiApplication::setLayoutDirection(textDirectionOf(language));
+    AppTheme::instance().setLight(light);
+}
+
+struct Window
+{
+    // From now: the sample panel's expiries lie around today.
+    ScaledClock clock{10, QDateTime::currentDateTime()};
+    sample::SampleBackend server;
+    std::shared_ptr<MemoryElHost> host = std::make_shared<MemoryElHost>();
+    std::unique_ptr<EarthlinkSession> session;
+    QWidget root;
+    AppNavigator* navigator = nullptr;
+    // What the hooks saw.
+    QHash<QString, qint64> debts;
+    std::optional<QString> storedPrefs;
+    QStringList opened;
+    QStringList actions;
+    QStringList managed;
+
+    explicit Window(int subscribers = 620, std::chrono::milliseconds delay = {}) : server(options(subscribers, delay))
+    {
+        if (server.start() == 0)
+            qFatal("sample backend did not start");
+        auto client = EarthlinkClient::create({}, {server.baseUrl() + u"earthlink/api/reseller/"_s, nullptr});
+        client->setLanguage(u"en"_s);
+        session = std::make_unique<EarthlinkSession>(host, client);
+        session->ownerIdOf = [] { return u"1"_s; };
+        if (QCoro::waitFor(session->signInWithPassword(u"elreseller"_s, u"el123"_s)))
+            qFatal("EarthLink sign-in failed");
+        root.resize(430, 860);
+        auto* layout = new QVBoxLayout(&root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new AppNavigator(&root);
+        layout->addWidget(navigator);
+        navigator->setHome(new QWidget);
+        setRootNavigator(navigator);
+        OverlayHost::install(&root);
+        root.show();
+        if (!QTest::qWaitForWindowExposed(&root))
+            qFatal("window not shown");
+    }
+    ~Window() { setRootNavigator(nullptr); }
+
+    static sample::SampleBackend::Options options(int subscribers, std::chrono::milliseconds delay)
+    {
+        sample::SampleBackend::Options o;
+        o.earthlinkSubscribers = subscribers;
+        o.delay = delay;
+        return o;
+    }
+
+    bool loaded()
+    {
+        return QTest::qWaitFor([&] { return !session->state().busy && session->state().lastRefresh; }, 10000);
+    }
+
+    ElSubscriberListPage* openList()
+    {
+        ElSubscriberListHooks h;
+        h.debts = [this] { return debts; };
+        h.readPrefs = [this] { return storedPrefs; };
+        h.writePrefs = [this](const QString& text) { storedPrefs = text; };
+        h.openPage = [this](const ElSubscriber& s) { opened.append(s.userId); };
+        h.openActions = [this](const ElSubscriber& s) { actions.append(s.userId); };
+        auto* page = new ElSubscriberListPage(*session, std::move(h));
+        [[maybe_unused]] auto pushed = navigator->push(page);
+        return page;
+    }
+
+    ElSubscriberPage* openPage(const ElSubscriber& row)
+    {
+        ElSubscriberPageHooks h;
+        h.debtOf = [this](const QString& id) { return debts.value(id); };
+        h.manageDebt = [this](const QString& id) { managed.append(id); };
+        auto* page = new ElSubscriberPage(*session, row, std::move(h));
+        [[maybe_unused]] auto pushed = navigator->push(page);
+        return page;
+    }
+
+    const ElSubscriber* subscriber(const std::function<bool(const ElSubscriber&)>& which) const
+    {
+        for (const ElSubscriber& s : session->state().subscribers)
+            if (which(s))
+                return &s;
+        return nullptr;
+    }
+
+    void shoot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QTest::qWait(400);
+        root.grab().save(folder + u"/"_s + name + u".png"_s);
+    }
+};
+
+void clickCard(QListView* view, int row, bool options)
+{
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    const QRect card = elcard::cardRect(rect);
+    const QPoint at
+        = options ? elcard::optionsRect(card, view->layoutDirection() == Qt::RightToLeft).center() : card.center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class TestElSubscriberScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { applyLook(u"en"_s, true); }
+
+    void chipsCountAndNarrowTheList()
+    {
+        Window w;
+        QVERIFY(w.loaded());
+        ElSubscriberListPage* page = w.openList();
+        const EarthlinkSessionState& st = w.session->state();
+        const std::array<qint64, 8> counts
+            = countSubscribersByFilter(st.subscribers, st.activeSessions, appClock().now());
+        QCOMPARE(page->rowCount(), 620);
+        for (qsizetype i = 0; i < page->chips().size(); ++i) {
+            const ElUsersFilter f = kElFilterChipOrder[size_t(i)];
+            QVERIFY2(page->chips()[i]->text().endsWith(QString::number(counts[size_t(f)])),
+                qPrintable(page->chips()[i]->text()));
+        }
+        QTest::mouseClick(page->chips()[2], Qt::LeftButton); // online
+        QCOMPARE(page->rowCount(), int(counts[size_t(ElUsersFilter::online)]));
+        QVERIFY(page->headerText().startsWith(u"Online"_s));
+        for (int r = 0; r < page->rowCount(); ++r)
+            QCOMPARE(connectionOf(sessionLookupOf(st.activeSessions), page->subscriberAt(r)), ElConn::online);
+
+        // The search narrows the chip's list: by mobile, by name in any case; nothing gives the text.
+        page->setFilter(ElUsersFilter::all);
+        QTest::keyClicks(page->searchField(), u"07701000000"_s);
+        QCOMPARE(page->rowCount(), 1);
+        QCOMPARE(page->subscriberAt(0).userId, u"el1001"_s);
+        page->searchField()->clear();
+        QTest::keyClicks(page->searchField(), u"zainab"_s);
+        QVERIFY(page->rowCount() > 10);
+        for (int r = 0; r < page->rowCount(); ++r)
+            QVERIFY(page->subscriberAt(r).displayName.startsWith(u"Zainab"_s));
+        QTest::keyClicks(page->searchField(), u"qq"_s);
+        QCOMPARE(page->rowCount(), 0);
+        QVERIFY(page->emptyLabel()->isVisible());
+        QCOMPARE(page->emptyLabel()->text(), u"No results"_s);
+        w.shoot(u"el_list_no_results_en_light"_s);
+    }
+
+    void cardsOpenThePageAndTheActions()
+    {
+        Window w;
+        QVERIFY(w.loaded());
+        ElSubscriberListPage* page = w.openList();
+        QTRY_VERIFY(page->view()->isVisible());
+        clickCard(page->view(), 1, false);
+        QCOMPARE(w.opened, QStringList{page->subscriberAt(1).userId});
+        clickCard(page->view(), 2, true);
+        QCOMPARE(w.actions, QStringList{page->subscriberAt(2).userId});
+        QCOMPARE(w.opened.size(), 1);
+
+        // The same in right to left: the options button stands on the left.
+        applyLook(u"ar"_s, true);
+        ElSubscriberListPage* arabic = w.openList();
+        QTRY_VERIFY(arabic->view()->isVisible());
+        QCOMPARE(arabic->view()->layoutDirection(), Qt::RightToLeft);
+        clickCard(arabic->view(), 0, true);
+        QCOMPARE(w.actions.last(), arabic->subscriberAt(0).userId);
+    }
+
+    void sortSheetAndDebtorsFollowTheStoredPrefs()
+    {
+        Window w;
+        QVERIFY(w.loaded());
+        w.storedPrefs = u"{\"exp\":\"desc\",\"plan\":false,\"debtors\":false}"_s;
+        w.debts = {{u"el1003"_s, 5000}, {u"el1010"_s, 0}};
+        ElSubscriberListPage* page = w.openList();
+        QCOMPARE(page->list().prefs().sort, ElListPrefs::ExpirySort::desc);
+        for (int r = 1; r < page->rowCount(); ++r)
+            QVERIFY(*page->subscriberAt(r - 1).expiresAt >= *page->subscriberAt(r).expiresAt);
+
+        // Through the sheet: debtors only, applied and stored.
+        auto opening = page->openSortSheet();
+        ElSortSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = w.root.findChild<ElSortSheet*>()) != nullptr);
+        w.shoot(u"el_sort_sheet_en_light"_s);
+        QTest::mouseClick(sheet->debtorsSwitch(), Qt::LeftButton);
+        QTest::mouseClick(sheet->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY(opening.isReady());
+        QVERIFY(page->list().prefs().debtorsOnly);
+        QCOMPARE(readElListPrefs(*w.storedPrefs), page->list().prefs());
+        // Only a debt above 0 counts.
+        QCOMPARE(page->rowCount(), 1);
+        QCOMPARE(page->subscriberAt(0).userId, u"el1003"_s);
+    }
+
+    void pageLoadsTheDetailAndDisconnects()
+    {
+        Window w;
+        QVERIFY(w.loaded());
+        w.debts = {{u"el1002"_s, 12500}};
+        // el1002 is online in the sample world (every index not divisible by 3).
+        const ElSubscriber* row = w.subscriber([](const ElSubscriber& s) { return s.userId == u"el1002"; });
+        QVERIFY(row);
+        ElSubscriberPage* page = w.openPage(*row);
+        QCOMPARE(page->tiles(), (QStringList{u"refill"_s, u"extend"_s, u"password"_s, u"more"_s}));
+        QTRY_VERIFY(page->detail().has_value());
+        QVERIFY(page->errorText().isEmpty());
+        QVERIFY(page->rowValue(u"IP address"_s).endsWith(u"10.40.0.2"_s));
+        QVERIFY(!page->rowValue(u"Session time"_s).isEmpty());
+        QCOMPARE(page->rowValue(u"Name"_s), u"Hussein Al-Saadi (sample)"_s);
+        QCOMPARE(page->debtText(), u"Owes 12,500 IQD"_s);
+        QVERIFY(page->disconnectButton());
+        w.shoot(u"el_subscriber_page_en_light"_s);
+
+        QTest::mouseClick(page->debtCard(), Qt::LeftButton);
+        QCOMPARE(w.managed, QStringList{u"el1002"_s});
+
+        // Disconnect: confirmed, told, and his connection read again two seconds later.
+        ToastLog toasts;
+        auto disconnecting = page->disconnectNow();
+        QAbstractButton* confirm = nullptr;
+        QTRY_VERIFY((confirm = w.root.findChild<QAbstractButton*>(u"confirmDialogConfirm"_s)) != nullptr);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(disconnecting.isReady());
+        QVERIFY(toasts.has(u"Hussein Al-Saadi disconnected"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(page->connection() == ElConn::offline && !page->disconnectButton(), 5000);
+        QTRY_VERIFY(page->rowValue(u"Connection"_s) == u"Offline"_s);
+
+        // A second disconnect is refused by EarthLink: an error toast, nothing else changes.
+        toasts.clear();
+        auto again = disconnectElSession(w.session->client(), row->userIndex, row->userId);
+        bool refused = false;
+        const auto catching = [](QCoro::Task<> task, bool* out) -> QCoro::Task<> {
+            try {
+                co_await task;
+            } catch (const EarthlinkError& e) {
+                *out = e.message.contains(u"no active session"_s);
+            }
+        };
+        auto caught = catching(std::move(again), &refused);
+        QTRY_VERIFY(caught.isReady());
+        QVERIFY(refused);
+    }
+
+    void disabledSubscriberHasNoRefillAndAnUnknownOneShowsTheError()
+    {
+        Window w;
+        QVERIFY(w.loaded());
+        // Every 23rd drawn subscriber is disabled: the panel refuses his refill.
+        const ElSubscriber* disabled = w.subscriber([](const ElSubscriber& s) { return !s.active; });
+        QVERIFY(disabled);
+        ElSubscriberPage* page = w.openPage(*disabled);
+        QVERIFY(page->tiles().contains(u"refill"_s)); // before the detail: shown
+        QTRY_VERIFY(page->detail().has_value());
+        QVERIFY(!page->tiles().contains(u"refill"_s));
+        QVERIFY(!page->tiles().contains(u"extend"_s));
+        QCOMPARE(page->debtText(), u"No debt"_s);
+
+        ElSubscriber ghost = *disabled;
+        ghost.userIndex = 999999;
+        ElSubscriberPage* missing = w.openPage(ghost);
+        QTRY_COMPARE(missing->errorText(), u"Subscriber not found."_s);
+        // The row's data stays on screen.
+        QCOMPARE(missing->rowValue(u"Username"_s).mid(1), ghost.userId);
+        w.shoot(u"el_subscriber_page_error_en_light"_s);
+        // The page can be left.
+        const int depth = w.navigator->depth();
+        QTest::keyClick(missing, Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), depth - 1);
+    }
+
+    void aDetailForAnEndedSessionIsDropped()
+    {
+        Window w(620, std::chrono::milliseconds(300));
+        QVERIFY(w.loaded());
+        ElSubscriberPage* page = w.openPage(w.session->state().subscribers.first());
+        auto loading = page->loadDetail();
+        w.session->signOut();
+        QTRY_VERIFY_WITH_TIMEOUT(loading.isReady(), 5000);
+        QVERIFY(!page->detail().has_value());
+    }
+
+    void pictures()
+    {
+        if (qEnvironmentVariableIsEmpty("ORVEX_SHOTS_DIR"))
+            QSKIP("pictures only with ORVEX_SHOTS_DIR");
+        for (const QString& lang : {u"en"_s, u"ar"_s})
+            for (const bool light : {true, false}) {
+                applyLook(lang, light);
+                Window w;
+                QVERIFY(w.loaded());
+                w.debts = {{u"el1001"_s, 25000}, {u"el1004"_s, 7500}};
+                const QString look = lang + (light ? u"_light"_s : u"_dark"_s);
+                ElSubscriberListPage* page = w.openList();
+                w.shoot(u"el_list_"_s + look);
+                for (const ElUsersFilter f : {ElUsersFilter::soon, ElUsersFilter::expired, ElUsersFilter::disabled}) {
+                    page->setFilter(f);
+                    w.shoot(u"el_list_"_s + elFilterName(f) + u'_' + look);
+                }
+                const ElSubscriber* online = w.subscriber([](const ElSubscriber& s) { return s.userId == u"el1002"; });
+                ElSubscriberPage* detail = w.openPage(*online);
+                QTRY_VERIFY(detail->detail().has_value());
+                w.shoot(u"el_page_"_s + look);
+            }
+    }
+};
+
+QTEST_MAIN(TestElSubscriberScreens)
+#include "tst_el_subscriber_screens.moc"
