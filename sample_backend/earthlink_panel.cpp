@@ -231,6 +231,16 @@ QList<std::pair<QString, qint64>> earthlinkSamplePlanPrices()
     return out;
 }
 
+Reply earthlinkOk(json::value value)
+{
+    return ok(std::move(value));
+}
+
+Reply earthlinkPage(const QList<json::object>& rows, const SampleRequest& request)
+{
+    return page(rows, request);
+}
+
 std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& request)
 {
     if (!request.path().startsWith(kPrefix))
@@ -296,6 +306,8 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
         }
         return page(rows, request);
     }
+    if (std::optional<Reply> read = answerEarthlinkAccountReads(world, *account, path, request))
+        return read;
     if (std::optional<Reply> own = answerEarthlinkSubscriberCalls(world, *account, request, path))
         return *own;
     if (std::optional<Reply> sale = answerEarthlinkCustomerCalls(world, *account, path, request))

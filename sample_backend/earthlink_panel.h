@@ -29,6 +29,16 @@ std::optional<Reply> answerEarthlinkSubscriberCalls(
     World& world, ElSampleAccount& account, const SampleRequest& request, const QString& path);
 // Every plan of the sample API with its end-user price in dinars, in the API's order.
 QList<std::pair<QString, qint64>> earthlinkSamplePlanPrices();
+// The API's success envelope around a value, and one page of rows ("StartIndex", "RowCount").
+Reply earthlinkOk(json::value value);
+Reply earthlinkPage(const QList<json::object>& rows, const SampleRequest& request);
+// The account's invoices ("userpayment/usersInvoice") and plan prices for resellers
+// ("prepaycard/prices/forreseller"); none for another path.
+std::optional<Reply> answerEarthlinkAccountReads(
+    World& world, const ElSampleAccount& account, const QString& path, const SampleRequest& request);
+// The router that holds the debts of the EarthLink router id `routerId`, when it names the
+// caller's linked account ("el-" + owner id + "-" + account); made on first use when `create`.
+Router* earthlinkDebtsRouter(World& world, qint64 ownerId, const QString& routerId, bool create);
 
 struct ElSamplePlan
 {

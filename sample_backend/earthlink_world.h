@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace orvex::sample {
@@ -75,6 +76,10 @@ struct EarthlinkPanelWorld
     QList<ElSampleCustomer> customers;
     qint64 nextCustomerId = 9001;
     QList<ElSampleCard> cards;
+    // The debts of an account live on a router of their own: EarthLink router id -> that router.
+    QHash<QString, qint64> debtRouters;
+    // The refills' serials each router id has turned into debts already.
+    QHash<QString, QSet<QString>> syncedSerials;
 };
 
 } // namespace orvex::sample

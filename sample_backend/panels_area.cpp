@@ -62,7 +62,7 @@ void addPanelRoutes(Routes& routes)
     // The relay carries a manager's own EarthLink request to the sample EarthLink API.
     routes.post(u"orvex-api/earthlink/relay.php"_s, Access::signedIn, relayEarthlink, Body::json);
     routes.post(u"orvex-api/earthlink/proxy.php"_s, Access::signedIn, proxyEarthlink, Body::json);
-    for (const char* operation : {"vpn", "debts_sync", "collector_access"})
+    for (const char* operation : {"vpn", "collector_access"})
         routes.getOrPost(
             u"orvex-api/earthlink/"_s + QLatin1String(operation) + u".php"_s, Access::signedIn, earthlink, Body::any);
     const Handler sas4 = notBound("s4_not_bound", u"No SAS4 account is linked."_s);

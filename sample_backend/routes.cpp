@@ -1,13 +1,18 @@
 #include "sample_backend/routes.h"
 
+#include "sample_backend/earthlink_panel.h"
+
 using namespace Qt::StringLiterals;
 
 namespace orvex::sample {
 
 Router* Call::router() const
 {
+    const QString named = text(u"router_id").trimmed();
+    if (named.startsWith(u"el-"))
+        return earthlinkDebtsRouter(world, ownerId, named, true);
     bool ok = false;
-    const qint64 id = text(u"router_id").trimmed().toLongLong(&ok);
+    const qint64 id = named.toLongLong(&ok);
     if (!ok)
         return nullptr;
     Router* r = world.router(id);
@@ -19,6 +24,9 @@ std::optional<Reply> Call::refuseRouter() const
     const QString id = text(u"router_id").trimmed();
     if (id.isEmpty())
         return Reply::missingField(u"router_id"_s);
+    // A linked EarthLink account's debts, once its sync made them.
+    if (id.startsWith(u"el-") && router())
+        return std::nullopt;
     // Debts of panel accounts ("el-", "s4-") need a linked panel, which the sample world has not.
     const auto notBound = [](const char* blocked, const QString& message) {
         json::object data;

@@ -113,6 +113,7 @@ void addTrafficRoutes(Routes& routes);
 void addSupportRoutes(Routes& routes);
 void addAgentRoutes(Routes& routes);
 void addEarthlinkPlanPriceRoutes(Routes& routes);
+void addEarthlinkDebtsRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -138,6 +139,7 @@ inline void addAllRoutes(Routes& routes)
     addSupportRoutes(routes);
     addAgentRoutes(routes);
     addEarthlinkPlanPriceRoutes(routes);
+    addEarthlinkDebtsRoutes(routes);
 }
 
 } // namespace orvex::sample

@@ -1,7 +1,9 @@
 #include "app/earthlink/el_session_part.h"
 
 #include "app/data/local_notifier.h"
+#include "app/earthlink/el_debts_sync.h"
 #include "app/earthlink/el_link_api.h"
+#include "app/earthlink/el_router_id.h"
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
 
@@ -21,6 +23,7 @@ void EarthlinkSessionPart::makeSession()
     std::shared_ptr<EarthlinkClient> client = m_makeClient ? m_makeClient() : EarthlinkClient::create();
     client->setLanguage(m_language);
     m_session = new EarthlinkSession(m_host, std::move(client), this);
+    m_debtsSync = new ElDebtsSync(m_session);
     QPointer<EarthlinkSessionPart> self(this);
     m_session->ownerIdOf = [self] { return self ? self->m_context.userId() : QString(); };
     m_session->ownerNameOf
@@ -56,6 +59,27 @@ void EarthlinkSessionPart::appUserChanged()
     m_reminders = ElExpiryReminders();
     makeSession();
     emit changed(previous, m_session->state());
+}
+
+QString EarthlinkSessionPart::routerId() const
+{
+    const QString username = m_session->state().username;
+    if (username.isEmpty())
+        return {};
+    return earthlinkRouterIdOf(m_context.user() ? &*m_context.user() : nullptr, username);
+}
+
+QCoro::Task<> EarthlinkSessionPart::syncDebts(bool force)
+{
+    const EarthlinkSessionState& state = m_session->state();
+    if (state.token.isEmpty() || state.username.isEmpty() || m_context.isCollector() || !m_context.client())
+        co_return;
+    // The store review's sample world keeps its own debts: nothing of it leaves the program.
+    if (m_session->demoModeActive() || state.token == EarthlinkSession::demoTokenSentinel())
+        co_return;
+    // The session may be replaced meanwhile; its sync state goes with it.
+    auto syncing = m_debtsSync->sync(m_session->client(), force, routerId(), state.subscribers, m_context.client());
+    co_await syncing;
 }
 
 void EarthlinkSessionPart::setLanguage(const QString& code)

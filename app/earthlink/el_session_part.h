@@ -16,6 +16,7 @@
 
 namespace orvex {
 
+class ElDebtsSync;
 class LocalNotifier;
 class SessionContext;
 class SessionRegistry;
@@ -59,6 +60,15 @@ public:
     // false when skipped. The store review's sample subscribers' reminders go when its demo ends.
     bool planReminders(LocalNotifier& notifier, const QString& language, bool force);
 
+    // The router id of the account's debts at the backend (a collector's are his manager's); empty
+    // while no EarthLink user is signed in.
+    QString routerId() const;
+    // The debts sync of the current session (its throttle and flight are the session's): pushes
+    // EarthLink's refills, prices and subscribers under `routerId`. Nothing for a collector or
+    // without an EarthLink session; a failure is thrown (`EarthlinkError`, `ElDebtsSyncError`).
+    QCoro::Task<> syncDebts(bool force);
+    ElDebtsSync& debtsSync() const { return *m_debtsSync; }
+
 signals:
     // The session's state changed, or another session took its place.
     void changed(const EarthlinkSessionState& previous, const EarthlinkSessionState& next);
@@ -72,6 +82,7 @@ private:
     std::shared_ptr<ElSessionHost> m_host;
     ClientFactory m_makeClient;
     EarthlinkSession* m_session = nullptr;
+    ElDebtsSync* m_debtsSync = nullptr;
     ElExpiryReminders m_reminders;
     QPointer<LocalNotifier> m_remindersIn;
     QString m_language = QStringLiteral("ar");

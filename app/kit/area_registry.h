@@ -53,6 +53,7 @@ struct MenuAudience
     bool collector = false;
     bool mayViewLogs = false; // a collector's "view_logs" right
     int routerCount = 0;
+    bool mayActivate = false; // a collector's "activate" right
 };
 
 // An entry of a system's menu sheet (the own system's menu button): its look, who sees it and what
@@ -68,6 +69,8 @@ struct MenuEntry
     bool dividerBefore = false;
     std::function<bool(const MenuAudience&)> shown; // empty: always
     std::function<void(ProviderScope&)> open;
+    // The key of the group entry it sits under (a menu that folds groups opens them in place).
+    QString group = {};
 };
 
 // What an area hands the shell when it plugs in (`register<Area>(AreaRegistry&)`, called from the

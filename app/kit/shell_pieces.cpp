@@ -412,6 +412,7 @@ ShellAppBar::ShellAppBar(
     auto* menu = new ShellIconButton(Icon::menu, translate("menu"), leading);
     menu->setObjectName(u"shell.menu"_s);
     menu->setIconColor(appColors().accent);
+    menu->setShowDot(actions.menuDot);
     connect(menu, &QAbstractButton::clicked, this, [open = actions.openMenu] {
         if (open)
             open();

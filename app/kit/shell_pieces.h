@@ -181,6 +181,7 @@ public:
     {
         std::function<void()> openMenu;
         std::function<void()> toggleTheme;
+        bool menuDot = false; // a dot on the menu button
     };
 
     static constexpr int kSideWidth = 104;

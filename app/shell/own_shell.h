@@ -1,17 +1,9 @@
 #pragma once
 
 #include "app/base/enums.h"
-#include "app/kit/area_registry.h"
-#include "app/kit/icons.h"
 
-#include <QColor>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
-
-#include <optional>
 
 namespace orvex {
 
@@ -19,7 +11,7 @@ class AppController;
 class ProviderScope;
 class ShellAppBar;
 class ShellBottomNav;
-class ShellPageStack;
+class SystemShellFrame;
 struct AppState;
 
 // The own system's frame: the tabs the areas register for it (their pages, app bars and badges)
@@ -33,31 +25,16 @@ public:
 
     // The tab shown: the state's tab, except that a non-super-admin sees the dashboard for "admin".
     AppTab shownTab() const { return m_shownTab; }
-    ShellAppBar* appBar() const { return m_appBar; }
-    ShellBottomNav* tabBar() const { return m_nav; }
+    ShellAppBar* appBar() const;
+    ShellBottomNav* tabBar() const;
     QWidget* tabPage(AppTab tab) const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void follow();
-    void rebuildAppBar();
-    std::optional<TabEntry> entryOf(const QString& route) const;
-    QWidget* buildTabPage(const QString& route);
-    int pageKey(const QString& route);
-    void placeNav();
 
     QPointer<AppController> m_controller;
-    ProviderScope& m_scope;
-    ShellAppBar* m_appBar = nullptr;
-    ShellPageStack* m_pages = nullptr;
-    ShellBottomNav* m_nav = nullptr;
+    SystemShellFrame* m_frame = nullptr;
     AppTab m_shownTab = AppTab::reseller;
-    QString m_appBarKey;
-    QHash<QString, QPointer<QWidget>> m_built;
-    QStringList m_pageKeys;
 };
 
 } // namespace orvex

@@ -54,6 +54,9 @@ private slots:
             QCOMPARE(hook.ask(u"set elPassword el123"_s), u"ok"_s);
             QCOMPARE(hook.ask(u"click elSignIn"_s), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elSignInScreen"_s), u"absent"_s, 20000);
+            // The reseller works in the shell, on its dashboard.
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elDashboard"_s), u"visible"_s, 20000);
+            QCOMPARE(hook.ask(u"find EarthlinkShell"_s), u"visible"_s);
             QCOMPARE(elTokens, 1);
             QCOMPARE(links, 1);
             // The token and the remembered login are the keychain's, never the preferences'.
@@ -96,6 +99,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(proxied > 0, 20000);
             QCOMPARE(hook.ask(u"find elSignInScreen"_s), u"absent"_s);
             QCOMPARE(hook.ask(u"find elCollectorGate"_s), u"absent"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find EarthlinkShell"_s), u"visible"_s, 20000);
             QCOMPARE(elTokens, 1);
             QCOMPARE(links, 2);
             QVERIFY(!hook.secrets.contains(u"el_token_v1"_s));

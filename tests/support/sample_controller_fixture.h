@@ -32,6 +32,7 @@ struct SampleControllerFixture
             qFatal("sample backend did not start");
         DeploymentSettings settings;
         settings.backendBaseUrl = sample.baseUrl();
+        settings.earthlinkApiBase = sample.baseUrl() + QStringLiteral("earthlink/api/reseller/");
         overrideDeploymentSettingsForTests(settings);
         store = await(LocalStore::open(dir.filePath(QStringLiteral("prefs.sqlite")), nullptr));
         const sample::User* user = sample.world().userByUsername(username);

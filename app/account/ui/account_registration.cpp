@@ -8,6 +8,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
+#include "app/kit/page_table.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 
@@ -36,6 +37,19 @@ void registerAccount(AreaRegistry& registry)
     registry.addPage(
         QString(account_routes::sas4Notifications), pageOf<SettingsPage>(SettingsPageKind::sas4Notifications));
     registry.addPage(QString(routes::backupEmailPrompt), pageOf<BackupEmailPromptHost>());
+    // The EarthLink menu's notifications: the settings of the EarthLink reminders.
+    registry.addMenuEntry({.system = u"earthlink"_s,
+        .key = u"notifications"_s,
+        .icon = Icon::notifications,
+        .color = [] { return appColors().amber; },
+        .label = [](const QString& language) { return pickByLanguage(language, u"الإشعارات"_s, u"Notifications"_s); },
+        .position = 90,
+        .dividerBefore = false,
+        .shown = [](const MenuAudience& audience) { return !audience.collector; },
+        .open =
+            [](ProviderScope&) {
+                pushPageOrPlaceholder(account_routes::earthlinkNotifications, u"الإشعارات"_s, u"Notifications"_s);
+            }});
     registry.addMenuEntry({.system = QString(kOwnSystem),
         .key = u"app_settings"_s,
         .icon = Icon::notifications,

@@ -7,7 +7,9 @@
 #include "app/data/ui/whatsapp_campaign_screen.h"
 #include "app/data/ui/whatsapp_link_screen.h"
 #include "app/data/ui/whatsapp_settings_screen.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
+#include "app/kit/page_table.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 
@@ -35,6 +37,22 @@ void registerData(AreaRegistry& registry)
     registry.addPage(QString(routes::whatsAppLink), [](ProviderScope& scope) -> QWidget* {
         return new WhatsAppLinkScreen(scope.read(appStateProvider), u"orvex"_s, true);
     });
+    // The EarthLink menu's WhatsApp: the link screen of the EarthLink system.
+    registry.addPage(QString(data_routes::earthlinkWhatsAppLink), [](ProviderScope& scope) -> QWidget* {
+        return new WhatsAppLinkScreen(scope.read(appStateProvider), u"earthlink"_s, false);
+    });
+    registry.addMenuEntry({.system = u"earthlink"_s,
+        .key = u"whatsapp"_s,
+        .icon = Icon::chat,
+        .color = [] { return appColors().success; },
+        .label = [](const QString& language) { return appText(language, "whatsapp_label"); },
+        .position = 30,
+        .dividerBefore = false,
+        .shown = [](const MenuAudience& audience) { return !audience.collector; },
+        .open =
+            [](ProviderScope&) {
+                pushPageOrPlaceholder(data_routes::earthlinkWhatsAppLink, u"الواتساب"_s, u"WhatsApp"_s);
+            }});
     registry.addPage(QString(routes::whatsAppSettings),
         [](ProviderScope& scope) -> QWidget* { return new WhatsAppSettingsScreen(scope.read(appStateProvider)); });
     registry.addPage(

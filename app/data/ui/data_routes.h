@@ -8,4 +8,6 @@ namespace orvex::data_routes {
 inline constexpr QLatin1StringView whatsAppMessages("/whatsapp");
 // The debt-reminder campaign, from the WhatsApp message settings.
 inline constexpr QLatin1StringView whatsAppCampaign("/whatsapp-campaign");
+// The WhatsApp link of the EarthLink system, from its account menu.
+inline constexpr QLatin1StringView earthlinkWhatsAppLink("/whatsapp-link/earthlink");
 } // namespace orvex::data_routes

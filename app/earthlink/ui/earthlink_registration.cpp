@@ -1,5 +1,6 @@
 #include "app/earthlink/ui/earthlink_registration.h"
 
+#include "app/base/detach.h"
 #include "app/base/service_registry.h"
 #include "app/data/local_notifier.h"
 #include "app/data/panel_expiry_reminders.h"
@@ -12,14 +13,19 @@
 #include "app/earthlink/ui/earthlink_gate.h"
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/el_new_subscriber_form.h"
+#include "app/earthlink/ui/earthlink_shell.h"
+#include "app/earthlink/ui/el_dashboard.h"
 #include "app/earthlink/ui/el_plan_prices_page.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/earthlink/ui/el_subscriber_page.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
 #include "app/kit/page_table.h"
 #include "app/kit/placeholder_page.h"
+#include "app/kit/shell_pieces.h"
 #include "app/maps/location_request.h"
+#include "app/net/session_user.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
@@ -49,11 +55,202 @@ public:
     }
 };
 
-// Stands for the reseller's shell until its screens are registered in its place.
-void registerEarthlinkShellPlaceholder(AreaRegistry& registry)
+bool mayAddSubscriber(ProviderScope& scope)
 {
-    registry.addPage(QString(routes::earthlinkShell),
-        [](ProviderScope&) -> QWidget* { return new PlaceholderPage(u"إيرثلنك"_s, u"EarthLink"_s); });
+    const AppState& s = scope.read(appStateProvider).state();
+    return !s.user || hasPermission(*s.user, u"add_subscriber"_s);
+}
+
+// The dashboard's app bar: the balance in the title, "New subscriber" for whoever may add one and
+// "Subscriber lists".
+TabEntry::AppBar dashboardAppBar()
+{
+    TabEntry::AppBar bar;
+    bar.title = [](ProviderScope& scope) -> QWidget* {
+        EarthlinkSessionPart* part = earthlinkPartOf(scope);
+        return part ? new ElBalanceChip(*part) : nullptr;
+    };
+    bar.key = [](ProviderScope& scope) { return mayAddSubscriber(scope) ? u"add"_s : u"-"_s; };
+    bar.actions = [](QWidget* context, ProviderScope& scope) {
+        QList<ShellBarAction> actions;
+        QPointer<QWidget> guard(context);
+        if (mayAddSubscriber(scope))
+            actions.append({.icon = Icon::personAdd,
+                .tooltip = pickByLanguage(u"مشترك جديد"_s, u"New subscriber"_s),
+                .color = appColors().success,
+                .objectName = u"el.add"_s,
+                .run = [guard] { detach(openAddSubscriberMenu(guard)); },
+                .build = {}});
+        actions.append({.icon = Icon::formatListBulleted,
+            .tooltip = pickByLanguage(u"قوائم المشتركين"_s, u"Subscriber lists"_s),
+            .color = appColors().accent,
+            .objectName = u"el.lists"_s,
+            .run = [guard, &scope] { detach(openSubscriberListsSheet(guard, scope)); },
+            .build = {}});
+        return actions;
+    };
+    return bar;
+}
+
+// The devices tab's bar is the device monitor's own, as the own system shows it; without it the
+// balance stands in the title.
+TabEntry::AppBar devicesAppBar(const AreaRegistry& registry)
+{
+    for (const TabEntry& tab : registry.tabsOf(QString(kOwnSystem)))
+        if (tab.route == routes::devicesTab && tab.appBar)
+            return *tab.appBar;
+    TabEntry::AppBar bar;
+    bar.title = dashboardAppBar().title;
+    return bar;
+}
+
+// The debtors on the debts tab: EarthLink usernames whose debts (their "~n" rows summed) are above 0.
+int elDebtorsCount(ProviderScope& scope)
+{
+    const AppController& controller = scope.read(appStateProvider);
+    const QHash<QString, qint64> debts
+        = elDebtsByUser(controller.debts().state().debts, controller.state().isPanelDebts());
+    int count = 0;
+    for (const qint64 amount : debts)
+        count += amount > 0 ? 1 : 0;
+    return count;
+}
+
+void registerEarthlinkShell(AreaRegistry& registry)
+{
+    const QString system(kEarthlinkSystem);
+    registry.addTab({.system = system,
+        .route = QString(routes::devicesTab),
+        .icon = Icon::router,
+        .labelKey = "devices",
+        .placeholderArabic = u"مراقب الأجهزة"_s,
+        .placeholderEnglish = u"Device monitor"_s,
+        .position = 0,
+        .shown = {},
+        .badge = {},
+        .appBar = devicesAppBar(registry)});
+    registry.addTab({.system = system,
+        .route = QString(routes::earthlinkDashboard),
+        .icon = Icon::spaceDashboard,
+        .labelKey = "reseller",
+        .placeholderArabic = u"لوحة التحكم"_s,
+        .placeholderEnglish = u"Dashboard"_s,
+        .position = 1,
+        .shown = {},
+        .badge = {},
+        .appBar = dashboardAppBar()});
+    registry.addTab({.system = system,
+        .route = QString(routes::debtsTab),
+        .icon = Icon::accountBalanceWallet,
+        .labelKey = "debts",
+        .placeholderArabic = u"الديون"_s,
+        .placeholderEnglish = u"Debts"_s,
+        .position = 2,
+        .shown = {},
+        .badge = &elDebtorsCount,
+        .appBar = std::nullopt});
+    registry.addTab({.system = system,
+        .route = QString(routes::adminTab),
+        .icon = Icon::adminPanelSettings,
+        .labelKey = "super_admin_tab",
+        .placeholderArabic = u"المدير العام"_s,
+        .placeholderEnglish = u"Super admin"_s,
+        .position = 3,
+        .shown =
+            [](ProviderScope& scope) {
+                const AppState& state = scope.read(appStateProvider).state();
+                return state.user && state.user->role == u"super_admin";
+            },
+        .badge = {},
+        .appBar = std::nullopt});
+    registry.addTabWatch(system, [](QObject* context, ProviderScope& scope, std::function<void()> refresh) {
+        QObject::connect(&scope.read(appStateProvider).debts(), &DebtsNotifier::changed, context,
+            [refresh = std::move(refresh)](const DebtsState& before, const DebtsState& now) {
+                if (!before.debts.isSharedWith(now.debts))
+                    refresh();
+            });
+    });
+    registry.addPage(QString(routes::earthlinkShell), [](ProviderScope& scope) -> QWidget* {
+        EarthlinkSessionPart* part = earthlinkPartOf(scope);
+        return part ? new EarthlinkShell(scope, *part) : nullptr;
+    });
+    registry.addPage(QString(routes::earthlinkDashboard), [](ProviderScope& scope) -> QWidget* {
+        EarthlinkSessionPart* part = earthlinkPartOf(scope);
+        return part ? new EarthlinkDashboard(scope, *part) : nullptr;
+    });
+}
+
+// The account menu's entries, each opening its page by route (a placeholder until the page is built).
+void registerEarthlinkMenu(AreaRegistry& registry)
+{
+    struct Item
+    {
+        const char* key;
+        Icon icon;
+        std::function<QColor()> color;
+        QString arabic;
+        QString english;
+        int position;
+        std::function<bool(const MenuAudience&)> shown;
+        QLatin1StringView route;
+        const char* group = "";
+    };
+    const auto notCollector = [](const MenuAudience& a) { return !a.collector; };
+    const auto viewsLogs = [](const MenuAudience& a) { return !a.collector || a.mayViewLogs; };
+    const auto accent = [] { return appColors().accent; };
+    const auto green = [] { return appColors().success; };
+    const auto amber = [] { return appColors().amber; };
+    const auto red = [] { return appColors().error; };
+    const QList<Item> items = {
+        {"profile", Icon::person, accent, u"الملف الشخصي"_s, u"My profile"_s, 10, notCollector,
+            routes::earthlinkProfile},
+        {"news", Icon::newReleases, amber, u"أخبار إيرثلنك"_s, u"Earthlink news"_s, 20, {}, routes::earthlinkNews},
+        {"prepaid_collector", Icon::creditCard, green, u"الكروت المسبقة"_s, u"Prepaid cards"_s, 40,
+            [](const MenuAudience& a) { return a.collector && a.mayActivate; }, routes::earthlinkPrepaidCards},
+        {"business", Icon::store, accent, u"الأعمال"_s, u"Business"_s, 50, notCollector, {}},
+        {"affiliates", Icon::accountBalance, accent, u"الوكلاء والرصيد"_s, u"Affiliates & balance"_s, 51, notCollector,
+            routes::earthlinkAffiliates, "business"},
+        {"prepaid", Icon::creditCard, green, u"الكروت المسبقة"_s, u"Prepaid cards"_s, 52, notCollector,
+            routes::earthlinkPrepaidCards, "business"},
+        {"orders", Icon::shoppingCart, accent, u"الطلبات"_s, u"Orders"_s, 53, notCollector, routes::earthlinkOrders,
+            "business"},
+        {"prepaid_needed", Icon::inventory, amber, u"الكروت المطلوبة"_s, u"Prepaid needed"_s, 54, notCollector,
+            routes::earthlinkPrepaidNeeded, "business"},
+        {"card_affiliate", Icon::swapHoriz, accent, u"تغيير وكيل الكارت"_s, u"Change card affiliate"_s, 55,
+            notCollector, routes::earthlinkCardAffiliate, "business"},
+        {"reports", Icon::barChart, accent, u"التقارير"_s, u"Reports"_s, 60, viewsLogs, routes::earthlinkReports},
+        {"payments", Icon::payments, green, u"المدفوعات"_s, u"Payments"_s, 70, viewsLogs, routes::earthlinkPayments},
+        {"activity", Icon::history, accent, u"سجل النشاط"_s, u"Activity log"_s, 80, notCollector,
+            routes::earthlinkActivityLog},
+        {"support", Icon::supportAgent, accent, u"الدعم"_s, u"Support"_s, 100, notCollector, {}},
+        {"tickets", Icon::receipt, accent, u"التذاكر"_s, u"Tickets"_s, 101, notCollector, routes::earthlinkTickets,
+            "support"},
+        {"faq", Icon::helpOutline, accent, u"الأسئلة الشائعة"_s, u"FAQ"_s, 102, notCollector,
+            routes::earthlinkHelpCentre, "support"},
+        {"chat", Icon::chat, green, u"المحادثة"_s, u"Chat"_s, 103, notCollector, routes::earthlinkChat, "support"},
+        {"phones", Icon::phone, accent, u"الهواتف"_s, u"Phones"_s, 104, notCollector, routes::earthlinkPhones,
+            "support"},
+        {"link_stats", Icon::signalCellularAlt, amber, u"فحص حالة الخط"_s, u"Link state check"_s, 105, notCollector,
+            routes::earthlinkLinkStats, "support"},
+        {"errors", Icon::reportProblem, red, u"الأخطاء"_s, u"Errors"_s, 110, viewsLogs, routes::earthlinkErrors},
+    };
+    for (const Item& item : items) {
+        std::function<void(ProviderScope&)> open;
+        if (!item.route.isEmpty())
+            open = [route = item.route, arabic = item.arabic, english = item.english](
+                       ProviderScope&) { pushPageOrPlaceholder(route, arabic, english); };
+        registry.addMenuEntry({.system = QString(kEarthlinkSystem),
+            .key = QString::fromLatin1(item.key),
+            .icon = item.icon,
+            .color = item.color,
+            .label = [arabic = item.arabic, english = item.english](
+                         const QString& language) { return pickByLanguage(language, arabic, english); },
+            .position = item.position,
+            .dividerBefore = false,
+            .shown = item.shown,
+            .open = std::move(open),
+            .group = QString::fromLatin1(item.group)});
+    }
 }
 
 void registerEarthlinkGate(AreaRegistry& registry)
@@ -194,7 +391,8 @@ void registerEarthlink(AreaRegistry& registry)
     registerNewSubscriberPages(registry);
     registerEarthlinkSubscriberScreens(registry);
     registerEarthlinkGate(registry);
-    registerEarthlinkShellPlaceholder(registry);
+    registerEarthlinkShell(registry);
+    registerEarthlinkMenu(registry);
     registerEarthlinkDebtPrices(registry);
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
     registry.provide<EarthlinkDemoStart>(std::make_shared<ReviewDemoStart>());

@@ -1,0 +1,196 @@
+// The debts of a reseller's EarthLink subscribers in the sample world: the sample EarthLink API's
+// invoices (refills and new activations, newest first) and plan prices for resellers, and the
+// backend's "orvex-api/earthlink/debts_sync.php", which turns each synced refill into a monthly
+// debt of its subscriber under the account's "el-" router id, so that the debts endpoints list and
+// pay them for that id once the account is linked.
+
+#include "sample_backend/earthlink_panel.h"
+#include "sample_backend/routes.h"
+#include "sample_backend/wire.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex::sample {
+
+namespace {
+
+constexpr const char* kInvoiceKinds[] = {"Refill_Deposit", "Refill_Prepay", "Create_Deposit", "Refill_Deposit"};
+
+QString invoiceDate(const QDateTime& at)
+{
+    return at.toString(u"d/M/yyyy h:mm:ss AP"_s);
+}
+
+// Every fourth subscriber renewed within the last six weeks, one in twenty-five of them refunded.
+QList<json::object> invoicesOf(const ElSampleAccount& account, const QDateTime& seededAt)
+{
+    QList<std::pair<QDateTime, json::object>> rows;
+    for (int i = 0; i < account.subscribers.size(); i += 4) {
+        const ElSampleSubscriber& s = account.subscribers[i];
+        const QDateTime at = seededAt.addDays(-((i / 4) % 42)).addSecs(-(i % 11) * 1800);
+        const QDate from = at.date();
+        const QDate to = from.addDays(29);
+        json::object row;
+        row["invoiceID"] = 70000 + s.userIndex;
+        row["invoiceType"] = kInvoiceKinds[(i / 4) % std::size(kInvoiceKinds)];
+        row["invoiceStatus"] = (i / 4) % 25 == 7 ? "Refunded" : "Paid";
+        row["recordDate"] = jsonText(invoiceDate(at));
+        row["userID"] = jsonText(s.userId);
+        row["displayName"] = jsonText(s.displayName);
+        row["userIndex"] = s.userIndex;
+        row["accountName"] = jsonText(s.plan);
+        row["invoiceDescription"] = jsonText(s.plan + u" for period ["_s + from.toString(u"yyyy/MM/dd"_s) + u" - "_s
+            + to.toString(u"yyyy/MM/dd"_s) + u"] serial S"_s + QString::number(s.userIndex));
+        rows.append({at, std::move(row)});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<json::object> out;
+    for (auto& [at, row] : rows)
+        out.append(std::move(row));
+    return out;
+}
+
+json::array resellerPrices()
+{
+    json::array rows;
+    int n = 0;
+    for (const auto& [name, price] : earthlinkSamplePlanPrices()) {
+        json::object row;
+        row["accountName"] = jsonText(name);
+        row["accountDescription"] = jsonText(name);
+        row["accountPrice"] = double(price) * 0.8;
+        // The panel sends some prices as {"value": n}.
+        if (n++ % 2 == 0)
+            row["sellingEndUserAccountPrice"] = double(price);
+        else
+            row["sellingEndUserAccountPrice"] = json::object{{"value", double(price)}};
+        row["defaultEndUserAccountPrice"] = double(price);
+        row["minimumEndUserPrice"] = double(price) * 0.9;
+        row["maximumEndUserPrice"] = double(price) * 1.5;
+        row["isCustomPrice"] = false;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString ownerPrefix(qint64 ownerId)
+{
+    return u"el-"_s + QString::number(ownerId) + u'-';
+}
+
+QString textMember(const json::object& o, const char* key)
+{
+    const json::value* v = o.if_contains(key);
+    return v && v->is_string() ? toQString(v->get_string()) : QString();
+}
+
+Reply debtsSync(const Call& call)
+{
+    const QString routerId = call.text(u"router_id").trimmed();
+    if (routerId.isEmpty())
+        return Reply::missingField(u"router_id"_s);
+    if (call.user && call.user->isCollector())
+        return Reply::forbidden(u"Only the manager syncs his EarthLink debts."_s);
+    Router* router = earthlinkDebtsRouter(call.world, call.ownerId, routerId, true);
+    if (!router) {
+        json::object data;
+        data["blocked"] = "el_not_bound";
+        return Reply::failure(403, u"No EarthLink account is linked."_s, std::move(data));
+    }
+    const json::value* refills = call.request.jsonMember("refills");
+    const json::value* subscribers = call.request.jsonMember("subscribers");
+    const json::value* prices = call.request.jsonMember("prices");
+    if (!refills || !refills->is_array() || !subscribers || !subscribers->is_array() || !prices || !prices->is_object())
+        return Reply::badRequest(u"refills, subscribers and prices are required."_s);
+
+    EarthlinkPanelWorld& panel = call.world.earthlinkPanel;
+    QHash<QString, std::pair<QString, QString>> people; // id -> name, phone
+    for (const json::value& v : subscribers->get_array())
+        if (v.is_object())
+            people.insert(textMember(v.get_object(), "id").toLower(),
+                {textMember(v.get_object(), "name"), textMember(v.get_object(), "phone")});
+    const QHash<QString, qint64> own = panel.debtPlanPrices.value(routerId);
+    QSet<QString>& synced = panel.syncedSerials[routerId];
+    int added = 0;
+    for (const json::value& v : refills->get_array()) {
+        if (!v.is_object())
+            continue;
+        const json::object& refill = v.get_object();
+        const QString serial = textMember(refill, "serial");
+        const QString username = textMember(refill, "subscriber_id").trimmed().toLower();
+        const QDateTime recorded = QDateTime::fromString(textMember(refill, "recorded_at"), u"yyyy-MM-dd HH:mm:ss"_s);
+        if (serial.isEmpty() || username.isEmpty() || !recorded.isValid() || synced.contains(serial))
+            continue;
+        const QString plan = textMember(refill, "plan");
+        qint64 price = own.value(plan, 0);
+        if (price <= 0)
+            if (const json::value* p = prices->get_object().if_contains(plan.toStdString()); p && p->is_number())
+                price = qint64(p->to_number<double>());
+        if (price <= 0)
+            continue; // a plan without a price makes no debt
+        synced.insert(serial);
+        Debtor& d = call.world.debtorFor(router->id, username);
+        const auto person = people.value(username);
+        d.displayName = !person.first.isEmpty() ? person.first : textMember(refill, "subscriber_name");
+        d.phone = person.second;
+        d.profile = plan;
+        DebtItem item;
+        item.type = u"monthly"_s;
+        item.id = u"el-"_s + serial;
+        item.monthKey = recorded.toString(u"yyyy-MM"_s);
+        item.amountFull = price;
+        item.dateAdded = recorded.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        item.activationDate = item.dateAdded;
+        item.plan = plan;
+        d.items.append(item);
+        ++added;
+    }
+    json::object data;
+    data["router_id"] = jsonText(routerId);
+    data["added"] = added;
+    data["refills"] = refills->get_array().size();
+    return Reply::success(std::move(data), u"Synced"_s);
+}
+
+} // namespace
+
+Router* earthlinkDebtsRouter(World& world, qint64 ownerId, const QString& routerId, bool create)
+{
+    EarthlinkPanelWorld& panel = world.earthlinkPanel;
+    const QString prefix = ownerPrefix(ownerId);
+    const QString account = panel.links.value(ownerId);
+    // Only the caller's own linked account (a collector's is his manager's).
+    if (account.isEmpty() || !routerId.startsWith(prefix) || routerId.mid(prefix.size()) != account.toLower())
+        return nullptr;
+    if (const auto it = panel.debtRouters.constFind(routerId); it != panel.debtRouters.cend())
+        return world.router(*it);
+    if (!create)
+        return nullptr;
+    Router r;
+    r.id = world.nextId("router");
+    r.ownerId = 0; // listed under no manager's routers
+    r.name = u"EarthLink · "_s + account;
+    world.routers().append(r);
+    panel.debtRouters.insert(routerId, r.id);
+    return world.router(r.id);
+}
+
+std::optional<Reply> answerEarthlinkAccountReads(
+    World& world, const ElSampleAccount& account, const QString& path, const SampleRequest& request)
+{
+    const bool post = request.method() == "POST";
+    if (path == u"userpayment/usersInvoice" && post)
+        return earthlinkPage(invoicesOf(account, world.seededAt()), request);
+    if (path == u"prepaycard/prices/forreseller" && !post)
+        return earthlinkOk(resellerPrices());
+    return std::nullopt;
+}
+
+void addEarthlinkDebtsRoutes(Routes& routes)
+{
+    routes.postJson(u"orvex-api/earthlink/debts_sync.php"_s, Access::signedIn, debtsSync);
+}
+
+} // namespace orvex::sample

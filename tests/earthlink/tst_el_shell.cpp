@@ -1,0 +1,385 @@
+// The EarthLink shell over a controller signed in to the sample backend on 127.0.0.1 and its
+// EarthLink API: the tabs and app bars by tab and role, the account menu by rights, the dashboard's
+// figures and the lists sheet's counts against the session, the lists they open, and the debts tab
+// holding the account's EarthLink debts after the shell's sync.
+// ORVEX_SHOTS_DIR=<folder> saves the dashboard, the menu of a manager and of a collector, the lists
+// sheet and the add menu in Arabic and English, light and dark.
+
+#include "app/base/bidi_text.h"
+#include "app/data/panel_navigation.h"
+#include "app/earthlink/el_classify.h"
+#include "app/earthlink/el_gate.h"
+#include "app/earthlink/el_session_part.h"
+#include "app/earthlink/el_texts.h"
+#include "app/earthlink/ui/earthlink_routes.h"
+#include "app/earthlink/ui/earthlink_shell.h"
+#include "app/earthlink/ui/el_account_menu.h"
+#include "app/earthlink/ui/el_dashboard.h"
+#include "app/kit/app_fonts.h"
+#include "app/kit/app_navigator.h"
+#include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/modal_route.h"
+#include "app/kit/overlay_host.h"
+#include "app/kit/page_table.h"
+#include "app/kit/panel_cards.h"
+#include "app/kit/placeholder_page.h"
+#include "app/kit/shell_nav_controls.h"
+#include "app/kit/shell_pieces.h"
+#include "app/kit/system_shell_frame.h"
+#include "app/net/session_user.h"
+#include "app/session/app_state_provider.h"
+#include "app/session/local_store.h"
+#include "app/session/startup_providers.h"
+#include "app/session/system_providers.h"
+#include "app/shell/area_registration.h"
+#include "tests/support/sample_controller_fixture.h"
+
+#include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ElWindow
+{
+    SampleControllerFixture f;
+    ProviderScope scope;
+    QWidget root;
+    AppNavigator* navigator = nullptr;
+    EarthlinkSessionPart* part = nullptr;
+    EarthlinkShell* shell = nullptr;
+
+    explicit ElWindow(const QString& user = u"manager"_s) : f(user)
+    {
+        // The screens speak the signed-in user's language, as the backend gives it.
+        f.sample.world().userByUsername(user)->lang = languageCodeOf();
+        scope.overrideWithValue(localStoreProvider, f.store);
+        scope.overrideWithValue(
+            appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), f.controller.get()));
+        registerAreas(scope.read(areaRegistryProvider));
+        part = f.controller->registry().part<EarthlinkSessionPart>();
+        part->setLanguage(languageCodeOf());
+        root.resize(430, 860);
+        auto* layout = new QVBoxLayout(&root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new AppNavigator(&root);
+        layout->addWidget(navigator);
+        setRootNavigator(navigator);
+        OverlayHost::install(&root);
+    }
+    ~ElWindow()
+    {
+        setRootNavigator(nullptr);
+        delete navigator;
+    }
+    void signIn()
+    {
+        QCOMPARE(QCoro::waitFor(part->session().signInWithPassword(u"elreseller"_s, u"el123"_s)), std::nullopt);
+    }
+    void waitForLists()
+    {
+        QVERIFY(QTest::qWaitFor([&] { return part->state().lastRefresh.has_value() && !part->state().busy; }, 20'000));
+    }
+    void show()
+    {
+        shell = qobject_cast<EarthlinkShell*>(
+            scope.read(pageTableProvider).build(QString(routes::earthlinkShell), scope));
+        QVERIFY(shell);
+        navigator->setHome(shell);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+    }
+    EarthlinkDashboard* dashboard() const
+    {
+        return qobject_cast<EarthlinkDashboard*>(shell->frame()->tabPage(QString(routes::earthlinkDashboard)));
+    }
+    template <typename T> T* modal() const
+    {
+        for (OverlayEntry* entry : OverlayHost::of(&root)->entries(OverlayLayer::modal))
+            if (auto* route = qobject_cast<ModalRoute*>(entry); route && !route->isClosing())
+                if (auto* content = route->content()->findChild<T*>())
+                    return content;
+        return nullptr;
+    }
+    QWidget* modalNamed(const QString& name) const
+    {
+        for (OverlayEntry* entry : OverlayHost::of(&root)->entries(OverlayLayer::modal))
+            if (auto* route = qobject_cast<ModalRoute*>(entry); route && !route->isClosing())
+                if (QWidget* w = route->content()->findChild<QWidget*>(name))
+                    return w;
+        return nullptr;
+    }
+    void closeModals()
+    {
+        for (OverlayEntry* entry : OverlayHost::of(&root)->entries(OverlayLayer::modal))
+            if (auto* route = qobject_cast<ModalRoute*>(entry))
+                route->closeWith(std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return OverlayHost::of(&root)->entries(OverlayLayer::modal).isEmpty(); }, 3000));
+    }
+};
+
+void click(QWidget* w)
+{
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+SessionUser collectorWith(QMap<QString, bool> permissions)
+{
+    SessionUser u;
+    u.id = u"7"_s;
+    u.role = u"collector"_s;
+    u.permissions = std::move(permissions);
+    return u;
+}
+
+} // namespace
+
+class TestElShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        installAppFonts();
+        applyLook({u"en"_s, true});
+    }
+
+    void tabsAndBarsFollowTheTabAndTheRole()
+    {
+        ElWindow w;
+        w.signIn();
+        w.show();
+        NavigationChoice<ElTab>& tab = w.scope.read(elTabProvider);
+        tab.set(ElTab::dashboard);
+        QCOMPARE(w.shell->shownTab(), ElTab::dashboard);
+        QVERIFY(w.shell->frame()->appBar());
+        QVERIFY(w.shell->frame()->appBar()->findChild<QWidget*>(u"el.add"_s));
+        QVERIFY(w.shell->frame()->appBar()->findChild<QWidget*>(u"el.lists"_s));
+        QVERIFY(w.shell->frame()->appBar()->findChild<ElBalanceChip*>());
+        QCOMPARE(w.shell->frame()->tabBar()->tabs(),
+            (QStringList{QString(routes::devicesTab), QString(routes::earthlinkDashboard), QString(routes::debtsTab)}));
+
+        tab.set(ElTab::debts);
+        QCOMPARE(w.shell->frame()->shownRoute(), QString(routes::debtsTab));
+        QVERIFY(!w.shell->frame()->appBar());
+        QCOMPARE(w.f.store->text(QString::fromLatin1(kElLastTabKey)), std::optional<QString>(u"debts"_s));
+
+        tab.set(ElTab::devices);
+        QVERIFY(w.shell->frame()->appBar());
+        QVERIFY(!w.shell->frame()->appBar()->findChild<QWidget*>(u"el.lists"_s));
+
+        // Only a super admin sees his tab; anyone else sees the dashboard for it.
+        tab.set(ElTab::admin);
+        QCOMPARE(w.shell->shownTab(), ElTab::dashboard);
+        QVERIFY(w.shell->frame()->appBar()->findChild<QWidget*>(u"el.lists"_s));
+        tab.set(ElTab::dashboard);
+    }
+
+    void theMenuShowsWhatTheUserMayUse_data()
+    {
+        QTest::addColumn<QString>("role"); // "" for no user loaded
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<QStringList>("top");
+        const QStringList all = {u"profile"_s, u"news"_s, u"whatsapp"_s, u"business"_s, u"reports"_s, u"payments"_s,
+            u"activity"_s, u"notifications"_s, u"support"_s, u"errors"_s};
+        QTest::newRow("manager") << u"admin"_s << QStringList() << all;
+        QTest::newRow("no user loaded") << QString() << QStringList() << all;
+        QTest::newRow("collector without rights") << u"collector"_s << QStringList() << QStringList{u"news"_s};
+        QTest::newRow("collector who activates")
+            << u"collector"_s << QStringList{u"activate"_s} << QStringList{u"news"_s, u"prepaid_collector"_s};
+        QTest::newRow("collector who reads the logs")
+            << u"collector"_s << QStringList{u"view_logs"_s}
+            << QStringList{u"news"_s, u"reports"_s, u"payments"_s, u"errors"_s};
+    }
+    void theMenuShowsWhatTheUserMayUse()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, rights);
+        QFETCH(QStringList, top);
+        QMap<QString, bool> granted;
+        for (const QString& right : rights)
+            granted.insert(right, true);
+        SessionUser user = collectorWith(granted);
+        user.role = role;
+        ProviderScope scope;
+        AreaRegistry& registry = scope.read(areaRegistryProvider);
+        registerAreas(registry);
+        const QList<MenuEntry> entries
+            = registry.menuOf(u"earthlink"_s, elMenuAudienceOf(role.isEmpty() ? std::nullopt : std::optional(user)));
+        EarthlinkAccountMenu menu(u"en"_s, u"elreseller"_s, 1234567, entries, u"v2.4.0"_s);
+        QCOMPARE(menu.topKeys(), top);
+        if (top.contains(u"business"_s)) {
+            QCOMPARE(menu.groupKeys(u"business"_s),
+                (QStringList{u"affiliates"_s, u"prepaid"_s, u"orders"_s, u"prepaid_needed"_s, u"card_affiliate"_s}));
+            QCOMPARE(menu.groupKeys(u"support"_s),
+                (QStringList{u"tickets"_s, u"faq"_s, u"chat"_s, u"phones"_s, u"link_stats"_s}));
+        }
+        QCOMPARE(menu.balanceText(), u"1,234,567 IQD"_s);
+        QVERIFY(menu.hasVersionLine());
+        QVERIFY(menu.findChild<QWidget*>(u"elMenu_change_system"_s));
+    }
+
+    void theMenuReadsAnUnknownBalanceAndVersion()
+    {
+        QCOMPARE(elMenuBalanceText(std::nullopt, u"en"_s), u"—"_s);
+        QCOMPARE(elMenuBalanceText(2500.0, u"ar"_s), u"2,500 د.ع"_s);
+        QCOMPARE(elVersionLabel(u"2.4.0"_s, u"31"_s), u"v2.4.0 (31)"_s);
+        QCOMPARE(elVersionLabel(u"2.4.0"_s, QString()), u"v2.4.0"_s);
+        QCOMPARE(elVersionLabel(QString(), u"31"_s), QString());
+    }
+
+    // While the first lists load only the spinner shows; then every figure is the session's, counted
+    // once per new list, and each row and card opens its list.
+    void theDashboardCountsTheSessionAndOpensItsLists()
+    {
+        ElWindow w;
+        w.signIn();
+        w.show();
+        EarthlinkDashboard* board = w.dashboard();
+        QVERIFY(board);
+        if (w.part->state().busy && w.part->state().subscribers.isEmpty())
+            QVERIFY(board->showsOnlySpinner());
+        w.waitForLists();
+        QVERIFY(!board->showsOnlySpinner());
+        const EarthlinkSessionState& s = w.part->state();
+        QCOMPARE(s.subscribers.size(), 620);
+        const EarthlinkDashboardStats expected
+            = computeDashboardStats(s.subscribers, s.activeSessions, QDateTime::currentDateTime());
+        QCOMPARE(board->stats().all, expected.all);
+        QCOMPARE(board->stats().active, expected.active);
+        QCOMPARE(board->stats().online, expected.online);
+        QCOMPARE(board->stats().activeOffline, expected.activeOffline);
+        QCOMPARE(board->stats().expired, expected.expired);
+        QCOMPARE(board->stats().expiringSoon.size(), expected.expiringSoon.size());
+        QVERIFY(expected.active > 0 && expected.online > 0 && expected.expired > 0);
+        QCOMPARE(board->ring()->countsLine(), u"%1 / %2"_s.arg(expected.online).arg(expected.active));
+        QVERIFY(board->updatedText().endsWith(leftToRightIsolated(formatElDate(*s.lastRefresh, true))));
+        QVERIFY(board->messageText().isEmpty());
+
+        // A change of the session that leaves the lists alone counts nothing again.
+        const int computed = board->statsComputed();
+        w.part->session().setSavedPasswordRefused(false);
+        QCOMPARE(board->statsComputed(), computed);
+
+        // A row opens its list (a placeholder while the list is not registered).
+        click(board->findChild<QWidget*>(u"elStat_expired"_s));
+        QCOMPARE(w.scope.read(elUsersFilterProvider).state(), ElUsersFilter::expired);
+        QVERIFY(QTest::qWaitFor([&] { return w.navigator->currentPage() != w.shell; }));
+        w.navigator->pop();
+        QVERIFY(QTest::qWaitFor([&] { return w.navigator->currentPage() == w.shell && !w.navigator->isSliding(); }));
+    }
+
+    // The lists sheet shows the counts the list would hold, every tile opens its list, and the
+    // seventh tile takes the whole width.
+    void theListsSheetCountsAndOpens()
+    {
+        ElWindow w;
+        w.signIn();
+        w.waitForLists();
+        w.show();
+        click(w.shell->frame()->appBar()->findChild<QWidget*>(u"el.lists"_s));
+        QWidget* soon = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (soon = w.modalNamed(u"elList_soon"_s)) != nullptr; }));
+        const EarthlinkSessionState& s = w.part->state();
+        const std::array<qint64, 8> counts
+            = countSubscribersByFilter(s.subscribers, s.activeSessions, QDateTime::currentDateTime());
+        QCOMPARE(counts[std::size_t(ElUsersFilter::all)], 620);
+        QWidget* all = w.modalNamed(u"elList_all"_s);
+        QWidget* disabled = w.modalNamed(u"elList_disabled"_s);
+        QWidget* online = w.modalNamed(u"elList_online"_s);
+        QVERIFY(all && disabled && online);
+        QCOMPARE(disabled->width(), all->width());
+        QVERIFY(online->width() < all->width());
+        click(soon);
+        QVERIFY(QTest::qWaitFor([&] { return w.navigator->currentPage() != w.shell; }));
+        QCOMPARE(w.scope.read(elUsersFilterProvider).state(), ElUsersFilter::soon);
+    }
+
+    // The shell hands the debts over to the account's "el-" id and installs its sync: the debts
+    // tab then lists the EarthLink subscribers' monthly debts the sync made, and its badge counts them.
+    void theDebtsTabHoldsTheAccountsDebts()
+    {
+        ElWindow w;
+        w.signIn();
+        w.waitForLists();
+        w.show();
+        const QString routerId = w.part->routerId();
+        QVERIFY(routerId.startsWith(u"el-"_s));
+        QVERIFY(QTest::qWaitFor([&] { return w.f.controller->state().activeRouterId == routerId; }, 10'000));
+        QVERIFY(w.f.controller->debts().panelDebtsSync());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const DebtsState& d = w.f.controller->debts().state();
+                return !d.loading && !d.debts.isEmpty();
+            },
+            20'000));
+        const QList<Debtor>& debts = w.f.controller->debts().state().debts;
+        QVERIFY(
+            std::all_of(debts.begin(), debts.end(), [](const Debtor& d) { return d.username.startsWith(u"el"_s); }));
+        const QHash<QString, qint64> byUser = elDebtsByUser(debts, true);
+        QVERIFY(QTest::qWaitFor([&] {
+            BottomTabItem* item = w.shell->frame()->tabBar()->item(QString(routes::debtsTab));
+            return item && item->count() == int(byUser.size());
+        }));
+    }
+
+    void pictures()
+    {
+        if (qEnvironmentVariable("ORVEX_SHOTS_DIR").isEmpty())
+            QSKIP("ORVEX_SHOTS_DIR names no folder");
+        for (const Look& look : kLooks) {
+            applyLook(look);
+            ElWindow w;
+            w.signIn();
+            w.waitForLists();
+            w.show();
+            w.scope.read(elTabProvider).set(ElTab::dashboard);
+            QTest::qWait(900);
+            shoot(&w.root, u"el_dashboard_"_s + look.suffix());
+            w.dashboard()->scrollArea()->verticalScrollBar()->setValue(10'000);
+            shoot(&w.root, u"el_dashboard_cards_"_s + look.suffix());
+            click(w.shell->frame()->appBar()->findChild<QWidget*>(u"shell.menu"_s));
+            QVERIFY(QTest::qWaitFor([&] { return w.modal<EarthlinkAccountMenu>() != nullptr; }));
+            if (QAbstractButton* business
+                = w.modal<EarthlinkAccountMenu>()->findChild<QAbstractButton*>(u"elMenu_business"_s))
+                business->click();
+            shoot(&w.root, u"el_menu_manager_"_s + look.suffix());
+            w.closeModals();
+            click(w.shell->frame()->appBar()->findChild<QWidget*>(u"el.lists"_s));
+            QVERIFY(QTest::qWaitFor([&] { return w.modalNamed(u"elListsSheet"_s) != nullptr; }));
+            shoot(&w.root, u"el_lists_sheet_"_s + look.suffix());
+            w.closeModals();
+            click(w.shell->frame()->appBar()->findChild<QWidget*>(u"el.add"_s));
+            QVERIFY(QTest::qWaitFor([&] { return w.modalNamed(u"elAddMenu"_s) != nullptr; }));
+            shoot(&w.root, u"el_add_menu_"_s + look.suffix());
+            w.closeModals();
+
+            // A collector with the right to activate and to read the logs.
+            ProviderScope scope;
+            registerAreas(scope.read(areaRegistryProvider));
+            auto* menu = new EarthlinkAccountMenu(look.language, u"elreseller"_s, std::nullopt,
+                scope.read(areaRegistryProvider)
+                    .menuOf(u"earthlink"_s,
+                        elMenuAudienceOf(collectorWith({{u"activate"_s, true}, {u"view_logs"_s, true}}))),
+                u"v2.4.0"_s);
+            auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : appColors().card, 18);
+            frame->setContent(menu);
+            auto shown = showModalBottomSheet(w.shell, frame);
+            QTest::qWait(400);
+            shoot(&w.root, u"el_menu_collector_"_s + look.suffix());
+            w.closeModals();
+        }
+        applyLook({u"en"_s, true});
+    }
+};
+
+QTEST_MAIN(TestElShell)
+#include "tst_el_shell.moc"
