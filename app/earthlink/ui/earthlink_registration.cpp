@@ -261,14 +261,15 @@ void registerEarthlinkGate(AreaRegistry& registry)
     });
 }
 
+// The argument says whether it is a 24-hour test user; none: a subscriber sold from the balance.
 void registerNewSubscriberPages(AreaRegistry& registry)
 {
-    for (const bool test : {false, true})
-        registry.addPage(QString(test ? routes::earthlinkNewTestUser : routes::earthlinkNewSubscriber),
-            [test](ProviderScope& scope) -> QWidget* {
-                EarthlinkSessionPart* part = earthlinkPartOf(scope);
-                return part ? new ElNewSubscriberPage(*part, test) : nullptr;
-            });
+    registry.addPage(
+        QString(routes::earthlinkNewSubscriber), [](ProviderScope& scope, const std::any& argument) -> QWidget* {
+            EarthlinkSessionPart* part = earthlinkPartOf(scope);
+            const bool* test = std::any_cast<bool>(&argument);
+            return part ? new ElNewSubscriberPage(*part, test && *test) : nullptr;
+        });
 }
 
 QHash<QString, qint64> earthlinkDebtsByUser(AppController& controller)

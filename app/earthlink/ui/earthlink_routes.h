@@ -7,9 +7,6 @@
 namespace orvex::routes {
 // The signed-in reseller's shell, which the gate at "/earthlink" shows once the session is up.
 inline constexpr QLatin1StringView earthlinkShell("/earthlink/shell");
-// The new subscriber sold from the balance, and the 24-hour test user.
-inline constexpr QLatin1StringView earthlinkNewSubscriber("/earthlink/new-subscriber");
-inline constexpr QLatin1StringView earthlinkNewTestUser("/earthlink/new-test-user");
 // The shell's dashboard tab.
 inline constexpr QLatin1StringView earthlinkDashboard("/earthlink/dashboard");
 // One subscriber's page; its argument is the `ElSubscriber` (app/earthlink/el_records.h).
