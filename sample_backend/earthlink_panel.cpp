@@ -215,6 +215,15 @@ QString issueEarthlinkToken(World& world, const QString& username)
     return token;
 }
 
+QList<ElSamplePlan> earthlinkSamplePlans()
+{
+    QList<ElSamplePlan> out;
+    for (const ElPlan& p : kElPlans)
+        out.append(
+            {p.index, QString::fromLatin1(p.name), QString::fromLatin1(p.price).remove(u',').toLongLong(), p.canTest});
+    return out;
+}
+
 QList<std::pair<QString, qint64>> earthlinkSamplePlanPrices()
 {
     QList<std::pair<QString, qint64>> out;
@@ -305,6 +314,8 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
         return *own;
     if (std::optional<Reply> sale = answerEarthlinkSales(world, *account, request, path))
         return *sale;
+    if (std::optional<Reply> created = answerEarthlinkCustomerCalls(world, *account, path, request))
+        return *created;
     return refused(404, u"No such EarthLink call in the sample panel: "_s + path);
 }
 

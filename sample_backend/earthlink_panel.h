@@ -46,5 +46,20 @@ Reply earthlinkPanelRefused(int status, const QString& message);
 // The sales and the actions on one subscriber (earthlink_sales.cpp); none for another path.
 std::optional<Reply> answerEarthlinkSales(
     World& world, ElSampleAccount& account, const SampleRequest& request, const QString& path);
+struct ElSamplePlan
+{
+    int index = 0;
+    QString name;
+    qint64 price = 0;
+    bool canTest = false;
+};
+QList<ElSamplePlan> earthlinkSamplePlans();
+
+
+// The new subscribers and the prepaid cards (earthlink_customers.cpp): customers by phone and their
+// creation, the affiliates and their test credit, the username check, the new subscriber from the
+// balance and the test user, and the cards. None for another path.
+std::optional<Reply> answerEarthlinkCustomerCalls(
+    World& world, ElSampleAccount& account, const QString& path, const SampleRequest& request);
 
 } // namespace orvex::sample

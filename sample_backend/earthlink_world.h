@@ -54,6 +54,25 @@ struct ElSampleAccount
     // Asked at every sale paid from the balance.
     QString depositPassword = QStringLiteral("4321");
     QList<ElSampleInvoice> invoices;
+    // Test users each affiliate may still create: the account's two affiliates.
+    QHash<int, int> testCredit{{11, 5}, {12, 0}};
+};
+
+// A customer record of EarthLink's, found by phone.
+struct ElSampleCustomer
+{
+    qint64 id = 0;
+    QString fullName;
+    QString phone;
+    QString secondPhone;
+};
+
+// A prepaid card: its number, the plan it refills and whether it was used.
+struct ElSampleCard
+{
+    QString number;
+    QString plan;
+    bool used = false;
 };
 
 struct EarthlinkPanelWorld
@@ -70,6 +89,10 @@ struct EarthlinkPanelWorld
     QHash<qint64, bool> collectorAccess;
     // The debts' own plan prices: EarthLink router id -> plan name -> price in dinars.
     QHash<QString, QHash<QString, qint64>> debtPlanPrices;
+    bool salesSeeded = false;
+    QList<ElSampleCustomer> customers;
+    qint64 nextCustomerId = 9001;
+    QList<ElSampleCard> cards;
     // The debts of an account live on a router of their own: EarthLink router id -> that router.
     QHash<QString, qint64> debtRouters;
     // The refills' serials each router id has turned into debts already.

@@ -4,12 +4,14 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/easing.h"
+#include "app/kit/elided_label.h"
 #include "app/kit/icons.h"
 #include "app/kit/ink_ripple.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/value_animation.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +23,10 @@ namespace orvex {
 namespace {
 constexpr qreal kPickerRadius = 12;
 constexpr int kPickerPadding = 12;
+constexpr int kPlanChipSide = 12;
+constexpr int kPlanChipTopBottom = 13;
+// The space under each chip of a list, inside the chip so that a list needs no spacing of its own.
+constexpr int kPlanChipGap = 2;
 } // namespace
 
 PlanPicker::PlanPicker(QWidget* parent)
@@ -145,6 +151,72 @@ void PlanTierDot::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(m_color);
     p.drawEllipse(QRectF(rect()));
+}
+
+PanelPlanChip::PanelPlanChip(const QString& name, const QColor& tierColor, bool selected, QWidget* parent)
+    : QAbstractButton(parent), m_selected(selected), m_ink(new InkRipple(this))
+{
+    const AppColors& c = appColors();
+    setObjectName(u"planChip"_s);
+    setAccessibleName(name);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kPlanChipSide, kPlanChipTopBottom, kPlanChipSide, kPlanChipTopBottom + kPlanChipGap);
+    row->setSpacing(12);
+    m_dot = new PlanTierDot(tierColor, 10, this);
+    row->addWidget(m_dot, 0, Qt::AlignVCenter);
+    m_name = new ElidedLabel(name, 2, this);
+    m_name->setFont(appFont(15, 700));
+    m_name->setColor(c.text);
+    m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_name, 1);
+    if (selected) {
+        m_check = new IconLabel(Icon::check, 20, this);
+        m_check->setColor(c.accent);
+        m_check->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_check, 0, Qt::AlignVCenter);
+    }
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
+        const AppColors& now = appColors();
+        m_name->setColor(now.text);
+        if (m_check)
+            m_check->setColor(now.accent);
+        update();
+    });
+}
+
+QString PanelPlanChip::name() const
+{
+    return m_name->text();
+}
+
+int PanelPlanChip::heightForWidth(int width) const
+{
+    return layout()->heightForWidth(width);
+}
+
+QSize PanelPlanChip::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+void PanelPlanChip::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_ink->start(event->position());
+    QAbstractButton::mousePressEvent(event);
+}
+
+void PanelPlanChip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -kPlanChipGap), 12, 12);
+    if (m_selected)
+        p.fillPath(shape, style::withAlpha(appColors().accent, 0.12));
+    m_ink->paint(p, shape, surfaceInkColor());
 }
 
 } // namespace orvex

@@ -7,6 +7,8 @@
 
 namespace orvex {
 
+class ElidedLabel;
+class IconLabel;
 class InkRipple;
 class ValueAnimation;
 
@@ -52,6 +54,33 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// One plan of a plan list: its tier dot, its name on at most two lines and, when selected, a check
+// mark on a tinted row.
+class PanelPlanChip final : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    PanelPlanChip(const QString& name, const QColor& tierColor, bool selected, QWidget* parent = nullptr);
+
+    bool isSelected() const { return m_selected; }
+    QString name() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool m_selected;
+    PlanTierDot* m_dot;
+    ElidedLabel* m_name;
+    IconLabel* m_check = nullptr;
+    InkRipple* m_ink;
 };
 
 } // namespace orvex

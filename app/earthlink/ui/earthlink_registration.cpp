@@ -14,6 +14,7 @@
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/earthlink_shell.h"
 #include "app/earthlink/ui/el_dashboard.h"
+#include "app/earthlink/ui/el_new_subscriber_form.h"
 #include "app/earthlink/ui/el_plan_prices_page.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/earthlink/ui/el_subscriber_page.h"
@@ -260,6 +261,17 @@ void registerEarthlinkGate(AreaRegistry& registry)
     });
 }
 
+// The argument says whether it is a 24-hour test user; none: a subscriber sold from the balance.
+void registerNewSubscriberPages(AreaRegistry& registry)
+{
+    registry.addPage(
+        QString(routes::earthlinkNewSubscriber), [](ProviderScope& scope, const std::any& argument) -> QWidget* {
+            EarthlinkSessionPart* part = earthlinkPartOf(scope);
+            const bool* test = std::any_cast<bool>(&argument);
+            return part ? new ElNewSubscriberPage(*part, test && *test) : nullptr;
+        });
+}
+
 QHash<QString, qint64> earthlinkDebtsByUser(AppController& controller)
 {
     return elDebtsByUser(controller.debts().state().debts, controller.state().isPanelDebts());
@@ -377,6 +389,7 @@ void registerEarthlinkDebtPrices(AreaRegistry& registry)
 
 void registerEarthlink(AreaRegistry& registry)
 {
+    registerNewSubscriberPages(registry);
     registerEarthlinkSubscriberScreens(registry);
     registerEarthlinkGate(registry);
     registerEarthlinkShell(registry);
