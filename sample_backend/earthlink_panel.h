@@ -55,7 +55,6 @@ struct ElSamplePlan
 };
 QList<ElSamplePlan> earthlinkSamplePlans();
 
-
 // The new subscribers and the prepaid cards (earthlink_customers.cpp): customers by phone and their
 // creation, the affiliates and their test credit, the username check, the new subscriber from the
 // balance and the test user, and the cards. None for another path.
