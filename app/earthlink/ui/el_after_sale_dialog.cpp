@@ -11,6 +11,7 @@
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/session/app_controller.h"
 #include "app/subscribers/ppp_user.h"
 
 #include <QHBoxLayout>
