@@ -248,7 +248,7 @@ void EarthlinkDashboard::rebuildFigures()
         row->deleteLater();
     m_rows.clear();
     const AppColors& c = appColors();
-    struct RowSpec
+    struct StatRowEntry
     {
         Icon icon;
         std::optional<QColor> iconColor;
@@ -258,7 +258,7 @@ void EarthlinkDashboard::rebuildFigures()
         qint64 count;
         ElUsersFilter filter;
     };
-    const QList<RowSpec> specs = {
+    const QList<StatRowEntry> entries = {
         {Icon::people, c.accent, std::nullopt, elFilterLabel(ElUsersFilter::all, languageCodeOf()), std::nullopt,
             m_stats.all, ElUsersFilter::all},
         {Icon::checkCircle, c.accent, std::nullopt, pickByLanguage(u"النشطون"_s, u"Active"_s),
@@ -271,12 +271,12 @@ void EarthlinkDashboard::rebuildFigures()
         {Icon::eventBusy, std::nullopt, c.error, pickByLanguage(u"منتهي"_s, u"Expired"_s), std::nullopt,
             m_stats.expired, ElUsersFilter::expired},
     };
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        const RowSpec& spec = specs[i];
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const StatRowEntry& entry = entries[i];
         auto* row = new DashboardStatRow(
-            spec.icon, spec.iconColor, spec.dot, spec.title, spec.line, spec.count, i == specs.size() - 1);
-        row->setObjectName(u"elStat_"_s + elFilterName(spec.filter));
-        connect(row, &QAbstractButton::clicked, this, [this, filter = spec.filter] { openElList(m_scope, filter); });
+            entry.icon, entry.iconColor, entry.dot, entry.title, entry.line, entry.count, i == entries.size() - 1);
+        row->setObjectName(u"elStat_"_s + elFilterName(entry.filter));
+        connect(row, &QAbstractButton::clicked, this, [this, filter = entry.filter] { openElList(m_scope, filter); });
         m_rowsColumn->addWidget(row);
         m_rows.append(row);
     }
