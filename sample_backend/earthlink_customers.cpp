@@ -103,6 +103,7 @@ ElSampleSubscriber& addSubscriber(
     s.plan = plan.name;
     s.expiresAt = world.now().addDays(days);
     s.ip = u"10.99.0.%1"_s.arg(s.userIndex % 250 + 1);
+    s.createdInRun = true;
     account.subscribers.append(s);
     return account.subscribers.last();
 }
@@ -196,7 +197,9 @@ std::optional<Reply> answerEarthlinkCustomerCalls(
         if (account.balance < double(plan->price))
             return earthlinkPanelRefused(400, u"Your balance is not enough."_s);
         account.balance -= double(plan->price);
-        return earthlinkPanelOk(addSubscriber(world, account, request, *plan, 30).userIndex);
+        const ElSampleSubscriber& created = addSubscriber(world, account, request, *plan, 30);
+        addEarthlinkSampleInvoice(world, account, created, u"createDeposit"_s, plan->price);
+        return earthlinkPanelOk(created.userIndex);
     }
     if (path == u"user/newtestuser" && post) {
         if (!form)
@@ -238,6 +241,8 @@ std::optional<Reply> answerEarthlinkCustomerCalls(
             if (planByName(card->plan))
                 s.plan = card->plan;
             s.expiresAt = std::max(s.expiresAt, world.now()).addDays(30);
+            const std::optional<ElSamplePlan> used = planByName(s.plan);
+            addEarthlinkSampleInvoice(world, account, s, u"refillPrepay"_s, used ? used->price : 0);
             return earthlinkPanelOk(true);
         }
         return earthlinkPanelRefused(400, u"Subscriber not found."_s);

@@ -23,12 +23,43 @@ QString invoiceDate(const QDateTime& at)
     return at.toString(u"d/M/yyyy h:mm:ss AP"_s);
 }
 
-// Every fourth subscriber renewed within the last six weeks, one in twenty-five of them refunded.
+const char* saleInvoiceKind(const QString& kind)
+{
+    if (kind == u"createDeposit")
+        return "Create_Deposit";
+    if (kind == u"refillPrepay")
+        return "Refill_Prepay";
+    return "Refill_Deposit";
+}
+
+// Every fourth subscriber renewed within the last six weeks, one in twenty-five of them refunded;
+// and the sales made since, as they were made.
 QList<json::object> invoicesOf(const ElSampleAccount& account, const QDateTime& seededAt)
 {
     QList<std::pair<QDateTime, json::object>> rows;
+    for (const ElSampleInvoice& sale : account.invoices) {
+        const QDate from = sale.at.date();
+        json::object row;
+        row["invoiceID"] = sale.id;
+        row["invoiceType"] = saleInvoiceKind(sale.kind);
+        row["invoiceStatus"] = "Paid";
+        row["recordDate"] = jsonText(invoiceDate(sale.at));
+        row["userID"] = jsonText(sale.userId);
+        for (const ElSampleSubscriber& s : account.subscribers)
+            if (s.userId.compare(sale.userId, Qt::CaseInsensitive) == 0) {
+                row["displayName"] = jsonText(s.displayName);
+                row["userIndex"] = s.userIndex;
+            }
+        row["accountName"] = jsonText(sale.plan);
+        row["invoicePrice"] = sale.price;
+        row["invoiceDescription"] = jsonText(sale.plan + u" for period ["_s + from.toString(u"yyyy/MM/dd"_s) + u" - "_s
+            + from.addDays(29).toString(u"yyyy/MM/dd"_s) + u"] serial N"_s + QString::number(sale.id));
+        rows.append({sale.at, std::move(row)});
+    }
     for (int i = 0; i < account.subscribers.size(); i += 4) {
         const ElSampleSubscriber& s = account.subscribers[i];
+        if (s.createdInRun)
+            continue;
         const QDateTime at = seededAt.addDays(-((i / 4) % 42)).addSecs(-(i % 11) * 1800);
         const QDate from = at.date();
         const QDate to = from.addDays(29);

@@ -40,6 +40,11 @@ std::optional<Reply> answerEarthlinkAccountReads(
 // caller's linked account ("el-" + owner id + "-" + account); made on first use when `create`.
 Router* earthlinkDebtsRouter(World& world, qint64 ownerId, const QString& routerId, bool create);
 
+// Leaves the invoice of a sale ("refillDeposit", "createDeposit" or "refillPrepay"), which
+// "userpayment/usersInvoice" lists before the seeded ones, so the debts sync makes it a month owed.
+void addEarthlinkSampleInvoice(
+    World& world, ElSampleAccount& account, const ElSampleSubscriber& s, const QString& kind, qint64 price);
+
 // The sample API's envelope: a value, or a refusal with EarthLink's error text.
 Reply earthlinkPanelOk(json::value value);
 Reply earthlinkPanelRefused(int status, const QString& message);

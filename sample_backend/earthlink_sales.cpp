@@ -1,6 +1,7 @@
 // The sample EarthLink API's sales and subscriber actions: a refill from the balance (deposit
 // password and balance checked; it lowers the balance, moves the expiry a month on and leaves an
-// invoice), a plan's cost, a day's extension, the plan, the passwords, and the subscriber object.
+// invoice), a plan's cost, a day's extension, the plan, the passwords, and the subscriber object
+// written back.
 
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/json_text.h"
@@ -60,41 +61,6 @@ int salesInt(const SampleRequest& request, std::initializer_list<std::string_vie
     return ok ? v : 0;
 }
 
-json::object salesDetail(const ElSampleSubscriber& s, const QDateTime& now)
-{
-    json::object o;
-    o["userIndex"] = s.userIndex;
-    o["userID"] = jsonText(s.userId);
-    o["displayName"] = jsonText(s.displayName);
-    o["mobileNumber"] = jsonText(s.mobile);
-    o["accountName"] = jsonText(s.plan);
-    o["accountIndex"] = salesPlanOf(s.plan).first;
-    o["expirationDate"] = jsonText(s.expiresAt.toString(Qt::ISODate));
-    o["accountStatus"] = s.expiresAt > now ? "Active" : "Expired";
-    o["canRefill"] = true;
-    o["canExtendUser"] = s.expiresAt > now.addDays(-3);
-    o["canChangeAccount"] = true;
-    o["userActiveManage"] = !s.suspendedByHand;
-    o["userActive"] = s.active;
-    o["isBlocked"] = false;
-    o["callerID"] = jsonText(s.deviceLock);
-    o["maxMac"] = jsonText(s.deviceLock);
-    if (s.online) {
-        o["currentIP"] = jsonText(s.ip);
-        o["currentMAC"] = jsonText(u"AA:BB:CC:%1:%2:%3"_s.arg(s.userIndex / 65536 % 256, 2, 16, QChar(u'0'))
-                                       .arg(s.userIndex / 256 % 256, 2, 16, QChar(u'0'))
-                                       .arg(s.userIndex % 256, 2, 16, QChar(u'0'))
-                                       .toUpper());
-    }
-    if (s.lastRefill.isValid())
-        o["lastRefillDate"] = jsonText(s.lastRefill.toString(Qt::ISODate));
-    json::object inner;
-    inner["userIndex"] = s.userIndex;
-    inner["userID"] = jsonText(s.userId);
-    o["userObject"] = std::move(inner);
-    return o;
-}
-
 Reply refillFromBalance(World& world, ElSampleAccount& account, const SampleRequest& request)
 {
     // The password is taken exactly as typed.
@@ -112,21 +78,28 @@ Reply refillFromBalance(World& world, ElSampleAccount& account, const SampleRequ
     s->expiresAt = std::max(s->expiresAt, now).addMonths(1);
     s->lastRefill = now;
     s->active = true;
-    ElSampleInvoice invoice;
-    invoice.id = 70001 + int(account.invoices.size());
-    invoice.userId = s->userId;
-    invoice.kind = u"refillDeposit"_s;
-    invoice.plan = s->plan;
-    invoice.price = price;
-    invoice.at = now;
-    account.invoices.append(invoice);
+    addEarthlinkSampleInvoice(world, account, *s, u"refillDeposit"_s, price);
     json::object value;
-    value["invoiceId"] = invoice.id;
+    value["invoiceId"] = account.invoices.last().id;
     value["expirationDate"] = jsonText(s->expiresAt.toString(Qt::ISODate));
     return earthlinkPanelOk(std::move(value));
 }
 
 } // namespace
+
+void addEarthlinkSampleInvoice(
+    World& world, ElSampleAccount& account, const ElSampleSubscriber& s, const QString& kind, qint64 price)
+{
+    ElSampleInvoice invoice;
+    // Apart from the seeded invoices' numbers (70000 + the subscriber's index).
+    invoice.id = 90001 + int(account.invoices.size());
+    invoice.userId = s.userId;
+    invoice.kind = kind;
+    invoice.plan = s.plan;
+    invoice.price = price;
+    invoice.at = world.now();
+    account.invoices.append(invoice);
+}
 
 std::optional<Reply> answerEarthlinkSales(
     World& world, ElSampleAccount& account, const SampleRequest& request, const QString& path)
@@ -179,10 +152,11 @@ std::optional<Reply> answerEarthlinkSales(
     static const QRegularExpression indexPath(u"^user/(\\d+)$"_s);
     if (const QRegularExpressionMatch m = indexPath.match(path); m.hasMatch()) {
         ElSampleSubscriber* s = salesSubscriberByIndex(account, m.captured(1).toInt());
+        // Reading him is the record's own (earthlink_subscriber_calls.cpp); this is the write back.
+        if (!post)
+            return std::nullopt;
         if (!s)
             return earthlinkPanelRefused(404, u"User not found."_s);
-        if (!post)
-            return earthlinkPanelOk(salesDetail(*s, world.now()));
         if (const json::value* name = request.jsonMember("displayName"); name && name->is_string())
             s->displayName = toQString(name->get_string()).trimmed();
         if (const json::value* manage = request.jsonMember("userActiveManage"); manage && manage->is_bool())

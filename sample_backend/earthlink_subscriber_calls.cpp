@@ -1,5 +1,6 @@
-// The sample EarthLink API's calls about one subscriber: his whole record ("user/<index>", with the
-// flags his page reads and his running session) and the end of that session
+// The sample EarthLink API's calls about one subscriber: his whole record ("user/<index>": what his
+// page reads, his running session, and what the actions read and send back whole: the plan's
+// index, the suspension, the device lock and the inner user object) and the end of that session
 // ("activesessions/disconnect").
 
 #include "sample_backend/earthlink_panel.h"
@@ -40,6 +41,16 @@ ElSampleSubscriber* byIndex(ElSampleAccount& account, qint64 index)
     return nullptr;
 }
 
+// The plan's position in the API's list (1-based); 0 when unknown.
+int recordPlanIndex(const QString& name)
+{
+    const QList<std::pair<QString, qint64>> plans = earthlinkSamplePlanPrices();
+    for (int i = 0; i < plans.size(); ++i)
+        if (plans[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return 0;
+}
+
 json::object wholeRecord(const ElSampleSubscriber& s, const QDateTime& now)
 {
     json::object o = earthlinkSubscriberRow(s, false, now);
@@ -49,8 +60,17 @@ json::object wholeRecord(const ElSampleSubscriber& s, const QDateTime& now)
     // A disabled account cannot be refilled; an expired one cannot take the day's extension.
     o["canRefill"] = s.active;
     o["canExtendUser"] = s.active && s.expiresAt > now;
+    o["canChangeAccount"] = true;
+    o["accountIndex"] = recordPlanIndex(s.plan);
+    o["userActiveManage"] = !s.suspendedByHand;
+    o["isBlocked"] = false;
+    o["callerID"] = jsonText(s.deviceLock);
+    o["maxMac"] = jsonText(s.deviceLock);
+    if (s.lastRefill.isValid())
+        o["lastRefillDate"] = jsonText(s.lastRefill.toString(Qt::ISODate));
     if (s.online) {
         o["currentIP"] = jsonText(s.ip);
+        o["currentMAC"] = jsonText(sampleMac(s.userIndex));
         json::object session;
         session["callerMAC"] = jsonText(sampleMac(s.userIndex));
         const qint64 secs = s.onlineSince.secsTo(now);
@@ -60,6 +80,10 @@ json::object wholeRecord(const ElSampleSubscriber& s, const QDateTime& now)
         session["onlineSince"] = jsonText(s.onlineSince.toString(u"yyyy-MM-dd HH:mm"_s));
         o["onlineSession"] = std::move(session);
     }
+    json::object inner;
+    inner["userIndex"] = s.userIndex;
+    inner["userID"] = jsonText(s.userId);
+    o["userObject"] = std::move(inner);
     return o;
 }
 

@@ -29,14 +29,16 @@ struct ElSampleSubscriber
     bool suspendedByHand = false;
     QDateTime lastRefill;
     QDateTime onlineSince;
+    // Made by a sale or a test user of the run: no seeded invoice of his own.
+    bool createdInRun = false;
 };
 
-// One sale paid from the reseller's balance.
+// One sale: from the reseller's balance, or a refill with a prepaid card.
 struct ElSampleInvoice
 {
     int id = 0;
     QString userId;
-    // "refillDeposit" or "createDeposit".
+    // "refillDeposit", "createDeposit" or "refillPrepay".
     QString kind;
     QString plan;
     qint64 price = 0;

@@ -169,6 +169,22 @@ PageAppBar::PageAppBar(const QString& title, QWidget* parent) : QWidget(parent)
     m_actions->setSpacing(2);
     row->addLayout(m_actions);
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { update(); });
+    alignTitle();
+}
+
+// Qt stands plain text by its own script: a Latin name as an Arabic page's title would sit at the
+// far (left) side. The title stands at the bar's start side whatever its letters.
+void PageAppBar::alignTitle()
+{
+    m_title->setAlignment(
+        Qt::AlignAbsolute | Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+void PageAppBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignTitle();
 }
 
 void PageAppBar::setTitle(const QString& title)

@@ -75,14 +75,19 @@ public:
     void setActions(const QList<QWidget*>& actions);
     void setBackVisible(bool visible);
     void setTransparent(bool transparent);
+    // The title's label (tests look at where its text stands).
+    QLabel* titleLabel() const { return m_title; }
 
 signals:
     void backRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void alignTitle();
+
     QLabel* m_title;
     QWidget* m_back;
     QHBoxLayout* m_actions;

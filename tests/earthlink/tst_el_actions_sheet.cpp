@@ -15,6 +15,7 @@
 #include "app/earthlink/ui/deposit_charge_sheet.h"
 #include "app/earthlink/ui/el_actions_sheet.h"
 #include "app/earthlink/ui/el_after_sale_dialog.h"
+#include "app/earthlink/ui/el_passwords_card.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/confirm_dialog.h"
@@ -30,11 +31,16 @@
 #include "tests/support/toast_log.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <QCoro/QCoroTimer>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -53,7 +59,7 @@ void applyLook(const QString& language, bool light)
 class FakeCardRefill final : public ElCardRefill
 {
 public:
-    QCoro::Task<bool> refill(QWidget*, ElSubscriber) override { co_return false; }
+    QCoro::Task<bool> refill(QWidget*, ElSalesHooks, ElSubscriber) override { co_return false; }
 };
 
 struct Window
@@ -342,10 +348,58 @@ private slots:
         w.sampled(u"el1001"_s).routerPassword = u"r-1001"_s;
         w.open(u"el1001"_s, {});
         w.choose(u"Passwords"_s);
-        QTRY_VERIFY(w.shown<ElPasswordsSheet>() != nullptr);
-        ElPasswordsSheet* sheet = w.shown<ElPasswordsSheet>();
+        QTRY_VERIFY(w.shown<ElPasswordsCard>() != nullptr);
+        ElPasswordsCard* sheet = w.shown<ElPasswordsCard>();
         QTRY_COMPARE(sheet->routerPasswordText(), u"r-1001"_s);
         QTRY_COMPARE(sheet->accountPasswordText(), u"a-pass"_s);
+        // Both at once, as a reseller hands them on.
+        ToastLog toasts;
+        QTRY_VERIFY(sheet->copyBothButton()->isEnabled());
+        sheet->copyBothButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"el1001\nr-1001"_s);
+        QCOMPARE(toasts.lastText(), u"username and password copied"_s);
+    }
+
+    // The copy of both waits for a router password: not while it loads, not for an empty or a
+    // refused one; a refusal shows in its block only.
+    void thePasswordsCardCopiesOnlyARouterPassword_data()
+    {
+        QTest::addColumn<QString>("router");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("copies");
+        QTest::newRow("a password") << u"r-7"_s << false << u"r-7"_s << true;
+        QTest::newRow("empty") << QString() << false << u"—"_s << false;
+        QTest::newRow("refused") << QString() << true << u"Not allowed."_s << false;
+    }
+    void thePasswordsCardCopiesOnlyARouterPassword()
+    {
+        QFETCH(QString, router);
+        QFETCH(bool, refused);
+        QFETCH(QString, shown);
+        QFETCH(bool, copies);
+        // The router password answers only when the test lets it (the timer is started anew).
+        QTimer answer;
+        answer.setSingleShot(true);
+        answer.start(std::chrono::hours(1));
+        const auto routerRequest = [&]() -> QCoro::Task<QString> {
+            co_await qCoro(answer).waitForTimeout();
+            if (refused)
+                throw EarthlinkError(u"Not allowed."_s);
+            co_return router;
+        };
+        const auto accountRequest = []() -> QCoro::Task<QString> { co_return u"a-7"_s; };
+        ElSubscriber s;
+        s.userId = u"ali"_s;
+        ElPasswordsCard card(s, routerRequest, accountRequest);
+        card.show();
+        QTRY_COMPARE(card.accountPasswordText(), u"a-7"_s);
+        QVERIFY(card.routerPasswordText().isEmpty());
+        QVERIFY(!card.copyBothButton()->isEnabled());
+        answer.start(0);
+        QTRY_COMPARE(card.routerPasswordText(), shown);
+        QCOMPARE(card.copyBothButton()->isEnabled(), copies);
+        QCOMPARE(card.accountPasswordText(), u"a-7"_s);
     }
 
     // A refill from the sheet costs the plan, lowers the balance once and goes on to the debts.
@@ -420,11 +474,11 @@ private slots:
         QTRY_VERIFY(w.shown<ElAskTextDialog>() == nullptr);
         w.open(u"el1003"_s, fromPage);
         w.choose(pickByLanguage(u"كلمات المرور"_s, u"Passwords"_s));
-        QTRY_VERIFY(w.shown<ElPasswordsSheet>() != nullptr);
-        QTRY_COMPARE(w.shown<ElPasswordsSheet>()->accountPasswordText(), u"a-pass"_s);
+        QTRY_VERIFY(w.shown<ElPasswordsCard>() != nullptr);
+        QTRY_COMPARE(w.shown<ElPasswordsCard>()->accountPasswordText(), u"a-pass"_s);
         w.shoot(tag + u"_passwords"_s);
-        closeRoute(w.shown<ElPasswordsSheet>());
-        QTRY_VERIFY(w.shown<ElPasswordsSheet>() == nullptr);
+        closeRoute(w.shown<ElPasswordsCard>());
+        QTRY_VERIFY(w.shown<ElPasswordsCard>() == nullptr);
         w.open(u"el1003"_s, fromPage);
         w.choose(pickByLanguage(u"تمديد 24 ساعة"_s, u"Extend 24 h"_s));
         QTRY_VERIFY(w.shown<ConfirmDialog>() != nullptr);

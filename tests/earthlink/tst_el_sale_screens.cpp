@@ -1,12 +1,18 @@
 // The new-subscriber page, the plan picker and the card refill over the sample EarthLink API on
-// 127.0.0.1, in a window with a navigator and an overlay: the customer found by phone, the domain
-// shown, the plans offered per mode, a test user made from the credit, the plan picker's groups
-// and answer, and the card checked, refused when used, and spent on a refill.
+// 127.0.0.1 (a fake panel where a refill must go unanswered), in a window with a navigator and an
+// overlay: the customer found by phone, the domain shown, the plans offered per mode, a sale
+// confirmed in the deposit charge sheet and handed to the debts step, a test user made from the
+// credit, the plan picker's groups and answer, and the card checked, refused when used, spent on
+// a refill, or left without an answer.
 // ORVEX_SHOTS_DIR=<folder> saves the form, the picker and the refill in Arabic and English, light
 // and dark.
 
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/earthlink/el_session_part.h"
+#include "app/earthlink/ui/deposit_charge_sheet.h"
+#include "app/earthlink/ui/el_action_runner.h"
+#include "app/earthlink/ui/el_after_sale_dialog.h"
 #include "app/earthlink/ui/el_new_subscriber_form.h"
 #include "app/earthlink/ui/plan_filter_list.h"
 #include "app/earthlink/ui/prepaid_refill_sheet.h"
@@ -24,6 +30,7 @@
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/earthlink/el_memory_host.h"
+#include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
@@ -104,9 +111,16 @@ struct Window
     }
     ~Window() { setRootNavigator(nullptr); }
     sample::ElSampleAccount& account() { return *sample::earthlinkSampleAccount(server.world(), u"elreseller"_s); }
+    // The sales' hooks over the session alone: no debts behind it.
+    ElSalesHooks hooks()
+    {
+        ElSalesHooks h;
+        h.session = [this]() -> EarthlinkSession* { return &part->session(); };
+        return h;
+    }
     ElNewSubscriberPage* open(bool test)
     {
-        auto* page = new ElNewSubscriberPage(*part, test);
+        auto* page = new ElNewSubscriberPage(*part, hooks(), test);
         [[maybe_unused]] auto pushed = navigator->push(page);
         if (!QTest::qWaitFor([&] { return navigator->currentPage() == page && !navigator->isSliding(); }))
             qFatal("page did not come up");
@@ -239,6 +253,51 @@ private slots:
         QCOMPARE(marked, 1);
     }
 
+    void depositSaleGoesThroughTheChargeSheet()
+    {
+        Window w;
+        auto* page = new ElNewSubscriberPage(*w.part, w.hooks(), false);
+        [[maybe_unused]] auto pushed = w.navigator->push(page);
+        QTRY_VERIFY(w.navigator->currentPage() == page && !page->form()->affiliates().isEmpty());
+        type(page->phoneField(), u"07701112233"_s);
+        page->findChild<QAbstractButton*>(u"lookUp"_s)->click();
+        QTRY_VERIFY(page->form()->customerId());
+        type(page->usernameField(), u"sold1"_s);
+        page->form()->setPlan(w.part->state().accountTypes.at(1));
+        const double before = *w.part->state().balance;
+        w.panelCalls.clear();
+        page->mainButton()->click();
+
+        // The sheet asks the plan's cost and shows the balance after it.
+        DepositChargeSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = w.shown<DepositChargeSheet>()));
+        QTRY_VERIFY(sheet->costSettled());
+        QVERIFY(w.panelCalls.contains(u"affiliate/deposit/accountCost"_s));
+        QVERIFY(sheet->cost() && *sheet->cost() > 0);
+        const double cost = *sheet->cost();
+        QCOMPARE(*sheet->balanceAfter(), before - cost);
+
+        // A wrong password stays in the sheet; the right one sells once and is kept.
+        sheet->passwordField()->setText(u"0000"_s);
+        sheet->confirmButton()->click();
+        QTRY_VERIFY(!sheet->isBusy() && !sheet->errorText().isEmpty());
+        QCOMPARE(w.panelCalls.count(u"user/newuserdeposit"_s), 1);
+        QVERIFY(w.account().subscribers.last().userId != u"sold1@fiber.iq"_s);
+        ToastLog toasts;
+        sheet->passwordField()->setText(w.account().depositPassword);
+        sheet->confirmButton()->click();
+
+        // Then the debts step, before the form closes.
+        QTRY_VERIFY(w.shown<ElSaleDebtDialog>());
+        QVERIFY(w.navigator->currentPage() == page);
+        QTRY_VERIFY_WITH_TIMEOUT(w.navigator->currentPage() != page, 20000);
+        QCOMPARE(toasts.lastText(), u"Done; it shows in the debts at the next sync."_s);
+        QCOMPARE(w.panelCalls.count(u"user/newuserdeposit"_s), 2);
+        QCOMPARE(w.account().subscribers.last().userId, u"sold1@fiber.iq"_s);
+        QCOMPARE(w.account().balance, before - cost);
+        QCOMPARE(w.part->session().keptDepositPassword(), w.account().depositPassword);
+    }
+
     void testUserFromTheCredit()
     {
         Window w;
@@ -275,7 +334,7 @@ private slots:
     {
         Window w;
         const ElSubscriber subscriber = w.part->state().subscribers.first();
-        auto* sheet = new PrepaidRefillSheet(w.part.get(), subscriber);
+        auto* sheet = new PrepaidRefillSheet(w.hooks(), subscriber);
         auto showing = showAppDialog(w.navigator, sheet, false);
         PrepaidRefill* refill = sheet->refill();
         const auto main = [&] { sheet->mainButton()->click(); };
@@ -321,6 +380,81 @@ private slots:
         QVERIFY(w.panelCalls.contains(u"user/newrefillprepay"_s));
     }
 
+    void cardRefillWithoutAnAnswer()
+    {
+        ScaledClock clock(40);
+        const auto value = [](const JsonValue& v) {
+            return FakeReply::json(JsonObject{{"isSuccessful", true}, {"value", v}});
+        };
+        FakeBackend panel;
+        panel.setDefault(u"api/reseller/token"_s,
+            FakeReply::json(JsonObject{{"access_token", "t"}, {"token_type", "bearer"}, {"expires_in", 86399}}));
+        panel.setDefault(u"api/reseller/affiliate/deposit/balance"_s, value(900'000));
+        panel.setDefault(u"api/reseller/accounts/all"_s, value(JsonArray{}));
+        panel.setDefault(u"api/reseller/user/all"_s, value(JsonObject{{"itemsList", JsonArray{}}, {"totalCount", 0}}));
+        panel.setDefault(
+            u"api/reseller/usersession/active"_s, value(JsonObject{{"itemsList", JsonArray{}}, {"totalCount", 0}}));
+        panel.setDefault(u"api/reseller/prepaycard/validate"_s, value(true));
+        panel.setDefault(u"api/reseller/prepaycard/cardinfo"_s, value(JsonObject{{"accountName", "Plus"}}));
+        // EarthLink takes the card and never answers.
+        panel.setDefault(u"api/reseller/user/newrefillprepay"_s, FakeReply::stall());
+        auto host = std::make_shared<MemoryElHost>();
+        EarthlinkSession session(host, EarthlinkClient::create({}, {panel.baseUrl() + u"api/reseller/"_s, nullptr}));
+        session.ownerIdOf = [] { return u"1"_s; };
+        QCOMPARE(QCoro::waitFor(session.signInWithPassword(u"elreseller"_s, u"pw"_s)), std::nullopt);
+        QTRY_VERIFY(!session.state().busy);
+        session.keepDepositPassword(u"4321"_s);
+
+        QWidget root;
+        root.resize(430, 860);
+        auto* layout = new QVBoxLayout(&root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* navigator = new AppNavigator(&root);
+        layout->addWidget(navigator);
+        auto* page = new QWidget;
+        navigator->setHome(page);
+        OverlayHost::install(&root);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        int forcedSyncs = 0;
+        ElSalesHooks hooks;
+        hooks.session = [&session] { return &session; };
+        hooks.debtsSync = [&forcedSyncs](bool force) -> QCoro::Task<bool> {
+            forcedSyncs += force ? 1 : 0;
+            co_return true;
+        };
+        ElSubscriber subscriber;
+        subscriber.userIndex = 7;
+        subscriber.userId = u"ali"_s;
+        auto result = std::make_shared<std::optional<bool>>();
+        detach([](QWidget* ctx, ElSalesHooks h, ElSubscriber s,
+                   std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
+            *out = co_await showPrepaidRefillSheet(ctx, std::move(h), std::move(s));
+        }(page, hooks, subscriber, result));
+        PrepaidRefillSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = root.findChild<PrepaidRefillSheet*>()));
+        type(sheet->cardField(), u"1111 2222 3333"_s);
+        sheet->mainButton()->click();
+        QTRY_VERIFY(sheet->refill()->checked());
+        // While the card is used, the back action does not close the sheet.
+        sheet->mainButton()->click();
+        QTRY_VERIFY(sheet->refill()->busy());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(root.findChild<PrepaidRefillSheet*>());
+
+        ElNoAnswerNotice* notice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((notice = root.findChild<ElNoAnswerNotice*>()), 60000);
+        QVERIFY(notice->bodyText().contains(u"been charged"_s));
+        QTRY_COMPARE(forcedSyncs, 1);
+        QVERIFY(!result->has_value());
+        notice->okButton()->click();
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE(**result, false);
+        QCOMPARE(panel.count(u"api/reseller/user/newrefillprepay"_s), 1);
+        // Not a password error: the kept password stays.
+        QCOMPARE(session.keptDepositPassword(), u"4321"_s);
+    }
+
     void pictures()
     {
         if (shotsDir().isEmpty())
@@ -357,7 +491,7 @@ private slots:
                 }
                 {
                     Window w;
-                    auto* sheet = new PrepaidRefillSheet(w.part.get(), w.part->state().subscribers.first());
+                    auto* sheet = new PrepaidRefillSheet(w.hooks(), w.part->state().subscribers.first());
                     auto showing = showAppDialog(w.navigator, sheet, false);
                     type(sheet->cardField(), u"1111 2222 3333"_s);
                     sheet->mainButton()->click();

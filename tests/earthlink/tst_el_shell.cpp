@@ -6,6 +6,7 @@
 // sheet and the add menu in Arabic and English, light and dark.
 
 #include "app/base/bidi_text.h"
+#include "app/base/texts.h"
 #include "app/data/panel_navigation.h"
 #include "app/earthlink/el_classify.h"
 #include "app/earthlink/el_gate.h"
@@ -14,7 +15,11 @@
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/earthlink_shell.h"
 #include "app/earthlink/ui/el_account_menu.h"
+#include "app/earthlink/ui/el_actions_sheet.h"
 #include "app/earthlink/ui/el_dashboard.h"
+#include "app/earthlink/ui/el_subscriber_card.h"
+#include "app/earthlink/ui/el_subscriber_list_page.h"
+#include "app/earthlink/ui/el_subscriber_page.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/bottom_sheet_frame.h"
@@ -35,6 +40,7 @@
 #include "tests/support/sample_controller_fixture.h"
 
 #include <QAbstractButton>
+#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -301,6 +307,63 @@ private slots:
         click(soon);
         QVERIFY(QTest::qWaitFor([&] { return w.navigator->currentPage() != w.shell; }));
         QCOMPARE(w.scope.read(elUsersFilterProvider).state(), ElUsersFilter::soon);
+    }
+
+    // The list's card and the page's "More" open the actions sheet itself: from the list with the
+    // page's entry and without the entries only a detail gives, from the page with the suspension.
+    void theListAndThePageOpenTheActionsSheet()
+    {
+        ElWindow w;
+        w.signIn();
+        w.waitForLists();
+        w.show();
+        // The screens speak the user's language.
+        const QString card = pickByLanguage(u"تجديد بكارت"_s, u"Refill with a prepaid card"_s);
+        const QString pageEntry = pickByLanguage(u"صفحة المشترك"_s, u"Subscriber page"_s);
+        const QString suspend = pickByLanguage(u"إيقاف يدوي"_s, u"Suspend manually"_s);
+        const QString reactivate = pickByLanguage(u"إعادة التفعيل"_s, u"Reactivate"_s);
+        const auto labels = [](ElSubscriberActionsSheet* sheet) {
+            QStringList out;
+            for (QAbstractButton* b : sheet->entryButtons())
+                out.append(b->text());
+            return out;
+        };
+        QVERIFY(pushRegisteredPage(QString(routes::earthlinkSubscribers)));
+        ElSubscriberListPage* list = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            list = qobject_cast<ElSubscriberListPage*>(w.navigator->currentPage());
+            return list && !w.navigator->isSliding() && list->rowCount() > 0;
+        }));
+        const QRect row = list->view()->visualRect(list->view()->model()->index(0, 0));
+        const QRect options = elcard::optionsRect(elcard::cardRect(row), list->layoutDirection() == Qt::RightToLeft);
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, options.center());
+        ElSubscriberActionsSheet* sheet = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (sheet = w.modal<ElSubscriberActionsSheet>()) != nullptr; }));
+        const QStringList fromList = labels(sheet);
+        QVERIFY2(fromList.contains(card), qPrintable(fromList.join(u", ")));
+        QCOMPARE(fromList.last(), pageEntry);
+        QVERIFY(!fromList.contains(suspend) && !fromList.contains(reactivate));
+        QCOMPARE(w.navigator->findChildren<PlaceholderPage*>().size(), 0);
+
+        // Its last entry opens his page, whose "More" offers the suspension and no page entry.
+        click(sheet->entryButtons().last());
+        ElSubscriberPage* page = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                page = qobject_cast<ElSubscriberPage*>(w.navigator->currentPage());
+                return page && !w.navigator->isSliding() && page->detail().has_value();
+            },
+            10'000));
+        click(page->findChild<QAbstractButton*>(u"elTile_more"_s));
+        QVERIFY(QTest::qWaitFor([&] {
+            sheet = w.modal<ElSubscriberActionsSheet>();
+            return sheet && sheet->isVisible();
+        }));
+        const QStringList fromPage = labels(sheet);
+        QVERIFY2(fromPage.contains(suspend) || fromPage.contains(reactivate), qPrintable(fromPage.join(u", ")));
+        QVERIFY(!fromPage.contains(pageEntry));
+        QCOMPARE(w.navigator->findChildren<PlaceholderPage*>().size(), 0);
+        w.closeModals();
     }
 
     // The shell hands the debts over to the account's "el-" id and installs its sync: the debts

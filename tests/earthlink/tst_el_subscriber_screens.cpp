@@ -5,19 +5,25 @@
 // ORVEX_SHOTS_DIR=<folder> saves the list, its sort sheet and the page in Arabic and English, light
 // and dark.
 
+#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/el_subscriber_detail.h"
 #include "app/earthlink/el_texts.h"
+#include "app/earthlink/ui/el_actions_sheet.h"
+#include "app/earthlink/ui/el_passwords_card.h"
 #include "app/earthlink/ui/el_subscriber_card.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/earthlink/ui/el_subscriber_page.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/overlay_host.h"
+#include "app/net/backend_client.h"
+#include "app/session/nano_session.h"
 #include "app/subscribers/ui/subscribers_list_controls.h"
 #include "sample_backend/sample_backend.h"
+#include "sample_backend/world.h"
 #include "tests/earthlink/el_memory_host.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
@@ -28,6 +34,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -100,14 +107,16 @@ struct Window
         return QTest::qWaitFor([&] { return !session->state().busy && session->state().lastRefresh; }, 10000);
     }
 
-    ElSubscriberListPage* openList()
+    ElSubscriberListPage* openList(const std::function<void(ElSubscriberListHooks&)>& more = {})
     {
         ElSubscriberListHooks h;
+        if (more)
+            more(h);
         h.debts = [this] { return debts; };
         h.readPrefs = [this] { return storedPrefs; };
         h.writePrefs = [this](const QString& text) { storedPrefs = text; };
         h.openPage = [this](const ElSubscriber& s) { opened.append(s.userId); };
-        h.openActions = [this](const ElSubscriber& s) { actions.append(s.userId); };
+        h.openActions = [this](QWidget*, const ElSubscriber& s) { actions.append(s.userId); };
         auto* page = new ElSubscriberListPage(*session, std::move(h));
         [[maybe_unused]] auto pushed = navigator->push(page);
         return page;
@@ -216,6 +225,59 @@ private slots:
         QCOMPARE(arabic->view()->layoutDirection(), Qt::RightToLeft);
         clickCard(arabic->view(), 0, true);
         QCOMPARE(w.actions.last(), arabic->subscriberAt(0).userId);
+    }
+
+    // With the run's Nano readings the cards in view keep their radios watched, the addresses are
+    // told to the backend once, a scroll holds reads back and moves the watch, and a badge's tap
+    // opens the radio's sheet.
+    void cardsInViewWatchTheirNano()
+    {
+        Window w;
+        QVERIFY(w.loaded());
+        int reports = 0;
+        w.server.setObserver([&reports](const sample::SampleRequest& r) {
+            if (r.path() == u"orvex-api/reseller/nano.php" && r.text(u"action") == u"targets")
+                ++reports;
+        });
+        const QString token = w.server.world().userByUsername(u"manager"_s)->token;
+        auto backend = BackendClient::configure(w.server.baseUrl(), [token] { return token; });
+        NanoReadingsSession readings([backend] { return backend; });
+        NanoSettingsHolder settings;
+        settings.set(NanoSettings{u"ubnt"_s, u"pw"_s, u"nano"_s});
+        const QString routerId = u"el-1-elreseller"_s;
+        ElSubscriberListPage* page = w.openList([&](ElSubscriberListHooks& h) {
+            h.nanoReadings = &readings;
+            h.nanoSettings = &settings;
+            h.routerId = [routerId] { return routerId; };
+        });
+        QTRY_VERIFY(page->view()->isVisible() && !w.navigator->isSliding());
+        // Only the cards in view with a running session have a radio to read.
+        QTRY_VERIFY(!page->watchedNanoKeys().isEmpty());
+        const QModelIndex lastShown
+            = page->view()->indexAt(page->view()->viewport()->rect().bottomLeft() + QPoint(40, -2));
+        QVERIFY(page->watchedNanoKeys().size() <= lastShown.row() + 1);
+        for (const QString& key : page->watchedNanoKeys())
+            QVERIFY(key.startsWith(u"el|ip|"_s));
+        QTRY_COMPARE(reports, 1);
+        QCoro::waitFor(w.session->refresh());
+        QCOMPARE(reports, 1);
+
+        // A scroll holds new reads back and watches the cards now in view.
+        const QStringList before = page->watchedNanoKeys();
+        page->view()->verticalScrollBar()->setValue(page->view()->verticalScrollBar()->maximum() / 2);
+        QVERIFY(readings.notifier().isPaused());
+        QTRY_VERIFY(page->watchedNanoKeys() != before);
+        QTRY_VERIFY(!readings.notifier().isPaused());
+
+        // A tap on a badge of a card with a radio opens its sheet.
+        int row = page->view()->indexAt(QPoint(40, 20)).row();
+        while (row < page->rowCount() && !page->nanoTargetOf(page->subscriberAt(row)))
+            ++row;
+        QVERIFY(row < page->rowCount());
+        const QRect card = elcard::cardRect(page->view()->visualRect(page->view()->model()->index(row, 0)));
+        QTest::mouseClick(page->view()->viewport(), Qt::LeftButton, {}, elcard::nanoRect(card, false).center());
+        QTRY_VERIFY(w.navigator->currentPage() != page);
+        QVERIFY(w.opened.isEmpty() && w.actions.isEmpty());
     }
 
     void sortSheetAndDebtorsFollowTheStoredPrefs()
@@ -352,6 +414,37 @@ private slots:
                 ElSubscriberPage* detail = w.openPage(*online);
                 QTRY_VERIFY(detail->detail().has_value());
                 w.shoot(u"el_page_"_s + look);
+
+                // The cards with their Nano badges: readings of several kinds for the cards in view.
+                const QString token = w.server.world().userByUsername(u"manager"_s)->token;
+                auto backend = BackendClient::configure(w.server.baseUrl(), [token] { return token; });
+                NanoReadingsSession readings([backend] { return backend; });
+                NanoSettingsHolder settings;
+                settings.set(NanoSettings{u"ubnt"_s, u"pw"_s, u"nano"_s});
+                ElSubscriberListPage* nano = w.openList([&](ElSubscriberListHooks& h) {
+                    h.nanoReadings = &readings;
+                    h.nanoSettings = &settings;
+                    h.routerId = [] { return u"el-1-elreseller"_s; };
+                });
+                QTRY_VERIFY(!nano->watchedNanoKeys().isEmpty() && !w.navigator->isSliding());
+                int n = 0;
+                for (const QString& key : nano->watchedNanoKeys()) {
+                    NanoReading r;
+                    r.status = n % 3 == 2 ? u"auth_error"_s : u"online"_s;
+                    r.signalDbm = -55.0 - 9 * (n % 4);
+                    r.ccqPct = 96.0 - 12 * (n % 3);
+                    r.etherMbps = n % 2 ? 100 : 1000;
+                    readings.notifier().storeReading(key, r);
+                    ++n;
+                }
+                w.shoot(u"el_list_nano_"_s + look);
+
+                ElSalesHooks sales;
+                sales.session = [&w] { return w.session.get(); };
+                detach(showPasswordsSheet(nano, sales, *online));
+                QTRY_VERIFY(w.root.findChild<ElPasswordsCard*>()
+                    && !w.root.findChild<ElPasswordsCard*>()->accountPasswordText().isEmpty());
+                w.shoot(u"el_passwords_"_s + look);
             }
     }
 };

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -65,6 +66,15 @@ EarthlinkSessionPart* salesPart(QWidget* root)
     return part;
 }
 
+// The sales' hooks over that session alone: no debts behind it.
+ElSalesHooks partHooks(EarthlinkSessionPart* part)
+{
+    ElSalesHooks hooks;
+    const QPointer<EarthlinkSessionPart> guard(part);
+    hooks.session = [guard]() -> EarthlinkSession* { return guard ? &guard->session() : nullptr; };
+    return hooks;
+}
+
 QWidget* hostedPage(QWidget* root, QWidget* page)
 {
     auto* layout = new QVBoxLayout(root);
@@ -77,7 +87,8 @@ QWidget* hostedPage(QWidget* root, QWidget* page)
 QWidget* newSubscriberFound()
 {
     auto* root = new QWidget;
-    auto* page = new ElNewSubscriberPage(*salesPart(root), false);
+    EarthlinkSessionPart* part = salesPart(root);
+    auto* page = new ElNewSubscriberPage(*part, partHooks(part), false);
     page->phoneField()->setText(u"07701112233"_s);
     page->usernameField()->setText(u"hassan"_s);
     whenSettled(page, [page] { page->findChild<QAbstractButton*>(u"lookUp"_s)->click(); });
@@ -88,7 +99,7 @@ QWidget* newTestUser()
 {
     auto* root = new QWidget;
     EarthlinkSessionPart* part = salesPart(root);
-    auto* page = new ElNewSubscriberPage(*part, true);
+    auto* page = new ElNewSubscriberPage(*part, partHooks(part), true);
     page->form()->setPlan(part->state().accountTypes.first());
     return hostedPage(root, page);
 }
@@ -96,7 +107,8 @@ QWidget* newTestUser()
 QWidget* planPicker()
 {
     auto* root = new QWidget;
-    auto* page = new ElNewSubscriberPage(*salesPart(root), false);
+    EarthlinkSessionPart* part = salesPart(root);
+    auto* page = new ElNewSubscriberPage(*part, partHooks(part), false);
     whenSettled(page, [page] { page->planField()->click(); });
     return hostedPage(root, page);
 }
@@ -106,7 +118,7 @@ QWidget* cardRefill()
     QWidget* root = makeScreenRoot(tr2("المشتركون", "Subscribers"));
     EarthlinkSessionPart* part = salesPart(root);
     whenSettled(root, [root, part] {
-        auto* sheet = new PrepaidRefillSheet(part, part->state().subscribers.first());
+        auto* sheet = new PrepaidRefillSheet(partHooks(part), part->state().subscribers.first());
         sheet->cardField()->setText(u"1111 2222 3333"_s);
         [[maybe_unused]] auto shown = showAppDialog(root, sheet, false);
         sheet->mainButton()->click();

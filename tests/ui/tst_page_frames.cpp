@@ -46,6 +46,8 @@ private slots:
     void brandIcons_data();
     void brandIcons();
     void busyDeviceRowIgnoresTaps();
+    void titleStandsAtTheStartSide_data();
+    void titleStandsAtTheStartSide();
 };
 
 void TestPageFrames::sectionOpenness_data()
@@ -230,3 +232,45 @@ void TestPageFrames::busyDeviceRowIgnoresTaps()
 
 QTEST_MAIN(TestPageFrames)
 #include "tst_page_frames.moc"
+
+void TestPageFrames::titleStandsAtTheStartSide_data()
+{
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Arabic page, Latin name") << true << QStringLiteral("ali@fiber.iq");
+    QTest::newRow("Arabic page, Arabic title") << true << QStringLiteral("المشتركون");
+    QTest::newRow("English page, Arabic name") << false << QStringLiteral("علي حسين");
+    QTest::newRow("English page, Latin title") << false << QStringLiteral("Subscribers");
+}
+
+// Qt would stand a title by its own script; it must stand at the page's start side, next to the
+// back button, whatever its letters. The page turns its direction after the bar is made.
+void TestPageFrames::titleStandsAtTheStartSide()
+{
+    QFETCH(bool, rightToLeft);
+    QFETCH(QString, title);
+    PageFrame frame(title);
+    frame.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    frame.resize(420, 300);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QLabel* label = frame.appBar()->titleLabel();
+    const QImage image = label->grab().toImage();
+    const QColor background = image.pixelColor(image.width() - 1, 0);
+    int first = image.width();
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qAbs(image.pixelColor(x, y).lightness() - background.lightness()) > 60) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+    QVERIFY(last >= 0);
+    const qreal dpr = image.devicePixelRatio();
+    const int slack = int(8 * dpr);
+    if (rightToLeft)
+        QVERIFY2(last >= image.width() - slack,
+            qPrintable(QStringLiteral("ink ends at %1 of %2").arg(last).arg(image.width())));
+    else
+        QVERIFY2(first <= slack, qPrintable(QStringLiteral("ink starts at %1").arg(first)));
+}

@@ -1,11 +1,13 @@
 #include "app/earthlink/ui/earthlink_registration.h"
 
+#include "app/base/deployment.h"
 #include "app/base/detach.h"
 #include "app/base/service_registry.h"
 #include "app/data/local_notifier.h"
 #include "app/data/panel_expiry_reminders.h"
 #include "app/data/panel_navigation.h"
 #include "app/debts/debts_notifier.h"
+#include "app/earthlink/el_background_sync.h"
 #include "app/earthlink/el_classify.h"
 #include "app/earthlink/el_demo_hook.h"
 #include "app/earthlink/el_router_id.h"
@@ -13,22 +15,29 @@
 #include "app/earthlink/ui/earthlink_gate.h"
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/earthlink_shell.h"
+#include "app/earthlink/ui/el_actions_sheet.h"
 #include "app/earthlink/ui/el_dashboard.h"
 #include "app/earthlink/ui/el_new_subscriber_form.h"
 #include "app/earthlink/ui/el_plan_prices_page.h"
+#include "app/earthlink/ui/el_sales_scope.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/earthlink/ui/el_subscriber_page.h"
+#include "app/earthlink/ui/prepaid_refill_sheet.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
+#include "app/kit/page_openers.h"
 #include "app/kit/page_table.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/shell_pieces.h"
 #include "app/maps/location_request.h"
+#include "app/nano/ui/nano_login_prompt.h"
 #include "app/net/session_user.h"
+#include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
+#include "app/session/nano_providers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +61,16 @@ public:
         EarthlinkSessionPart* part = earthlinkPartOf(ProviderScope::current());
         if (LocalNotifier* notifier = currentLocalNotifier(); part && notifier)
             part->planReminders(*notifier, language, force);
+    }
+};
+
+// The card refill of the actions sheet is the refill sheet.
+class SheetCardRefill final : public ElCardRefill
+{
+public:
+    QCoro::Task<bool> refill(QWidget* context, ElSalesHooks hooks, ElSubscriber subscriber) override
+    {
+        return showPrepaidRefillSheet(context, std::move(hooks), std::move(subscriber));
     }
 };
 
@@ -180,6 +199,22 @@ void registerEarthlinkShell(AreaRegistry& registry)
     });
 }
 
+// The link statistics page of EarthLink's admin portal (the deployment's address), after a word
+// on where it leads.
+QCoro::Task<> openLinkStatsPage(QWidget* context)
+{
+    QString portal = deploymentSettings().earthlinkTicketsPortalUrl.trimmed();
+    if (!portal.isEmpty() && !portal.endsWith(u'/'))
+        portal += u'/';
+    auto asking = confirmAndOpenPage(context,
+        u"تفتح صفحة إحصاءات الخط في بوابة إدارة إيرثلنك. سجّل الدخول فيها بحساب الوكيل، وقد تحتاج البوابة إلى "
+        u"VPN إيرثلنك."_s,
+        u"Opens the link statistics page on Earthlink's admin portal. Sign in there with your reseller account; the "
+        u"portal may need Earthlink's VPN."_s,
+        Icon::signalCellularAlt, u"إحصاءات الخط"_s, u"Link statistics"_s, portal + u"Reports/LinkStats.aspx"_s);
+    co_await asking;
+}
+
 // The account menu's entries, each opening its page by route (a placeholder until the page is built).
 void registerEarthlinkMenu(AreaRegistry& registry)
 {
@@ -236,7 +271,9 @@ void registerEarthlinkMenu(AreaRegistry& registry)
     };
     for (const Item& item : items) {
         std::function<void(ProviderScope&)> open;
-        if (!item.route.isEmpty())
+        if (QLatin1StringView(item.key) == QLatin1StringView("link_stats"))
+            open = [](ProviderScope&) { detach(openLinkStatsPage(rootNavigator())); };
+        else if (!item.route.isEmpty())
             open = [route = item.route, arabic = item.arabic, english = item.english](
                        ProviderScope&) { pushPageOrPlaceholder(route, arabic, english); };
         registry.addMenuEntry({.system = QString(kEarthlinkSystem),
@@ -268,7 +305,8 @@ void registerNewSubscriberPages(AreaRegistry& registry)
         QString(routes::earthlinkNewSubscriber), [](ProviderScope& scope, const std::any& argument) -> QWidget* {
             EarthlinkSessionPart* part = earthlinkPartOf(scope);
             const bool* test = std::any_cast<bool>(&argument);
-            return part ? new ElNewSubscriberPage(*part, test && *test) : nullptr;
+            return part ? new ElNewSubscriberPage(*part, elSalesHooksOf(scope), test && *test, elControllerOf(scope))
+                        : nullptr;
         });
 }
 
@@ -289,6 +327,32 @@ void watchEarthlinkDebts(AppController& controller, QObject* owner, std::functio
 
 const QString kElListPrefsKey = u"el_users_prefs_v1"_s;
 
+// The page's header buttons and "More"; true when his detail should be read again.
+QCoro::Task<bool> runSubscriberPageAction(QWidget* context, ElSalesHooks hooks, QPointer<AppController> controller,
+    QString action, ElSubscriber subscriber, std::optional<JsonObject> raw, QString currentMac)
+{
+    if (action == u"refill"_s) {
+        auto refilling = refillSubscriber(context, hooks, subscriber, raw, controller);
+        co_return co_await refilling;
+    }
+    if (action == u"extend"_s) {
+        auto extending = confirmExtend24h(context, hooks, subscriber);
+        co_return co_await extending;
+    }
+    if (action == u"password"_s) {
+        auto showing = showPasswordsSheet(context, hooks, subscriber);
+        co_await showing;
+        co_return false;
+    }
+    ElActionsOptions options;
+    options.detail = std::move(raw);
+    options.currentMac = std::move(currentMac);
+    options.controller = controller;
+    auto acting = openElSubscriberActions(context, hooks, subscriber, std::move(options));
+    co_await acting;
+    co_return true;
+}
+
 void registerEarthlinkSubscriberScreens(AreaRegistry& registry)
 {
     registry.addPage(QString(routes::earthlinkSubscribers), [](ProviderScope& scope) -> QWidget* {
@@ -304,11 +368,23 @@ void registerEarthlinkSubscriberScreens(AreaRegistry& registry)
         hooks.readPrefs = [&controller] { return controller.store().text(kElListPrefsKey); };
         hooks.writePrefs = [&controller](const QString& text) { controller.store().setText(kElListPrefsKey, text); };
         hooks.openPage = [](const ElSubscriber& s) { pushRegisteredPage(QString(routes::earthlinkSubscriberPage), s); };
-        hooks.openActions = [](const ElSubscriber& s) {
-            pushPageOrPlaceholder(
-                QString(routes::earthlinkSubscriberActions), u"إجراءات المشترك"_s, u"Subscriber actions"_s, s);
+        hooks.openActions = [&scope](QWidget* context, const ElSubscriber& s) {
+            ElActionsOptions options;
+            options.openPage = [s] { pushRegisteredPage(QString(routes::earthlinkSubscriberPage), s); };
+            detach(openElSubscriberActions(context, scope, s, std::move(options)));
         };
         hooks.filter = &scope.read(elUsersFilterProvider);
+        hooks.nanoReadings = &scope.read(nanoReadingsProvider);
+        hooks.nanoSettings = &scope.read(nanoSettingsProvider);
+        hooks.routerId = [&controller, part = QPointer<EarthlinkSessionPart>(part)]() -> QString {
+            if (!part || part->state().token.isEmpty())
+                return {};
+            return earthlinkRouterIdOf(
+                controller.state().user ? &*controller.state().user : nullptr, part->state().username);
+        };
+        hooks.loadNanoSettings = [&scope](QWidget* context) { detach(loadNanoSettings(context, scope)); };
+        hooks.installTour
+            = [&controller](QWidget* page, const GuideTour& tour) { installScreenTours(page, &controller, {tour}); };
         return new ElSubscriberListPage(part->session(), std::move(hooks));
     });
     registry.addPage(
@@ -344,10 +420,10 @@ void registerEarthlinkSubscriberScreens(AreaRegistry& registry)
                 pushPageOrPlaceholder(
                     QString(routes::subscriberLocation), u"موقع المشترك"_s, u"Subscriber's location"_s, request);
             };
-            hooks.runAction = [](QString, ElSubscriber s, std::optional<JsonObject>) -> QCoro::Task<bool> {
-                pushPageOrPlaceholder(
-                    QString(routes::earthlinkSubscriberActions), u"إجراءات المشترك"_s, u"Subscriber actions"_s, s);
-                co_return false;
+            hooks.runAction = [&scope](QWidget* context, QString action, ElSubscriber s, std::optional<JsonObject> raw,
+                                  QString mac) {
+                return runSubscriberPageAction(context, elSalesHooksOf(scope), elControllerOf(scope), std::move(action),
+                    std::move(s), std::move(raw), std::move(mac));
             };
             return new ElSubscriberPage(part->session(), *row, std::move(hooks));
         });
@@ -397,6 +473,8 @@ void registerEarthlink(AreaRegistry& registry)
     registerEarthlinkDebtPrices(registry);
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
     registry.provide<EarthlinkDemoStart>(std::make_shared<ReviewDemoStart>());
+    registry.provide<ElCardRefill>(std::make_shared<SheetCardRefill>());
+    registry.provide<EarthlinkBackgroundSync>(std::make_shared<ElBackgroundSync>());
 }
 
 } // namespace orvex

@@ -31,6 +31,4 @@ inline constexpr QLatin1StringView earthlinkChat("/earthlink/chat");
 inline constexpr QLatin1StringView earthlinkPhones("/earthlink/phones");
 inline constexpr QLatin1StringView earthlinkLinkStats("/earthlink/link-stats");
 inline constexpr QLatin1StringView earthlinkErrors("/earthlink/errors");
-// The actions of one subscriber (its argument an `ElSubscriber`), until their sheet is registered.
-inline constexpr QLatin1StringView earthlinkSubscriberActions("/earthlink/subscriber-actions");
 } // namespace orvex::routes

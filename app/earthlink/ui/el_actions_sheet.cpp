@@ -13,6 +13,7 @@
 #include "app/earthlink/ui/deposit_charge_sheet.h"
 #include "app/earthlink/ui/el_action_runner.h"
 #include "app/earthlink/ui/el_after_sale_dialog.h"
+#include "app/earthlink/ui/el_passwords_card.h"
 #include "app/earthlink/ui/el_sales_scope.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -349,7 +350,7 @@ QCoro::Task<bool> refillWithCard(
     const std::shared_ptr<ElCardRefill> card = findService<ElCardRefill>();
     if (!card)
         co_return false;
-    auto refilling = card->refill(context, subscriber);
+    auto refilling = card->refill(context, hooks, subscriber);
     const bool refilled = co_await refilling;
     if (!refilled || !alive)
         co_return false;
@@ -712,82 +713,18 @@ QCoro::Task<std::optional<ElAccountType>> showPlanPicker(
     co_return out;
 }
 
-ElPasswordsSheet::ElPasswordsSheet(ElSalesHooks hooks, const ElSubscriber& subscriber, QWidget* parent)
-    : QWidget(parent), m_hooks(std::move(hooks)), m_subscriber(subscriber)
-{
-    const AppColors& c = appColors();
-    setObjectName(u"elPasswords"_s);
-    setLayoutDirection(textDirectionOf(languageCodeOf()));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 18, 22, 18);
-    column->setSpacing(12);
-    QLabel* heading = wrappedTextLabel(shownName(subscriber), 16.5, 900, c.text, this);
-    alignToLanguageStart(heading);
-    column->addWidget(heading);
-    const auto line = [&](Icon icon, const QString& label, const QString& name) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
-        auto* glyph = new IconLabel(icon, 18, this);
-        glyph->setColor(c.secondaryText);
-        row->addWidget(glyph, 0, Qt::AlignVCenter);
-        QLabel* title = plainTextLabel(label, 13, 700, c.secondaryText, this);
-        row->addWidget(title, 0, Qt::AlignVCenter);
-        row->addStretch(1);
-        QLabel* value = plainTextLabel(u"…"_s, 14, 900, c.text, this);
-        value->setObjectName(name);
-        value->setLayoutDirection(Qt::LeftToRight);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        row->addWidget(value, 0, Qt::AlignVCenter);
-        column->addLayout(row);
-        return value;
-    };
-    m_router = line(Icon::router, pick(u"كلمة مرور الراوتر"_s, u"Router password"_s), u"routerPassword"_s);
-    m_account = line(Icon::vpnKey, pick(u"كلمة مرور الحساب"_s, u"Account password"_s), u"accountPassword"_s);
-    detach(load(ElPasswordKind::router, m_router));
-    detach(load(ElPasswordKind::account, m_account));
-}
-
-QString ElPasswordsSheet::routerPasswordText() const
-{
-    return m_router->text();
-}
-
-QString ElPasswordsSheet::accountPasswordText() const
-{
-    return m_account->text();
-}
-
-QCoro::Task<> ElPasswordsSheet::load(ElPasswordKind kind, QLabel* into)
-{
-    QPointer<ElPasswordsSheet> self(this);
-    QPointer<QLabel> label(into);
-    std::shared_ptr<EarthlinkClient> client = clientOf(m_hooks);
-    QString shown;
-    QColor color = appColors().text;
-    if (!client) {
-        shown = u"—"_s;
-    } else {
-        try {
-            auto asking = showSubscriberPassword(client, m_subscriber.userIndex, m_subscriber.userId, kind);
-            shown = co_await asking;
-            if (shown.isEmpty())
-                shown = u"—"_s;
-        } catch (const EarthlinkError& e) {
-            shown = e.message;
-            color = appColors().error;
-        }
-    }
-    if (!self || !label)
-        co_return;
-    label->setText(shown);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-}
-
 QCoro::Task<> showPasswordsSheet(QWidget* context, ElSalesHooks hooks, ElSubscriber subscriber)
 {
-    auto showing = showModalBottomSheet(context, inSheet(new ElPasswordsSheet(std::move(hooks), subscriber), 0.6));
+    const std::shared_ptr<EarthlinkClient> client = clientOf(hooks);
+    const auto request = [client, subscriber](ElPasswordKind kind) -> ElPasswordsCard::Request {
+        if (!client)
+            return {};
+        return [client, subscriber, kind] {
+            return showSubscriberPassword(client, subscriber.userIndex, subscriber.userId, kind);
+        };
+    };
+    auto* card = new ElPasswordsCard(subscriber, request(ElPasswordKind::router), request(ElPasswordKind::account));
+    auto showing = showModalBottomSheet(context, inSheet(card, 0.7));
     co_await showing;
 }
 

@@ -29,13 +29,13 @@ class PlanPicker;
 class ProviderScope;
 
 // The refill with a prepaid card, provided by the card refill's screens: true
-// when refilled.
+// when refilled. An unanswered refill is handled through `hooks` before it completes.
 class ElCardRefill
 {
 public:
     static constexpr const char* kServiceName = "ElCardRefill";
     virtual ~ElCardRefill() = default;
-    virtual QCoro::Task<bool> refill(QWidget* context, ElSubscriber subscriber) = 0;
+    virtual QCoro::Task<bool> refill(QWidget* context, ElSalesHooks hooks, ElSubscriber subscriber) = 0;
 };
 
 struct ElActionsOptions
@@ -127,23 +127,5 @@ private:
 
 QCoro::Task<std::optional<ElAccountType>> showPlanPicker(QWidget* context, QList<ElAccountType> plans, QString title,
     std::optional<qint64> selectedIndex = std::nullopt, QString subtitle = {});
-
-// Both passwords, asked for at once as the sheet opens.
-class ElPasswordsSheet final : public QWidget
-{
-    Q_OBJECT
-public:
-    ElPasswordsSheet(ElSalesHooks hooks, const ElSubscriber& subscriber, QWidget* parent = nullptr);
-    QString routerPasswordText() const;
-    QString accountPasswordText() const;
-
-private:
-    QCoro::Task<> load(ElPasswordKind kind, QLabel* into);
-
-    ElSalesHooks m_hooks;
-    ElSubscriber m_subscriber;
-    QLabel* m_router;
-    QLabel* m_account;
-};
 
 } // namespace orvex

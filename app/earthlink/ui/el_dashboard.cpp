@@ -17,11 +17,15 @@
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/shell_pieces.h"
 #include "app/kit/ui_style.h"
+#include "app/routers/ui/screen_tours.h"
+#include "app/session/app_state_provider.h"
+#include "app/subscribers/ui/dashboard_look_sheet.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -135,11 +139,15 @@ EarthlinkDashboard::EarthlinkDashboard(ProviderScope& scope, EarthlinkSessionPar
     auto* hero = new AppCard;
     auto* heroRow = new QHBoxLayout;
     heroRow->setSpacing(8);
-    m_ring = new OnlineCountRing([] {});
+    // A tap on the ring picks its look and the chart's.
+    m_ring = new OnlineCountRing([this] { detach(showDashboardLookSheet(this, m_scope.read(appStateProvider))); });
     m_ring->setObjectName(u"elDashboardRing"_s);
     m_ring->setFixedSize(132, 132);
+    new GuideAnchor(u"el.ring"_s, m_ring);
     heroRow->addWidget(m_ring);
-    heroRow->addWidget(new ElDeviceSlot, 1);
+    auto* deviceSlot = new ElDeviceSlot;
+    new GuideAnchor(u"el.chart"_s, deviceSlot);
+    heroRow->addWidget(deviceSlot, 1);
     hero->contentLayout()->addLayout(heroRow);
     hero->contentLayout()->addSpacing(14);
     auto* divider = new QWidget;
@@ -152,6 +160,7 @@ EarthlinkDashboard::EarthlinkDashboard(ProviderScope& scope, EarthlinkSessionPar
     hero->contentLayout()->addSpacing(4);
     auto* rows = new QWidget;
     rows->setObjectName(u"el.stats"_s);
+    new GuideAnchor(u"el.stats"_s, rows);
     m_rowsColumn = new QVBoxLayout(rows);
     m_rowsColumn->setContentsMargins(0, 0, 0, 0);
     m_rowsColumn->setSpacing(0);
@@ -186,6 +195,68 @@ EarthlinkDashboard::EarthlinkDashboard(ProviderScope& scope, EarthlinkSessionPar
         });
     rebuildFigures();
     showState();
+    installScreenTours(this, &scope.read(appStateProvider), {elDashboardTour()});
+}
+
+void EarthlinkDashboard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The shell lays its bars out around the tab first.
+    QTimer::singleShot(0, this, &EarthlinkDashboard::anchorShellControls);
+}
+
+void EarthlinkDashboard::anchorShellControls()
+{
+    QWidget* page = guideRouteOf(this);
+    if (!page)
+        return;
+    const std::pair<const char*, const char*> marks[] = {{"elBalanceChip", "el.balance"}, {"el.add", "el.add"},
+        {"el.lists", "el.lists"}, {"shell.menu", "el.menu"}, {"shell.nav", "el.nav"}};
+    for (const auto& [name, key] : marks)
+        for (QWidget* w : page->findChildren<QWidget*>(QString::fromLatin1(name)))
+            if (!GuideAnchor::of(w))
+                new GuideAnchor(QString::fromLatin1(key), w);
+}
+
+GuideTour elDashboardTour()
+{
+    GuideTour tour;
+    tour.id = u"el_dashboard"_s;
+    tour.anchorKeys = {u"el.ring"_s};
+    tour.buildSteps = [](QWidget*) {
+        const AppColors& c = appColors();
+        const auto step = [](const char* key, const QColor& color, Icon icon, bool round, const QString& titleAr,
+                              const QString& titleEn, const QString& bodyAr, const QString& bodyEn) {
+            return GuideStep{QString::fromLatin1(key), icon, color, pickByLanguage(titleAr, titleEn),
+                pickByLanguage(bodyAr, bodyEn), round, 8};
+        };
+        return QList<GuideStep>{
+            step("el.ring", c.success, Icon::tune, true, u"اجعل اللوحة على ذوقك"_s, u"Make the dashboard yours"_s,
+                u"اضغط على الحلقة لتختار شكلها وشكل المخطط. تعرض الحلقة كم من المشتركين الفعّالين متصل الآن."_s,
+                u"Tap the ring to pick its look and the chart's. The ring shows how many active subscribers are "
+                u"online."_s),
+            step("el.chart", c.accent, Icon::router, false, u"حركة جهاز"_s, u"A device's traffic"_s,
+                u"اضغط لتختار جهازاً من المراقب وترى سرعته هنا مباشرة."_s,
+                u"Tap to choose a device from the monitor and see its speed here live."_s),
+            step("el.stats", c.accent, Icon::barChart, false, u"أعداد المشتركين"_s, u"Subscriber counts"_s,
+                u"كل سطر يفتح المشتركين في تلك الحالة."_s, u"Every row opens the subscribers in that state."_s),
+            step("el.balance", c.amber, Icon::accountBalanceWallet, false, u"رصيدك"_s, u"Your balance"_s,
+                u"رصيدك في إيرثلنك. اضغط عليه لكشف الحساب."_s, u"Your Earthlink balance. Tap it for the statement."_s),
+            step("el.add", c.success, Icon::personAdd, true, u"مشترك جديد"_s, u"New subscriber"_s,
+                u"أنشئ مشتركاً جديداً في إيرثلنك."_s, u"Create a new Earthlink subscriber."_s),
+            step("el.lists", c.accent, Icon::formatListBulleted, true, u"قوائم المشتركين"_s, u"Subscriber lists"_s,
+                u"قوائم جاهزة حسب الحالة: ينتهي قريباً، منتهٍ مؤخراً وغيرها."_s,
+                u"Ready-made lists by state: expiring soon, recently expired and more."_s),
+            step("el.menu", c.accent, Icon::menu, true, u"القائمة"_s, u"The menu"_s,
+                u"كل صفحات إيرثلنك: التقارير والمدفوعات والدعم والملف الشخصي والإعدادات."_s,
+                u"Every Earthlink page: reports, payments, support, the profile and settings."_s),
+            step("el.nav", c.accent, Icon::spaceDashboard, false, u"التنقل"_s, u"Moving around"_s,
+                u"الديون ولوحة التحكم ومراقب الأجهزة. لكل قسم دليله الخاص في أول مرة تفتحه."_s,
+                u"Debts, the dashboard and the device monitor. Each section has its own guide the first time you "
+                u"open it."_s),
+        };
+    };
+    return tour;
 }
 
 void EarthlinkDashboard::refresh()

@@ -6,6 +6,7 @@
 // session's lists; a pull refreshes the session.
 
 #include "app/earthlink/el_classify.h"
+#include "app/kit/guide_tour.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,6 +25,9 @@ class NameListCard;
 class OnlineCountRing;
 class ProviderScope;
 struct EarthlinkSessionState;
+
+// The tour of the dashboard and the shell around it.
+GuideTour elDashboardTour();
 
 class EarthlinkDashboard final : public QWidget
 {
@@ -44,6 +48,11 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     // The pull's refresh.
     void refresh();
+    // Marks the shell's controls around the dashboard for its tour (found on its page by name).
+    void anchorShellControls();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void sessionChanged(const EarthlinkSessionState& previous, const EarthlinkSessionState& next);

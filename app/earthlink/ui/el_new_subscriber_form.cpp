@@ -1,13 +1,17 @@
 #include "app/earthlink/ui/el_new_subscriber_form.h"
 
+#include "app/base/clock.h"
 #include "app/base/detach.h"
 #include "app/base/panel_json.h"
 #include "app/base/texts.h"
+#include "app/earthlink/el_actions.h"
 #include "app/earthlink/el_plans.h"
 #include "app/earthlink/el_session_part.h"
 #include "app/earthlink/el_texts.h"
+#include "app/earthlink/ui/deposit_charge_sheet.h"
+#include "app/earthlink/ui/el_action_runner.h"
+#include "app/earthlink/ui/el_after_sale_dialog.h"
 #include "app/earthlink/ui/el_pieces.h"
-#include "app/earthlink/ui/el_sale_steps.h"
 #include "app/earthlink/ui/plan_filter_list.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
@@ -250,8 +254,13 @@ QWidget* sectionTitle(Icon icon, QColor color, const QString& title, QWidget* pa
 
 } // namespace
 
-ElNewSubscriberPage::ElNewSubscriberPage(EarthlinkSessionPart& part, bool test, QWidget* parent)
-    : PageFrame(QString(), parent), m_part(&part), m_lang(LanguageScope::current().code())
+ElNewSubscriberPage::ElNewSubscriberPage(
+    EarthlinkSessionPart& part, ElSalesHooks hooks, bool test, AppController* controller, QWidget* parent)
+    : PageFrame(QString(), parent),
+      m_part(&part),
+      m_hooks(std::move(hooks)),
+      m_controller(controller),
+      m_lang(LanguageScope::current().code())
 {
     const AppColors& c = appColors();
     setObjectName(test ? u"elNewTestUserPage"_s : u"elNewSubscriberPage"_s);
@@ -668,7 +677,7 @@ QCoro::Task<> ElNewSubscriberPage::submit()
     // A second press while the first one's check or sheet is under way starts nothing.
     if (m_form->busy() || m_submitting)
         co_return;
-    const QDateTime saleTime = QDateTime::currentDateTime();
+    const QDateTime saleTime = appClock().now();
     QPointer<ElNewSubscriberPage> guard(this);
     m_submitting = true;
     auto preparing = m_form->prepare();
@@ -690,22 +699,26 @@ QCoro::Task<> ElNewSubscriberPage::sellFromBalance(QDateTime saleTime)
 {
     QPointer<ElNewSubscriberPage> guard(this);
     const QPointer<ElNewSubscriberForm> form(m_form);
-    ElSaleCharge charge{.title = text(u"إنشاء مشترك جديد"_s, u"Create a subscriber"_s),
-        .rows = m_form->rows(),
-        .confirmLabel = text(u"إنشاء"_s, u"Create"_s),
-        .accountIndex = m_form->plan() ? std::optional<qint64>(m_form->plan()->accountIndex) : std::nullopt,
-        .action = [form](QString password) -> QCoro::Task<> {
-            if (!form)
-                co_return;
-            auto selling = form->sell(password);
-            co_await selling;
-        }};
+    ElChargeSetup setup;
+    setup.title = text(u"إنشاء مشترك جديد"_s, u"Create a subscriber"_s);
+    for (const auto& [label, value] : m_form->rows())
+        setup.rows.append({label, value});
+    setup.confirmLabel = text(u"إنشاء"_s, u"Create"_s);
+    const std::shared_ptr<EarthlinkClient> client = m_part ? m_part->session().client() : nullptr;
+    if (client && m_form->plan())
+        setup.cost = [client, account = m_form->plan()->accountIndex] { return fetchAccountCost(client, account); };
+    setup.action = [form](QString password) -> QCoro::Task<> {
+        if (!form)
+            co_return;
+        auto selling = form->sell(password);
+        co_await selling;
+    };
     const QString username = m_form->fullUsername();
-    auto charging = chargeFromBalance(this, m_part, std::move(charge));
+    auto charging = runDepositCharge(this, m_hooks, std::move(setup));
     const bool sold = co_await charging;
     if (!guard || !sold)
         co_return;
-    auto recording = addDebtAfterSale(this, m_part, saleTime, username);
+    auto recording = addDebtAfterSale(this, m_hooks, saleTime, username, m_controller);
     co_await recording;
     if (guard)
         closeRoute(this, QVariant(true));
@@ -730,12 +743,12 @@ QCoro::Task<> ElNewSubscriberPage::createTestUser()
     if (outcome == ElNewSubscriberForm::Outcome::done) {
         showToast(text(u"تم إنشاء مستخدم التجربة "_s, u"Test user "_s) + ltrIsolate(username)
             + (m_lang == u"ar"_s ? QString() : u" created"_s));
-        refreshAfterElChange(m_part);
+        detach(refreshAfterElChange(m_hooks));
         closeRoute(this, QVariant(true));
         co_return;
     }
     if (outcome == ElNewSubscriberForm::Outcome::unknown && m_form->lastFailure())
-        handleElFailure(this, m_part, *m_form->lastFailure(), false);
+        detach(handleElFailure(this, m_hooks, *m_form->lastFailure(), false));
 }
 
 } // namespace orvex

@@ -4,6 +4,7 @@
 // creates a free 24-hour test user from his test credit.
 
 #include "app/earthlink/el_new_subscriber.h"
+#include "app/earthlink/el_sales_hooks.h"
 #include "app/kit/page_frames.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@ class QVBoxLayout;
 
 namespace orvex {
 
+class AppController;
 class CollapsibleSectionCard;
 class DecoratedTextField;
 class EarthlinkSessionPart;
@@ -25,7 +27,10 @@ class ElNewSubscriberPage final : public PageFrame
 {
     Q_OBJECT
 public:
-    ElNewSubscriberPage(EarthlinkSessionPart& part, bool test, QWidget* parent = nullptr);
+    // `hooks` carry the sale to the charge sheet and the debts; `controller` (may be none) words the
+    // payment question's toast for a collector.
+    ElNewSubscriberPage(EarthlinkSessionPart& part, ElSalesHooks hooks, bool test, AppController* controller = nullptr,
+        QWidget* parent = nullptr);
 
     ElNewSubscriberForm* form() const { return m_form; }
     DecoratedTextField* phoneField() const { return m_phone; }
@@ -57,6 +62,8 @@ private:
     void chooseAffiliate();
 
     QPointer<EarthlinkSessionPart> m_part;
+    ElSalesHooks m_hooks;
+    QPointer<AppController> m_controller;
     QString m_lang;
     ElNewSubscriberForm* m_form;
     QLabel* m_headerValue = nullptr;

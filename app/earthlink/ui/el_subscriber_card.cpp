@@ -25,6 +25,9 @@ constexpr int kInner = 14;
 constexpr int kDot = 10;
 constexpr int kOptions = 32;
 constexpr int kBoxWidth = 140;
+constexpr int kBoxWidthBesideNano = 128;
+constexpr int kNanoWidth = 42;
+constexpr int kNanoHeight = 40;
 
 // Logical rectangles (laid out left to right) turned to the card's direction.
 QRect mirrored(const QRect& r, const QRect& within, bool rightToLeft)
@@ -48,7 +51,10 @@ void paintChip(QPainter& p, const QRect& r, const QString& text, const QColor& c
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2.0, r.height() / 2.0);
     p.setFont(cardFont(chipFont));
     p.setPen(color);
-    p.drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter, text);
+    // A chip short of room ends its text with an ellipsis rather than cutting both sides.
+    const QRect inside = r.adjusted(8, 0, -8, 0);
+    p.drawText(
+        inside, Qt::AlignCenter, QFontMetrics(cardFont(chipFont)).elidedText(text, Qt::ElideRight, inside.width()));
 }
 
 int chipWidth(const QString& text, int room)
@@ -66,6 +72,13 @@ QRect cardRect(const QRect& row)
 QRect optionsRect(const QRect& card, bool rightToLeft)
 {
     const QRect logical(card.right() - kOptions - 6, card.top() + 6, kOptions, kOptions);
+    return mirrored(logical, card, rightToLeft);
+}
+
+QRect nanoRect(const QRect& card, bool rightToLeft)
+{
+    const QRect logical(
+        card.right() - kInner - kNanoWidth + 1, card.bottom() - 10 - kNanoHeight + 1, kNanoWidth, kNanoHeight);
     return mirrored(logical, card, rightToLeft);
 }
 
@@ -119,7 +132,9 @@ void paint(QPainter& p, const QRect& row, const ElSubscriberCardData& d)
         QFontMetrics(cardFont(nameFont)).elidedText(name, Qt::ElideRight, nameRect.width()));
 
     // Second line: the user id, left to right whatever the language.
-    const int boxLeft = inner.right() - kBoxWidth;
+    // Room after the box for the Nano badge.
+    const int boxRight = d.nano ? inner.right() - kNanoWidth - 6 : inner.right();
+    const int boxLeft = boxRight - (d.nano ? kBoxWidthBesideNano : kBoxWidth);
     const QRect idRect(textStart, nameRect.bottom() + 4, boxLeft - 8 - textStart, 18);
     p.setFont(cardFont(idFont));
     p.setPen(c.secondaryText);
@@ -141,7 +156,7 @@ void paint(QPainter& p, const QRect& row, const ElSubscriberCardData& d)
     }
 
     // The expiry box at the end of the second and third lines.
-    const QRect box = mirrored(QRect(boxLeft, idRect.top() - 2, kBoxWidth, 52), card, rtl);
+    const QRect box = mirrored(QRect(boxLeft, idRect.top() - 2, boxRight - boxLeft, 52), card, rtl);
     p.setPen(QPen(style::withAlpha(expiryColor, 0.28), 1));
     p.setBrush(style::withAlpha(expiryColor, 0.07));
     p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -205,9 +220,13 @@ void paint(QPainter& p, const QRect& row, const ElSubscriberCardData& d)
         p.restore();
     }
 
-    // The options button in the top end corner.
+    // The options button in the top end corner, the Nano badge in the bottom one.
     const QRect options = optionsRect(card, rtl);
     paintIcon(p, options, Icon::tune, c.secondaryText, 20);
+    if (d.nano) {
+        p.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        paintNanoTile(p, QRectF(nanoRect(card, rtl)), *d.nano);
+    }
     p.restore();
 }
 

@@ -6,10 +6,13 @@
 
 #include "app/base/enums.h"
 #include "app/earthlink/el_records.h"
+#include "app/nano/ui/nano_signal_badge.h"
 
 #include <QDateTime>
 #include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QPainter;
 
@@ -25,6 +28,8 @@ struct ElSubscriberCardData
     QDateTime now;
     bool rightToLeft = false;
     bool pressed = false;
+    // What the Nano badge shows; none: the card has no badge.
+    std::optional<NanoTileContent> nano;
 };
 
 namespace elcard {
@@ -38,6 +43,8 @@ inline constexpr int kRadius = 18;
 QRect cardRect(const QRect& row);
 // The options button in the card's top end corner.
 QRect optionsRect(const QRect& card, bool rightToLeft);
+// The Nano badge in the card's bottom end corner.
+QRect nanoRect(const QRect& card, bool rightToLeft);
 
 void paint(QPainter& painter, const QRect& row, const ElSubscriberCardData& data);
 } // namespace elcard

@@ -7,13 +7,16 @@
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_list_style.h"
 #include "app/earthlink/ui/el_subscriber_card.h"
+#include "app/kit/animation_switch.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/page_table.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/ui_style.h"
+#include "app/nano/nano_sheet_request.h"
 #include "app/subscribers/ui/subscribers_list_controls.h"
 
 #include <QAbstractButton>
@@ -26,7 +29,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +113,42 @@ private:
 
 } // namespace
 
+GuideTour elSubscribersCardTour()
+{
+    GuideTour tour;
+    tour.id = u"el_subscribers_card"_s;
+    tour.anchorKeys = {u"subs.card"_s};
+    tour.buildSteps = [](QWidget*) {
+        const AppColors& c = appColors();
+        const auto step = [](const char* key, Icon icon, const QColor& color, bool circular, const QString& titleAr,
+                              const QString& titleEn, const QString& bodyAr, const QString& bodyEn) {
+            return GuideStep{QString::fromLatin1(key), icon, color, pickByLanguage(titleAr, titleEn),
+                pickByLanguage(bodyAr, bodyEn), circular, 8};
+        };
+        return QList<GuideStep>{
+            step("subs.card", Icon::person, c.accent, false, u"بطاقة المشترك"_s, u"A subscriber's card"_s,
+                u"اضغط على البطاقة لتفتح صفحة المشترك: بياناته واشتراكه واتصاله وديونه وموقعه، مع زرّي التجديد "
+                u"والتمديد."_s,
+                u"Tap the card to open the subscriber's page: details, subscription, connection, debts and location, "
+                u"with renew and extend buttons."_s),
+            step("subs.options", Icon::settings, c.accent, true, u"خيارات المشترك"_s, u"The subscriber's options"_s,
+                u"زر الإعدادات يفتح العمليات: التجديد (أو بكارت مسبق الدفع)، وتمديد 24 ساعة، وتغيير الباقة، "
+                u"وكلمات المرور، وتعديل الاسم، وقفل الجهاز، والإيقاف أو إعادة التفعيل."_s,
+                u"The settings button opens the actions: refill (or with a prepaid card), extend 24 h, change the "
+                u"plan, passwords, edit the name, the device lock, and suspend or reactivate."_s),
+            step("subs.nano", Icon::wifi, c.success, true, u"إشارة النانو"_s, u"The Nano's signal"_s,
+                u"قراءة جهاز النانو عند المشترك: قوة الإشارة وجودتها وسرعة الكيبل. اضغط عليها لتعرضها "
+                u"بالتفصيل."_s,
+                u"The reading of the subscriber's Nano: signal strength, its quality and the cable speed. Tap it "
+                u"for the full detail."_s),
+            step("subs.tune", Icon::tune, c.amber, true, u"الترتيب والعرض"_s, u"Sort and show"_s,
+                u"رتّب القائمة وصفّها على طريقتك، واختر ما تعرضه البطاقة."_s,
+                u"Sort and filter the list your way, and choose what the card shows."_s),
+        };
+    };
+    return tour;
+}
+
 // The model ---------------------------------------------------------------------------------------
 
 int ElSubscriberListModel::rowCount(const QModelIndex& parent) const
@@ -152,6 +194,8 @@ void ElSubscriberCardDelegate::paint(
     d.now = appClock().now();
     d.rightToLeft = option.direction == Qt::RightToLeft;
     d.pressed = m_pressed.isValid() && m_pressed.row() == row;
+    if (m_nanoContent)
+        d.nano = m_nanoContent(s);
     elcard::paint(*painter, option.rect, d);
 }
 
@@ -177,8 +221,11 @@ bool ElSubscriberCardDelegate::editorEvent(
     m_pressed = QPersistentModelIndex();
     if (!same || !card.contains(mouse->position().toPoint()))
         return false;
-    if (elcard::optionsRect(card, option.direction == Qt::RightToLeft).contains(mouse->position().toPoint()))
+    const bool rtl = option.direction == Qt::RightToLeft;
+    if (elcard::optionsRect(card, rtl).contains(mouse->position().toPoint()))
         emit optionsRequested(index.row());
+    else if (m_nanoContent && elcard::nanoRect(card, rtl).contains(mouse->position().toPoint()))
+        emit nanoTapped(index.row());
     else
         emit opened(index.row());
     return true;
@@ -284,10 +331,58 @@ ElSubscriberListPage::ElSubscriberListPage(EarthlinkSession& session, ElSubscrib
     });
     connect(m_delegate, &ElSubscriberCardDelegate::optionsRequested, this, [this](int row) {
         if (m_hooks.openActions && row < rowCount())
-            m_hooks.openActions(subscriberAt(row));
+            m_hooks.openActions(this, subscriberAt(row));
     });
+    connect(m_delegate, &ElSubscriberCardDelegate::nanoTapped, this, &ElSubscriberListPage::openNano);
     installPullToRefresh(m_view, [this] { detach(m_session.refresh()); });
     column->addWidget(m_view, 1);
+
+    // The tour's anchors: stand-ins over the first card's painted parts, and the sort button.
+    for (QWidget** anchor : {&m_cardAnchor, &m_optionsAnchor, &m_nanoAnchor}) {
+        *anchor = new QWidget(m_view->viewport());
+        (*anchor)->setAttribute(Qt::WA_TransparentForMouseEvents);
+        (*anchor)->hide();
+    }
+    new GuideAnchor(u"subs.card"_s, m_cardAnchor);
+    new GuideAnchor(u"subs.options"_s, m_optionsAnchor);
+    new GuideAnchor(u"subs.nano"_s, m_nanoAnchor);
+    new GuideAnchor(u"subs.tune"_s, m_sort);
+
+    // Nano: the cards in view keep their radios read while the list is in sight; a scroll holds
+    // new reads back until it rests.
+    m_activity = new AnimationActivity(m_view->viewport(), AnimationActivity::Follows::page);
+    connect(m_activity, &AnimationActivity::activeChanged, this, [this] { m_rewatch.start(); });
+    m_rewatch.setSingleShot(true);
+    m_rewatch.setInterval(0);
+    connect(&m_rewatch, &QTimer::timeout, this, [this] {
+        rewatchNano();
+        placeAnchors();
+    });
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (NanoReadingsNotifier* notifier = nanoNotifier())
+            notifier->holdWhileScrolling();
+        m_rewatch.start();
+    });
+    if (m_hooks.nanoReadings) {
+        m_delegate->setNanoContent([this](const ElSubscriber& s) -> std::optional<NanoTileContent> {
+            NanoReadingsNotifier* notifier = nanoNotifier();
+            if (!notifier)
+                return std::nullopt;
+            return nanoBadgeContent(notifier, nanoTargetOf(s));
+        });
+        const auto targetsMoved = [this] {
+            unwatchNano();
+            syncNanoFocus();
+            m_rewatch.start();
+            m_view->viewport()->update();
+        };
+        connect(m_hooks.nanoReadings, &NanoReadingsSession::replaced, this, targetsMoved);
+        connect(m_hooks.nanoReadings, &NanoReadingsSession::versionChanged, this, targetsMoved);
+        if (m_hooks.nanoSettings)
+            connect(m_hooks.nanoSettings, &NanoSettingsHolder::changed, this, targetsMoved);
+    }
+    if (m_hooks.installTour)
+        m_hooks.installTour(this, elSubscribersCardTour());
 
     m_empty = new QLabel;
     m_empty->setObjectName(u"elListEmpty"_s);
@@ -328,6 +423,166 @@ ElSubscriberListPage::ElSubscriberListPage(EarthlinkSession& session, ElSubscrib
     connect(
         &AppTheme::instance(), &AppTheme::themeChanged, m_view->viewport(), [this] { m_view->viewport()->update(); });
     sourceChanged();
+}
+
+ElSubscriberListPage::~ElSubscriberListPage()
+{
+    unwatchNano();
+}
+
+void ElSubscriberListPage::showEvent(QShowEvent* event)
+{
+    PageFrame::showEvent(event);
+    m_rewatch.start();
+    if (m_started)
+        return;
+    m_started = true;
+    // After the first frame, while the list is still shown.
+    QTimer::singleShot(0, this, [this] {
+        if (m_hooks.loadNanoSettings && isVisible())
+            m_hooks.loadNanoSettings(this);
+    });
+}
+
+void ElSubscriberListPage::resizeEvent(QResizeEvent* event)
+{
+    PageFrame::resizeEvent(event);
+    m_rewatch.start();
+}
+
+NanoReadingsNotifier* ElSubscriberListPage::nanoNotifier() const
+{
+    return m_hooks.nanoReadings ? &m_hooks.nanoReadings->notifier() : nullptr;
+}
+
+std::optional<NanoTarget> ElSubscriberListPage::nanoTargetOf(const ElSubscriber& subscriber) const
+{
+    const NanoReadingsNotifier* notifier = nanoNotifier();
+    const QString routerId = m_hooks.routerId ? m_hooks.routerId() : QString();
+    if (!notifier || routerId.isEmpty())
+        return std::nullopt;
+    return nanoTargetFor(m_list.sessionIpOf(subscriber.userId), *notifier, routerId, u"el"_s,
+        m_hooks.nanoSettings ? m_hooks.nanoSettings->value() : std::nullopt, subscriber.userId);
+}
+
+void ElSubscriberListPage::syncNanoFocus()
+{
+    NanoReadingsNotifier* notifier = nanoNotifier();
+    const QString routerId = m_hooks.routerId ? m_hooks.routerId() : QString();
+    if (!notifier || routerId.isEmpty() || !m_hooks.nanoSettings || !m_hooks.nanoSettings->value())
+        return;
+    notifier->setFocus(routerId, u"el"_s);
+    QList<NanoAddressOf> pairs;
+    for (const ElActiveSession& session : m_list.sessions())
+        if (!session.ip.isEmpty())
+            pairs.append({session.userId, session.ip});
+    if (!pairs.isEmpty())
+        notifier->reportTargets(pairs);
+}
+
+void ElSubscriberListPage::unwatchNano()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_nanoHolders))
+        disconnect(c);
+    m_nanoHolders.clear();
+    if (m_nanoWatching)
+        for (const NanoTarget& target : std::as_const(m_nanoWatched))
+            m_nanoWatching->unwatch(target);
+    m_nanoWatched.clear();
+    m_nanoWatching.clear();
+}
+
+void ElSubscriberListPage::rewatchNano()
+{
+    NanoReadingsNotifier* notifier = m_activity && m_activity->isActive() ? nanoNotifier() : nullptr;
+    if (notifier != m_nanoWatching)
+        unwatchNano();
+    if (!notifier || !m_view->isVisible() || rowCount() == 0) {
+        unwatchNano();
+        return;
+    }
+    m_nanoWatching = notifier;
+    const QRect area = m_view->viewport()->rect();
+    int first = m_view->indexAt(QPoint(area.center().x(), area.top() + 1)).row();
+    int last = m_view->indexAt(QPoint(area.center().x(), area.bottom() - 1)).row();
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = rowCount() - 1;
+    QHash<QString, NanoTarget> wanted;
+    for (int row = first; row <= last && row < rowCount(); ++row)
+        if (const std::optional<NanoTarget> target = nanoTargetOf(subscriberAt(row)))
+            wanted.insert(target->key(), *target);
+    for (auto it = m_nanoWatched.begin(); it != m_nanoWatched.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        notifier->unwatch(it.value());
+        disconnect(m_nanoHolders.take(it.key()));
+        it = m_nanoWatched.erase(it);
+    }
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (m_nanoWatched.contains(it.key()))
+            continue;
+        notifier->watch(it.value());
+        m_nanoWatched.insert(it.key(), it.value());
+        // A new reading repaints the cards; the view paints only those in sight.
+        m_nanoHolders.insert(it.key(),
+            connect(notifier->readingHolder(it.key()), &NanoReadingHolder::changed, this,
+                [this] { m_view->viewport()->update(); }));
+    }
+}
+
+void ElSubscriberListPage::placeAnchors()
+{
+    const bool shown = rowCount() > 0 && m_view->isVisible();
+    const QRect row = shown ? m_view->visualRect(m_model->index(0, 0)) : QRect();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRect card = elcard::cardRect(row);
+    const auto place = [&](QWidget* anchor, const QRect& r, bool on) {
+        anchor->setGeometry(r);
+        anchor->setVisible(on && r.intersects(m_view->viewport()->rect()));
+    };
+    place(m_cardAnchor, card, shown);
+    place(m_optionsAnchor, elcard::optionsRect(card, rtl), shown);
+    place(m_nanoAnchor, elcard::nanoRect(card, rtl), shown && m_hooks.nanoReadings);
+}
+
+void ElSubscriberListPage::openNano(int row)
+{
+    NanoReadingsNotifier* notifier = nanoNotifier();
+    const QString routerId = m_hooks.routerId ? m_hooks.routerId() : QString();
+    if (!notifier || routerId.isEmpty() || row < 0 || row >= rowCount())
+        return;
+    const ElSubscriber& s = subscriberAt(row);
+    const QString id = s.userId.toLower();
+    const ElActiveSession* firstSession = nullptr;
+    const ElActiveSession* lastSession = nullptr;
+    for (const ElActiveSession& session : m_list.sessions())
+        if (session.userId.toLower() == id) {
+            if (!firstSession)
+                firstSession = &session;
+            lastSession = &session;
+        }
+    NanoSheetRequest request;
+    request.scope = u"el"_s;
+    request.routerId = routerId;
+    request.username = s.userId;
+    request.displayName = s.displayName.isEmpty() ? s.userId : s.displayName;
+    request.target = nanoTargetOf(s);
+    if (request.target)
+        request.reading = notifier->readingFor(request.target->key());
+    if (nanoHasSignal(*notifier, request.target)) {
+        request.sessionAddress = firstSession ? firstSession->ip : QString();
+        request.callerId = firstSession ? firstSession->mac : QString();
+        pushPageOrPlaceholder(QString(routes::nanoPanel), appText(u"ar", "nano_signal_title"),
+            appText(u"en", "nano_signal_title"), std::move(request));
+    } else {
+        request.sessionAddress = lastSession ? lastSession->ip : QString();
+        request.callerId = lastSession ? lastSession->mac : QString();
+        pushPageOrPlaceholder(QString(routes::nanoSetup), u"إعداد النانو"_s, u"Nano setup"_s, std::move(request));
+    }
 }
 
 QString ElSubscriberListPage::text(const QString& arabic, const QString& english) const
@@ -389,6 +644,7 @@ void ElSubscriberListPage::sourceChanged()
 {
     const EarthlinkSessionState& st = m_session.state();
     m_list.setSource(st.subscribers, st.activeSessions);
+    syncNanoFocus();
     render();
 }
 
@@ -400,6 +656,7 @@ void ElSubscriberListPage::render()
     if (m_list.builds() != m_shownBuild) {
         m_shownBuild = m_list.builds();
         m_model->setRows(rows);
+        m_rewatch.start();
     }
     renderCounts();
 

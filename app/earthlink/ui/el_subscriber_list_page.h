@@ -6,11 +6,15 @@
 // sort walks the kept state (`ElSubscriberList`).
 
 #include "app/earthlink/el_subscriber_list.h"
+#include "app/kit/guide_tour.h"
 #include "app/kit/page_frames.h"
+#include "app/nano/ui/nano_signal_badge.h"
+#include "app/session/nano_session.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -24,6 +28,7 @@ class QListView;
 
 namespace orvex {
 
+class AnimationActivity;
 class EarthlinkSession;
 class ListChip;
 class PppSortSwitch;
@@ -41,10 +46,23 @@ struct ElSubscriberListHooks
     std::function<std::optional<QString>()> readPrefs;
     std::function<void(const QString&)> writePrefs;
     std::function<void(const ElSubscriber&)> openPage;
-    std::function<void(const ElSubscriber&)> openActions;
+    // The actions sheet for him, over `context`.
+    std::function<void(QWidget* context, const ElSubscriber&)> openActions;
     // The app-wide filter the list starts from and the chips set; none: the list's own.
     NavigationChoice<ElUsersFilter>* filter = nullptr;
+    // The run's Nano readings and common login, and the EarthLink router id they are kept under;
+    // without readings the cards carry no Nano badge.
+    QPointer<NanoReadingsSession> nanoReadings;
+    QPointer<NanoSettingsHolder> nanoSettings;
+    std::function<QString()> routerId;
+    // Loads the common login (asking a manager for it) once the list has shown.
+    std::function<void(QWidget* context)> loadNanoSettings;
+    // Starts the card tour over the list for the signed-in user; none: no tour.
+    std::function<void(QWidget* page, const GuideTour& tour)> installTour;
 };
+
+// The tour of the list's first card and its sort button.
+GuideTour elSubscribersCardTour();
 
 class ElSubscriberListModel final : public QAbstractListModel
 {
@@ -67,6 +85,11 @@ class ElSubscriberCardDelegate final : public QStyledItemDelegate
 public:
     ElSubscriberCardDelegate(ElSubscriberList& list, const ElSubscriberListModel& model, QObject* parent = nullptr);
     void setLanguage(const QString& language) { m_language = language; }
+    // What a subscriber's Nano badge shows; unset: no badge.
+    void setNanoContent(std::function<std::optional<NanoTileContent>(const ElSubscriber&)> content)
+    {
+        m_nanoContent = std::move(content);
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -75,8 +98,10 @@ public:
 signals:
     void opened(int row);
     void optionsRequested(int row);
+    void nanoTapped(int row);
 
 private:
+    std::function<std::optional<NanoTileContent>(const ElSubscriber&)> m_nanoContent;
     ElSubscriberList& m_list;
     const ElSubscriberListModel& m_model;
     QString m_language;
@@ -88,6 +113,7 @@ class ElSubscriberListPage final : public PageFrame
     Q_OBJECT
 public:
     ElSubscriberListPage(EarthlinkSession& session, ElSubscriberListHooks hooks, QWidget* parent = nullptr);
+    ~ElSubscriberListPage() override;
 
     ElSubscriberList& list() { return m_list; }
     QListView* view() const { return m_view; }
@@ -105,7 +131,26 @@ public:
     void applyPrefs(const ElListPrefs& prefs);
     QCoro::Task<> openSortSheet();
 
+    // The Nano target of a subscriber's card (scope "el"); none without one.
+    std::optional<NanoTarget> nanoTargetOf(const ElSubscriber& subscriber) const;
+    // The keys of the targets the cards in view keep watched.
+    QStringList watchedNanoKeys() const { return m_nanoWatched.keys(); }
+    // The Nano tap on a card: the signal when the radio has one, else its setup.
+    void openNano(int row);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    NanoReadingsNotifier* nanoNotifier() const;
+    // The readings' focus on this account and the addresses told to the backend.
+    void syncNanoFocus();
+    // Watches the targets of the cards in view (none while the list is out of sight).
+    void rewatchNano();
+    void unwatchNano();
+    // The tour's anchors over the first card.
+    void placeAnchors();
     void sourceChanged();
     void render();
     void renderCounts();
@@ -127,6 +172,15 @@ private:
     QLabel* m_empty;
     ElUsersFilter m_filter = ElUsersFilter::all;
     int m_shownBuild = -1;
+    AnimationActivity* m_activity = nullptr;
+    QTimer m_rewatch;
+    QPointer<NanoReadingsNotifier> m_nanoWatching;
+    QHash<QString, NanoTarget> m_nanoWatched;
+    QHash<QString, QMetaObject::Connection> m_nanoHolders;
+    QWidget* m_cardAnchor = nullptr;
+    QWidget* m_optionsAnchor = nullptr;
+    QWidget* m_nanoAnchor = nullptr;
+    bool m_started = false;
 };
 
 // The sort and filter sheet of the list: the expiry order, "Sort by plan", "Debtors only", reset;

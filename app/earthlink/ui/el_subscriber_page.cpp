@@ -349,14 +349,17 @@ void ElSubscriberPage::act(const QString& action)
         return;
     QPointer<ElSubscriberPage> guard(this);
     std::optional<JsonObject> raw;
-    if (m_detail)
+    QString currentMac;
+    if (m_detail) {
         raw = m_detail->raw;
+        currentMac = m_detail->mac;
+    }
     auto run = [](QPointer<ElSubscriberPage> guard, QCoro::Task<bool> task) -> QCoro::Task<> {
         const bool reload = co_await task;
         if (guard && reload)
             co_await guard->loadDetail();
     };
-    detach(run(guard, m_hooks.runAction(action, shown(), raw)));
+    detach(run(guard, m_hooks.runAction(this, action, shown(), raw, currentMac)));
 }
 
 QWidget* ElSubscriberPage::headerCard()

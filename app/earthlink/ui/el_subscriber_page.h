@@ -32,8 +32,11 @@ struct ElSubscriberPageHooks
     // The debts tab searching for him.
     std::function<void(const QString& userId)> manageDebt;
     std::function<void(const ElSubscriber& subscriber, qint64 debt)> openLocation;
-    // "refill", "extend", "password" or "more" for him; true when his detail should be read again.
-    std::function<QCoro::Task<bool>(QString action, ElSubscriber subscriber, std::optional<JsonObject> raw)> runAction;
+    // "refill", "extend", "password" or "more" for him, over `context`, with his raw detail and the MAC
+    // of his running session when loaded; true when his detail should be read again.
+    std::function<QCoro::Task<bool>(
+        QWidget* context, QString action, ElSubscriber subscriber, std::optional<JsonObject> raw, QString currentMac)>
+        runAction;
 };
 
 class ElSubscriberPage final : public PageFrame

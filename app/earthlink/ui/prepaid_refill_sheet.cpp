@@ -2,9 +2,9 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
-#include "app/earthlink/el_session_part.h"
+#include "app/earthlink/el_session.h"
+#include "app/earthlink/ui/el_action_runner.h"
 #include "app/earthlink/ui/el_pieces.h"
-#include "app/earthlink/ui/el_sale_steps.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/form_fields.h"
@@ -56,16 +56,21 @@ protected:
 
 } // namespace
 
-PrepaidRefillSheet::PrepaidRefillSheet(EarthlinkSessionPart* part, const ElSubscriber& subscriber, QWidget* parent)
-    : QWidget(parent), m_part(part), m_lang(LanguageScope::current().code())
+PrepaidRefillSheet::PrepaidRefillSheet(ElSalesHooks hooks, const ElSubscriber& subscriber, QWidget* parent)
+    : QWidget(parent), m_hooks(std::move(hooks)), m_lang(LanguageScope::current().code())
 {
     const AppColors& c = appColors();
     setObjectName(u"prepaidRefillSheet"_s);
     setAttribute(Qt::WA_TranslucentBackground);
     setLayoutDirection(textDirectionOf(m_lang));
-    const QPointer<EarthlinkSessionPart> guard(part);
+    const std::function<EarthlinkSession*()> session = m_hooks.session;
     m_refill = new PrepaidRefill(
-        subscriber, [guard] { return guard ? guard->session().client() : nullptr; }, m_lang, this);
+        subscriber,
+        [session]() -> std::shared_ptr<EarthlinkClient> {
+            EarthlinkSession* s = session ? session() : nullptr;
+            return s ? s->client() : nullptr;
+        },
+        m_lang, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 16);
@@ -211,20 +216,31 @@ QCoro::Task<> PrepaidRefillSheet::runMain()
     if (outcome == PrepaidRefill::Outcome::done) {
         closeRoute(this, QVariant(true));
     } else if (outcome == PrepaidRefill::Outcome::unknown && m_refill->lastFailure()) {
-        const EarthlinkError failure = *m_refill->lastFailure();
-        QWidget* opener = parentWidget();
+        // The notice follows over what opened the sheet, once the sheet has gone.
+        *m_unknown = *m_refill->lastFailure();
         closeRoute(this, QVariant(false));
-        handleElFailure(opener, m_part, failure, true);
     }
 }
 
-QCoro::Task<bool> showPrepaidRefillSheet(QWidget* context, EarthlinkSessionPart* part, ElSubscriber subscriber)
+QCoro::Task<bool> showPrepaidRefillSheet(QWidget* context, ElSalesHooks hooks, ElSubscriber subscriber)
 {
-    auto* sheet = new PrepaidRefillSheet(part, subscriber);
+    QPointer<QWidget> alive(context);
+    auto* sheet = new PrepaidRefillSheet(hooks, subscriber);
+    const std::shared_ptr<std::optional<EarthlinkError>> unknown = sheet->unknownOutcome();
     ModalLook look;
     look.maxWidth = 420;
     auto shown = showAppDialog(context, sheet, false, look);
+    // The back action cancels like "Cancel", never while the card is checked or used.
+    if (ModalRoute* route = ModalRoute::of(sheet)) {
+        QPointer<PrepaidRefillSheet> guarded(sheet);
+        route->setCloseGuard([guarded] { return !guarded || !guarded->refill()->busy(); });
+    }
     const std::optional<QVariant> answer = co_await shown;
+    if (*unknown) {
+        auto handling = handleElFailure(alive, hooks, **unknown, true);
+        co_await handling;
+        co_return false;
+    }
     co_return answer && answer->toBool();
 }
 

@@ -4,25 +4,28 @@
 // then used. Outside taps do not close it.
 
 #include "app/earthlink/el_prepaid_refill.h"
+#include "app/earthlink/el_sales_hooks.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+#include <optional>
+
 class QLabel;
 
 namespace orvex {
 
 class DecoratedTextField;
-class EarthlinkSessionPart;
 class GradientButton;
 
 class PrepaidRefillSheet final : public QWidget
 {
     Q_OBJECT
 public:
-    PrepaidRefillSheet(EarthlinkSessionPart* part, const ElSubscriber& subscriber, QWidget* parent = nullptr);
+    PrepaidRefillSheet(ElSalesHooks hooks, const ElSubscriber& subscriber, QWidget* parent = nullptr);
 
     PrepaidRefill* refill() const { return m_refill; }
     DecoratedTextField* cardField() const { return m_card; }
@@ -35,6 +38,8 @@ public:
     // The main button: the check before a card was taken, the refill after.
     QCoro::Task<> runMain();
     void paste();
+    // Set when the sheet closed on a refill without an answer.
+    std::shared_ptr<std::optional<EarthlinkError>> unknownOutcome() const { return m_unknown; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,7 +48,8 @@ private:
     QString text(const QString& arabic, const QString& english) const;
     void sync();
 
-    QPointer<EarthlinkSessionPart> m_part;
+    ElSalesHooks m_hooks;
+    std::shared_ptr<std::optional<EarthlinkError>> m_unknown = std::make_shared<std::optional<EarthlinkError>>();
     QString m_lang;
     PrepaidRefill* m_refill;
     DecoratedTextField* m_card;
@@ -56,6 +62,6 @@ private:
 
 // Shows the sheet as a dialog; true when the subscriber was refilled. A refill without an answer
 // closes it with false and shows the "No answer" notice that speaks of a charge.
-QCoro::Task<bool> showPrepaidRefillSheet(QWidget* context, EarthlinkSessionPart* part, ElSubscriber subscriber);
+QCoro::Task<bool> showPrepaidRefillSheet(QWidget* context, ElSalesHooks hooks, ElSubscriber subscriber);
 
 } // namespace orvex

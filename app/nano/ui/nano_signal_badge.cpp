@@ -207,29 +207,30 @@ void NanoSignalBadge::refreshContent()
     update();
 }
 
-void NanoSignalBadge::paintEvent(QPaintEvent*)
+void paintNanoTile(QPainter& p, const QRectF& rect, const NanoTileContent& content, bool focused)
 {
-    QPainter p(this);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors& c = appColors();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(style::withAlpha(c.accent, hasFocus() ? 0.9 : 0.35), hasFocus() ? 1.4 : 0.8));
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(style::withAlpha(c.accent, focused ? 0.9 : 0.35), focused ? 1.4 : 0.8));
     p.setBrush(style::withAlpha(c.accent, c.light ? 0.07 : 0.12));
     p.drawRoundedRect(box, 10, 10);
 
-    if (m_content.kind == NanoTileContent::Kind::picture) {
-        paintNanoBadgeIcon(p, box, m_content.faded, m_content.authError, m_content.offline);
+    if (content.kind == NanoTileContent::Kind::picture) {
+        paintNanoBadgeIcon(p, box, content.faded, content.authError, content.offline);
+        p.restore();
         return;
     }
     // Three lines over the height, each written left to right whatever the language.
-    p.setOpacity(m_content.opacity);
+    p.setOpacity(content.opacity);
     p.setLayoutDirection(Qt::LeftToRight);
-    const QFont labelFont = appFont(6.5, 600);
+    static const QFont labelFont = appFont(6.5, 600);
     const QRectF inner = box.adjusted(3, 2, -3, -2);
     const qreal lineHeight = inner.height() / 3;
     const QFontMetricsF labelMetrics(labelFont);
-    for (int i = 0; i < m_content.lines.size(); ++i) {
-        const Line& line = m_content.lines[i];
+    for (int i = 0; i < content.lines.size(); ++i) {
+        const Line& line = content.lines[i];
         const QRectF row(inner.left(), inner.top() + i * lineHeight, inner.width(), lineHeight);
         const qreal labelWidth = labelMetrics.horizontalAdvance(line.label) + 2;
         p.setFont(labelFont);
@@ -248,6 +249,20 @@ void NanoSignalBadge::paintEvent(QPaintEvent*)
         p.setPen(toneColor(line.tone));
         p.drawText(valueBox, Qt::AlignRight | Qt::AlignVCenter, line.value);
     }
+    p.restore();
+}
+
+NanoTileContent nanoBadgeContent(const NanoReadingsNotifier* notifier, const std::optional<NanoTarget>& target)
+{
+    if (!target)
+        return picture(true);
+    return nanoTileContent(notifier ? notifier->readingFor(target->key()) : std::nullopt);
+}
+
+void NanoSignalBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintNanoTile(p, QRectF(rect()), m_content, hasFocus());
 }
 
 void NanoSignalBadge::mousePressEvent(QMouseEvent* event)

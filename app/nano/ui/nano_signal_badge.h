@@ -45,6 +45,12 @@ QList<NanoTileContent::Line> nanoMetricsLines(
 // with a cross for a radio that cannot be read.
 void paintNanoBadgeIcon(QPainter& painter, const QRectF& rect, bool faded, bool authError, bool offline);
 
+// The tile in its box: the metric lines, or the picture with its marks; `focused` draws the
+// keyboard focus's stronger border. For cards painted without widgets of their own.
+void paintNanoTile(QPainter& painter, const QRectF& rect, const NanoTileContent& content, bool focused = false);
+// What a tile shows for a target now: the faded picture without one.
+NanoTileContent nanoBadgeContent(const NanoReadingsNotifier* notifier, const std::optional<NanoTarget>& target);
+
 // The live signal tile in the corner of a subscriber card. While it is shown and active it keeps
 // its target watched by the readings notifier and repaints only when that target's reading changes.
 class NanoSignalBadge final : public QWidget
