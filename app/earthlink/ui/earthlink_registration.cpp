@@ -6,6 +6,7 @@
 #include "app/data/panel_expiry_reminders.h"
 #include "app/data/panel_navigation.h"
 #include "app/debts/debts_notifier.h"
+#include "app/devices/ui/devices_header_slot.h"
 #include "app/earthlink/el_classify.h"
 #include "app/earthlink/el_demo_hook.h"
 #include "app/earthlink/el_router_id.h"
@@ -14,10 +15,16 @@
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/earthlink_shell.h"
 #include "app/earthlink/ui/el_dashboard.h"
+#include "app/earthlink/ui/el_help_centre_page.h"
 #include "app/earthlink/ui/el_new_subscriber_form.h"
+#include "app/earthlink/ui/el_news_page.h"
+#include "app/earthlink/ui/el_news_provider.h"
 #include "app/earthlink/ui/el_plan_prices_page.h"
+#include "app/earthlink/ui/el_reports_page.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/earthlink/ui/el_subscriber_page.h"
+#include "app/earthlink/ui/el_vpn_chip.h"
+#include "app/earthlink/ui/el_vpn_provider.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
@@ -29,6 +36,7 @@
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
+#include "app/session/system_providers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -96,13 +104,42 @@ TabEntry::AppBar dashboardAppBar()
 // balance stands in the title.
 TabEntry::AppBar devicesAppBar(const AreaRegistry& registry)
 {
-    for (const TabEntry& tab : registry.tabsOf(QString(kOwnSystem)))
-        if (tab.route == routes::devicesTab && tab.appBar)
-            return *tab.appBar;
     TabEntry::AppBar bar;
     bar.title = dashboardAppBar().title;
+    for (const TabEntry& tab : registry.tabsOf(QString(kOwnSystem)))
+        if (tab.route == routes::devicesTab && tab.appBar)
+            bar = *tab.appBar;
+    // The VPN link's chip stands before the monitor's own controls.
+    bar.actions = [own = bar.actions](QWidget* context, ProviderScope& scope) {
+        QList<ShellBarAction> actions;
+        EarthlinkVpnNotifier* vpn = &scope.read(earthlinkVpnProvider);
+        actions.append({.icon = Icon::vpnLock,
+            .tooltip = {},
+            .color = {},
+            .objectName = u"el.vpn"_s,
+            .run = {},
+            .build = [vpn](QWidget* parent) -> QWidget* { return new EarthlinkVpnChip(vpn, parent); }});
+        if (own)
+            actions.append(own(context, scope));
+        return actions;
+    };
     return bar;
 }
+
+// The VPN link's notice over the device lists, while EarthLink is the current system.
+class VpnHeaderNotice final : public DevicesHeaderNotice
+{
+public:
+    QWidget* build(QWidget* parent) override
+    {
+        if (!ProviderScope::hasCurrent())
+            return nullptr;
+        ProviderScope& scope = ProviderScope::current();
+        if (scope.read(managementSystemProvider).state() != ManagementSystem::earthlink)
+            return nullptr;
+        return new EarthlinkVpnNotice(&scope.read(earthlinkVpnProvider), parent);
+    }
+};
 
 // The debtors on the debts tab: EarthLink usernames whose debts (their "~n" rows summed) are above 0.
 int elDebtorsCount(ProviderScope& scope)
@@ -385,6 +422,42 @@ void registerEarthlinkDebtPrices(AreaRegistry& registry)
     });
 }
 
+// EarthLink's news over the session's client; its loads raise the mark the menu's dot counts from.
+void registerEarthlinkNews(AreaRegistry& registry)
+{
+    registry.addPage(QString(routes::earthlinkNews), [](ProviderScope& scope) -> QWidget* {
+        AppController& controller = scope.read(appStateProvider);
+        QPointer<EarthlinkSessionPart> part(earthlinkPartOf(scope));
+        if (!part)
+            return nullptr;
+        QPointer<ElNewsUnseen> unseen(&scope.read(elNewsUnseenProvider));
+        NewsPage::Hooks hooks;
+        hooks.client
+            = [part]() -> std::shared_ptr<EarthlinkClient> { return part ? part->session().client() : nullptr; };
+        hooks.mark = elNewsMarkOf(controller);
+        hooks.markRaised = [unseen] {
+            if (unseen)
+                detach(unseen->recount());
+        };
+        return new NewsPage(std::move(hooks));
+    });
+}
+
+void registerEarthlinkReports(AreaRegistry& registry)
+{
+    registry.addPage(QString(routes::earthlinkReports), [](ProviderScope& scope) -> QWidget* {
+        EarthlinkSessionPart* part = earthlinkPartOf(scope);
+        return part ? new EarthlinkReportsScreen(*part) : nullptr;
+    });
+}
+
+// The help centre needs no EarthLink session: it is public.
+void registerEarthlinkHelpCentre(AreaRegistry& registry)
+{
+    registry.addPage(
+        QString(routes::earthlinkHelpCentre), [](ProviderScope&) -> QWidget* { return new HelpCenterPage; });
+}
+
 } // namespace
 
 void registerEarthlink(AreaRegistry& registry)
@@ -395,6 +468,10 @@ void registerEarthlink(AreaRegistry& registry)
     registerEarthlinkShell(registry);
     registerEarthlinkMenu(registry);
     registerEarthlinkDebtPrices(registry);
+    registerEarthlinkHelpCentre(registry);
+    registerEarthlinkNews(registry);
+    registerEarthlinkReports(registry);
+    registry.provide<DevicesHeaderNotice>(std::make_shared<VpnHeaderNotice>());
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
     registry.provide<EarthlinkDemoStart>(std::make_shared<ReviewDemoStart>());
 }
