@@ -3,6 +3,8 @@
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_subscriber_texts.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +79,15 @@ qint64 countOf(const QList<ElCount>& entries, const QString& name)
         if (entry.name == name)
             return entry.count;
     return 0;
+}
+
+QString elHierarchyText(const QString& hierarchy)
+{
+    QStringList parts;
+    for (const QString& part : hierarchy.split(QRegularExpression(u"[\\\\/]"_s)))
+        if (const QString trimmed = part.trimmed(); !trimmed.isEmpty())
+            parts.append(trimmed);
+    return parts.join(u" › "_s);
 }
 
 QCoro::Task<JsonObject> fetchSubscriptionReport(std::shared_ptr<EarthlinkClient> client)

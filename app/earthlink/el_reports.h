@@ -43,6 +43,9 @@ ElReportCounts countElReports(const QList<ElSubscriber>& rows, const QDateTime& 
 QStringList countsCardNames(const QList<ElCount>& first, const QList<ElCount>& second = {});
 qint64 countOf(const QList<ElCount>& entries, const QString& name);
 
+// An affiliate hierarchy split at "\" and "/", its parts trimmed, the empty ones dropped, joined by " › ".
+QString elHierarchyText(const QString& hierarchy);
+
 // "reports/usersSubscriptions" (a read-only POST); an answer that is no object gives an empty one.
 QCoro::Task<JsonObject> fetchSubscriptionReport(std::shared_ptr<EarthlinkClient> client);
 // "reports/affiliategroup": one row per affiliate of the reseller's group.
