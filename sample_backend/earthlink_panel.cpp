@@ -5,6 +5,8 @@
 
 #include "sample_backend/earthlink_panel.h"
 
+#include "sample_backend/earthlink_support.h"
+
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QUrlQuery>
@@ -316,6 +318,8 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
         return *sale;
     if (std::optional<Reply> created = answerEarthlinkCustomerCalls(world, *account, path, request))
         return *created;
+    if (std::optional<Reply> support = answerEarthlinkSupportCalls(world, *account, request, path))
+        return *support;
     return refused(404, u"No such EarthLink call in the sample panel: "_s + path);
 }
 

@@ -77,6 +77,20 @@ struct ElSampleCard
     bool used = false;
 };
 
+// The backend's VPN link of one manager into the EarthLink network: the tunnel comes up after a
+// few status reads with the right password and is refused with a wrong one.
+struct ElSampleVpn
+{
+    bool linked = false;
+    QString user;
+    QString password;
+    QString state = QStringLiteral("unlinked");
+    QString error;
+    int readsUntilUp = 0;
+    qint64 since = 0;
+    qint64 connectedAt = 0;
+};
+
 struct EarthlinkPanelWorld
 {
     bool seeded = false;
@@ -99,6 +113,8 @@ struct EarthlinkPanelWorld
     QHash<QString, qint64> debtRouters;
     // The refills' serials each router id has turned into debts already.
     QHash<QString, QSet<QString>> syncedSerials;
+    // Manager id -> his VPN link.
+    QHash<qint64, ElSampleVpn> vpn;
 };
 
 } // namespace orvex::sample

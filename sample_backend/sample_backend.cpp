@@ -1,6 +1,7 @@
 #include "sample_backend/sample_backend.h"
 
 #include "sample_backend/earthlink_panel.h"
+#include "sample_backend/earthlink_support.h"
 #include "sample_backend/map_tiles.h"
 #include "sample_backend/sas4_panel.h"
 
@@ -108,6 +109,19 @@ Reply SampleBackend::answer(const QByteArray& method, const QString& path, const
         if (m_observer)
             m_observer(*request);
         return *answerEarthlinkPanel(m_world, *request);
+    }
+    // So does the sample help centre, which needs no sign-in.
+    if (path.startsWith(kSampleHelpCentrePrefix)) {
+        QString malformed;
+        const std::optional<SampleRequest> request
+            = SampleRequest::parse(method, path, query, headers, body, &malformed);
+        if (!request)
+            return Reply::badRequest(malformed);
+        if (m_observer)
+            m_observer(*request);
+        if (std::optional<Reply> reply = answerEarthlinkHelpCentre(*request))
+            return std::move(*reply);
+        return Reply::notFound(u"Unknown help centre call: "_s + path);
     }
     // So do the sample SAS4 panels, with their encrypted bodies.
     if (path.startsWith(u"sas4/") || path.startsWith(u"sas4-captcha/")) {

@@ -13,6 +13,7 @@
 #include "app/data/push_service.h"
 #include "app/debts/debts_notifier.h"
 #include "app/earthlink/el_session_part.h"
+#include "app/earthlink/ui/el_language_provider.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/haptics.h"
 #include "app/kit/page_table.h"
@@ -150,6 +151,7 @@ ControllerRootModel::ControllerRootModel(ProviderScope& scope, QObject* parent)
     connect(&m_systems, &ManagementSystemNotifier::changed, this, &RootModel::changed);
     connect(&m_loaded, &SystemChoiceLoadedNotifier::changed, this, &RootModel::changed);
     connect(&m_accountSystems, &AccountSystemsNotifier::changed, this, &RootModel::changed);
+    connect(&scope.read(earthlinkLanguageProvider), &EarthlinkLanguage::changed, this, &RootModel::changed);
     if (EarthlinkSessionPart* earthlink = m_controller.registry().part<EarthlinkSessionPart>())
         connect(earthlink, &EarthlinkSessionPart::changed, this,
             [this](const EarthlinkSessionState& previous, const EarthlinkSessionState& next) {
@@ -169,6 +171,11 @@ ControllerRootModel::ControllerRootModel(ProviderScope& scope, QObject* parent)
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
         [controller](Qt::ApplicationState state) { onAppLifecycleChanged(controller, lifecycleFromQt(state)); });
     startNotifications();
+}
+
+std::optional<QString> ControllerRootModel::panelLanguage() const
+{
+    return m_scope.read(earthlinkLanguageProvider).state();
 }
 
 void ControllerRootModel::startNotifications()

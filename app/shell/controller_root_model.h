@@ -54,8 +54,8 @@ public:
     bool systemChoiceLoaded() const override;
     std::optional<ManagementSystem> currentSystem() const override;
     std::optional<CollectorSystemAccess> collectorAccess() const override;
-    // The panel systems keep their own language once their screens exist; until then none.
-    std::optional<QString> panelLanguage() const override { return std::nullopt; }
+    // The panel systems' own language ("el_lang_v1"), none to follow the application's.
+    std::optional<QString> panelLanguage() const override;
     bool earthlinkSignedIn() const override;
     bool sas4SignedIn() const override;
     SignInPort* signInPort() override { return m_signIn; }

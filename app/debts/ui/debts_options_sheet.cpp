@@ -1,6 +1,8 @@
 #include "app/debts/ui/debts_options_sheet.h"
 
+#include "app/base/service_registry.h"
 #include "app/base/texts.h"
+#include "app/debts/ui/debts_options_slot.h"
 #include "app/debts/ui/debts_routes.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/kit/app_fonts.h"
@@ -209,6 +211,9 @@ DebtsOptionsSheet::DebtsOptionsSheet(const DebtsOptionsContext& context, QWidget
         connect(row, &QAbstractButton::clicked, this, [this, id] { closeRoute(this, QVariant(id)); });
         column->addWidget(row);
     }
+    if (const auto card = findService<DebtsOptionsCard>())
+        if (QWidget* shown = card->build(context.system, context.collector, this))
+            column->addWidget(shown);
 }
 
 QList<DebtsOptionRow*> DebtsOptionsSheet::rows() const

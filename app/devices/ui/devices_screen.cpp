@@ -1,6 +1,7 @@
 #include "app/devices/ui/devices_screen.h"
 
 #include "app/base/detach.h"
+#include "app/base/service_registry.h"
 #include "app/base/texts.h"
 #include "app/devices/device_watch.h"
 #include "app/devices/devices_screen_state.h"
@@ -13,6 +14,7 @@
 #include "app/devices/ui/device_menu_sheet.h"
 #include "app/devices/ui/device_picture.h"
 #include "app/devices/ui/devices_header.h"
+#include "app/devices/ui/devices_header_slot.h"
 #include "app/devices/ui/devices_tours.h"
 #include "app/devices/ui/switch_ports_sheet.h"
 #include "app/kit/anchored_row_list.h"
@@ -219,6 +221,17 @@ DevicesScreen::DevicesScreen(
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
+    if (const auto notice = findService<DevicesHeaderNotice>()) {
+        if (QWidget* shown = notice->build(this)) {
+            auto* slot = new QWidget(this);
+            slot->setObjectName(u"devicesHeaderNotice"_s);
+            auto* slotLayout = new QVBoxLayout(slot);
+            slotLayout->setContentsMargins(12, 8, 12, 0);
+            shown->setParent(slot);
+            slotLayout->addWidget(shown);
+            m_column->addWidget(slot);
+        }
+    }
     m_editing = std::make_unique<DeviceEditing>(this, controller, m_state);
     connect(m_state, &DevicesScreenState::changed, this, [this] { rebuild(); });
     // A refused save, delete or tower change says why (a duplicate address, a tower that is gone).

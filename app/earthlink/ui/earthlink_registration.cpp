@@ -7,8 +7,13 @@
 #include "app/data/panel_expiry_reminders.h"
 #include "app/data/panel_navigation.h"
 #include "app/debts/debts_notifier.h"
+#include "app/debts/ui/debts_options_slot.h"
+#include "app/devices/ui/devices_header_slot.h"
 #include "app/earthlink/el_background_sync.h"
+#include "app/earthlink/el_chat.h"
 #include "app/earthlink/el_classify.h"
+#include "app/earthlink/el_client.h"
+#include "app/earthlink/el_collector_access.h"
 #include "app/earthlink/el_demo_hook.h"
 #include "app/earthlink/el_router_id.h"
 #include "app/earthlink/el_session_part.h"
@@ -16,20 +21,31 @@
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/earthlink_shell.h"
 #include "app/earthlink/ui/el_actions_sheet.h"
+#include "app/earthlink/ui/el_collector_access.h"
 #include "app/earthlink/ui/el_dashboard.h"
+#include "app/earthlink/ui/el_help_centre_page.h"
+#include "app/earthlink/ui/el_language_provider.h"
 #include "app/earthlink/ui/el_new_subscriber_form.h"
+#include "app/earthlink/ui/el_news_page.h"
+#include "app/earthlink/ui/el_news_provider.h"
 #include "app/earthlink/ui/el_plan_prices_page.h"
+#include "app/earthlink/ui/el_profile_page.h"
+#include "app/earthlink/ui/el_reports_page.h"
 #include "app/earthlink/ui/el_sales_scope.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/earthlink/ui/el_subscriber_page.h"
+#include "app/earthlink/ui/el_vpn_chip.h"
+#include "app/earthlink/ui/el_vpn_provider.h"
 #include "app/earthlink/ui/prepaid_refill_sheet.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
+#include "app/kit/confirm_dialog.h"
 #include "app/kit/page_openers.h"
 #include "app/kit/page_table.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/shell_pieces.h"
+#include "app/kit/toast_center.h"
 #include "app/maps/location_request.h"
 #include "app/nano/ui/nano_login_prompt.h"
 #include "app/net/session_user.h"
@@ -38,6 +54,7 @@
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
 #include "app/session/nano_providers.h"
+#include "app/session/system_providers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -115,13 +132,107 @@ TabEntry::AppBar dashboardAppBar()
 // balance stands in the title.
 TabEntry::AppBar devicesAppBar(const AreaRegistry& registry)
 {
-    for (const TabEntry& tab : registry.tabsOf(QString(kOwnSystem)))
-        if (tab.route == routes::devicesTab && tab.appBar)
-            return *tab.appBar;
     TabEntry::AppBar bar;
     bar.title = dashboardAppBar().title;
+    for (const TabEntry& tab : registry.tabsOf(QString(kOwnSystem)))
+        if (tab.route == routes::devicesTab && tab.appBar)
+            bar = *tab.appBar;
+    // The VPN link's chip stands before the monitor's own controls.
+    bar.actions = [own = bar.actions](QWidget* context, ProviderScope& scope) {
+        QList<ShellBarAction> actions;
+        EarthlinkVpnNotifier* vpn = &scope.read(earthlinkVpnProvider);
+        actions.append({.icon = Icon::vpnLock,
+            .tooltip = {},
+            .color = {},
+            .objectName = u"el.vpn"_s,
+            .run = {},
+            .build = [vpn](QWidget* parent) -> QWidget* { return new EarthlinkVpnChip(vpn, parent); }});
+        if (own)
+            actions.append(own(context, scope));
+        return actions;
+    };
     return bar;
 }
+
+// EarthLink's chat page in the browser, with the session's chat token when EarthLink gives one.
+QCoro::Task<> openEarthlinkChat(ProviderScope& scope)
+{
+    QPointer<EarthlinkSessionPart> part(earthlinkPartOf(scope));
+    if (!part)
+        co_return;
+    QString token;
+    try {
+        auto fetching = fetchChatToken(part->session().client());
+        token = co_await fetching;
+    } catch (const EarthlinkError&) {
+        // The chat page opens without a token.
+    }
+    QPointer<QWidget> context(rootNavigator());
+    if (!context)
+        co_return;
+    auto opening = openExternalPage(context, earthlinkChatAddress(deploymentSettings().earthlinkChatHost, token));
+    co_await opening;
+}
+
+// The collector access switch in the debts options sheet, for a manager in EarthLink.
+class CollectorAccessOption final : public DebtsOptionsCard
+{
+public:
+    QWidget* build(const QString& system, bool collector, QWidget* parent) override
+    {
+        if (system != u"earthlink"_s || collector || !ProviderScope::hasCurrent())
+            return nullptr;
+        ProviderScope& scope = ProviderScope::current();
+        QPointer<AppController> controller(&scope.read(appStateProvider));
+        QPointer<AccountSystemsNotifier> systems(&scope.read(accountSystemsProvider));
+        QPointer<EarthlinkSessionPart> part(earthlinkPartOf(scope));
+        EarthlinkCollectorAccessCard::Hooks hooks;
+        hooks.value = [systems] {
+            return systems && systems->state()
+                && systemRecordFor(*systems->state(), ManagementSystem::earthlink).collectorAccess;
+        };
+        hooks.watch = [systems](QObject* owner, std::function<void()> changed) {
+            if (systems)
+                QObject::connect(systems, &AccountSystemsNotifier::changed, owner, [changed] { changed(); });
+        };
+        hooks.account = [part] { return part ? part->state().username : QString(); };
+        hooks.remembered = [part]() -> std::optional<std::pair<QString, QString>> {
+            if (!part)
+                return std::nullopt;
+            const std::optional<RememberedElLogin> login = part->session().readRememberedLogin();
+            if (!login)
+                return std::nullopt;
+            return std::make_pair(login->username, login->password);
+        };
+        hooks.send = [controller](bool enable, QString password) -> QCoro::Task<ApiResult<bool>> {
+            if (!controller || !controller->client())
+                co_return ApiResult<bool>(ApiFailure{ApiError::transportFailure()});
+            ElCollectorAccessApi api(controller->client());
+            auto sending = api.set(enable, password);
+            co_return co_await sending;
+        };
+        hooks.refreshSystems = [systems]() -> QCoro::Task<> {
+            if (systems)
+                co_await systems->refresh();
+        };
+        return new EarthlinkCollectorAccessCard(std::move(hooks), parent);
+    }
+};
+
+// The VPN link's notice over the device lists, while EarthLink is the current system.
+class VpnHeaderNotice final : public DevicesHeaderNotice
+{
+public:
+    QWidget* build(QWidget* parent) override
+    {
+        if (!ProviderScope::hasCurrent())
+            return nullptr;
+        ProviderScope& scope = ProviderScope::current();
+        if (scope.read(managementSystemProvider).state() != ManagementSystem::earthlink)
+            return nullptr;
+        return new EarthlinkVpnNotice(&scope.read(earthlinkVpnProvider), parent);
+    }
+};
 
 // The debtors on the debts tab: EarthLink usernames whose debts (their "~n" rows summed) are above 0.
 int elDebtorsCount(ProviderScope& scope)
@@ -273,6 +384,8 @@ void registerEarthlinkMenu(AreaRegistry& registry)
         std::function<void(ProviderScope&)> open;
         if (QLatin1StringView(item.key) == QLatin1StringView("link_stats"))
             open = [](ProviderScope&) { detach(openLinkStatsPage(rootNavigator())); };
+        else if (item.route == routes::earthlinkChat)
+            open = [](ProviderScope& scope) { detach(openEarthlinkChat(scope)); };
         else if (!item.route.isEmpty())
             open = [route = item.route, arabic = item.arabic, english = item.english](
                        ProviderScope&) { pushPageOrPlaceholder(route, arabic, english); };
@@ -461,6 +574,99 @@ void registerEarthlinkDebtPrices(AreaRegistry& registry)
     });
 }
 
+// EarthLink's news over the session's client; its loads raise the mark the menu's dot counts from.
+void registerEarthlinkNews(AreaRegistry& registry)
+{
+    registry.addPage(QString(routes::earthlinkNews), [](ProviderScope& scope) -> QWidget* {
+        AppController& controller = scope.read(appStateProvider);
+        QPointer<EarthlinkSessionPart> part(earthlinkPartOf(scope));
+        if (!part)
+            return nullptr;
+        QPointer<ElNewsUnseen> unseen(&scope.read(elNewsUnseenProvider));
+        NewsPage::Hooks hooks;
+        hooks.client
+            = [part]() -> std::shared_ptr<EarthlinkClient> { return part ? part->session().client() : nullptr; };
+        hooks.mark = elNewsMarkOf(controller);
+        hooks.markRaised = [unseen] {
+            if (unseen)
+                detach(unseen->recount());
+        };
+        return new NewsPage(std::move(hooks));
+    });
+}
+
+void registerEarthlinkReports(AreaRegistry& registry)
+{
+    registry.addPage(QString(routes::earthlinkReports), [](ProviderScope& scope) -> QWidget* {
+        EarthlinkSessionPart* part = earthlinkPartOf(scope);
+        return part ? new EarthlinkReportsScreen(*part) : nullptr;
+    });
+}
+
+// "My profile": the panel language, the account and its unlink (confirmed as on the sign-in screen).
+void registerEarthlinkProfile(AreaRegistry& registry)
+{
+    registry.addPage(QString(routes::earthlinkProfile), [](ProviderScope& scope) -> QWidget* {
+        QPointer<EarthlinkSessionPart> part(earthlinkPartOf(scope));
+        if (!part)
+            return nullptr;
+        QPointer<AccountSystemsNotifier> systems(&scope.read(accountSystemsProvider));
+        QPointer<EarthlinkLanguage> language(&scope.read(earthlinkLanguageProvider));
+        EarthlinkProfilePage::Hooks hooks;
+        hooks.username = [part] { return part ? part->state().username : QString(); };
+        hooks.plansCount = [part] { return part ? int(part->state().accountTypes.size()) : 0; };
+        hooks.watch = [part](QObject* owner, std::function<void()> changed) {
+            if (part)
+                QObject::connect(part, &EarthlinkSessionPart::changed, owner,
+                    [changed](const EarthlinkSessionState& before, const EarthlinkSessionState& now) {
+                        if (before.username != now.username || before.accountTypes.size() != now.accountTypes.size())
+                            changed();
+                    });
+        };
+        hooks.client
+            = [part]() -> std::shared_ptr<EarthlinkClient> { return part ? part->session().client() : nullptr; };
+        hooks.refreshSystems = [systems]() -> QCoro::Task<> {
+            if (systems)
+                co_await systems->refresh();
+        };
+        hooks.refreshSession = [part]() -> QCoro::Task<> {
+            if (part)
+                co_await part->session().refresh();
+        };
+        hooks.unlink = [part](QWidget* context, QString account) -> QCoro::Task<bool> {
+            QPointer<QWidget> guard(context);
+            auto asking = showConfirmDialog(context, appColors().error, Icon::linkOff,
+                pickByLanguage(u"سيُفصل الحساب %1 عن حسابك في Orvex PRO."_s,
+                    u"The account %1 will be unlinked from your Orvex PRO account."_s)
+                    .arg(account),
+                pickByLanguage(u"فك ارتباط حساب إيرثلنك"_s, u"Unlink the Earthlink account"_s),
+                pickByLanguage(u"فك الارتباط"_s, u"Unlink"_s));
+            const bool confirmed = co_await asking;
+            if (!confirmed || !part || !guard)
+                co_return false;
+            auto unlinking = part->unlink(account);
+            const CommandResult result = co_await unlinking;
+            if (!result.isSuccess()) {
+                showToast(result.error().message, ToastType::error);
+                co_return false;
+            }
+            co_return true;
+        };
+        hooks.setLanguage = [language](const QString& code) {
+            if (language)
+                language->set(code);
+        };
+        return new EarthlinkProfilePage(std::move(hooks));
+    });
+}
+
+// The help centre needs no EarthLink session: it is public.
+void registerEarthlinkHelpCentre(AreaRegistry& registry)
+{
+    registry.addPage(
+        QString(routes::earthlinkHelpCentre), [](ProviderScope&) -> QWidget* { return new HelpCenterPage; });
+}
+
 } // namespace
 
 void registerEarthlink(AreaRegistry& registry)
@@ -471,6 +677,12 @@ void registerEarthlink(AreaRegistry& registry)
     registerEarthlinkShell(registry);
     registerEarthlinkMenu(registry);
     registerEarthlinkDebtPrices(registry);
+    registerEarthlinkHelpCentre(registry);
+    registerEarthlinkNews(registry);
+    registerEarthlinkReports(registry);
+    registerEarthlinkProfile(registry);
+    registry.provide<DevicesHeaderNotice>(std::make_shared<VpnHeaderNotice>());
+    registry.provide<DebtsOptionsCard>(std::make_shared<CollectorAccessOption>());
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
     registry.provide<EarthlinkDemoStart>(std::make_shared<ReviewDemoStart>());
     registry.provide<ElCardRefill>(std::make_shared<SheetCardRefill>());

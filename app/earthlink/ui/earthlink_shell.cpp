@@ -10,6 +10,7 @@
 #include "app/earthlink/el_session_part.h"
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/el_account_menu.h"
+#include "app/earthlink/ui/el_news_provider.h"
 #include "app/earthlink/ui/el_session_notice_banner.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -267,7 +268,11 @@ EarthlinkShell::EarthlinkShell(ProviderScope& scope, EarthlinkSessionPart& part,
             detach(self->m_controller->setThemeMode(
                 self->m_controller->state().themeMode == u"light" ? u"dark"_s : u"light"_s));
     };
+    // Unread EarthLink news: a dot on the menu.
+    ElNewsUnseen* news = &scope.read(elNewsUnseenProvider);
+    host.menuDot = [news = QPointer<ElNewsUnseen>(news)] { return news && news->count() > 0; };
     m_frame = new SystemShellFrame(scope, std::move(host), this);
+    connect(news, &ElNewsUnseen::changed, this, [this] { follow(); });
     column->addWidget(m_frame);
     m_banner = new ElSessionNoticeBanner(part, this);
     m_frame->setBanner(m_banner);

@@ -5,6 +5,7 @@
 // and his details. It loads "user/<index>" when it opens and on a pull, and follows the session for
 // his connection.
 
+#include "app/base/enums.h"
 #include "app/earthlink/el_subscriber_detail.h"
 #include "app/kit/page_frames.h"
 

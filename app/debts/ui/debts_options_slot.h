@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace orvex {
+
+// A card a panel system's area shows in the debts options sheet, below its entries (the EarthLink
+// collector access switch), asked for by interface so that the debts screens know nothing of it.
+class DebtsOptionsCard
+{
+public:
+    static constexpr const char* kServiceName = "DebtsOptionsCard";
+    virtual ~DebtsOptionsCard() = default;
+    // None: nothing for that system or viewer.
+    virtual QWidget* build(const QString& system, bool collector, QWidget* parent) = 0;
+};
+
+} // namespace orvex

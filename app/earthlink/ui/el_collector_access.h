@@ -1,0 +1,66 @@
+#pragma once
+
+// The switch in the debts options sheet that lets the manager's collectors into EarthLink management
+// with his account: confirmed first, the password taken from the remembered login of the same
+// account or asked for, checked by the backend with EarthLink.
+
+#include "app/net/api_result.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+
+namespace orvex {
+
+class AppSwitch;
+class CircularSpinner;
+
+class EarthlinkCollectorAccessCard final : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Hooks
+    {
+        // The account systems' "collector_access" of EarthLink (false when unknown).
+        std::function<bool()> value;
+        // Calls back whenever the account systems change, while `owner` lives.
+        std::function<void(QObject* owner, std::function<void()>)> watch;
+        // The EarthLink session's user name.
+        std::function<QString()> account;
+        // The remembered EarthLink login (user name, password), when there is one.
+        std::function<std::optional<std::pair<QString, QString>>()> remembered;
+        std::function<QCoro::Task<ApiResult<bool>>(bool enable, QString password)> send;
+        std::function<QCoro::Task<>()> refreshSystems;
+    };
+
+    explicit EarthlinkCollectorAccessCard(Hooks hooks, QWidget* parent = nullptr);
+
+    bool busy() const { return m_busy; }
+    AppSwitch* toggle() const { return m_switch; }
+    // What the switch does: the wanted value, asked for with the dialogs.
+    QCoro::Task<> toggleAccess(bool wanted);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void sync();
+
+    Hooks m_hooks;
+    AppSwitch* m_switch;
+    CircularSpinner* m_spinner;
+    bool m_busy = false;
+};
+
+// The dialog asking for the EarthLink password of `account`: the typed text on "Continue", none on
+// "Cancel" or when dismissed.
+QCoro::Task<std::optional<QString>> askEarthlinkPasswordDialog(QWidget* context, QString account);
+
+} // namespace orvex
