@@ -115,6 +115,7 @@ void addAgentRoutes(Routes& routes);
 void addEarthlinkPlanPriceRoutes(Routes& routes);
 void addEarthlinkDebtsRoutes(Routes& routes);
 void addSas4DebtsRoutes(Routes& routes);
+void addSas4RestoreRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -142,6 +143,7 @@ inline void addAllRoutes(Routes& routes)
     addEarthlinkPlanPriceRoutes(routes);
     addEarthlinkDebtsRoutes(routes);
     addSas4DebtsRoutes(routes);
+    addSas4RestoreRoutes(routes);
 }
 
 } // namespace orvex::sample
