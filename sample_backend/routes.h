@@ -116,6 +116,7 @@ void addEarthlinkPlanPriceRoutes(Routes& routes);
 void addEarthlinkDebtsRoutes(Routes& routes);
 void addEarthlinkVpnRoutes(Routes& routes);
 void addSas4DebtsRoutes(Routes& routes);
+void addSas4RestoreRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -144,6 +145,7 @@ inline void addAllRoutes(Routes& routes)
     addEarthlinkDebtsRoutes(routes);
     addEarthlinkVpnRoutes(routes);
     addSas4DebtsRoutes(routes);
+    addSas4RestoreRoutes(routes);
 }
 
 } // namespace orvex::sample

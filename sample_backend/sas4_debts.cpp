@@ -178,6 +178,7 @@ Reply s4DebtsSync(const Call& call)
         return Reply::badRequest(u"refills, subscribers and prices are required."_s);
     S4DebtsPage& page = panel.debtPages[routerId];
     page.lastSync = call.world.now();
+    page.account = panel.links.value(call.ownerId).account;
     for (const auto& [plan, price] : prices->get_object())
         if (price.is_number() && price.to_number<double>() > 0)
             page.companyPrices.insert(toQString(plan), qint64(price.to_number<double>()));
@@ -186,6 +187,9 @@ Reply s4DebtsSync(const Call& call)
         if (v.is_object())
             people.insert(s4Member(v.get_object(), "id").toLower(),
                 {s4Member(v.get_object(), "name"), s4Member(v.get_object(), "phone")});
+    page.names.clear();
+    for (auto it = people.cbegin(); it != people.cend(); ++it)
+        page.names.insert(it.key(), it->first);
     QStringList unpriced;
     int added = 0;
     for (const json::value& v : refills->get_array()) {

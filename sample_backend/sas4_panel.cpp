@@ -76,6 +76,8 @@ void seedSas4(World& world)
         {u"s4otp"_s, u"s4pass"_s, true, {}, 102, u"Code"_s, u"Reseller"_s, 250'000, drawn(40, u"s4o"_s)});
     panel.accounts.append({u"s4bound"_s, u"s4pass"_s, false, u"another.manager"_s, 103, u"Bound"_s, u"Reseller"_s,
         90'000, drawn(8, u"s4b"_s)});
+    // A reseller's earlier page, whose debts the restore takes back (sample_backend/sas4_restore.cpp).
+    panel.accounts.append({u"s4former"_s, u"s4pass"_s, false, {}, 104, u"Former"_s, u"Page"_s, 0, drawn(12, u"s4p"_s)});
 }
 
 Reply s4Reply(json::object body, int status = 200)
@@ -517,7 +519,9 @@ QStringList sas4SignInLines(const QString& baseUrl)
         u"  Sample Fiber   %1sas4-captcha   (asks for the code in an image)"_s.arg(baseUrl),
         u"  s4manager / s4pass       reseller with subscribers, plans and online sessions"_s,
         u"  s4otp     / s4pass       asks for a one-time code: 123456"_s,
-        u"  s4bound   / s4pass       reseller already linked to another Orvex account"_s};
+        u"  s4bound   / s4pass       reseller already linked to another Orvex account"_s,
+        u"  s4former  / s4pass       an earlier page of s4manager's reseller: Debts > options > Debts from another SAS "
+        u"page, sign in to it"_s};
 }
 
 } // namespace orvex::sample

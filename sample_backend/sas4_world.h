@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -64,6 +65,34 @@ struct S4DebtsPage
     // The panel's end-user prices the last sync sent.
     QHash<QString, qint64> companyPrices;
     QDateTime lastSync;
+    // The page's account key, and its subscribers' names by lower-case username as the last sync
+    // sent them.
+    QString account;
+    QHash<QString, QString> names;
+    // Offered as an earlier page to take debts back from (unlinked, or proven by a sign-in).
+    bool listed = false;
+};
+
+// One restore of debts from an earlier page: what moved, by username and item id, so that it can
+// be undone.
+struct S4RestoreMove
+{
+    QString username;
+    QString name;
+    QStringList itemIds;
+};
+
+struct S4RestoreBatch
+{
+    qint64 id = 0;
+    QString sourceRouter;
+    QString targetRouter;
+    QString sourceAccount;
+    QDateTime at;
+    qint64 people = 0;
+    qint64 total = 0;
+    bool undone = false;
+    QList<S4RestoreMove> moves;
 };
 
 struct Sas4PanelWorld
@@ -84,6 +113,9 @@ struct Sas4PanelWorld
     int panelLagMinutes = 180;
     // The pages' debts by "s4-" router id.
     QHash<QString, S4DebtsPage> debtPages;
+    // Owners whose earlier pages are seeded.
+    QSet<qint64> formerSeeded;
+    QList<S4RestoreBatch> restoreBatches;
 };
 
 } // namespace orvex::sample

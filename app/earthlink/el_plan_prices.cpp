@@ -9,8 +9,6 @@ namespace orvex {
 
 namespace {
 
-const QString kPath = u"orvex-api/earthlink/plan_prices.php"_s;
-
 QList<ElPlanPrice> readPlans(const JsonObject& data)
 {
     return planPricesFromData(data);
@@ -21,7 +19,7 @@ QList<ElPlanPrice> readPlans(const JsonObject& data)
 QCoro::Task<ApiResult<QList<ElPlanPrice>>> ElPlanPricesApi::planPrices(const QString& routerId) const
 {
     return runRequest<QList<ElPlanPrice>>(
-        call(forRouter(ApiRequest::get(kPath, {{u"router_id"_s, routerId}}), routerId)), &readPlans);
+        call(forRouter(ApiRequest::get(m_path, {{u"router_id"_s, routerId}}), routerId)), &readPlans);
 }
 
 QCoro::Task<ApiResult<QList<ElPlanPrice>>> ElPlanPricesApi::savePlanPrice(
@@ -35,7 +33,7 @@ QCoro::Task<ApiResult<QList<ElPlanPrice>>> ElPlanPricesApi::savePlanPrice(
     else
         body["reset"] = "1";
     return runRequest<QList<ElPlanPrice>>(
-        call(forRouter(ApiRequest::post(kPath, std::move(body)), routerId)), &readPlans);
+        call(forRouter(ApiRequest::post(m_path, std::move(body)), routerId)), &readPlans);
 }
 
 ElPlanPricesState::ElPlanPricesState(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks)) { }
@@ -53,7 +51,8 @@ QCoro::Task<> ElPlanPricesState::load()
     QPointer<ElPlanPricesState> guard(this);
     m_error.clear();
     emit changed();
-    // The sync brings EarthLink's prices to the backend first; it never fails the load.
+    // The sync brings EarthLink's prices to the backend first; it never fails the
+    // load.
     if (m_hooks.debtsSync) {
         QCoro::Task<> sync = m_hooks.debtsSync(false);
         co_await sync;
@@ -63,12 +62,12 @@ QCoro::Task<> ElPlanPricesState::load()
     const QString routerId = m_hooks.routerId ? m_hooks.routerId() : QString();
     std::shared_ptr<BackendClient> client = m_hooks.client ? m_hooks.client() : nullptr;
     if (routerId.isEmpty() || !client) {
-        m_error = englishOrArabic(u"سجّل الدخول إلى إيرثلنك أولاً."_s, u"Sign in to Earthlink first."_s);
+        m_error = englishOrArabic(m_hooks.signInFirst.first, m_hooks.signInFirst.second);
         emit changed();
         co_return;
     }
     const quint64 generation = ++m_generation;
-    QCoro::Task<ApiResult<QList<ElPlanPrice>>> request = ElPlanPricesApi(client).planPrices(routerId);
+    QCoro::Task<ApiResult<QList<ElPlanPrice>>> request = ElPlanPricesApi(client, m_hooks.path).planPrices(routerId);
     const ApiResult<QList<ElPlanPrice>> result = co_await request;
     if (!guard || generation != m_generation)
         co_return;
@@ -93,7 +92,8 @@ QCoro::Task<bool> ElPlanPricesState::save(QString plan, std::optional<qint64> pr
     m_error.clear();
     emit changed();
     const quint64 generation = ++m_generation;
-    QCoro::Task<ApiResult<QList<ElPlanPrice>>> request = ElPlanPricesApi(client).savePlanPrice(routerId, plan, price);
+    QCoro::Task<ApiResult<QList<ElPlanPrice>>> request
+        = ElPlanPricesApi(client, m_hooks.path).savePlanPrice(routerId, plan, price);
     const ApiResult<QList<ElPlanPrice>> result = co_await request;
     if (!guard)
         co_return false;

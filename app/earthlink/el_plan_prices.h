@@ -1,7 +1,8 @@
 #pragma once
 
-// The debts' price of each EarthLink plan, kept by the backend under the reseller's EarthLink
-// router id: read, set for the debts only, or reset to EarthLink's own end-user price.
+// The debts' price of each plan of a panel account (EarthLink's, or a SAS4
+// page's), kept by the backend under the account's router id: read, set for the
+// debts only, or reset to the panel's own end-user price.
 
 #include "app/earthlink/el_plans.h"
 #include "app/net/area_api.h"
@@ -14,19 +15,28 @@
 
 namespace orvex {
 
+inline const QString kEarthlinkPlanPricesPath = QStringLiteral("orvex-api/earthlink/plan_prices.php");
+
 class ElPlanPricesApi : public AreaApi
 {
 public:
-    using AreaApi::AreaApi;
+    explicit ElPlanPricesApi(std::shared_ptr<BackendClient> client, QString path = kEarthlinkPlanPricesPath)
+        : AreaApi(std::move(client)), m_path(std::move(path))
+    { }
 
     QCoro::Task<ApiResult<QList<ElPlanPrice>>> planPrices(const QString& routerId) const;
-    // No price: back to EarthLink's price. The answer holds the whole updated list.
+    // No price: back to EarthLink's price. The answer holds the whole updated
+    // list.
     QCoro::Task<ApiResult<QList<ElPlanPrice>>> savePlanPrice(
         const QString& routerId, const QString& plan, std::optional<qint64> price) const;
+
+private:
+    QString m_path;
 };
 
-// The debt prices page's state. A failed read or save keeps the list shown and says why; the debts
-// are synced and reloaded only after a save the backend took.
+// The debt prices page's state. A failed read or save keeps the list shown and
+// says why; the debts are synced and reloaded only after a save the backend
+// took.
 class ElPlanPricesState final : public QObject
 {
     Q_OBJECT
@@ -34,11 +44,18 @@ public:
     struct Hooks
     {
         std::function<std::shared_ptr<BackendClient>()> client;
-        // The reseller's EarthLink router id now; empty while he is not signed in to EarthLink.
+        // The reseller's EarthLink router id now; empty while he is not signed in
+        // to EarthLink.
         std::function<QString()> routerId;
-        // The EarthLink debts sync (none when not installed), then the debts' reload.
+        // The EarthLink debts sync (none when not installed), then the debts'
+        // reload.
         std::function<QCoro::Task<>(bool force)> debtsSync;
         std::function<QCoro::Task<>()> refreshDebts;
+        // The panel's endpoint, and what a load says while no account is signed in
+        // (Arabic, English).
+        QString path = kEarthlinkPlanPricesPath;
+        std::pair<QString, QString> signInFirst{
+            QStringLiteral("سجّل الدخول إلى إيرثلنك أولاً."), QStringLiteral("Sign in to Earthlink first.")};
     };
 
     explicit ElPlanPricesState(Hooks hooks, QObject* parent = nullptr);

@@ -6,10 +6,12 @@
 // 500 triggers within a minute of the stepped clock.
 
 #include "app/base/deployment.h"
+#include "app/data/background_tasks.h"
 #include "app/net/backend_client.h"
 #include "app/net/session_context.h"
 #include "app/net/session_user.h"
 #include "app/sas4/s4_activations.h"
+#include "app/sas4/s4_background_sync.h"
 #include "app/sas4/s4_debts_part.h"
 #include "app/sas4/s4_debts_sync.h"
 #include "app/sas4/s4_router_id.h"
@@ -488,6 +490,31 @@ private slots:
         QCOMPARE(engine.unpricedPlans(), QStringList{u"Night 8"_s});
         QVERIFY(!engine.startPending());
         QVERIFY(engine.pageMovedMessage().isEmpty());
+    }
+
+    // The background run syncs with a panel client and engine of its own, from what is kept.
+    void theBackgroundRunSyncsFromTheKeptSession()
+    {
+        Fixture f;
+        QHash<QString, QString> kept = f.host->keys;
+        kept.insert(u"token"_s, f.sample.world().userByUsername(u"manager"_s)->token);
+        kept.insert(u"base_url"_s, f.sample.baseUrl());
+        BackgroundRun run;
+        run.read = [kept](const QString& key) -> std::optional<QString> {
+            return kept.contains(key) ? std::optional<QString>(kept.value(key)) : std::nullopt;
+        };
+        Sas4BackgroundDebtsSync job;
+        QCoro::waitFor(job.run(run));
+        QCOMPARE(f.syncPosts, 1);
+        QVERIFY(!f.lastBody.at("refills").get_array().empty());
+        QVERIFY(!f.debts->sync().engine().lastSyncAtMs().has_value()); // the program's engine is untouched
+        // A collector's run syncs nothing.
+        kept.insert(u"token"_s, u"c1.collector"_s);
+        run.read = [kept](const QString& key) -> std::optional<QString> {
+            return kept.contains(key) ? std::optional<QString>(kept.value(key)) : std::nullopt;
+        };
+        QCoro::waitFor(job.run(run));
+        QCOMPARE(f.syncPosts, 1);
     }
 };
 

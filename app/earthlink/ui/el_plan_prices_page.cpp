@@ -45,13 +45,17 @@ QColor keptColor()
     return QColor(appColors().light ? u"#22C55E"_s : u"#34D399"_s);
 }
 
-// One plan: its tier dot, name and where its price comes from, the price and an edit mark.
+// One plan: its tier dot, name and where its price comes from, the price and an
+// edit mark.
 class PlanPriceRow final : public QAbstractButton
 {
 public:
-    PlanPriceRow(const ElPlanPrice& plan, const QString& lang, QWidget* parent = nullptr) : QAbstractButton(parent)
+    PlanPriceRow(const ElPlanPrice& plan, const QString& lang, const PlanPricesLook& look, QWidget* parent = nullptr)
+        : QAbstractButton(parent)
     {
         const auto pick = [&lang](const QString& ar, const QString& en) { return lang == u"ar"_s ? ar : en; };
+        const auto amount
+            = [&](qint64 value) { return look.amount ? look.amount(lang, value) : planPriceText(lang, value); };
         const AppColors& c = appColors();
         setObjectName(u"planRow"_s);
         setAccessibleName(plan.plan);
@@ -59,24 +63,24 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        row->addWidget(new PlanTierDot(planTierColor(plan.plan, !c.light, c.accent), 10, this), 0, Qt::AlignVCenter);
+        const QColor dot = look.dot ? look.dot(plan.plan) : planTierColor(plan.plan, !c.light, c.accent);
+        row->addWidget(new PlanTierDot(dot, 10, this), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
         auto* name = new ElidedLabel(plan.plan, 2, this);
         name->setFont(appFont(14.5, 800));
         name->setColor(c.text);
         texts->addWidget(name);
-        const QString subtitle = plan.edited ? pick(u"سعر إيرثلنك"_s, u"Earthlink price"_s) + u": "_s
-                + planPriceText(lang, plan.companyPrice) + u" · "_s + pick(u"معدّل للديون"_s, u"changed for debts"_s)
-                                             : pick(u"سعر إيرثلنك (For User)"_s, u"Earthlink price (For User)"_s);
+        const QString subtitle = plan.edited ? pick(look.companyPrice.first, look.companyPrice.second) + u": "_s
+                + amount(plan.companyPrice) + u" · "_s + pick(u"معدّل للديون"_s, u"changed for debts"_s)
+                                             : pick(look.companyUserPrice.first, look.companyUserPrice.second);
         QLabel* sub = wrappedTextLabel(subtitle, 11.5, 600, c.secondaryText, this);
         // Inside a button a label would take the button's text colour.
         sub->setForegroundRole(QPalette::WindowText);
         alignToLanguageStart(sub);
         texts->addWidget(sub);
         row->addLayout(texts, 1);
-        QLabel* price = plainTextLabel(
-            planPriceText(lang, plan.price), 14, 900, plan.edited ? changedColor() : keptColor(), this);
+        QLabel* price = plainTextLabel(amount(plan.price), 14, 900, plan.edited ? changedColor() : keptColor(), this);
         price->setObjectName(u"price"_s);
         price->setForegroundRole(QPalette::WindowText);
         price->setLayoutDirection(Qt::LeftToRight);
@@ -103,7 +107,9 @@ protected:
 
 } // namespace
 
-ElPlanPriceEditor::ElPlanPriceEditor(const ElPlanPrice& plan, const QString& lang, QWidget* parent) : QWidget(parent)
+ElPlanPriceEditor::ElPlanPriceEditor(
+    const ElPlanPrice& plan, const QString& lang, const PlanPricesLook& look, QWidget* parent)
+    : QWidget(parent)
 {
     const auto pick = [&lang](const QString& ar, const QString& en) { return lang == u"ar"_s ? ar : en; };
     setObjectName(u"planPriceEditor"_s);
@@ -127,7 +133,7 @@ ElPlanPriceEditor::ElPlanPriceEditor(const ElPlanPrice& plan, const QString& lan
     auto* actions = new QHBoxLayout;
     actions->setSpacing(6);
     if (plan.edited) {
-        auto* reset = new DialogTextButton(pick(u"سعر إيرثلنك"_s, u"Earthlink price"_s), this);
+        auto* reset = new DialogTextButton(pick(look.companyPrice.first, look.companyPrice.second), this);
         reset->setObjectName(u"reset"_s);
         connect(reset, &QAbstractButton::clicked, this, [this] { closeRoute(this, QVariant(kReset)); });
         m_reset = reset;
@@ -157,13 +163,14 @@ void ElPlanPriceEditor::paintEvent(QPaintEvent*)
     p.fillPath(shape, appColors().surface);
 }
 
-ElPlanPricesPage::ElPlanPricesPage(ElPlanPricesState::Hooks hooks, QWidget* parent)
+ElPlanPricesPage::ElPlanPricesPage(ElPlanPricesState::Hooks hooks, PlanPricesLook look, QWidget* parent)
     : PageFrame(QString(), parent),
       m_lang(LanguageScope::current().code()),
+      m_look(std::move(look)),
       m_state(new ElPlanPricesState(std::move(hooks), this)),
       m_reveal(new ValueAnimation(this, 0))
 {
-    setObjectName(u"elPlanPricesPage"_s);
+    setObjectName(m_look.objectName);
     setTitle(text(u"أسعار الديون"_s, u"Debt prices"_s));
     setLayoutDirection(textDirectionOf(m_lang));
     connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
@@ -212,7 +219,7 @@ QList<QAbstractButton*> ElPlanPricesPage::planRows() const
 
 QAbstractButton* ElPlanPricesPage::planRow(const ElPlanPrice& plan)
 {
-    auto* row = new PlanPriceRow(plan, m_lang);
+    auto* row = new PlanPriceRow(plan, m_lang, m_look);
     row->setEnabled(!m_state->saving());
     connect(row, &QAbstractButton::clicked, this, [this, plan] {
         if (!m_state->saving())
@@ -223,7 +230,8 @@ QAbstractButton* ElPlanPricesPage::planRow(const ElPlanPrice& plan)
 
 void ElPlanPricesPage::render()
 {
-    // Opening or closing the other plans only turns the arrow and folds the section.
+    // Opening or closing the other plans only turns the arrow and folds the
+    // section.
     if (m_toggling && m_picker && m_others) {
         const bool open = m_state->otherPlansOpen();
         m_picker->setExpanded(open);
@@ -240,10 +248,7 @@ void ElPlanPricesPage::render()
     m_list->setSpacing(8);
 
     QLabel* explanation = wrappedTextLabel(
-        text(
-            u"سعر كل باقة في الديون، مأخوذ من سعر المشترك في إيرثلنك (For User) ويتحدّث معه. يمكنك تغييره هنا للديون فقط (لا يتغير في إيرثلنك)، والتغيير يشمل ديون هذا الشهر والشهر الماضي."_s,
-            u"Each plan's price in the debts, taken from Earthlink's subscriber price (For User) and kept in step with it. You can change it here for the debts only (Earthlink is not changed); the change applies to this month's and last month's debts."_s),
-        12.5, 500, c.secondaryText, content);
+        text(m_look.explanation.first, m_look.explanation.second), 12.5, 500, c.secondaryText, content);
     explanation->setObjectName(u"explanation"_s);
     alignToLanguageStart(explanation);
     m_list->addWidget(explanation);
@@ -263,13 +268,14 @@ void ElPlanPricesPage::render()
         m_list->addWidget(spinner, 0, Qt::AlignHCenter);
     } else if (plans && plans->isEmpty()) {
         QLabel* empty
-            = wrappedTextLabel(text(u"لا توجد باقات بعد. افتح تبويب الديون مرة لتصل أسعار إيرثلنك."_s,
-                                   u"No plans yet. Open the debts tab once so the Earthlink prices arrive."_s),
-                14, 700, c.secondaryText, content);
+            = wrappedTextLabel(text(m_look.empty.first, m_look.empty.second), 14, 700, c.secondaryText, content);
         empty->setObjectName(u"empty"_s);
         empty->setAlignment(Qt::AlignCenter);
         m_list->addSpacing(40);
         m_list->addWidget(empty);
+    } else if (plans && !m_look.grouped) {
+        for (const ElPlanPrice& p : *plans)
+            m_list->addWidget(planRow(p));
     } else if (plans) {
         // A later plan of the same name wins.
         QHash<QString, ElPlanPrice> byName;
@@ -327,7 +333,7 @@ void ElPlanPricesPage::render()
 QCoro::Task<> ElPlanPricesPage::edit(ElPlanPrice plan)
 {
     QPointer<ElPlanPricesPage> guard(this);
-    auto* editor = new ElPlanPriceEditor(plan, m_lang);
+    auto* editor = new ElPlanPriceEditor(plan, m_lang, m_look);
     ModalLook look;
     look.maxWidth = 400;
     auto shown = showAppDialog(this, editor, true, look);
@@ -336,7 +342,7 @@ QCoro::Task<> ElPlanPricesPage::edit(ElPlanPrice plan)
         co_return;
     std::optional<qint64> price;
     if (answer->toString() != kReset) {
-        price = typedPlanPrice(answer->toString());
+        price = m_look.typedPrice ? m_look.typedPrice(answer->toString()) : typedPlanPrice(answer->toString());
         if (!price)
             co_return;
     }

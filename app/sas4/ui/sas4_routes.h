@@ -7,4 +7,8 @@
 namespace orvex::routes {
 // The signed-in manager's shell, which the gate at "/sas4" shows once the session is up.
 inline constexpr QLatin1StringView sas4Shell("/sas4/shell");
+// The restore of a page's debts from an earlier one, opened by the debts' options and the start
+// question, and the sign-in to another page it pushes.
+inline constexpr QLatin1StringView sas4DebtsRestore("/sas4/debts-restore");
+inline constexpr QLatin1StringView sas4OtherPageSignIn("/sas4/other-page-sign-in");
 } // namespace orvex::routes
