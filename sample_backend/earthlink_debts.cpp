@@ -23,10 +23,38 @@ QString invoiceDate(const QDateTime& at)
     return at.toString(u"d/M/yyyy h:mm:ss AP"_s);
 }
 
-// Every fourth subscriber renewed within the last six weeks, one in twenty-five of them refunded.
+qint64 samplePlanPrice(const QString& plan)
+{
+    for (const auto& [name, price] : earthlinkSamplePlanPrices())
+        if (name == plan)
+            return price;
+    return 0;
+}
+
+// Every fourth subscriber renewed within the last six weeks, one in twenty-five of them refunded,
+// and every sale of the run from the balance.
 QList<json::object> invoicesOf(const ElSampleAccount& account, const QDateTime& seededAt)
 {
     QList<std::pair<QDateTime, json::object>> rows;
+    for (const ElSampleInvoice& sale : account.invoices) {
+        const QDate from = sale.at.date();
+        json::object row;
+        row["invoiceID"] = sale.id;
+        row["invoiceType"] = sale.kind == u"createDeposit" ? "Create_Deposit" : "Refill_Deposit";
+        row["invoiceStatus"] = "Paid";
+        row["recordDate"] = jsonText(invoiceDate(sale.at));
+        row["userID"] = jsonText(sale.userId);
+        for (const ElSampleSubscriber& s : account.subscribers)
+            if (s.userId == sale.userId) {
+                row["displayName"] = jsonText(s.displayName);
+                row["userIndex"] = s.userIndex;
+            }
+        row["accountName"] = jsonText(sale.plan);
+        row["retailPrice"] = sale.price;
+        row["invoiceDescription"] = jsonText(sale.plan + u" for period ["_s + from.toString(u"yyyy/MM/dd"_s) + u" - "_s
+            + from.addDays(29).toString(u"yyyy/MM/dd"_s) + u"] serial D"_s + QString::number(sale.id));
+        rows.append({sale.at, std::move(row)});
+    }
     for (int i = 0; i < account.subscribers.size(); i += 4) {
         const ElSampleSubscriber& s = account.subscribers[i];
         const QDateTime at = seededAt.addDays(-((i / 4) % 42)).addSecs(-(i % 11) * 1800);
@@ -41,6 +69,7 @@ QList<json::object> invoicesOf(const ElSampleAccount& account, const QDateTime& 
         row["displayName"] = jsonText(s.displayName);
         row["userIndex"] = s.userIndex;
         row["accountName"] = jsonText(s.plan);
+        row["retailPrice"] = double(samplePlanPrice(s.plan));
         row["invoiceDescription"] = jsonText(s.plan + u" for period ["_s + from.toString(u"yyyy/MM/dd"_s) + u" - "_s
             + to.toString(u"yyyy/MM/dd"_s) + u"] serial S"_s + QString::number(s.userIndex));
         rows.append({at, std::move(row)});

@@ -14,6 +14,7 @@
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/earthlink_shell.h"
 #include "app/earthlink/ui/el_dashboard.h"
+#include "app/earthlink/ui/el_money_registration.h"
 #include "app/earthlink/ui/el_new_subscriber_form.h"
 #include "app/earthlink/ui/el_plan_prices_page.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
@@ -395,6 +396,7 @@ void registerEarthlink(AreaRegistry& registry)
     registerEarthlinkShell(registry);
     registerEarthlinkMenu(registry);
     registerEarthlinkDebtPrices(registry);
+    registerEarthlinkMoneyPages(registry);
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
     registry.provide<EarthlinkDemoStart>(std::make_shared<ReviewDemoStart>());
 }
