@@ -7,13 +7,13 @@
 #include "app/earthlink/ui/el_invoice_sheet.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
-#include "app/subscribers/subscriber_format.h"
 #include "app/kit/formatting.h"
 #include "app/kit/icons.h"
 #include "app/kit/invoice_row.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/ui_style.h"
+#include "app/subscribers/subscriber_format.h"
 #include "app/subscribers/ui/subscribers_list_controls.h"
 
 #include <QFontMetrics>
