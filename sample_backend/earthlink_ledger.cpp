@@ -1,8 +1,7 @@
 // The sample EarthLink API's ledgers of a reseller: the balance statement (deposits, withdrawals
-// and transfers, given only against the deposit password), the audit log, the error log, the
-// support phones, the card orders (deposit password too) and the prepaid cards his expiring
-// subscribers need. The run's sales and transfers show in the statement and the audit log beside
-// the drawn ones.
+// and transfers, given only against the deposit password), the error log, the support phones, the
+// card orders (deposit password too) and the prepaid cards his expiring subscribers need. The
+// run's sales and transfers show in the statement beside the drawn ones.
 
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/wire.h"
@@ -90,65 +89,6 @@ Reply accountStatement(const ElSampleAccount& account, const QDateTime& seededAt
         after -= m.amount;
     }
     return earthlinkPage(rows, request);
-}
-
-QList<json::object> auditLog(const ElSampleAccount& account, const QDateTime& seededAt)
-{
-    struct Event
-    {
-        QDateTime at;
-        const char* category;
-        const char* sub;
-        QString description;
-        QString user;
-        QString reference;
-    };
-    QList<Event> events;
-    for (const ElSampleMovement& m : account.movements)
-        events.append({m.at, "Deposit", "deposit_transfer", m.note, QString(), QString()});
-    for (const ElSampleInvoice& sale : account.invoices)
-        events.append({sale.at, "User", "user_refill_deposit", u"Refill from balance: "_s + sale.plan, sale.userId,
-            QString::number(sale.id)});
-    static const struct
-    {
-        const char* category;
-        const char* sub;
-        const char* description;
-    } kinds[] = {
-        {"Admin", "admin_login", "Signed in from the reseller app"},
-        {"User", "user_refill_deposit", "Refill from balance"},
-        {"User", "user_refill_prepay", "Refill with a prepaid card"},
-        {"Admin", "admin_failedlogin", "Wrong password"},
-        {"User", "user_extended", "Extended for 24 hours"},
-        {"Deposit", "deposit_transfer", "Balance transferred to an affiliate"},
-        {"User", "user_create_deposit", "New subscriber from balance"},
-        {"PrepayCard", "prepaycard_changeaffiliate", "Cards moved to an affiliate"},
-        {"User", "user_changeaccounttype", "Plan changed"},
-        {"User", "user_unlock_device", "Device lock removed"},
-    };
-    const int drawn = std::min<int>(140, int(account.subscribers.size()));
-    for (int i = 0; i < drawn; ++i) {
-        const auto& k = kinds[i % std::size(kinds)];
-        const ElSampleSubscriber& s = account.subscribers[(i * 5) % account.subscribers.size()];
-        const bool aboutUser = QByteArray(k.category) == "User";
-        events.append({seededAt.addSecs(-qint64(i) * 5 * 3600 - 300), k.category, k.sub,
-            QString::fromLatin1(k.description) + (aboutUser ? u": "_s + s.plan : QString()),
-            aboutUser ? s.userId : account.username, aboutUser ? QString::number(s.userIndex) : QString()});
-    }
-    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.at > b.at; });
-    QList<json::object> rows;
-    for (const Event& e : events) {
-        json::object row;
-        row["eventCategory"] = e.category;
-        row["eventSubCategory"] = e.sub;
-        row["eventDesc"] = jsonText(e.description);
-        row["userID"] = jsonText(e.user);
-        row["userIP"] = QByteArray(e.category) == "Admin" ? "10.20.30.40" : "";
-        row["refrenceRecord"] = jsonText(e.reference);
-        row["eventDate"] = jsonText(ledgerStamp(e.at));
-        rows.append(std::move(row));
-    }
-    return rows;
 }
 
 QList<json::object> userErrors(const ElSampleAccount& account, const QDateTime& seededAt)
@@ -246,8 +186,6 @@ std::optional<Reply> answerEarthlinkLedger(
     const bool post = request.method() == "POST";
     if (path == u"affiliate/deposit/accountStatement" && !post)
         return accountStatement(account, world.seededAt(), request);
-    if (path == u"log/audit" && !post)
-        return earthlinkPage(auditLog(account, world.seededAt()), request);
     if (path == u"userlog/all" && post)
         return earthlinkPage(userErrors(account, world.seededAt()), request);
     if (path == u"support/phones" && !post)

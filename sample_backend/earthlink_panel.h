@@ -36,7 +36,7 @@ Reply earthlinkPage(const QList<json::object>& rows, const SampleRequest& reques
 // ("prepaycard/prices/forreseller"); none for another path.
 std::optional<Reply> answerEarthlinkAccountReads(
     World& world, const ElSampleAccount& account, const QString& path, const SampleRequest& request);
-// The account's statement, audit and error logs, support phones, card orders and prepaid cards
+// The account's statement, error log, support phones, card orders and prepaid cards
 // needed (earthlink_ledger.cpp); none for another path.
 std::optional<Reply> answerEarthlinkLedger(
     World& world, const ElSampleAccount& account, const QString& path, const SampleRequest& request);

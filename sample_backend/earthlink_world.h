@@ -66,7 +66,7 @@ struct ElSampleAccount
     QList<ElSampleInvoice> invoices;
     // Test users each affiliate may still create: the account's two affiliates.
     QHash<int, int> testCredit{{11, 5}, {12, 0}};
-    // Shown in the statement and the audit log beside the sales.
+    // Shown in the statement beside the sales.
     QList<ElSampleMovement> movements{};
 };
 

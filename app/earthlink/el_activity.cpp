@@ -2,8 +2,6 @@
 
 #include "app/base/panel_json.h"
 #include "app/base/texts.h"
-#include "app/earthlink/el_client.h"
-#include "app/earthlink/el_records.h"
 
 #include <QHash>
 
@@ -22,19 +20,6 @@ ElAuditRow ElAuditRow::fromJson(const JsonObject& row)
     r.reference = readJsonString(row, {"refrenceRecord", "referenceRecord"});
     r.date = readJsonString(row, {"eventDate"});
     return r;
-}
-
-QCoro::Task<ElAuditPage> fetchAuditLog(std::shared_ptr<EarthlinkClient> client, int rowCount, int start)
-{
-    JsonObject query;
-    query["StartIndex"] = start;
-    query["RowCount"] = rowCount;
-    auto asking = client->getJson(u"log/audit"_s, std::move(query));
-    const JsonValue value = co_await asking;
-    ElAuditPage page;
-    page.rows = unwrapEarthlinkList(value);
-    page.total = totalCountOf(value, page.rows.size());
-    co_return page;
 }
 
 ActivityLogFilter activityCategoryKind(const QString& category)

@@ -1,21 +1,15 @@
 #pragma once
 
 // The reseller's EarthLink audit log ("log/audit"): every sign-in, sale, change, transfer and card
-// move under his account, read 50 at a time, grouped by day and narrowed by kind of event. Each
-// event's label, glyph and tone come from its category and sub-category.
+// move under his account, grouped by day and narrowed by kind of event. Each event's label, glyph
+// and tone come from its category and sub-category.
 
 #include "app/base/json.h"
 
 #include <QList>
 #include <QString>
 
-#include <QCoro/QCoroTask>
-
-#include <memory>
-
 namespace orvex {
-
-class EarthlinkClient;
 
 enum class ActivityLogFilter { all, login, users, money, cards };
 inline constexpr ActivityLogFilter kActivityLogFilters[] = {ActivityLogFilter::all, ActivityLogFilter::login,
@@ -42,15 +36,6 @@ struct ElAuditRow
 
     static ElAuditRow fromJson(const JsonObject& row);
 };
-
-struct ElAuditPage
-{
-    QList<JsonObject> rows;
-    qint64 total = 0;
-};
-
-// "log/audit" with StartIndex and RowCount; the total defaults to the rows' count.
-QCoro::Task<ElAuditPage> fetchAuditLog(std::shared_ptr<EarthlinkClient> client, int rowCount, int start = 0);
 
 // "admin" → login, "user" → users, "deposit" → money, "prepaycard" and "affiliate" → cards, in any
 // case; anything else → all.

@@ -54,7 +54,6 @@ QCoro::Task<QList<JsonObject>> fetchCardOrders(std::shared_ptr<EarthlinkClient> 
 ElRecordsConfig errorsRecordsPage();
 ElRecordsConfig phonesRecordsPage();
 ElRecordsConfig ordersRecordsPage();
-ElRecordsConfig cardPricesRecordsPage();
 
 // Rows without "displayName" (absent or null) whose `key` names a subscriber with a display name
 // get his; the user names are compared in lower case.
