@@ -32,6 +32,14 @@ const char* saleInvoiceKind(const QString& kind)
     return "Refill_Deposit";
 }
 
+qint64 samplePlanPrice(const QString& plan)
+{
+    for (const auto& [name, price] : earthlinkSamplePlanPrices())
+        if (name == plan)
+            return price;
+    return 0;
+}
+
 // Every fourth subscriber renewed within the last six weeks, one in twenty-five of them refunded;
 // and the sales made since, as they were made.
 QList<json::object> invoicesOf(const ElSampleAccount& account, const QDateTime& seededAt)
@@ -52,6 +60,7 @@ QList<json::object> invoicesOf(const ElSampleAccount& account, const QDateTime& 
             }
         row["accountName"] = jsonText(sale.plan);
         row["invoicePrice"] = sale.price;
+        row["retailPrice"] = sale.price;
         row["invoiceDescription"] = jsonText(sale.plan + u" for period ["_s + from.toString(u"yyyy/MM/dd"_s) + u" - "_s
             + from.addDays(29).toString(u"yyyy/MM/dd"_s) + u"] serial N"_s + QString::number(sale.id));
         rows.append({sale.at, std::move(row)});
@@ -72,6 +81,7 @@ QList<json::object> invoicesOf(const ElSampleAccount& account, const QDateTime& 
         row["displayName"] = jsonText(s.displayName);
         row["userIndex"] = s.userIndex;
         row["accountName"] = jsonText(s.plan);
+        row["retailPrice"] = double(samplePlanPrice(s.plan));
         row["invoiceDescription"] = jsonText(s.plan + u" for period ["_s + from.toString(u"yyyy/MM/dd"_s) + u" - "_s
             + to.toString(u"yyyy/MM/dd"_s) + u"] serial S"_s + QString::number(s.userIndex));
         rows.append({at, std::move(row)});

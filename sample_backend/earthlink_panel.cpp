@@ -311,6 +311,8 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
     }
     if (std::optional<Reply> read = answerEarthlinkAccountReads(world, *account, path, request))
         return read;
+    if (std::optional<Reply> ledger = answerEarthlinkLedger(world, *account, path, request))
+        return ledger;
     // The subscriber's own record first; the sales and the changes to him after.
     if (std::optional<Reply> own = answerEarthlinkSubscriberCalls(world, *account, request, path))
         return *own;

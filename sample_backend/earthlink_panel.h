@@ -36,6 +36,10 @@ Reply earthlinkPage(const QList<json::object>& rows, const SampleRequest& reques
 // ("prepaycard/prices/forreseller"); none for another path.
 std::optional<Reply> answerEarthlinkAccountReads(
     World& world, const ElSampleAccount& account, const QString& path, const SampleRequest& request);
+// The account's statement, error log, support phones, card orders and prepaid cards
+// needed (earthlink_ledger.cpp); none for another path.
+std::optional<Reply> answerEarthlinkLedger(
+    World& world, const ElSampleAccount& account, const QString& path, const SampleRequest& request);
 // The router that holds the debts of the EarthLink router id `routerId`, when it names the
 // caller's linked account ("el-" + owner id + "-" + account); made on first use when `create`.
 Router* earthlinkDebtsRouter(World& world, qint64 ownerId, const QString& routerId, bool create);

@@ -45,6 +45,16 @@ struct ElSampleInvoice
     QDateTime at;
 };
 
+// A movement of the balance other than a sale (a transfer to an affiliate): money in above 0.
+struct ElSampleMovement
+{
+    QDateTime at;
+    QString operation;
+    QString user;
+    qint64 amount = 0;
+    QString note;
+};
+
 struct ElSampleAccount
 {
     QString username;
@@ -58,6 +68,8 @@ struct ElSampleAccount
     QList<ElSampleInvoice> invoices;
     // Test users each affiliate may still create: the account's two affiliates.
     QHash<int, int> testCredit{{11, 5}, {12, 0}};
+    // Shown in the statement beside the sales.
+    QList<ElSampleMovement> movements{};
 };
 
 // A customer record of EarthLink's, found by phone.

@@ -362,8 +362,12 @@ JsonValue answerEarthlinkPanel(const DemoRequest& request, DemoEarthlinkState& w
         return E(world.testsLeft);
     if (path == u"announcements/all" || path == u"log/audit" || path == u"userlog/all" || path == u"ticket/all")
         return E(JsonArray(), 0);
-    if (path == u"reports/testsUsed" || path == u"home/PrepaidNeeded")
+    if (path == u"reports/testsUsed" || path == u"home/PrepaidNeeded" || path == u"support/phones"
+        || path == u"prepaycard/order/list")
         return E(JsonArray());
+    // The review account has moved no money: its statement is empty.
+    if (path == u"affiliate/deposit/accountStatement")
+        return E(JsonArray(), 0);
     if (path == u"reports/usersSubscriptions") {
         const qint64 all = qint64(world.subscribers.size());
         const qint64 active = activeUsers(world, now);

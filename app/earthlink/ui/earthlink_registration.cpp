@@ -25,6 +25,7 @@
 #include "app/earthlink/ui/el_dashboard.h"
 #include "app/earthlink/ui/el_help_centre_page.h"
 #include "app/earthlink/ui/el_language_provider.h"
+#include "app/earthlink/ui/el_money_registration.h"
 #include "app/earthlink/ui/el_new_subscriber_form.h"
 #include "app/earthlink/ui/el_news_page.h"
 #include "app/earthlink/ui/el_news_provider.h"
@@ -683,6 +684,7 @@ void registerEarthlink(AreaRegistry& registry)
     registerEarthlinkProfile(registry);
     registry.provide<DevicesHeaderNotice>(std::make_shared<VpnHeaderNotice>());
     registry.provide<DebtsOptionsCard>(std::make_shared<CollectorAccessOption>());
+    registerEarthlinkMoneyPages(registry);
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
     registry.provide<EarthlinkDemoStart>(std::make_shared<ReviewDemoStart>());
     registry.provide<ElCardRefill>(std::make_shared<SheetCardRefill>());
