@@ -316,6 +316,8 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
         return *sale;
     if (std::optional<Reply> created = answerEarthlinkCustomerCalls(world, *account, path, request))
         return *created;
+    if (std::optional<Reply> business = answerEarthlinkBusiness(world, *account, path, request))
+        return *business;
     return refused(404, u"No such EarthLink call in the sample panel: "_s + path);
 }
 

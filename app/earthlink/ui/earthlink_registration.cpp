@@ -13,6 +13,7 @@
 #include "app/earthlink/ui/earthlink_gate.h"
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/earthlink_shell.h"
+#include "app/earthlink/ui/el_business_registration.h"
 #include "app/earthlink/ui/el_dashboard.h"
 #include "app/earthlink/ui/el_new_subscriber_form.h"
 #include "app/earthlink/ui/el_plan_prices_page.h"
