@@ -297,6 +297,20 @@ private slots:
         page->searchField()->setText(u"nothing like it"_s);
         QCOMPARE(page->shownRows(), 0);
         QCOMPARE(page->footer()->shown(), ElListFooter::empty);
+
+        // The card prices: one call, a record card per plan with the reseller's price as its amount.
+        auto* prices = w.push(new ElCardPricesPage(w.hooks()));
+        QTRY_VERIFY(prices->list().reachedEnd() && !prices->list().loading());
+        const QList<RecordView*> plans = prices->findChildren<RecordView*>();
+        QCOMPARE(plans.size(), sample::earthlinkSamplePlanPrices().size());
+        QVERIFY(plans.first()->card().amount.contains(u"IQD"_s));
+        QCOMPARE(plans.first()->card().extras.value(0).first, u"Subscriber price"_s);
+        QCOMPARE(prices->footer()->shown(), ElListFooter::gap);
+
+        // The reports: a card per row of the group, the reseller's own first.
+        auto* reports = w.push(new EarthlinkReportsScreen(w.hooks()));
+        QTRY_VERIFY(reports->list().reachedEnd() && !reports->list().loading());
+        QTRY_COMPARE(reports->findChildren<AffiliateDashboardCard*>().size(), 4);
     }
 
     // A refused first page shows as the footer; a refresh asks again from the start.
@@ -383,6 +397,14 @@ private slots:
         prepaid->searchField()->setText(u"no such card"_s);
         w.shoot(u"prepaid_empty"_s);
         closeRoute(prepaid);
+        auto* prices = w.push(new ElCardPricesPage(w.hooks()));
+        QTRY_VERIFY(prices->list().reachedEnd() && !prices->list().loading());
+        w.shoot(u"card_prices"_s);
+        closeRoute(prices);
+        auto* reports = w.push(new EarthlinkReportsScreen(w.hooks()));
+        QTRY_VERIFY(reports->list().reachedEnd() && !reports->list().loading());
+        w.shoot(u"reports"_s);
+        closeRoute(reports);
 
         FakeBackend el;
         el.setDefault(u"api/reseller/prepaycard/all"_s,

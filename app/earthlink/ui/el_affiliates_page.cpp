@@ -6,7 +6,9 @@
 #include "app/earthlink/el_record_format.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/el_texts.h"
+#include "app/earthlink/ui/el_paged_list_view.h"
 #include "app/earthlink/ui/el_pieces.h"
+#include "app/earthlink/ui/el_record_view.h"
 #include "app/earthlink/ui/el_send_balance.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
@@ -48,6 +50,17 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
     }
 };
+
+QCoro::Task<ElListPage> affiliateReport(std::shared_ptr<EarthlinkClient> client)
+{
+    ElListPage page;
+    if (!client)
+        co_return page;
+    auto reading = fetchAffiliateGroup(std::move(client));
+    page.rows = co_await reading;
+    page.total = page.rows.size();
+    co_return page;
+}
 
 QWidget* statChip(const QString& label, const QString& value, QWidget* parent)
 {
@@ -287,6 +300,55 @@ void AffiliatesPage::render()
     list->addStretch(1);
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+EarthlinkReportsScreen::EarthlinkReportsScreen(ElSalesHooks hooks, QWidget* parent)
+    : PageFrame(QString(), parent), m_lang(languageCodeOf())
+{
+    setObjectName(u"elReportsScreen"_s);
+    setTitle(m_lang == u"ar"_s ? u"التقارير"_s : u"Reports"_s);
+    setLayoutDirection(textDirectionOf(m_lang));
+    connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
+    QPointer<EarthlinkSession> session = hooks.session ? hooks.session() : nullptr;
+    m_list = new ElPagedList(
+        [session](qint64) { return affiliateReport(session ? session->client() : nullptr); }, {0, 300}, this);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    setBody(m_scroll);
+    installPullToRefresh(m_scroll, [this] { m_list->start(true); });
+    connect(m_list, &ElPagedList::changed, this, &EarthlinkReportsScreen::render);
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, &EarthlinkReportsScreen::render);
+    render();
+}
+
+void EarthlinkReportsScreen::showEvent(QShowEvent* event)
+{
+    PageFrame::showEvent(event);
+    if (m_loadAsked)
+        return;
+    m_loadAsked = true;
+    m_list->start();
+}
+
+void EarthlinkReportsScreen::render()
+{
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(10);
+    for (const JsonObject& row : m_list->rows())
+        column->addWidget(new AffiliateDashboardCard(row, m_lang, content));
+    auto* footer = new ElListFooterView(
+        m_lang == u"ar"_s ? u"لا توجد بيانات بعد."_s : u"No data yet."_s, Icon::barChart, [this] { m_list->retry(); },
+        content);
+    footer->showFooter(*m_list, m_list->rows().size());
+    column->addWidget(footer);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
 }
 
 } // namespace orvex

@@ -4,6 +4,7 @@
 // may send to, his sub-affiliates with their balances and counters, and his last transfers.
 
 #include "app/earthlink/el_affiliates.h"
+#include "app/earthlink/el_paged_list.h"
 #include "app/earthlink/el_sales_hooks.h"
 #include "app/earthlink/ui/el_business_widgets.h"
 #include "app/kit/page_frames.h"
@@ -50,6 +51,26 @@ private:
     QString m_lang;
     ElAffiliatesState* m_state;
     QPointer<EarthlinkSession> m_session;
+    QScrollArea* m_scroll;
+    bool m_loadAsked = false;
+};
+
+// The reports: one card of figures per affiliate of the group, read in one call.
+class EarthlinkReportsScreen final : public PageFrame
+{
+    Q_OBJECT
+public:
+    explicit EarthlinkReportsScreen(ElSalesHooks hooks, QWidget* parent = nullptr);
+    ElPagedList& list() const { return *m_list; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+
+    QString m_lang;
+    ElPagedList* m_list;
     QScrollArea* m_scroll;
     bool m_loadAsked = false;
 };

@@ -34,6 +34,7 @@ DecoratedTextField* digitsField(const QString& label, Icon icon, QWidget* parent
 {
     FieldDecoration look = fieldDecoration(label, icon);
     look.radius = 14;
+    look.fill = appColors().inputFill;
     look.enabledBorder = Qt::transparent;
     auto* field = new DecoratedTextField(look, parent);
     field->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), field));
@@ -194,7 +195,8 @@ QCoro::Task<> ChangeCardAffiliatePage::changeCardAffiliate()
     render();
     QPointer<ChangeCardAffiliatePage> guard(this);
     auto asking = showConfirmDialog(this, elWarningAmber(), Icon::swapHoriz,
-        cardAffiliateMessage(m_lang, count, serial, target.name),
+        // The name isolated, so that a Latin name keeps its place between the Arabic quotes.
+        cardAffiliateMessage(m_lang, count, serial, m_lang == u"ar"_s ? isolateNonArabic(target.name) : target.name),
         text(u"تغيير وكيل البطاقات؟"_s, u"Change card affiliate?"_s), text(u"تغيير"_s, u"Change"_s));
     const bool confirmed = co_await asking;
     if (!confirmed || !guard)

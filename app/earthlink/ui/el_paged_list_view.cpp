@@ -25,8 +25,8 @@ void watchNearEnd(QAbstractScrollArea* scroll, ElPagedList* list)
         if (guard)
             guard->onScrolled(bar->value(), bar->maximum());
     };
+    // Scrolling only: a search that leaves few rows must not read every page behind it.
     QObject::connect(bar, &QScrollBar::valueChanged, list, check);
-    QObject::connect(bar, &QScrollBar::rangeChanged, list, check);
 }
 
 ElListFooterView::ElListFooterView(

@@ -19,8 +19,8 @@ namespace orvex {
 class CircularSpinner;
 class IconLabel;
 
-// Loads the next page of `list` whenever the scroll area's position or extent changes within the
-// list's near-end distance (a first page shorter than the view asks for the next one too).
+// Loads the next page of `list` whenever the scroll area is scrolled within the list's near-end
+// distance of its end.
 void watchNearEnd(QAbstractScrollArea* scroll, ElPagedList* list);
 
 class ElListFooterView final : public QWidget
