@@ -396,6 +396,7 @@ void registerEarthlink(AreaRegistry& registry)
     registerEarthlinkShell(registry);
     registerEarthlinkMenu(registry);
     registerEarthlinkDebtPrices(registry);
+    registerEarthlinkBusinessPages(registry);
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
     registry.provide<EarthlinkDemoStart>(std::make_shared<ReviewDemoStart>());
 }
