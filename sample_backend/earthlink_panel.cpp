@@ -322,6 +322,8 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
         return *created;
     if (std::optional<Reply> support = answerEarthlinkSupportCalls(world, *account, request, path))
         return *support;
+    if (std::optional<Reply> business = answerEarthlinkBusiness(world, *account, path, request))
+        return *business;
     return refused(404, u"No such EarthLink call in the sample panel: "_s + path);
 }
 

@@ -70,4 +70,10 @@ QList<ElSamplePlan> earthlinkSamplePlans();
 std::optional<Reply> answerEarthlinkCustomerCalls(
     World& world, ElSampleAccount& account, const QString& path, const SampleRequest& request);
 
+// The business calls (earthlink_business.cpp): the affiliate group, sub-affiliates, transfer
+// targets, permissions, balance transfers, the activity log, the prepaid cards and moving a run of
+// them to another affiliate. None for another path.
+std::optional<Reply> answerEarthlinkBusiness(
+    World& world, ElSampleAccount& account, const QString& path, const SampleRequest& request);
+
 } // namespace orvex::sample

@@ -55,6 +55,60 @@ struct ElSampleMovement
     QString note;
 };
 
+// One affiliate of an account's business: its own row (first), the sub-affiliates of its group, and
+// sub-affiliates EarthLink lists outside the group.
+struct ElSampleAffiliate
+{
+    int index = 0;
+    QString name;
+    QString hierarchy;
+    double balance = 0;
+    int testsCredit = 0;
+    int activeUsers = 0;
+    int online = 0;
+    int offline = 0;
+    // Listed by "reports/affiliategroup" and by "subaffiliates".
+    bool inGroup = true;
+    bool isSub = true;
+    // Balance may be sent to it ("affiliate/deposit/transferTargetAffiliates").
+    bool transferTarget = false;
+};
+
+// Balance sent from the account to one of its affiliates; it lowers the account's balance and
+// is a withdrawal of the account's statement.
+struct ElSampleTransfer
+{
+    int id = 0;
+    QDateTime at;
+    int targetIndex = 0;
+    QString targetName;
+    qint64 amount = 0;
+};
+
+// One event of the account's activity log ("log/audit"), newest last.
+struct ElSampleAuditEvent
+{
+    QDateTime at;
+    QString category;
+    QString subCategory;
+    QString description;
+    QString userId;
+};
+
+// A prepaid card the account holds, by serial ("prepaycard/all").
+struct ElSamplePrepaidCard
+{
+    QString serial;
+    QString status;
+    QString plan;
+    QString cardType;
+    qint64 onlineCost = 0;
+    // Who used it and when; empty while unused.
+    QString userId;
+    QDateTime usedAt;
+    int affiliateIndex = 0;
+};
+
 struct ElSampleAccount
 {
     QString username;
@@ -70,6 +124,14 @@ struct ElSampleAccount
     QHash<int, int> testCredit{{11, 5}, {12, 0}};
     // Shown in the statement beside the sales.
     QList<ElSampleMovement> movements{};
+    // The business pages' part, drawn on first use (earthlink_business.cpp).
+    bool businessSeeded = false;
+    QList<ElSampleAffiliate> affiliates{};
+    // Whether EarthLink lets the account send balance ("permissions").
+    bool mayTransfer = true;
+    QList<ElSampleTransfer> transfers{};
+    QList<ElSampleAuditEvent> audit{};
+    QList<ElSamplePrepaidCard> prepaidCards{};
 };
 
 // A customer record of EarthLink's, found by phone.

@@ -293,6 +293,11 @@ JsonValue answerEarthlinkPanel(const DemoRequest& request, DemoEarthlinkState& w
     }
     if (path == u"prepaycard/validate")
         return E(true);
+    // The business pages: no cards held, and transfers and card moves taken as done.
+    if (path == u"prepaycard/all")
+        return E(JsonObject{{"itemsList", JsonArray()}, {"totalCount", 0}});
+    if (path == u"affiliate/deposit/transferBalance" || path == u"prepaycard/changecardffiliate")
+        return E(true);
     if (path == u"prepaycard/cardinfo")
         return E(JsonObject{
             {"accountName", "Plus"}, {"status", "Valid"}, {"serialNumber", jsonString(fields.text(u"CardSerial"_s))}});

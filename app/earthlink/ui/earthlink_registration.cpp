@@ -21,6 +21,7 @@
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/earthlink_shell.h"
 #include "app/earthlink/ui/el_actions_sheet.h"
+#include "app/earthlink/ui/el_business_registration.h"
 #include "app/earthlink/ui/el_collector_access.h"
 #include "app/earthlink/ui/el_dashboard.h"
 #include "app/earthlink/ui/el_help_centre_page.h"
@@ -685,6 +686,7 @@ void registerEarthlink(AreaRegistry& registry)
     registry.provide<DevicesHeaderNotice>(std::make_shared<VpnHeaderNotice>());
     registry.provide<DebtsOptionsCard>(std::make_shared<CollectorAccessOption>());
     registerEarthlinkMoneyPages(registry);
+    registerEarthlinkBusinessPages(registry);
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
     registry.provide<EarthlinkDemoStart>(std::make_shared<ReviewDemoStart>());
     registry.provide<ElCardRefill>(std::make_shared<SheetCardRefill>());

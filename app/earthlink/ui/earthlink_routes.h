@@ -19,6 +19,8 @@ inline constexpr QLatin1StringView earthlinkProfile("/earthlink/profile");
 inline constexpr QLatin1StringView earthlinkNews("/earthlink/news");
 inline constexpr QLatin1StringView earthlinkAffiliates("/earthlink/affiliates");
 inline constexpr QLatin1StringView earthlinkPrepaidCards("/earthlink/prepaid-cards");
+// The card prices the prepaid cards page opens.
+inline constexpr QLatin1StringView earthlinkCardPrices("/earthlink/card-prices");
 inline constexpr QLatin1StringView earthlinkOrders("/earthlink/orders");
 inline constexpr QLatin1StringView earthlinkPrepaidNeeded("/earthlink/prepaid-needed");
 inline constexpr QLatin1StringView earthlinkCardAffiliate("/earthlink/card-affiliate");
