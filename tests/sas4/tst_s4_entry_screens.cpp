@@ -271,6 +271,9 @@ private slots:
                 s->chooseCompany(s->companies()[0], false);
                 QVERIFY(settle(s, [s] { s->submit(); }));
                 f.shoot(u"error_"_s + look);
+                type(s, u"s4bound"_s, u"s4pass"_s);
+                QVERIFY(settle(s, [s] { s->submit(); }));
+                f.shoot(u"bound_"_s + look);
                 s->openCompanyPicker();
                 f.shoot(u"picker_"_s + look);
             }

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+class QAbstractButton;
 class QLabel;
 
 namespace orvex {
