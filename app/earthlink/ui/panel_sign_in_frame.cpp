@@ -547,8 +547,11 @@ void PanelSignInFrame::unlinkBound()
         return;
     const UnlinkQuestion question = unlinkQuestion(account);
     detach([](QPointer<PanelSignInFrame> self, QString account, UnlinkQuestion question) -> QCoro::Task<> {
-        auto asking = showConfirmDialog(self, appColors().error, Icon::linkOff, question.text, question.title,
-            pickByLanguage(u"فك الارتباط"_s, u"Unlink"_s));
+        const QString confirm = pickByLanguage(u"فك الارتباط"_s, u"Unlink"_s);
+        auto asking = question.content
+            ? showConfirmDialog(self, appColors().error, Icon::linkOff, question.text, question.content(),
+                question.after, question.title, confirm)
+            : showConfirmDialog(self, appColors().error, Icon::linkOff, question.text, question.title, confirm);
         const bool confirmed = co_await asking;
         if (!self || !confirmed) {
             if (self)

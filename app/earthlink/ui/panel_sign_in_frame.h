@@ -112,6 +112,9 @@ protected:
     {
         QString text;
         QString title;
+        // When given: a widget under the text (the dialog takes it) and a second text under that.
+        std::function<QWidget*()> content = {};
+        QString after = {};
     };
 
     PanelSignInFrame(Look look, QWidget* parent);

@@ -83,15 +83,6 @@ private:
     QImage m_image;
 };
 
-QString boundKeyText(const QString& key)
-{
-    const auto [user, host] = splitSas4AccountKey(key);
-    QString text = s4tr(u"اسم المستخدم: "_s, u"Username: "_s) + isolated(user);
-    if (!host.isEmpty())
-        text += u'\n' + s4tr(u"اللوحة: "_s, u"Panel: "_s) + isolated(host);
-    return text;
-}
-
 } // namespace
 
 QByteArray decodeCaptchaImage(const QString& text)
@@ -139,6 +130,7 @@ Sas4SignInScreen::Sas4SignInScreen(Sas4SessionPart& part, Sas4SignInContext cont
     topLayout->addStretch();
     top->setVisible(bool(m_context.changeSystem));
     buildFrame([this](QWidget* form) { return buildFields(form); }, top);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { submit(); });
     const Sas4SessionState& state = part.state();
     m_address->setText(state.panel);
     m_username->setText(state.username);
@@ -500,14 +492,19 @@ QString Sas4SignInScreen::boundAccount() const
 
 PanelSignInFrame::UnlinkQuestion Sas4SignInScreen::unlinkQuestion(const QString& account) const
 {
-    return {s4tr(u"سيُفصل هذا الحساب عن حسابك:\n%1\n\nديون هذه الصفحة ودفعاتها وملاحظاتها ومواقع مشتركيها تبقى مع "
-                 u"حساب SAS4، وتنتقل كما هي للمدير التالي الذي يربطه — وقد تكون أنت.\n\nأجهزتك وربط الـVPN وواتساب "
-                 u"ومحصّلوك يبقون معك."_s,
-                u"This account will be unlinked from yours:\n%1\n\nThis page's debts, payments, notes and subscriber "
-                u"locations stay with the SAS4 account and go, as they are, to the next manager who links it — that "
-                u"may be you.\n\nYour devices, VPN link, WhatsApp and collectors stay with you."_s)
-                .arg(boundKeyText(account)),
-        s4tr(u"فك ارتباط حساب SAS4"_s, u"Unlink the SAS4 account"_s)};
+    return {.text = s4tr(u"سيُفصل هذا الحساب عن حسابك:"_s, u"This account will be unlinked from yours:"_s),
+        .title = s4tr(u"فك ارتباط حساب SAS4"_s, u"Unlink the SAS4 account"_s),
+        .content =
+            [account] {
+                auto* card = new Sas4AccountKeyCard(account);
+                card->setObjectName(u"s4UnlinkKey"_s);
+                return card;
+            },
+        .after = s4tr(u"ديون هذه الصفحة ودفعاتها وملاحظاتها ومواقع مشتركيها تبقى مع حساب SAS4، وتنتقل كما هي للمدير "
+                      u"التالي الذي يربطه — وقد تكون أنت.\n\nأجهزتك وربط الـVPN وواتساب ومحصّلوك يبقون معك."_s,
+            u"This page's debts, payments, notes and subscriber locations stay with the SAS4 account and go, as they "
+            u"are, to the next manager who links it — that may be you.\n\nYour devices, VPN link, WhatsApp and "
+            u"collectors stay with you."_s)};
 }
 
 QCoro::Task<CommandResult> Sas4SignInScreen::unlinkNow(QString)
