@@ -114,6 +114,7 @@ void addSupportRoutes(Routes& routes);
 void addAgentRoutes(Routes& routes);
 void addEarthlinkPlanPriceRoutes(Routes& routes);
 void addEarthlinkDebtsRoutes(Routes& routes);
+void addSas4DebtsRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -140,6 +141,7 @@ inline void addAllRoutes(Routes& routes)
     addAgentRoutes(routes);
     addEarthlinkPlanPriceRoutes(routes);
     addEarthlinkDebtsRoutes(routes);
+    addSas4DebtsRoutes(routes);
 }
 
 } // namespace orvex::sample

@@ -345,6 +345,8 @@ Reply s4Signed(World& world, S4SampleAccount& account, const QString& path, cons
         }
         return s4Page(rows, body);
     }
+    if (std::optional<Reply> debts = answerSas4DebtReads(world, account, path, body))
+        return *debts;
     return s4Refusal("rsp_not_found", 404);
 }
 
@@ -498,6 +500,14 @@ Reply performWrappedSas4Request(
     if (token.isEmpty())
         token = s4IssueToken(world, username);
     return s4Answer(world, captchaPanel, text("m").toUtf8(), text("p"), "Bearer " + token.toUtf8(), body);
+}
+
+QList<Sas4SamplePlan> sas4SamplePlans()
+{
+    QList<Sas4SamplePlan> out;
+    for (const S4Plan& p : kS4Plans)
+        out.append({p.id, QString::fromLatin1(p.name), p.userPrice});
+    return out;
 }
 
 QStringList sas4SignInLines(const QString& baseUrl)

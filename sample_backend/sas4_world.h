@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace orvex::sample {
 
@@ -48,6 +51,21 @@ struct S4Link
     QString username;
 };
 
+// The backend's side of a SAS4 page's debts (one "s4-" router id).
+struct S4DebtsPage
+{
+    qint64 routerId = 0;
+    // When the debts start: none while the page has not said (the start question); activations
+    // of the link's day on count from "now".
+    std::optional<QDateTime> startAt;
+    QSet<QString> syncedSerials;
+    // The reseller's own debt price of a plan.
+    QHash<QString, qint64> ownPrices;
+    // The panel's end-user prices the last sync sent.
+    QHash<QString, qint64> companyPrices;
+    QDateTime lastSync;
+};
+
 struct Sas4PanelWorld
 {
     bool seeded = false;
@@ -62,6 +80,10 @@ struct Sas4PanelWorld
     QHash<qint64, S4Link> links;
     // Managers who let their collectors into SAS4 (seeded on).
     QHash<qint64, bool> collectorAccess;
+    // The panels' clock stands this many minutes behind the backend's: their times are their own.
+    int panelLagMinutes = 180;
+    // The pages' debts by "s4-" router id.
+    QHash<QString, S4DebtsPage> debtPages;
 };
 
 } // namespace orvex::sample
