@@ -2,12 +2,14 @@
 
 #include "app/base/clock.h"
 #include "app/base/deployment.h"
+#include "app/demo/demo_random.h"
 #include "app/demo/demo_switch.h"
 #include "app/demo/demo_world.h"
 
 #include <QRegularExpression>
 
 #include <stdexcept>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -86,7 +88,7 @@ JsonObject detailRow(const DemoEarthlinkState& world, const DemoSubscriber& s, c
     row["currentIP"] = jsonString(s.online ? s.ip : QString());
     row["currentMAC"] = jsonString(s.online ? s.mac : QString());
     row["accountMAC"] = "";
-    row["callerID"] = "";
+    row["callerID"] = jsonString(s.deviceLock);
     row["onlineSessionTime"] = jsonString(s.online ? usageTime(s, now) : QString());
     if (s.online)
         row["onlineSession"]
@@ -97,6 +99,36 @@ JsonObject detailRow(const DemoEarthlinkState& world, const DemoSubscriber& s, c
     row["affiliateIndex"] = kAffiliateIndex;
     row["notes"] = "";
     row["userActiveManage"] = !s.suspended;
+    return row;
+}
+
+// A refusal as the panel words one: a failed envelope with its message.
+JsonObject panelRefusal(const QString& message, int status)
+{
+    return JsonObject{{"value", nullptr}, {"isSuccessful", false}, {"responseMessage", jsonString(message)},
+        {"error", nullptr}, {"statusCode", status}};
+}
+
+// The reseller's prepaid cards: the first ones used by the first subscribers on the day of their
+// last refill, the rest still valid; serials made from their place, so every run shows the same.
+constexpr int kDemoCards = 24;
+constexpr int kDemoUsedCards = 9;
+
+JsonObject prepaidCardRow(const DemoEarthlinkState& world, int position)
+{
+    const DemoPlan& plan = demoPlans().at(position % demoPlans().size());
+    const std::uint32_t hash = stableTextHash(u"card:"_s + QString::number(position));
+    JsonObject row;
+    row["serialNumber"] = jsonString(u"7"_s + QStringLiteral("%1").arg(hash, 11, 10, QLatin1Char('0')));
+    row["accountName"] = jsonString(plan.name);
+    row["cardType"] = "Prepaid";
+    row["onlineCost"] = plan.cost;
+    const DemoSubscriber* user = position < kDemoUsedCards && position < world.subscribers.size()
+        ? world.subscribers[position].get()
+        : nullptr;
+    row["status"] = user ? "Used" : "Valid";
+    row["userId"] = jsonString(user ? user->userId : QString());
+    row["dateOfUse"] = jsonString(user ? formatPanelDate(user->activatedAt) : QString());
     return row;
 }
 
@@ -257,12 +289,49 @@ JsonValue answerEarthlinkPanel(const DemoRequest& request, DemoEarthlinkState& w
     }
     static const QRegularExpression detail(u"^user/(\\d+)$"_s);
     if (const QRegularExpressionMatch m = detail.match(path); m.hasMatch()) {
-        if (request.method == "POST")
+        if (request.method == "POST") {
+            // The actions sheet posts the whole subscriber back with its change in it.
+            DemoSubscriber* s = world.subscriberByIndex(m.captured(1).toLongLong());
+            if (const JsonObject* body = std::get_if<JsonObject>(&request.body); s && body) {
+                if (const JsonValue* name = body->if_contains("displayName"); name && name->is_string())
+                    if (const QString text = toQString(name->get_string()).trimmed(); !text.isEmpty())
+                        s->displayName = text;
+                if (const JsonValue* manage = body->if_contains("userActiveManage"); manage && manage->is_bool())
+                    s->suspended = !manage->get_bool();
+                if (const JsonValue* lock = body->if_contains("callerID"); lock && lock->is_string())
+                    s->deviceLock = toQString(lock->get_string()).trimmed();
+            }
             return E(true);
+        }
         const DemoSubscriber* s = world.subscriberByIndex(m.captured(1).toLongLong());
         if (!s && !world.subscribers.isEmpty())
             s = world.subscribers.first().get();
         return E(s ? JsonValue(detailRow(world, *s, now)) : JsonValue(nullptr));
+    }
+    const bool accountPassword = path == u"user/showaccountpassword" || path == u"user/changeaccountpassword";
+    if (path == u"user/showpassword" || path == u"user/showaccountpassword") {
+        const DemoSubscriber* s = world.subscriberByIndex(fields.number(u"userindex"_s, 0));
+        if (!s)
+            return panelRefusal(u"User not found."_s, 404);
+        return E(jsonString(demoPasswordOf(*s, accountPassword)));
+    }
+    if (path == u"user/changepassword" || path == u"user/changeaccountpassword") {
+        DemoSubscriber* s = world.subscriberByIndex(fields.number(u"userindex"_s, 0));
+        const QString next = fields.text(u"NewPassword"_s);
+        if (next.size() < 4)
+            return panelRefusal(u"The new password must have at least 4 characters."_s, 400);
+        if (!s)
+            return panelRefusal(u"User not found."_s, 404);
+        (accountPassword ? s->accountPassword : s->routerPassword) = next;
+        return E(true);
+    }
+    if (path == u"prepaycard/all") {
+        const qsizetype start = pageIndex(fields, u"StartIndex"_s, 0);
+        const qsizetype count = pageIndex(fields, u"RowCount"_s, 50);
+        JsonArray page;
+        for (qsizetype i = start; i < kDemoCards && i < start + count; ++i)
+            page.push_back(prepaidCardRow(world, int(i)));
+        return E(std::move(page), kDemoCards);
     }
     if (path == u"activesessions/disconnect") {
         if (DemoSubscriber* s = world.subscriberByIndex(fields.number(u"userindex"_s, 0)))

@@ -115,6 +115,15 @@ QString demoTowerArea(int tower)
     return areas.value(tower - 1);
 }
 
+QString demoPasswordOf(const DemoSubscriber& subscriber, bool account)
+{
+    const QString& set = account ? subscriber.accountPassword : subscriber.routerPassword;
+    if (!set.isEmpty())
+        return set;
+    const std::uint32_t hash = stableTextHash((account ? u"account:"_s : u"router:"_s) + subscriber.userId);
+    return QStringLiteral("%1").arg(hash % 1000000, 6, 10, QLatin1Char('0'));
+}
+
 bool isActiveSubscriber(const DemoSubscriber& subscriber, const QDateTime& now)
 {
     return !subscriber.suspended && subscriber.expiresAt > now;

@@ -56,7 +56,15 @@ struct DemoSubscriber
     QDateTime loginAt;
     double downloadGb = 0;
     double uploadGb = 0;
+    // Set by the reviewer's edits; empty passwords read as the ones made from the user id.
+    QString routerPassword;
+    QString accountPassword;
+    QString deviceLock;
 };
+
+// The subscriber's router or account password: the one the reviewer set, else six digits made
+// from the user id (no draw of the world's generator, so the world stays as it is built).
+QString demoPasswordOf(const DemoSubscriber& subscriber, bool account);
 
 // One 30-day refill: an invoice of the panel and a monthly debt of the debts answers.
 struct DemoRefill

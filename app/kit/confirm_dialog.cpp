@@ -88,6 +88,7 @@ ConfirmDialog::ConfirmDialog(QColor color, Icon icon, const QString& message, co
     outer->setContentsMargins(0, 0, 0, 12);
     outer->setSpacing(18);
     auto* layout = new QVBoxLayout;
+    m_body = layout;
     layout->setContentsMargins(24, 24, 24, 0);
     layout->setSpacing(14);
     outer->addLayout(layout);
@@ -134,6 +135,23 @@ ConfirmDialog::ConfirmDialog(QColor color, Icon icon, const QString& message, co
     restyle();
 }
 
+void ConfirmDialog::addContent(QWidget* content, const QString& after)
+{
+    const int at = m_body->indexOf(m_message) + 1;
+    m_body->insertWidget(at, content);
+    if (after.isEmpty())
+        return;
+    m_after = new QLabel(after, this);
+    m_after->setTextFormat(Qt::PlainText);
+    m_after->setWordWrap(true);
+    m_after->setFont(m_message->font());
+    m_after->setLayoutDirection(m_message->layoutDirection());
+    m_after->setAlignment(m_message->alignment());
+    m_after->setContentsMargins(m_message->contentsMargins());
+    m_body->insertWidget(at + 1, m_after);
+    restyle();
+}
+
 void ConfirmDialog::restyle()
 {
     const AppColors& c = appColors();
@@ -143,6 +161,8 @@ void ConfirmDialog::restyle()
     QPalette messagePalette = m_message->palette();
     messagePalette.setColor(QPalette::WindowText, c.secondaryText);
     m_message->setPalette(messagePalette);
+    if (m_after)
+        m_after->setPalette(messagePalette);
     update();
 }
 
@@ -185,11 +205,11 @@ void ConfirmDialog::paintEvent(QPaintEvent*)
     p.fillPath(shape, appColors().surface);
 }
 
-QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QString title,
-    std::optional<QString> confirmLabel, std::optional<Qt::LayoutDirection> direction)
+namespace {
+
+QCoro::Task<bool> runConfirmDialog(
+    QWidget* context, ConfirmDialog* dialog, std::optional<Qt::LayoutDirection> direction)
 {
-    auto* dialog = new ConfirmDialog(
-        color, icon, message, title, confirmLabel.value_or(translate("confirm")), translate("cancel"));
     if (direction)
         dialog->setLayoutDirection(*direction);
     else if (context)
@@ -198,6 +218,25 @@ QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, Q
         [dialog](bool confirmed) { closeRoute(dialog, QVariant(confirmed)); });
     auto answer = co_await showAppDialog(context, dialog, true, style::kConfirmDialogRadius);
     co_return answer.has_value() && answer->toBool();
+}
+
+} // namespace
+
+QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QString title,
+    std::optional<QString> confirmLabel, std::optional<Qt::LayoutDirection> direction)
+{
+    auto* dialog = new ConfirmDialog(
+        color, icon, message, title, confirmLabel.value_or(translate("confirm")), translate("cancel"));
+    co_return co_await runConfirmDialog(context, dialog, direction);
+}
+
+QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QWidget* content,
+    QString after, QString title, std::optional<QString> confirmLabel)
+{
+    auto* dialog = new ConfirmDialog(
+        color, icon, message, title, confirmLabel.value_or(translate("confirm")), translate("cancel"));
+    dialog->addContent(content, after);
+    co_return co_await runConfirmDialog(context, dialog, std::nullopt);
 }
 
 } // namespace orvex

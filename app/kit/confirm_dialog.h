@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace orvex {
 
@@ -31,6 +32,9 @@ public:
     QAbstractButton* confirmButton() const;
     QAbstractButton* cancelButton() const;
     QLabel* messageLabel() const { return m_message; }
+    // A widget under the message (the dialog takes it) and, when not empty, a second text under it.
+    void addContent(QWidget* content, const QString& after);
+    QLabel* afterLabel() const { return m_after; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -47,6 +51,8 @@ private:
     QColor m_color;
     QLabel* m_title;
     QLabel* m_message;
+    QLabel* m_after = nullptr;
+    QVBoxLayout* m_body;
     QAbstractButton* m_cancel;
     GradientButton* m_confirm;
 };
@@ -57,5 +63,8 @@ private:
 // `direction` fixes one (some dialogs read right to left in both languages).
 QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QString title,
     std::optional<QString> confirmLabel = std::nullopt, std::optional<Qt::LayoutDirection> direction = std::nullopt);
+// The same with `content` under the message and the text `after` under it.
+QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QWidget* content,
+    QString after, QString title, std::optional<QString> confirmLabel = std::nullopt);
 
 } // namespace orvex

@@ -2,6 +2,7 @@
 
 #include "app/base/clock.h"
 #include "app/base/detach.h"
+#include "app/data/local_notifier.h"
 #include "app/earthlink/el_session.h"
 #include "app/sas4/s4_address.h"
 #include "app/sas4/s4_directory.h"
@@ -525,6 +526,11 @@ void Sas4Session::setClockOffset(int minutes)
         s4keys::clockOffsetPrefix + sas4AccountKey(m_state.username, m_state.panel), QString::number(minutes));
 }
 
+void Sas4Session::setRemindersIn(LocalNotifier* notifier)
+{
+    m_remindersIn = notifier;
+}
+
 void Sas4Session::signOut(bool wipe, bool forget, const QString& message)
 {
     if (forget)
@@ -536,6 +542,8 @@ void Sas4Session::signOut(bool wipe, bool forget, const QString& message)
     if (wipe)
         for (const QString& key : {s4keys::username, s4keys::panel, s4keys::site, s4keys::currency, s4keys::owner})
             m_host->removeText(key);
+    if (LocalNotifier* notifier = m_remindersIn ? m_remindersIn.data() : currentLocalNotifier())
+        notifier->cancelRange(notifyblocks::sas4Expiry);
     m_client->setToken({});
     m_client->setProxy(std::nullopt);
     Sas4SessionState next;

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -26,6 +27,7 @@
 namespace orvex {
 
 class ElSessionHost;
+class LocalNotifier;
 
 namespace s4keys {
 // A secret: the store routes it to the keychain.
@@ -122,7 +124,10 @@ public:
     void loadClockOffset();
     // The panel's offset measured after an activation (minutes, a multiple of 15), kept per account.
     void setClockOffset(int minutes);
+    // Also withdraws the SAS4 block of reminders: its subscribers are no longer this session's.
     void signOut(bool wipe = false, bool forget = false, const QString& message = {});
+    // Where the reminders are withdrawn; none: the program's notifier (tests give their own).
+    void setRemindersIn(LocalNotifier* notifier);
     // A collector works on his manager's panel through the backend.
     QCoro::Task<> startProxySession(QString account, QString panel, Sas4ProxyConfig config);
     // Signs out when the backend refuses the signed-in account.
@@ -158,6 +163,7 @@ private:
     quint64 m_generation = 0;
     QTimer m_retryTimer;
     std::optional<std::chrono::milliseconds> m_retryDelay;
+    QPointer<LocalNotifier> m_remindersIn;
 };
 
 } // namespace orvex

@@ -125,6 +125,9 @@ QList<SourcePath> panelPaths()
 {
     static const QRegularExpression call(
         uR"re(\b(getJson|postForm|postJson)\(\s*(?:QStringLiteral\()?u?"([A-Za-z0-9_/]+)")re"_s);
+    static const QRegularExpression action(
+        uR"re(ElActionRequest \w+\([^)]*\)\s*\{\s*(?:/{2}[^\n]*\n\s*)*return \{\s*(?:[^?;{]*\?\s*)?u"([A-Za-z0-9_/]+)"_s(?:\s*:\s*u"([A-Za-z0-9_/]+)"_s)?)re"_s);
+    static const QRegularExpression indexed(uR"re(u"user/"_s \+ QString::number\()re"_s);
     QList<SourcePath> out{{"POST", u"token"_s, u"the sign-in"_s}};
     for (const auto& [file, text] : sourceFiles()) {
         if (!text.contains(u"EarthlinkClient"_s) && !file.startsWith(u"earthlink/"_s))
@@ -138,6 +141,17 @@ QList<SourcePath> panelPaths()
                 path += u"1001"_s;
             out.append({hit.captured(1) == u"getJson"_s ? QByteArray("GET") : QByteArray("POST"), path, file});
         }
+        // The subscriber actions name their paths in the requests they build (one or two, by kind),
+        // and the subscriber's own path is "user/" + his index, read and posted back.
+        for (auto m = action.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch hit = m.next();
+            for (int group : {1, 2})
+                if (QString path = hit.captured(group); !path.isEmpty())
+                    out.append({"POST", path.endsWith(u'/') ? path + u"1001"_s : path, file});
+        }
+        if (indexed.match(text).hasMatch())
+            for (const char* method : {"GET", "POST"})
+                out.append({method, u"user/1001"_s, file});
     }
     return out;
 }

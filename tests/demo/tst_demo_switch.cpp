@@ -1,18 +1,26 @@
 // The demo's switch and hooks against scripted servers on 127.0.0.1: which requests the backend
 // client's last hook and the EarthLink client's first hook take, the delays, the envelopes, the
-// request fields, the review sign-in, and the session calls that set and clear the flag (only for
-// the review user who started the demo).
+// request fields, the review sign-in, the session calls that set and clear the flag (only for
+// the review user who started the demo), and the subscriber actions and card list the mock panel
+// answers through the real EarthLink calls.
 
+#include "app/base/clock.h"
 #include "app/base/deployment.h"
+#include "app/base/json_read.h"
 #include "app/demo/demo_hook.h"
+#include "app/demo/demo_panel.h"
 #include "app/demo/demo_switch.h"
+#include "app/demo/demo_world.h"
+#include "app/earthlink/el_actions.h"
 #include "app/earthlink/el_demo_hook.h"
 #include "app/earthlink/el_session.h"
+#include "app/earthlink/el_subscriber_detail.h"
 #include "app/net/area_api.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QTest>
 
 using namespace orvex;
@@ -71,6 +79,18 @@ public:
     void removeText(const QString& key) override { keys.remove(key); }
     QHash<QString, QString> keys;
 };
+
+// The panel's refusal of an action, empty when it went through (QCoro's waitFor would hang on a
+// task that throws).
+template <typename T> QCoro::Task<QString> refusalOf(QCoro::Task<T> task)
+{
+    try {
+        co_await task;
+    } catch (const EarthlinkError& e) {
+        co_return e.message;
+    }
+    co_return QString();
+}
 
 QCoro::Task<std::optional<JsonValue>> caught(QCoro::Task<JsonValue> task)
 {
@@ -179,6 +199,86 @@ private slots:
         value = QCoro::waitFor(caught(client->postForm(u"no/such/path"_s, JsonObject{{"a", 1}})));
         QVERIFY(value && value->is_null());
         QCOMPARE(panel.requests().size(), 1);
+    }
+
+    // The subscriber actions change the sample subscriber as the panel would, read back through the
+    // program's own calls, and a short password is refused; nothing reaches the network.
+    void subscriberActionsChangeTheSampleWorld()
+    {
+        ScaledClock clock(1000);
+        FakeBackend panel;
+        auto context = std::make_shared<ClientContext>();
+        context->demoMode = true;
+        auto client = EarthlinkClient::create({}, {panel.baseUrl(), nullptr});
+        client->setDemoHook(std::make_shared<EarthlinkDemoHook>(context));
+        DemoSubscriber& s = *DemoEarthlinkState::instance().subscribers[3];
+
+        for (const ElPasswordKind kind : {ElPasswordKind::router, ElPasswordKind::account}) {
+            const bool account = kind == ElPasswordKind::account;
+            const QString shown = QCoro::waitFor(showSubscriberPassword(client, s.index, s.userId, kind));
+            QCOMPARE(shown.size(), 6);
+            QCOMPARE(shown, demoPasswordOf(s, account));
+            QVERIFY(QCoro::waitFor(refusalOf(changeSubscriberPassword(client, s.index, s.userId, u"12"_s, kind)))
+                        .contains(u"4 characters"_s));
+            const QString next = account ? u"acct-9876"_s : u"9876"_s;
+            QCoro::waitFor(changeSubscriberPassword(client, s.index, s.userId, next, kind));
+            QCOMPARE(QCoro::waitFor(showSubscriberPassword(client, s.index, s.userId, kind)), next);
+        }
+        // The other kind's password stays its own.
+        QCOMPARE(s.routerPassword, u"9876"_s);
+
+        QCoro::waitFor(updateSubscriber(client, s.index, suspendChange(false)));
+        QCoro::waitFor(updateSubscriber(client, s.index, deviceLockChange(u"AA:BB:CC:00:11:22"_s)));
+        QCoro::waitFor(updateSubscriber(client, s.index, displayNameChange(u"علي الجديد"_s)));
+        ElSubscriberDetail detail = QCoro::waitFor(fetchSubscriberDetail(client, s.index));
+        QCOMPARE(detail.raw.at("userActiveManage").as_bool(), false);
+        QCOMPARE(deviceLockOf(detail.raw), u"AA:BB:CC:00:11:22"_s);
+        QCOMPARE(detail.subscriber.displayName, u"علي الجديد"_s);
+        QCOMPARE(demoAccountStatus(s, appClock().now()), u"Suspended"_s);
+        QCoro::waitFor(updateSubscriber(client, s.index, suspendChange(true)));
+        QVERIFY(!s.suspended);
+
+        QCOMPARE(QCoro::waitFor(refusalOf(showSubscriberPassword(client, 999999, u"x"_s, ElPasswordKind::router))),
+            u"User not found."_s);
+        QCOMPARE(panel.requests().size(), 0);
+    }
+
+    void prepaidCardsComePageByPage_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("used");
+        QTest::newRow("first page") << 0 << 24 << 9;
+        QTest::newRow("last rows") << 20 << 4 << 0;
+        QTest::newRow("past the end") << 50 << 0 << 0;
+    }
+    void prepaidCardsComePageByPage()
+    {
+        QFETCH(int, start);
+        QFETCH(int, rows);
+        QFETCH(int, used);
+        ScaledClock clock(1000);
+        FakeBackend panel;
+        auto context = std::make_shared<ClientContext>();
+        context->demoMode = true;
+        auto client = EarthlinkClient::create({}, {panel.baseUrl(), nullptr});
+        client->setDemoHook(std::make_shared<EarthlinkDemoHook>(context));
+        const JsonValue page = QCoro::waitFor(
+            client->postForm(u"prepaycard/all"_s, JsonObject{{"StartIndex", start}, {"RowCount", 50}}));
+        QCOMPARE(page.at("totalCount").to_number<int>(), 24);
+        const JsonArray& list = page.at("itemsList").as_array();
+        QCOMPARE(int(list.size()), rows);
+        int usedRows = 0;
+        QSet<QString> serials;
+        for (const JsonValue& row : list) {
+            const JsonObject& card = row.as_object();
+            const bool isUsed = !textOf(card.if_contains("userId")).isEmpty();
+            usedRows += isUsed;
+            QCOMPARE(textOf(card.if_contains("status")), isUsed ? u"Used"_s : u"Valid"_s);
+            serials.insert(textOf(card.if_contains("serialNumber")));
+        }
+        QCOMPARE(usedRows, used);
+        QCOMPARE(int(serials.size()), rows);
     }
 
     void delayByPath_data()

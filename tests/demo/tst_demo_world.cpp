@@ -148,7 +148,11 @@ private slots:
         row("affiliate group", "reports/affiliategroup", "GET", "{}", "/value/0/testsCredit", "6");
         row("prepaid needed", "home/PrepaidNeeded", "GET", "{}", "/value/#", "0");
         row("tickets", "ticket/all", "POST", "{}", "/value/totalCount", "0");
-        row("anything else", "user/changepassword", "POST", "{}", "/value", "null");
+        row("password of nobody", "user/showpassword", "POST", R"({"userindex":1})", "/isSuccessful", "false");
+        row("password too short", "user/changepassword", "POST", R"({"userindex":210000,"NewPassword":"12"})",
+            "/responseMessage", R"("The new password must have at least 4 characters.")");
+        row("prepaid cards", "prepaycard/all", "POST", R"({"StartIndex":0,"RowCount":50})", "/value/totalCount", "24");
+        row("anything else", "user/changeemail", "POST", "{}", "/value", "null");
     }
     void panelDispatch()
     {

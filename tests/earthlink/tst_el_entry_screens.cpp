@@ -1,5 +1,5 @@
 // The EarthLink entry's screens against the sample backend on 127.0.0.1: the sign-in's faces,
-// errors and shake, the offer to unlink the account this Orvex account is linked to, the session
+// errors and shake, the logo's halo, the offer to unlink the account this Orvex account is linked to, the session
 // banner's two looks and its "Sign in", and the collector gate's ways out.
 
 #include "app/base/texts.h"
@@ -11,6 +11,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/panel_sign_in.h"
+#include "app/kit/reduced_motion.h"
 #include "app/net/session_context.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/earthlink/el_memory_host.h"
@@ -63,7 +64,7 @@ void type(EarthlinkSignInScreen& s, const QString& user, const QString& password
 void submitAndWait(EarthlinkSignInScreen& s)
 {
     QSignalSpy settled(&s, &EarthlinkSignInScreen::settled);
-    s.submit();
+    s.submitButton()->click();
     if (settled.isEmpty())
         QVERIFY(settled.wait(10'000));
 }
@@ -125,6 +126,31 @@ private slots:
         QVERIFY(settled.wait(10'000));
         QVERIFY(!f.part->state().token.isEmpty());
         QVERIFY(mine->error().isEmpty());
+    }
+
+    // The halo behind the logo pulses slowly, quickly while a sign-in runs, and stands still the
+    // moment reduced motion is asked for.
+    void haloFollowsTheSignInAndReducedMotion()
+    {
+        Fixture f;
+        auto s = f.screen();
+        s->show();
+        auto* halo = s->findChild<ElLogoGlow*>();
+        QVERIFY(halo);
+        QTRY_VERIFY(halo->isPulsing());
+        QCOMPARE(halo->periodMs(), 3800.0);
+        type(*s, u"elreseller"_s, u"el123"_s);
+        QSignalSpy settled(s.get(), &EarthlinkSignInScreen::settled);
+        s->submit();
+        QVERIFY(halo->isBusy());
+        QCOMPARE(halo->periodMs(), 1300.0);
+        ReducedMotion::instance().setValue(true);
+        QVERIFY(!halo->isPulsing());
+        ReducedMotion::instance().setValue(false);
+        QVERIFY(halo->isPulsing());
+        QVERIFY(settled.wait(10'000));
+        QVERIFY(!halo->isBusy());
+        QCOMPARE(halo->periodMs(), 3800.0);
     }
 
     void anAccountLinkedElsewhereIsOfferedForUnlinking()

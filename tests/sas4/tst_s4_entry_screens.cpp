@@ -1,7 +1,7 @@
 // The SAS4 entry's screens against the sample backend and its sample panels on 127.0.0.1: the
 // sign-in's checks before anything is sent, the company picked from the backend's directory, the
-// one-time code stage, the captcha, a refusal with its shake, the saved account of this Orvex user
-// only, and the picker's search.
+// one-time code stage, the captcha, a refusal with its shake, the linked account named in the error
+// and the unlink question, the saved account of this Orvex user only, and the picker's search.
 // ORVEX_SHOTS_DIR=<folder> saves the sign-in's stages, the trust questions, the picker, the banner
 // and the collector gate in Arabic and English, light and dark.
 
@@ -9,6 +9,7 @@
 #include "app/base/texts.h"
 #include "app/earthlink/ui/el_collector_gate.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/panel_sign_in.h"
@@ -16,6 +17,7 @@
 #include "app/sas4/s4_address.h"
 #include "app/sas4/s4_session_part.h"
 #include "app/sas4/s4_texts.h"
+#include "app/sas4/ui/sas4_account_key_card.h"
 #include "app/sas4/ui/sas4_company_picker.h"
 #include "app/sas4/ui/sas4_gate.h"
 #include "app/sas4/ui/sas4_sign_in_screen.h"
@@ -28,6 +30,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -114,6 +117,20 @@ void type(Sas4SignInScreen* s, const QString& user, const QString& password)
     s->passwordField()->lineEdit()->setText(password);
 }
 
+// This Orvex account linked to s4manager, then the sign-in of s4bound: refused, naming s4manager.
+Sas4SignInScreen* linkedThenBound(Fixture& f)
+{
+    Sas4SignInScreen* s = f.screen();
+    s->chooseCompany(f.net(), false);
+    type(s, u"s4manager"_s, u"s4pass"_s);
+    if (!settle(s, [s] { s->submit(); }) || !s->error().isEmpty())
+        return s;
+    f.part->session().signOut();
+    type(s, u"s4bound"_s, u"s4pass"_s);
+    settle(s, [s] { s->submit(); });
+    return s;
+}
+
 } // namespace
 
 class TestS4EntryScreens : public QObject
@@ -147,7 +164,8 @@ private slots:
                 s->addressField()->setText(f.net().url);
         }
         type(s, user, u"s4pass"_s);
-        QVERIFY(settle(s, [s] { s->submit(); }));
+        // As a user sends it: the sign-in button.
+        QVERIFY(settle(s, [s] { s->submitButton()->click(); }));
         QCOMPARE(s->error(), error);
         QCOMPARE(s->shakeCount(), 1);
         QVERIFY(!f.part->state().signedIn());
@@ -248,6 +266,56 @@ private slots:
         QCOMPARE(sheet.rowKeys(), QStringList{u"manual"_s});
     }
 
+    // A refusal because this Orvex account is linked to another panel account names that account in
+    // a key card, and the unlink question shows the same card; a cancelled question unlinks nothing.
+    void theLinkedAccountIsNamedInTheErrorAndTheQuestion()
+    {
+        Fixture f;
+        Sas4SignInScreen* s = linkedThenBound(f);
+        QVERIFY(!s->error().isEmpty());
+        QVERIFY(s->offersUnlink());
+        const QString bound = f.part->state().boundAccount;
+        QVERIFY(bound.startsWith(u"s4manager@"_s));
+        auto* card = s->findChild<Sas4AccountKeyCard*>(u"s4FormBoundKey"_s);
+        QVERIFY(card && card->isVisibleTo(s));
+        QCOMPARE(card->username(), u"s4manager"_s);
+        QCOMPARE(card->panel(), bound.mid(bound.lastIndexOf(u'@') + 1));
+
+        QSignalSpy settled(s, &Sas4SignInScreen::settled);
+        s->unlinkBound();
+        ConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.root.findChild<ConfirmDialog*>()));
+        auto* asked = dialog->findChild<Sas4AccountKeyCard*>(u"s4UnlinkKey"_s);
+        QVERIFY(asked);
+        QCOMPARE(asked->username(), u"s4manager"_s);
+        QVERIFY(dialog->afterLabel()->text().contains(u"stay with you"_s));
+        dialog->cancelButton()->click();
+        QVERIFY(settled.count() > 0 || settled.wait(5000));
+        QCOMPARE(f.part->state().boundAccount, bound);
+    }
+
+    void keyCardSplitsAtTheLastAt_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("plain") << u"ali@panel.net"_s << u"ali"_s << u"panel.net"_s;
+        QTest::newRow("two at signs") << u"a@b@panel.net"_s << u"a@b"_s << u"panel.net"_s;
+        QTest::newRow("no at sign") << u"ali"_s << u"ali"_s << QString();
+        QTest::newRow("at sign first") << u"@panel.net"_s << u"@panel.net"_s << QString();
+    }
+    void keyCardSplitsAtTheLastAt()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, username);
+        QFETCH(QString, panel);
+        const Sas4AccountKeyCard card(key);
+        QCOMPARE(card.username(), username);
+        QCOMPARE(card.panel(), panel);
+        // A row for the username, and one for the panel only when there is one.
+        QCOMPARE(card.sizeHint().height() > Sas4AccountKeyCard(u"x"_s).sizeHint().height(), !panel.isEmpty());
+    }
+
     void pictures()
     {
         if (qEnvironmentVariable("ORVEX_SHOTS_DIR").isEmpty())
@@ -289,6 +357,13 @@ private slots:
                 delete s;
                 f.screen();
                 f.shoot(u"saved_notice_"_s + look);
+            }
+            {
+                Fixture f;
+                Sas4SignInScreen* s = linkedThenBound(f);
+                f.shoot(u"bound_"_s + look);
+                s->unlinkBound();
+                f.shoot(u"unlink_"_s + look);
             }
             for (const bool changed : {false, true}) {
                 Fixture f;

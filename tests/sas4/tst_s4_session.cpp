@@ -3,8 +3,10 @@
 // whom, the restore, the silent re-login, the refresh with its retry and generation, the proxy
 // session, the link check at start, and the company directory with the remembered sign-in.
 
+#include "app/base/clock.h"
 #include "app/base/deployment.h"
 #include "app/base/detach.h"
+#include "app/data/local_notifier.h"
 #include "app/net/backend_client.h"
 #include "app/sas4/s4_address.h"
 #include "app/sas4/s4_directory.h"
@@ -17,6 +19,7 @@
 #include "tests/support/scaled_clock.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -376,6 +379,24 @@ private slots:
         QTest::qWait(100);
         QVERIFY(!s.state().lastRefresh);
         QVERIFY(s.state().subscribers.isEmpty());
+    }
+
+    // Signing out withdraws the SAS4 block of reminders and leaves the other systems' alone.
+    void signOutWithdrawsTheReminders()
+    {
+        Fixture f;
+        answerPanel(f.panel);
+        f.storeSession(f.owner);
+        Sas4Session& s = f.make();
+        LocalNotifier notifier(nullptr);
+        s.setRemindersIn(&notifier);
+        QCoro::waitFor(s.ready());
+        const QDateTime soon = appClock().now().addDays(2);
+        QVERIFY(notifier.scheduleAt(notifyblocks::sas4Expiry, u"u1"_s, u"t"_s, u"b"_s, soon, u"s4_expiry:u1"_s));
+        QVERIFY(notifier.scheduleAt(notifyblocks::earthlinkExpiry, u"e1"_s, u"t"_s, u"b"_s, soon, u"el"_s));
+        s.signOut();
+        QVERIFY(notifier.pendingKeys(notifyblocks::sas4Expiry).isEmpty());
+        QCOMPARE(notifier.pendingKeys(notifyblocks::earthlinkExpiry), QSet<QString>{u"e1"_s});
     }
 
     // A collector's proxy session: the manager's account as the username, every call through the

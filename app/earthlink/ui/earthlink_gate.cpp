@@ -19,7 +19,6 @@
 #include "app/session/management_system.h"
 #include "app/session/system_providers.h"
 
-#include <QStackedLayout>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -30,14 +29,6 @@ namespace {
 
 // The last tab opens again once per run at most, even when there was nothing to open.
 bool g_earthlinkTabRestored = false;
-
-// The backend as a route: its address now, its token at each use.
-BackendRoute backendRouteOf(AppController& controller)
-{
-    const std::shared_ptr<BackendClient>& client = controller.client();
-    return BackendRoute{client ? client->baseUrl() : QString(),
-        [guard = QPointer<AppController>(&controller)] { return guard ? guard->state().token : QString(); }};
-}
 
 std::optional<SystemMembership> earthlinkRecordOf(const AccountSystemsNotifier& systems)
 {
@@ -56,9 +47,8 @@ EarthlinkGate::EarthlinkGate(ProviderScope& scope, EarthlinkSessionPart& part, Q
       m_systems(scope.read(accountSystemsProvider)),
       m_management(scope.read(managementSystemProvider)),
       m_clientContext(m_controller.session().clientContext()),
-      m_stack(new QStackedLayout(this))
+      m_faces(this)
 {
-    m_stack->setContentsMargins(0, 0, 0, 0);
     // A link or unlink the backend took changes the account's systems record.
     part.onLinkChanged = [systems = QPointer<AccountSystemsNotifier>(&m_systems)] {
         if (systems)
@@ -110,18 +100,7 @@ void EarthlinkGate::rebuild()
     }
     if (!collector)
         m_part->setRelayRouteOnce(backendRouteOf(m_controller));
-    if (m_current && decision.face == m_face) {
-        if (auto* gate = qobject_cast<ElCollectorGate*>(m_current.data()))
-            gate->setHasOwnRouters(!state.routers.isEmpty());
-        return;
-    }
-    m_face = decision.face;
-    QWidget* next = build(decision.face);
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
-    if (m_current)
-        m_current->deleteLater();
-    m_current = next;
+    m_faces.show(decision.face, !state.routers.isEmpty(), [this](ElGateFace face) { return build(face); });
 }
 
 QWidget* EarthlinkGate::build(ElGateFace face)
@@ -138,28 +117,9 @@ QWidget* EarthlinkGate::build(ElGateFace face)
         if (QWidget* shell = m_scope.read(pageTableProvider).build(QString(routes::earthlinkShell), m_scope))
             return shell;
         return new PlaceholderPage(u"إيرثلنك"_s, u"EarthLink"_s);
-    case ElGateFace::collectorGate: {
-        QPointer<AppController> controller(&m_controller);
-        QPointer<AccountSystemsNotifier> systems(&m_systems);
-        QPointer<ManagementSystemNotifier> management(&m_management);
-        auto* gate = new ElCollectorGate({.refresh =
-                                              [systems] {
-                                                  if (systems)
-                                                      detach(systems->refresh());
-                                              },
-            .ownSystem =
-                [management] {
-                    if (management)
-                        detach(management->choose(ManagementSystem::orvex));
-                },
-            .signOut =
-                [controller] {
-                    if (controller)
-                        detach(controller->signOut());
-                }});
-        gate->setHasOwnRouters(!state.routers.isEmpty());
-        return gate;
-    }
+    case ElGateFace::collectorGate:
+        return makePanelCollectorGate(
+            m_controller, m_systems, m_management, ElCollectorGate::Panel::earthlink, !state.routers.isEmpty());
     case ElGateFace::waiting:
         return new ElWaitingPage;
     }

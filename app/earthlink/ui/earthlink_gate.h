@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app/earthlink/el_gate.h"
+#include "app/earthlink/ui/panel_gate_stack.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
-
-class QStackedLayout;
 
 namespace orvex {
 
@@ -29,8 +28,8 @@ public:
     EarthlinkGate(ProviderScope& scope, EarthlinkSessionPart& part, QWidget* parent = nullptr);
     ~EarthlinkGate() override;
 
-    ElGateFace face() const { return m_face; }
-    QWidget* current() const { return m_current; }
+    ElGateFace face() const { return m_faces.face(); }
+    QWidget* current() const { return m_faces.current(); }
     QString lastProxyAccount() const { return m_lastProxyAccount; }
 
 private:
@@ -46,9 +45,7 @@ private:
     AccountSystemsNotifier& m_systems;
     ManagementSystemNotifier& m_management;
     std::shared_ptr<ClientContext> m_clientContext;
-    QStackedLayout* m_stack;
-    QPointer<QWidget> m_current;
-    ElGateFace m_face = ElGateFace::signIn;
+    PanelGateStack m_faces;
     bool m_built = false;
     QString m_lastProxyAccount;
 };

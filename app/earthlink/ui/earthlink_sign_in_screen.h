@@ -1,25 +1,15 @@
 #pragma once
 
+#include "app/earthlink/ui/panel_sign_in_frame.h"
+
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
-class QLabel;
-class QStackedWidget;
-
 namespace orvex {
 
-class DecoratedTextField;
 class EarthlinkSessionPart;
-class ElLogoGlow;
-class ElNoticeBox;
-class ElTextButton;
-class ErrorBox;
-class PanelSignInButton;
-class PasswordField;
-class ValueAnimation;
 
 // What the EarthLink sign-in knows of the Orvex side.
 struct ElSignInContext
@@ -33,7 +23,7 @@ struct ElSignInContext
 // The EarthLink sign-in: the remembered account of this Orvex user (one tap signs in) or the user
 // name and password form, the session's sign-out notice, the errors with a shake, and the offer to
 // unlink the EarthLink account this Orvex account is already linked to.
-class EarthlinkSignInScreen final : public QWidget
+class EarthlinkSignInScreen final : public PanelSignInFrame
 {
     Q_OBJECT
 public:
@@ -41,62 +31,24 @@ public:
     ~EarthlinkSignInScreen() override;
 
     void submit();
-    void signInWithSaved();
-    void removeSaved();
-    void unlinkBound();
 
     // For tests and pictures.
-    DecoratedTextField* usernameField() const { return m_username; }
-    PasswordField* passwordField() const { return m_password; }
-    PanelSignInButton* submitButton() const { return m_submit; }
-    QString error() const { return m_error; }
-    int errorCount() const { return m_errorCount; }
-    bool isBusy() const { return m_busy; }
-    bool showsSavedFace() const;
     std::optional<QString> savedAccount() const { return m_saved; }
-    QString noticeText() const;
-    bool offersUnlink() const;
-
-signals:
-    // A sign-in, removal or unlink ended (tests wait on it).
-    void settled();
 
 private:
-    void build();
+    static Look earthlinkLook();
     void retranslate();
-    void refresh();
-    void setBusy(bool busy);
-    void showError(const QString& error);
+    void refresh() override;
+    QCoro::Task<std::optional<QString>> signInSavedNow() override;
+    void forgetSaved() override;
+    QString boundAccount() const override;
+    UnlinkQuestion unlinkQuestion(const QString& account) const override;
+    QCoro::Task<CommandResult> unlinkNow(QString account) override;
+    void chooseForm(bool form) override { m_showForm = form; }
     void readSaved();
 
     QPointer<EarthlinkSessionPart> m_part;
     ElSignInContext m_context;
-    ElLogoGlow* m_logo = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_subtitle = nullptr;
-    ElNoticeBox* m_notice = nullptr;
-    QStackedWidget* m_faces = nullptr;
-    QWidget* m_shakeHolder = nullptr;
-    ValueAnimation* m_shake = nullptr;
-    DecoratedTextField* m_username = nullptr;
-    PasswordField* m_password = nullptr;
-    ErrorBox* m_formError = nullptr;
-    ErrorBox* m_savedError = nullptr;
-    ElTextButton* m_formUnlink = nullptr;
-    ElTextButton* m_savedUnlink = nullptr;
-    PanelSignInButton* m_submit = nullptr;
-    ElTextButton* m_backToSaved = nullptr;
-    QLabel* m_savedCaption = nullptr;
-    QWidget* m_tile = nullptr;
-    QLabel* m_tileName = nullptr;
-    QLabel* m_tileLine = nullptr;
-    ElTextButton* m_another = nullptr;
-    ElTextButton* m_remove = nullptr;
-    QLabel* m_footer = nullptr;
-    QLabel* m_product = nullptr;
-    bool m_busy = false;
-    QString m_error;
-    int m_errorCount = 0;
     std::optional<QString> m_saved;
     bool m_showForm = false;
 };

@@ -150,6 +150,8 @@ ElLogoGlow::ElLogoGlow(const QString& logo, const QString& accessibleName, QWidg
     setAccessibleName(accessibleName);
     setFixedSize(sizeHint());
     connect(m_activity, &AnimationActivity::activeChanged, this, [this] { follow(); });
+    // A wish for reduced motion stops the pulse at once, not at the next page change.
+    connect(&ReducedMotion::instance(), &ReducedMotion::changed, this, [this] { follow(); });
     repaintOnThemeChange(this);
     follow();
 }
@@ -178,7 +180,7 @@ void ElLogoGlow::follow()
         return;
     }
     SharedTicker::instance().add(this, [this] {
-        const qreal period = m_busy ? 1300.0 : 3800.0;
+        const qreal period = periodMs();
         m_phase = std::fmod(m_phase + qreal(SharedTicker::kPeriod.count()) / period, 1.0);
         update();
     });

@@ -71,6 +71,9 @@ public:
     ~ElLogoGlow() override;
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
+    // Pulsing now, and the length of one pulse in milliseconds.
+    bool isPulsing() const { return m_ticking; }
+    qreal periodMs() const { return m_busy ? 1300.0 : 3800.0; }
     QSize sizeHint() const override { return {132, 132}; }
 
 protected:

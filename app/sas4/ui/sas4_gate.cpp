@@ -22,7 +22,6 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QStackedLayout>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -38,12 +37,11 @@ std::optional<SystemMembership> sas4RecordOf(const AccountSystemsNotifier& syste
     return systemRecordFor(*systems.state(), ManagementSystem::sas4);
 }
 
-// The backend as the way to the manager's panel: its address now, its token at each use.
+// The backend as the way to the manager's panel.
 Sas4ProxyConfig sas4ProxyOf(AppController& controller)
 {
-    const std::shared_ptr<BackendClient>& client = controller.client();
-    return Sas4ProxyConfig{client ? client->baseUrl() : QString(),
-        [guard = QPointer<AppController>(&controller)] { return guard ? guard->state().token : QString(); }};
+    BackendRoute route = backendRouteOf(controller);
+    return Sas4ProxyConfig{std::move(route.baseUrl), std::move(route.bearerToken)};
 }
 
 } // namespace
@@ -56,10 +54,9 @@ Sas4Gate::Sas4Gate(ProviderScope& scope, Sas4SessionPart& part, QWidget* parent)
       m_systems(scope.read(accountSystemsProvider)),
       m_management(scope.read(managementSystemProvider)),
       m_clientContext(m_controller.session().clientContext()),
-      m_stack(new QStackedLayout(this))
+      m_faces(this)
 {
     setObjectName(u"s4Gate"_s);
-    m_stack->setContentsMargins(0, 0, 0, 0);
     setSas4Language(languageCodeOf());
     part.onLinkChanged = [systems = QPointer<AccountSystemsNotifier>(&m_systems)] {
         if (systems)
@@ -104,18 +101,7 @@ void Sas4Gate::rebuild()
         detach(m_part->session().startProxySession(
             decision.enterProxyWith->account, decision.enterProxyWith->panelUrl, sas4ProxyOf(m_controller)));
     }
-    if (m_current && decision.face == m_face) {
-        if (auto* gate = qobject_cast<ElCollectorGate*>(m_current.data()))
-            gate->setHasOwnRouters(!state.routers.isEmpty());
-        return;
-    }
-    m_face = decision.face;
-    QWidget* next = build(decision.face);
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
-    if (m_current)
-        m_current->deleteLater();
-    m_current = next;
+    m_faces.show(decision.face, !state.routers.isEmpty(), [this](ElGateFace face) { return build(face); });
 }
 
 QWidget* Sas4Gate::build(ElGateFace face)
@@ -134,27 +120,9 @@ QWidget* Sas4Gate::build(ElGateFace face)
             return shell;
         return new Sas4ShellPlaceholder(*m_part);
     case ElGateFace::collectorGate: {
-        QPointer<AppController> controller(&m_controller);
-        QPointer<AccountSystemsNotifier> systems(&m_systems);
-        QPointer<ManagementSystemNotifier> management(&m_management);
-        auto* gate = new ElCollectorGate({.refresh =
-                                                 [systems] {
-                                                     if (systems)
-                                                         detach(systems->refresh());
-                                                 },
-                                             .ownSystem =
-                                                 [management] {
-                                                     if (management)
-                                                         detach(management->choose(ManagementSystem::orvex));
-                                                 },
-                                             .signOut =
-                                                 [controller] {
-                                                     if (controller)
-                                                         detach(controller->signOut());
-                                                 }},
-            ElCollectorGate::Panel::sas4);
+        ElCollectorGate* gate = makePanelCollectorGate(
+            m_controller, m_systems, m_management, ElCollectorGate::Panel::sas4, !state.routers.isEmpty());
         gate->setObjectName(u"s4CollectorGate"_s);
-        gate->setHasOwnRouters(!state.routers.isEmpty());
         return gate;
     }
     case ElGateFace::waiting:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/earthlink/ui/panel_gate_stack.h"
 #include "app/sas4/s4_gate.h"
 
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <optional>
 
 class QLabel;
-class QStackedLayout;
 
 namespace orvex {
 
@@ -33,8 +33,8 @@ public:
     Sas4Gate(ProviderScope& scope, Sas4SessionPart& part, QWidget* parent = nullptr);
     ~Sas4Gate() override;
 
-    ElGateFace face() const { return m_face; }
-    QWidget* current() const { return m_current; }
+    ElGateFace face() const { return m_faces.face(); }
+    QWidget* current() const { return m_faces.current(); }
     std::optional<Sas4ProxyTarget> lastProxy() const { return m_lastProxy; }
 
 private:
@@ -48,9 +48,7 @@ private:
     AccountSystemsNotifier& m_systems;
     ManagementSystemNotifier& m_management;
     std::shared_ptr<ClientContext> m_clientContext;
-    QStackedLayout* m_stack;
-    QPointer<QWidget> m_current;
-    ElGateFace m_face = ElGateFace::signIn;
+    PanelGateStack m_faces;
     std::optional<Sas4ProxyTarget> m_lastProxy;
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/earthlink/ui/panel_sign_in_frame.h"
 #include "app/sas4/s4_directory.h"
 #include "app/sas4/s4_probe.h"
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
@@ -13,22 +13,15 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
-class QStackedWidget;
 
 namespace orvex {
 
 class BackendClient;
 class DecoratedTextField;
-class ElLogoGlow;
-class ElNoticeBox;
 class ElTextButton;
-class ErrorBox;
-class PanelSignInButton;
-class PasswordField;
+class Sas4AccountKeyCard;
 class Sas4CompanyField;
 class Sas4SessionPart;
-class ValueAnimation;
 
 // What the SAS4 sign-in knows of the Orvex side.
 struct Sas4SignInContext
@@ -45,7 +38,7 @@ struct Sas4SignInContext
 // remembered account of this Orvex user (one tap signs in); the questions before a panel's
 // certificate is trusted or a password crosses unencrypted; the session's sign-out notice; the
 // errors with a shake, and the offer to unlink the SAS4 account this Orvex account is linked to.
-class Sas4SignInScreen final : public QWidget
+class Sas4SignInScreen final : public PanelSignInFrame
 {
     Q_OBJECT
 public:
@@ -53,9 +46,6 @@ public:
     ~Sas4SignInScreen() override;
 
     void submit();
-    void signInWithSaved();
-    void removeSaved();
-    void unlinkBound();
     void openCompanyPicker();
     // The picker's answer: a company, or the manual address.
     void chooseCompany(const std::optional<Sas4Company>& company, bool manual);
@@ -69,36 +59,28 @@ public:
     // For tests and pictures.
     Sas4CompanyField* companyField() const { return m_company; }
     DecoratedTextField* addressField() const { return m_address; }
-    DecoratedTextField* usernameField() const { return m_username; }
-    PasswordField* passwordField() const { return m_password; }
     DecoratedTextField* otpField() const { return m_otp; }
     DecoratedTextField* captchaField() const { return m_captcha; }
-    PanelSignInButton* submitButton() const { return m_submit; }
-    QString error() const { return m_error; }
-    int shakeCount() const { return m_errorCount; }
-    bool isBusy() const { return m_busy; }
+    int shakeCount() const { return errorCount(); }
     bool inCodeStage() const { return m_codeStage; }
     bool hasCaptcha() const { return !m_captchaImage.isEmpty(); }
     bool manualAddress() const { return m_manual; }
     std::optional<Sas4Company> selectedCompany() const { return m_selected; }
     QList<Sas4Company> companies() const { return m_companies; }
-    bool showsSavedFace() const;
-    QString noticeText() const;
-    bool offersUnlink() const;
-
-signals:
-    // A sign-in, removal or unlink ended (tests wait on it).
-    void settled();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void build();
+    Fields buildFields(QWidget* form);
     void retranslate();
-    void refresh();
-    void setBusy(bool busy);
-    void showError(const QString& error, bool shake);
+    void refresh() override;
+    QCoro::Task<std::optional<QString>> signInSavedNow() override;
+    void forgetSaved() override;
+    QString boundAccount() const override;
+    UnlinkQuestion unlinkQuestion(const QString& account) const override;
+    QCoro::Task<CommandResult> unlinkNow(QString account) override;
+    void chooseForm(bool form) override { m_anotherAccount = form; }
     void readRemembered();
     void matchCompany();
     QString typedAddress() const;
@@ -106,39 +88,16 @@ private:
     QPointer<Sas4SessionPart> m_part;
     Sas4SignInContext m_context;
     S4TrustAsker m_asker;
-    ElLogoGlow* m_logo = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_subtitle = nullptr;
-    ElNoticeBox* m_notice = nullptr;
-    QStackedWidget* m_faces = nullptr;
-    QWidget* m_shakeHolder = nullptr;
-    ValueAnimation* m_shake = nullptr;
     Sas4CompanyField* m_company = nullptr;
     DecoratedTextField* m_address = nullptr;
-    DecoratedTextField* m_username = nullptr;
-    PasswordField* m_password = nullptr;
     DecoratedTextField* m_otp = nullptr;
     QWidget* m_captchaRow = nullptr;
     QLabel* m_captchaPicture = nullptr;
     DecoratedTextField* m_captcha = nullptr;
-    ErrorBox* m_formError = nullptr;
-    ErrorBox* m_savedError = nullptr;
-    QWidget* m_formBound = nullptr;
-    QWidget* m_savedBound = nullptr;
-    QLabel* m_formBoundKey = nullptr;
-    QLabel* m_savedBoundKey = nullptr;
-    ElTextButton* m_formUnlink = nullptr;
-    ElTextButton* m_savedUnlink = nullptr;
-    PanelSignInButton* m_submit = nullptr;
     ElTextButton* m_back = nullptr;
-    ElTextButton* m_backToSaved = nullptr;
-    QLabel* m_savedCaption = nullptr;
-    QWidget* m_tile = nullptr;
-    ElTextButton* m_another = nullptr;
     ElTextButton* m_changeSystem = nullptr;
-    ElTextButton* m_remove = nullptr;
-    QLabel* m_footer = nullptr;
-    QLabel* m_product = nullptr;
+    Sas4AccountKeyCard* m_formKey = nullptr;
+    Sas4AccountKeyCard* m_savedKey = nullptr;
 
     QList<Sas4Company> m_companies;
     std::optional<Sas4Company> m_selected;
@@ -147,9 +106,6 @@ private:
     QByteArray m_captchaImage;
     std::optional<std::pair<QString, QString>> m_remembered;
     bool m_anotherAccount = false;
-    bool m_busy = false;
-    QString m_error;
-    int m_errorCount = 0;
 };
 
 // The captcha as the panel sends it (Base64, maybe a data URI) as bytes; empty when it is not one.
