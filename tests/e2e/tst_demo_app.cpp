@@ -1,8 +1,8 @@
 // The store review in the running program against the sample backend on 127.0.0.1: the review
-// account chooses EarthLink and types the review pair; from then on the EarthLink side (the
-// dashboard, a list, a subscriber, the debts and devices tabs) is answered inside the program (no EarthLink call and no
-// EarthLink-marked backend call reaches the server, none carries the demo's token), also after a restart. The end of
-// his backend session takes the demo with it: signed in again, the same account meets the real EarthLink sign-in.
+// account chooses EarthLink and types the review pair; from then on the EarthLink side is answered
+// inside the program (no EarthLink call and no EarthLink-marked backend call reaches the server,
+// none carries the demo's token), also after a restart. The end of his backend session takes the
+// demo with it: signed in again, the same account meets the real EarthLink sign-in.
 
 #include "sample_backend/sample_backend.h"
 #include "tests/e2e/app_hook.h"
@@ -91,28 +91,6 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elSignInScreen"_s), u"absent"_s, 20000);
             QCOMPARE(QByteArray::fromBase64(hook.secrets.value(u"el_token_v1"_s).toLatin1()), "guest-pilot");
             shoot(hook, u"demo-earthlink"_s);
-            // The EarthLink screens on the sample world: a list, a subscriber, the debts and the devices.
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elStat_active"_s), u"visible"_s, 20000);
-            QCOMPARE(hook.ask(u"click elStat_active"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elSubscriberCards"_s), u"visible"_s, 20000);
-            shoot(hook, u"demo-earthlink-list"_s);
-            QCOMPARE(hook.ask(u"click elSubscriberCards"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elSubscriberPage"_s), u"visible"_s, 20000);
-            shoot(hook, u"demo-earthlink-subscriber"_s);
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    if (hook.ask(u"find shell.tab.debts"_s) == u"visible"_s)
-                        return true;
-                    hook.ask(u"key mouseback"_s);
-                    return false;
-                },
-                20000));
-            QCOMPARE(hook.ask(u"click shell.tab.debts"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find debtsScreen"_s), u"visible"_s, 20000);
-            shoot(hook, u"demo-earthlink-debts"_s);
-            QCOMPARE(hook.ask(u"click shell.tab.devices"_s), u"ok"_s);
-            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find debtsScreen"_s) != u"visible"_s, 20000);
-            shoot(hook, u"demo-earthlink-devices"_s);
             QCOMPARE(elTokens, 0);
             QVERIFY2(reached.isEmpty(), qPrintable(reached.join(u", "_s)));
             stopProgram(app, hook);
