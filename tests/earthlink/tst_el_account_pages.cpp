@@ -51,8 +51,7 @@ template <typename T> QCoro::Task<std::optional<T>> orNone(QCoro::Task<T> task)
 {
     try {
         co_return co_await task;
-    } catch (const EarthlinkError&) {
-    }
+    } catch (const EarthlinkError&) { }
     co_return std::nullopt;
 }
 
