@@ -7,6 +7,7 @@
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_news.h"
 #include "app/earthlink/el_reports.h"
+#include "app/earthlink/el_texts.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/scaled_clock.h"
 
@@ -95,8 +96,12 @@ private slots:
     void ordersPinnedThenNewest()
     {
         QList<ElAnnouncement> list;
-        for (const auto& [id, pinned] : QList<std::pair<qint64, bool>>{{5, true}, {12, false}, {9, true}, {3, false}})
-            list.append({.id = id, .pinned = pinned});
+        for (const auto& [id, pinned] : QList<std::pair<qint64, bool>>{{5, true}, {12, false}, {9, true}, {3, false}}) {
+            ElAnnouncement a;
+            a.id = id;
+            a.pinned = pinned;
+            list.append(a);
+        }
         std::stable_sort(list.begin(), list.end(), &compareAnnouncements);
         QList<qint64> ids;
         for (const ElAnnouncement& a : list)
@@ -266,7 +271,8 @@ private slots:
         client->setToken(u"stale"_s);
         QString error;
         QVERIFY(!wait(fetchChatToken(client), &error));
-        QCOMPARE(error, u"Could not open the chat."_s);
+        // In the EarthLink texts' language.
+        QCOMPARE(error, arOrEn(u"تعذّر فتح المحادثة."_s, u"Could not open the chat."_s));
         QCOMPARE(ended, 1);
     }
 };
