@@ -45,6 +45,9 @@ QList<LedgerMovement> movementsOf(const ElSampleAccount& account, const QDateTim
         out.append({m.at, m.operation, m.user, m.amount, m.note});
     for (const ElSampleInvoice& sale : account.invoices)
         out.append({sale.at, u"Refill"_s, sale.userId, -sale.price, sale.plan});
+    // Balance sent to an affiliate from the affiliates page.
+    for (const ElSampleTransfer& t : account.transfers)
+        out.append({t.at, u"Transfer"_s, QString(), -t.amount, u"To affiliate "_s + t.targetName});
     const int drawn = std::min<int>(120, int(account.subscribers.size()));
     for (int i = 0; i < drawn; ++i) {
         const QDateTime at = seededAt.addSecs(-qint64(i) * 11 * 3600 - 600);
