@@ -97,11 +97,4 @@ QCoro::Task<JsonObject> fetchSubscriptionReport(std::shared_ptr<EarthlinkClient>
     co_return answer.is_object() ? answer.get_object() : JsonObject{};
 }
 
-QCoro::Task<QList<JsonObject>> fetchAffiliateGroup(std::shared_ptr<EarthlinkClient> client)
-{
-    auto reading = client->getJson(u"reports/affiliategroup"_s);
-    const JsonValue answer = co_await reading;
-    co_return unwrapEarthlinkList(answer);
-}
-
 } // namespace orvex

@@ -48,7 +48,5 @@ QString elHierarchyText(const QString& hierarchy);
 
 // "reports/usersSubscriptions" (a read-only POST); an answer that is no object gives an empty one.
 QCoro::Task<JsonObject> fetchSubscriptionReport(std::shared_ptr<EarthlinkClient> client);
-// "reports/affiliategroup": one row per affiliate of the reseller's group.
-QCoro::Task<QList<JsonObject>> fetchAffiliateGroup(std::shared_ptr<EarthlinkClient> client);
 
 } // namespace orvex

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+using namespace Qt::StringLiterals;
+
 namespace orvex {
 
 namespace {

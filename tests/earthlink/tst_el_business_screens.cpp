@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(prices->footer()->shown(), ElListFooter::gap);
 
         // The reports: a card per row of the group, the reseller's own first.
-        auto* reports = w.push(new EarthlinkReportsScreen(w.hooks()));
+        auto* reports = w.push(new ElAffiliateReportsScreen(w.hooks()));
         QTRY_VERIFY(reports->list().reachedEnd() && !reports->list().loading());
         QTRY_COMPARE(reports->findChildren<AffiliateDashboardCard*>().size(), 4);
     }
@@ -401,7 +401,7 @@ private slots:
         QTRY_VERIFY(prices->list().reachedEnd() && !prices->list().loading());
         w.shoot(u"card_prices"_s);
         closeRoute(prices);
-        auto* reports = w.push(new EarthlinkReportsScreen(w.hooks()));
+        auto* reports = w.push(new ElAffiliateReportsScreen(w.hooks()));
         QTRY_VERIFY(reports->list().reachedEnd() && !reports->list().loading());
         w.shoot(u"reports"_s);
         closeRoute(reports);

@@ -3,6 +3,7 @@
 // encoding; and the news, report and chat token calls against the sample EarthLink API on 127.0.0.1.
 
 #include "app/base/panel_json.h"
+#include "app/earthlink/el_affiliates.h"
 #include "app/earthlink/el_chat.h"
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_news.h"

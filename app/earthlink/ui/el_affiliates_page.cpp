@@ -302,7 +302,7 @@ void AffiliatesPage::render()
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-EarthlinkReportsScreen::EarthlinkReportsScreen(ElSalesHooks hooks, QWidget* parent)
+ElAffiliateReportsScreen::ElAffiliateReportsScreen(ElSalesHooks hooks, QWidget* parent)
     : PageFrame(QString(), parent), m_lang(languageCodeOf())
 {
     setObjectName(u"elReportsScreen"_s);
@@ -319,12 +319,12 @@ EarthlinkReportsScreen::EarthlinkReportsScreen(ElSalesHooks hooks, QWidget* pare
     m_scroll->viewport()->setAutoFillBackground(false);
     setBody(m_scroll);
     installPullToRefresh(m_scroll, [this] { m_list->start(true); });
-    connect(m_list, &ElPagedList::changed, this, &EarthlinkReportsScreen::render);
-    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, &EarthlinkReportsScreen::render);
+    connect(m_list, &ElPagedList::changed, this, &ElAffiliateReportsScreen::render);
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, &ElAffiliateReportsScreen::render);
     render();
 }
 
-void EarthlinkReportsScreen::showEvent(QShowEvent* event)
+void ElAffiliateReportsScreen::showEvent(QShowEvent* event)
 {
     PageFrame::showEvent(event);
     if (m_loadAsked)
@@ -333,7 +333,7 @@ void EarthlinkReportsScreen::showEvent(QShowEvent* event)
     m_list->start();
 }
 
-void EarthlinkReportsScreen::render()
+void ElAffiliateReportsScreen::render()
 {
     auto* content = new QWidget;
     content->setAutoFillBackground(false);

@@ -56,11 +56,11 @@ private:
 };
 
 // The reports: one card of figures per affiliate of the group, read in one call.
-class EarthlinkReportsScreen final : public PageFrame
+class ElAffiliateReportsScreen final : public PageFrame
 {
     Q_OBJECT
 public:
-    explicit EarthlinkReportsScreen(ElSalesHooks hooks, QWidget* parent = nullptr);
+    explicit ElAffiliateReportsScreen(ElSalesHooks hooks, QWidget* parent = nullptr);
     ElPagedList& list() const { return *m_list; }
 
 protected:

@@ -3,6 +3,7 @@
 #include "app/base/detach.h"
 #include "app/base/panel_json.h"
 #include "app/base/texts.h"
+#include "app/earthlink/el_affiliates.h"
 #include "app/earthlink/el_classify.h"
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_reports.h"
