@@ -137,20 +137,6 @@ QList<json::object> announcementRows(const QDateTime& now, bool pascal)
     return rows;
 }
 
-json::object affiliateRow(
-    const QString& name, const QString& hierarchy, double balance, int active, int online, int offline, int tests)
-{
-    json::object o;
-    o["affiliateName"] = jsonText(name);
-    o["affiliateHierarchy"] = jsonText(hierarchy);
-    o["depositBalance"] = balance;
-    o["activeUsers"] = active;
-    o["online"] = jsonText(QString::number(online));
-    o["offline"] = offline;
-    o["testsCredit"] = tests;
-    return o;
-}
-
 } // namespace
 
 std::optional<Reply> answerEarthlinkSupportCalls(
@@ -176,14 +162,6 @@ std::optional<Reply> answerEarthlinkSupportCalls(
         o["renewedUsers"] = "212";
         o["manualInactiveUsers"] = 3;
         return earthlinkOk(std::move(o));
-    }
-    if (path == u"reports/affiliategroup" && !post) {
-        json::array rows;
-        rows.push_back(
-            affiliateRow(u"شبكة النور"_s, u"Earthlink / Baghdad \\ Al-Noor"_s, 12'500'000, 410, 233, 177, 5));
-        rows.push_back(
-            affiliateRow(u"Al-Noor Karrada"_s, u"Earthlink / Baghdad / Al-Noor / Karrada"_s, 640'000, 88, 51, 37, 0));
-        return earthlinkOk(std::move(rows));
     }
     if (path == u"chat/token" && post) {
         Reply r;

@@ -198,8 +198,8 @@ private slots:
         EarthlinkProfilePage* page = w.push(new EarthlinkProfilePage(profileHooks(w, &unlinks)));
         QVERIFY(page);
         QTRY_VERIFY(page->affiliate().has_value());
-        QTRY_COMPARE(rowValue(page, u"Affiliate"_s), u"شبكة النور"_s);
-        QCOMPARE(rowValue(page, u"Hierarchy"_s), u"Earthlink › Baghdad › Al-Noor"_s);
+        QTRY_COMPARE(rowValue(page, u"Affiliate"_s), u"elreseller"_s);
+        QCOMPARE(rowValue(page, u"Hierarchy"_s), u"Earthlink › elreseller"_s);
         QCOMPARE(rowValue(page, u"Plans available"_s), u"7"_s);
         QCOMPARE(rowValue(page, u"Username"_s), u"elreseller"_s);
         w.shoot(u"profile_en_light"_s);

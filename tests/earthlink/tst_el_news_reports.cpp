@@ -234,8 +234,9 @@ private slots:
         // A numeric text is read as its number.
         QVERIFY(readJsonInt(*report, {"activeUsers"}).value_or(0) > 0);
         const std::optional<QList<JsonObject>> group = wait(fetchAffiliateGroup(client));
-        QVERIFY(group && group->size() == 2);
-        QCOMPARE(readJsonInt(group->at(0), {"online"}), std::optional<qint64>(233));
+        // The account's own row first, then its group's sub-affiliates.
+        QVERIFY(group && group->size() == 4);
+        QCOMPARE(readJsonInt(group->at(1), {"online"}), std::optional<qint64>(21));
     }
 
     void chatAddress_data()
