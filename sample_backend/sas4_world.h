@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace orvex::sample {
 
@@ -38,6 +39,17 @@ struct S4SampleAccount
     QString lastname;
     double balance = 0;
     QList<S4SampleSubscriber> subscribers;
+    // Its panel rights; empty: a system administrator's.
+    QStringList permissions;
+};
+
+// One activation the panel recorded (a new user's first one among them).
+struct S4SampleActivation
+{
+    qint64 id = 0;
+    qint64 userId = 0;
+    QString username;
+    QDateTime createdAt;
 };
 
 struct S4Link
@@ -62,6 +74,11 @@ struct Sas4PanelWorld
     QHash<qint64, S4Link> links;
     // Managers who let their collectors into SAS4 (seeded on).
     QHash<qint64, bool> collectorAccess;
+    QList<S4SampleActivation> activations;
+    // The bodies of "user" the panels took, in order.
+    QList<QString> addedUsers;
+    // Minutes the panel's wall clock runs behind the backend's (its recorded times).
+    int clockBehindMinutes = 0;
 };
 
 } // namespace orvex::sample

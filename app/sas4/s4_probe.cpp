@@ -1,5 +1,6 @@
 #include "app/sas4/s4_probe.h"
 
+#include "app/base/json_read.h"
 #include "app/net/api_request.h"
 #include "app/net/http_transport.h"
 #include "app/sas4/s4_address.h"

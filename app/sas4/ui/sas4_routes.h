@@ -7,4 +7,10 @@
 namespace orvex::routes {
 // The signed-in manager's shell, which the gate at "/sas4" shows once the session is up.
 inline constexpr QLatin1StringView sas4Shell("/sas4/shell");
+// The shell's tab pages of its own.
+inline constexpr QLatin1StringView sas4Dashboard("/sas4/dashboard");
+inline constexpr QLatin1StringView sas4DebtsTab("/sas4/debts-tab");
+// Argument: the `Sas4Subscriber` shown.
+inline constexpr QLatin1StringView sas4SubscriberPage("/sas4/subscriber");
+inline constexpr QLatin1StringView sas4NewSubscriber("/sas4/new-subscriber");
 } // namespace orvex::routes
