@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -78,6 +79,16 @@ public:
         column->addLayout(buttons);
     }
     PasswordField* field() const { return m_field; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), style::kConfirmDialogRadius, style::kConfirmDialogRadius);
+        p.fillPath(shape, appColors().surface);
+    }
 
 private:
     PasswordField* m_field;
@@ -131,6 +142,8 @@ Sas4CollectorAccessRow::Sas4CollectorAccessRow(ProviderScope& scope, Sas4Session
 {
     setObjectName(u"s4CollectorAccessRow"_s);
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    repaintOnThemeChange(this);
     const AppColors& c = appColors();
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(12, 10, 12, 10);
@@ -192,6 +205,21 @@ void Sas4CollectorAccessRow::setBusy(bool busy)
 {
     m_busy = busy;
     m_trailing->setCurrentIndex(busy ? 1 : 0);
+}
+
+void Sas4CollectorAccessRow::paintEvent(QPaintEvent*)
+{
+    // The look of the sheet's other rows: a bordered card, its icon on a tinted box.
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c.border, 1));
+    p.setBrush(c.card);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style::withAlpha(s4Teal(), 0.14));
+    p.drawRoundedRect(
+        QRectF(QStyle::visualRect(layoutDirection(), rect(), QRect(12, (height() - 32) / 2, 32, 32))), 9, 9);
 }
 
 void Sas4CollectorAccessRow::mouseReleaseEvent(QMouseEvent* event)

@@ -171,11 +171,12 @@ QWidget* Sas4SubscriberPage::infoRows(const QList<std::pair<QString, QString>>& 
         auto* name = plainTextLabel(label, 13, 500, c.secondaryText);
         alignToLanguageStart(name);
         line->addWidget(name);
-        line->addStretch(1);
         auto* shown = plainTextLabel(value.isEmpty() ? u"—"_s : value, 13.5, 700, c.text);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         shown->setWordWrap(true);
-        line->addWidget(shown, 2);
+        // At the row's end in either direction.
+        shown->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        line->addWidget(shown, 1);
         column->addLayout(line);
     }
     auto* card = new AppCard(inner);
