@@ -55,6 +55,16 @@ DateTimeWheelModel DateTimeWheelModel::start(
     return m;
 }
 
+void DateTimeWheelModel::setTwentyFourHour(bool on)
+{
+    if (on == m_twentyFourHour)
+        return;
+    const int hour24 = m_twentyFourHour ? m_hour : (m_hour % 12) + (m_afternoon ? 12 : 0);
+    m_twentyFourHour = on;
+    m_afternoon = hour24 > 11;
+    m_hour = on ? hour24 : (hour24 % 12 == 0 ? 12 : hour24 % 12);
+}
+
 QList<int> DateTimeWheelModel::monthsOfYear(int year) const
 {
     QList<int> out;
@@ -73,12 +83,15 @@ QList<DateTimeWheelModel::Wheel> DateTimeWheelModel::wheels(const QString& amTex
 {
     QList<Wheel> out;
     if (!m_dateMode) {
-        Wheel hours{QStringLiteral("hour"), {}, m_hour - 1};
-        for (int h = 1; h <= 12; ++h)
+        Wheel hours{m_twentyFourHour ? QStringLiteral("hour24") : QStringLiteral("hour"), {},
+            m_twentyFourHour ? m_hour : m_hour - 1};
+        for (int h = m_twentyFourHour ? 0 : 1; h <= (m_twentyFourHour ? 23 : 12); ++h)
             hours.values.append(twoDigits(h));
         Wheel minutes{QStringLiteral("minute"), {}, m_minute};
         for (int mi = 0; mi < 60; ++mi)
             minutes.values.append(twoDigits(mi));
+        if (m_twentyFourHour)
+            return {hours, minutes};
         // Keyed by the am text so that a language change rebuilds the wheel.
         Wheel ampm{QStringLiteral("ampm_") + amText, {amText, pmText}, m_afternoon ? 1 : 0};
         out = {hours, minutes, ampm};
@@ -167,7 +180,7 @@ void DateTimeWheelModel::setYearIndex(int index)
 
 void DateTimeWheelModel::setHourIndex(int index)
 {
-    m_hour = clampWheelIndex(index, 12) + 1;
+    m_hour = m_twentyFourHour ? clampWheelIndex(index, 24) : clampWheelIndex(index, 12) + 1;
 }
 
 void DateTimeWheelModel::setMinuteIndex(int index)
@@ -182,6 +195,8 @@ void DateTimeWheelModel::setAmPmIndex(int index)
 
 QString DateTimeWheelModel::headerText(const QString& amText, const QString& pmText) const
 {
+    if (!m_dateMode && m_twentyFourHour)
+        return twoDigits(m_hour) + QStringLiteral(" : ") + twoDigits(m_minute);
     if (!m_dateMode)
         return twoDigits(m_hour) + QStringLiteral(" : ") + twoDigits(m_minute) + u' ' + (m_afternoon ? pmText : amText);
     if (m_monthOnly)
@@ -193,7 +208,7 @@ QString DateTimeWheelModel::headerText(const QString& amText, const QString& pmT
 QDateTime DateTimeWheelModel::result() const
 {
     if (!m_dateMode) {
-        const int hour24 = (m_hour % 12) + (m_afternoon ? 12 : 0);
+        const int hour24 = m_twentyFourHour ? m_hour : (m_hour % 12) + (m_afternoon ? 12 : 0);
         return QDateTime(m_initial.date(), QTime(hour24, m_minute, 0));
     }
     return QDateTime(QDate(m_year, m_month, m_monthOnly ? 1 : m_day), QTime(0, 0));

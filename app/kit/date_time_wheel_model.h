@@ -34,6 +34,10 @@ public:
     static DateTimeWheelModel start(bool dateMode, bool monthOnly, const QDateTime& initial,
         std::optional<QDate> first = std::nullopt, std::optional<QDate> last = std::nullopt);
 
+    // Time mode on a 24-hour clock: hours 00 to 23 and no am/pm wheel.
+    void setTwentyFourHour(bool on);
+    bool twentyFourHour() const { return m_twentyFourHour; }
+
     bool dateMode() const { return m_dateMode; }
     bool monthOnly() const { return m_monthOnly; }
 
@@ -54,7 +58,8 @@ public:
         QStringList values;
         int index = 0;
     };
-    // Left to right: day, month, year (date mode) or hour, minute, am/pm (time mode).
+    // Left to right: day, month, year (date mode) or hour, minute, am/pm (time mode, the last only
+    // on a 12-hour clock).
     QList<Wheel> wheels(const QString& amText, const QString& pmText) const;
     // Applies a settled index of the wheel at `position` in `wheels()`.
     void setWheelIndex(int position, int index);
@@ -84,6 +89,7 @@ private:
     int m_hour = 12;
     int m_minute = 0;
     bool m_afternoon = false;
+    bool m_twentyFourHour = false;
 };
 
 // Start of the month filter picker of the debts screens.

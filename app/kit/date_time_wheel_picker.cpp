@@ -66,6 +66,7 @@ DateTimeWheelPicker::DateTimeWheelPicker(const DateTimePickerOptions& options, Q
       m_model(
           DateTimeWheelModel::start(options.dateMode, options.monthOnly, options.initial, options.first, options.last))
 {
+    m_model.setTwentyFourHour(!options.dateMode && options.twentyFourHour);
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 14);

@@ -22,6 +22,7 @@ struct DateTimePickerOptions
 {
     bool dateMode = true; // false picks a time of day
     bool monthOnly = false;
+    bool twentyFourHour = false; // time mode without am/pm
     QDateTime initial;
     std::optional<QDate> first;
     std::optional<QDate> last;

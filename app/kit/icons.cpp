@@ -4,6 +4,7 @@
 #include "app/kit/app_theme.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 namespace orvex {
 
@@ -44,6 +45,27 @@ void IconLabel::setIcon(Icon icon)
         return;
     m_icon = icon;
     update();
+}
+
+QIcon fontIcon(Icon icon, const QColor& color, qreal pixelSize, const QColor& checkedColor)
+{
+    QIcon out;
+    const int side = qCeil(pixelSize);
+    for (const bool checked : {false, true}) {
+        if (checked && !checkedColor.isValid())
+            break;
+        for (const qreal ratio : {1.0, 2.0}) {
+            QPixmap pixmap(QSize(side, side) * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintIcon(painter, QRectF(0, 0, side, side), icon, checked ? checkedColor : color, pixelSize);
+            painter.end();
+            out.addPixmap(pixmap, QIcon::Normal, checked ? QIcon::On : QIcon::Off);
+        }
+    }
+    return out;
 }
 
 void IconLabel::setColor(const QColor& color)

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QRectF>
 #include <QWidget>
 
@@ -38,6 +39,9 @@ enum class Icon : char16_t {
     save = 0xe161,
     cancel = 0xe5c9,
     trash = 0xe872,
+    clear = 0xe14c,
+    tableChart = 0xe265,
+    nightlight = 0xf03d,
     edit = 0xe3c9,
     search = 0xe8b6,
     filterList = 0xe152,
@@ -231,6 +235,10 @@ inline QChar iconChar(Icon icon)
 
 // Draws `icon` centred in `rect`, `pixelSize` high, in `color`.
 void paintIcon(QPainter& painter, const QRectF& rect, Icon icon, const QColor& color, qreal pixelSize);
+
+// `icon` as a QIcon for the toolkit's own buttons, drawn for the screen's pixel ratio; a checked
+// button shows it in `checkedColor` when one is given.
+QIcon fontIcon(Icon icon, const QColor& color, qreal pixelSize, const QColor& checkedColor = {});
 
 // A small widget that shows one icon, centred, in a colour (the accent when none is set).
 class IconLabel : public QWidget

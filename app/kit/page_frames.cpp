@@ -176,6 +176,19 @@ void PageAppBar::setTitle(const QString& title)
     m_title->setText(title);
 }
 
+void PageAppBar::setTitleIcon(Icon icon, const QColor& color)
+{
+    if (!m_titleIcon) {
+        m_titleIcon = new IconLabel(icon, 22, this);
+        m_titleIcon->setObjectName(QStringLiteral("appBarTitleIcon"));
+        auto* row = static_cast<QHBoxLayout*>(layout());
+        row->insertWidget(row->indexOf(m_title), m_titleIcon);
+        row->insertSpacing(row->indexOf(m_title), 8);
+    }
+    m_titleIcon->setIcon(icon);
+    m_titleIcon->setColor(color);
+}
+
 QString PageAppBar::title() const
 {
     return m_title->text();

@@ -72,6 +72,8 @@ public:
 
     void setTitle(const QString& title);
     QString title() const;
+    // An icon before the title, in `color`; the caller sets it again when the theme changes.
+    void setTitleIcon(Icon icon, const QColor& color);
     void setActions(const QList<QWidget*>& actions);
     void setBackVisible(bool visible);
     void setTransparent(bool transparent);
@@ -84,6 +86,7 @@ protected:
 
 private:
     QLabel* m_title;
+    IconLabel* m_titleIcon = nullptr;
     QWidget* m_back;
     QHBoxLayout* m_actions;
     bool m_transparent = false;

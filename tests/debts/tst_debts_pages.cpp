@@ -8,6 +8,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/modal_route.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -191,6 +193,46 @@ private slots:
             QVERIFY(f.sample.requestsReceived() > 0);
             shoot(page.get(), u"operations_log_"_s + look.suffix());
         }
+    }
+
+    void logCardsAreMadeAsTheyScrollIntoView()
+    {
+        QList<OperationLogEntry> rows;
+        for (int i = 0; i < 60; ++i) {
+            OperationLogEntry e;
+            e.opType = u"pay_month"_s;
+            e.username = u"sub%1"_s.arg(i + 1);
+            e.createdAt = u"2025-03-%1 10:00:00"_s.arg(28 - i / 3, 2, 10, QLatin1Char('0'));
+            e.name = u"Subscriber %1"_s.arg(i + 1);
+            rows.append(e);
+        }
+        LogListView view(u"en"_s);
+        view.resize(420, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QList<int> builtAtReport;
+        connect(&view, &LogListView::scrolled, this, [&] { builtAtReport.append(view.builtRows()); });
+        view.setRows(rows, true);
+        QVERIFY(view.builtRows() > 0);
+        QVERIFY2(view.builtRows() < 40, qPrintable(QString::number(view.builtRows())));
+        QVERIFY(!view.findChild<CircularSpinner*>()->isVisible());
+        // Scrolling down makes the rest; only then does the list report reaching its end (the
+        // next page's load hangs on that report).
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+                return view.builtRows() == 60;
+            },
+            5000));
+        QVERIFY(QTest::qWaitFor([&] { return !builtAtReport.isEmpty(); }, 3000));
+        for (int built : std::as_const(builtAtReport))
+            QCOMPARE(built, 60);
+        QVERIFY(view.findChild<CircularSpinner*>()->isVisible());
+        // A page appended keeps the cards; a new filter's rows start again from the top.
+        const int items = view.itemCount();
+        view.setRows(rows.mid(0, 10), false);
+        QVERIFY(view.itemCount() < items);
+        QCOMPARE(view.builtRows(), 10);
     }
 
     void describesLogEntries_data()

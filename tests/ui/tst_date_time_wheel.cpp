@@ -149,21 +149,42 @@ void TestDateTimeWheel::timeMode_data()
 {
     QTest::addColumn<QDateTime>("initial");
     QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("header24");
     QTest::addColumn<QTime>("result");
-    QTest::newRow("half past midnight") << at(2026, 5, 1, 0, 30) << "12 : 30 AM" << QTime(0, 30);
-    QTest::newRow("just after noon") << at(2026, 5, 1, 12, 5) << "12 : 05 PM" << QTime(12, 5);
-    QTest::newRow("late evening") << at(2026, 5, 1, 23, 59) << "11 : 59 PM" << QTime(23, 59);
-    QTest::newRow("morning") << at(2026, 5, 1, 9, 0) << "09 : 00 AM" << QTime(9, 0);
+    QTest::newRow("half past midnight") << at(2026, 5, 1, 0, 30) << "12 : 30 AM"
+                                        << "00 : 30" << QTime(0, 30);
+    QTest::newRow("just after noon") << at(2026, 5, 1, 12, 5) << "12 : 05 PM"
+                                     << "12 : 05" << QTime(12, 5);
+    QTest::newRow("late evening") << at(2026, 5, 1, 23, 59) << "11 : 59 PM"
+                                  << "23 : 59" << QTime(23, 59);
+    QTest::newRow("morning") << at(2026, 5, 1, 9, 0) << "09 : 00 AM"
+                             << "09 : 00" << QTime(9, 0);
 }
 
 void TestDateTimeWheel::timeMode()
 {
     QFETCH(QDateTime, initial);
     QFETCH(QString, header);
+    QFETCH(QString, header24);
     QFETCH(QTime, result);
-    const auto m = DateTimeWheelModel::start(false, false, initial.addSecs(17));
+    auto m = DateTimeWheelModel::start(false, false, initial.addSecs(17));
     QCOMPARE(m.headerText(kAm, kPm), header);
     QCOMPARE(m.result(), QDateTime(initial.date(), result));
+
+    // The 24-hour clock keeps the time, has two wheels and its hour wheel's index is the hour.
+    m.setTwentyFourHour(true);
+    QCOMPARE(m.headerText(kAm, kPm), header24);
+    QCOMPARE(m.result(), QDateTime(initial.date(), result));
+    const auto wheels = m.wheels(kAm, kPm);
+    QCOMPARE(wheels.size(), 2);
+    QCOMPARE(wheels[0].values.size(), 24);
+    QCOMPARE(wheels[0].index, result.hour());
+    m.setWheelIndex(0, 17);
+    m.setWheelIndex(2, 0); // no am/pm wheel to move
+    QCOMPARE(m.result().time(), QTime(17, result.minute()));
+    m.setTwentyFourHour(false);
+    QCOMPARE(m.result().time(), QTime(17, result.minute()));
+    QCOMPARE(m.wheels(kAm, kPm).size(), 3);
 }
 
 void TestDateTimeWheel::monthOnlyReturnsFirstDay()

@@ -231,8 +231,10 @@ QCoro::Task<> AgentToolsScreen::openSpeedToolSheet(AgentInfo info)
     auto* tabs = new QHBoxLayout;
     auto* group = new QButtonGroup(sheet);
     auto* pages = new QStackedWidget;
-    const auto addTab = [&](const char* key, int index) {
+    const auto addTab = [&](const char* key, Icon glyph, int index) {
         auto* tab = new QPushButton(translate(key));
+        tab->setIcon(fontIcon(glyph, appColors().secondaryText, 18, appColors().accent));
+        tab->setIconSize(QSize(18, 18));
         tab->setObjectName(index == 0 ? u"speedTabProfiles"_s : u"speedTabNight"_s);
         tab->setCheckable(true);
         tab->setCursor(Qt::PointingHandCursor);
@@ -243,8 +245,8 @@ QCoro::Task<> AgentToolsScreen::openSpeedToolSheet(AgentInfo info)
         group->addButton(tab, index);
         tabs->addWidget(tab, 1);
     };
-    addTab("profiles_table", 0);
-    addTab("global_night_settings_title", 1);
+    addTab("profiles_table", Icon::tableChart, 0);
+    addTab("global_night_settings_title", Icon::nightlight, 1);
     group->button(0)->setChecked(true);
     column->addLayout(tabs);
     auto* divider = new QWidget;

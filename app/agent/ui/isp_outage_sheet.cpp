@@ -16,6 +16,7 @@
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -240,6 +241,11 @@ void IspOutageSheet::render()
             remove->setEnabled(!saving);
             connect(remove, &QAbstractButton::clicked, this, [this, date] { m_model.removeDate(date); });
             rowLayout->addWidget(remove);
+            if (tag == OutageDateTag::past) {
+                auto* faded = new QGraphicsOpacityEffect(row);
+                faded->setOpacity(0.6);
+                row->setGraphicsEffect(faded);
+            }
             datesColumn->addWidget(row);
         }
         formColumn->addWidget(outageCard(dates, u"outageDates"_s));
@@ -313,6 +319,7 @@ QCoro::Task<> IspOutageSheet::pickTime(bool disconnect)
     const TimeOfDay current = disconnect ? m_model.downTime() : m_model.upTime();
     DateTimePickerOptions options;
     options.dateMode = false;
+    options.twentyFourHour = true;
     options.initial = QDateTime(appClock().now().date(), QTime(current.hour % 24, current.minute % 60));
     auto picking = showDateTimePicker(this, options);
     const std::optional<QDateTime> picked = co_await picking;

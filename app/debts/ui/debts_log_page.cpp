@@ -93,6 +93,7 @@ OperationLogScreen::OperationLogScreen(const LogScreenSetup& setup, OperationLog
     });
     const auto restyle = [this] {
         const AppColors& c = appColors();
+        appBar()->setTitleIcon(m_setup.icon, c.*m_setup.titleTone);
         m_badge->setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 12px; padding: 0 8px; }"_s.arg(
             c.accent.name(), style::withAlpha(c.accent, 0.14).name(QColor::HexArgb)));
     };
@@ -157,7 +158,8 @@ DebtsLogPage::DebtsLogPage(AppController* controller, QWidget* parent)
 
 OperationsLogPage::OperationsLogPage(AppController* controller, QWidget* parent)
     : OperationLogScreen(
-        {"operations_log_title", Icon::history, operationLogKinds(), false, "op_log_empty_title", "op_log_empty_sub"},
+        {"operations_log_title", Icon::history, operationLogKinds(), false, "op_log_empty_title", "op_log_empty_sub",
+            &AppColors::amber},
         [client = controller->client()](
             LogQuery query, int page) { return DebtsLogApi(client).operationsLog(query, page); },
         parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/debts/debts_log.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/icons.h"
 #include "app/kit/page_frames.h"
 
@@ -24,6 +25,7 @@ struct LogScreenSetup
     bool withSearch = false;
     const char* emptyTitleKey;
     const char* emptySubKey;
+    const QColor AppColors::*titleTone = &AppColors::accent;
 };
 
 // A log screen: the title with the number of rows, the filter header and the grouped list that

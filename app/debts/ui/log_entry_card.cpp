@@ -488,6 +488,8 @@ void LogFilterHeader::restyle()
     m_month->setColor(c.amber);
     m_kind->setColor(c.accent);
     m_clear->setStyleSheet(u"QPushButton { color: %1; border: none; padding: 0 6px; }"_s.arg(c.error.name()));
+    m_clear->setIcon(fontIcon(Icon::clear, c.error, 16));
+    m_clear->setIconSize(QSize(16, 16));
     if (m_searchIcon) {
         QPixmap glyph(QSize(36, 36));
         glyph.setDevicePixelRatio(2);
@@ -541,9 +543,8 @@ LogListView::LogListView(const QString& language, QWidget* parent)
     m_column->addStretch(1);
     m_more->hide();
     setWidget(m_canvas);
-    const auto report = [this] { emit scrolled(verticalScrollBar()->value(), verticalScrollBar()->maximum()); };
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, report);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, report);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LogListView::reportScroll);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &LogListView::reportScroll);
     viewport()->installEventFilter(this);
 }
 
@@ -555,13 +556,24 @@ void LogListView::setRows(const QList<OperationLogEntry>& rows, bool loadingMore
         for (QWidget* w : std::as_const(m_items))
             w->deleteLater();
         m_items.clear();
-        m_shown.clear();
         m_lastDay.clear();
+        m_built = 0;
         verticalScrollBar()->setValue(0);
     }
+    m_shown = rows;
+    m_loadingMore = loadingMore;
+    buildAhead();
+}
+
+void LogListView::buildAhead()
+{
+    // Heights are known only after layout; a card is never shorter than this.
+    constexpr int kMinCardHeight = 56;
+    const int wanted = verticalScrollBar()->value() + 3 * qMax(viewport()->height(), 200);
+    const int bottom = m_items.isEmpty() ? 0 : m_items.constLast()->geometry().bottom();
     int insertAt = int(m_items.size());
-    for (qsizetype i = m_shown.size(); i < rows.size(); ++i) {
-        const OperationLogEntry& row = rows[i];
+    for (int made = 0; m_built < m_shown.size() && bottom + made * kMinCardHeight < wanted; ++made) {
+        const OperationLogEntry& row = m_shown[m_built++];
         if (row.dayKey() != m_lastDay) {
             m_lastDay = row.dayKey();
             auto* header = new LogDayHeader(m_lastDay, m_canvas);
@@ -572,8 +584,19 @@ void LogListView::setRows(const QList<OperationLogEntry>& rows, bool loadingMore
         m_column->insertWidget(insertAt++, card);
         m_items.append(card);
     }
-    m_shown = rows;
-    m_more->setVisible(loadingMore);
+    m_more->setVisible(m_loadingMore && m_built >= m_shown.size());
+}
+
+void LogListView::reportScroll()
+{
+    QScrollBar* bar = verticalScrollBar();
+    if (m_built < m_shown.size()) {
+        // Near the end of what is made: make more before the log counts as scrolled to its end.
+        if (bar->value() + viewport()->height() * 2 >= bar->maximum())
+            buildAhead();
+        return;
+    }
+    emit scrolled(bar->value(), bar->maximum());
 }
 
 bool LogListView::eventFilter(QObject* watched, QEvent* event)

@@ -149,9 +149,11 @@ class LogListView final : public QScrollArea
 public:
     explicit LogListView(const QString& language, QWidget* parent = nullptr);
 
-    // Shows the rows; rows that were already shown in the same order stay as they are.
+    // Shows the rows; rows that were already shown in the same order stay as they are. Cards are
+    // made as they scroll into view, so a long page costs only what is on screen.
     void setRows(const QList<OperationLogEntry>& rows, bool loadingMore);
     int itemCount() const { return int(m_items.size()); }
+    int builtRows() const { return m_built; }
 
 signals:
     void scrolled(int offset, int maxExtent);
@@ -161,12 +163,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Makes cards until they reach two screens below the visible part, or every row has one.
+    void buildAhead();
+    void reportScroll();
+
     QString m_language;
     QWidget* m_canvas;
     QVBoxLayout* m_column;
     QList<OperationLogEntry> m_shown;
     QList<QWidget*> m_items;
     QString m_lastDay;
+    int m_built = 0;
+    bool m_loadingMore = false;
     CircularSpinner* m_more;
     qreal m_pull = 0;
 };
