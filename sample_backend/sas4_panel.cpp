@@ -693,7 +693,8 @@ QStringList sas4SignInLines(const QString& baseUrl)
         u"  Sample Fiber   %1sas4-captcha   (asks for the code in an image)"_s.arg(baseUrl),
         u"  s4manager / s4pass       reseller with subscribers, plans and online sessions"_s,
         u"  s4otp     / s4pass       asks for a one-time code: 123456"_s,
-        u"  s4bound   / s4pass       reseller already linked to another Orvex account"_s};
+        u"  s4bound   / s4pass       reseller already linked to another Orvex account"_s,
+        u"  s4limited / s4pass       sub-reseller without the manager, group and site rights"_s};
 }
 
 } // namespace orvex::sample
