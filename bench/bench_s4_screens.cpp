@@ -51,8 +51,8 @@ struct S4Figures
     {
         std::sort(ms.begin(), ms.end());
         const double median = ms.isEmpty() ? 0 : ms[ms.size() / 2];
-        std::printf("%-34s n=%4lld  median %7.3f ms  worst %7.3f ms  (budget %.0f ms)\n", what,
-            qlonglong(ms.size()), median, worst(), budget);
+        std::printf("%-34s n=%4lld  median %7.3f ms  worst %7.3f ms  (budget %.0f ms)\n", what, qlonglong(ms.size()),
+            median, worst(), budget);
         return worst() <= budget;
     }
 };
