@@ -1,6 +1,7 @@
 #include "sample_backend/routes.h"
 
 #include "sample_backend/earthlink_panel.h"
+#include "sample_backend/sas4_panel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +12,8 @@ Router* Call::router() const
     const QString named = text(u"router_id").trimmed();
     if (named.startsWith(u"el-"))
         return earthlinkDebtsRouter(world, ownerId, named, true);
+    if (named.startsWith(u"s4-"))
+        return sas4DebtsRouter(world, ownerId, named, false);
     bool ok = false;
     const qint64 id = named.toLongLong(&ok);
     if (!ok)
@@ -25,7 +28,7 @@ std::optional<Reply> Call::refuseRouter() const
     if (id.isEmpty())
         return Reply::missingField(u"router_id"_s);
     // A linked EarthLink account's debts, once its sync made them.
-    if (id.startsWith(u"el-") && router())
+    if ((id.startsWith(u"el-") || id.startsWith(u"s4-")) && router())
         return std::nullopt;
     // Debts of panel accounts ("el-", "s4-") need a linked panel, which the sample world has not.
     const auto notBound = [](const char* blocked, const QString& message) {

@@ -114,6 +114,7 @@ void addSupportRoutes(Routes& routes);
 void addAgentRoutes(Routes& routes);
 void addEarthlinkPlanPriceRoutes(Routes& routes);
 void addEarthlinkDebtsRoutes(Routes& routes);
+void addSas4DebtsRoutes(Routes& routes);
 void addSas4ScreensRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
@@ -141,6 +142,7 @@ inline void addAllRoutes(Routes& routes)
     addAgentRoutes(routes);
     addEarthlinkPlanPriceRoutes(routes);
     addEarthlinkDebtsRoutes(routes);
+    addSas4DebtsRoutes(routes);
     // After the panels' stubs, whose paths it takes over.
     addSas4ScreensRoutes(routes);
 }

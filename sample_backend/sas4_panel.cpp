@@ -363,8 +363,6 @@ Reply s4AddUser(World& world, S4SampleAccount& account, const json::object& body
     s.enabled = !enabled || (enabled->is_bool() ? enabled->as_bool() : s4Text(body, "enabled") != u"0");
     account.subscribers.append(s);
     Sas4PanelWorld& panel = world.sas4Panel;
-    panel.activations.append(
-        {qint64(panel.activations.size()) + 1, s.id, s.username, world.now().addSecs(-60 * panel.clockBehindMinutes)});
     panel.addedUsers.append(QString::fromStdString(json::serialize(body)));
     json::object data;
     data["id"] = s.id;
@@ -416,22 +414,6 @@ Reply s4Signed(World& world, S4SampleAccount& account, const QString& path, cons
         o["status"] = 200;
         o["data"] = std::move(data);
         return s4Reply(std::move(o));
-    }
-    if (path == u"index/activations") {
-        QList<json::object> rows;
-        const QList<S4SampleActivation>& all = world.sas4Panel.activations;
-        for (auto it = all.crbegin(); it != all.crend(); ++it) {
-            json::object user;
-            user["id"] = it->userId;
-            user["username"] = jsonText(it->username);
-            json::object row;
-            row["id"] = it->id;
-            row["user_id"] = it->userId;
-            row["created_at"] = jsonText(s4Time(it->createdAt));
-            row["user_details"] = std::move(user);
-            rows.append(std::move(row));
-        }
-        return s4Page(rows, body);
     }
     if (path == u"auth") {
         json::object client;
@@ -529,6 +511,8 @@ Reply s4Signed(World& world, S4SampleAccount& account, const QString& path, cons
         }
         return s4Refusal("rsp_user_not_found", 404);
     }
+    if (std::optional<Reply> debts = answerSas4DebtReads(world, account, path, body))
+        return *debts;
     return s4Refusal("rsp_not_found", 404);
 }
 
@@ -684,6 +668,14 @@ Reply performWrappedSas4Request(
     if (token.isEmpty())
         token = s4IssueToken(world, username);
     return s4Answer(world, captchaPanel, text("m").toUtf8(), text("p"), "Bearer " + token.toUtf8(), body);
+}
+
+QList<Sas4SamplePlan> sas4SamplePlans()
+{
+    QList<Sas4SamplePlan> out;
+    for (const S4Plan& p : kS4Plans)
+        out.append({p.id, QString::fromLatin1(p.name), p.userPrice});
+    return out;
 }
 
 QStringList sas4SignInLines(const QString& baseUrl)

@@ -23,6 +23,22 @@ Reply performWrappedSas4Request(
 S4SampleAccount* sas4SampleAccount(World& world, const QString& username);
 bool sas4TokenIsFor(World& world, const QString& token, const QString& username);
 
+// The sample plans: id, name and the end-user price the company set in the panel.
+struct Sas4SamplePlan
+{
+    int id = 0;
+    QString name;
+    double userPrice = 0;
+};
+QList<Sas4SamplePlan> sas4SamplePlans();
+
+// The panel calls of the debts (activations, a plan's end-user price); none for another path.
+std::optional<Reply> answerSas4DebtReads(
+    World& world, const S4SampleAccount& account, const QString& path, const json::object& body);
+// The router of a SAS4 page's debts: only the caller's own linked page ("s4-" + owner id + "-" +
+// account key); made on first use when `create`.
+Router* sas4DebtsRouter(World& world, qint64 ownerId, const QString& routerId, bool create);
+
 // The lines run.sh prints: the panels' addresses and their sign-ins.
 QStringList sas4SignInLines(const QString& baseUrl);
 

@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace orvex::sample {
 
@@ -43,21 +46,27 @@ struct S4SampleAccount
     QStringList permissions;
 };
 
-// One activation the panel recorded (a new user's first one among them).
-struct S4SampleActivation
-{
-    qint64 id = 0;
-    qint64 userId = 0;
-    QString username;
-    QDateTime createdAt;
-};
-
 struct S4Link
 {
     // Lower-case username "@" lower-case panel host.
     QString account;
     QString panelUrl;
     QString username;
+};
+
+// The backend's side of a SAS4 page's debts (one "s4-" router id).
+struct S4DebtsPage
+{
+    qint64 routerId = 0;
+    // When the debts start: none while the page has not said (the start question); activations
+    // of the link's day on count from "now".
+    std::optional<QDateTime> startAt;
+    QSet<QString> syncedSerials;
+    // The reseller's own debt price of a plan.
+    QHash<QString, qint64> ownPrices;
+    // The panel's end-user prices the last sync sent.
+    QHash<QString, qint64> companyPrices;
+    QDateTime lastSync;
 };
 
 struct Sas4PanelWorld
@@ -74,11 +83,12 @@ struct Sas4PanelWorld
     QHash<qint64, S4Link> links;
     // Managers who let their collectors into SAS4 (seeded on).
     QHash<qint64, bool> collectorAccess;
-    QList<S4SampleActivation> activations;
+    // The panels' clock stands this many minutes behind the backend's: their times are their own.
+    int panelLagMinutes = 180;
+    // The pages' debts by "s4-" router id.
+    QHash<QString, S4DebtsPage> debtPages;
     // The bodies of "user" the panels took, in order.
     QList<QString> addedUsers;
-    // Minutes the panel's wall clock runs behind the backend's (its recorded times).
-    int clockBehindMinutes = 0;
 };
 
 } // namespace orvex::sample

@@ -1,12 +1,9 @@
 #include "app/earthlink/el_debts_sync.h"
 
 #include "app/base/clock.h"
-#include "app/base/detach.h"
 #include "app/base/panel_json.h"
 #include "app/earthlink/el_client.h"
 
-#include <QCoro/QCoroSignal>
-#include <QPointer>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -230,86 +227,25 @@ QCoro::Task<JsonObject> buildElSyncBody(
     co_return body;
 }
 
-ElDebtsSync::ElDebtsSync(QObject* parent) : QObject(parent) { }
+ElDebtsSync::ElDebtsSync(QObject* parent) : PanelSyncEngine(parent) { }
 
 ElDebtsSync::~ElDebtsSync() = default;
-
-QCoro::Task<> awaitElSyncFlight(std::shared_ptr<ElSyncFlight> flight, bool ignoreFailure)
-{
-    if (!flight->done) {
-        auto ending = qCoro(flight.get(), &ElSyncFlight::finished);
-        co_await ending;
-    }
-    if (flight->failure && !ignoreFailure)
-        std::rethrow_exception(flight->failure);
-}
-
-QCoro::Task<> ElDebtsSync::push(std::shared_ptr<EarthlinkClient> client, QString routerId,
-    QList<ElSubscriber> subscribers, std::shared_ptr<BackendClient> backend)
-{
-    QPointer<ElDebtsSync> guard(this);
-    ++m_pushes;
-    auto building = buildElSyncBody(client, routerId, std::move(subscribers));
-    JsonObject body = co_await building;
-    auto pushing = ElDebtsSyncApi(backend).push(std::move(body));
-    const CommandResult answer = co_await pushing;
-    // Only a sync the backend took counts for the throttle: after a refusal the next trigger tries again.
-    if (answer.isFailure())
-        throw ElDebtsSyncError(answer.error());
-    if (guard)
-        m_lastSyncAtMs = nowMs();
-}
-
-QCoro::Task<> ElDebtsSync::run(std::shared_ptr<Flight> flight, std::shared_ptr<Flight> after,
-    std::shared_ptr<EarthlinkClient> client, QString routerId, QList<ElSubscriber> subscribers,
-    std::shared_ptr<BackendClient> backend)
-{
-    QPointer<ElDebtsSync> guard(this);
-    if (after) {
-        auto waiting = awaitElSyncFlight(after, true);
-        co_await waiting;
-    }
-    try {
-        if (guard) {
-            auto pushing = push(client, routerId, std::move(subscribers), backend);
-            co_await pushing;
-        }
-    } catch (...) {
-        flight->failure = std::current_exception();
-    }
-    flight->done = true;
-    if (guard && m_inFlight == flight)
-        m_inFlight.reset();
-    emit flight->finished();
-}
-
-std::shared_ptr<ElSyncFlight> ElDebtsSync::start(std::shared_ptr<Flight> after, std::shared_ptr<EarthlinkClient> client,
-    QString routerId, QList<ElSubscriber> subscribers, std::shared_ptr<BackendClient> backend)
-{
-    auto flight = std::make_shared<Flight>();
-    m_inFlight = flight;
-    detach(run(
-        flight, std::move(after), std::move(client), std::move(routerId), std::move(subscribers), std::move(backend)));
-    return flight;
-}
 
 QCoro::Task<> ElDebtsSync::sync(std::shared_ptr<EarthlinkClient> client, bool force, QString routerId,
     QList<ElSubscriber> subscribers, std::shared_ptr<BackendClient> backend)
 {
-    const bool firstWithSubscribers = !subscribers.isEmpty() && !m_subscribersSynced;
-    if (!force && !firstWithSubscribers && m_lastSyncAtMs && nowMs() - *m_lastSyncAtMs < kThrottleMs)
-        co_return;
-    if (!subscribers.isEmpty())
-        m_subscribersSynced = true;
-    std::shared_ptr<Flight> flight;
-    if (!m_inFlight)
-        flight = start(nullptr, std::move(client), std::move(routerId), std::move(subscribers), std::move(backend));
-    else if (!force && !firstWithSubscribers)
-        flight = m_inFlight;
-    else
-        flight = start(m_inFlight, std::move(client), std::move(routerId), std::move(subscribers), std::move(backend));
-    auto waiting = awaitElSyncFlight(flight, false);
-    co_await waiting;
+    const bool withSubscribers = !subscribers.isEmpty();
+    Push push = [client = std::move(client), routerId = std::move(routerId), subscribers = std::move(subscribers),
+                    backend = std::move(backend)]() -> QCoro::Task<> {
+        auto building = buildElSyncBody(client, routerId, subscribers);
+        JsonObject body = co_await building;
+        auto pushing = ElDebtsSyncApi(backend).push(std::move(body));
+        const CommandResult answer = co_await pushing;
+        if (answer.isFailure())
+            throw ElDebtsSyncError(answer.error());
+    };
+    auto running = runSync(force, withSubscribers, std::move(push));
+    co_await running;
 }
 
 } // namespace orvex

@@ -7,11 +7,11 @@
 // One sync at a time; a sync the backend took is not repeated within 60 s unless forced.
 
 #include "app/base/json.h"
+#include "app/debts/panel_sync_engine.h"
 #include "app/earthlink/el_records.h"
 #include "app/net/area_api.h"
 
 #include <QDateTime>
-#include <QObject>
 
 #include <QCoro/QCoroTask>
 
@@ -74,25 +74,12 @@ public:
 QCoro::Task<JsonObject> buildElSyncBody(
     std::shared_ptr<EarthlinkClient> client, QString routerId, QList<ElSubscriber> subscribers);
 
-// One push and whoever waits for it.
-class ElSyncFlight final : public QObject
-{
-    Q_OBJECT
-public:
-    bool done = false;
-    std::exception_ptr failure;
-signals:
-    void finished();
-};
-
 // The sync's state for one running program (a background task keeps its own): the last sync the
 // backend took, whether subscribers went once, and the sync in flight.
-class ElDebtsSync final : public QObject
+class ElDebtsSync final : public PanelSyncEngine
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kThrottleMs = 60'000;
-
     explicit ElDebtsSync(QObject* parent = nullptr);
     ~ElDebtsSync() override;
 
@@ -100,31 +87,6 @@ public:
     // is throttled. A forced call, or the first with subscribers, runs after the one in flight.
     QCoro::Task<> sync(std::shared_ptr<EarthlinkClient> client, bool force, QString routerId,
         QList<ElSubscriber> subscribers, std::shared_ptr<BackendClient> backend);
-
-    std::optional<qint64> lastSyncAtMs() const { return m_lastSyncAtMs; }
-    bool subscribersSynced() const { return m_subscribersSynced; }
-    bool inFlight() const { return bool(m_inFlight); }
-    // How many pushes were started (tests).
-    int pushesStarted() const { return m_pushes; }
-
-    using Flight = ElSyncFlight;
-
-private:
-    QCoro::Task<> run(std::shared_ptr<Flight> flight, std::shared_ptr<Flight> after,
-        std::shared_ptr<EarthlinkClient> client, QString routerId, QList<ElSubscriber> subscribers,
-        std::shared_ptr<BackendClient> backend);
-    QCoro::Task<> push(std::shared_ptr<EarthlinkClient> client, QString routerId, QList<ElSubscriber> subscribers,
-        std::shared_ptr<BackendClient> backend);
-    std::shared_ptr<Flight> start(std::shared_ptr<Flight> after, std::shared_ptr<EarthlinkClient> client,
-        QString routerId, QList<ElSubscriber> subscribers, std::shared_ptr<BackendClient> backend);
-
-    std::optional<qint64> m_lastSyncAtMs;
-    bool m_subscribersSynced = false;
-    std::shared_ptr<Flight> m_inFlight;
-    int m_pushes = 0;
 };
-
-// Waits for a flight to end; rethrows its failure unless `ignoreFailure`.
-QCoro::Task<> awaitElSyncFlight(std::shared_ptr<ElSyncFlight> flight, bool ignoreFailure);
 
 } // namespace orvex

@@ -22,12 +22,17 @@ QString idPart(QString text)
 
 } // namespace
 
-QString makeEarthlinkRouterId(const QString& ownerId, const QString& earthlinkUsername)
+QString makePanelRouterId(const QString& prefix, const QString& ownerId, const QString& key)
 {
     QString owner = ownerId;
     if (owner.startsWith(u"user_"_s))
         owner = owner.mid(5);
-    return u"el-"_s + idPart(owner) + u'-' + idPart(earthlinkUsername);
+    return prefix + idPart(owner) + u'-' + idPart(key);
+}
+
+QString makeEarthlinkRouterId(const QString& ownerId, const QString& earthlinkUsername)
+{
+    return makePanelRouterId(u"el-"_s, ownerId, earthlinkUsername);
 }
 
 QString earthlinkRouterIdOf(const SessionUser* user, const QString& earthlinkUsername)

@@ -9,6 +9,10 @@ namespace orvex {
 
 struct SessionUser;
 
+// `prefix` + owner + "-" + key, where each part keeps only letters, digits, "_" and "-" (anything
+// else becomes "_"), lower-cased; one leading "user_" of the owner id is dropped. The panel
+// accounts' router ids ("el-", "s4-") are all made so.
+QString makePanelRouterId(const QString& prefix, const QString& ownerId, const QString& key);
 // Each part keeps only letters, digits, "_" and "-" (anything else becomes "_"), lower-cased; one
 // leading "user_" of the owner id is dropped.
 QString makeEarthlinkRouterId(const QString& ownerId, const QString& earthlinkUsername);

@@ -2,6 +2,7 @@
 
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
+#include "app/sas4/s4_debts_part.h"
 #include "app/sas4/s4_texts.h"
 
 #include <QPointer>
@@ -147,8 +148,11 @@ QCoro::Task<CommandResult> Sas4SessionPart::unlink()
 
 void registerSas4Session(SessionRegistry& registry, SessionContext& context, std::shared_ptr<ElSessionHost> host)
 {
-    if (host)
-        registry.keep(std::make_shared<Sas4SessionPart>(context, std::move(host)));
+    if (!host)
+        return;
+    auto session = std::make_shared<Sas4SessionPart>(context, host);
+    registry.keep(std::make_shared<Sas4DebtsPart>(context, *session, std::move(host)));
+    registry.keep(std::move(session));
 }
 
 } // namespace orvex

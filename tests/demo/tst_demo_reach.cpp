@@ -110,6 +110,9 @@ QList<SourcePath> markableBackendPaths()
             if (path.startsWith(u"agent/"_s) || path.startsWith(u"traffic/"_s) || path == u"reseller/traffic_usage.php"
                 || path == u"reseller/net_alerts.php")
                 continue;
+            // A SAS4 page's own requests: asked only with its "s4-" router id, never EarthLink's.
+            if (path.startsWith(u"sas4/"_s))
+                continue;
             out.append({statement.contains(u"::get("_s) ? QByteArray("GET") : QByteArray("POST"), path, file});
         }
     }

@@ -2,7 +2,7 @@
 // form or the built-in one, the clock offset's plausibility, and the screen against the sample
 // backend's panel on 127.0.0.1: the six reads, a permission-limited account, the checks before
 // sending, one post of the shown values, the panel's refusal shown as it stands, and a success
-// that refreshes the session and measures the panel's clock.
+// that refreshes the session.
 // ORVEX_SHOTS_DIR=<folder> saves the form loading, full and permission-limited in Arabic and
 // English, light and dark.
 
@@ -192,12 +192,11 @@ private slots:
     }
 
     // The sample panel's own form, all six reads, a refused post shown as it stands, then a
-    // success: posted once, the new subscriber in the session, the panel's clock measured.
+    // success: posted once, the new subscriber in the session.
     void panelFormAddsASubscriber()
     {
         S4Window w;
         QVERIFY(w.signIn());
-        w.f.sample.world().sas4Panel.clockBehindMinutes = 180;
         w.showHome(new QWidget);
         Sas4NewSubscriberForm* form = openForm(w);
         QVERIFY(form);
@@ -246,7 +245,6 @@ private slots:
         for (const Sas4Subscriber& s : w.part->state().subscribers)
             listed = listed || s.username == u"new.one";
         QVERIFY(listed);
-        QCOMPARE(w.part->session().clockOffsetMinutes(), 180);
         QVERIFY(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 3000));
     }
 

@@ -15,6 +15,7 @@
 #include "app/kit/flow_row.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/setting_switch_row.h"
 #include "app/kit/text_area.h"
@@ -47,20 +48,6 @@ constexpr int kAnnouncementMessageLimit = 4000;
 QString editorText(const QString& arabic, const QString& english)
 {
     return englishOrArabic(arabic, english);
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        // A nested layout is its own item: empty it, then the item's delete takes it.
-        if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
 }
 
 // A numbered section: the number in a tinted disc, the title and an optional line under it.
@@ -269,7 +256,7 @@ void AnnouncementRecipientsPicker::toggle(const QString& id)
 void AnnouncementRecipientsPicker::rebuildRows()
 {
     m_count->setText(QString::number(m_selected.size()));
-    clearLayout(m_rows);
+    discardLayoutItems(m_rows);
     m_shown.clear();
     const AppColors& c = appColors();
     for (const AnnouncementTarget& m : pickerRows(m_managers, m_pickedAtOpening, m_systems, m_search->text())) {
@@ -506,7 +493,7 @@ void AnnouncementEditor::rebuild()
     if (auto* all = findChild<QPushButton*>(u"systemsAll"_s))
         all->setText(s.allSystemsChosen() ? editorText(u"إلغاء الكل"_s, u"Clear"_s) : editorText(u"الكل"_s, u"All"_s));
 
-    clearLayout(m_systems);
+    discardLayoutItems(m_systems);
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(8);
     for (const QString& key : announcementSystemKeys()) {
@@ -520,7 +507,7 @@ void AnnouncementEditor::rebuild()
     }
     m_systems->addLayout(tiles);
 
-    clearLayout(m_audience);
+    discardLayoutItems(m_audience);
     const std::array<std::tuple<QString, QString, QString>, 4> audiences{{
         {u"all"_s, u"كل وكيل يستعمل الإدارة المختارة"_s, u"Everyone using the chosen systems"_s},
         {u"support"_s, u"الوكلاء الذين عليهم علامة الدعم الفني"_s, u"Managers marked with support"_s},
@@ -551,7 +538,7 @@ void AnnouncementEditor::rebuild()
         m_audience->addWidget(pick, 0, Qt::AlignLeading);
     }
 
-    clearLayout(m_types);
+    discardLayoutItems(m_types);
     auto* typeRow = new QWidget;
     auto* typeFlow = new FlowRow(typeRow, 8);
     for (const QString& key : {u"info"_s, u"warning"_s, u"success"_s, u"urgent"_s}) {
@@ -566,7 +553,7 @@ void AnnouncementEditor::rebuild()
     }
     m_types->addWidget(typeRow);
 
-    clearLayout(m_timing);
+    discardLayoutItems(m_timing);
     m_timing->addWidget(
         alignToLanguageStart(plainTextLabel(editorText(u"البدء"_s, u"Start"_s), 12.5, 800, c.secondaryText)));
     auto* startRow = new QWidget;
@@ -616,7 +603,7 @@ void AnnouncementEditor::rebuild()
     }
     m_timing->addWidget(endRow);
 
-    clearLayout(m_options);
+    discardLayoutItems(m_options);
     const auto option = [&](const QString& name, Icon icon, const QColor& colour, const QString& title,
                             const QString& line, bool value, std::function<void(bool)> set) {
         auto* row = new SettingSwitchRow(icon, colour, title, line);
@@ -651,7 +638,7 @@ void AnnouncementEditor::rebuild()
             editorText(u"مفيد عند تعديل مهم"_s, u"For an important edit"_s), s.repush,
             [this](bool on) { m_state->repush = on; });
 
-    clearLayout(m_footer);
+    discardLayoutItems(m_footer);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     if (!s.editing()) {
@@ -701,7 +688,7 @@ void AnnouncementEditor::refreshCounter()
 
 void AnnouncementEditor::refreshPreview()
 {
-    clearLayout(m_preview);
+    discardLayoutItems(m_preview);
     const AnnouncementEditorState& s = *m_state;
     if (s.title.trimmed().isEmpty() && s.message.trimmed().isEmpty()) {
         QLabel* empty

@@ -14,6 +14,7 @@
 #include "app/kit/flow_row.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/pull_to_refresh.h"
@@ -421,13 +422,7 @@ QList<AnnouncementListItem*> AnnouncementsScreen::cards() const
 
 void AnnouncementsScreen::rebuild()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_column);
     m_column->addWidget(statusChips());
     m_column->addWidget(systemChips());
     const AppColors& c = appColors();

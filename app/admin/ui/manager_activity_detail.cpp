@@ -11,6 +11,7 @@
 #include "app/kit/direction.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
@@ -122,15 +123,7 @@ QString ManagerActivityDetail::deviceTitle(const QString& language, const QStrin
 void ManagerActivityDetail::rebuild()
 {
     const AppColors& c = appColors();
-    while (QLayoutItem* item = m_sections->takeAt(0)) {
-        // Out of the tree at once (a control may be running its own click), gone on the next turn.
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_sections);
     if (!m_detail) {
         if (m_error.isEmpty()) {
             m_sections->addWidget(new CircularSpinner(24), 0, Qt::AlignHCenter);

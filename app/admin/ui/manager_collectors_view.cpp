@@ -12,6 +12,7 @@
 #include "app/kit/grouped_rows.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 
@@ -90,15 +91,7 @@ void ManagerCollectorsView::rebuild()
     const AppColors& c = appColors();
     const ManagerCollectorsCard& s = m_card;
     m_count->setText(s.overview ? u"%1 / %2"_s.arg(s.overview->collectors.size()).arg(s.overview->limit) : QString());
-    while (QLayoutItem* item = m_body->takeAt(0)) {
-        // Out of the tree at once (a control may be running its own click), gone on the next turn.
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_body);
     if (s.loading) {
         m_body->addWidget(new CircularSpinner(20), 0, Qt::AlignHCenter);
         return;

@@ -11,6 +11,7 @@
 #include "app/kit/direction.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/text_labels.h"
@@ -417,15 +418,7 @@ void ManagersActivityScreen::rebuildHeader()
 {
     const AppColors& c = appColors();
     const QString lang = languageCodeOf();
-    while (QLayoutItem* item = m_header->takeAt(0)) {
-        // Out of the tree at once (a control may be running its own click), gone on the next turn.
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_header);
     m_header->addWidget(buildSystems());
     m_header->addWidget(buildUsage());
     if (QWidget* failed = buildFailedLogins())
@@ -437,15 +430,7 @@ void ManagersActivityScreen::rebuildHeader()
     m_sort->setFont(appFont(12.5, 700));
     m_sort->setText(sortShortName(lang, m_state->view().sort));
     m_search->setPlaceholderText(pick(u"بحث بالاسم أو اسم المستخدم"_s, u"Search by name or username"_s));
-    while (QLayoutItem* item = m_chipsLayout->takeAt(0)) {
-        // Out of the tree at once (a control may be running its own click), gone on the next turn.
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_chipsLayout);
     m_chipsLayout->addWidget(buildChips());
 }
 

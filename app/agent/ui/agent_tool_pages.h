@@ -5,6 +5,7 @@
 #include "app/kit/page_frames.h"
 #include "app/routers/routing_switches_state.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <QCoro/QCoroTask>
@@ -68,6 +69,8 @@ private:
     QVBoxLayout* m_groupsLayout;
     QWidget* m_groupArea = nullptr;
     QLabel* m_summary;
+    // Each group's state as last drawn, so that a changed switch slides to its new place.
+    QHash<QString, QString> m_drawnStates;
     bool m_started = false;
 };
 

@@ -10,6 +10,7 @@
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/kit/value_animation.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace orvex {
 
@@ -71,46 +73,63 @@ private:
 };
 
 // The switch of a group: a track in the state's colour and a knob at the on end unless "off".
+// Drawn again on every change, it slides from the state it was last drawn in.
 class RoutingToggle final : public QAbstractButton
 {
 public:
-    RoutingToggle(QString state, bool busy) : m_state(std::move(state)), m_busy(busy)
+    RoutingToggle(QString state, bool busy, QString before)
+        : m_state(std::move(state)), m_before(std::move(before)), m_move(new ValueAnimation(this, 1))
     {
         setFixedSize(52, 30);
         setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
         if (busy) {
             auto* spinner = new CircularSpinner(16, 2, this);
-            spinner->move(
-                on() ? knobRect().center().toPoint() - QPoint(8, 8) : knobRect().center().toPoint() - QPoint(8, 8));
+            spinner->move(knobRect(m_state).center().toPoint() - QPoint(8, 8));
+        }
+        if (m_before != m_state) {
+            m_move->setValue(0);
+            QTimer::singleShot(0, this, [this] { m_move->animateTo(1, 180ms, QEasingCurve(QEasingCurve::OutCubic)); });
         }
     }
-    bool on() const { return m_state != u"off"; }
 
 protected:
-    QRectF knobRect() const
+    QRectF knobRect(const QString& state) const
     {
         // Reading order on this right-to-left page: the end is the left.
-        const bool atLeft = layoutDirection() == Qt::RightToLeft ? on() : !on();
+        const bool on = state != u"off";
+        const bool atLeft = layoutDirection() == Qt::RightToLeft ? on : !on;
         return atLeft ? QRectF(3, 3, 24, 24) : QRectF(width() - 27, 3, 24, 24);
+    }
+    static QColor trackOf(const QString& state)
+    {
+        return state == u"off" ? style::withAlpha(appColors().secondaryText, 0.35) : routingStateColor(state);
     }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const qreal t = m_move->value();
+        const QRectF from = knobRect(m_before);
+        const QRectF to = knobRect(m_state);
+        const QRectF knob = from.translated((to.left() - from.left()) * t, 0);
+        const QColor a = trackOf(m_before);
+        const QColor b = trackOf(m_state);
         const QColor track
-            = m_state == u"off" ? style::withAlpha(appColors().secondaryText, 0.35) : routingStateColor(m_state);
+            = QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
         p.setPen(Qt::NoPen);
         p.setBrush(track);
         p.drawRoundedRect(QRectF(rect()), 15, 15);
         p.setBrush(QColor(0, 0, 0, 40));
-        p.drawEllipse(knobRect().translated(0, 1));
+        p.drawEllipse(knob.translated(0, 1));
         p.setBrush(Qt::white);
-        p.drawEllipse(knobRect());
+        p.drawEllipse(knob);
     }
 
 private:
     QString m_state;
-    bool m_busy;
+    QString m_before;
+    ValueAnimation* m_move;
 };
 
 QWidget* routingNoticePanel(
@@ -312,7 +331,8 @@ void RoutingSwitchesPage::render()
                 texts->addWidget(failure);
             }
             row->addLayout(texts, 1);
-            auto* toggle = new RoutingToggle(g.state, busy);
+            auto* toggle = new RoutingToggle(g.state, busy, m_drawnStates.value(g.key, g.state));
+            m_drawnStates.insert(g.key, g.state);
             toggle->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(toggle);
             card->setMinimumHeight(72);

@@ -12,6 +12,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/in_app_banner_view.h"
+#include "app/kit/layout_reset.h"
 #include "app/session/app_controller.h"
 
 #include <QHBoxLayout>
@@ -29,18 +30,6 @@ QString money(qint64 amount, const QString& gap = u" "_s)
     return formatThousands(amount) + gap + translate("currency_symbol");
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
 } // namespace
 
 PartialPaymentsSection::PartialPaymentsSection(AppController* controller, const Debtor& debtor, QWidget* parent)
@@ -166,7 +155,7 @@ void PartialPaymentsSection::rebuild()
     m_warning->setText(warning);
     m_warningBox->setVisible(!warning.isEmpty());
     m_total->setText(totalText());
-    clearLayout(m_rows);
+    discardLayoutItems(m_rows);
     m_cancelOne.clear();
     if (m_loading) {
         auto* spinner = new CircularSpinner(22, 2.4, this);

@@ -7,6 +7,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -274,13 +275,7 @@ void ConnectedClientsDialog::rebuild()
     const AppColors& c = appColors();
     m_count->setText(QString::number(m_status ? m_status->clientsList.size() : 0));
     m_age->setText(ageText());
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_bodyLayout);
     if (!m_status) {
         auto* spinner = new CircularSpinner(26, 2.4);
         spinner->setObjectName(u"clientsLoading"_s);

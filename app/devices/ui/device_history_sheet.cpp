@@ -10,6 +10,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/painters/history_painters.h"
 #include "app/kit/text_labels.h"
@@ -236,13 +237,7 @@ void DeviceHistorySheet::rebuild()
     const QString lang = languageCodeOf();
     const bool arabic = lang == u"ar";
     // A new page each time: nested rows go with the old one.
-    while (QLayoutItem* item = m_contentLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_contentLayout);
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     m_contentLayout->addWidget(page);

@@ -7,6 +7,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -227,13 +228,7 @@ void DeviceImageDiagnostics::rebuild()
     m_spinner->setVisible(s.testing());
     m_testButton->setEnabled(!s.testing());
     QLayout* old = m_body->layout();
-    while (QLayoutItem* item = old->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(old);
     auto* column = static_cast<QVBoxLayout*>(old);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -9,6 +9,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -259,13 +260,7 @@ void InterfacePicker::rebuild()
     header->addWidget(close);
 
     QWidget* listWidget = m_list->parentWidget();
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_list);
     if (m_loading) {
         auto* spinner = new CircularSpinner(26, 2.6, listWidget);
         m_list->addSpacing(24);

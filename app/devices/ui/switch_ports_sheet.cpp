@@ -7,6 +7,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -355,13 +356,7 @@ void SwitchPortsSheet::rebuild()
 {
     const AppColors& c = appColors();
     // A new page each time: nested rows go with the old one.
-    while (QLayoutItem* item = m_contentLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_contentLayout);
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     m_contentLayout->addWidget(page);

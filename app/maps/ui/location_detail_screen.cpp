@@ -10,6 +10,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/flow_row.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_openers.h"
 #include "app/kit/page_table.h"
@@ -399,7 +400,7 @@ void LocationDetailScreen::rebuild()
 {
     const AppColors& c = appColors();
     auto* layout = static_cast<QVBoxLayout*>(m_panel->layout());
-    clearMapLayout(layout);
+    discardLayoutItems(layout);
     m_facts = nullptr;
     m_way = nullptr;
     layout->setContentsMargins(style::kPagePadding, 12, style::kPagePadding, style::kPagePadding);

@@ -6,6 +6,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/formatting.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -381,7 +382,7 @@ void LocationsMapScreen::refreshView(bool fit)
 void LocationsMapScreen::rebuildList()
 {
     const AppColors& c = appColors();
-    clearMapLayout(m_list);
+    discardLayoutItems(m_list);
     // The order asked, kept by the view; re-sorted here when only the order changed.
     DebtorsMapView ordered = m_view;
     if (!ordered.located.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/flow_row.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
@@ -143,18 +144,6 @@ QPushButton* MapChipRow::add(Icon icon, const QString& text, const QColor& colou
     connect(chip, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     layout()->addWidget(chip);
     return chip;
-}
-
-void clearMapLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Out of sight at once; it goes after the event that may have come from it.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 void reportPositionFailure(PositionErrorKind kind)

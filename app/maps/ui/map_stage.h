@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class QLayout;
 class QPushButton;
 
 namespace orvex {
@@ -62,9 +61,6 @@ public:
     QPushButton* add(Icon icon, const QString& text, const QColor& colour, const QString& name, bool enabled,
         std::function<void()> action);
 };
-
-// Removes and deletes what a layout holds.
-void clearMapLayout(QLayout* layout);
 
 // Says with a warning why no position came, and opens the settings that can mend it (the
 // location service's for "service off", the program's for "denied for ever").

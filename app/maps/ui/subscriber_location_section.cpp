@@ -9,6 +9,7 @@
 #include "app/kit/direction.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/page_openers.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
@@ -242,7 +243,7 @@ QCoro::Task<> SubscriberLocationSection::navigate()
 void SubscriberLocationSection::rebuild()
 {
     const AppColors& c = appColors();
-    clearMapLayout(m_bodyLayout);
+    discardLayoutItems(m_bodyLayout);
     if (!m_location) {
         if (!m_loaded && m_busy) {
             m_bodyLayout->addWidget(plainTextLabel(u"…"_s, 13, 600, c.secondaryText));

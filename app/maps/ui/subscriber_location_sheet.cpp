@@ -8,6 +8,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/direction.h"
 #include "app/kit/formatting.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_openers.h"
 #include "app/kit/sheet_handle.h"
@@ -87,7 +88,7 @@ private:
     void rebuild()
     {
         const AppColors& c = appColors();
-        clearMapLayout(m_body);
+        discardLayoutItems(m_body);
         if (m_loading) {
             auto* spinner = new CircularSpinner(24);
             spinner->setObjectName(u"sheetLoading"_s);

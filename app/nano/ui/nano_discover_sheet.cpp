@@ -7,6 +7,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/haptics.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -94,13 +95,7 @@ void NanoDiscoverSheet::rebuild()
 {
     const AppColors& c = appColors();
     m_searchAgain->setVisible(!m_model.loading());
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_bodyLayout);
     if (m_model.loading()) {
         auto* ring = new CircularSpinner(32);
         ring->setColor(c.accent);

@@ -8,6 +8,7 @@
 #include "app/kit/easing.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_frames.h"
 #include "app/kit/popup_menu.h"
@@ -189,13 +190,7 @@ void NanoPanel::rebuild()
     m_login->setVisible(m.showsLoginFields());
     m_ipRow->setVisible(m.showsIpRow());
 
-    while (QLayoutItem* item = m_transientLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_transientLayout);
     if (m.showsPlaceholder())
         m_transientLayout->addWidget(new NanoReadingSkeleton);
     if (!m.message().isEmpty()) {

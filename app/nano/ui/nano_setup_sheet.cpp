@@ -8,6 +8,7 @@
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/haptics.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_frames.h"
 #include "app/kit/text_labels.h"
@@ -55,13 +56,7 @@ QWidget* iconLine(Icon icon, const QString& text, const QColor& color)
 void clearHost(QWidget* host)
 {
     QLayout* layout = host->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(layout);
 }
 
 QWidget* makeHost(QWidget* parent = nullptr, int spacing = 8)

@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/direction.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/sectors/ui/sector_pieces.h"
@@ -317,13 +318,7 @@ void DetailItemList::showAll()
 
 void DetailItemList::build()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_column);
     const int shown = sectorview::detailShownCount(int(m_items.size()), m_showAll);
     for (int i = 0; i < shown; ++i) {
         const SectorDetailItem& item = m_items[i];

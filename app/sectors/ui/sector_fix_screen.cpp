@@ -9,6 +9,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/direction.h"
 #include "app/kit/easing.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/page_frames.h"
 #include "app/kit/reduced_motion.h"
 #include "app/kit/text_labels.h"
@@ -232,23 +233,6 @@ TabStrip* stripOf(QWidget* bar)
     return scroll ? dynamic_cast<TabStrip*>(scroll->widget()) : nullptr;
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // The tapped control may be inside: it goes once its click has returned.
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-            delete inner;
-        } else {
-            delete item;
-        }
-    }
-}
-
 } // namespace
 
 SectorFixScreen::SectorFixScreen(AppController* controller, const SectorFixRequest& request, QWidget* parent)
@@ -461,7 +445,7 @@ void SectorFixScreen::refreshPill()
 {
     const std::optional<SectorDiagnosis>& d = m_state->diagnosis();
     if (!d) {
-        clearLayout(m_pillSlot->layout());
+        discardLayoutItems(m_pillSlot->layout());
         m_pill = nullptr;
         return;
     }
@@ -470,7 +454,7 @@ void SectorFixScreen::refreshPill()
     if (auto* shown = dynamic_cast<ModePill*>(m_pill.data());
         shown && shown->label() == label.text && shown->colour() == sui::roleColor(label.role))
         return;
-    clearLayout(m_pillSlot->layout());
+    discardLayoutItems(m_pillSlot->layout());
     m_pill = new ModePill(label.text, sui::roleColor(label.role));
     m_pillSlot->layout()->addWidget(m_pill);
 }
@@ -519,7 +503,7 @@ void SectorFixScreen::refreshJobSlot()
         animation->start();
     };
     if (job && m_state->diagnosis()) {
-        clearLayout(slotColumn);
+        discardLayoutItems(slotColumn);
         slotColumn->addWidget(
             sui::jobPanel(*job, m_state->diagnosis()->isUbnt(), appClock().now().toSecsSinceEpoch(), language()));
         if (hadPanel)
@@ -527,7 +511,7 @@ void SectorFixScreen::refreshJobSlot()
         else
             resize(true, [] {});
     } else if (hadPanel) {
-        resize(false, [this] { clearLayout(m_jobSlot->layout()); });
+        resize(false, [this] { discardLayoutItems(m_jobSlot->layout()); });
     }
 }
 
@@ -543,7 +527,7 @@ void SectorFixScreen::restyle()
         }
     m_inflowBar = nullptr;
     m_pinnedBar = nullptr;
-    clearLayout(m_pillSlot->layout());
+    discardLayoutItems(m_pillSlot->layout());
     m_pill = nullptr;
     rebuild();
 }
@@ -576,7 +560,7 @@ void SectorFixScreen::rebuild()
                 ->setText(sui::pick(lang, u"قراءة السكتر…"_s, u"Reading the sector…"_s));
             m_body->setCurrentWidget(m_loading);
         } else {
-            clearLayout(m_errorPage->layout());
+            discardLayoutItems(m_errorPage->layout());
             m_errorPage->layout()->addWidget(sectorMessageState(
                 Icon::cloudOff, s.errorText(), sectorstyle::red(), lang, [this] { m_state->retryFirstRead(); }));
             m_body->setCurrentWidget(m_errorPage);

@@ -6,6 +6,7 @@
 #include "app/kit/direction.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/grouped_rows.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/sheet_handle.h"
 #include "app/kit/text_labels.h"
@@ -86,19 +87,6 @@ QVBoxLayout* sheetColumn(QWidget* sheet)
     column->setContentsMargins(18, 4, 18, 18);
     column->setSpacing(10);
     return column;
-}
-
-void clearColumn(QVBoxLayout* column)
-{
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* l = item->layout())
-            delete l;
-        delete item;
-    }
 }
 
 QWidget* header(Icon icon, const QString& title, const QString& language)
@@ -260,7 +248,7 @@ SiteSurveySheet::SiteSurveySheet(bool airview, const QString& language, QWidget*
 void SiteSurveySheet::setUseAnalyser(bool on)
 {
     m_useAnalyser = on;
-    clearColumn(m_column);
+    discardLayoutItems(m_column);
     build();
 }
 
@@ -329,28 +317,28 @@ FrequencyScanSheet::FrequencyScanSheet(bool backgroundAllowed, const QString& la
 void FrequencyScanSheet::setSeconds(int seconds)
 {
     m_choices.seconds = seconds;
-    clearColumn(m_column);
+    discardLayoutItems(m_column);
     build();
 }
 
 void FrequencyScanSheet::setNetworks(bool on)
 {
     m_choices.setNetworks(on);
-    clearColumn(m_column);
+    discardLayoutItems(m_column);
     build();
 }
 
 void FrequencyScanSheet::setUsage(bool on)
 {
     m_choices.setUsage(on);
-    clearColumn(m_column);
+    discardLayoutItems(m_column);
     build();
 }
 
 void FrequencyScanSheet::setBackground(bool on)
 {
     m_choices.background = on;
-    clearColumn(m_column);
+    discardLayoutItems(m_column);
     build();
 }
 

@@ -14,6 +14,7 @@
 #include "app/kit/direction.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/page_frames.h"
 #include "app/kit/page_table.h"
 #include "app/kit/placeholder_page.h"
@@ -684,14 +685,7 @@ void SectorsOverviewScreen::rebuild()
 
     const int scrolled = m_scroll->verticalScrollBar()->value();
     m_content->setUpdatesEnabled(false);
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // The tapped control may be inside: it goes once its click has returned.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_list);
     if (m_pinnedBar) {
         m_pinnedBar->hide();
         m_pinnedBar->deleteLater();

@@ -7,6 +7,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
@@ -223,13 +224,7 @@ void SubscriberDetailsSheet::rebuild()
     const AppColors& c = appColors();
     m_header->setPill(sessionPill(online()));
     QLayout* layout = m_body->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(layout);
 
     if (live && live->online) {
         auto* tiles = new QWidget;

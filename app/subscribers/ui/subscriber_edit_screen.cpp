@@ -14,6 +14,7 @@
 #include "app/kit/error_retry_view.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
 #include "app/kit/text_labels.h"
@@ -287,13 +288,7 @@ void SubscriberEditScreen::refreshSubscription()
 {
     m_profileTile->setText(m_profile.isEmpty() ? u"—"_s : m_profile);
     QLayout* layout = m_subscriptionBlock->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(layout);
     if (!m_details)
         return;
     const PppUserRecord& u = m_details->user;

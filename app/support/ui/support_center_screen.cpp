@@ -8,6 +8,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
@@ -241,18 +242,8 @@ SupportCenterScreen::SupportCenterScreen(SupportClient client, bool staffView, Q
       m_model(std::move(client), staffView)
 {
     setObjectName(u"supportCenter"_s);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"supportList"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget;
-    inner->setAutoFillBackground(false);
-    m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(14, 10, 14, 24);
-    m_column->setSpacing(10);
-    scroll->setWidget(inner);
+    const auto [scroll, column] = makeScrollColumn(u"supportList"_s, {14, 10, 14, 24}, 10);
+    m_column = column;
     QPointer<SupportCenterScreen> self(this);
     installPullToRefresh(scroll, [self] {
         // No pull while a failed first load fills the screen.
@@ -269,13 +260,7 @@ SupportCenterScreen::SupportCenterScreen(SupportClient client, bool staffView, Q
 
 void SupportCenterScreen::rebuild()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_column);
     const AppColors& c = appColors();
     if (m_model.isLoading()) {
         auto* spinner = new CircularSpinner(30, 3);

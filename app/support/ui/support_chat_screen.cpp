@@ -8,6 +8,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/easing.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/status_indicators.h"
 #include "app/kit/text_labels.h"
@@ -129,20 +130,6 @@ protected:
 private:
     CircularSpinner* m_spinner;
 };
-
-// Takes everything out of `layout`, the rows laid out in layouts of their own too.
-void clearSupportLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearSupportLayout(inner);
-        }
-        delete item;
-    }
-}
 
 // A multi-line reply field that grows from one line to four.
 void growWithLines(TextArea* edit)
@@ -275,7 +262,7 @@ void SupportChatScreen::scrollToEnd()
 void SupportChatScreen::rebuildList()
 {
     ++m_listBuilds;
-    clearSupportLayout(m_column);
+    discardLayoutItems(m_column);
     const AppColors& c = appColors();
     const std::optional<SupportTicketThread>& thread = m_model.thread();
     setTitle(thread && !thread->ticket.subject.isEmpty() ? thread->ticket.subject : translate("support_ticket_title"));

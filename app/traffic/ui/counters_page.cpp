@@ -11,6 +11,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/haptics.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
@@ -142,18 +143,8 @@ TrafficCountersPage::TrafficCountersPage(std::function<std::shared_ptr<BackendCl
     watched->setToolTip(pickByLanguage(u"الانترفيسات المراقبة"_s, u"Watched interfaces"_s));
     connect(watched, &QAbstractButton::clicked, this, [this] { openGraphSettings(); });
     appBar()->setActions({watched});
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"countersScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget;
-    inner->setAutoFillBackground(false);
-    m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(14, 8, 14, 24);
-    m_column->setSpacing(12);
-    scroll->setWidget(inner);
+    const auto [scroll, column] = makeScrollColumn(u"countersScroll"_s, {14, 8, 14, 24}, 12);
+    m_column = column;
     QPointer<TrafficCountersPage> self(this);
     installPullToRefresh(scroll, [self] {
         if (self)
@@ -259,13 +250,7 @@ void TrafficCountersPage::rebuild()
         else if (w->objectName() == u"periodCard" || w->objectName() == u"chartBox")
             before.opacity.insert(w->objectName(), shownOpacity(w));
     });
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_column);
     const AppColors& c = appColors();
     QPointer<TrafficCountersPage> self(this);
     if (!m_totals || m_totals->watching) {

@@ -9,6 +9,7 @@
 #include "app/kit/haptics.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
@@ -37,17 +38,6 @@ QFont monoFont(qreal px, int weight)
     f.setPixelSize(qRound(px));
     f.setWeight(QFont::Weight(weight));
     return f;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QLabel* sectionHead(const QString& title, const QString& hint, QVBoxLayout* into)
@@ -289,7 +279,7 @@ QList<InterfacePickRow*> InterfaceSearch::rows() const
 
 void InterfaceSearch::rebuild()
 {
-    clearLayout(m_list);
+    discardLayoutItems(m_list);
     const QString query = m_field->text();
     if (query.trimmed().isEmpty()) {
         QLabel* hint
@@ -323,7 +313,7 @@ GraphSettingsSheet::GraphSettingsSheet(LiveTrafficModel& model, QWidget* parent)
 
 void GraphSettingsSheet::rebuildCurrent()
 {
-    clearLayout(m_current);
+    discardLayoutItems(m_current);
     if (!m_model)
         return;
     const QList<RouterInterface> sorted = sortedRouterInterfaces(m_model->inputs().interfaces);
@@ -343,7 +333,7 @@ void GraphSettingsSheet::rebuildCurrent()
 
 void GraphSettingsSheet::rebuildFeeders()
 {
-    clearLayout(m_feeders);
+    discardLayoutItems(m_feeders);
     if (!m_model)
         return;
     m_feeders->setSpacing(6);

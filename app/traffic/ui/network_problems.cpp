@@ -11,6 +11,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/haptics.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -246,13 +247,7 @@ QWidget* NetworkProblemsView::alertRow(const NetworkAlert& alert)
 
 void NetworkProblemsView::rebuild()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    discardLayoutItems(m_column);
     m_column->addWidget(new SheetDragHandle, 0, Qt::AlignHCenter);
     if (m_startsEmpty && m_loading) {
         auto* spinner = new CircularSpinner(30, 3);
