@@ -329,7 +329,10 @@ QWidget* Sas4NewSubscriberForm::fieldWidget(const JsonObject& field)
         auto* choice = new DecoratedTextField(fieldDecoration(label, Icon::expandMore));
         choice->lineEdit()->setReadOnly(true);
         choice->setText(choiceText(key));
-        choice->lineEdit()->installEventFilter(new S4TapFilter(choice, [this, key] { detach(pick(key)); }));
+        // A tap on the field or on its text opens the choices.
+        auto* tap = new S4TapFilter(choice, [this, key] { detach(pick(key)); });
+        choice->installEventFilter(tap);
+        choice->lineEdit()->installEventFilter(tap);
         m_choiceFields.insert(key, choice);
         widget = choice;
     } else if (type == u"password") {
