@@ -117,6 +117,7 @@ void addEarthlinkDebtsRoutes(Routes& routes);
 void addEarthlinkVpnRoutes(Routes& routes);
 void addSas4DebtsRoutes(Routes& routes);
 void addSas4RestoreRoutes(Routes& routes);
+void addSas4ScreensRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -146,6 +147,8 @@ inline void addAllRoutes(Routes& routes)
     addEarthlinkVpnRoutes(routes);
     addSas4DebtsRoutes(routes);
     addSas4RestoreRoutes(routes);
+    // After the panels' stubs, whose paths it takes over.
+    addSas4ScreensRoutes(routes);
 }
 
 } // namespace orvex::sample
