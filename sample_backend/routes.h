@@ -118,6 +118,7 @@ void addEarthlinkVpnRoutes(Routes& routes);
 void addSas4DebtsRoutes(Routes& routes);
 void addSas4RestoreRoutes(Routes& routes);
 void addSas4ScreensRoutes(Routes& routes);
+void addSas4VpnRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -149,6 +150,7 @@ inline void addAllRoutes(Routes& routes)
     addSas4RestoreRoutes(routes);
     // After the panels' stubs, whose paths it takes over.
     addSas4ScreensRoutes(routes);
+    addSas4VpnRoutes(routes);
 }
 
 } // namespace orvex::sample
