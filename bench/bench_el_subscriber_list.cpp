@@ -11,10 +11,10 @@
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/kit/app_theme.h"
+#include "bench/panel_list_bench.h"
 #include "sample_backend/sample_backend.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -23,48 +23,14 @@
 
 #include <QCoro/QCoroTask>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-class KeysInMemory final : public ElSessionHost
-{
-public:
-    std::optional<QString> storedText(const QString& key) const override
-    {
-        return keys.contains(key) ? std::optional<QString>(keys.value(key)) : std::nullopt;
-    }
-    void storeText(const QString& key, const QString& value) override { keys.insert(key, value); }
-    void removeText(const QString& key) override { keys.remove(key); }
-    QHash<QString, QString> keys;
-};
-
-struct Figures
-{
-    QList<double> ms;
-    void add(double v) { ms.append(v); }
-    void print(const char* what)
-    {
-        std::sort(ms.begin(), ms.end());
-        const double median = ms.isEmpty() ? 0 : ms[ms.size() / 2];
-        const double worst = ms.isEmpty() ? 0 : ms.last();
-        std::printf("%-34s n=%4lld  median %7.3f ms  worst %7.3f ms\n", what, qlonglong(ms.size()), median, worst);
-    }
-};
-
-template <typename F> double timed(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
+using bench::Figures;
+using bench::KeysInMemory;
+using bench::timedMs;
 
 int main(int argc, char** argv)
 {
@@ -91,43 +57,15 @@ int main(int argc, char** argv)
     page.show();
     QCoreApplication::processEvents();
 
-    Figures keystrokes;
-    const QStringList words{u"ali"_s, u"07701"_s, u"zainab kadhim"_s, u"el1999"_s, u"hussein"_s, u"omar al"_s};
-    for (int round = 0; round < 5; ++round)
-        for (const QString& word : words) {
-            for (qsizetype n = 1; n <= word.size(); ++n)
-                keystrokes.add(timed([&] { page.setQuery(word.left(n)); }));
-            for (qsizetype n = word.size() - 1; n >= 0; --n)
-                keystrokes.add(timed([&] { page.setQuery(word.left(n)); }));
-        }
-    keystrokes.print("search keystroke");
-
-    Figures chips;
-    for (int round = 0; round < 5; ++round)
-        for (ElUsersFilter f : kElFilterChipOrder)
-            chips.add(timed([&] { page.setFilter(f); }));
-    page.setFilter(ElUsersFilter::all);
-    chips.print("chip (a ready-made list)");
-
-    Figures sorts;
-    for (int round = 0; round < 5; ++round)
-        for (const ElListPrefs::ExpirySort order :
-            {ElListPrefs::ExpirySort::asc, ElListPrefs::ExpirySort::desc, ElListPrefs::ExpirySort::none})
-            for (const bool byPlan : {false, true}) {
-                ElListPrefs prefs;
-                prefs.sort = order;
-                prefs.byPlan = byPlan;
-                sorts.add(timed([&] { page.applyPrefs(prefs); }));
-            }
-    page.applyPrefs({});
-    sorts.print("sort");
+    bench::timeListPage(page, {u"ali"_s, u"07701"_s, u"zainab kadhim"_s, u"el1999"_s, u"hussein"_s, u"omar al"_s},
+        std::nullopt, "chip (a ready-made list)");
 
     Figures frames;
     QImage frame(page.view()->viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(2);
     QScrollBar* bar = page.view()->verticalScrollBar();
     for (int step = 0; step < 400; ++step)
-        frames.add(timed([&] {
+        frames.add(timedMs([&] {
             bar->setValue(bar->value() + 96);
             QPainter p(&frame);
             page.view()->viewport()->render(&p);

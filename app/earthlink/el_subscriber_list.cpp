@@ -84,6 +84,30 @@ void ElSubscriberList::setQuery(const QString& query)
     }
 }
 
+void ElSubscriberList::setPlan(const QString& plan)
+{
+    if (plan != m_plan) {
+        m_plan = plan;
+        m_rowsValid = false;
+    }
+}
+
+QList<ElPlanCount> elPlanCounts(const QList<ElSubscriber>& subscribers)
+{
+    QHash<QString, qsizetype> counts;
+    for (const ElSubscriber& s : subscribers)
+        if (!s.accountName.trimmed().isEmpty())
+            ++counts[s.accountName];
+    QList<ElPlanCount> out;
+    out.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        out.append({it.key(), it.value()});
+    std::sort(out.begin(), out.end(), [](const ElPlanCount& a, const ElPlanCount& b) {
+        return a.count != b.count ? a.count > b.count : a.plan < b.plan;
+    });
+    return out;
+}
+
 void ElSubscriberList::setPrefs(const ElListPrefs& prefs)
 {
     if (!(prefs == m_prefs)) {
@@ -190,6 +214,8 @@ const QList<ElListRow>& ElSubscriberList::rows(const QDateTime& now)
         if (!c.inList(m_filter))
             continue;
         if (m_prefs.debtorsOnly && !m_debtTexts.contains(m_subscribers.at(i).userId))
+            continue;
+        if (!m_plan.isEmpty() && m_subscribers.at(i).accountName != m_plan)
             continue;
         if (!q.isEmpty() && !(plain ? elMatchesQuery(m_subscribers.at(i), q) : m_hits[size_t(i)] != 0))
             continue;

@@ -19,6 +19,16 @@
 
 namespace orvex {
 
+// The plans of the subscribers with how many hold each, the most held first (then by name); the
+// plan filter list offers them in this order.
+struct ElPlanCount
+{
+    QString plan;
+    qsizetype count = 0;
+    bool operator==(const ElPlanCount&) const = default;
+};
+QList<ElPlanCount> elPlanCounts(const QList<ElSubscriber>& subscribers);
+
 class ElSubscriberList
 {
 public:
@@ -29,6 +39,8 @@ public:
     void setFilter(ElUsersFilter filter);
     void setQuery(const QString& query);
     void setPrefs(const ElListPrefs& prefs);
+    // Only the subscribers of this plan; empty: every plan.
+    void setPlan(const QString& plan);
     // How a row is classified; empty: EarthLink's own rule (another panel's list brings its own).
     using Classifier = std::function<ElClassified(const ElSessionLookup&, const ElSubscriber&, const QDateTime&)>;
     void setClassifier(Classifier classifier);
@@ -36,6 +48,7 @@ public:
     ElUsersFilter filter() const { return m_filter; }
     const QString& query() const { return m_query; }
     const ElListPrefs& prefs() const { return m_prefs; }
+    const QString& plan() const { return m_plan; }
     const QList<ElSubscriber>& subscribers() const { return m_subscribers; }
     const QList<ElActiveSession>& sessions() const { return m_sessions; }
 
@@ -66,6 +79,7 @@ private:
     ElUsersFilter m_filter = ElUsersFilter::all;
     QString m_query;
     ElListPrefs m_prefs;
+    QString m_plan;
 
     // Per subscriber, at the minute of m_classifiedMinute.
     QList<ElClassified> m_facts;

@@ -421,19 +421,23 @@ private slots:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QStringList>("granted");
         QTest::addColumn<QString>("activeRouter");
+        QTest::addColumn<bool>("startPending");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("manager, own system")
-            << u"admin"_s << QStringList{} << QString() << QStringList{u"reports"_s, u"prices"_s, u"collectors"_s};
-        QTest::newRow("manager, SAS4") << u"admin"_s << QStringList{} << u"s4-3"_s
+        QTest::newRow("manager, own system") << u"admin"_s << QStringList{} << QString() << true
+                                             << QStringList{u"reports"_s, u"prices"_s, u"collectors"_s};
+        QTest::newRow("manager, SAS4") << u"admin"_s << QStringList{} << u"s4-3"_s << false
                                        << QStringList{u"reports"_s, u"prices"_s, u"sas4_restore"_s, u"collectors"_s};
-        QTest::newRow("collector, SAS4") << u"collector"_s << QStringList{u"manage_debts"_s} << u"s4-3"_s
+        QTest::newRow("manager, SAS4, start to choose")
+            << u"admin"_s << QStringList{} << u"s4-3"_s << true
+            << QStringList{u"reports"_s, u"prices"_s, u"sas4_restore"_s, u"sas4_start"_s, u"collectors"_s};
+        QTest::newRow("collector, SAS4") << u"collector"_s << QStringList{u"manage_debts"_s} << u"s4-3"_s << true
                                          << QStringList{u"reports"_s, u"my_collections"_s};
         QTest::newRow("collector, EarthLink, manage_debts")
-            << u"collector"_s << QStringList{u"manage_debts"_s} << u"el-17"_s
+            << u"collector"_s << QStringList{u"manage_debts"_s} << u"el-17"_s << false
             << QStringList{u"reports"_s, u"prices"_s, u"my_collections"_s};
         QTest::newRow("collector, EarthLink")
-            << u"collector"_s << QStringList{} << u"el-17"_s << QStringList{u"reports"_s, u"my_collections"_s};
-        QTest::newRow("collector, own system") << u"collector"_s << QStringList{u"manage_debts"_s} << QString()
+            << u"collector"_s << QStringList{} << u"el-17"_s << true << QStringList{u"reports"_s, u"my_collections"_s};
+        QTest::newRow("collector, own system") << u"collector"_s << QStringList{u"manage_debts"_s} << QString() << false
                                                << QStringList{u"reports"_s, u"my_collections"_s};
     }
     void optionsEntries()
@@ -441,6 +445,7 @@ private slots:
         QFETCH(QString, role);
         QFETCH(QStringList, granted);
         QFETCH(QString, activeRouter);
+        QFETCH(bool, startPending);
         QFETCH(QStringList, entries);
         JsonObject json = userJson(u"9"_s, role).get_object();
         JsonObject permissions;
@@ -451,7 +456,9 @@ private slots:
         state.user = SessionUser::fromJson(json);
         state.routerId = u"1"_s;
         state.activeRouterId = activeRouter;
-        QCOMPARE(debtsOptionEntries(debtsOptionsContextOf(state)), entries);
+        DebtsOptionsContext context = debtsOptionsContextOf(state);
+        context.startPending = startPending;
+        QCOMPARE(debtsOptionEntries(context), entries);
     }
 };
 

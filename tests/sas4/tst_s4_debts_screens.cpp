@@ -8,6 +8,7 @@
 #include "app/base/detach.h"
 #include "app/data/panel_navigation.h"
 #include "app/debts/debts_notifier.h"
+#include "app/debts/ui/debts_options_sheet.h"
 #include "app/earthlink/ui/el_plan_prices_page.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/area_registry.h"
@@ -224,7 +225,8 @@ private slots:
         }
     }
 
-    // "Later" asks nothing of the backend and the question does not come again in this shell.
+    // "Later" asks nothing of the backend and the question does not come again by itself in this
+    // shell; the debts options sheet's start entry asks it.
     void laterAsksNothingAgain()
     {
         applyLook({u"en"_s, true});
@@ -243,6 +245,30 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(w.modal<Sas4DebtsStartSheet>() == nullptr);
         QVERIFY(w.debts->sync().startPending());
+
+        // The debts options sheet still offers the question; its "Start from now" starts the debts,
+        // and then the entry is gone.
+        const auto optionsSheet = [&] {
+            detach(showDebtsOptions(host, w.f.controller.get()));
+            DebtsOptionsSheet* sheet = nullptr;
+            [&] {
+                QVERIFY(QTest::qWaitFor([&] { return (sheet = w.modal<DebtsOptionsSheet>()) != nullptr; }, 5000));
+            }();
+            return sheet;
+        };
+        DebtsOptionsSheet* sheet = optionsSheet();
+        QVERIFY(sheet);
+        auto* entry = sheet->findChild<DebtsOptionRow*>(u"option:sas4_start"_s);
+        QVERIFY(entry);
+        entry->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.modal<Sas4DebtsStartSheet>() != nullptr; }, 5000));
+        w.modal<Sas4DebtsStartSheet>()->nowOption()->click();
+        QVERIFY(QTest::qWaitFor([&] { return !w.debts->sync().startPending() && w.s4Debtors() > 0; }, 20'000));
+        QVERIFY(QTest::qWaitFor([&] { return w.modal<Sas4DebtsStartSheet>() == nullptr; }, 5000));
+        sheet = optionsSheet();
+        QVERIFY(sheet);
+        QVERIFY(sheet->findChild<DebtsOptionRow*>(u"option:sas4_restore"_s));
+        QVERIFY(!sheet->findChild<DebtsOptionRow*>(u"option:sas4_start"_s));
     }
 
     // The debt prices: the unpriced plan gets a price typed in Arabic digits; the save forces a

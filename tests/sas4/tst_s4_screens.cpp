@@ -2,14 +2,16 @@
 // and its sample panel on 127.0.0.1: the dashboard's figures are the lengths of the lists its rows
 // open, the lists sheet counts the same, a card's name opens its subscriber's page, the list's sort
 // is kept under the SAS4 key for the next list, and the page shows the panel's overview (or its
-// refusal with "Try again").
+// refusal with "Try again"), a plan narrows the list, and its Nano targets are SAS4's.
 // ORVEX_SHOTS_DIR=<folder> saves the shell's dashboard, the lists sheet, a list, the sort sheet
 // and a subscriber's page in Arabic and English, light and dark.
 
 #include "app/base/clock.h"
 #include "app/data/panel_navigation.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
+#include "app/earthlink/ui/plan_filter_list.h"
 #include "app/kit/panel_cards.h"
+#include "app/kit/panel_rows.h"
 #include "app/kit/system_shell_frame.h"
 #include "app/sas4/s4_classify.h"
 #include "app/sas4/s4_list_prefs.h"
@@ -17,6 +19,8 @@
 #include "app/sas4/ui/sas4_routes.h"
 #include "app/sas4/ui/sas4_shell.h"
 #include "app/sas4/ui/sas4_subscriber_page.h"
+#include "app/session/nano_providers.h"
+#include "app/session/nano_session.h"
 #include "tests/sas4/s4_window.h"
 
 #include <QAbstractButton>
@@ -127,6 +131,62 @@ private slots:
             if (a.accountName == b.accountName)
                 QVERIFY(a.expiresAt >= b.expiresAt);
         }
+    }
+
+    // The plans button narrows the list to the plan picked in its sheet and back to all plans; the
+    // cards' Nano targets are the SAS4 scope's under the page's "s4-" router id.
+    void listNarrowsToAPlanAndReadsNanoUnderItsOwnScope()
+    {
+        ShellWindow w;
+        QVERIFY(w.open());
+        openSas4List(w.scope, S4UsersFilter::all);
+        ElSubscriberListPage* list = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (list = w.top<ElSubscriberListPage>()) != nullptr; }, 3000));
+        const int all = list->rowCount();
+        const QList<ElPlanCount> plans = elPlanCounts(list->list().subscribers());
+        QVERIFY(plans.size() >= 2);
+        QVERIFY(list->planButton());
+
+        // Taps a plan in the plans sheet: the list is narrowed to it, or shows all again when it
+        // was the chosen one.
+        const auto tap = [&](const QString& plan, bool wasChosen) {
+            QTest::mouseClick(list->planButton(), Qt::LeftButton);
+            PlanFilterList* sheet = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (sheet = w.modal<PlanFilterList>()) != nullptr; }, 3000));
+            PanelPlanChip* chip = nullptr;
+            for (PanelPlanChip* c : sheet->findChildren<PanelPlanChip*>()) {
+                QCOMPARE(c->isSelected(), c->name() == list->list().plan());
+                if (c->name() == plan)
+                    chip = c;
+            }
+            QVERIFY(chip);
+            QCOMPARE(chip->isSelected(), wasChosen);
+            if (!chip->isVisible())
+                sheet->setOtherPlansOpen(true);
+            QVERIFY(QTest::qWaitFor([&] { return chip->isVisible(); }, 3000));
+            QTest::mouseClick(chip, Qt::LeftButton);
+            const QString expected = wasChosen ? QString() : plan;
+            QVERIFY(QTest::qWaitFor([&] { return list->list().plan() == expected; }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return w.modal<PlanFilterList>() == nullptr; }, 3000));
+        };
+        const ElPlanCount least = plans.last();
+        tap(least.plan, false);
+        QCOMPARE(list->list().plan(), least.plan);
+        QCOMPARE(qsizetype(list->rowCount()), least.count);
+        for (int i = 0; i < list->rowCount(); ++i)
+            QCOMPARE(list->subscriberAt(i).accountName, least.plan);
+        tap(least.plan, true);
+        QCOMPARE(list->list().plan(), QString());
+        QCOMPARE(list->rowCount(), all);
+
+        w.scope.read(nanoSettingsProvider).set(NanoSettings{u"ubnt"_s, u"pw"_s, u"nano"_s});
+        std::optional<NanoTarget> target;
+        for (int i = 0; i < list->rowCount() && !target; ++i)
+            target = list->nanoTargetOf(list->subscriberAt(i));
+        QVERIFY(target);
+        QCOMPARE(target->scope, u"s4"_s);
+        QVERIFY(target->routerId.startsWith(u"s4-"_s));
+        QVERIFY(target->key().startsWith(u"s4|"_s));
     }
 
     // The page shows the panel's overview; an id the panel does not know shows its refusal and

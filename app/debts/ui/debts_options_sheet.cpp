@@ -46,6 +46,8 @@ EntryLook lookOf(const QString& id)
         return {Icon::priceCheck, QColor(0x22, 0xC5, 0x5E)};
     if (id == u"sas4_restore")
         return {Icon::restartAlt, QColor(0xF5, 0x9E, 0x0B)};
+    if (id == u"sas4_start")
+        return {Icon::schedule, QColor(0x06, 0xB6, 0xD4)};
     if (id == u"my_collections")
         return {Icon::receipt, QColor(0x8B, 0x5C, 0xF6)};
     if (id == u"collectors")
@@ -93,6 +95,8 @@ QString titleOf(const QString& id, const QString& language)
         return appText(language, "debt_prices");
     if (id == u"sas4_restore")
         return pickByLanguage(language, u"استرداد الديون من صفحة ساس أخرى"_s, u"Debts from another SAS page"_s);
+    if (id == u"sas4_start")
+        return pickByLanguage(language, u"من أين تبدأ ديون هذه الصفحة؟"_s, u"Where do this page's debts start?"_s);
     if (id == u"my_collections")
         return appText(language, "col_my_collections");
     if (id == u"collectors")
@@ -123,8 +127,11 @@ QStringList debtsOptionEntries(const DebtsOptionsContext& context)
     QStringList entries{u"reports"_s};
     if (!context.pricesRoute.isEmpty())
         entries << u"prices"_s;
-    if (context.system == u"sas4" && !context.collector)
+    if (context.system == u"sas4" && !context.collector) {
         entries << u"sas4_restore"_s;
+        if (context.startPending)
+            entries << u"sas4_start"_s;
+    }
     entries << (context.collector ? u"my_collections"_s : u"collectors"_s);
     return entries;
 }
@@ -249,14 +256,22 @@ QCoro::Task<> showDebtsOptions(QWidget* context, AppController* controller)
     if (!controller)
         co_return;
     // Worked out at each opening: a change of router or role shows at once.
-    const DebtsOptionsContext options = debtsOptionsContextOf(controller->state());
+    DebtsOptionsContext options = debtsOptionsContextOf(controller->state());
+    const std::shared_ptr<DebtsStartQuestion> start = findService<DebtsStartQuestion>();
+    options.startPending = start && options.system == u"sas4" && !options.collector && start->pending(*controller);
     auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 18);
     frame->setContent(new DebtsOptionsSheet(options));
     QPointer<QWidget> screen(context);
+    QPointer<AppController> owner(controller);
     auto showing = showModalBottomSheet(context, frame);
     const std::optional<QVariant> chosen = co_await showing;
     if (!screen || !chosen)
         co_return;
+    if (chosen->toString() == u"sas4_start" && start) {
+        if (owner)
+            start->ask(screen, *owner);
+        co_return;
+    }
     runDebtsOption(chosen->toString(), options);
 }
 

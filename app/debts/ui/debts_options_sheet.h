@@ -22,11 +22,13 @@ struct DebtsOptionsContext
     QString pricesRoute;
     // The row another area places under the collectors entry (a panel's collector access switch).
     QString collectorsRowRoute;
+    // A SAS4 page whose debts still wait for the choice of their start.
+    bool startPending = false;
 };
 DebtsOptionsContext debtsOptionsContextOf(const AppState& state);
 
-// The sheet's entries in order: "reports", "prices", "sas4_restore", "my_collections",
-// "collectors".
+// The sheet's entries in order: "reports", "prices", "sas4_restore", "sas4_start",
+// "my_collections", "collectors".
 QStringList debtsOptionEntries(const DebtsOptionsContext& context);
 
 // One row of the sheet: a tinted icon box, a bold title and an optional subtitle.

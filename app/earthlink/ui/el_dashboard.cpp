@@ -7,6 +7,7 @@
 #include "app/earthlink/el_session_part.h"
 #include "app/earthlink/el_texts.h"
 #include "app/earthlink/ui/earthlink_shell.h"
+#include "app/earthlink/ui/el_hero_device_card.h"
 #include "app/kit/announcement_strips.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
@@ -22,7 +23,6 @@
 #include "app/subscribers/ui/dashboard_look_sheet.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
@@ -42,36 +42,6 @@ bool isConnectingMessage(const QString& message)
 {
     return message == u"Connecting to Earthlink…"_s || message == u"جارٍ الاتصال بإيرثلنك…"_s;
 }
-
-// Where the chosen device's live traffic will stand beside the ring.
-class ElDeviceSlot final : public QWidget
-{
-public:
-    ElDeviceSlot()
-    {
-        setObjectName(u"elDeviceSlot"_s);
-        setMinimumHeight(132);
-        repaintOnThemeChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppColors& c = appColors();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(4, 8, -2, -8);
-        p.setPen(QPen(style::withAlpha(c.border, 0.9), 1, Qt::DashLine));
-        p.setBrush(style::withAlpha(c.accent, 0.04));
-        p.drawRoundedRect(box, 16, 16);
-        const QRectF iconRect(box.center().x() - 14, box.top() + 18, 28, 28);
-        paintIcon(p, iconRect, Icon::showChart, style::withAlpha(c.accent, 0.8), 24);
-        p.setPen(c.secondaryText);
-        p.setFont(appFont(12, 600));
-        p.drawText(box.adjusted(10, 52, -10, -8), int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap),
-            pickByLanguage(u"حركة جهاز من المراقب تظهر هنا"_s, u"A device's live traffic shows here"_s));
-    }
-};
 
 QList<NameChipEntry> chipsOf(const QList<ElSubscriber>& subscribers)
 {
@@ -145,9 +115,10 @@ EarthlinkDashboard::EarthlinkDashboard(ProviderScope& scope, EarthlinkSessionPar
     m_ring->setFixedSize(132, 132);
     new GuideAnchor(u"el.ring"_s, m_ring);
     heroRow->addWidget(m_ring);
-    auto* deviceSlot = new ElDeviceSlot;
-    new GuideAnchor(u"el.chart"_s, deviceSlot);
-    heroRow->addWidget(deviceSlot, 1);
+    // The device card keeps the EarthLink choice under the plain user id.
+    m_deviceCard = new HeroDeviceCard(scope, QString());
+    new GuideAnchor(u"el.chart"_s, m_deviceCard);
+    heroRow->addWidget(m_deviceCard, 1);
     hero->contentLayout()->addLayout(heroRow);
     hero->contentLayout()->addSpacing(14);
     auto* divider = new QWidget;

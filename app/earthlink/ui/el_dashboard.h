@@ -22,6 +22,7 @@ namespace orvex {
 class DashboardStatRow;
 class EarthlinkSessionPart;
 class NameListCard;
+class HeroDeviceCard;
 class OnlineCountRing;
 class ProviderScope;
 struct EarthlinkSessionState;
@@ -45,6 +46,7 @@ public:
     NameListCard* soonCard() const { return m_soon; }
     NameListCard* recentCard() const { return m_recent; }
     OnlineCountRing* ring() const { return m_ring; }
+    HeroDeviceCard* deviceCard() const { return m_deviceCard; }
     QScrollArea* scrollArea() const { return m_scroll; }
     // The pull's refresh.
     void refresh();
@@ -71,6 +73,7 @@ private:
     QWidget* m_messageSpinner = nullptr;
     QWidget* m_messageError = nullptr;
     OnlineCountRing* m_ring = nullptr;
+    HeroDeviceCard* m_deviceCard = nullptr;
     QVBoxLayout* m_rowsColumn = nullptr;
     QList<DashboardStatRow*> m_rows;
     QVBoxLayout* m_cardsColumn = nullptr;

@@ -7,6 +7,7 @@
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_list_style.h"
 #include "app/earthlink/ui/el_subscriber_card.h"
+#include "app/earthlink/ui/plan_filter_list.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -33,6 +34,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -73,11 +75,12 @@ QAbstractButton* elSheetButton(const QString& text, bool filled)
     return b;
 }
 
-// The header's sort button: the tune icon, in the accent with a dot while the prefs are not the default.
+// The header's sort button: the tune icon, in the accent with a dot while the prefs are not the
+// default; the plan filter's button is the same with the category icon.
 class ElSortButton final : public QAbstractButton
 {
 public:
-    explicit ElSortButton(QWidget* parent = nullptr) : QAbstractButton(parent)
+    explicit ElSortButton(Icon icon = Icon::tune, QWidget* parent = nullptr) : QAbstractButton(parent), m_icon(icon)
     {
         setCursor(Qt::PointingHandCursor);
         setFixedSize(40, 40);
@@ -99,7 +102,7 @@ protected:
         p.setPen(QPen(style::withAlpha(tone, 0.25), 1));
         p.setBrush(style::withAlpha(tone, m_marked ? 0.12 : 0.04));
         p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
-        paintIcon(p, QRectF(rect()), Icon::tune, tone, 21);
+        paintIcon(p, QRectF(rect()), m_icon, tone, 21);
         if (m_marked) {
             const QRect logical(width() - 13, 5, 8, 8);
             p.setPen(Qt::NoPen);
@@ -109,6 +112,7 @@ protected:
     }
 
 private:
+    Icon m_icon;
     bool m_marked = false;
 };
 
@@ -317,6 +321,14 @@ ElSubscriberListPage::ElSubscriberListPage(ElListSource source, ElSubscriberList
     header->addWidget(m_headerTitle);
     m_headerCount = elListText(QString(), 13, 700, c.secondaryText);
     header->addWidget(m_headerCount, 1);
+    if (m_hooks.planFilter) {
+        auto* plan = new ElSortButton(Icon::category);
+        plan->setObjectName(u"elListPlan"_s);
+        plan->setToolTip(text(u"الباقات"_s, u"Plans"_s));
+        connect(plan, &QAbstractButton::clicked, this, [this] { detach(openPlanSheet()); });
+        m_planButton = plan;
+        header->addWidget(plan);
+    }
     auto* sort = new ElSortButton;
     sort->setObjectName(u"elListSort"_s);
     sort->setToolTip(translate("sort_filter"));
@@ -492,7 +504,7 @@ std::optional<NanoTarget> ElSubscriberListPage::nanoTargetOf(const ElSubscriber&
     const QString routerId = m_hooks.routerId ? m_hooks.routerId() : QString();
     if (!notifier || routerId.isEmpty())
         return std::nullopt;
-    return nanoTargetFor(m_list.sessionIpOf(subscriber.userId), *notifier, routerId, u"el"_s,
+    return nanoTargetFor(m_list.sessionIpOf(subscriber.userId), *notifier, routerId, m_hooks.nanoScope,
         m_hooks.nanoSettings ? m_hooks.nanoSettings->value() : std::nullopt, subscriber.userId);
 }
 
@@ -502,7 +514,7 @@ void ElSubscriberListPage::syncNanoFocus()
     const QString routerId = m_hooks.routerId ? m_hooks.routerId() : QString();
     if (!notifier || routerId.isEmpty() || !m_hooks.nanoSettings || !m_hooks.nanoSettings->value())
         return;
-    notifier->setFocus(routerId, u"el"_s);
+    notifier->setFocus(routerId, m_hooks.nanoScope);
     QList<NanoAddressOf> pairs;
     for (const ElActiveSession& session : m_list.sessions())
         if (!session.ip.isEmpty())
@@ -662,6 +674,36 @@ void ElSubscriberListPage::applyPrefs(const ElListPrefs& prefs)
         m_hooks.writePrefs(writeElListPrefs(prefs));
 }
 
+void ElSubscriberListPage::setPlan(const QString& plan)
+{
+    m_list.setPlan(plan);
+    render();
+}
+
+QCoro::Task<> ElSubscriberListPage::openPlanSheet()
+{
+    QPointer<ElSubscriberListPage> guard(this);
+    // The plans the subscribers hold, the most held first; the chosen one is tapped again to show all.
+    QList<ElAccountType> plans;
+    std::optional<ElAccountType> selected;
+    for (const ElPlanCount& held : elPlanCounts(m_list.subscribers())) {
+        ElAccountType plan;
+        plan.accountIndex = plans.size();
+        plan.accountName = held.plan;
+        if (held.plan == m_list.plan())
+            selected = plan;
+        plans.append(plan);
+    }
+    auto picking = showPlanPicker(this, plans, text(u"الباقات"_s, u"Plans"_s), selected,
+        selected ? text(
+            u"اضغط الباقة المختارة مرة أخرى لعرض كل الباقات."_s, u"Tap the chosen plan again to show every plan."_s)
+                 : QString());
+    const std::optional<ElAccountType> chosen = co_await picking;
+    if (!guard || !chosen)
+        co_return;
+    guard->setPlan(chosen->accountName == guard->list().plan() ? QString() : chosen->accountName);
+}
+
 QCoro::Task<> ElSubscriberListPage::openSortSheet()
 {
     QPointer<ElSubscriberListPage> guard(this);
@@ -705,6 +747,8 @@ void ElSubscriberListPage::render()
     m_headerTitle->setStyleSheet(u"color:%1;"_s.arg(tone.name()));
     m_headerCount->setText(u"(%1)"_s.arg(rows.size()));
     static_cast<ElSortButton*>(m_sort)->setMarked(!m_list.prefs().isDefault());
+    if (m_planButton)
+        static_cast<ElSortButton*>(m_planButton)->setMarked(!m_list.plan().isEmpty());
 
     const bool empty = rows.isEmpty();
     m_view->setVisible(!empty);

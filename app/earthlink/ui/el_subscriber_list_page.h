@@ -50,11 +50,14 @@ struct ElSubscriberListHooks
     std::function<void(QWidget* context, const ElSubscriber&)> openActions;
     // The app-wide filter the list starts from and the chips set; none: the list's own.
     NavigationChoice<ElUsersFilter>* filter = nullptr;
-    // The run's Nano readings and common login, and the EarthLink router id they are kept under;
-    // without readings the cards carry no Nano badge.
+    // The run's Nano readings and common login, the system's Nano scope ("el", "s4") and the router
+    // id they are kept under; without readings the cards carry no Nano badge.
     QPointer<NanoReadingsSession> nanoReadings;
     QPointer<NanoSettingsHolder> nanoSettings;
+    QString nanoScope = QStringLiteral("el");
     std::function<QString()> routerId;
+    // A plans button beside the sort one narrows the list to one plan.
+    bool planFilter = false;
     // Loads the common login (asking a manager for it) once the list has shown.
     std::function<void(QWidget* context)> loadNanoSettings;
     // Starts the card tour over the list for the signed-in user; none: no tour.
@@ -147,6 +150,10 @@ public:
     void setQuery(const QString& query);
     void applyPrefs(const ElListPrefs& prefs);
     QCoro::Task<> openSortSheet();
+    // Only this plan's subscribers (empty: every plan), and the sheet that picks it.
+    void setPlan(const QString& plan);
+    QCoro::Task<> openPlanSheet();
+    QAbstractButton* planButton() const { return m_planButton; }
 
     // The Nano target of a subscriber's card (scope "el"); none without one.
     std::optional<NanoTarget> nanoTargetOf(const ElSubscriber& subscriber) const;
@@ -184,6 +191,7 @@ private:
     QLabel* m_headerTitle;
     QLabel* m_headerCount;
     QAbstractButton* m_sort;
+    QAbstractButton* m_planButton = nullptr;
     QLineEdit* m_search;
     QListView* m_view;
     QLabel* m_empty;

@@ -4,6 +4,7 @@
 // chosen plan marked; a tap on a plan closes the sheet with it.
 
 #include "app/earthlink/el_records.h"
+#include "app/kit/panel_rows.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -13,7 +14,6 @@
 
 namespace orvex {
 
-class PlanPicker;
 class RevealBox;
 class ValueAnimation;
 

@@ -6,6 +6,7 @@
 #include "app/base/texts.h"
 #include "app/data/panel_navigation.h"
 #include "app/earthlink/el_texts.h"
+#include "app/earthlink/ui/el_hero_device_card.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -157,13 +158,17 @@ Sas4Dashboard::Sas4Dashboard(ProviderScope& scope, Sas4SessionPart& part, QWidge
     m_ring->setObjectName(u"s4DashboardRing"_s);
     m_ring->setFixedSize(132, 132);
     heroRow->addWidget(m_ring);
+    // The SAS4 choice is kept apart from EarthLink's.
+    m_deviceCard = new HeroDeviceCard(scope, u"|sas4"_s);
+    heroRow->addWidget(m_deviceCard, 1);
+    hero->contentLayout()->addLayout(heroRow);
+    hero->contentLayout()->addSpacing(8);
     m_account = new QLabel;
     m_account->setObjectName(u"s4DashboardAccount"_s);
     m_account->setTextFormat(Qt::PlainText);
     m_account->setWordWrap(true);
     m_account->setFont(appFont(13, 600));
-    heroRow->addWidget(m_account, 1);
-    hero->contentLayout()->addLayout(heroRow);
+    hero->contentLayout()->addWidget(m_account);
     hero->contentLayout()->addSpacing(10);
     auto* rows = new QWidget;
     rows->setObjectName(u"s4.stats"_s);

@@ -1,6 +1,7 @@
 #pragma once
 
-// The SAS4 dashboard: the ring of active subscribers online, five counts and the two name cards
+// The SAS4 dashboard: the ring of active subscribers online beside the chosen device's traffic,
+// the account, five counts and the two name cards
 // (expiring soon, recently expired), each opening its ready-made list, and when the lists were
 // read. Every figure is counted on the device from the session's lists; a pull refreshes them.
 
@@ -20,6 +21,7 @@ class QVBoxLayout;
 namespace orvex {
 
 class DashboardStatRow;
+class HeroDeviceCard;
 class NameListCard;
 class OnlineCountRing;
 class ProviderScope;
@@ -37,6 +39,7 @@ public:
     bool showsOnlySpinner() const;
     QString updatedText() const;
     QList<DashboardStatRow*> statRows() const { return m_rows; }
+    HeroDeviceCard* deviceCard() const { return m_deviceCard; }
     NameListCard* soonCard() const { return m_soon; }
     NameListCard* recentCard() const { return m_recent; }
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -55,6 +58,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     OnlineCountRing* m_ring = nullptr;
     QLabel* m_account = nullptr;
+    HeroDeviceCard* m_deviceCard = nullptr;
     QVBoxLayout* m_rowsColumn = nullptr;
     QList<DashboardStatRow*> m_rows;
     QVBoxLayout* m_cardsColumn = nullptr;

@@ -349,10 +349,20 @@ void Sas4DebtsSyncHost::maybeAskStart()
 
 QCoro::Task<> Sas4DebtsSyncHost::askStart()
 {
-    QPointer<Sas4DebtsSyncHost> self(this);
-    auto asking = askDebtsStart(this);
+    if (!m_controller)
+        co_return;
+    auto answering = answerSas4DebtsStart(this, *m_controller);
+    co_await answering;
+}
+
+QCoro::Task<> answerSas4DebtsStart(QWidget* context, AppController& owner)
+{
+    QPointer<QWidget> self(context);
+    QPointer<AppController> controller(&owner);
+    auto asking = askDebtsStart(context);
     const QString answer = co_await asking;
-    if (!self || !m_part)
+    QPointer<Sas4DebtsPart> part = controller ? controller->registry().part<Sas4DebtsPart>() : nullptr;
+    if (!self || !part)
         co_return;
     if (answer == u"restore") {
         pushPageOrPlaceholder(
@@ -361,19 +371,19 @@ QCoro::Task<> Sas4DebtsSyncHost::askStart()
     }
     if (answer != u"now")
         co_return;
-    QPointer<Sas4DebtsPart> part = m_part;
     auto starting = part->startNow();
     const CommandResult result = co_await starting;
-    if (!self)
+    if (!controller)
         co_return;
     if (result.isFailure()) {
         showToast(result.error().message, ToastType::error);
         co_return;
     }
-    // The debts from now on: synced and listed at once.
-    QPointer<AppController> controller = m_controller;
-    auto syncing = runPageSync(true);
-    co_await syncing;
+    // The debts from now on: synced (through the page's sync, which shows its verdicts) and listed.
+    if (const DebtsNotifier::PanelDebtsSync sync = controller->debts().panelDebtsSync()) {
+        auto syncing = sync(true);
+        co_await syncing;
+    }
     if (!controller)
         co_return;
     auto reloading = controller->debts().refreshDebts(false);

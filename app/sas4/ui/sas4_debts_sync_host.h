@@ -112,6 +112,9 @@ private:
 
 // The start question: "now", "restore" or empty (later, or closed).
 QCoro::Task<QString> askDebtsStart(QWidget* context);
+// Asks it over `context` and does what was chosen: the debts start from now (synced and listed),
+// or the restore page opens; a refused start is shown.
+QCoro::Task<> answerSas4DebtsStart(QWidget* context, AppController& controller);
 
 // The sheet's content (tests and the gallery).
 class Sas4DebtsStartSheet final : public QWidget

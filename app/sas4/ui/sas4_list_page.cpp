@@ -4,13 +4,16 @@
 #include "app/data/panel_navigation.h"
 #include "app/debts/debts_notifier.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
+#include "app/nano/ui/nano_login_prompt.h"
 #include "app/sas4/s4_classify.h"
 #include "app/sas4/s4_list_prefs.h"
+#include "app/sas4/s4_router_id.h"
 #include "app/sas4/s4_session_part.h"
 #include "app/sas4/ui/sas4_dashboard.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
+#include "app/session/nano_providers.h"
 
 #include <QPointer>
 
@@ -94,6 +97,17 @@ QWidget* buildSas4SubscriberList(ProviderScope& scope)
                 openSas4SubscriberPage(*s);
     };
     hooks.openActions = [open = hooks.openPage](QWidget*, const ElSubscriber& record) { open(record); };
+    hooks.nanoReadings = &scope.read(nanoReadingsProvider);
+    hooks.nanoSettings = &scope.read(nanoSettingsProvider);
+    hooks.nanoScope = u"s4"_s;
+    hooks.planFilter = true;
+    hooks.routerId = [guard, partGuard]() -> QString {
+        if (!guard || !partGuard || partGuard->state().token.isEmpty())
+            return {};
+        const Sas4SessionState& s = partGuard->state();
+        return sas4RouterIdOf(guard->state().user ? &*guard->state().user : nullptr, s.username, s.panel);
+    };
+    hooks.loadNanoSettings = [&scope](QWidget* context) { detach(loadNanoSettings(context, scope)); };
     auto* page = new ElSubscriberListPage(sas4ListSource(part->session()), std::move(hooks));
     page->setObjectName(u"s4SubscriberListPage"_s);
     NavigationChoice<S4UsersFilter>& filter = scope.read(s4UsersFilterProvider);

@@ -6,6 +6,7 @@
 #include "app/data/panel_expiry_reminders.h"
 #include "app/data/panel_navigation.h"
 #include "app/debts/debts_notifier.h"
+#include "app/debts/ui/debts_options_slot.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
@@ -22,6 +23,7 @@
 #include "app/sas4/ui/sas4_collector_access.h"
 #include "app/sas4/ui/sas4_dashboard.h"
 #include "app/sas4/ui/sas4_debt_prices.h"
+#include "app/sas4/ui/sas4_debts_sync_host.h"
 #include "app/sas4/ui/sas4_debts_tab.h"
 #include "app/sas4/ui/sas4_gate.h"
 #include "app/sas4/ui/sas4_list_page.h"
@@ -358,6 +360,21 @@ public:
     }
 };
 
+// The debts options sheet's start entry, while the page's debts wait for their start.
+class Sas4StartQuestion final : public DebtsStartQuestion
+{
+public:
+    bool pending(const AppController& controller) const override
+    {
+        const Sas4DebtsPart* part = controller.registry().part<Sas4DebtsPart>();
+        return part && part->sync().startPending();
+    }
+    void ask(QWidget* context, AppController& controller) override
+    {
+        detach(answerSas4DebtsStart(context, controller));
+    }
+};
+
 } // namespace
 
 void registerSas4(AreaRegistry& registry)
@@ -372,6 +389,7 @@ void registerSas4(AreaRegistry& registry)
     registerSas4Menu(registry);
     registerSas4SubscriberScreens(registry);
     registry.provide<Sas4ExpiryPlanner>(std::make_shared<Sas4SessionExpiryPlanner>());
+    registry.provide<DebtsStartQuestion>(std::make_shared<Sas4StartQuestion>());
 }
 
 } // namespace orvex

@@ -538,7 +538,8 @@ void Sas4RestorePreviewScreen::render()
                     : name + u" · "_s + QString::number(lines) + u" · price (IQD)"_s;
                 if (!field) {
                     field = new DecoratedTextField(fieldDecoration(label, Icon::attachMoney), this);
-                    field->setObjectName(u"price:"_s + plan);
+                    // A name without blanks, so that a driver can name the field.
+                    field->setObjectName(u"price:"_s + QString(plan).replace(u' ', u'_'));
                     field->lineEdit()->setLayoutDirection(Qt::LeftToRight);
                     field->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
                 }

@@ -1,0 +1,100 @@
+#pragma once
+
+// What the panel list benchmarks share: the session's keys kept in memory, the figures with their
+// median, worst and budget, and the rounds a user works a subscriber list page with (search
+// keystrokes, every ready-made list, every sort).
+
+#include "app/earthlink/el_session.h"
+#include "app/earthlink/ui/el_subscriber_list_page.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace orvex::bench {
+
+class KeysInMemory final : public ElSessionHost
+{
+public:
+    std::optional<QString> storedText(const QString& key) const override
+    {
+        return keys.contains(key) ? std::optional<QString>(keys.value(key)) : std::nullopt;
+    }
+    void storeText(const QString& key, const QString& value) override { keys.insert(key, value); }
+    void removeText(const QString& key) override { keys.remove(key); }
+    QHash<QString, QString> keys;
+};
+
+struct Figures
+{
+    QList<double> ms;
+    void add(double v) { ms.append(v); }
+    double worst() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    // Prints the median and the worst; false when a budget is given and the worst is over it.
+    bool print(const char* what, std::optional<double> budget = std::nullopt)
+    {
+        std::sort(ms.begin(), ms.end());
+        const double median = ms.isEmpty() ? 0 : ms[ms.size() / 2];
+        if (budget)
+            std::printf("%-34s n=%4lld  median %7.3f ms  worst %7.3f ms  (budget %.0f ms)\n", what,
+                qlonglong(ms.size()), median, worst(), *budget);
+        else
+            std::printf(
+                "%-34s n=%4lld  median %7.3f ms  worst %7.3f ms\n", what, qlonglong(ms.size()), median, worst());
+        return !budget || worst() <= *budget;
+    }
+};
+
+template <typename F> double timedMs(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Five rounds of words typed a letter at a time and taken back, of every ready-made list and of
+// every sort; each figure against `budget` when one is given. False when one is over it.
+inline bool timeListPage(ElSubscriberListPage& page, const QStringList& words, std::optional<double> budget,
+    const char* listsLabel = "ready-made list")
+{
+    bool within = true;
+    Figures keystrokes;
+    for (int round = 0; round < 5; ++round)
+        for (const QString& word : words) {
+            for (qsizetype n = 1; n <= word.size(); ++n)
+                keystrokes.add(timedMs([&] { page.setQuery(word.left(n)); }));
+            for (qsizetype n = word.size() - 1; n >= 0; --n)
+                keystrokes.add(timedMs([&] { page.setQuery(word.left(n)); }));
+        }
+    within &= keystrokes.print("search keystroke", budget);
+
+    Figures lists;
+    for (int round = 0; round < 5; ++round)
+        for (ElUsersFilter f : kElFilterChipOrder)
+            lists.add(timedMs([&] { page.setFilter(f); }));
+    page.setFilter(ElUsersFilter::all);
+    within &= lists.print(listsLabel, budget);
+
+    Figures sorts;
+    for (int round = 0; round < 5; ++round)
+        for (const ElListPrefs::ExpirySort order :
+            {ElListPrefs::ExpirySort::asc, ElListPrefs::ExpirySort::desc, ElListPrefs::ExpirySort::none})
+            for (const bool byPlan : {false, true}) {
+                ElListPrefs prefs;
+                prefs.sort = order;
+                prefs.byPlan = byPlan;
+                sorts.add(timedMs([&] { page.applyPrefs(prefs); }));
+            }
+    page.applyPrefs({});
+    within &= sorts.print("sort", budget);
+    return within;
+}
+
+} // namespace orvex::bench
