@@ -117,6 +117,7 @@ void addEarthlinkDebtsRoutes(Routes& routes);
 void addEarthlinkVpnRoutes(Routes& routes);
 void addSas4DebtsRoutes(Routes& routes);
 void addSas4RestoreRoutes(Routes& routes);
+void addSas4VpnRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
 {
@@ -146,6 +147,7 @@ inline void addAllRoutes(Routes& routes)
     addEarthlinkVpnRoutes(routes);
     addSas4DebtsRoutes(routes);
     addSas4RestoreRoutes(routes);
+    addSas4VpnRoutes(routes);
 }
 
 } // namespace orvex::sample

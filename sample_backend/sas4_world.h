@@ -95,6 +95,32 @@ struct S4RestoreBatch
     QList<S4RestoreMove> moves;
 };
 
+// The backend's tunnel into one manager's company network: the profile he saved, what it names,
+// the login he gave and the tunnel's state, which settles after a few status reads.
+struct S4SampleVpn
+{
+    bool linked = false;
+    QString name;
+    QString server;
+    qint64 port = 0;
+    QString proto;
+    QString login;
+    bool keyLocked = false;
+    QStringList routes;
+    QString username;
+    QString password;
+    QString keyPass;
+    QString state = QStringLiteral("unlinked");
+    QString error;
+    QString detail;
+    int readsUntilSettled = 0;
+    qint64 since = 0;
+    qint64 connectedAt = 0;
+    qint64 retryAt = 0;
+    qint64 rx = 0;
+    qint64 tx = 0;
+};
+
 struct Sas4PanelWorld
 {
     bool seeded = false;
@@ -116,6 +142,8 @@ struct Sas4PanelWorld
     // Owners whose earlier pages are seeded.
     QSet<qint64> formerSeeded;
     QList<S4RestoreBatch> restoreBatches;
+    // Manager id -> his company VPN.
+    QHash<qint64, S4SampleVpn> vpn;
 };
 
 } // namespace orvex::sample

@@ -1,7 +1,5 @@
 #include "app/earthlink/el_vpn.h"
 
-#include "app/base/app_foreground.h"
-#include "app/base/clock.h"
 #include "app/base/detach.h"
 #include "app/base/json_read.h"
 
@@ -65,25 +63,6 @@ std::chrono::milliseconds vpnPollPeriod(const std::optional<EarthlinkVpnStatus>&
     if (status && (!status->linked || isVpnConnected(*status) || vpnNeedsCredentials(*status)))
         return std::chrono::seconds(30);
     return std::chrono::seconds(4);
-}
-
-QString vpnAgeText(qint64 seconds, const QString& lang)
-{
-    const bool ar = lang == u"ar"_s;
-    if (seconds < 60)
-        return ar ? u"الآن"_s : u"just now"_s;
-    const auto text = [ar](qint64 n, const QString& arUnit, const QString& enUnit) -> QString {
-        if (ar)
-            return u"منذ "_s + QString::number(n) + u' ' + arUnit;
-        return QString::number(n) + enUnit;
-    };
-    const qint64 minutes = seconds / 60;
-    if (minutes < 60)
-        return text(minutes, u"د"_s, u"m ago"_s);
-    const qint64 hours = seconds / 3600;
-    if (hours >= 24)
-        return text(hours / 24, u"يوم"_s, u"d ago"_s);
-    return text(hours, u"س"_s, u"h ago"_s);
 }
 
 QCoro::Task<ApiResult<JsonObject>> ElVpnApi::status() const
@@ -194,53 +173,24 @@ QCoro::Task<std::optional<QString>> EarthlinkVpnNotifier::remove()
     co_return onResult(result);
 }
 
-VpnStatusPoller::VpnStatusPoller(EarthlinkVpnNotifier* notifier, QObject* parent)
-    : QObject(parent), m_notifier(notifier)
+VpnLinkPoller* earthlinkVpnPoller(EarthlinkVpnNotifier* notifier, QObject* parent)
 {
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (m_notifier)
-            detach(m_notifier->refresh());
-    });
-    connect(&AppForeground::instance(), &AppForeground::valueChanged, this, [this] { schedule(); });
-    if (m_notifier)
-        connect(m_notifier, &EarthlinkVpnNotifier::changed, this, [this] {
+    QPointer<EarthlinkVpnNotifier> guard(notifier);
+    auto* poller = new VpnLinkPoller(
+        [guard] {
+            if (guard)
+                detach(guard->refresh());
+        },
+        [guard] { return vpnPollPeriod(guard ? guard->status() : std::nullopt); }, parent);
+    if (notifier)
+        QObject::connect(notifier, &EarthlinkVpnNotifier::changed, poller, [guard, poller] {
             // Only a change of the state or of the link moves the period.
-            const auto& s = m_notifier->status();
-            std::optional<std::pair<QString, bool>> seen;
-            if (s)
-                seen = std::make_pair(s->state, s->linked);
-            if (seen != m_seen) {
-                m_seen = seen;
-                schedule();
-            }
+            VpnLinkPoller::Key key;
+            if (guard && guard->status())
+                key = std::make_pair(guard->status()->state, guard->status()->linked);
+            poller->watch(key);
         });
-}
-
-void VpnStatusPoller::start()
-{
-    if (m_notifier && m_active && AppForeground::instance().value())
-        detach(m_notifier->refresh());
-    schedule();
-}
-
-void VpnStatusPoller::setActive(bool active)
-{
-    if (active == m_active)
-        return;
-    m_active = active;
-    if (active && m_notifier && AppForeground::instance().value())
-        detach(m_notifier->refresh());
-    schedule();
-}
-
-void VpnStatusPoller::schedule()
-{
-    m_timer.stop();
-    if (!m_notifier || !m_active || !AppForeground::instance().value())
-        return;
-    m_period = vpnPollPeriod(m_notifier->status());
-    setTimerInterval(m_timer, m_period);
-    m_timer.start();
+    return poller;
 }
 
 } // namespace orvex

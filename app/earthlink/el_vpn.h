@@ -2,15 +2,15 @@
 
 // The backend's VPN link into the EarthLink network, through which the device monitor reaches the
 // towers behind it: the status record, the three requests on "orvex-api/earthlink/vpn.php", the
-// notifier that keeps the last known status for the whole run, and the chip's status poller.
+// notifier that keeps the last known status for the whole run, and the chip's status poll.
 
 #include "app/base/json.h"
+#include "app/base/vpn_link.h"
 #include "app/net/area_api.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -39,8 +39,6 @@ bool isVpnConnected(const EarthlinkVpnStatus& status);
 bool vpnNeedsCredentials(const EarthlinkVpnStatus& status);
 // 30 s while the link is steady (absent, up or refused), 4 s while it changes or is still unknown.
 std::chrono::milliseconds vpnPollPeriod(const std::optional<EarthlinkVpnStatus>& status);
-// "just now", "5m ago", "3h ago", "2d ago" (Arabic "الآن", "منذ 5 د", "منذ 3 س", "منذ 2 يوم").
-QString vpnAgeText(qint64 seconds, const QString& lang);
 
 class ElVpnApi : public AreaApi
 {
@@ -92,31 +90,7 @@ private:
     bool m_busy = false;
 };
 
-// The poller of one chip: while the chip is shown and the program is in the foreground it reads the
-// status every `vpnPollPeriod`; a chip shown again reads at once, a return to the foreground restarts
-// the period without a read. The notifier's busy flag merges the reads of several chips.
-class VpnStatusPoller final : public QObject
-{
-    Q_OBJECT
-public:
-    explicit VpnStatusPoller(EarthlinkVpnNotifier* notifier, QObject* parent = nullptr);
-
-    // Whether the chip can be seen (its tab is shown); turning true reads at once.
-    void setActive(bool active);
-    bool active() const { return m_active; }
-    // The chip's first frame: one read.
-    void start();
-    bool timerRunning() const { return m_timer.isActive(); }
-    std::chrono::milliseconds period() const { return m_period; }
-
-private:
-    void schedule();
-
-    QPointer<EarthlinkVpnNotifier> m_notifier;
-    QTimer m_timer;
-    std::chrono::milliseconds m_period{0};
-    std::optional<std::pair<QString, bool>> m_seen;
-    bool m_active = true;
-};
+// The poll of one chip over the notifier: the shared poll of a VPN link's indicator.
+VpnLinkPoller* earthlinkVpnPoller(EarthlinkVpnNotifier* notifier, QObject* parent);
 
 } // namespace orvex

@@ -229,14 +229,18 @@ bool mayBeJson(const QByteArray& body)
 
 // The response without its JSON; `parseBody` adds that.
 // What a request carried that its reply's texts must not show: the bearer token and the values
-// of password fields.
+// of password and passphrase fields.
 QStringList secretsOf(const ApiRequest& request)
 {
     QStringList secrets;
     const QByteArray authorization = request.header("Authorization");
     if (authorization.startsWith("Bearer "))
         secrets << QString::fromUtf8(authorization.mid(7));
-    const auto isPasswordName = [](QStringView name) { return name.contains(u"password", Qt::CaseInsensitive); };
+    // A key's passphrase is a password too ("key_pass", "passphrase").
+    const auto isPasswordName = [](QStringView name) {
+        return name.contains(u"password", Qt::CaseInsensitive) || name.contains(u"passphrase", Qt::CaseInsensitive)
+            || name.compare(u"key_pass", Qt::CaseInsensitive) == 0;
+    };
     if (const auto* json = std::get_if<JsonObject>(&request.body)) {
         for (const auto& m : *json)
             if (m.value().is_string() && isPasswordName(toQString(m.key())))

@@ -95,7 +95,7 @@ EarthlinkVpnChip::EarthlinkVpnChip(EarthlinkVpnNotifier* notifier, QWidget* pare
     : QAbstractButton(parent),
       m_notifier(notifier),
       m_icon(new VpnStatusIcon(this)),
-      m_poller(new VpnStatusPoller(notifier, this)),
+      m_poller(earthlinkVpnPoller(notifier, this)),
       m_activity(new AnimationActivity(this, AnimationActivity::Follows::page))
 {
     setObjectName(u"elVpnChip"_s);

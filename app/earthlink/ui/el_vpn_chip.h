@@ -47,7 +47,7 @@ class EarthlinkVpnChip final : public QAbstractButton
 public:
     explicit EarthlinkVpnChip(EarthlinkVpnNotifier* notifier, QWidget* parent = nullptr);
 
-    VpnStatusPoller& poller() const { return *m_poller; }
+    VpnLinkPoller& poller() const { return *m_poller; }
     VpnStatusIcon* icon() const { return m_icon; }
     QSize sizeHint() const override;
 
@@ -60,7 +60,7 @@ private:
 
     QPointer<EarthlinkVpnNotifier> m_notifier;
     VpnStatusIcon* m_icon;
-    VpnStatusPoller* m_poller;
+    VpnLinkPoller* m_poller;
     AnimationActivity* m_activity;
     bool m_started = false;
 };
