@@ -11,10 +11,10 @@
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/kit/app_theme.h"
+#include "bench/el_bench_timing.h"
 #include "sample_backend/sample_backend.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -23,10 +23,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace orvex;
+using namespace orvex::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,27 +42,6 @@ public:
     void removeText(const QString& key) override { keys.remove(key); }
     QHash<QString, QString> keys;
 };
-
-struct Figures
-{
-    QList<double> ms;
-    void add(double v) { ms.append(v); }
-    void print(const char* what)
-    {
-        std::sort(ms.begin(), ms.end());
-        const double median = ms.isEmpty() ? 0 : ms[ms.size() / 2];
-        const double worst = ms.isEmpty() ? 0 : ms.last();
-        std::printf("%-34s n=%4lld  median %7.3f ms  worst %7.3f ms\n", what, qlonglong(ms.size()), median, worst);
-    }
-};
-
-template <typename F> double timed(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 } // namespace
 
