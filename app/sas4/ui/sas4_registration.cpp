@@ -12,6 +12,7 @@
 #include "app/sas4/ui/sas4_other_page_sign_in.h"
 #include "app/sas4/ui/sas4_restore_page.h"
 #include "app/sas4/ui/sas4_routes.h"
+#include "app/sas4/ui/sas4_vpn_registration.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 
@@ -105,6 +106,7 @@ void registerSas4(AreaRegistry& registry)
     });
     registerSas4Debts(registry);
     registry.provide<Sas4BackgroundSync>(std::make_shared<Sas4BackgroundDebtsSync>());
+    registerSas4CompanyVpn(registry);
 }
 
 } // namespace orvex
