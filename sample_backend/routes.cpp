@@ -12,8 +12,10 @@ Router* Call::router() const
     const QString named = text(u"router_id").trimmed();
     if (named.startsWith(u"el-"))
         return earthlinkDebtsRouter(world, ownerId, named, true);
+    // A linked page's router is made on its first call, whichever comes first (the shell's other
+    // loads may come before the debts sync).
     if (named.startsWith(u"s4-"))
-        return sas4DebtsRouter(world, ownerId, named, false);
+        return sas4DebtsRouter(world, ownerId, named, true);
     bool ok = false;
     const qint64 id = named.toLongLong(&ok);
     if (!ok)
@@ -30,7 +32,7 @@ std::optional<Reply> Call::refuseRouter() const
     // A linked EarthLink account's debts, once its sync made them.
     if ((id.startsWith(u"el-") || id.startsWith(u"s4-")) && router())
         return std::nullopt;
-    // Debts of panel accounts ("el-", "s4-") need a linked panel, which the sample world has not.
+    // Any other panel account ("el-", "s4-") is not linked to the caller.
     const auto notBound = [](const char* blocked, const QString& message) {
         json::object data;
         data["blocked"] = blocked;

@@ -117,6 +117,7 @@ void addEarthlinkDebtsRoutes(Routes& routes);
 void addEarthlinkVpnRoutes(Routes& routes);
 void addSas4DebtsRoutes(Routes& routes);
 void addSas4RestoreRoutes(Routes& routes);
+void addSas4ScreensRoutes(Routes& routes);
 void addSas4VpnRoutes(Routes& routes);
 
 inline void addAllRoutes(Routes& routes)
@@ -147,6 +148,8 @@ inline void addAllRoutes(Routes& routes)
     addEarthlinkVpnRoutes(routes);
     addSas4DebtsRoutes(routes);
     addSas4RestoreRoutes(routes);
+    // After the panels' stubs, whose paths it takes over.
+    addSas4ScreensRoutes(routes);
     addSas4VpnRoutes(routes);
 }
 

@@ -71,13 +71,17 @@ void seedSas4(World& world)
         return out;
     };
     panel.accounts.append({u"s4manager"_s, u"s4pass"_s, false, {}, 101, u"Sample"_s, u"Manager"_s, 1'750'000,
-        drawn(panel.subscribersPerAccount, u"s4u"_s)});
+        drawn(panel.subscribersPerAccount, u"s4u"_s), {}});
     panel.accounts.append(
-        {u"s4otp"_s, u"s4pass"_s, true, {}, 102, u"Code"_s, u"Reseller"_s, 250'000, drawn(40, u"s4o"_s)});
+        {u"s4otp"_s, u"s4pass"_s, true, {}, 102, u"Code"_s, u"Reseller"_s, 250'000, drawn(40, u"s4o"_s), {}});
     panel.accounts.append({u"s4bound"_s, u"s4pass"_s, false, u"another.manager"_s, 103, u"Bound"_s, u"Reseller"_s,
-        90'000, drawn(8, u"s4b"_s)});
+        90'000, drawn(8, u"s4b"_s), {}});
     // A reseller's earlier page, whose debts the restore takes back (sample_backend/sas4_restore.cpp).
-    panel.accounts.append({u"s4former"_s, u"s4pass"_s, false, {}, 104, u"Former"_s, u"Page"_s, 0, drawn(12, u"s4p"_s)});
+    panel.accounts.append(
+        {u"s4former"_s, u"s4pass"_s, false, {}, 104, u"Former"_s, u"Page"_s, 0, drawn(12, u"s4p"_s), {}});
+    // A sub-reseller who may not pick a manager, a group or a site, nor lock a MAC.
+    panel.accounts.append({u"s4limited"_s, u"s4pass"_s, false, {}, 105, u"Limited"_s, u"Reseller"_s, 60'000,
+        drawn(20, u"s4l"_s), QStringList{u"prm_users_create"_s}});
 }
 
 Reply s4Reply(json::object body, int status = 200)
@@ -278,8 +282,142 @@ json::object s4SubscriberRow(const S4SampleSubscriber& s, const QString& parent,
     return row;
 }
 
+json::object s4Field(const char* key, const char* type, const char* label, bool required = false, const char* acl = "",
+    json::value value = nullptr)
+{
+    json::object f;
+    f["key"] = key;
+    f["type"] = type;
+    f["label"] = label;
+    f["required"] = required;
+    if (*acl)
+        f["acl"] = acl;
+    f["value"] = std::move(value);
+    return f;
+}
+
+// The plain panel describes its own form; the other's form has no username field, so the program
+// falls back to its built-in one.
+Reply s4Forms(bool captchaPanel)
+{
+    json::array form;
+    if (!captchaPanel)
+        form.push_back(s4Field("username", "text", "user_form_label_username", true));
+    form.push_back(s4Field("password", "password", "user_form_label_password", true));
+    form.push_back(s4Field("confirm_password", "password", "user_form_label_password_confirm"));
+    form.push_back(s4Field("enabled", "switch", "user_form_label_enabled", false, "", "1"));
+    form.push_back(s4Field("profile_id", "select2", "user_form_label_profile", true));
+    form.push_back(s4Field("parent_id", "select2", "user_form_label_parent", true, "prm_users_change_parent"));
+    form.push_back(s4Field("group_id", "select2", "user_form_label_group", false, "prm_groups_assign"));
+    form.push_back(s4Field("site_id", "select2", "user_form_label_site", false, "prm_sites_management"));
+    form.push_back(s4Field("mac_auth", "switch", "user_form_label_mac_lock", false, "prm_users_mac_lock", false));
+    form.push_back(s4Field("separator_1", "separator", ""));
+    form.push_back(s4Field("firstname", "text", "user_form_label_firstname"));
+    form.push_back(s4Field("lastname", "text", "user_form_label_lastname"));
+    form.push_back(s4Field("phone", "text", "user_form_label_phone", false, "", "07"));
+    form.push_back(s4Field("allowed_macs", "textarea", "user_form_label_allowed_macs"));
+    form.push_back(s4Field("notes", "textarea", "user_form_label_notes", false, "", true));
+    json::object userForm;
+    userForm["name"] = "user_form";
+    userForm["form"] = std::move(form);
+    json::object other;
+    other["name"] = "manager_form";
+    other["form"] = json::array{s4Field("username", "text", "manager_form_label_username", true)};
+    json::object o;
+    o["status"] = 200;
+    o["data"] = json::array{std::move(other), std::move(userForm), "not a form"};
+    return s4Reply(std::move(o));
+}
+
+json::object s4IdName(json::value id, const char* key, const QString& name)
+{
+    json::object o;
+    o["id"] = std::move(id);
+    o[key] = jsonText(name);
+    return o;
+}
+
+// "user": a new subscriber from the form's values; a taken or missing username is refused.
+Reply s4AddUser(World& world, S4SampleAccount& account, const json::object& body)
+{
+    const QString username = s4Text(body, "username").trimmed();
+    if (username.isEmpty())
+        return s4Refusal("rsp_username_required", 422, -1);
+    for (const S4SampleAccount& a : world.sas4Panel.accounts)
+        for (const S4SampleSubscriber& s : a.subscribers)
+            if (s.username.compare(username, Qt::CaseInsensitive) == 0)
+                return s4Refusal("rsp_username_taken", 422, -2);
+    const qint64 planId = s4Number(body, "profile_id", 0);
+    if (!s4PlanOf(int(planId)))
+        return s4Refusal("rsp_profile_required", 422, -3);
+    qint64 id = 0;
+    for (const S4SampleAccount& a : world.sas4Panel.accounts)
+        for (const S4SampleSubscriber& s : a.subscribers)
+            id = std::max(id, s.id);
+    S4SampleSubscriber s;
+    s.id = id + 1;
+    s.username = username;
+    s.firstname = s4Text(body, "firstname");
+    s.lastname = s4Text(body, "lastname");
+    s.phone = s4Text(body, "phone");
+    s.planId = int(planId);
+    s.expiration = world.now().addMonths(1);
+    const json::value* enabled = body.if_contains("enabled");
+    s.enabled = !enabled || (enabled->is_bool() ? enabled->as_bool() : s4Text(body, "enabled") != u"0");
+    account.subscribers.append(s);
+    Sas4PanelWorld& panel = world.sas4Panel;
+    panel.addedUsers.append(QString::fromStdString(json::serialize(body)));
+    json::object data;
+    data["id"] = s.id;
+    json::object o;
+    o["status"] = 200;
+    o["message"] = "rsp_success";
+    o["data"] = std::move(data);
+    return s4Reply(std::move(o));
+}
+
 Reply s4Signed(World& world, S4SampleAccount& account, const QString& path, const json::object& body)
 {
+    const auto can = [&account](const char* right) {
+        return account.permissions.isEmpty() || account.permissions.contains(QLatin1StringView(right));
+    };
+    if (path == u"user")
+        return s4AddUser(world, account, body);
+    if (path == u"list/profile/5") {
+        json::array data;
+        for (const S4Plan& p : kS4Plans) {
+            json::object o;
+            o["id"] = p.id;
+            o["name"] = p.name;
+            data.push_back(std::move(o));
+        }
+        json::object o;
+        o["status"] = 200;
+        o["data"] = std::move(data);
+        return s4Reply(std::move(o));
+    }
+    if (path == u"site" || path == u"group" || path == u"index/manager") {
+        if ((path == u"site" && !can("prm_sites_management")) || (path == u"group" && !can("prm_groups_assign"))
+            || (path == u"index/manager" && !can("prm_users_change_parent")))
+            return s4Refusal("rsp_permission_denied", 403, 403);
+        json::array data;
+        if (path == u"site") {
+            data.push_back(s4IdName(1, "name", u"Main tower"_s));
+            data.push_back(s4IdName("2", "name", u"North district"_s));
+            data.push_back(s4IdName(0, "name", u"(none)"_s));
+        } else if (path == u"group") {
+            data.push_back(s4IdName(7, "name", u"Home users"_s));
+            data.push_back(s4IdName("x", "name", u"Broken row"_s));
+            data.push_back(s4IdName(8, "name", u"Business"_s));
+        } else {
+            data.push_back(s4IdName(account.id, "username", account.username));
+            data.push_back(s4IdName(201, "username", u"sub.reseller"_s));
+        }
+        json::object o;
+        o["status"] = 200;
+        o["data"] = std::move(data);
+        return s4Reply(std::move(o));
+    }
     if (path == u"auth") {
         json::object client;
         client["id"] = account.id;
@@ -290,7 +428,12 @@ Reply s4Signed(World& world, S4SampleAccount& account, const QString& path, cons
         json::object o;
         o["status"] = 200;
         o["client"] = std::move(client);
-        o["permissions"] = json::array{"prm_managers_sysadmin"};
+        json::array rights;
+        if (account.permissions.isEmpty())
+            rights.push_back("prm_managers_sysadmin");
+        for (const QString& p : account.permissions)
+            rights.push_back(jsonText(p));
+        o["permissions"] = std::move(rights);
         return s4Reply(std::move(o));
     }
     if (path == u"index/user") {
@@ -347,6 +490,30 @@ Reply s4Signed(World& world, S4SampleAccount& account, const QString& path, cons
         }
         return s4Page(rows, body);
     }
+    if (path.startsWith(u"user/overview/")) {
+        const qint64 id = path.mid(14).toLongLong();
+        for (const S4SampleSubscriber& sub : account.subscribers) {
+            if (sub.id != id)
+                continue;
+            const S4Plan* plan = s4PlanOf(sub.planId);
+            json::object data;
+            data["username"] = jsonText(sub.username);
+            data["profile_name"] = plan ? plan->name : "";
+            data["status"] = sub.enabled ? "active" : "disabled";
+            data["expiration"] = jsonText(s4Time(sub.expiration));
+            data["remaining_days"] = std::max<qint64>(0, world.now().daysTo(sub.expiration));
+            data["balance"] = "0.00";
+            json::object traffic;
+            traffic["download"] = jsonText(QString::number(sub.id * 3) + u" GB"_s);
+            traffic["upload"] = jsonText(QString::number(sub.id) + u" GB"_s);
+            data["traffic"] = std::move(traffic);
+            json::object o;
+            o["status"] = 200;
+            o["data"] = std::move(data);
+            return s4Reply(std::move(o));
+        }
+        return s4Refusal("rsp_user_not_found", 404);
+    }
     if (std::optional<Reply> debts = answerSas4DebtReads(world, account, path, body))
         return *debts;
     return s4Refusal("rsp_not_found", 404);
@@ -392,6 +559,8 @@ Reply s4Answer(World& world, bool captchaPanel, const QByteArray& method, const 
         o["data"] = jsonText(u"data:image/png;base64,"_s + QString::fromLatin1(captchaPng(code).toBase64()));
         return s4Reply(std::move(o));
     }
+    if (path == u"resources/forms" && !post)
+        return s4Forms(captchaPanel);
     S4SampleAccount* account = s4AccountOfToken(world, authorization);
     if (!account)
         return s4Refusal("Unauthenticated.", 401, 401);
@@ -521,7 +690,8 @@ QStringList sas4SignInLines(const QString& baseUrl)
         u"  s4otp     / s4pass       asks for a one-time code: 123456"_s,
         u"  s4bound   / s4pass       reseller already linked to another Orvex account"_s,
         u"  s4former  / s4pass       an earlier page of s4manager's reseller: Debts > options > Debts from another SAS "
-        u"page, sign in to it"_s};
+        u"page, sign in to it"_s,
+        u"  s4limited / s4pass       sub-reseller without the manager, group and site rights"_s};
 }
 
 } // namespace orvex::sample

@@ -42,6 +42,8 @@ struct S4SampleAccount
     QString lastname;
     double balance = 0;
     QList<S4SampleSubscriber> subscribers;
+    // Its panel rights; empty: a system administrator's.
+    QStringList permissions;
 };
 
 struct S4Link
@@ -142,6 +144,8 @@ struct Sas4PanelWorld
     // Owners whose earlier pages are seeded.
     QSet<qint64> formerSeeded;
     QList<S4RestoreBatch> restoreBatches;
+    // The bodies of "user" the panels took, in order.
+    QList<QString> addedUsers;
     // Manager id -> his company VPN.
     QHash<qint64, S4SampleVpn> vpn;
 };

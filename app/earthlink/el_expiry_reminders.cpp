@@ -30,6 +30,13 @@ QList<ElReminder> elExpiryRemindersDue(
     return out;
 }
 
+ElExpiryReminders::ElExpiryReminders() : ElExpiryReminders(notifyblocks::earthlinkExpiry, QStringLiteral("el_expiry:"))
+{ }
+
+ElExpiryReminders::ElExpiryReminders(int block, QString payloadPrefix)
+    : m_block(block), m_payloadPrefix(std::move(payloadPrefix))
+{ }
+
 bool ElExpiryReminders::plan(
     LocalNotifier& notifier, const QList<ElSubscriber>& subscribers, const QString& lang, bool force)
 {
@@ -43,12 +50,11 @@ bool ElExpiryReminders::plan(
     QSet<QString> wanted;
     for (const ElReminder& r : due)
         wanted.insert(r.userId);
-    for (const QString& key : notifier.pendingKeys(notifyblocks::earthlinkExpiry))
+    for (const QString& key : notifier.pendingKeys(m_block))
         if (!wanted.contains(key))
-            notifier.cancel(notifyblocks::earthlinkExpiry, key);
+            notifier.cancel(m_block, key);
     for (const ElReminder& r : due)
-        notifier.scheduleAt(
-            notifyblocks::earthlinkExpiry, r.userId, r.title, r.body, r.at, QStringLiteral("el_expiry:") + r.userId);
+        notifier.scheduleAt(m_block, r.userId, r.title, r.body, r.at, m_payloadPrefix + r.userId);
     return true;
 }
 

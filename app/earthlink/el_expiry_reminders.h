@@ -29,14 +29,21 @@ struct ElReminder
 QList<ElReminder> elExpiryRemindersDue(
     const QList<ElSubscriber>& subscribers, const QString& lang, const QDateTime& now);
 
-// One planner per worker: its runs are at least 90 s apart unless forced.
+// One planner per worker: its runs are at least 90 s apart unless forced. It files its reminders in
+// a block of ids, keyed by user id, their payload that prefix and the user id (another panel's
+// planner names its own).
 class ElExpiryReminders
 {
 public:
+    ElExpiryReminders();
+    ElExpiryReminders(int block, QString payloadPrefix);
+
     // Brings the block in line with the list; false when skipped (an empty list, or within 90 s).
     bool plan(LocalNotifier& notifier, const QList<ElSubscriber>& subscribers, const QString& lang, bool force = false);
 
 private:
+    int m_block;
+    QString m_payloadPrefix;
     std::optional<qint64> m_lastRunMs;
 };
 

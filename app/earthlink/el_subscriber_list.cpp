@@ -92,6 +92,13 @@ void ElSubscriberList::setPrefs(const ElListPrefs& prefs)
     }
 }
 
+void ElSubscriberList::setClassifier(Classifier classifier)
+{
+    m_classifier = std::move(classifier);
+    m_classifiedMinute = -1;
+    m_rowsValid = false;
+}
+
 void ElSubscriberList::classify(const QDateTime& now)
 {
     const qint64 minute = minuteOf(now);
@@ -103,7 +110,8 @@ void ElSubscriberList::classify(const QDateTime& now)
     m_facts.resize(m_subscribers.size());
     m_counts = {};
     for (qsizetype i = 0; i < m_subscribers.size(); ++i) {
-        m_facts[i] = classifyElSubscriber(lookup, m_subscribers.at(i), now);
+        m_facts[i] = m_classifier ? m_classifier(lookup, m_subscribers.at(i), now)
+                                  : classifyElSubscriber(lookup, m_subscribers.at(i), now);
         for (ElUsersFilter f : kElUsersFilters)
             if (m_facts[i].inList(f))
                 ++m_counts[size_t(f)];

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace orvex {
@@ -28,6 +29,9 @@ public:
     void setFilter(ElUsersFilter filter);
     void setQuery(const QString& query);
     void setPrefs(const ElListPrefs& prefs);
+    // How a row is classified; empty: EarthLink's own rule (another panel's list brings its own).
+    using Classifier = std::function<ElClassified(const ElSessionLookup&, const ElSubscriber&, const QDateTime&)>;
+    void setClassifier(Classifier classifier);
 
     ElUsersFilter filter() const { return m_filter; }
     const QString& query() const { return m_query; }
@@ -54,6 +58,7 @@ private:
     QList<ElSubscriber> m_subscribers;
     QList<ElActiveSession> m_sessions;
     bool m_hasSource = false;
+    Classifier m_classifier;
     QHash<QString, qint64> m_debts;
     bool m_hasDebts = false;
     QHash<QString, QString> m_debtTexts;

@@ -75,6 +75,8 @@ inline constexpr QLatin1StringView sas4Subscribers("/sas4/subscribers");
 // The panel systems' debt prices, which the debts' options and the monthly inventory open.
 inline constexpr QLatin1StringView earthlinkDebtPrices("/earthlink/debt-prices");
 inline constexpr QLatin1StringView sas4DebtPrices("/sas4/debt-prices");
+// The SAS4 collector access switch of the debts options sheet (a row, not a page).
+inline constexpr QLatin1StringView sas4CollectorAccessRow("/sas4/collector-access-row");
 } // namespace routes
 
 // The pages each area registers by route name, so that the shell and the other areas open them

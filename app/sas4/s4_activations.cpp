@@ -135,22 +135,22 @@ QString sas4PlanKey(const QList<Sas4Plan>& plans)
 
 void Sas4PlanPriceCache::clear()
 {
-    m_storedAtMs.reset();
-    m_key.clear();
-    m_prices.clear();
+    m_held = std::make_shared<Held>();
 }
 
 QCoro::Task<> Sas4PlanPriceCache::load(std::shared_ptr<Sas4Client> client, QList<Sas4Plan> plans)
 {
+    const std::shared_ptr<Held> held = m_held;
+    const std::shared_ptr<int> reads = m_reads;
     const QString key = sas4PlanKey(plans);
-    if (m_storedAtMs && m_key == key && nowMs() - *m_storedAtMs < kKeepMs)
+    if (held->storedAtMs && held->key == key && nowMs() - *held->storedAtMs < kKeepMs)
         co_return;
     QHash<QString, double> prices;
     for (const Sas4Plan& plan : plans) {
         if (plan.name.isEmpty())
             continue;
         std::optional<double> price;
-        ++m_reads;
+        ++*reads;
         try {
             auto reading = fetchPlanUserPrice(client, plan.id);
             price = co_await reading;
@@ -162,9 +162,9 @@ QCoro::Task<> Sas4PlanPriceCache::load(std::shared_ptr<Sas4Client> client, QList
         else if (plan.userPrice && *plan.userPrice > 0)
             prices.insert(plan.name, *plan.userPrice);
     }
-    m_storedAtMs = nowMs();
-    m_key = key;
-    m_prices = std::move(prices);
+    held->storedAtMs = nowMs();
+    held->key = key;
+    held->prices = std::move(prices);
 }
 
 quint64 usersFingerprint(const QList<Sas4Subscriber>& subscribers)

@@ -70,16 +70,23 @@ public:
     // A plan's panel price above 0, else its own end-user price above 0, else left out; a panel
     // refusal of one plan falls back so, any other failure ends the call.
     QCoro::Task<> load(std::shared_ptr<Sas4Client> client, QList<Sas4Plan> plans);
-    const QHash<QString, double>& prices() const { return m_prices; }
+    const QHash<QString, double>& prices() const { return m_held->prices; }
+    // Also cuts off a load under way: it ends into what was cleared.
     void clear();
     // How many panel price reads were made (tests).
-    int reads() const { return m_reads; }
+    int reads() const { return *m_reads; }
 
 private:
-    std::optional<qint64> m_storedAtMs;
-    QString m_key;
-    QHash<QString, double> m_prices;
-    int m_reads = 0;
+    // Held apart from the cache, so that a load the panel answers after the cache is gone writes
+    // into what the load itself keeps alive.
+    struct Held
+    {
+        std::optional<qint64> storedAtMs;
+        QString key;
+        QHash<QString, double> prices;
+    };
+    std::shared_ptr<Held> m_held = std::make_shared<Held>();
+    std::shared_ptr<int> m_reads = std::make_shared<int>(0);
 };
 
 // One number over the list in order: each subscriber's id, username, enabled flag, expiry and plan.

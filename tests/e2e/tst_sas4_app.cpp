@@ -75,6 +75,37 @@ private slots:
             QCOMPARE(logins, 1);
             // The entry checks once that the kept account is still linked to him.
             QTRY_COMPARE_WITH_TIMEOUT(links, 2, 20000);
+
+            // The dashboard's lists and a subscriber's page.
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4Dashboard"_s), u"visible"_s, 20000);
+            QVERIFY(clickWhenShown(hook, u"s4Stat_online"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate /sas4/subscribers"_s, 20000);
+            shoot(hook, u"sas4-online-list"_s);
+            QCOMPARE(hook.ask(u"key escape"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate"_s, 20000);
+            QVERIFY(clickWhenShown(hook, u"s4SoonCard_chip0"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate /sas4/subscriber"_s, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4SubscriberName"_s), u"visible"_s, 20000);
+            QCOMPARE(hook.ask(u"key escape"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate"_s, 20000);
+
+            // A new subscriber from the panel's own form, found in the list after the refresh.
+            QVERIFY(clickWhenShown(hook, u"s4.add"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate /sas4/new-subscriber"_s, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4Field_username"_s), u"visible"_s, 20000);
+            QCOMPARE(hook.ask(u"set s4Field_username e2e.new"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"set s4Field_password e2e-pass"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"click s4Field_profile_id"_s), u"ok"_s);
+            QVERIFY(clickWhenShown(hook, u"s4Choice_2"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4ChoiceSheet"_s), u"absent"_s, 20000);
+            QCOMPARE(hook.ask(u"click s4FormSubmit"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate"_s, 20000);
+            QCOMPARE(backend.world().sas4Panel.addedUsers.size(), 1);
+            QVERIFY(clickWhenShown(hook, u"s4Stat_all"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate /sas4/subscribers"_s, 20000);
+            QCOMPARE(hook.ask(u"set elListSearch e2e.new"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elSubscriberCards"_s), u"visible"_s, 20000);
+            shoot(hook, u"sas4-new-subscriber-listed"_s);
             stopProgram(app, hook);
         }
 

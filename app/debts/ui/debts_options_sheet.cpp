@@ -1,5 +1,6 @@
 #include "app/debts/ui/debts_options_sheet.h"
 
+#include "app/base/providers.h"
 #include "app/base/service_registry.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/debts_options_slot.h"
@@ -112,6 +113,8 @@ DebtsOptionsContext debtsOptionsContextOf(const AppState& state)
     } else if (!context.collector) {
         context.pricesRoute = QString(context.system == u"sas4" ? routes::sas4DebtPrices : debts_routes::debtPrices);
     }
+    if (context.system == u"sas4" && !context.collector && state.user && state.user->collectorsEnabled)
+        context.collectorsRowRoute = QString(routes::sas4CollectorAccessRow);
     return context;
 }
 
@@ -210,6 +213,11 @@ DebtsOptionsSheet::DebtsOptionsSheet(const DebtsOptionsContext& context, QWidget
         auto* row = new DebtsOptionRow(id, titleOf(id, language), subtitle);
         connect(row, &QAbstractButton::clicked, this, [this, id] { closeRoute(this, QVariant(id)); });
         column->addWidget(row);
+        if (id == u"collectors" && !context.collectorsRowRoute.isEmpty() && ProviderScope::hasCurrent()) {
+            ProviderScope& scope = ProviderScope::current();
+            if (QWidget* extra = scope.read(pageTableProvider).build(context.collectorsRowRoute, scope))
+                column->addWidget(extra);
+        }
     }
     if (const auto card = findService<DebtsOptionsCard>())
         if (QWidget* shown = card->build(context.system, context.collector, this))

@@ -20,6 +20,8 @@ struct DebtsOptionsContext
     QString system; // "orvex", "earthlink" or "sas4"
     bool collector = false;
     QString pricesRoute;
+    // The row another area places under the collectors entry (a panel's collector access switch).
+    QString collectorsRowRoute;
 };
 DebtsOptionsContext debtsOptionsContextOf(const AppState& state);
 

@@ -271,17 +271,26 @@ EarthlinkAccountMenu::EarthlinkAccountMenu(const QString& language, const QStrin
 
 QCoro::Task<> openEarthlinkAccountMenu(QWidget* context, ProviderScope& scope)
 {
-    AppController& controller = scope.read(appStateProvider);
-    EarthlinkSessionPart* part = controller.registry().part<EarthlinkSessionPart>();
+    EarthlinkSessionPart* part = scope.read(appStateProvider).registry().part<EarthlinkSessionPart>();
     if (!context || !part)
+        co_return;
+    auto opening = openPanelAccountMenu(context, scope, u"earthlink"_s, part->state().username, part->state().balance);
+    co_await opening;
+}
+
+QCoro::Task<> openPanelAccountMenu(
+    QWidget* context, ProviderScope& scope, QString system, QString username, std::optional<double> balance)
+{
+    AppController& controller = scope.read(appStateProvider);
+    if (!context)
         co_return;
     const QString version = currentVersionLabel();
     const QString language = languageCodeOf();
     const QList<MenuEntry> entries
-        = scope.read(areaRegistryProvider).menuOf(u"earthlink"_s, elMenuAudienceOf(controller.state().user));
+        = scope.read(areaRegistryProvider).menuOf(system, elMenuAudienceOf(controller.state().user));
     QPointer<QWidget> guard(context);
     auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : appColors().card, 18);
-    auto* menu = new EarthlinkAccountMenu(language, part->state().username, part->state().balance, entries, version);
+    auto* menu = new EarthlinkAccountMenu(language, username, balance, entries, version);
     auto* scroll = new ElMenuScroll;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

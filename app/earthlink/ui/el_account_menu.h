@@ -51,5 +51,8 @@ private:
 };
 
 QCoro::Task<> openEarthlinkAccountMenu(QWidget* context, ProviderScope& scope);
+// The same menu over the entries registered for another panel system's frame.
+QCoro::Task<> openPanelAccountMenu(
+    QWidget* context, ProviderScope& scope, QString system, QString username, std::optional<double> balance);
 
 } // namespace orvex

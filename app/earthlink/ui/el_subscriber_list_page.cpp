@@ -26,6 +26,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -233,9 +234,40 @@ bool ElSubscriberCardDelegate::editorEvent(
 
 // The page ----------------------------------------------------------------------------------------
 
+ElListSource earthlinkListSource(EarthlinkSession& session)
+{
+    QPointer<EarthlinkSession> guard(&session);
+    ElListSource source;
+    source.subscribers = [guard] { return guard ? guard->state().subscribers : QList<ElSubscriber>(); };
+    source.sessions = [guard] { return guard ? guard->state().activeSessions : QList<ElActiveSession>(); };
+    source.busy = [guard] { return guard && guard->state().busy; };
+    source.message = [guard] { return guard ? guard->state().message : QString(); };
+    source.refresh = [guard] {
+        if (guard)
+            detach(guard->refresh());
+    };
+    // Only the lists, the busy flag and the message change what the list shows.
+    source.watch = [guard](QObject* owner, std::function<void()> changed) {
+        if (!guard)
+            return;
+        QObject::connect(guard, &EarthlinkSession::changed, owner,
+            [changed = std::move(changed)](const EarthlinkSessionState& previous, const EarthlinkSessionState& next) {
+                if (!previous.subscribers.isSharedWith(next.subscribers)
+                    || !previous.activeSessions.isSharedWith(next.activeSessions) || previous.busy != next.busy
+                    || previous.message != next.message)
+                    changed();
+            });
+    };
+    return source;
+}
+
 ElSubscriberListPage::ElSubscriberListPage(EarthlinkSession& session, ElSubscriberListHooks hooks, QWidget* parent)
+    : ElSubscriberListPage(earthlinkListSource(session), std::move(hooks), parent)
+{ }
+
+ElSubscriberListPage::ElSubscriberListPage(ElListSource source, ElSubscriberListHooks hooks, QWidget* parent)
     : PageFrame(QString(), parent),
-      m_session(session),
+      m_source(std::move(source)),
       m_hooks(std::move(hooks)),
       m_lang(LanguageScope::current().code())
 {
@@ -334,7 +366,10 @@ ElSubscriberListPage::ElSubscriberListPage(EarthlinkSession& session, ElSubscrib
             m_hooks.openActions(this, subscriberAt(row));
     });
     connect(m_delegate, &ElSubscriberCardDelegate::nanoTapped, this, &ElSubscriberListPage::openNano);
-    installPullToRefresh(m_view, [this] { detach(m_session.refresh()); });
+    installPullToRefresh(m_view, [this] {
+        if (m_source.refresh)
+            m_source.refresh();
+    });
     column->addWidget(m_view, 1);
 
     // The tour's anchors: stand-ins over the first card's painted parts, and the sort button.
@@ -412,14 +447,10 @@ ElSubscriberListPage::ElSubscriberListPage(EarthlinkSession& session, ElSubscrib
         });
     if (m_hooks.debts)
         m_list.setDebts(m_hooks.debts());
-    // Only the lists and the busy flag change what the list shows.
-    connect(&m_session, &EarthlinkSession::changed, this,
-        [this](const EarthlinkSessionState& previous, const EarthlinkSessionState& next) {
-            if (!previous.subscribers.isSharedWith(next.subscribers)
-                || !previous.activeSessions.isSharedWith(next.activeSessions) || previous.busy != next.busy
-                || previous.message != next.message)
-                sourceChanged();
-        });
+    if (m_source.classifier)
+        m_list.setClassifier(m_source.classifier);
+    if (m_source.watch)
+        m_source.watch(this, [this] { sourceChanged(); });
     connect(
         &AppTheme::instance(), &AppTheme::themeChanged, m_view->viewport(), [this] { m_view->viewport()->update(); });
     sourceChanged();
@@ -642,8 +673,8 @@ QCoro::Task<> ElSubscriberListPage::openSortSheet()
 
 void ElSubscriberListPage::sourceChanged()
 {
-    const EarthlinkSessionState& st = m_session.state();
-    m_list.setSource(st.subscribers, st.activeSessions);
+    m_list.setSource(m_source.subscribers ? m_source.subscribers() : QList<ElSubscriber>(),
+        m_source.sessions ? m_source.sessions() : QList<ElActiveSession>());
     syncNanoFocus();
     render();
 }
@@ -675,15 +706,16 @@ void ElSubscriberListPage::render()
     m_headerCount->setText(u"(%1)"_s.arg(rows.size()));
     static_cast<ElSortButton*>(m_sort)->setMarked(!m_list.prefs().isDefault());
 
-    const EarthlinkSessionState& st = m_session.state();
     const bool empty = rows.isEmpty();
     m_view->setVisible(!empty);
     m_empty->setVisible(empty);
     if (empty) {
-        if (st.subscribers.isEmpty() && st.busy)
+        const bool none = m_list.subscribers().isEmpty();
+        const QString message = m_source.message ? m_source.message() : QString();
+        if (none && m_source.busy && m_source.busy())
             m_empty->setText(text(u"جارٍ تحميل المشتركين…"_s, u"Loading subscribers…"_s));
-        else if (st.subscribers.isEmpty() && !st.message.isEmpty())
-            m_empty->setText(st.message); // the session's failure: pull to try again
+        else if (none && !message.isEmpty())
+            m_empty->setText(message); // the session's failure: pull to try again
         else
             m_empty->setText(translate("no_results"));
     }

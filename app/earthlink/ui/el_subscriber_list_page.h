@@ -64,6 +64,22 @@ struct ElSubscriberListHooks
 // The tour of the list's first card and its sort button.
 GuideTour elSubscribersCardTour();
 
+// The lists a subscriber list shows and how it asks for them again: EarthLink's session, or another
+// panel's lists seen as EarthLink's records with that panel's own rule.
+struct ElListSource
+{
+    std::function<QList<ElSubscriber>()> subscribers;
+    std::function<QList<ElActiveSession>()> sessions;
+    std::function<bool()> busy;
+    // The session's failure, shown over an empty list.
+    std::function<QString()> message;
+    std::function<void()> refresh;
+    // Calls back when any of the above may have changed, for as long as `owner` lives.
+    std::function<void(QObject* owner, std::function<void()> changed)> watch;
+    ElSubscriberList::Classifier classifier;
+};
+ElListSource earthlinkListSource(EarthlinkSession& session);
+
 class ElSubscriberListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -113,6 +129,7 @@ class ElSubscriberListPage final : public PageFrame
     Q_OBJECT
 public:
     ElSubscriberListPage(EarthlinkSession& session, ElSubscriberListHooks hooks, QWidget* parent = nullptr);
+    ElSubscriberListPage(ElListSource source, ElSubscriberListHooks hooks, QWidget* parent = nullptr);
     ~ElSubscriberListPage() override;
 
     ElSubscriberList& list() { return m_list; }
@@ -156,7 +173,7 @@ private:
     void renderCounts();
     QString text(const QString& arabic, const QString& english) const;
 
-    EarthlinkSession& m_session;
+    ElListSource m_source;
     ElSubscriberListHooks m_hooks;
     QString m_lang;
     ElSubscriberList m_list;

@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/icons.h"
+#include "app/sas4/s4_collector_access.h"
 
 #include <QPainter>
 
@@ -18,14 +19,6 @@ constexpr int kKeyCardRow = 28;
 constexpr int kKeyCardIcon = 18;
 
 } // namespace
-
-std::pair<QString, QString> splitSas4AccountKey(const QString& key)
-{
-    const qsizetype at = key.lastIndexOf(u'@');
-    if (at < 1)
-        return {key, QString()};
-    return {key.left(at), key.mid(at + 1)};
-}
 
 Sas4AccountKeyCard::Sas4AccountKeyCard(const QString& key, QWidget* parent) : QWidget(parent)
 {

@@ -1,22 +1,44 @@
 #include "app/sas4/ui/sas4_registration.h"
 
+#include "app/base/detach.h"
+#include "app/base/texts.h"
+#include "app/data/local_notifier.h"
+#include "app/data/panel_expiry_reminders.h"
+#include "app/data/panel_navigation.h"
 #include "app/debts/debts_notifier.h"
+#include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
 #include "app/kit/page_table.h"
+#include "app/kit/shell_pieces.h"
+#include "app/maps/location_request.h"
 #include "app/sas4/s4_background_sync.h"
+#include "app/sas4/s4_classify.h"
 #include "app/sas4/s4_debts_part.h"
+#include "app/sas4/s4_reminders.h"
 #include "app/sas4/s4_session_part.h"
+#include "app/sas4/s4_texts.h"
+#include "app/sas4/ui/sas4_collector_access.h"
+#include "app/sas4/ui/sas4_dashboard.h"
 #include "app/sas4/ui/sas4_debt_prices.h"
+#include "app/sas4/ui/sas4_debts_tab.h"
 #include "app/sas4/ui/sas4_gate.h"
+#include "app/sas4/ui/sas4_list_page.h"
+#include "app/sas4/ui/sas4_new_subscriber_form.h"
 #include "app/sas4/ui/sas4_other_page_sign_in.h"
 #include "app/sas4/ui/sas4_restore_page.h"
 #include "app/sas4/ui/sas4_routes.h"
+#include "app/sas4/ui/sas4_shell.h"
+#include "app/sas4/ui/sas4_subscriber_page.h"
 #include "app/sas4/ui/sas4_vpn_registration.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 
+#include <QLabel>
 #include <QPointer>
+
+using namespace Qt::StringLiterals;
 
 namespace orvex {
 
@@ -96,16 +118,262 @@ void registerSas4Debts(AreaRegistry& registry)
     });
 }
 
+Sas4SessionPart* sas4PartOf(ProviderScope& scope)
+{
+    return scope.read(appStateProvider).registry().part<Sas4SessionPart>();
+}
+
+// The devices tab's bar is the device monitor's own, as the own system shows it, with the company
+// VPN's status button before its controls.
+std::optional<TabEntry::AppBar> sas4DevicesAppBar(const AreaRegistry& registry)
+{
+    for (const TabEntry& tab : registry.tabsOf(QString(kOwnSystem)))
+        if (tab.route == routes::devicesTab && tab.appBar)
+            return withCompanyVpnButton(*tab.appBar);
+    return std::nullopt;
+}
+
+QString sas4TitleText(ProviderScope& scope)
+{
+    const Sas4SessionPart* part = sas4PartOf(scope);
+    if (!part)
+        return u"SAS4"_s;
+    return part->state().site.isEmpty() ? u"SAS4"_s : part->state().site;
+}
+
+// The dashboard's app bar: the panel's company name in the title.
+TabEntry::AppBar sas4DashboardAppBar()
+{
+    TabEntry::AppBar bar;
+    bar.title = [](ProviderScope& scope) -> QWidget* {
+        auto* title = new QLabel(sas4TitleText(scope));
+        title->setTextFormat(Qt::PlainText);
+        title->setObjectName(u"s4Title"_s);
+        title->setAlignment(Qt::AlignCenter);
+        title->setFont(appFont(16, 800));
+        return title;
+    };
+    bar.key = [](ProviderScope& scope) { return sas4TitleText(scope); };
+    bar.actions = [](QWidget* context, ProviderScope& scope) {
+        QList<ShellBarAction> actions;
+        QPointer<QWidget> guard(context);
+        actions.append({.icon = Icon::personAdd,
+            .tooltip = pickByLanguage(u"مشترك جديد"_s, u"New subscriber"_s),
+            .color = appColors().success,
+            .objectName = u"s4.add"_s,
+            .run = [] { pushPageOrPlaceholder(routes::sas4NewSubscriber, u"مشترك جديد"_s, u"New subscriber"_s); },
+            .build = {}});
+        actions.append({.icon = Icon::formatListBulleted,
+            .tooltip = pickByLanguage(u"قوائم المشتركين"_s, u"Subscriber lists"_s),
+            .color = appColors().accent,
+            .objectName = u"s4.lists"_s,
+            .run = [guard, &scope] { detach(openSas4ListsSheet(guard, scope)); },
+            .build = {}});
+        return actions;
+    };
+    bar.watch = [](QObject* context, ProviderScope& scope, std::function<void()> refresh) {
+        if (Sas4SessionPart* part = sas4PartOf(scope))
+            QObject::connect(part, &Sas4SessionPart::changed, context,
+                [refresh = std::move(refresh)](const Sas4SessionState& previous, const Sas4SessionState& next) {
+                    if (previous.site != next.site)
+                        refresh();
+                });
+    };
+    return bar;
+}
+
+void registerSas4Shell(AreaRegistry& registry)
+{
+    const QString system(kSas4System);
+    registry.addTab({.system = system,
+        .route = QString(routes::devicesTab),
+        .icon = Icon::router,
+        .labelKey = "devices",
+        .placeholderArabic = u"مراقب الأجهزة"_s,
+        .placeholderEnglish = u"Device monitor"_s,
+        .position = 0,
+        .shown = {},
+        .badge = {},
+        .appBar = sas4DevicesAppBar(registry)});
+    registry.addTab({.system = system,
+        .route = QString(routes::sas4Dashboard),
+        .icon = Icon::spaceDashboard,
+        .labelKey = "reseller",
+        .placeholderArabic = u"لوحة التحكم"_s,
+        .placeholderEnglish = u"Dashboard"_s,
+        .position = 1,
+        .shown = {},
+        .badge = {},
+        .appBar = sas4DashboardAppBar()});
+    registry.addTab({.system = system,
+        .route = QString(routes::sas4DebtsTab),
+        .icon = Icon::accountBalanceWallet,
+        .labelKey = "debts",
+        .placeholderArabic = u"الديون"_s,
+        .placeholderEnglish = u"Debts"_s,
+        .position = 2,
+        .shown = {},
+        .badge = {},
+        .appBar = std::nullopt});
+    registry.addTab({.system = system,
+        .route = QString(routes::adminTab),
+        .icon = Icon::adminPanelSettings,
+        .labelKey = "super_admin_tab",
+        .placeholderArabic = u"المدير العام"_s,
+        .placeholderEnglish = u"Super admin"_s,
+        .position = 3,
+        .shown =
+            [](ProviderScope& scope) {
+                const AppState& state = scope.read(appStateProvider).state();
+                return state.user && state.user->role == u"super_admin";
+            },
+        .badge = {},
+        .appBar = std::nullopt});
+    registry.addPage(QString(routes::sas4Shell), [](ProviderScope& scope) -> QWidget* {
+        Sas4SessionPart* part = sas4PartOf(scope);
+        if (!part)
+            return nullptr;
+        auto* shell = new Sas4Shell(scope, *part);
+        // After each new refresh, the reminders of the subscribers it read (when they are on).
+        shell->onRefreshed = [&scope, guard = QPointer<Sas4SessionPart>(part)](const Sas4SessionState& state) {
+            PanelExpiryReminders* switches = scope.read(appStateProvider).registry().part<PanelExpiryReminders>();
+            LocalNotifier* notifier = currentLocalNotifier();
+            if (guard && switches && switches->sas4().state() && notifier)
+                planSas4ExpiryReminders(*notifier, *guard->host(), state.subscribers, sas4Language());
+        };
+        return shell;
+    });
+    registry.addPage(QString(routes::sas4DebtsTab), [](ProviderScope& scope) { return buildSas4DebtsTab(scope); });
+    registry.addPage(QString(routes::sas4Dashboard), [](ProviderScope& scope) -> QWidget* {
+        Sas4SessionPart* part = sas4PartOf(scope);
+        return part ? new Sas4Dashboard(scope, *part) : nullptr;
+    });
+}
+
+QHash<QString, qint64> sas4PageDebts(const AppController& controller)
+{
+    return sas4DebtsByUser(controller.debts().state().debts, controller.state().isPanelDebts());
+}
+
+void registerSas4SubscriberScreens(AreaRegistry& registry)
+{
+    registry.addPage(
+        QString(routes::sas4Subscribers), [](ProviderScope& scope) { return buildSas4SubscriberList(scope); });
+    registry.addPage(
+        QString(routes::sas4SubscriberPage), [](ProviderScope& scope, const std::any& argument) -> QWidget* {
+            const auto* subscriber = std::any_cast<Sas4Subscriber>(&argument);
+            Sas4SessionPart* part = sas4PartOf(scope);
+            if (!subscriber || !part)
+                return nullptr;
+            QPointer<AppController> controller(&scope.read(appStateProvider));
+            NavigationChoice<S4Tab>* tab = &scope.read(s4TabProvider);
+            Sas4SubscriberPageHooks hooks;
+            hooks.debtOf = [controller](const QString& username) {
+                return controller ? sas4PageDebts(*controller).value(username) : 0;
+            };
+            hooks.watchDebts = [controller](QObject* owner, std::function<void()> changed) {
+                if (controller)
+                    QObject::connect(&controller->debts(), &DebtsNotifier::changed, owner, [changed] { changed(); });
+            };
+            hooks.manageDebt = [controller, tab](const QString& username) {
+                if (!controller)
+                    return;
+                controller->debts().setSearchText(username);
+                tab->set(S4Tab::debts);
+                if (AppNavigator* navigator = rootNavigator())
+                    navigator->popToFirst();
+            };
+            hooks.openLocation = [controller](const Sas4Subscriber& s, qint64 debt) {
+                SubscriberLocationRequest request;
+                // The SAS4 page's router, once its debts are the ones held.
+                if (controller && controller->state().isPanelDebts())
+                    request.routerId = controller->state().activeRouterId;
+                request.username = s.username;
+                request.title = sas4DisplayName(s);
+                request.phone = s.phone;
+                if (debt > 0)
+                    request.debt = debt;
+                pushPageOrPlaceholder(
+                    QString(routes::subscriberLocation), u"موقع المشترك"_s, u"Subscriber's location"_s, request);
+            };
+            return new Sas4SubscriberPage(*part, *subscriber, std::move(hooks));
+        });
+    registry.addPage(QString(routes::sas4CollectorAccessRow), [](ProviderScope& scope) -> QWidget* {
+        Sas4SessionPart* part = sas4PartOf(scope);
+        return part && part->state().signedIn() ? new Sas4CollectorAccessRow(scope, *part) : nullptr;
+    });
+    registry.addPage(QString(routes::sas4NewSubscriber), [](ProviderScope& scope) -> QWidget* {
+        Sas4SessionPart* part = sas4PartOf(scope);
+        return part ? new Sas4NewSubscriberForm(*part) : nullptr;
+    });
+}
+
+// The shell's own menu entries: leaving the panel and, for the account's owner, the unlink.
+void registerSas4Menu(AreaRegistry& registry)
+{
+    const auto notCollector = [](const MenuAudience& a) { return !a.collector; };
+    registry.addMenuEntry({.system = QString(kSas4System),
+        .key = u"unlink"_s,
+        .icon = Icon::linkOff,
+        .color = [] { return appColors().amber; },
+        .label =
+            [](const QString& language) {
+                return pickByLanguage(language, u"فك ارتباط حساب SAS4"_s, u"Unlink the SAS4 account"_s);
+            },
+        .position = 900,
+        .dividerBefore = true,
+        .shown = notCollector,
+        .open =
+            [](ProviderScope& scope) {
+                if (Sas4SessionPart* part = sas4PartOf(scope))
+                    detach(unlinkSas4AccountFlow(rootNavigator(), part));
+            },
+        .group = {}});
+    registry.addMenuEntry({.system = QString(kSas4System),
+        .key = u"leave"_s,
+        .icon = Icon::logout,
+        .color = [] { return appColors().error; },
+        .label
+        = [](const QString& language) { return pickByLanguage(language, u"الخروج من اللوحة"_s, u"Leave the panel"_s); },
+        .position = 910,
+        .dividerBefore = false,
+        .shown = notCollector,
+        .open =
+            [](ProviderScope& scope) {
+                if (Sas4SessionPart* part = sas4PartOf(scope))
+                    part->session().signOut();
+            },
+        .group = {}});
+}
+
+// The reminders' switch plans at once (forced) through the session of the run.
+class Sas4SessionExpiryPlanner final : public Sas4ExpiryPlanner
+{
+public:
+    QCoro::Task<> plan(QString language, bool force) override
+    {
+        if (!ProviderScope::hasCurrent())
+            co_return;
+        Sas4SessionPart* part = sas4PartOf(ProviderScope::current());
+        if (LocalNotifier* notifier = currentLocalNotifier(); part && notifier)
+            planSas4ExpiryReminders(*notifier, *part->host(), part->state().subscribers, language, force);
+    }
+};
+
 } // namespace
 
 void registerSas4(AreaRegistry& registry)
 {
     registry.addPage(QString(routes::sas4Gate), [](ProviderScope& scope) -> QWidget* {
-        Sas4SessionPart* part = scope.read(appStateProvider).registry().part<Sas4SessionPart>();
+        Sas4SessionPart* part = sas4PartOf(scope);
         return part ? new Sas4Gate(scope, *part) : nullptr;
     });
     registerSas4Debts(registry);
     registry.provide<Sas4BackgroundSync>(std::make_shared<Sas4BackgroundDebtsSync>());
+    registerSas4Shell(registry);
+    registerSas4Menu(registry);
+    registerSas4SubscriberScreens(registry);
+    registry.provide<Sas4ExpiryPlanner>(std::make_shared<Sas4SessionExpiryPlanner>());
     registerSas4CompanyVpn(registry);
 }
 

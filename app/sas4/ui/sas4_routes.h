@@ -11,4 +11,10 @@ inline constexpr QLatin1StringView sas4Shell("/sas4/shell");
 // question, and the sign-in to another page it pushes.
 inline constexpr QLatin1StringView sas4DebtsRestore("/sas4/debts-restore");
 inline constexpr QLatin1StringView sas4OtherPageSignIn("/sas4/other-page-sign-in");
+// The shell's tab pages of its own.
+inline constexpr QLatin1StringView sas4Dashboard("/sas4/dashboard");
+inline constexpr QLatin1StringView sas4DebtsTab("/sas4/debts-tab");
+// Argument: the `Sas4Subscriber` shown.
+inline constexpr QLatin1StringView sas4SubscriberPage("/sas4/subscriber");
+inline constexpr QLatin1StringView sas4NewSubscriber("/sas4/new-subscriber");
 } // namespace orvex::routes

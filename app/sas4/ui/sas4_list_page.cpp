@@ -1,0 +1,106 @@
+#include "app/sas4/ui/sas4_list_page.h"
+
+#include "app/base/detach.h"
+#include "app/data/panel_navigation.h"
+#include "app/debts/debts_notifier.h"
+#include "app/earthlink/ui/el_subscriber_list_page.h"
+#include "app/sas4/s4_classify.h"
+#include "app/sas4/s4_list_prefs.h"
+#include "app/sas4/s4_session_part.h"
+#include "app/sas4/ui/sas4_dashboard.h"
+#include "app/session/app_controller.h"
+#include "app/session/app_state_provider.h"
+#include "app/session/local_store.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace orvex {
+
+namespace {
+
+const Sas4Subscriber* sas4SubscriberOf(const Sas4SessionPart& part, const ElSubscriber& record)
+{
+    for (const Sas4Subscriber& s : part.state().subscribers)
+        if (s.id == record.userIndex && s.username == record.userId)
+            return &s;
+    return nullptr;
+}
+
+} // namespace
+
+ElListSource sas4ListSource(Sas4Session& session)
+{
+    QPointer<Sas4Session> guard(&session);
+    auto records = std::make_shared<Sas4ListRecords>();
+    ElListSource source;
+    source.subscribers
+        = [guard, records] { return guard ? records->recordsOf(guard->state().subscribers) : QList<ElSubscriber>(); };
+    source.sessions
+        = [guard, records] { return guard ? records->sessionsOf(guard->state().online) : QList<ElActiveSession>(); };
+    source.busy = [guard] { return guard && guard->state().busy; };
+    source.message = [guard] { return guard ? guard->state().error : QString(); };
+    source.refresh = [guard] {
+        if (guard)
+            detach(guard->refresh());
+    };
+    source.watch = [guard](QObject* owner, std::function<void()> changed) {
+        if (!guard)
+            return;
+        QObject::connect(guard, &Sas4Session::changed, owner,
+            [changed = std::move(changed)](const Sas4SessionState& previous, const Sas4SessionState& next) {
+                if (!previous.subscribers.isSharedWith(next.subscribers) || !previous.online.isSharedWith(next.online)
+                    || previous.busy != next.busy || previous.error != next.error)
+                    changed();
+            });
+    };
+    source.classifier = &classifySas4ListRecord;
+    return source;
+}
+
+QWidget* buildSas4SubscriberList(ProviderScope& scope)
+{
+    Sas4SessionPart* part = scope.read(appStateProvider).registry().part<Sas4SessionPart>();
+    if (!part)
+        return nullptr;
+    AppController& controller = scope.read(appStateProvider);
+    QPointer<AppController> guard(&controller);
+    QPointer<Sas4SessionPart> partGuard(part);
+    ElSubscriberListHooks hooks;
+    hooks.debts = [guard] {
+        return guard ? sas4DebtsByUser(guard->debts().state().debts, guard->state().isPanelDebts())
+                     : QHash<QString, qint64>();
+    };
+    hooks.watchDebts = [guard](QObject* owner, std::function<void()> changed) {
+        if (!guard)
+            return;
+        QObject::connect(&guard->debts(), &DebtsNotifier::changed, owner, [changed] { changed(); });
+        QObject::connect(
+            guard, &AppController::changed, owner, [changed](const AppState& previous, const AppState& next) {
+                if (previous.activeRouterId != next.activeRouterId)
+                    changed();
+            });
+    };
+    hooks.readPrefs = [guard] { return guard ? guard->store().text(s4keys::listPrefs) : std::nullopt; };
+    hooks.writePrefs = [guard](const QString& text) {
+        if (guard)
+            guard->store().setText(s4keys::listPrefs, text);
+    };
+    // The panel offers no action on a subscriber: both open his page.
+    hooks.openPage = [partGuard](const ElSubscriber& record) {
+        if (partGuard)
+            if (const Sas4Subscriber* s = sas4SubscriberOf(*partGuard, record))
+                openSas4SubscriberPage(*s);
+    };
+    hooks.openActions = [open = hooks.openPage](QWidget*, const ElSubscriber& record) { open(record); };
+    auto* page = new ElSubscriberListPage(sas4ListSource(part->session()), std::move(hooks));
+    page->setObjectName(u"s4SubscriberListPage"_s);
+    NavigationChoice<S4UsersFilter>& filter = scope.read(s4UsersFilterProvider);
+    page->setFilter(listFilterOf(filter.state()));
+    QObject::connect(&filter, &NavigationChoiceBase::changed, page,
+        [page, &filter] { page->setFilter(listFilterOf(filter.state())); });
+    return page;
+}
+
+} // namespace orvex

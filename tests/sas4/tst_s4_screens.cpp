@@ -1,0 +1,192 @@
+// The SAS4 dashboard, lists and subscriber page over a controller signed in to the sample backend
+// and its sample panel on 127.0.0.1: the dashboard's figures are the lengths of the lists its rows
+// open, the lists sheet counts the same, a card's name opens its subscriber's page, the list's sort
+// is kept under the SAS4 key for the next list, and the page shows the panel's overview (or its
+// refusal with "Try again").
+// ORVEX_SHOTS_DIR=<folder> saves the shell's dashboard, the lists sheet, a list, the sort sheet
+// and a subscriber's page in Arabic and English, light and dark.
+
+#include "app/base/clock.h"
+#include "app/data/panel_navigation.h"
+#include "app/earthlink/ui/el_subscriber_list_page.h"
+#include "app/kit/panel_cards.h"
+#include "app/kit/system_shell_frame.h"
+#include "app/sas4/s4_classify.h"
+#include "app/sas4/s4_list_prefs.h"
+#include "app/sas4/ui/sas4_dashboard.h"
+#include "app/sas4/ui/sas4_routes.h"
+#include "app/sas4/ui/sas4_shell.h"
+#include "app/sas4/ui/sas4_subscriber_page.h"
+#include "tests/sas4/s4_window.h"
+
+#include <QAbstractButton>
+#include <QListView>
+
+using namespace orvex;
+using namespace orvex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ShellWindow : S4Window
+{
+    Sas4Shell* shell = nullptr;
+    bool open()
+    {
+        if (!signIn())
+            return false;
+        shell = qobject_cast<Sas4Shell*>(build(routes::sas4Shell));
+        if (!shell)
+            return false;
+        showHome(shell);
+        return true;
+    }
+    Sas4Dashboard* dashboard() const
+    {
+        return qobject_cast<Sas4Dashboard*>(shell->frame()->tabPage(QString(routes::sas4Dashboard)));
+    }
+    template <typename T> T* top() const { return qobject_cast<T*>(navigator->currentPage()); }
+    bool popped()
+    {
+        navigator->pop();
+        return QTest::qWaitFor([&] { return navigator->currentPage() == shell; }, 3000);
+    }
+};
+
+} // namespace
+
+class TestS4Screens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { applyLook({u"en"_s, true}); }
+
+    // Each row of the dashboard opens a list as long as its figure; the sheet's tiles say the same.
+    void dashboardRowsOpenTheirLists()
+    {
+        ShellWindow w;
+        QVERIFY(w.open());
+        Sas4Dashboard* dashboard = w.dashboard();
+        QVERIFY(dashboard);
+        QVERIFY(!dashboard->showsOnlySpinner());
+        const Sas4DashboardStats& stats = dashboard->stats();
+        QCOMPARE(stats.all, qint64(w.part->state().subscribers.size()));
+        QVERIFY(stats.all > 0 && stats.online > 0 && stats.expired > 0 && !stats.expiringSoon.isEmpty());
+        const QList<std::pair<QString, qint64>> expected = {{u"all"_s, stats.all}, {u"active"_s, stats.active},
+            {u"online"_s, stats.online}, {u"offline"_s, stats.activeOffline}, {u"expired"_s, stats.expired}};
+        const std::array<qint64, 8> counts
+            = countSas4ByFilter(w.part->state().subscribers, w.part->state().online, appClock().now());
+        for (const auto& [name, figure] : expected) {
+            auto* row = dashboard->findChild<QAbstractButton*>(u"s4Stat_"_s + name);
+            QVERIFY2(row, qPrintable(name));
+            QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+            ElSubscriberListPage* list = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (list = w.top<ElSubscriberListPage>()) != nullptr; }, 3000));
+            QCOMPARE(qint64(list->rowCount()), figure);
+            QCOMPARE(counts[size_t(*enumFromName<S4UsersFilter>(name))], figure);
+            QVERIFY(w.popped());
+        }
+        // The soon card's first name is the earliest due; its chip opens his page.
+        NameListCard* soon = dashboard->soonCard();
+        QVERIFY(!soon->chips().isEmpty());
+        QCOMPARE(soon->chips().first()->text(), sas4DisplayName(stats.expiringSoon.first()));
+        QTest::mouseClick(soon->chips().first(), Qt::LeftButton);
+        Sas4SubscriberPage* page = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (page = w.top<Sas4SubscriberPage>()) != nullptr; }, 3000));
+        QCOMPARE(page->subscriber().id, stats.expiringSoon.first().id);
+    }
+
+    // The list's search narrows by username, name or phone; the sort chosen is kept for the next list.
+    void listSearchAndKeptSort()
+    {
+        ShellWindow w;
+        QVERIFY(w.open());
+        openSas4List(w.scope, S4UsersFilter::all);
+        ElSubscriberListPage* list = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (list = w.top<ElSubscriberListPage>()) != nullptr; }, 3000));
+        const Sas4Subscriber& first = w.part->state().subscribers.first();
+        list->setQuery(first.username.toUpper());
+        QVERIFY(list->rowCount() >= 1);
+        QCOMPARE(list->subscriberAt(0).userId, first.username);
+        list->setQuery(QString());
+        Sas4ListPrefs prefs;
+        prefs.sort = Sas4ListPrefs::ExpirySort::desc;
+        prefs.byPlan = true;
+        list->applyPrefs(prefs);
+        QCOMPARE(readSas4ListPrefs(w.f.store->text(s4keys::listPrefs).value_or(QString())), prefs);
+        QVERIFY(w.popped());
+        openSas4List(w.scope, S4UsersFilter::active);
+        QVERIFY(QTest::qWaitFor([&] { return (list = w.top<ElSubscriberListPage>()) != nullptr; }, 3000));
+        QCOMPARE(list->list().prefs(), prefs);
+        // Grouped by plan, each plan's subscribers latest expiry first.
+        for (int i = 1; i < list->rowCount(); ++i) {
+            const ElSubscriber& a = list->subscriberAt(i - 1);
+            const ElSubscriber& b = list->subscriberAt(i);
+            QVERIFY(a.accountName.toLower() <= b.accountName.toLower());
+            if (a.accountName == b.accountName)
+                QVERIFY(a.expiresAt >= b.expiresAt);
+        }
+    }
+
+    // The page shows the panel's overview; an id the panel does not know shows its refusal and
+    // "Try again".
+    void pageShowsTheOverview()
+    {
+        ShellWindow w;
+        QVERIFY(w.open());
+        const Sas4Subscriber first = w.part->state().subscribers.first();
+        openSas4SubscriberPage(first);
+        Sas4SubscriberPage* page = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (page = w.top<Sas4SubscriberPage>()) != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return page->overview().has_value(); }, 10'000));
+        QCOMPARE(page->errorText(), QString());
+        QCOMPARE(page->rowValue(u"Username"_s), first.username);
+        QVERIFY(page->rowValue(u"Download"_s).endsWith(u" GB"_s));
+        QCOMPARE(page->debtText(), u"No debt"_s);
+        QVERIFY(w.popped());
+
+        Sas4Subscriber unknown = first;
+        unknown.id = 999'999;
+        openSas4SubscriberPage(unknown);
+        QVERIFY(QTest::qWaitFor([&] { return (page = w.top<Sas4SubscriberPage>()) != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->loading(); }, 10'000));
+        QVERIFY(!page->errorText().isEmpty());
+        QVERIFY(page->findChild<QAbstractButton*>(u"s4OverviewRetry"_s));
+    }
+
+    // Pictures of the dashboard, the lists sheet, a list with its sort sheet and a page.
+    void pictures()
+    {
+        if (qEnvironmentVariable("ORVEX_SHOTS_DIR").isEmpty())
+            QSKIP("ORVEX_SHOTS_DIR names no folder");
+        for (const Look& look : kLooks) {
+            applyLook(look);
+            resetSas4TabRestoreForTests();
+            ShellWindow w;
+            QVERIFY(w.open());
+            shoot(&w.root, u"s4_dashboard_"_s + look.suffix());
+            auto sheet = openSas4ListsSheet(w.shell, w.scope);
+            QTest::qWait(400);
+            shoot(&w.root, u"s4_lists_sheet_"_s + look.suffix());
+            w.closeModals();
+            openSas4List(w.scope, S4UsersFilter::soon);
+            ElSubscriberListPage* list = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (list = w.top<ElSubscriberListPage>()) != nullptr; }, 3000));
+            shoot(&w.root, u"s4_list_"_s + look.suffix());
+            auto sorting = list->openSortSheet();
+            QTest::qWait(400);
+            shoot(&w.root, u"s4_sort_sheet_"_s + look.suffix());
+            w.closeModals();
+            QVERIFY(w.popped());
+            openSas4SubscriberPage(w.part->state().subscribers.at(3));
+            Sas4SubscriberPage* page = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (page = w.top<Sas4SubscriberPage>()) != nullptr; }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return page->overview().has_value(); }, 10'000));
+            shoot(&w.root, u"s4_page_"_s + look.suffix());
+        }
+    }
+};
+
+QTEST_MAIN(TestS4Screens)
+#include "tst_s4_screens.moc"
