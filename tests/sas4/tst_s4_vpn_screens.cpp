@@ -212,6 +212,29 @@ private slots:
         }
     }
 
+    // The banner alone loads the status once, though it takes no room without one, and never polls.
+    void bannerAloneLoadsOnce()
+    {
+        ScaledClock clock{100};
+        FakeBackend backend;
+        int reads = 0;
+        backend.setResponder([&reads](const RecordedRequest&) -> std::optional<FakeReply> {
+            ++reads;
+            return FakeReply::success(parse(R"({"linked":true,"state":"connecting"})"));
+        });
+        CompanyVpnHub hub([client = clientOf(backend.baseUrl())] { return client; });
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* banner = new CompanyVpnBanner(hub.watch(), &window);
+        column->addWidget(banner);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(reads, 1);
+        // Two 4 s periods pass without another read.
+        QVERIFY(!QTest::qWaitFor([&reads] { return reads > 1; }, 100));
+    }
+
     // The button's poll: no timer while its tab is away or the program in the background; back in
     // the tab it reads at once, back in the foreground it waits a period; the period is 4 s while
     // nothing is held or the tunnel settles, 30 s otherwise, and a new error alone keeps it.

@@ -122,6 +122,9 @@ VpnLinkBanner::VpnLinkBanner(std::function<VpnLinkLook()> look, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, &VpnLinkBanner::openRequested);
     connect(action, &QAbstractButton::clicked, this, &VpnLinkBanner::openRequested);
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, &VpnLinkBanner::refreshLook);
+    // A banner without a status takes no room and is never shown by its layout: its first frame is
+    // the monitor's.
+    QTimer::singleShot(0, this, &VpnLinkBanner::announceFirstFrame);
 }
 
 QString VpnLinkBanner::title() const
@@ -132,6 +135,11 @@ QString VpnLinkBanner::title() const
 void VpnLinkBanner::showEvent(QShowEvent* event)
 {
     QAbstractButton::showEvent(event);
+    announceFirstFrame();
+}
+
+void VpnLinkBanner::announceFirstFrame()
+{
     if (m_shown)
         return;
     m_shown = true;

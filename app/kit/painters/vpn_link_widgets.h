@@ -93,6 +93,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void announceFirstFrame();
+
     std::function<VpnLinkLook()> m_look;
     QWidget* m_disc;
     IconLabel* m_discIcon;
