@@ -12,6 +12,7 @@
 #include "app/earthlink/ui/el_account_menu.h"
 #include "app/earthlink/ui/el_news_provider.h"
 #include "app/earthlink/ui/el_session_notice_banner.h"
+#include "app/earthlink/ui/panel_shell_host.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
@@ -221,18 +222,12 @@ QString languageNow()
 
 QString elTabRoute(ElTab tab)
 {
-    for (const auto& [known, route] : kElTabRoutes)
-        if (known == tab)
-            return QString(route);
-    return QString(routes::earthlinkDashboard);
+    return panelTabRoute(kElTabRoutes, tab, routes::earthlinkDashboard);
 }
 
 std::optional<ElTab> elTabOfRoute(const QString& route)
 {
-    for (const auto& [known, knownRoute] : kElTabRoutes)
-        if (route == knownRoute)
-            return known;
-    return std::nullopt;
+    return panelTabOfRoute(kElTabRoutes, route);
 }
 
 ElTab shownElTab(ElTab current, bool superAdmin)
@@ -255,18 +250,10 @@ EarthlinkShell::EarthlinkShell(ProviderScope& scope, EarthlinkSessionPart& part,
         if (const std::optional<ElTab> tab = elTabOfRoute(route); tab && self)
             self->m_scope.read(elTabProvider).set(*tab);
     };
-    host.lightTheme
-        = [self] { return self && self->m_controller && self->m_controller->state().themeMode == u"light"; };
-    host.language
-        = [self] { return self && self->m_controller ? self->m_controller->state().displayLanguage() : u"ar"_s; };
+    fillPanelShellLooks(host, m_controller);
     host.openMenu = [self] {
         if (self)
             detach(openEarthlinkAccountMenu(self, self->m_scope));
-    };
-    host.toggleTheme = [self] {
-        if (self && self->m_controller)
-            detach(self->m_controller->setThemeMode(
-                self->m_controller->state().themeMode == u"light" ? u"dark"_s : u"light"_s));
     };
     // Unread EarthLink news: a dot on the menu.
     ElNewsUnseen* news = &scope.read(elNewsUnseenProvider);

@@ -6,6 +6,7 @@
 #include "app/base/texts.h"
 #include "app/data/panel_navigation.h"
 #include "app/earthlink/ui/el_account_menu.h"
+#include "app/earthlink/ui/panel_shell_host.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/page_table.h"
@@ -46,18 +47,12 @@ bool isSuperAdminUser(const AppController& controller)
 
 QString sas4TabRoute(S4Tab tab)
 {
-    for (const auto& [known, route] : kSas4TabRoutes)
-        if (known == tab)
-            return QString(route);
-    return QString(routes::sas4Dashboard);
+    return panelTabRoute(kSas4TabRoutes, tab, routes::sas4Dashboard);
 }
 
 std::optional<S4Tab> sas4TabOfRoute(const QString& route)
 {
-    for (const auto& [known, knownRoute] : kSas4TabRoutes)
-        if (route == knownRoute)
-            return known;
-    return std::nullopt;
+    return panelTabOfRoute(kSas4TabRoutes, route);
 }
 
 S4Tab shownSas4Tab(S4Tab current, bool superAdmin)
@@ -80,18 +75,10 @@ Sas4Shell::Sas4Shell(ProviderScope& scope, Sas4SessionPart& part, QWidget* paren
         if (const std::optional<S4Tab> tab = sas4TabOfRoute(route); tab && self)
             self->m_scope.read(s4TabProvider).set(*tab);
     };
-    host.lightTheme
-        = [self] { return self && self->m_controller && self->m_controller->state().themeMode == u"light"; };
-    host.language
-        = [self] { return self && self->m_controller ? self->m_controller->state().displayLanguage() : u"ar"_s; };
+    fillPanelShellLooks(host, m_controller);
     host.openMenu = [self] {
         if (self)
             detach(openSas4Menu(self, self->m_scope));
-    };
-    host.toggleTheme = [self] {
-        if (self && self->m_controller)
-            detach(self->m_controller->setThemeMode(
-                self->m_controller->state().themeMode == u"light" ? u"dark"_s : u"light"_s));
     };
     m_frame = new SystemShellFrame(scope, std::move(host));
     // The page's debts sync stands around the body, with its notice and banner over it.
