@@ -52,14 +52,36 @@ void seedBusiness(World& world, ElSampleAccount& account)
         }
         account.prepaidCards.append(card);
     }
+    // EarthLink's own categories and sub-categories, a few days with more than one event; one
+    // sub-category the program has no label for.
+    const QString me = account.username;
     account.audit = {
-        {noon.addDays(-9), u"Login"_s, u"Login"_s, u"Signed in from 37.236.10.4"_s, account.username},
-        {noon.addDays(-8), u"Deposit"_s, u"Transfer"_s, u"Transferred 50,000 IQD to Karrada Net"_s, account.username},
-        {noon.addDays(-6), u"Users"_s, u"Refill"_s, u"Refilled el1002 (Plus)"_s, account.username},
-        {noon.addDays(-5), u"Deposit"_s, u"Cancel transfer"_s, u"Transfer to Zayouna Wifi cancelled"_s,
-            account.username},
-        {noon.addDays(-2), u"Cards"_s, u"Change affiliate"_s, u"Moved 5 cards from 8001100 to Karrada Net"_s,
-            account.username},
+        {noon.addDays(-12).addSecs(-3 * 3600), u"Admin"_s, u"admin_failedlogin"_s, u"Wrong password"_s, me,
+            u"37.236.22.9"_s, QString()},
+        {noon.addDays(-12), u"Admin"_s, u"admin_login"_s, u"Signed in from 37.236.10.4"_s, me, u"37.236.10.4"_s,
+            QString()},
+        {noon.addDays(-12).addSecs(2 * 3600), u"User"_s, u"user_create_deposit"_s, u"Created el1004 (Plus)"_s, me,
+            QString(), u"el1004"_s},
+        {noon.addDays(-10), u"User"_s, u"user_refill_prepay"_s, u"Refilled el1010 with card 8001003"_s, me, QString(),
+            u"8001003"_s},
+        {noon.addDays(-9), u"Admin"_s, u"admin_login"_s, u"Signed in from 37.236.10.4"_s, me, u"37.236.10.4"_s,
+            QString()},
+        {noon.addDays(-8), u"Deposit"_s, u"deposit_transfer"_s, u"Transferred 50,000 IQD to Karrada Net"_s, me,
+            QString(), QString()},
+        {noon.addDays(-7), u"User"_s, u"user_extended"_s, u"Extended el1007 by 24 hours"_s, me, QString(), u"el1007"_s},
+        {noon.addDays(-6), u"User"_s, u"user_refill_deposit"_s, u"Refilled el1002 (Plus)"_s, me, QString(),
+            u"el1002"_s},
+        {noon.addDays(-6).addSecs(4 * 3600), u"User"_s, u"user_changeaccounttype"_s, u"el1015 moved to Turbo"_s, me,
+            QString(), u"el1015"_s},
+        {noon.addDays(-5), u"Deposit"_s, u"deposit_cancel"_s, u"Transfer to Zayouna Wifi cancelled"_s, me, QString(),
+            QString()},
+        {noon.addDays(-3), u"User"_s, u"user_edit"_s, u"Phone of el1021 changed"_s, me, QString(), u"el1021"_s},
+        {noon.addDays(-2), u"PrepayCard"_s, u"prepaycard_changeaffiliate"_s,
+            u"Moved 5 cards from 8001100 to Karrada Net"_s, me, QString(), QString()},
+        {noon.addDays(-1), u"Affiliate"_s, u"affiliate_transfertests"_s, u"3 test credits to Karrada Net"_s, me,
+            QString(), QString()},
+        {noon.addDays(-1).addSecs(3600), u"User"_s, u"user_unlock_device"_s, u"el1030 unlocked from its MAC"_s, me,
+            QString(), u"el1030"_s},
     };
 }
 
@@ -145,8 +167,8 @@ Reply transfer(World& world, ElSampleAccount& account, const SampleRequest& requ
     to->balance += double(amount);
     const QDateTime now = world.now();
     account.transfers.append({int(70'001 + account.transfers.size()), now, to->index, to->name, amount});
-    account.audit.append(
-        {now, u"Deposit"_s, u"Transfer"_s, u"Transferred %1 to %2"_s.arg(iqdText(amount), to->name), account.username});
+    account.audit.append({now, u"Deposit"_s, u"deposit_transfer"_s,
+        u"Transferred %1 to %2"_s.arg(iqdText(amount), to->name), account.username, QString(), QString()});
     return earthlinkPanelOk(true);
 }
 
@@ -181,8 +203,8 @@ Reply changeCardAffiliate(World& world, ElSampleAccount& account, const SampleRe
         return earthlinkPanelRefused(400, u"No run of that many cards starts at this serial."_s);
     for (qsizetype i = first; i < first + count; ++i)
         account.prepaidCards[i].affiliateIndex = target;
-    account.audit.append({world.now(), u"Cards"_s, u"Change affiliate"_s,
-        u"Moved %1 cards from %2 to %3"_s.arg(count).arg(start, targetName), account.username});
+    account.audit.append({world.now(), u"PrepayCard"_s, u"prepaycard_changeaffiliate"_s,
+        u"Moved %1 cards from %2 to %3"_s.arg(count).arg(start, targetName), account.username, QString(), QString()});
     return earthlinkPanelOk(true);
 }
 
@@ -242,8 +264,12 @@ std::optional<Reply> answerEarthlinkBusiness(
             o["eventCategory"] = jsonText(e.category);
             o["eventSubCategory"] = jsonText(e.subCategory);
             o["eventDesc"] = jsonText(e.description);
-            o["eventDate"] = jsonText(e.at.toString(u"dd/MM/yyyy hh:mm AP"_s));
+            o["eventDate"] = jsonText(e.at.toString(u"yyyy-MM-dd hh:mm:ss"_s));
             o["userID"] = jsonText(e.userId);
+            if (!e.ip.isEmpty())
+                o["userIP"] = jsonText(e.ip);
+            if (!e.reference.isEmpty())
+                o["refrenceRecord"] = jsonText(e.reference);
             rows.append(std::move(o));
         }
         return earthlinkPage(rows, request);

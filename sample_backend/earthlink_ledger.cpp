@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex::sample {
@@ -187,16 +189,19 @@ std::optional<Reply> answerEarthlinkLedger(
     World& world, const ElSampleAccount& account, const QString& path, const SampleRequest& request)
 {
     const bool post = request.method() == "POST";
+    // The drawn history ends at the seed's noon, or now when that is still ahead: nothing drawn lies
+    // in the future, so what the run itself adds (a transfer, a sale) comes first.
+    const QDateTime drawnUntil = std::min(world.seededAt(), world.now());
     if (path == u"affiliate/deposit/accountStatement" && !post)
-        return accountStatement(account, world.seededAt(), request);
+        return accountStatement(account, drawnUntil, request);
     if (path == u"userlog/all" && post)
-        return earthlinkPage(userErrors(account, world.seededAt()), request);
+        return earthlinkPage(userErrors(account, drawnUntil), request);
     if (path == u"support/phones" && !post)
         return earthlinkPanelOk(supportPhones());
     if (path == u"prepaycard/order/list" && !post) {
         if (request.text(u"DepositPassword") != account.depositPassword)
             return earthlinkPanelRefused(400, u"The deposit password is incorrect."_s);
-        return earthlinkPanelOk(cardOrders(world.seededAt()));
+        return earthlinkPanelOk(cardOrders(drawnUntil));
     }
     if (path == u"home/PrepaidNeeded" && !post)
         return earthlinkPanelOk(json::object{{"items", prepaidNeeded(account, world.now())}});

@@ -93,6 +93,9 @@ struct ElSampleAuditEvent
     QString subCategory;
     QString description;
     QString userId;
+    // The address it came from and the record it touched; empty: none.
+    QString ip;
+    QString reference;
 };
 
 // A prepaid card the account holds, by serial ("prepaycard/all").

@@ -2,6 +2,7 @@
 
 #include "app/base/json_read.h"
 #include "app/earthlink/el_client.h"
+#include "app/earthlink/el_debts_sync.h"
 
 #include <QHash>
 
@@ -15,6 +16,7 @@ namespace {
 constexpr char16_t kErrorsGlyph = 0xe8b2; // reportProblem
 constexpr char16_t kPhonesGlyph = 0xe0cd; // phone
 constexpr char16_t kOrdersGlyph = 0xe8cc; // shoppingCart
+constexpr char16_t kCardPricesGlyph = 0xe870; // creditCard
 
 QString recordFieldText(const JsonValue& value)
 {
@@ -103,6 +105,20 @@ ElRecordsConfig ordersRecordsPage()
     c.statusKeys = {u"status"_s, u"Status"_s, u"orderStatus"_s, u"OrderStatus"_s};
     c.dateKeys = {u"createdAt"_s, u"CreatedAt"_s, u"orderDate"_s, u"OrderDate"_s, u"date"_s, u"Date"_s};
     c.extraKeys = {u"quantity"_s, u"itemsCount"_s, u"ItemsCount"_s};
+    return c;
+}
+
+ElRecordsConfig cardPricesRecordsPage()
+{
+    ElRecordsConfig c;
+    c.titleAr = u"البطاقات المدفوعة مسبقاً"_s;
+    c.titleEn = u"Prepaid cards"_s;
+    c.icon = kCardPricesGlyph;
+    c.loader = [](std::shared_ptr<EarthlinkClient> client, int, QString) { return fetchResellerPlanPrices(client); };
+    c.titleKeys = {u"accountName"_s};
+    c.subtitleKeys = {u"accountDescription"_s};
+    c.amountKeys = {u"resellerPrice"_s};
+    c.extraKeys = {u"userPrice"_s};
     return c;
 }
 

@@ -54,6 +54,8 @@ QCoro::Task<QList<JsonObject>> fetchCardOrders(std::shared_ptr<EarthlinkClient> 
 ElRecordsConfig errorsRecordsPage();
 ElRecordsConfig phonesRecordsPage();
 ElRecordsConfig ordersRecordsPage();
+// The reseller's card prices in one call (`fetchResellerPlanPrices`), which the prepaid cards page opens.
+ElRecordsConfig cardPricesRecordsPage();
 
 // Rows without "displayName" (absent or null) whose `key` names a subscriber with a display name
 // get his; the user names are compared in lower case.

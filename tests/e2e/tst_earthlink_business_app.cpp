@@ -1,7 +1,8 @@
 // The real program against the sample backend on 127.0.0.1, driven through the test hook: the
 // sample manager signs in to EarthLink with his reseller account, opens his affiliates, sends
 // 25,000 IQD to the first affiliate he may send to with his deposit password, and finds the
-// affiliate's balance raised by as much (and his own lowered) and the transfer among his recent ones.
+// affiliate's balance raised by as much (and his own lowered), the transfer among his recent ones,
+// and, first in his balance statement, the money sent to that affiliate.
 
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
@@ -78,6 +79,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"text transferText"_s).contains(sent.targetName), 20000);
         QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         shoot(hook, u"earthlink-affiliates-after-transfer"_s);
+
+        // The statement opens without its gate (the charge kept the password for the run) and lists
+        // the transfer first: money out, to that affiliate.
+        QCOMPARE(hook.ask(u"route /earthlink/balance-statement"_s), u"ok"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find movement"_s).startsWith(u"visible"_s), 20000);
+        QCOMPARE(hook.ask(u"find elDepositGate"_s), u"absent"_s);
+        QCOMPARE(hook.ask(u"text note"_s), u"To affiliate "_s + sent.targetName);
+        QVERIFY(hook.ask(u"text amount"_s).contains(u"\u221225,000"_s));
+        QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
+        shoot(hook, u"earthlink-statement-after-transfer"_s);
         stopProgram(app, hook);
     }
 };

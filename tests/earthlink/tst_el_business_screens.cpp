@@ -17,6 +17,7 @@
 #include "app/earthlink/ui/el_cards_page.h"
 #include "app/earthlink/ui/el_paged_list_view.h"
 #include "app/earthlink/ui/el_record_view.h"
+#include "app/earthlink/ui/el_records_page.h"
 #include "app/earthlink/ui/el_send_balance.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
@@ -94,6 +95,11 @@ struct Window
     ~Window() { setRootNavigator(nullptr); }
 
     sample::ElSampleAccount& account() { return *sample::earthlinkSampleAccount(server.world(), u"elreseller"_s); }
+
+    std::function<std::shared_ptr<EarthlinkClient>()> client()
+    {
+        return [this] { return session->client(); };
+    }
 
     ElSalesHooks hooks()
     {
@@ -299,8 +305,10 @@ private slots:
         QCOMPARE(page->footer()->shown(), ElListFooter::empty);
 
         // The card prices: one call, a record card per plan with the reseller's price as its amount.
-        auto* prices = w.push(new ElCardPricesPage(w.hooks()));
+        auto* prices = w.push(new ElRecordsPage(cardPricesRecordsPage(), w.client(), w.session.get()));
         QTRY_VERIFY(prices->list().reachedEnd() && !prices->list().loading());
+        QCOMPARE(prices->titleText(),
+            u"Prepaid cards ("_s + QString::number(sample::earthlinkSamplePlanPrices().size()) + u')');
         const QList<RecordView*> plans = prices->findChildren<RecordView*>();
         QCOMPARE(plans.size(), sample::earthlinkSamplePlanPrices().size());
         QVERIFY(plans.first()->card().amount.contains(u"IQD"_s));
@@ -397,7 +405,7 @@ private slots:
         prepaid->searchField()->setText(u"no such card"_s);
         w.shoot(u"prepaid_empty"_s);
         closeRoute(prepaid);
-        auto* prices = w.push(new ElCardPricesPage(w.hooks()));
+        auto* prices = w.push(new ElRecordsPage(cardPricesRecordsPage(), w.client(), w.session.get()));
         QTRY_VERIFY(prices->list().reachedEnd() && !prices->list().loading());
         w.shoot(u"card_prices"_s);
         closeRoute(prices);

@@ -1,6 +1,7 @@
 // The EarthLink entry's screens against the sample backend on 127.0.0.1: the sign-in's faces,
 // errors and shake, the logo's halo, the offer to unlink the account this Orvex account is linked to, the session
-// banner's two looks and its "Sign in", and the collector gate's ways out.
+// banner's two looks and its "Sign in", the collector gate's ways out, and the shared text button's
+// icons in right to left.
 
 #include "app/base/texts.h"
 #include "app/earthlink/el_session_part.h"
@@ -19,6 +20,7 @@
 #include "tests/support/signed_in_session.h"
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,6 +69,34 @@ void submitAndWait(EarthlinkSignInScreen& s)
     s.submitButton()->click();
     if (settled.isEmpty())
         QVERIFY(settled.wait(10'000));
+}
+
+// The button's picture in a direction, text left out so that the icon sits in the middle.
+QImage buttonPicture(Icon icon, Qt::LayoutDirection direction)
+{
+    ElTextButton button(
+        QString(), [] { return QColor(Qt::black); }, icon);
+    button.setLayoutDirection(direction);
+    button.resize(60, 40);
+    QImage picture(button.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    button.render(&picture, {}, {}, QWidget::DrawChildren);
+    return picture;
+}
+
+// Pixels whose ink differs by more than a quarter, against those inked at all.
+double inkDifference(const QImage& a, const QImage& b)
+{
+    int inked = 0;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int p = qAlpha(a.pixel(x, y));
+            const int q = qAlpha(b.pixel(x, y));
+            inked += (p > 64 || q > 64) ? 1 : 0;
+            differing += std::abs(p - q) > 64 ? 1 : 0;
+        }
+    return inked ? double(differing) / inked : 0;
 }
 
 } // namespace
@@ -194,6 +224,28 @@ private slots:
         banner.signInButton()->click();
         QVERIFY(f.part->state().token.isEmpty());
         QVERIFY(banner.isHidden());
+    }
+
+    // A glyph that points along the text turns round in right to left; any other stays as it is.
+    void textButtonIconsFollowTheDirection_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<bool>("mirrored");
+        QTest::newRow("send") << int(Icon::send) << true;
+        QTest::newRow("forward") << int(Icon::arrowForward) << true;
+        QTest::newRow("chevron") << int(Icon::chevronRight) << true;
+        QTest::newRow("refresh") << int(Icon::refresh) << false;
+        QTest::newRow("check") << int(Icon::check) << false;
+    }
+    void textButtonIconsFollowTheDirection()
+    {
+        QFETCH(int, icon);
+        QFETCH(bool, mirrored);
+        const QImage ltr = buttonPicture(Icon(icon), Qt::LeftToRight);
+        const QImage rtl = buttonPicture(Icon(icon), Qt::RightToLeft);
+        QVERIFY(inkDifference(ltr, ltr.mirrored(true, false)) > 0.2 || !mirrored);
+        QVERIFY2(inkDifference(rtl, mirrored ? ltr.mirrored(true, false) : ltr) < 0.05,
+            qPrintable(QString::number(inkDifference(rtl, mirrored ? ltr.mirrored(true, false) : ltr))));
     }
 
     void theCollectorGatesWaysOut()

@@ -1,11 +1,13 @@
 // The EarthLink ledgers' logic against panels on 127.0.0.1: the statement's signs and fields, its
 // query in order with the deposit password kept out of every log line, a password refusal that
 // brings the gate back, the pages of 50; the prepaid cards needed, their rows, labels and lines; the
-// activity log's kinds, day keys, labels and icons as tables.
+// activity log's kinds, day keys, labels and icons as tables; the records pages' requests, search
+// and name fill.
 
 #include "app/earthlink/el_activity.h"
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_prepaid_needed.h"
+#include "app/earthlink/el_record_pages.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/el_statement.h"
 #include "app/earthlink/el_texts.h"
@@ -17,6 +19,7 @@
 #include <QCoro/QCoroTask>
 #include <QMutex>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -57,6 +60,18 @@ FakeReply statementPage(int rows)
     for (int i = 0; i < rows; ++i)
         items.push_back(JsonObject{{"date", "2026-11-30T10:00:00"}, {"operation", "Refill"}, {"withdrawal", 35000}});
     return elValue(JsonObject{{"itemsList", items}, {"totalCount", 500}});
+}
+
+QCoro::Task<> readRecords(const ElRecordLoader& loader, std::shared_ptr<EarthlinkClient> client, int start,
+    QString password, QList<JsonObject>& rows, QString& error, bool& done)
+{
+    try {
+        auto reading = loader(std::move(client), start, std::move(password));
+        rows = co_await reading;
+    } catch (const EarthlinkError& e) {
+        error = e.message;
+    }
+    done = true;
 }
 
 QCoro::Task<> await(QCoro::Task<> task, bool& done)
@@ -366,6 +381,101 @@ private slots:
         const ActivityLook look = activityEventIcon(category, sub);
         QCOMPARE(int(look.glyph), glyph);
         QCOMPARE(int(look.tone), tone);
+    }
+
+    // What each records page asks EarthLink for: the method, path and fields in order; the start
+    // index only where the list has pages, the deposit password only where it needs one.
+    void recordsRequests_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("errors") << 0 << QByteArray("POST") << u"api/reseller/userlog/all"_s
+                                << u"StartIndex=50&RowCount=50"_s;
+        QTest::newRow("phones") << 1 << QByteArray("GET") << u"api/reseller/support/phones"_s << QString();
+        QTest::newRow("orders") << 2 << QByteArray("GET") << u"api/reseller/prepaycard/order/list"_s
+                                << u"DepositPassword=p&ss 1"_s;
+        QTest::newRow("card prices") << 3 << QByteArray("GET") << u"api/reseller/prepaycard/prices/forreseller"_s
+                                     << QString();
+    }
+    void recordsRequests()
+    {
+        QFETCH(int, page);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, fields);
+        const ElRecordsConfig configs[]
+            = {errorsRecordsPage(), phonesRecordsPage(), ordersRecordsPage(), cardPricesRecordsPage()};
+        const ElRecordsConfig& config = configs[page];
+        Panel panel;
+        panel.server.setDefault(path, elValue(JsonObject{{"itemsList", JsonArray{JsonObject{{"name", "a"}}}}}));
+        QList<JsonObject> rows;
+        QString error;
+        bool done = false;
+        auto reading = readRecords(config.loader, panel.client, 50, u"p&ss 1"_s, rows, error, done);
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
+        QCOMPARE(error, QString());
+        QCOMPARE(rows.size(), 1);
+        const RecordedRequest sent = panel.server.last();
+        QCOMPARE(sent.method, method);
+        QCOMPARE(sent.path, path);
+        const QUrlQuery sentFields = method == "GET" ? sent.query : QUrlQuery(QString::fromUtf8(sent.body));
+        QStringList pairs;
+        for (const auto& [key, value] : sentFields.queryItems(QUrl::FullyDecoded))
+            pairs << key + u'=' + value;
+        QCOMPARE(pairs.join(u'&'), fields);
+    }
+
+    void recordsSearch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("empty") << u"  "_s << true;
+        QTest::newRow("a number as text") << u"12"_s << true;
+        QTest::newRow("case and blanks") << u"  KARRADA "_s << true;
+        QTest::newRow("a truth value") << u"true"_s << true;
+        QTest::newRow("inside a list") << u"hidden"_s << false;
+        QTest::newRow("inside an object") << u"deep"_s << false;
+        QTest::newRow("a null") << u"null"_s << false;
+        QTest::newRow("nowhere") << u"zayouna"_s << false;
+    }
+    void recordsSearch()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, matches);
+        const JsonObject row = parsed(R"({"name": "Karrada Net", "count": 120, "paid": true, "note": null,
+            "items": ["hidden"], "owner": {"name": "deep"}})");
+        QCOMPARE(recordMatchesQuery(row, query), matches);
+    }
+
+    // The errors' rows get the subscriber's name by their user name in any case; a row that has a
+    // name of its own keeps it, and a subscriber without a name gives none.
+    void recordsNameFill_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("by user name, any case") << uR"({"userName": "EL1002"})"_s << u"Ali Hasan"_s;
+        QTest::newRow("a null name is none") << uR"({"userName": "el1002", "displayName": null})"_s << u"Ali Hasan"_s;
+        QTest::newRow("its own name stays") << uR"({"userName": "el1002", "displayName": "Ali"})"_s << u"Ali"_s;
+        QTest::newRow("a nameless subscriber") << uR"({"userName": "el1003"})"_s << QString();
+        QTest::newRow("a number user name") << uR"({"userName": 1004})"_s << u"Numbered"_s;
+        QTest::newRow("no user name") << uR"({"errorCode": "691"})"_s << QString();
+    }
+    void recordsNameFill()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, name);
+        QList<ElSubscriber> subscribers(3);
+        subscribers[0].userId = u"el1002"_s;
+        subscribers[0].displayName = u"Ali Hasan"_s;
+        subscribers[1].userId = u"el1003"_s;
+        subscribers[2].userId = u"1004"_s;
+        subscribers[2].displayName = u"Numbered"_s;
+        const QList<JsonObject> filled = fillDisplayNames(
+            {parseJson(row.toUtf8())->as_object()}, errorsRecordsPage().userNameKey.value(), subscribers);
+        const JsonValue* shown = filled.first().if_contains("displayName");
+        QCOMPARE(shown && shown->is_string() ? toQString(shown->get_string()) : QString(), name);
     }
 };
 

@@ -3,12 +3,10 @@
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/earthlink/el_cards.h"
-#include "app/earthlink/el_debts_sync.h"
 #include "app/earthlink/el_record_format.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_business_widgets.h"
 #include "app/earthlink/ui/el_paged_list_view.h"
-#include "app/earthlink/ui/el_record_view.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/icon_button.h"
@@ -32,26 +30,6 @@ namespace {
 QCoro::Task<ElListPage> noCards()
 {
     co_return ElListPage{};
-}
-
-QCoro::Task<ElListPage> cardPrices(std::shared_ptr<EarthlinkClient> client)
-{
-    auto reading = fetchResellerPlanPrices(std::move(client));
-    QList<JsonObject> rows = co_await reading;
-    ElListPage page;
-    page.total = rows.size();
-    page.rows = std::move(rows);
-    co_return page;
-}
-
-ElRecordKeys cardPriceKeys()
-{
-    ElRecordKeys keys;
-    keys.titleKeys = {u"accountName"_s};
-    keys.subtitleKeys = {u"accountDescription"_s};
-    keys.amountKeys = {u"resellerPrice"_s};
-    keys.extraKeys = {u"userPrice"_s};
-    return keys;
 }
 
 QScrollArea* cardsScrollArea()
@@ -128,11 +106,7 @@ PrepaidCardsPage::PrepaidCardsPage(ElSalesHooks hooks, std::function<void()> ope
         appBar()->setActions({prices});
     }
 
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = cardsScrollArea();
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
@@ -225,60 +199,6 @@ void PrepaidCardsPage::render()
     m_shown = int(visible.size());
     m_footer->showFooter(*m_list, visible.size());
     m_scroll->verticalScrollBar()->setValue(scrolled);
-}
-
-ElCardPricesPage::ElCardPricesPage(ElSalesHooks hooks, QWidget* parent) : PageFrame(QString(), parent)
-{
-    setObjectName(u"elCardPricesPage"_s);
-    const QString lang = languageCodeOf();
-    setTitle(lang == u"ar"_s ? u"أسعار البطاقات"_s : u"Card prices"_s);
-    setLayoutDirection(textDirectionOf(lang));
-    connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
-    QPointer<EarthlinkSession> session = hooks.session ? hooks.session() : nullptr;
-    m_list = new ElPagedList(
-        [session](qint64) { return session ? cardPrices(session->client()) : noCards(); }, {0, 300}, this);
-    m_scroll = cardsScrollArea();
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 8, 16, 16);
-    column->setSpacing(8);
-    m_rows = new QWidget(content);
-    m_rowList = new QVBoxLayout(m_rows);
-    m_rowList->setContentsMargins(0, 0, 0, 0);
-    m_rowList->setSpacing(8);
-    column->addWidget(m_rows);
-    m_footer = new ElListFooterView(
-        lang == u"ar"_s ? u"لا توجد أسعار."_s : u"No prices."_s, Icon::priceCheck, [this] { m_list->retry(); },
-        content);
-    column->addWidget(m_footer);
-    column->addStretch(1);
-    m_scroll->setWidget(content);
-    setBody(m_scroll);
-    installPullToRefresh(m_scroll, [this] { m_list->start(true); });
-    connect(m_list, &ElPagedList::changed, this, &ElCardPricesPage::render);
-    render();
-}
-
-void ElCardPricesPage::showEvent(QShowEvent* event)
-{
-    PageFrame::showEvent(event);
-    if (m_loadAsked)
-        return;
-    m_loadAsked = true;
-    m_list->start();
-}
-
-void ElCardPricesPage::render()
-{
-    while (QLayoutItem* item = m_rowList->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const ElRecordKeys keys = cardPriceKeys();
-    for (const JsonObject& row : m_list->rows())
-        m_rowList->addWidget(new RecordView(row, keys, m_rows));
-    m_footer->showFooter(*m_list, m_list->rows().size());
 }
 
 } // namespace orvex

@@ -57,28 +57,4 @@ private:
     ElListFooterView* m_footer;
 };
 
-// The reseller's card prices in one call, each plan a record card: its name and description, the
-// reseller's price as the amount and the subscriber's price beside it.
-class ElCardPricesPage final : public PageFrame
-{
-    Q_OBJECT
-public:
-    explicit ElCardPricesPage(ElSalesHooks hooks, QWidget* parent = nullptr);
-    ElPagedList& list() const { return *m_list; }
-    ElListFooterView* footer() const { return m_footer; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void render();
-
-    ElPagedList* m_list;
-    QScrollArea* m_scroll;
-    QWidget* m_rows;
-    QVBoxLayout* m_rowList;
-    ElListFooterView* m_footer;
-    bool m_loadAsked = false;
-};
-
 } // namespace orvex

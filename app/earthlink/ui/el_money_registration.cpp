@@ -1,11 +1,14 @@
 #include "app/earthlink/ui/el_money_registration.h"
 
 #include "app/earthlink/el_client.h"
+#include "app/earthlink/el_record_pages.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/el_session_part.h"
 #include "app/earthlink/ui/earthlink_routes.h"
+#include "app/earthlink/ui/el_activity_page.h"
 #include "app/earthlink/ui/el_payments_page.h"
 #include "app/earthlink/ui/el_prepaid_needed_page.h"
+#include "app/earthlink/ui/el_records_page.h"
 #include "app/earthlink/ui/el_statement_page.h"
 #include "app/kit/area_registry.h"
 #include "app/session/app_controller.h"
@@ -49,6 +52,18 @@ void registerEarthlinkMoneyPages(AreaRegistry& registry)
     });
     registry.addPage(QString(routes::earthlinkPrepaidNeeded),
         [](ProviderScope& scope) -> QWidget* { return new ElPrepaidNeededPage(sessionClientOf(scope)); });
+    registry.addPage(QString(routes::earthlinkActivityLog),
+        [](ProviderScope& scope) -> QWidget* { return new ElActivityPage(sessionClientOf(scope)); });
+    const struct
+    {
+        QLatin1StringView route;
+        ElRecordsConfig (*config)();
+    } records[] = {{routes::earthlinkErrors, errorsRecordsPage}, {routes::earthlinkPhones, phonesRecordsPage},
+        {routes::earthlinkOrders, ordersRecordsPage}, {routes::earthlinkCardPrices, cardPricesRecordsPage}};
+    for (const auto& r : records)
+        registry.addPage(QString(r.route), [config = r.config](ProviderScope& scope) -> QWidget* {
+            return new ElRecordsPage(config(), sessionClientOf(scope), moneySessionOf(scope));
+        });
 }
 
 } // namespace orvex

@@ -31,6 +31,7 @@
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/nano/ui/nano_blocks.h"
+#include "app/session/app_controller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

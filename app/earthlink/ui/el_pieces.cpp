@@ -3,6 +3,7 @@
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/directional_icons.h"
 #include "app/kit/reduced_motion.h"
 #include "app/kit/shared_ticker.h"
 #include "app/kit/ui_style.h"
@@ -56,7 +57,7 @@ void ElTextButton::paintEvent(QPaintEvent*)
     if (isDown())
         p.fillRect(rect(), style::mixColors(Qt::transparent, color, 0.08));
     if (m_icon)
-        paintIcon(p, iconRect, *m_icon, color, 18);
+        paintIconInDirection(p, iconRect, *m_icon, color, 18, layoutDirection());
     p.setFont(font);
     p.setPen(color);
     p.drawText(textRect, Qt::AlignCenter, text());
