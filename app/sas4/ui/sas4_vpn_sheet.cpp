@@ -75,8 +75,11 @@ QWidget* companyVpnInfoRow(const QString& label, const QString& value, bool left
     shown->setObjectName(u"vpnInfoValue"_s);
     shown->setFont(appFont(13, 800));
     shown->setColor(c.text);
-    if (leftToRight)
+    if (leftToRight) {
+        // Read left to right, standing at the language's start beside its label.
         shown->setLayoutDirection(Qt::LeftToRight);
+        shown->setAlignment(parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    }
     layout->addWidget(shown, 1);
     return row;
 }
@@ -540,6 +543,7 @@ void CompanyVpnPage::renderReportCard(const PickedVpnProfile& picked)
     name->setFont(appFont(14, 800));
     name->setColor(c.text);
     name->setLayoutDirection(Qt::LeftToRight);
+    name->setAlignment(layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     head->addWidget(name, 1);
     m_reportRows->addLayout(head);
     const auto row = [this](const QString& label, const QString& value, bool ltr) {
@@ -579,6 +583,7 @@ void CompanyVpnPage::renderReportCard(const PickedVpnProfile& picked)
             fileName->setFont(appFont(13, 700));
             fileName->setColor(c.text);
             fileName->setLayoutDirection(Qt::LeftToRight);
+            fileName->setAlignment(layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
             layout->addWidget(fileName, 1);
             auto* pickButton = new ElOutlineButton(
                 pick(u"اختيار"_s, u"Pick"_s), [] { return appColors().accent; }, Icon::attachFile, line);
