@@ -324,6 +324,8 @@ std::optional<Reply> answerEarthlinkPanel(World& world, const SampleRequest& req
         return *support;
     if (std::optional<Reply> business = answerEarthlinkBusiness(world, *account, path, request))
         return *business;
+    if (std::optional<Reply> tickets = answerEarthlinkTickets(world, *account, path, request))
+        return *tickets;
     return refused(404, u"No such EarthLink call in the sample panel: "_s + path);
 }
 

@@ -76,4 +76,12 @@ std::optional<Reply> answerEarthlinkCustomerCalls(
 std::optional<Reply> answerEarthlinkBusiness(
     World& world, ElSampleAccount& account, const QString& path, const SampleRequest& request);
 
+// The support tickets (earthlink_tickets.cpp): departments (one closed to resellers, one kind closed
+// too), rating criteria, the paged list, replies, ratings (one ticket not yet rateable) and new
+// tickets that keep their photos. None for another path.
+std::optional<Reply> answerEarthlinkTickets(
+    World& world, ElSampleAccount& account, const QString& path, const SampleRequest& request);
+// A ticket of the account by number; nullptr when there is none.
+const ElSampleTicket* earthlinkSampleTicket(World& world, ElSampleAccount& account, int id);
+
 } // namespace orvex::sample

@@ -238,4 +238,27 @@ std::optional<Reply> answerEarthlinkHelpCentre(const SampleRequest& request)
     return Reply::notFound(u"Unknown help centre path"_s);
 }
 
+std::optional<Reply> answerEarthlinkWebPage(const QByteArray& method, const QString& path)
+{
+    if (method != "GET")
+        return std::nullopt;
+    QString title;
+    QString text;
+    if (path == u"earthlink/portal/Support/Tickets.aspx"_s) {
+        title = u"Tickets"_s;
+        text = u"The sample admin portal's tickets: the replies stand under each ticket."_s;
+    } else if (path == u"earthlink/portal/Reports/LinkStats.aspx"_s) {
+        title = u"Link statistics"_s;
+        text = u"The sample admin portal's link statistics."_s;
+    } else if (path == u"earthlink/chat/"_s || path == u"earthlink/chat"_s) {
+        title = u"Chat"_s;
+        text = u"The sample support chat of EarthLink."_s;
+    } else {
+        return std::nullopt;
+    }
+    const QString html = u"<!doctype html><html><head><meta charset=\"utf-8\"><title>"_s + title
+        + u"</title></head><body><h1>"_s + title + u"</h1><p>"_s + text + u"</p></body></html>"_s;
+    return Reply::fileDownload(html.toUtf8(), "text/html; charset=utf-8", QString());
+}
+
 } // namespace orvex::sample

@@ -20,4 +20,8 @@ inline constexpr QLatin1StringView kSampleHelpCentrePrefix("earthlink/help/");
 std::optional<Reply> answerEarthlinkSupportCalls(
     World& world, ElSampleAccount& account, const SampleRequest& request, const QString& path);
 
+// EarthLink's admin portal ("earthlink/portal/": its Tickets and link statistics pages) and the chat
+// page ("earthlink/chat/"), as small HTML pages that need no sign-in. None for another path.
+std::optional<Reply> answerEarthlinkWebPage(const QByteArray& method, const QString& path);
+
 } // namespace orvex::sample

@@ -112,6 +112,42 @@ struct ElSamplePrepaidCard
     int affiliateIndex = 0;
 };
 
+// One reply of EarthLink's support to a ticket, under the key that EarthLink used for its text.
+struct ElSampleTicketReply
+{
+    QDateTime at;
+    QString textKey = QStringLiteral("responseBody");
+    QString text;
+};
+
+// A photo that came with a new ticket: its file name and size.
+struct ElSampleTicketPhoto
+{
+    QString fileName;
+    qsizetype size = 0;
+};
+
+// One support ticket of an account's (earthlink_tickets.cpp).
+struct ElSampleTicket
+{
+    int id = 0;
+    QString status;
+    QDateTime createdAt;
+    QString summary;
+    QString body;
+    QString department;
+    int kindId = 0;
+    QList<ElSampleTicketReply> replies;
+    QDateTime lastUpdate;
+    QDateTime closedAt;
+    double rating = 0;
+    bool canRate = true;
+    // Stars per criterion as last rated, and the comment with them.
+    QHash<int, int> stars;
+    QString ratingComment;
+    QList<ElSampleTicketPhoto> photos;
+};
+
 struct ElSampleAccount
 {
     QString username;
@@ -135,6 +171,10 @@ struct ElSampleAccount
     QList<ElSampleTransfer> transfers{};
     QList<ElSampleAuditEvent> audit{};
     QList<ElSamplePrepaidCard> prepaidCards{};
+    // The support tickets, newest first, drawn on first use.
+    bool ticketsSeeded = false;
+    QList<ElSampleTicket> tickets{};
+    int nextTicketId = 0;
 };
 
 // A customer record of EarthLink's, found by phone.

@@ -58,6 +58,12 @@ QString bearerToken(const SampleRequest& request)
 void SampleBackend::respond(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
+    if (reply.file && reply.fileName.isEmpty()) {
+        // A page to be shown, not saved.
+        responder.write(
+            *reply.file, {{"Content-Type", reply.fileType}}, QHttpServerResponder::StatusCode(reply.status));
+        return;
+    }
     if (reply.file) {
         responder.write(*reply.file,
             {{"Content-Type", reply.fileType},
@@ -123,6 +129,9 @@ Reply SampleBackend::answer(const QByteArray& method, const QString& path, const
             return std::move(*reply);
         return Reply::notFound(u"Unknown help centre call: "_s + path);
     }
+    // And EarthLink's admin portal and chat pages, as plain pages for the browser.
+    if (std::optional<Reply> page = answerEarthlinkWebPage(method, path))
+        return std::move(*page);
     // So do the sample SAS4 panels, with their encrypted bodies.
     if (path.startsWith(u"sas4/") || path.startsWith(u"sas4-captcha/")) {
         QString malformed;

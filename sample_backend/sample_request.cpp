@@ -31,9 +31,10 @@ QByteArray headerParameter(const QByteArray& value, QByteArrayView name)
     return {};
 }
 
-// The text fields of a multipart/form-data body; none when it is not well formed. File parts are
-// read and dropped: no area of the sample takes files.
-std::optional<QList<std::pair<QString, QString>>> parseMultipart(const QByteArray& body, const QByteArray& boundary)
+// The text fields of a multipart/form-data body, its file parts into `files`; none when it is not
+// well formed.
+std::optional<QList<std::pair<QString, QString>>> parseMultipart(
+    const QByteArray& body, const QByteArray& boundary, QList<SampleRequest::FilePart>& files)
 {
     if (boundary.isEmpty())
         return std::nullopt;
@@ -55,11 +56,16 @@ std::optional<QList<std::pair<QString, QString>>> parseMultipart(const QByteArra
             return std::nullopt;
         const QList<QByteArray> lines = body.mid(at, headersEnd - at).split('\n');
         QByteArray disposition;
+        QByteArray partType;
         for (const QByteArray& line : lines) {
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0
-                && QByteArrayView(line.left(colon)).trimmed().compare("content-disposition", Qt::CaseInsensitive) == 0)
+            if (colon <= 0)
+                continue;
+            const QByteArrayView headerName = QByteArrayView(line.left(colon)).trimmed();
+            if (headerName.compare("content-disposition", Qt::CaseInsensitive) == 0)
                 disposition = line.mid(colon + 1).trimmed();
+            else if (headerName.compare("content-type", Qt::CaseInsensitive) == 0)
+                partType = line.mid(colon + 1).trimmed();
         }
         const qsizetype contentStart = headersEnd + 4;
         const qsizetype next = body.indexOf(nextDelimiter, contentStart);
@@ -68,8 +74,12 @@ std::optional<QList<std::pair<QString, QString>>> parseMultipart(const QByteArra
         const QByteArray name = headerParameter(disposition, "name");
         if (name.isEmpty())
             return std::nullopt;
-        if (headerParameter(disposition, "filename").isNull())
+        const QByteArray fileName = headerParameter(disposition, "filename");
+        if (fileName.isNull())
             fields.append({QString::fromUtf8(name), QString::fromUtf8(body.mid(contentStart, next - contentStart))});
+        else
+            files.append({QString::fromUtf8(name), QString::fromUtf8(fileName), partType,
+                body.mid(contentStart, next - contentStart)});
         at = next + 2;
     }
 }
@@ -103,7 +113,7 @@ std::optional<SampleRequest> SampleRequest::parse(QByteArray method, QString pat
             return fail(u"The request body must be a JSON object."_s);
         r.m_json = std::move(value.get_object());
     } else if (mime == "multipart/form-data") {
-        auto fields = parseMultipart(body, headerParameter(contentType, "boundary"));
+        auto fields = parseMultipart(body, headerParameter(contentType, "boundary"), r.m_files);
         if (!fields)
             return fail(u"The multipart form body is not well formed."_s);
         r.m_form = std::move(*fields);

@@ -15,6 +15,15 @@ namespace orvex::sample {
 class SampleRequest
 {
 public:
+    // A file part of a multipart body: its field name, file name, own content type and content.
+    struct FilePart
+    {
+        QString field;
+        QString fileName;
+        QByteArray contentType;
+        QByteArray content;
+    };
+
     // Reads the body by its content type. None when the body cannot be read (400).
     static std::optional<SampleRequest> parse(QByteArray method, QString path, const QUrlQuery& query,
         QList<std::pair<QByteArray, QByteArray>> headers, QByteArray body, QString* error);
@@ -34,6 +43,7 @@ public:
     bool hasJsonBody() const { return m_json.has_value(); }
     // Form fields came in the body (multipart or URL-encoded).
     bool hasFormBody() const { return m_formBody; }
+    const QList<FilePart>& files() const { return m_files; }
 
 private:
     QByteArray m_method;
@@ -43,6 +53,7 @@ private:
     std::optional<json::object> m_json;
     QList<std::pair<QString, QString>> m_form;
     bool m_formBody = false;
+    QList<FilePart> m_files;
 };
 
 } // namespace orvex::sample

@@ -89,6 +89,8 @@ export ORVEX_MAP_ATTRIBUTION="${ORVEX_MAP_ATTRIBUTION-Sample tiles}"
 # The sample backend answers as EarthLink's reseller API too, under a path of its own.
 export ORVEX_EARTHLINK_API_BASE="${ORVEX_EARTHLINK_API_BASE-http://127.0.0.1:$port/earthlink/api/reseller/}"
 export ORVEX_HELP_CENTRE_URL="${ORVEX_HELP_CENTRE_URL-http://127.0.0.1:$port/earthlink/help/}"
+export ORVEX_EARTHLINK_PORTAL_URL="${ORVEX_EARTHLINK_PORTAL_URL-http://127.0.0.1:$port/earthlink/portal/}"
+export ORVEX_EARTHLINK_CHAT_HOST="${ORVEX_EARTHLINK_CHAT_HOST-http://127.0.0.1:$port/earthlink}"
 # Online means reaching this machine's sample backend, not a name look-up on the Internet.
 export ORVEX_PROBE_HOST="${ORVEX_PROBE_HOST-localhost}"
 status=0

@@ -436,6 +436,14 @@ JsonValue answerEarthlinkPanel(const DemoRequest& request, DemoEarthlinkState& w
         return E(world.testsLeft);
     if (path == u"announcements/all" || path == u"log/audit" || path == u"userlog/all" || path == u"ticket/all")
         return E(JsonArray(), 0);
+    // The review account may open a ticket in one department; nothing is ever sent anywhere.
+    if (path == u"ticket/categories")
+        return E(JsonArray{JsonObject{{"departmentId", 1}, {"name", "Technical support"},
+            {"subCategories", JsonArray{JsonObject{{"id", 11}, {"name", "Connection"}, {"departmentId", 1}}}}}});
+    if (path == u"ticket/GetRates")
+        return E(JsonArray());
+    if (path == u"ticket/new" || path == u"ticket/addresponse" || path.startsWith(u"ticket/rateTicket/"))
+        return E(true);
     if (path == u"reports/testsUsed" || path == u"home/PrepaidNeeded" || path == u"support/phones"
         || path == u"prepaycard/order/list")
         return E(JsonArray());

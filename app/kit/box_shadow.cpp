@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstring>
 
 namespace orvex {
 
@@ -72,6 +73,62 @@ void gaussianBlur(QImage& mask, qreal sigma)
     }
 }
 
+QImage roundedMask(qreal w, qreal h, qreal radius, int pad)
+{
+    QImage mask(int(std::ceil(w)) + 2 * pad, int(std::ceil(h)) + 2 * pad, QImage::Format_Alpha8);
+    mask.fill(0);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    const qreal r = std::clamp<qreal>(radius, 0, std::min(w, h) / 2);
+    p.drawRoundedRect(QRectF(pad, pad, w, h), r, r);
+    return mask;
+}
+
+// Away from its corners a blurred rounded box is the same all along each edge: the box is blurred
+// only as large as its corners and one middle line need, and that line is repeated to full size.
+// A card's shadow then costs its corners, not its area.
+QImage blurredRoundedMask(qreal w, qreal h, qreal radius, int pad, qreal sigma)
+{
+    const qreal r = std::clamp<qreal>(radius, 0, std::min(w, h) / 2);
+    const int corner = int(std::ceil(r));
+    const int reach = pad + 4; // the three box passes may reach a few pixels past 3 sigma
+    const int core = 2 * (corner + reach) + 1;
+    const qreal smallW = w > core + 1 ? core + (w - std::floor(w)) : w;
+    const qreal smallH = h > core + 1 ? core + (h - std::floor(h)) : h;
+    // Kept apart from the full images: a card whose size animates reuses one blurred core.
+    static QCache<QString, QImage> cores(4 * 1024 * 1024);
+    const QString key = QStringLiteral("%1x%2:%3:%4:%5").arg(smallW).arg(smallH).arg(r).arg(pad).arg(sigma);
+    QImage small;
+    if (const QImage* hit = cores.object(key)) {
+        small = *hit;
+    } else {
+        small = roundedMask(smallW, smallH, r, pad);
+        gaussianBlur(small, sigma);
+        cores.insert(key, new QImage(small), int(small.sizeInBytes()));
+    }
+    if (smallW == w && smallH == h)
+        return small;
+    QImage full(int(std::ceil(w)) + 2 * pad, int(std::ceil(h)) + 2 * pad, QImage::Format_Alpha8);
+    const int extraX = full.width() - small.width();
+    const int extraY = full.height() - small.height();
+    const int mid = pad + corner + reach;
+    for (int y = 0; y < full.height(); ++y) {
+        const int sy = extraY == 0 || y < mid ? y : (y <= mid + extraY ? mid : y - extraY);
+        const uchar* from = small.constScanLine(sy);
+        uchar* to = full.scanLine(y);
+        if (extraX == 0) {
+            std::memcpy(to, from, size_t(full.width()));
+            continue;
+        }
+        std::memcpy(to, from, size_t(mid));
+        std::memset(to + mid, from[mid], size_t(extraX + 1));
+        std::memcpy(to + mid + extraX + 1, from + mid + 1, size_t(small.width() - mid - 1));
+    }
+    return full;
+}
+
 QImage shadowImage(const QSizeF& size, qreal radius, const BoxShadow& shadow)
 {
     const qreal sigma = sigmaOf(shadow.blurRadius);
@@ -89,18 +146,7 @@ QImage shadowImage(const QSizeF& size, qreal radius, const BoxShadow& shadow)
     if (QImage* hit = cache.object(key))
         return *hit;
 
-    QImage mask(int(std::ceil(w)) + 2 * pad, int(std::ceil(h)) + 2 * pad, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        const qreal r = std::clamp<qreal>(radius + shadow.spread, 0, std::min(w, h) / 2);
-        p.drawRoundedRect(QRectF(pad, pad, w, h), r, r);
-    }
-    gaussianBlur(mask, sigma);
-
+    const QImage mask = blurredRoundedMask(w, h, radius + shadow.spread, pad, sigma);
     QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(shadow.color);
     {

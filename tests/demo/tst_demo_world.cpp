@@ -148,6 +148,10 @@ private slots:
         row("affiliate group", "reports/affiliategroup", "GET", "{}", "/value/0/testsCredit", "6");
         row("prepaid needed", "home/PrepaidNeeded", "GET", "{}", "/value/#", "0");
         row("tickets", "ticket/all", "POST", "{}", "/value/totalCount", "0");
+        row("ticket departments", "ticket/categories", "GET", "{}", "/value/0/subCategories/0/id", "11");
+        row("ticket rates", "ticket/GetRates", "GET", "{}", "/value/#", "0");
+        row("new ticket", "ticket/new", "POST", "{}", "/value", "true");
+        row("ticket rating", "ticket/rateTicket/3", "POST", "{}", "/value", "true");
         row("password of nobody", "user/showpassword", "POST", R"({"userindex":1})", "/isSuccessful", "false");
         row("password too short", "user/changepassword", "POST", R"({"userindex":210000,"NewPassword":"12"})",
             "/responseMessage", R"("The new password must have at least 4 characters.")");

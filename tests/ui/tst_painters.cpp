@@ -445,6 +445,42 @@ private slots:
         QCOMPARE(far, 0);
     }
 
+    // A card's shadow, put together from its blurred corners and edges, is the exact blur of its
+    // shape, whatever its size.
+    void cardShadowIsTheBlurOfItsShape_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<qreal>("radius");
+        QTest::newRow("wide") << QRectF(40, 40, 300.5, 120) << qreal(16);
+        QTest::newRow("tall, round") << QRectF(40.25, 40, 90, 260) << qreal(40);
+        QTest::newRow("small") << QRectF(40, 40, 50, 40) << qreal(12);
+        QTest::newRow("square corners") << QRectF(40, 40, 200, 200) << qreal(0);
+    }
+    void cardShadowIsTheBlurOfItsShape()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(qreal, radius);
+        const BoxShadow shadow{QColor(0, 0, 0, 255), QPointF(0, 0), 24, 2};
+        const qreal sigma = 24 * 0.57735 + 0.5;
+        const auto draw = [](const std::function<void(QPainter&)>& paint) {
+            QImage image(420, 380, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            paint(p);
+            return image;
+        };
+        const QImage card = draw([&](QPainter& p) { paintBoxShadows(p, box, radius, {shadow}); });
+        const QRectF grown = box.adjusted(-2, -2, 2, 2);
+        QPainterPath shape;
+        shape.addRoundedRect(grown, radius + 2, radius + 2);
+        const QImage exact = draw([&](QPainter& p) { paintBlurredFill(p, shape, shadow.color, sigma); });
+        int worst = 0;
+        for (int y = 0; y < card.height(); ++y)
+            for (int x = 0; x < card.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(card.pixel(x, y)) - qAlpha(exact.pixel(x, y))));
+        QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
+    }
+
     // The quick glows of moving pieces (a disc drawn from a kept picture, a trail blurred at half
     // resolution) put as much light in the same place as the exact blur of the same shape.
     void quickGlowsMatchTheExactBlur_data()

@@ -36,6 +36,7 @@
 #include "app/earthlink/ui/el_sales_scope.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/earthlink/ui/el_subscriber_page.h"
+#include "app/earthlink/ui/el_tickets_registration.h"
 #include "app/earthlink/ui/el_vpn_chip.h"
 #include "app/earthlink/ui/el_vpn_provider.h"
 #include "app/earthlink/ui/prepaid_refill_sheet.h"
@@ -687,6 +688,7 @@ void registerEarthlink(AreaRegistry& registry)
     registry.provide<DebtsOptionsCard>(std::make_shared<CollectorAccessOption>());
     registerEarthlinkMoneyPages(registry);
     registerEarthlinkBusinessPages(registry);
+    registerEarthlinkTickets(registry);
     registry.provide<EarthlinkExpiryPlanner>(std::make_shared<SessionExpiryPlanner>());
     registry.provide<EarthlinkDemoStart>(std::make_shared<ReviewDemoStart>());
     registry.provide<ElCardRefill>(std::make_shared<SheetCardRefill>());

@@ -2,7 +2,9 @@
 
 #include "app/base/bidi_text.h"
 #include "app/base/texts.h"
+#include "app/earthlink/el_news.h"
 #include "app/earthlink/el_session_part.h"
+#include "app/earthlink/ui/el_news_provider.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
@@ -17,6 +19,7 @@
 #include "app/session/system_providers.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -53,6 +56,12 @@ public:
         m_open = open;
         update();
     }
+    void setCount(int count)
+    {
+        m_count = count;
+        setAccessibleDescription(count > 0 ? QString::number(count) : QString());
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -84,6 +93,19 @@ protected:
             p.restore();
             trailing += 26;
         }
+        if (m_count > 0) {
+            const QString label = m_count > 99 ? u"99+"_s : QString::number(m_count);
+            p.setFont(appFont(11, 800));
+            const int pillWidth = std::max(22, int(QFontMetricsF(p.font()).horizontalAdvance(label)) + 12);
+            const QRect pill = QStyle::visualRect(
+                dir, rect(), QRect(width() - trailing - pillWidth, (height() - 20) / 2, pillWidth, 20));
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.error);
+            p.drawRoundedRect(pill, 10, 10);
+            p.setPen(Qt::white);
+            p.drawText(pill, Qt::AlignCenter, label);
+            trailing += pillWidth + 8;
+        }
         const QRect textRect
             = QStyle::visualRect(dir, rect(), QRect(textStart, 0, width() - textStart - trailing, height()));
         p.setPen(c.text);
@@ -99,6 +121,7 @@ private:
     bool m_inGroup;
     bool m_isGroup;
     bool m_open = false;
+    int m_count = 0;
 };
 
 class ElMenuDivider final : public QWidget
@@ -169,8 +192,12 @@ QString elVersionLabel(const QString& version, const QString& build)
 }
 
 EarthlinkAccountMenu::EarthlinkAccountMenu(const QString& language, const QString& username,
-    const std::optional<double>& balance, const QList<MenuEntry>& entries, const QString& versionLabel, QWidget* parent)
-    : QWidget(parent), m_balanceText(elMenuBalanceText(balance, language)), m_hasVersion(!versionLabel.isEmpty())
+    const std::optional<double>& balance, const QList<MenuEntry>& entries, const QString& versionLabel,
+    const QHash<QString, int>& counts, QWidget* parent)
+    : QWidget(parent),
+      m_balanceText(elMenuBalanceText(balance, language)),
+      m_hasVersion(!versionLabel.isEmpty()),
+      m_counts(counts)
 {
     setObjectName(u"elAccountMenu"_s);
     const AppColors& c = appColors();
@@ -219,6 +246,7 @@ EarthlinkAccountMenu::EarthlinkAccountMenu(const QString& language, const QStrin
             continue; // a group none of whose entries the user sees
         m_topKeys.append(entry.key);
         auto* row = new ElMenuRow(entry, language, false, !inside.isEmpty());
+        row->setCount(counts.value(entry.key));
         column->addWidget(row);
         if (inside.isEmpty()) {
             connect(row, &QAbstractButton::clicked, this, [closeWith, key = entry.key] { closeWith(key); });
@@ -232,6 +260,7 @@ EarthlinkAccountMenu::EarthlinkAccountMenu(const QString& language, const QStrin
         QStringList keys;
         for (const MenuEntry& child : inside) {
             auto* childRow = new ElMenuRow(child, language, true, false);
+            childRow->setCount(counts.value(child.key));
             connect(childRow, &QAbstractButton::clicked, this, [closeWith, key = child.key] { closeWith(key); });
             boxColumn->addWidget(childRow);
             keys.append(child.key);
@@ -290,7 +319,11 @@ QCoro::Task<> openPanelAccountMenu(
         = scope.read(areaRegistryProvider).menuOf(system, elMenuAudienceOf(controller.state().user));
     QPointer<QWidget> guard(context);
     auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : appColors().card, 18);
-    auto* menu = new EarthlinkAccountMenu(language, username, balance, entries, version);
+    // EarthLink's news entry carries the count of unseen news that the menu button marks.
+    QHash<QString, int> counts;
+    if (system == u"earthlink"_s)
+        counts.insert(u"news"_s, scope.read(elNewsUnseenProvider).count());
+    auto* menu = new EarthlinkAccountMenu(language, username, balance, entries, version, counts);
     auto* scroll = new ElMenuScroll;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

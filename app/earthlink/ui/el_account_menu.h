@@ -7,6 +7,7 @@
 #include "app/kit/area_registry.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -33,8 +34,12 @@ public:
     // The key the sheet closes with to go back to the choice of system.
     static constexpr QLatin1StringView kChangeSystemKey{"change_system"};
 
+    // `counts`: a red count beside the entries of those keys (the unseen news).
     EarthlinkAccountMenu(const QString& language, const QString& username, const std::optional<double>& balance,
-        const QList<MenuEntry>& entries, const QString& versionLabel, QWidget* parent = nullptr);
+        const QList<MenuEntry>& entries, const QString& versionLabel, const QHash<QString, int>& counts = {},
+        QWidget* parent = nullptr);
+    // The count shown beside an entry; 0 for none.
+    int countOf(const QString& key) const { return m_counts.value(key); }
 
     // The keys of the entries at the top level and of the groups, from the top.
     QStringList topKeys() const { return m_topKeys; }
@@ -48,6 +53,7 @@ private:
     QHash<QString, QStringList> m_groups;
     QString m_balanceText;
     bool m_hasVersion = false;
+    QHash<QString, int> m_counts;
 };
 
 QCoro::Task<> openEarthlinkAccountMenu(QWidget* context, ProviderScope& scope);

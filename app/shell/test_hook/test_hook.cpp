@@ -30,6 +30,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -493,6 +494,14 @@ QString run(const QString& line)
     }
     if (command == u"click") {
         click(w);
+        return u"ok"_s;
+    }
+    if (command == u"accept") {
+        // A dialog's accept, as its default button gives it (the file dialog after "set").
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog)
+            return u"not a dialog"_s;
+        dialog->accept();
         return u"ok"_s;
     }
     if (command == u"pull") {
