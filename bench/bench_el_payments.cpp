@@ -10,6 +10,7 @@
 #include "app/earthlink/el_payments.h"
 #include "app/earthlink/ui/el_payments_page.h"
 #include "app/kit/app_theme.h"
+#include "bench/el_bench_timing.h"
 #include "sample_backend/sample_backend.h"
 
 #include <QApplication>
@@ -27,32 +28,8 @@
 #include <cstdio>
 
 using namespace orvex;
+using namespace orvex::bench;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Figures
-{
-    QList<double> ms;
-    void add(double v) { ms.append(v); }
-    void print(const char* what)
-    {
-        std::sort(ms.begin(), ms.end());
-        const double median = ms.isEmpty() ? 0 : ms[ms.size() / 2];
-        const double worst = ms.isEmpty() ? 0 : ms.last();
-        std::printf("%-40s n=%4lld  median %7.3f ms  worst %7.3f ms\n", what, qlonglong(ms.size()), median, worst);
-    }
-};
-
-template <typename F> double timed(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -123,7 +100,7 @@ int main(int argc, char** argv)
 
     Figures grouping;
     for (int round = 0; round < 60; ++round)
-        grouping.add(timed([&] { [[maybe_unused]] auto v = buildPaymentsView(invoices, std::nullopt, QString()); }));
+        grouping.add(timedMs([&] { [[maybe_unused]] auto v = buildPaymentsView(invoices, std::nullopt, QString()); }));
     grouping.print("grouping 6,000 by month");
 
     Figures keystrokes;
@@ -134,7 +111,7 @@ int main(int argc, char** argv)
         for (const QString& word : words)
             for (qsizetype n = 1; n <= word.size() * 2; ++n) {
                 const QString typed = n <= word.size() ? word.left(n) : word.left(word.size() * 2 - n);
-                keystrokes.add(timed([&] {
+                keystrokes.add(timedMs([&] {
                     page.searchField()->setText(typed);
                     QPainter p(&frame);
                     page.view()->viewport()->render(&p);

@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Runs `task` to its end with the heartbeat on; the wall time in ms.
-double timed(bench::Heartbeat& heartbeat, QCoro::Task<> task)
+double timedMs(bench::Heartbeat& heartbeat, QCoro::Task<> task)
 {
     QElapsedTimer wall;
     wall.start();
@@ -82,12 +82,12 @@ int main(int argc, char** argv)
     OwnExpiryReminders reminders([&notifier] { return &notifier; });
 
     bench::Heartbeat first;
-    const double firstMs = timed(first, reminders.schedule(held, u"en"_s, true));
+    const double firstMs = timedMs(first, reminders.schedule(held, u"en"_s, true));
     const qsizetype scheduled = notifier.pendingKeys(notifyblocks::ownSubscriberExpiry).size();
 
     test::await(delay(std::chrono::seconds(1), &app));
     bench::Heartbeat again;
-    const double againMs = timed(again, reminders.schedule(held, u"en"_s, false));
+    const double againMs = timedMs(again, reminders.schedule(held, u"en"_s, false));
 
     QElapsedTimer withdraw;
     withdraw.start();

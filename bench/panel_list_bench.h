@@ -6,6 +6,7 @@
 
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
+#include "bench/el_bench_timing.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -30,34 +31,6 @@ public:
     void removeText(const QString& key) override { keys.remove(key); }
     QHash<QString, QString> keys;
 };
-
-struct Figures
-{
-    QList<double> ms;
-    void add(double v) { ms.append(v); }
-    double worst() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-    // Prints the median and the worst; false when a budget is given and the worst is over it.
-    bool print(const char* what, std::optional<double> budget = std::nullopt)
-    {
-        std::sort(ms.begin(), ms.end());
-        const double median = ms.isEmpty() ? 0 : ms[ms.size() / 2];
-        if (budget)
-            std::printf("%-34s n=%4lld  median %7.3f ms  worst %7.3f ms  (budget %.0f ms)\n", what,
-                qlonglong(ms.size()), median, worst(), *budget);
-        else
-            std::printf(
-                "%-34s n=%4lld  median %7.3f ms  worst %7.3f ms\n", what, qlonglong(ms.size()), median, worst());
-        return !budget || worst() <= *budget;
-    }
-};
-
-template <typename F> double timedMs(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Five rounds of words typed a letter at a time and taken back, of every ready-made list and of
 // every sort; each figure against `budget` when one is given. False when one is over it.

@@ -163,6 +163,14 @@ void DecoratedTextField::setErrorText(const QString& error)
     refreshDecoration();
 }
 
+void DecoratedTextField::setMarked(bool marked)
+{
+    if (marked == m_marked)
+        return;
+    m_marked = marked;
+    update();
+}
+
 void DecoratedTextField::setLabel(const QString& label)
 {
     m_decoration.label = label;
@@ -214,7 +222,7 @@ bool DecoratedTextField::isLabelFloating() const
 QPen DecoratedTextField::borderPen() const
 {
     const FieldDecoration& d = m_decoration;
-    if (!d.errorText.isEmpty())
+    if (isMarked())
         return QPen(d.errorBorder, m_focused ? d.focusedErrorBorderWidth : d.errorBorderWidth);
     if (m_focused)
         return QPen(d.focusedBorder, d.focusedBorderWidth);
@@ -310,7 +318,7 @@ void DecoratedTextField::paintEvent(QPaintEvent*)
     }
     if (labelWidth > 0) {
         QColor labelColor = d.muted;
-        if (!d.errorText.isEmpty())
+        if (isMarked())
             labelColor = d.errorBorder;
         else if (m_focused)
             labelColor = d.focusedBorder;

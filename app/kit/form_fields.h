@@ -61,6 +61,9 @@ public:
     void setHint(const QString& hint);
     void setErrorText(const QString& error);
     QString errorText() const { return m_decoration.errorText; }
+    // The error's red border and label without a text of its own (the form says why elsewhere).
+    void setMarked(bool marked);
+    bool isMarked() const { return m_marked || !m_decoration.errorText.isEmpty(); }
     void setLabel(const QString& label);
     void setIcon(std::optional<Icon> icon);
     // A control at the end of the field (show/hide, clear, ...).
@@ -91,6 +94,7 @@ private:
     QPointer<QWidget> m_trailing;
     ValueAnimation* m_float;
     bool m_focused = false;
+    bool m_marked = false;
     qreal m_textSize = 13;
 };
 

@@ -3,6 +3,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/directional_icons.h"
 #include "app/kit/ui_style.h"
 
 #include <QKeyEvent>
@@ -150,7 +151,7 @@ void GradientButton::paintEvent(QPaintEvent*)
     qreal x = box.center().x() - total / 2;
     if (m_icon) {
         const QRectF iconRect(rtl ? x + total - 18 : x, box.center().y() - 9, 18, 18);
-        paintIcon(painter, iconRect, *m_icon, Qt::white, 18);
+        paintIconInDirection(painter, iconRect, *m_icon, Qt::white, 18, layoutDirection());
         if (!rtl)
             x += 26;
     }

@@ -49,12 +49,19 @@ bool isOneOf(const QString& value, std::initializer_list<QStringView> options)
     return false;
 }
 
+// Text of another direction inside a sentence, isolated so that it cannot reorder the sentence.
+QString isolated(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 // " (server:port)", " (server)" without a port, nothing without a server.
-QString whereText(const CompanyVpnStatus& s)
+QString whereText(const CompanyVpnStatus& s, bool ar = false)
 {
     if (s.server.isEmpty())
         return {};
-    return u" ("_s + s.server + (s.port >= 1 ? u":"_s + QString::number(s.port) : QString()) + u")"_s;
+    const QString inside = s.server + (s.port >= 1 ? u":"_s + QString::number(s.port) : QString());
+    return u" ("_s + (ar ? isolated(inside) : inside) + u")"_s;
 }
 
 JsonObject filesJson(JsonObject body, const QList<VpnUploadFile>& files)
@@ -173,9 +180,11 @@ VpnProfileReport VpnProfileReport::fromJson(const JsonObject& p)
     return r;
 }
 
-QString vpnProfileErrorText(const QString& code, const QString& detail, const QString& lang)
+QString vpnProfileErrorText(const QString& code, const QString& rawDetail, const QString& lang)
 {
     const bool ar = lang == u"ar"_s;
+    // In an Arabic sentence a host, option or file part keeps its own direction.
+    const QString detail = ar && !rawDetail.isEmpty() ? isolated(rawDetail) : rawDetail;
     const auto pick = [ar](const QString& arabic, const QString& english) { return ar ? arabic : english; };
     if (code == u"too_large"_s)
         return pick(u"الملف أكبر من أن يكون ملف VPN."_s, u"The file is too large to be a VPN profile."_s);
@@ -227,7 +236,7 @@ QString vpnProfileErrorText(const QString& code, const QString& detail, const QS
         return pick(u"تم تجاهل إعداد قديم: "_s + detail, u"An obsolete setting was ignored: "_s + detail);
     if (code == u"service"_s)
         return pick(u"خدمة نفق SAS4 غير جاهزة على الخادم."_s, u"The SAS4 tunnel service is not ready on the server."_s);
-    return detail.isEmpty() ? code : code + u": "_s + detail;
+    return rawDetail.isEmpty() ? code : code + u": "_s + detail;
 }
 
 QString companyVpnErrorText(const CompanyVpnStatus& s, const QString& lang)
@@ -244,13 +253,14 @@ QString companyVpnErrorText(const CompanyVpnStatus& s, const QString& lang)
         return pick(u"أدخل بيانات الدخول مرة أخرى."_s, u"Enter the login again."_s);
     if (e == u"unreachable"_s) {
         if (s.detail == u"dns"_s)
-            return pick(u"تعذر إيجاد اسم خادم الـVPN"_s + whereText(s) + u"."_s,
+            return pick(u"تعذر إيجاد اسم خادم الـVPN"_s + whereText(s, true) + u"."_s,
                 u"The VPN server name"_s + whereText(s) + u" cannot be found."_s);
-        return pick(u"تعذر الوصول إلى خادم الـVPN"_s + whereText(s) + u". تأكد من أن خادم الشركة يعمل."_s,
+        return pick(u"تعذر الوصول إلى خادم الـVPN"_s + whereText(s, true) + u". تأكد من أن خادم الشركة يعمل."_s,
             u"The VPN server"_s + whereText(s) + u" cannot be reached. Check that the company's server is up."_s);
     }
     if (e == u"no_answer"_s)
-        return pick(u"خادم الـVPN"_s + whereText(s) + u" لا يجيب — قد يكون المنفذ أو البروتوكول في الملف مختلفاً."_s,
+        return pick(
+            u"خادم الـVPN"_s + whereText(s, true) + u" لا يجيب — قد يكون المنفذ أو البروتوكول في الملف مختلفاً."_s,
             u"The VPN server"_s + whereText(s)
                 + u" does not answer — the port or protocol in the profile may be different."_s);
     if (e == u"cert"_s)
@@ -265,7 +275,7 @@ QString companyVpnErrorText(const CompanyVpnStatus& s, const QString& lang)
     if (e == u"cipher"_s)
         return pick(u"لا يوجد تشفير مشترك مع الخادم."_s, u"No common cipher with the server."_s);
     if (e == u"options"_s)
-        return pick(u"يطلب الخادم أو الملف إعداداً غير مدعوم: "_s + s.detail,
+        return pick(u"يطلب الخادم أو الملف إعداداً غير مدعوم: "_s + isolated(s.detail),
             u"The server or profile wants an unsupported setting: "_s + s.detail);
     if (e == u"challenge"_s)
         return vpnProfileErrorText(u"challenge"_s, QString(), lang);

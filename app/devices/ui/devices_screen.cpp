@@ -221,7 +221,7 @@ DevicesScreen::DevicesScreen(
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
-    if (const auto notice = findService<DevicesHeaderNotice>()) {
+    if (const auto notice = findService<DevicesHeaderNotices>()) {
         if (QWidget* shown = notice->build(this)) {
             auto* slot = new QWidget(this);
             slot->setObjectName(u"devicesHeaderNotice"_s);

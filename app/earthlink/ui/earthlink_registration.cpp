@@ -684,7 +684,7 @@ void registerEarthlink(AreaRegistry& registry)
     registerEarthlinkNews(registry);
     registerEarthlinkReports(registry);
     registerEarthlinkProfile(registry);
-    registry.provide<DevicesHeaderNotice>(std::make_shared<VpnHeaderNotice>());
+    addDevicesHeaderNotice(registry.services(), std::make_shared<VpnHeaderNotice>());
     registry.provide<DebtsOptionsCard>(std::make_shared<CollectorAccessOption>());
     registerEarthlinkMoneyPages(registry);
     registerEarthlinkBusinessPages(registry);

@@ -120,7 +120,10 @@ RecordView::RecordView(const JsonObject& row, const ElRecordKeys& keys, QWidget*
     for (const auto& [label, value] : m_card.extras) {
         auto* line = new QHBoxLayout;
         line->setSpacing(0);
-        line->addWidget(plainTextLabel(label + u": "_s, 12, 500, c.secondaryText, this), 0, Qt::AlignTop);
+        // In Arabic a Latin label ("MAC") still reads right to left, so that its colon and gap fall
+        // between it and the value.
+        const QString shown = (lang == u"ar"_s ? QString(QChar(0x200F)) : QString()) + label + u": "_s;
+        line->addWidget(plainTextLabel(shown, 12, 500, c.secondaryText, this), 0, Qt::AlignTop);
         line->addWidget(recordElided(value, 2, 12, 600, c.text), 1);
         contentLayout()->addLayout(line);
     }

@@ -470,6 +470,12 @@ ElSubscriberListPage::ElSubscriberListPage(ElListSource source, ElSubscriberList
 
 ElSubscriberListPage::~ElSubscriberListPage()
 {
+    // The children hide while the base class tears them down, after the timer is gone: what they
+    // signal then must not reach this page.
+    if (m_activity)
+        disconnect(m_activity, nullptr, this, nullptr);
+    disconnect(m_view->verticalScrollBar(), nullptr, this, nullptr);
+    m_rewatch.stop();
     unwatchNano();
 }
 

@@ -2,23 +2,7 @@
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"
-#include "app/kit/animation_switch.h"
-#include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
-#include "app/kit/circular_spinner.h"
-#include "app/kit/elided_label.h"
-#include "app/kit/gradient_button.h"
-#include "app/kit/painters/small_icons.h"
-#include "app/kit/text_labels.h"
-#include "app/kit/ui_style.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
-#include <QTimer>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -91,188 +75,66 @@ VpnStatusLook vpnStatusLook(const std::optional<EarthlinkVpnStatus>& status, con
     return look;
 }
 
+VpnLinkLook earthlinkVpnLinkLook(const std::optional<EarthlinkVpnStatus>& status, const QString& lang)
+{
+    const VpnStatusLook look = vpnStatusLook(status, lang);
+    VpnLinkLook out;
+    out.known = status.has_value();
+    out.color = look.color;
+    out.icon = look.icon;
+    out.spinning = look.busy;
+    out.title = look.title;
+    out.detail = look.detail;
+    if (!status)
+        return out;
+    out.connected = isVpnConnected(*status);
+    out.attention = vpnNeedsAttention(status);
+    out.greyed = !status->linked;
+    out.bannerHidden = isVpnConnected(*status);
+    out.actionText
+        = status->linked ? (lang == u"ar"_s ? u"تصحيح"_s : u"Fix"_s) : (lang == u"ar"_s ? u"إضافة"_s : u"Add"_s);
+    return out;
+}
+
 EarthlinkVpnChip::EarthlinkVpnChip(EarthlinkVpnNotifier* notifier, QWidget* parent)
-    : QAbstractButton(parent),
-      m_notifier(notifier),
-      m_icon(new VpnStatusIcon(this)),
-      m_poller(earthlinkVpnPoller(notifier, this)),
-      m_activity(new AnimationActivity(this, AnimationActivity::Follows::page))
+    : VpnLinkButton(
+        [notifier = QPointer<EarthlinkVpnNotifier>(notifier)] {
+            return earthlinkVpnLinkLook(notifier ? notifier->status() : std::nullopt, LanguageScope::current().code());
+        },
+        parent),
+      m_notifier(notifier)
 {
     setObjectName(u"elVpnChip"_s);
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
-    m_icon->move(2, 2);
-    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Not polling until the first frame; a chip out of view stops, and reads at once when back.
-    m_poller->setActive(false);
-    connect(m_activity, &AnimationActivity::activeChanged, this, [this](bool active) {
-        if (m_started)
-            m_poller->setActive(active);
-    });
+    attachPoller(earthlinkVpnPoller(notifier, this));
     if (m_notifier)
-        connect(m_notifier, &EarthlinkVpnNotifier::changed, this, &EarthlinkVpnChip::refreshLook);
-    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, &EarthlinkVpnChip::refreshLook);
-    connect(this, &QAbstractButton::clicked, this, [this] {
+        connect(m_notifier, &EarthlinkVpnNotifier::changed, this, &VpnLinkButton::refreshLook);
+    connect(this, &VpnLinkButton::openRequested, this, [this] {
         if (m_notifier && m_notifier->status())
             detach(openEarthlinkVpnPage(this, m_notifier));
     });
     refreshLook();
 }
-
-QSize EarthlinkVpnChip::sizeHint() const
-{
-    return {VpnStatusIcon::kSide + 6, VpnStatusIcon::kSide + 6};
-}
-
-void EarthlinkVpnChip::showEvent(QShowEvent* event)
-{
-    QAbstractButton::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    // After the first frame: one read, then the period.
-    QTimer::singleShot(0, this, [this] {
-        m_activity->reevaluate();
-        if (!m_activity->isActive())
-            return;
-        m_poller->setActive(true);
-    });
-}
-
-void EarthlinkVpnChip::refreshLook()
-{
-    const std::optional<EarthlinkVpnStatus> status = m_notifier ? m_notifier->status() : std::nullopt;
-    const VpnStatusLook look = vpnStatusLook(status, LanguageScope::current().code());
-    m_icon->setState(look.color, status && isVpnConnected(*status), status && look.busy, vpnNeedsAttention(status),
-        status && !status->linked);
-    setToolTip(look.title);
-    setAccessibleName(look.title);
-    setCursor(status ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void EarthlinkVpnChip::paintEvent(QPaintEvent*) { }
 
 EarthlinkVpnNotice::EarthlinkVpnNotice(EarthlinkVpnNotifier* notifier, QWidget* parent)
-    : QAbstractButton(parent), m_notifier(notifier)
+    : VpnLinkBanner(
+        [notifier = QPointer<EarthlinkVpnNotifier>(notifier)] {
+            return earthlinkVpnLinkLook(notifier ? notifier->status() : std::nullopt, LanguageScope::current().code());
+        },
+        parent),
+      m_notifier(notifier)
 {
     setObjectName(u"elVpnNotice"_s);
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
-    m_disc = new QWidget(this);
-    m_disc->setFixedSize(36, 36);
-    auto* discLayout = new QHBoxLayout(m_disc);
-    discLayout->setContentsMargins(0, 0, 0, 0);
-    m_discIcon = new IconLabel(Icon::vpnLock, 20, m_disc);
-    m_spinner = new CircularSpinner(20, 2.2, m_disc);
-    discLayout->addWidget(m_discIcon, 0, Qt::AlignCenter);
-    discLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
-    row->addWidget(m_disc, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    m_title = wrappedTextLabel(QString(), 13.5, 800, appColors().text, this);
-    m_title->setObjectName(u"vpnNoticeTitle"_s);
-    m_title->setForegroundRole(QPalette::WindowText);
-    alignToLanguageStart(m_title);
-    texts->addWidget(m_title);
-    m_detail = new ElidedLabel(QString(), 4, this);
-    m_detail->setFont(appFont(12, 500));
-    texts->addWidget(m_detail);
-    row->addLayout(texts, 1);
-    auto* action = new GradientButton(QString(), this);
-    action->setObjectName(u"vpnNoticeAction"_s);
-    action->setButtonHeight(34);
-    m_action = action;
-    row->addWidget(action, 0, Qt::AlignVCenter);
-    m_chevron = new IconLabel(Icon::chevronLeft, 20, this);
-    row->addWidget(m_chevron, 0, Qt::AlignVCenter);
-    const auto open = [this] {
-        if (m_notifier && m_notifier->status())
-            detach(openEarthlinkVpnPage(this, m_notifier));
-    };
-    connect(this, &QAbstractButton::clicked, this, open);
-    connect(action, &QAbstractButton::clicked, this, open);
     if (m_notifier)
-        connect(m_notifier, &EarthlinkVpnNotifier::changed, this, &EarthlinkVpnNotice::refreshLook);
-    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, &EarthlinkVpnNotice::refreshLook);
-    refreshLook();
-}
-
-QString EarthlinkVpnNotice::title() const
-{
-    return m_title->text();
-}
-
-void EarthlinkVpnNotice::showEvent(QShowEvent* event)
-{
-    QAbstractButton::showEvent(event);
-    if (m_asked)
-        return;
-    m_asked = true;
-    QPointer<EarthlinkVpnNotice> guard(this);
-    QTimer::singleShot(0, this, [this] {
+        connect(m_notifier, &EarthlinkVpnNotifier::changed, this, &VpnLinkBanner::refreshLook);
+    connect(this, &VpnLinkBanner::firstShown, this, [this] {
         if (m_notifier && !m_notifier->status())
             detach(m_notifier->refresh());
     });
-}
-
-void EarthlinkVpnNotice::refreshLook()
-{
-    const std::optional<EarthlinkVpnStatus> status = m_notifier ? m_notifier->status() : std::nullopt;
-    // No status, or the link is up: no space taken.
-    const bool shown = status && !isVpnConnected(*status);
-    setVisible(shown);
-    if (!shown)
-        return;
-    const QString lang = LanguageScope::current().code();
-    const VpnStatusLook look = vpnStatusLook(status, lang);
-    const bool attention = vpnNeedsAttention(status);
-    const AppColors& c = appColors();
-    m_discIcon->setIcon(look.icon);
-    m_discIcon->setColor(look.color);
-    m_discIcon->setVisible(!look.busy);
-    m_spinner->setColor(look.color);
-    m_spinner->setVisible(look.busy);
-    m_title->setText(look.title);
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, attention ? look.color : c.text);
-    m_title->setPalette(palette);
-    m_detail->setText(look.detail);
-    m_detail->setColor(c.secondaryText);
-    m_detail->setVisible(!look.detail.isEmpty());
-    auto* action = static_cast<GradientButton*>(m_action);
-    action->setText(
-        status->linked ? (lang == u"ar"_s ? u"تصحيح"_s : u"Fix"_s) : (lang == u"ar"_s ? u"إضافة"_s : u"Add"_s));
-    action->setColors(QList<QColor>{look.color, look.color});
-    action->setVisible(attention);
-    m_chevron->setColor(c.secondaryText);
-    m_chevron->setIcon(layoutDirection() == Qt::RightToLeft ? Icon::chevronLeft : Icon::chevronRight);
-    m_chevron->setVisible(!attention);
-    setAccessibleName(look.title);
-    update();
-}
-
-void EarthlinkVpnNotice::paintEvent(QPaintEvent*)
-{
-    const std::optional<EarthlinkVpnStatus> status = m_notifier ? m_notifier->status() : std::nullopt;
-    const VpnStatusLook look = vpnStatusLook(status, LanguageScope::current().code());
-    const bool attention = vpnNeedsAttention(status);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
-    QLinearGradient fill(box.topLeft(), box.topRight());
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    fill.setColorAt(rtl ? 1 : 0, style::withAlpha(look.color, attention ? 0.20 : 0.10));
-    fill.setColorAt(rtl ? 0 : 1, style::withAlpha(look.color, attention ? 0.06 : 0.04));
-    QPainterPath shape;
-    shape.addRoundedRect(box, 14, 14);
-    p.fillPath(shape, fill);
-    p.setPen(QPen(style::withAlpha(look.color, attention ? 0.55 : 0.30), attention ? 1.1 : 0.8));
-    p.drawPath(shape);
-    p.setPen(Qt::NoPen);
-    p.setBrush(style::withAlpha(look.color, 0.18));
-    p.drawEllipse(QRectF(m_disc->geometry()));
+    connect(this, &VpnLinkBanner::openRequested, this, [this] {
+        if (m_notifier && m_notifier->status())
+            detach(openEarthlinkVpnPage(this, m_notifier));
+    });
+    refreshLook();
 }
 
 } // namespace orvex

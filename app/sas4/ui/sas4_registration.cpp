@@ -33,6 +33,7 @@
 #include "app/sas4/ui/sas4_routes.h"
 #include "app/sas4/ui/sas4_shell.h"
 #include "app/sas4/ui/sas4_subscriber_page.h"
+#include "app/sas4/ui/sas4_vpn_registration.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 
@@ -124,12 +125,13 @@ Sas4SessionPart* sas4PartOf(ProviderScope& scope)
     return scope.read(appStateProvider).registry().part<Sas4SessionPart>();
 }
 
-// The devices tab's bar is the device monitor's own, as the own system shows it.
+// The devices tab's bar is the device monitor's own, as the own system shows it, with the company
+// VPN's status button before its controls.
 std::optional<TabEntry::AppBar> sas4DevicesAppBar(const AreaRegistry& registry)
 {
     for (const TabEntry& tab : registry.tabsOf(QString(kOwnSystem)))
         if (tab.route == routes::devicesTab && tab.appBar)
-            return *tab.appBar;
+            return withCompanyVpnButton(*tab.appBar);
     return std::nullopt;
 }
 
@@ -390,6 +392,7 @@ void registerSas4(AreaRegistry& registry)
     registerSas4SubscriberScreens(registry);
     registry.provide<Sas4ExpiryPlanner>(std::make_shared<Sas4SessionExpiryPlanner>());
     registry.provide<DebtsStartQuestion>(std::make_shared<Sas4StartQuestion>());
+    registerSas4CompanyVpn(registry);
 }
 
 } // namespace orvex
