@@ -40,6 +40,19 @@ QString BackgroundRun::text(const QString& key) const
     return value ? value->trimmed() : QString();
 }
 
+std::shared_ptr<BackendClient> BackgroundRun::backend(const QString& token) const
+{
+    QString baseUrl = text(u"base_url"_s);
+    if (baseUrl.isEmpty())
+        baseUrl = backendDefaultBaseUrl();
+    if (!baseUrl.endsWith(u'/'))
+        baseUrl += u'/';
+    auto context = std::make_shared<ClientContext>();
+    context->inBackground = true;
+    return BackendClient::configure(
+        baseUrl, [token] { return token; }, network, context);
+}
+
 std::pair<QString, QString> backgroundReminderTexts(const QString& language)
 {
     if (language == u"en")
@@ -71,15 +84,7 @@ QCoro::Task<> runBackgroundExpiryReminders(BackgroundRun run)
     if (settings->is_object() && !isJsonTrue(member(settings->as_object(), "notify_subscriber_expiry")))
         co_return;
 
-    QString baseUrl = run.text(u"base_url"_s);
-    if (baseUrl.isEmpty())
-        baseUrl = backendDefaultBaseUrl();
-    if (!baseUrl.endsWith(u'/'))
-        baseUrl += u'/';
-    auto context = std::make_shared<ClientContext>();
-    context->inBackground = true;
-    const std::shared_ptr<BackendClient> client = BackendClient::configure(
-        baseUrl, [token] { return token; }, run.network, context);
+    const std::shared_ptr<BackendClient> client = run.backend(token);
     auto sending = client->send(
         ApiRequest::get(u"orvex-api/reseller/users.php"_s, {{u"router_id"_s, routerId}, {u"view"_s, u"users"_s}}));
     const HttpResult result = co_await sending;

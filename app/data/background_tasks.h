@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -15,6 +16,7 @@ class QNetworkAccessManager;
 
 namespace orvex {
 
+class BackendClient;
 class LocalNotifier;
 
 // The names the background jobs are run by; any other name runs the expiry reminders.
@@ -36,6 +38,9 @@ struct BackgroundRun
     QNetworkAccessManager* network = nullptr;
 
     QString text(const QString& key) const;
+    // A backend client of the run's own, at the kept address with `token` (requests say
+    // "X-Orvex-Fg" "0").
+    std::shared_ptr<BackendClient> backend(const QString& token) const;
 };
 
 // The EarthLink and SAS4 debts syncs of a background run, provided by those systems' areas. Until

@@ -65,15 +65,7 @@ QCoro::Task<> ElBackgroundSync::run(BackgroundRun run)
         reminders.plan(*notifier, subscribers, language, true);
     }
 
-    QString baseUrl = run.text(u"base_url"_s);
-    if (baseUrl.isEmpty())
-        baseUrl = backendDefaultBaseUrl();
-    if (!baseUrl.endsWith(u'/'))
-        baseUrl += u'/';
-    auto context = std::make_shared<ClientContext>();
-    context->inBackground = true;
-    const std::shared_ptr<BackendClient> backend = BackendClient::configure(
-        baseUrl, [token] { return token; }, run.network, context);
+    const std::shared_ptr<BackendClient> backend = run.backend(token);
     // The run's own sync state: nothing of a foreground sync's throttle reaches it.
     ElDebtsSync sync;
     auto syncing = sync.sync(client, true, makeEarthlinkRouterId(userId, elUser), subscribers, backend);

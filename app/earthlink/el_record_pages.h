@@ -5,6 +5,7 @@
 // search over every simple field of a row.
 
 #include "app/base/json.h"
+#include "app/earthlink/el_record_format.h"
 #include "app/earthlink/el_records.h"
 
 #include <QList>
@@ -25,7 +26,8 @@ class EarthlinkClient;
 using ElRecordLoader
     = std::function<QCoro::Task<QList<JsonObject>>(std::shared_ptr<EarthlinkClient>, int start, QString password)>;
 
-struct ElRecordsConfig
+// A records page: its title, loader and paging, and the keys its row cards are read by.
+struct ElRecordsConfig : ElRecordKeys
 {
     QString titleAr;
     QString titleEn;
@@ -35,12 +37,6 @@ struct ElRecordsConfig
     // Rows a page asks for; 0: one call gives the whole list.
     int pageSize = 0;
     bool needsDepositPassword = false;
-    QStringList titleKeys;
-    QStringList subtitleKeys;
-    QStringList amountKeys;
-    QStringList statusKeys;
-    QStringList dateKeys;
-    QStringList extraKeys;
     // A row's key that holds a subscriber's user name: rows without "displayName" get his.
     std::optional<QString> userNameKey;
 };

@@ -31,15 +31,7 @@ QCoro::Task<> Sas4BackgroundDebtsSync::run(BackgroundRun run)
     std::shared_ptr<Sas4Client> client = Sas4Client::create(setup);
     client->setInBackground(true);
 
-    QString baseUrl = run.text(u"base_url"_s);
-    if (baseUrl.isEmpty())
-        baseUrl = backendDefaultBaseUrl();
-    if (!baseUrl.endsWith(u'/'))
-        baseUrl += u'/';
-    auto context = std::make_shared<ClientContext>();
-    context->inBackground = true;
-    const std::shared_ptr<BackendClient> backend = BackendClient::configure(
-        baseUrl, [token] { return token; }, run.network, context);
+    const std::shared_ptr<BackendClient> backend = run.backend(token);
 
     auto account = fetchSas4Account(client);
     const Sas4Account manager = co_await account;

@@ -187,8 +187,7 @@ void ElRecordsPage::appendRows(qsizetype first, qsizetype count)
 {
     if (m_showingGate || !m_rows)
         return;
-    const ElRecordKeys keys{m_config.titleKeys, m_config.subtitleKeys, m_config.amountKeys, m_config.statusKeys,
-        m_config.dateKeys, m_config.extraKeys};
+    const ElRecordKeys& keys = m_config;
     const QString query = searchField() ? searchField()->text() : QString();
     for (qsizetype i = first; i < first + count && i < m_list->rows().size(); ++i) {
         if (i < m_cards.size())
