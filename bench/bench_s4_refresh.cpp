@@ -15,6 +15,7 @@
 #include "app/sas4/ui/sas4_dashboard.h"
 #include "app/sas4/ui/sas4_list_page.h"
 #include "bench/panel_list_bench.h"
+#include "bench/stall_watch.h"
 #include "sample_backend/sample_backend.h"
 #include "sample_backend/sas4_panel.h"
 #include "tests/support/signed_in_session.h"
@@ -40,35 +41,6 @@ namespace {
 constexpr int kSubscribers = 20000;
 constexpr int kOnline = 3000;
 constexpr double kStallBudgetMs = 50;
-
-// Ticks every 2 ms and keeps the longest gap between ticks, less the tick.
-struct RefreshStallWatch
-{
-    RefreshStallWatch()
-    {
-        timer.setInterval(2);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            if (last >= 0)
-                worst = std::max(worst, (now - last) / 1e6 - 2.0);
-            last = now;
-        });
-    }
-    void start()
-    {
-        worst = 0;
-        last = -1;
-        clock.start();
-        timer.start();
-    }
-    void stop() { timer.stop(); }
-
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = -1;
-    double worst = 0;
-};
 
 } // namespace
 
@@ -124,12 +96,13 @@ int main(int argc, char** argv)
     list.show();
     QCoreApplication::processEvents();
 
-    RefreshStallWatch stall;
+    bench::StallWatch stall;
     bench::Figures times;
     bench::Figures stalls;
     const auto listsIn = [&] { return session.state().lastRefresh.has_value() && !session.state().busy; };
 
     // The sign-in and its first load of the lists.
+    stall.worst = 0;
     stall.start();
     QElapsedTimer clock;
     clock.start();
@@ -150,6 +123,7 @@ int main(int argc, char** argv)
 
     for (int round = 1; round <= rounds; ++round) {
         const std::optional<QDateTime> before = session.state().lastRefresh;
+        stall.worst = 0;
         stall.start();
         clock.start();
         auto refreshing = session.refresh();
