@@ -16,6 +16,7 @@
 #include "app/kit/grouped_rows.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/segmented_switch.h"
 #include "app/platform/file_selection.h"
 #include "app/platform/plugin_registry.h"
 #include "tests/support/sample_controller_fixture.h"
@@ -444,6 +445,12 @@ private slots:
             QCOMPARE(amount->text(), u"7"_s);
             amount->clear();
             QTest::keyClicks(amount, u"2"_s);
+            auto* units = w.shown<SegmentedSwitch>(u"compUnit"_s);
+            click(units->segment(u"hours"_s));
+            QCOMPARE(page->flow().unit(), u"hours"_s);
+            QTRY_COMPARE(units->accentPosition(), 1.0);
+            click(units->segment(u"days"_s));
+            QCOMPARE(page->flow().unit(), u"days"_s);
             click(w.shown<GradientButton>(u"compPreview"_s));
             QVERIFY(w.waitShown<QWidget>(u"compPreviewView"_s));
             QVERIFY(!page->flow().previewData()->items.isEmpty());
