@@ -17,6 +17,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/segmented_switch.h"
+#include "app/kit/time_dial_picker.h"
 #include "app/platform/file_selection.h"
 #include "app/platform/plugin_registry.h"
 #include "tests/support/sample_controller_fixture.h"
@@ -412,7 +413,19 @@ private slots:
             QCOMPARE(
                 w.shown<QWidget>(u"outageBanner"_s)->property("bannerKey").toString(), u"isp_outage_banner_active"_s);
             shoot(&w.root, u"agent_outage_"_s + look.suffix());
-            click(w.shown<AppSwitch>(u"outageEnabled"_s));
+            // The restore time on the 24-hour clock face.
+            click(w.shown<QAbstractButton>(u"outageUp"_s));
+            auto* dial = w.waitShown<TimeDialPicker>();
+            QVERIFY(dial);
+            QVERIFY(dial->twentyFourHour());
+            shoot(&w.root, u"agent_outage_dial_hours_"_s + look.suffix());
+            QTest::mouseClick(dial->face(), Qt::LeftButton, {}, dial->facePointOf(21));
+            QTest::mouseClick(dial->face(), Qt::LeftButton, {}, dial->facePointOf(15));
+            shoot(&w.root, u"agent_outage_dial_"_s + look.suffix());
+            click(dial->setButton());
+            QVERIFY(waitFor([&] { return sheet->model().upTime() == TimeOfDay{21, 15}; }));
+            QVERIFY(waitFor([&] { return !w.shown<TimeDialPicker>(); }));
+            click(w.waitShown<AppSwitch>(u"outageEnabled"_s));
             QVERIFY(waitFor([&] {
                 QWidget* banner = w.shown<QWidget>(u"outageBanner"_s);
                 return banner && banner->property("bannerKey").toString() == u"isp_outage_banner_inactive";
