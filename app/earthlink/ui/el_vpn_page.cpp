@@ -14,6 +14,7 @@
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/painters/small_icons.h"
 #include "app/kit/sheet_handle.h"
@@ -50,6 +51,9 @@ QCoro::Task<> openEarthlinkVpnPage(QWidget* context, EarthlinkVpnNotifier* notif
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(page);
+    // The scroll area fills its widget with the palette; the page is see-through, so the fill would
+    // leave a hole in the sheet where the screen below shows.
+    page->setAutoFillBackground(false);
     frame->setContent(scroll, scroll);
     auto shown = showModalBottomSheet(context, frame);
     co_await shown;
@@ -164,7 +168,7 @@ void EarthlinkVpnPage::render()
     const VpnStatusLook look = vpnStatusLook(status, m_lang);
 
     // The status box, while linked.
-    clearVpnRows(m_statusRows);
+    discardLayoutItems(m_statusRows);
     m_statusBox->setVisible(linked);
     if (linked) {
         static_cast<VpnToneCard*>(m_statusBox)->color = look.color;

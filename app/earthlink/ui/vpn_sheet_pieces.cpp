@@ -89,23 +89,4 @@ QWidget* vpnInfoRow(
     return row;
 }
 
-void clearVpnRows(QVBoxLayout* rows)
-{
-    const auto drop = [](QWidget* w) {
-        w->hide();
-        w->deleteLater();
-    };
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            drop(w);
-        if (QLayout* l = item->layout())
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (QWidget* w = inner->widget())
-                    drop(w);
-                delete inner;
-            }
-        delete item;
-    }
-}
-
 } // namespace orvex

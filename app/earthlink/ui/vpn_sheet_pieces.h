@@ -1,8 +1,8 @@
 #pragma once
 
 // What the two VPN sheets of the device monitor share (EarthLink's link and the SAS4 company
-// VPN): the heading, the card tinted with the state's tone and its head, the label and value rows,
-// and the emptying of a card's rows before it is drawn again.
+// VPN): the heading, the card tinted with the state's tone and its head, and the label and value
+// rows.
 
 #include "app/kit/icons.h"
 
@@ -44,9 +44,5 @@ struct VpnInfoRowStyle
 // A label (muted, small) and its value (bold); names and addresses read left to right.
 QWidget* vpnInfoRow(
     const QString& label, const QString& value, bool leftToRight, QWidget* parent, VpnInfoRowStyle style = {});
-
-// Takes every row out of `rows`: off the screen at once, deleted when the event loop comes back (a
-// row's own button may be the one that asked for the change).
-void clearVpnRows(QVBoxLayout* rows);
 
 } // namespace orvex

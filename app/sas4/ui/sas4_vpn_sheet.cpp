@@ -14,6 +14,7 @@
 #include "app/kit/elided_label.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/painters/small_icons.h"
 #include "app/kit/sheet_handle.h"
@@ -389,7 +390,7 @@ void CompanyVpnPage::renderStatusCard(const CompanyVpnStatus& s)
     const CompanyVpnSummary summary = companyVpnSummary(s, m_lang);
     const QColor tone = companyVpnToneColor(summary.tone);
     const AppColors& c = appColors();
-    clearVpnRows(m_statusRows);
+    discardLayoutItems(m_statusRows);
     static_cast<VpnToneCard*>(m_statusCard)->color = tone;
     m_statusRows->addLayout(
         vpnCardHead(m_statusCard, summary.spinning || m_connecting, companyVpnIcon(summary.row), tone, summary.title));
@@ -441,7 +442,7 @@ void CompanyVpnPage::renderReportCard(const PickedVpnProfile& picked)
     const QColor amber = companyVpnToneColor(CompanyVpnSummary::Tone::amber);
     const bool wantsFiles = r.ok && !r.files.isEmpty();
     const QColor tone = !r.ok ? c.error : wantsFiles ? amber : c.accent;
-    clearVpnRows(m_reportRows);
+    discardLayoutItems(m_reportRows);
     static_cast<VpnToneCard*>(m_reportCard)->color = tone;
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
