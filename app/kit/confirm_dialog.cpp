@@ -223,10 +223,11 @@ QCoro::Task<bool> runConfirmDialog(
 } // namespace
 
 QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QString title,
-    std::optional<QString> confirmLabel, std::optional<Qt::LayoutDirection> direction)
+    std::optional<QString> confirmLabel, std::optional<Qt::LayoutDirection> direction,
+    std::optional<QString> cancelLabel)
 {
-    auto* dialog = new ConfirmDialog(
-        color, icon, message, title, confirmLabel.value_or(translate("confirm")), translate("cancel"));
+    auto* dialog = new ConfirmDialog(color, icon, message, title, confirmLabel.value_or(translate("confirm")),
+        cancelLabel.value_or(translate("cancel")));
     co_return co_await runConfirmDialog(context, dialog, direction);
 }
 

@@ -59,10 +59,11 @@ private:
 
 // Asks before an action with consequences. True only when the confirm button closed the dialog;
 // cancel, a tap outside and the back action give false. The confirm label defaults to the text of
-// "confirm"; the cancel button always says "cancel". The dialog keeps its opener's direction unless
+// "confirm", the cancel label to that of "cancel". The dialog keeps its opener's direction unless
 // `direction` fixes one (some dialogs read right to left in both languages).
 QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QString title,
-    std::optional<QString> confirmLabel = std::nullopt, std::optional<Qt::LayoutDirection> direction = std::nullopt);
+    std::optional<QString> confirmLabel = std::nullopt, std::optional<Qt::LayoutDirection> direction = std::nullopt,
+    std::optional<QString> cancelLabel = std::nullopt);
 // The same with `content` under the message and the text `after` under it.
 QCoro::Task<bool> showConfirmDialog(QWidget* context, QColor color, Icon icon, QString message, QWidget* content,
     QString after, QString title, std::optional<QString> confirmLabel = std::nullopt);

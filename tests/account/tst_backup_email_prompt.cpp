@@ -132,6 +132,9 @@ private slots:
         w.f.backend.enqueue(kSave, FakeReply::success(js("{}")));
         sheet->emailField()->setText(u"  boss@example.com "_s);
         sheet->saveButton()->click();
+        // While it saves, the ring stands beside the words.
+        QVERIFY(sheet->isSaving() && sheet->saveButton()->isBusy());
+        QCOMPARE(sheet->saveButton()->busyText(), appText(u"en", "backup_email_saving"));
         QVERIFY(QTest::qWaitFor([&] { return w.f.backend.count(kSave) == 1 && !sheet->isSaving(); }));
         QCOMPARE(sheet->errorText(), u"Mail server refused the address"_s);
         QCOMPARE(w.sheet(), sheet);

@@ -509,6 +509,8 @@ private slots:
         page->passwordField()->setText(u"wrong"_s);
         detach(page->reconnect());
         QTRY_VERIFY(page->waiting());
+        QVERIFY(page->mainButton()->isBusy());
+        QCOMPARE(page->mainButton()->busyText(), u"Connecting to Earthlink…"_s);
         shoot(&root, u"page_waiting_en_light"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!page->waiting(), 5000);
         QCOMPARE(page->error(), u"Earthlink refused the username or password. Check them and try again."_s);
@@ -547,6 +549,7 @@ private slots:
         AppTheme::instance().setLight(true);
         detach(page->unlink());
         QTRY_VERIFY(root.findChild<ConfirmDialog*>());
+        QCOMPARE(root.findChild<ConfirmDialog*>()->cancelLabel(), u"Cancel"_s);
         QTest::qWait(300);
         GradientButton* confirm = root.findChild<ConfirmDialog*>()->findChild<GradientButton*>();
         QVERIFY(confirm);

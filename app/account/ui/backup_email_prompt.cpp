@@ -134,6 +134,7 @@ void BackupEmailSheet::setSaving(bool saving)
     m_saving = saving;
     m_save->setBusy(saving);
     m_save->setText(translate(saving ? "backup_email_saving" : "backup_email_save_btn"));
+    m_save->setBusyText(translate("backup_email_saving"));
     m_save->setEnabled(!saving);
     m_later->setEnabled(!saving);
     m_email->setEnabled(!saving);

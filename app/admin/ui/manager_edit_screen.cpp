@@ -218,6 +218,7 @@ void ManagerEditScreen::refreshSaveButton()
     m_save->setBusy(m_saving);
     m_save->setEnabled(!m_saving);
     m_save->setText(translate(m_saving ? "saving" : "save_changes"));
+    m_save->setBusyText(translate("saving"));
 }
 
 QCoro::Task<> ManagerEditScreen::save()

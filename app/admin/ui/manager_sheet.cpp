@@ -240,6 +240,7 @@ void ManagerSheet::refreshSendButton()
     m_send->setBusy(m_sending);
     m_send->setEnabled(!m_sending);
     m_send->setText(translate(m_sending ? "app_push_sending" : "app_push_send_btn"));
+    m_send->setBusyText(translate("app_push_sending"));
 }
 
 QCoro::Task<> ManagerSheet::send()

@@ -215,6 +215,7 @@ void CompensationPage::render()
         if (auto* preview = m_view->findChild<GradientButton*>(u"compPreview"_s)) {
             preview->setBusy(m_flow.busy());
             preview->setText(translate(m_flow.busy() ? "comp_loading" : "comp_preview_btn"));
+            preview->setBusyText(translate("comp_loading"));
         }
         if (auto* error = m_view->findChild<QWidget*>(u"compErrorHost"_s)) {
             auto* layout = error->layout();

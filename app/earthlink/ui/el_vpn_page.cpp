@@ -200,6 +200,10 @@ void EarthlinkVpnPage::render()
     m_main->setVisible(formShown);
     m_main->setEnabled(!m_saving && !m_waiting);
     m_main->setBusy(m_saving || m_waiting);
+    // Busy, the button says what it waits for beside its ring.
+    m_main->setBusyText(m_saving ? text(u"جارٍ الحفظ…"_s, u"Saving…"_s)
+            : m_waiting ? text(u"جارٍ الاتصال بإيرثلنك…"_s, u"Connecting to Earthlink…"_s)
+                        : QString());
     if (m_saving)
         m_main->setText(text(u"جارٍ الحفظ…"_s, u"Saving…"_s));
     else if (m_waiting)
@@ -299,7 +303,8 @@ QCoro::Task<> EarthlinkVpnPage::unlink()
     auto asking = showConfirmDialog(this, appColors().error, Icon::linkOff,
         text(u"يقطع الخادم اتصاله بالـVPN ويحذف الباسورد، وتتوقف مراقبة أجهزتك. اتصالك أنت بالـVPN لا يتأثر."_s,
             u"The server leaves the Earthlink network and forgets the password; your towers are no longer watched through it. Your own VPN is not affected."_s),
-        text(u"إلغاء ربط الـVPN؟"_s, u"Unlink the VPN?"_s), text(u"إلغاء الربط"_s, u"Unlink"_s));
+        text(u"إلغاء ربط الـVPN؟"_s, u"Unlink the VPN?"_s), text(u"إلغاء الربط"_s, u"Unlink"_s), std::nullopt,
+        text(u"تراجع"_s, u"Cancel"_s));
     const bool confirmed = co_await asking;
     if (!confirmed || !guard || !m_notifier)
         co_return;

@@ -249,6 +249,7 @@ QCoro::Task<> AddPppoeUserScreen::submit()
     m_save->setEnabled(false);
     m_save->setBusy(true);
     m_save->setText(translate("saving"));
+    m_save->setBusyText(translate("saving"));
     NewPppUser user{m_routerId, m_username->text(), m_password->text(), *m_selected, m_userType, m_name->text(),
         m_phone->text(), m_note->toPlainText(), m_picked};
     auto send = m_api.addUser(user);

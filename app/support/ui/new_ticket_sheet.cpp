@@ -162,6 +162,7 @@ void NewSupportTicketSheet::refresh()
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
     m_submit->setText(translate(m_sending ? "support_sending" : "support_submit"));
+    m_submit->setBusyText(translate("support_sending"));
     m_submit->setBusy(m_sending);
     m_submit->setEnabled(!m_sending);
 }
