@@ -136,6 +136,8 @@ private slots:
             QCOMPARE(elTokens, 0);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elDashboard"_s), u"visible"_s, 20000);
             QVERIFY(putToursAway(hook));
+            QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"elDashboardRing"_s), 20000);
+            shoot(hook, u"demo-dashboard"_s);
 
             // The sample subscribers, and the first one's page.
             QCOMPARE(hook.ask(u"route /earthlink/subscribers"_s), u"ok"_s);
