@@ -3,11 +3,15 @@
 // - a search keystroke (the rows narrowed and the view reset), words typed a letter at a time and
 //   taken back;
 // - a chip (each ready-made list) and a sort (each expiry order, by plan);
-// - one frame of the cards while scrolling (the viewport painted after each step).
+// - one frame of the cards while scrolling (the viewport painted after each step);
+// - the dashboard's counts and lists, and the subscribers' part of the debts sync body.
 // A timed program, not a test: it prints the median and the worst of each.
 
+#include "app/base/json.h"
 #include "app/base/texts.h"
+#include "app/earthlink/el_classify.h"
 #include "app/earthlink/el_client.h"
+#include "app/earthlink/el_debts_sync.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/kit/app_theme.h"
@@ -15,6 +19,7 @@
 #include "sample_backend/sample_backend.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -50,6 +55,26 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     std::printf("%lld subscribers, %lld active sessions\n", qlonglong(session.state().subscribers.size()),
         qlonglong(session.state().activeSessions.size()));
+
+    // The dashboard's counts and lists over all of them, and the subscribers' part of the debts
+    // sync body (built and written) on the UI thread.
+    Figures stats;
+    Figures syncBody;
+    for (int round = 0; round < 40; ++round) {
+        stats.add(timedMs([&] {
+            const EarthlinkDashboardStats s = computeDashboardStats(
+                session.state().subscribers, session.state().activeSessions, QDateTime::currentDateTime());
+            Q_UNUSED(s);
+        }));
+        syncBody.add(timedMs([&] {
+            JsonObject body{{"router_id", "el-1-elreseller"}, {"refills", JsonArray()},
+                {"subscribers", elSyncSubscribers(session.state().subscribers)}, {"prices", JsonObject()}};
+            const QByteArray text = writeJson(body);
+            Q_UNUSED(text);
+        }));
+    }
+    stats.print("dashboard stats", 20);
+    syncBody.print("debts sync body (subscribers, written)", 50);
 
     LanguageScope::current().setCode(u"en"_s);
     ElSubscriberListPage page(session, {});

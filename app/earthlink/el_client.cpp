@@ -47,17 +47,31 @@ JsonValue owned(const JsonValue& v)
     return JsonValue(v, JsonStorage());
 }
 
-bool isRelayWorthy(const TransportError& e)
+// A change is any request that may not be sent twice (a sale, a refill, a transfer).
+bool isChange(const ElRequest& r)
 {
-    return isOfflineError(e) || e.kind == TransportError::Kind::badCertificate;
+    return r.method != "GET" && !isRetryablePostPath(r.path);
+}
+
+// A connection that surely never came up. A connect time-out is read on this thread after the
+// network thread may have connected and sent the request meanwhile (a busy machine delays its
+// word), so for a change it is no proof: sending it again could charge twice.
+bool neverConnected(const TransportError& e, bool change)
+{
+    return isOfflineError(e) && !(change && e.kind == TransportError::Kind::connectionTimeout);
+}
+
+bool isRelayWorthy(const TransportError& e, bool change)
+{
+    return neverConnected(e, change) || e.kind == TransportError::Kind::badCertificate;
 }
 
 // A failure whose request may have reached EarthLink: anything but a connection that never came
 // up (offline) or a TLS handshake that failed. A connection reset after the request went out is
 // one of them: calling that "not done" would have the reseller sell again.
-bool mayHaveReached(const TransportError& e)
+bool mayHaveReached(const TransportError& e, bool change)
 {
-    return !isOfflineError(e) && e.kind != TransportError::Kind::badCertificate;
+    return !neverConnected(e, change) && e.kind != TransportError::Kind::badCertificate;
 }
 
 } // namespace
@@ -346,7 +360,7 @@ QCoro::Task<EarthlinkClient::Exchange> EarthlinkClient::exchange(ElRequest reque
     const auto* failure = std::get_if<TransportError>(&out.result);
     // The error hook: a direct request EarthLink cannot be reached for goes once through the relay.
     if (!failure || m_proxy || !m_relay || request.relay || first.relayDone || request.carriesFiles()
-        || !isRelayWorthy(*failure))
+        || !isRelayWorthy(*failure, isChange(request)))
         co_return out;
     m_relayUntilMs = nowMs() + kRelayWindowMs;
     ElRequest copy = request;
@@ -358,7 +372,7 @@ QCoro::Task<EarthlinkClient::Exchange> EarthlinkClient::exchange(ElRequest reque
     if (std::holds_alternative<HttpResponse>(relayed.result))
         co_return relayed;
     m_relayUntilMs.reset();
-    out.relayMayHaveReached = mayHaveReached(std::get<TransportError>(relayed.result));
+    out.relayMayHaveReached = mayHaveReached(std::get<TransportError>(relayed.result), isChange(request));
     co_return out;
 }
 
@@ -410,7 +424,7 @@ QCoro::Task<JsonValue> EarthlinkClient::send(ElRequest request, bool retryable, 
         auto exchanging = exchange(std::move(attempt));
         Exchange x = co_await exchanging;
         if (const auto* failure = std::get_if<TransportError>(&x.result)) {
-            const bool offline = isOfflineError(*failure);
+            const bool offline = neverConnected(*failure, !retryable);
             const bool receiveTimedOut = failure->kind == TransportError::Kind::receiveTimeout;
             const bool giveUp = (!retryable && !offline) || (receiveTimedOut && counter >= 1)
                 || counter >= transportWaits.size() || x.relayMayHaveReached || failure->final;
@@ -418,7 +432,7 @@ QCoro::Task<JsonValue> EarthlinkClient::send(ElRequest request, bool retryable, 
                 EarthlinkError e(earthlinkTransportMessage(*failure, m_language), 0);
                 e.network = true;
                 // A relayed copy that may have run is never sent again: the money would move twice.
-                e.outcomeUnknown = !retryable && ((!offline && mayHaveReached(*failure)) || x.relayMayHaveReached);
+                e.outcomeUnknown = !retryable && (mayHaveReached(*failure, true) || x.relayMayHaveReached);
                 throw e;
             }
             auto waiting = waitBeforeRepeat(std::chrono::seconds(transportWaits[counter]));

@@ -22,11 +22,6 @@ namespace orvex {
 
 namespace {
 
-QColor onlineGreen()
-{
-    return appColors().light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99);
-}
-
 bool tapped(const QWidget* w, QMouseEvent* e)
 {
     return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
@@ -234,70 +229,6 @@ void ShellBottomNav::mouseReleaseEvent(QMouseEvent* e)
             return;
         }
     }
-}
-
-OnlineCountRing::OnlineCountRing(std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), m_onTap(std::move(onTap)), m_value(this, 0)
-{
-    if (m_onTap)
-        setCursor(Qt::PointingHandCursor);
-    repaintOnThemeChange(this);
-    connect(&LanguageScope::current(), &LanguageScope::codeChanged, this, [this] { update(); });
-}
-
-qreal OnlineCountRing::ratio(int online, int total)
-{
-    return total > 0 ? qBound(0.0, qreal(online) / total, 1.0) : 0.0;
-}
-
-QString OnlineCountRing::countsLine() const
-{
-    return QString::number(m_online) + u" / "_s + QString::number(m_total);
-}
-
-void OnlineCountRing::setCounts(int online, int total)
-{
-    m_online = online;
-    m_total = total;
-    m_value.animateTo(ratio(online, total), 700ms, easingCurve(Curve::easeOutCubic));
-    update();
-}
-
-void OnlineCountRing::paintEvent(QPaintEvent*)
-{
-    const AppColors& c = appColors();
-    const QColor green = onlineGreen();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal side = qMin(width(), height()) - 12;
-    QRectF ring(0, 0, side, side);
-    ring.moveCenter(QRectF(rect()).center());
-    const qreal stroke = 11;
-    p.setPen(QPen(style::withAlpha(green, 0.14), stroke, Qt::SolidLine, Qt::RoundCap));
-    p.drawEllipse(ring);
-    const qreal v = m_value.value();
-    if (v > 0) {
-        p.setPen(QPen(green, stroke, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(ring, 90 * 16, -int(std::round(v * 360 * 16)));
-    }
-    const QPointF centre = ring.center();
-    p.setLayoutDirection(Qt::LeftToRight);
-    p.setPen(green);
-    p.setFont(appFont(29, 900));
-    p.drawText(QRectF(centre.x() - side / 2, centre.y() - 34, side, 38), Qt::AlignCenter, QString::number(m_online));
-    p.setPen(c.text);
-    p.setFont(appFont(12, 700));
-    p.drawText(QRectF(centre.x() - side / 2, centre.y() + 2, side, 18), Qt::AlignCenter,
-        pickByLanguage(u"متصل"_s, u"Online"_s));
-    p.setPen(c.secondaryText);
-    p.setFont(appFont(11, 600));
-    p.drawText(QRectF(centre.x() - side / 2, centre.y() + 20, side, 16), Qt::AlignCenter, countsLine());
-}
-
-void OnlineCountRing::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (tapped(this, e) && m_onTap)
-        m_onTap();
 }
 
 ProfileSectionLabel::ProfileSectionLabel(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))

@@ -89,33 +89,6 @@ private:
     int m_inset = 0;
 };
 
-// The ring of online subscribers on the panel dashboards: online over total, animated over 700 ms
-// from its previous value, with the online count, "Online" and "online / total" in its centre.
-class OnlineCountRing final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit OnlineCountRing(std::function<void()> onTap = {}, QWidget* parent = nullptr);
-
-    void setCounts(int online, int total);
-    // online / total clamped to 0..1; 0 without a total.
-    static qreal ratio(int online, int total);
-    qreal shownValue() const { return m_value.value(); }
-    QString countsLine() const;
-
-    QSize sizeHint() const override { return {170, 170}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::function<void()> m_onTap;
-    int m_online = 0;
-    int m_total = 0;
-    ValueAnimation m_value;
-};
-
 // A grey heading of the profile page's sections.
 class ProfileSectionLabel final : public QWidget
 {

@@ -6,6 +6,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {
@@ -370,8 +373,15 @@ void NanoReadingsNotifier::reportTargets(const QList<NanoAddressOf>& pairs)
 {
     if (pairs.isEmpty() || m_disposed)
         return;
+    // The same targets in another order (a list read again) are the same report: sorted and without
+    // repeats, they hash alike and post alike.
+    QList<NanoAddressOf> sorted = pairs;
+    std::sort(sorted.begin(), sorted.end(), [](const NanoAddressOf& a, const NanoAddressOf& b) {
+        return std::tie(a.username, a.ip) < std::tie(b.username, b.ip);
+    });
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     size_t hash = 0;
-    for (const NanoAddressOf& pair : pairs)
+    for (const NanoAddressOf& pair : std::as_const(sorted))
         hash = hashText(hash, pair.username + u'|' + pair.ip);
     if (hash == m_targetsHash)
         return;
@@ -383,7 +393,7 @@ void NanoReadingsNotifier::reportTargets(const QList<NanoAddressOf>& pairs)
         return;
     m_targetsHash = hash;
     m_targetsPostedAt = now;
-    detach(NanoApi(client).reportTargets(pairs));
+    detach(NanoApi(client).reportTargets(sorted));
 }
 
 std::optional<NanoTarget> nanoTargetFor(const QString& sessionAddress, const NanoReadingsNotifier& notifier,

@@ -14,6 +14,7 @@
 #include "app/kit/in_app_banner_view.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/painters/online_count_ring.h"
 #include "app/kit/ui_style.h"
 #include "app/shell/sign_in_screen.h"
 
@@ -238,6 +239,9 @@ void AppRoot::rebuild()
     // Theme: light or dark, and the accent turns red while offline.
     AppTheme::instance().setLight(normalizeThemeMode(frame.themeMode) == u"light");
     AppTheme::instance().setOffline(!frame.online);
+    // The panel dashboards' rings take the look of the settings as the own hero does.
+    if (!frame.heroStyle.isEmpty())
+        HeroLook::instance().setStyle(frame.heroStyle);
 
     m_model->setCurrentSystemName(systemNameOf(system));
 

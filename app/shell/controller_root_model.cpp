@@ -70,6 +70,7 @@ RootFrameState rootFrameOf(const AppState& state)
 {
     RootFrameState frame;
     frame.themeMode = state.themeMode;
+    frame.heroStyle = state.appSettings.heroStyle;
     frame.online = state.online;
     frame.appLanguage = resolveAppLanguage(state);
     frame.gate.signedIn = !state.token.isEmpty();

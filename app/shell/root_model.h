@@ -17,6 +17,7 @@ class SignInPort;
 struct RootFrameState
 {
     QString themeMode; // "light" or "dark"
+    QString heroStyle; // the dashboard rings' look, as the settings name it
     bool online = true;
     QString appLanguage; // the user's language when signed in with one, else the state's
     RootGateInputs gate;

@@ -1,13 +1,18 @@
 // The store review in the running program against the sample backend on 127.0.0.1: the review
 // account chooses EarthLink and types the review pair; from then on the EarthLink side is answered
 // inside the program (no EarthLink call and no EarthLink-marked backend call reaches the server,
-// none carries the demo's token), also after a restart. The end of his backend session takes the
-// demo with it: signed in again, the same account meets the real EarthLink sign-in.
+// none carries the demo's token), also after a restart. On the sample world he opens the
+// subscribers and one's page, refills him and leaves the month unpaid, disconnects him, finds the
+// month on the debts tab through Manage debt, and sees the devices (pictured dark and light, in
+// English and after the restart in Arabic), the linked WhatsApp and the debtors' map. The end of
+// his backend session takes the demo with it: signed in again, the same account meets the real
+// EarthLink sign-in.
 
 #include "sample_backend/sample_backend.h"
 #include "tests/e2e/app_hook.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -41,6 +46,43 @@ void signInAsReviewer(Hook& hook)
     QCOMPARE(hook.ask(u"set usernameEdit "_s + kReviewUser), u"ok"_s);
     QCOMPARE(hook.ask(u"set passwordEdit "_s + kReviewPassword), u"ok"_s);
     QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
+}
+
+// The dashboard's tour, when it comes once the screen has settled, is stepped through.
+bool putToursAway(Hook& hook)
+{
+    // Whether it came or not, the walk goes on.
+    [[maybe_unused]] const bool came = QTest::qWaitFor([&] { return hook.ask(u"guide"_s) != u"none"_s; }, 6000);
+    return QTest::qWaitFor(
+        [&] {
+            const QString guide = hook.ask(u"guide"_s);
+            if (guide == u"intro"_s)
+                hook.ask(u"click guideIntroButton"_s);
+            else if (guide == u"tour"_s)
+                hook.ask(u"click guideNext"_s);
+            return guide == u"none"_s && hook.ask(u"settled"_s) == u"yes"_s;
+        },
+        30000);
+}
+
+// Whether any widget of that name is on show (the tab pages build theirs side by side).
+bool anyShown(Hook& hook, const QString& name)
+{
+    return hook.ask(u"find "_s + name).split(u" | "_s).contains(u"visible"_s);
+}
+
+// The devices tab on the demo's devices, pictured dark (the review account's theme) and light.
+void shootDevicesInBothThemes(Hook& hook, const QString& language)
+{
+    QCOMPARE(hook.ask(u"click shell.tab.devices"_s), u"ok"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"deviceTitle"_s), 20000);
+    QVERIFY(!anyShown(hook, u"devicesError"_s));
+    // The sale's notice has gone from over the app bar.
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"toast"_s), u"none"_s, 20000);
+    shoot(hook, u"demo-devices-"_s + language + u"-dark"_s);
+    QCOMPARE(hook.ask(u"click shell.theme"_s), u"ok"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"deviceTitle"_s), 20000);
+    shoot(hook, u"demo-devices-"_s + language + u"-light"_s);
 }
 
 } // namespace
@@ -92,9 +134,71 @@ private slots:
             QCOMPARE(QByteArray::fromBase64(hook.secrets.value(u"el_token_v1"_s).toLatin1()), "guest-pilot");
             shoot(hook, u"demo-earthlink"_s);
             QCOMPARE(elTokens, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elDashboard"_s), u"visible"_s, 20000);
+            QVERIFY(putToursAway(hook));
+            QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"elDashboardRing"_s), 20000);
+            shoot(hook, u"demo-dashboard"_s);
+
+            // The sample subscribers, and the first one's page.
+            QCOMPARE(hook.ask(u"route /earthlink/subscribers"_s), u"ok"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find elSubscriberCards"_s).startsWith(u"visible"_s), 20000);
+            QCOMPARE(hook.ask(u"find elListEmpty"_s).startsWith(u"visible"_s), false);
+            shoot(hook, u"demo-subscribers"_s);
+            QCOMPARE(hook.ask(u"clickrow elSubscriberCards 0"_s), u"ok"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find elTile_refill"_s).startsWith(u"visible"_s), 20000);
+            QCOMPARE(hook.ask(u"find elSubscriberError"_s).startsWith(u"visible"_s), false);
+            shoot(hook, u"demo-subscriber"_s);
+
+            // A refill from the balance, confirmed once, and left unpaid when asked.
+            QCOMPARE(hook.ask(u"click elTile_refill"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find depositChargeSheet"_s), u"visible"_s, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"text cost"_s).contains(QRegularExpression(u"\\d"_s)), 20000);
+            if (hook.ask(u"find depositPassword"_s) == u"visible"_s)
+                QCOMPARE(hook.ask(u"set depositPassword 4321"_s), u"ok"_s);
+            shoot(hook, u"demo-refill-charge"_s);
+            QCOMPARE(hook.ask(u"click confirm"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find paymentConfirmation"_s), u"visible"_s, 45000);
+            QCOMPARE(hook.ask(u"click unpaid"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find paymentConfirmation"_s), u"absent"_s, 20000);
+
+            // He is online: disconnected once confirmed, and told so.
+            QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"elDisconnect"_s), 20000);
+            QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
+            QCOMPARE(hook.ask(u"click elDisconnect"_s), u"ok"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"confirmDialogConfirm"_s), 20000);
+            QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
+            QCOMPARE(hook.ask(u"click confirmDialogConfirm"_s), u"ok"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"toast"_s).endsWith(u" disconnected"_s), 20000);
+
+            // Manage debt: the debts tab, searching for him, holds the month just sold.
+            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find elManageDebt"_s).startsWith(u"visible"_s), 20000);
+            QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
+            QCOMPARE(hook.ask(u"click elManageDebt"_s), u"ok"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find debtsScreen"_s), u"visible"_s, 20000);
+            QString refilled;
+            QTRY_VERIFY_WITH_TIMEOUT(!(refilled = hook.ask(u"text debtsSearch"_s)).isEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find debt:"_s + refilled).startsWith(u"visible"_s), 20000);
+            shoot(hook, u"demo-debts"_s);
+
+            shootDevicesInBothThemes(hook, u"en"_s);
+            // Back to the first theme for the rest of the walk.
+            QCOMPARE(hook.ask(u"click shell.theme"_s), u"ok"_s);
+
+            // WhatsApp: the sample session is linked.
+            QCOMPARE(hook.ask(u"route /whatsapp-link/earthlink"_s), u"ok"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"unlink"_s), 20000);
+            shoot(hook, u"demo-whatsapp"_s);
+            QCOMPARE(hook.ask(u"key escape"_s), u"ok"_s);
+
+            // The subscribers' locations on the map.
+            QCOMPARE(hook.ask(u"route /locations-map"_s), u"ok"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"mapRow"_s), 20000);
+            shoot(hook, u"demo-locations"_s);
             QVERIFY2(reached.isEmpty(), qPrintable(reached.join(u", "_s)));
             stopProgram(app, hook);
         }
+        // The next start reads in Arabic.
+        backend.world().userByUsername(kReviewUser)->lang = u"ar"_s;
         {
             // The demo comes back with the kept session, still inside the program.
             QProcess app;
@@ -102,6 +206,8 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"earthlinkGate"_s, 20000);
             QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
             QCOMPARE(hook.ask(u"find elSignInScreen"_s), u"absent"_s);
+            QVERIFY(putToursAway(hook));
+            shootDevicesInBothThemes(hook, u"ar"_s);
             QVERIFY2(reached.isEmpty(), qPrintable(reached.join(u", "_s)));
             stopProgram(app, hook);
         }

@@ -196,6 +196,25 @@ private slots:
             QVERIFY(o.error->network && !o.error->outcomeUnknown);
             QCOMPARE(f.clock.waits(), (QList<std::chrono::milliseconds>{1s, 2s, 4s}));
         }
+        // A change whose connection timed out may have gone out all the same (on a busy machine the
+        // network thread's word that it connected comes after the deadline): it is neither sent
+        // again nor relayed, and its outcome is unknown. A read is still sent again.
+        {
+            Fixture f;
+            f.client->setRelayRoute(f.route());
+            f.el.setAccepting(false);
+            const Outcome o = run(f.client->postForm(u"user/newuser"_s, {}));
+            QVERIFY(o.error && o.error->network && o.error->outcomeUnknown);
+            QVERIFY(f.clock.waits().isEmpty());
+            QCOMPARE(f.backend.count(kRelay), 0);
+        }
+        {
+            Fixture f;
+            f.el.setAccepting(false);
+            const Outcome o = run(f.client->getJson(u"accounts/all"_s));
+            QVERIFY(o.error && !o.error->outcomeUnknown);
+            QVERIFY(!f.clock.waits().isEmpty());
+        }
         // A read that times out twice gives up after one wait.
         {
             Fixture f;

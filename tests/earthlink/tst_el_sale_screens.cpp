@@ -13,12 +13,12 @@
 #include "app/earthlink/ui/deposit_charge_sheet.h"
 #include "app/earthlink/ui/el_action_runner.h"
 #include "app/earthlink/ui/el_after_sale_dialog.h"
+#include "app/earthlink/ui/el_confirm_sheet.h"
 #include "app/earthlink/ui/el_new_subscriber_form.h"
 #include "app/earthlink/ui/plan_filter_list.h"
 #include "app/earthlink/ui/prepaid_refill_sheet.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
-#include "app/kit/confirm_dialog.h"
 #include "app/kit/error_box.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
@@ -282,14 +282,50 @@ private slots:
         form->setPlan(form->offeredPlans(w.part->state().accountTypes).first());
         ToastLog toasts;
         page->mainButton()->click();
-        ConfirmDialog* confirm = nullptr;
-        QTRY_VERIFY((confirm = w.shown<ConfirmDialog>()));
+        ElConfirmSheet* confirm = nullptr;
+        QTRY_VERIFY((confirm = w.shown<ElConfirmSheet>()));
+        QCOMPARE(confirm->title(), u"Create a test user?"_s);
         QVERIFY(confirm->message().contains(u"Username: trial7@fiber.iq"_s));
         confirm->confirmButton()->click();
         QTRY_VERIFY(w.navigator->currentPage() != page);
         QTRY_COMPARE(toasts.lastText(), u"Test user \u2066trial7@fiber.iq\u2069 created"_s);
         QCOMPARE(w.account().testCredit.value(11), 4);
         QCOMPARE(w.account().subscribers.last().userId, u"trial7@fiber.iq"_s);
+    }
+
+    void confirmSheetAnswers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("confirm") << u"confirm"_s << true;
+        QTest::newRow("cancel") << u"cancel"_s << false;
+        QTest::newRow("back action") << u"escape"_s << false;
+    }
+
+    void confirmSheetAnswers()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, answer);
+        Window w;
+        auto result = std::make_shared<std::optional<bool>>();
+        detach([](QWidget* context, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
+            auto asking = showElConfirmSheet(context, u"Disconnect"_s, u"\"Ali\" will be disconnected now."_s,
+                Icon::linkOff, u"Disconnect subscriber?"_s);
+            *out = co_await asking;
+        }(w.navigator, result));
+        ElConfirmSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = w.shown<ElConfirmSheet>()));
+        // Without a colour of its own the confirm button is the error red.
+        QCOMPARE(sheet->confirmColor(), appColors().error);
+        QCOMPARE(sheet->message(), u"\"Ali\" will be disconnected now."_s);
+        if (how == u"confirm"_s)
+            sheet->confirmButton()->click();
+        else if (how == u"cancel"_s)
+            sheet->cancelButton()->click();
+        else
+            QTest::keyClick(ModalRoute::of(sheet), Qt::Key_Escape);
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE(**result, answer);
     }
 
     void cardRefill()
@@ -450,6 +486,15 @@ private slots:
                     page->planField()->click();
                     QTRY_VERIFY(w.root.findChild<PlanFilterList*>());
                     w.shoot(u"el_plan_picker_test"_s + suffix);
+                    QTest::keyClick(ModalRoute::of(w.root.findChild<PlanFilterList*>()), Qt::Key_Escape);
+                    QTRY_VERIFY(!w.topRoute());
+                    page->form()->setPlan(page->form()->offeredPlans(w.part->state().accountTypes).first());
+                    type(page->phoneField(), u"07701234567"_s);
+                    type(page->usernameField(), u"trial7"_s);
+                    type(page->displayNameField(), u"Trial seven"_s);
+                    page->mainButton()->click();
+                    QTRY_VERIFY(w.shown<ElConfirmSheet>());
+                    w.shoot(u"el_test_user_confirm"_s + suffix);
                 }
                 {
                     Window w;

@@ -26,6 +26,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/page_table.h"
+#include "app/kit/painters/online_count_ring.h"
 #include "app/kit/panel_cards.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/shell_nav_controls.h"

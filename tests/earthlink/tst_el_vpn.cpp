@@ -233,10 +233,12 @@ private slots:
 
     // An hour on the scaled clock: never two reads at once, none while the chip is hidden, out of
     // its tab or the program in the background, one at once when the chip is seen again, and the
-    // periods otherwise.
+    // periods otherwise. What the poll decides is read where it decides it (the reads it starts, the
+    // period it arms), so a loaded machine that runs its timers late cannot fail it; times are held
+    // only to bounds that lateness can only widen.
     void anHourOfTheChip()
     {
-        // 36 s of real time; the margins below allow for a loaded machine's latency (30 ms real).
+        // 36 s of real time.
         ScaledClock clock{100};
         const qint64 startMs = nowMs();
         const auto logical = [startMs] { return nowMs() - startMs; };
@@ -246,16 +248,18 @@ private slots:
             qint64 at;
             qint64 delay;
             QByteArray state;
+            qint64 armed; // the period the chip's poll had armed when the read came
         };
         QList<Arrival> arrivals;
         QByteArray serverState = "connecting";
+        EarthlinkVpnChip* chip = nullptr;
         FakeBackend backend;
         backend.setResponder([&](const RecordedRequest& r) -> std::optional<FakeReply> {
             if (r.path != path)
                 return std::nullopt;
             // Every seventh read is slow, longer than the 4 s period.
             const qint64 delay = arrivals.size() % 7 == 6 ? 6000 : 300;
-            arrivals.append({logical(), delay, serverState});
+            arrivals.append({logical(), delay, serverState, chip ? qint64(chip->poller().period().count()) : 0});
             const QByteArray data = R"({"linked":true,"state":")" + serverState + R"(","connected_at":)"
                 + (serverState == "connecting" ? "0" : "1") + "}";
             return FakeReply::raw(200, statusBody(data), "application/json").after(std::chrono::milliseconds(delay));
@@ -265,7 +269,7 @@ private slots:
         auto* column = new QVBoxLayout(&window);
         auto* tab = new QWidget(&window);
         auto* tabColumn = new QVBoxLayout(tab);
-        auto* chip = new EarthlinkVpnChip(&notifier, tab);
+        chip = new EarthlinkVpnChip(&notifier, tab);
         tabColumn->addWidget(chip);
         column->addWidget(tab);
         window.show();
@@ -283,16 +287,27 @@ private slots:
         {
             qint64 at;
             Act act;
+            bool wasBusy; // a read was in flight when it came
+            int readsStarted; // the reads it started itself, at once
         };
         QList<Mark> done;
         bool shown = true;
         bool inTab = true;
         bool foreground = true;
+        const auto seen = [&] { return shown && inTab && foreground; };
+        // Every read the poll started, with whether the chip could be seen then: counted after each
+        // turn of the loop, before the next act, so the order against the acts is exact.
+        int counted = notifier.statusReads();
+        QList<bool> readWhileSeen;
         qsizetype next = 0;
         while (logical() < 3'600'000) {
             QTest::qWait(2);
+            for (; counted < notifier.statusReads(); ++counted)
+                readWhileSeen.append(seen());
             if (next < plan.size() && logical() >= qint64(plan[next].first * 60'000)) {
                 const Act act = plan[next].second;
+                const bool wasBusy = notifier.busy();
+                const int readsBefore = notifier.statusReads();
                 switch (act) {
                 case Act::hide:
                     chip->hide();
@@ -331,12 +346,12 @@ private slots:
                     detach(notifier.refresh());
                     break;
                 }
-                done.append({logical(), act});
+                const int readsStarted = notifier.statusReads() - readsBefore;
+                done.append({logical(), act, wasBusy, readsStarted});
+                // The test's own read is not the poll's; those of an act are judged by the act.
+                counted = notifier.statusReads();
                 ++next;
             }
-            Q_UNUSED(shown);
-            Q_UNUSED(inTab);
-            Q_UNUSED(foreground);
         }
         QVERIFY(arrivals.size() > 100);
         // Never two at once: a read starts only after the last one's answer.
@@ -363,10 +378,10 @@ private slots:
                     return true;
             return false;
         };
-        // None while unseen (a read in flight at the change may still land just after it).
-        for (const Arrival& a : arrivals)
-            QVERIFY2(visibleAt(a.at) || visibleAt(a.at - 3000) || pokedNear(a.at),
-                qPrintable(u"a read at %1 ms while the chip was not seen"_s.arg(a.at)));
+        // None while unseen.
+        QVERIFY(readWhileSeen.size() > 100);
+        for (qsizetype i = 0; i < readWhileSeen.size(); ++i)
+            QVERIFY2(readWhileSeen[i], qPrintable(u"the poll's read %1 started while the chip was not seen"_s.arg(i)));
         const auto firstAfter = [&arrivals](qint64 at) -> std::optional<qint64> {
             for (const Arrival& a : arrivals)
                 if (a.at >= at)
@@ -376,21 +391,19 @@ private slots:
         for (const Mark& m : done) {
             const std::optional<qint64> nextRead = firstAfter(m.at);
             QVERIFY(nextRead);
-            // Seen again (its tab, or shown): a read at once, unless one was in flight.
-            bool inFlight = false;
-            for (const Arrival& a : arrivals)
-                inFlight = inFlight || (a.at <= m.at && a.at + a.delay + 1000 > m.at);
-            if ((m.act == Act::show || m.act == Act::tabBack) && visibleAt(m.at) && !inFlight)
-                QVERIFY2(*nextRead - m.at < 2500, qPrintable(u"no read at once at %1"_s.arg(m.at)));
-            // Back in the foreground: the period starts again, without a read at once.
+            // Seen again (its tab, or shown): a read at once, unless one was in flight; hiding it,
+            // leaving its tab, going to the background or back to the foreground reads nothing.
+            const bool seenAgain = (m.act == Act::show || m.act == Act::tabBack) && visibleAt(m.at);
+            if (m.act != Act::poke)
+                QVERIFY2(m.readsStarted == (seenAgain && !m.wasBusy ? 1 : 0),
+                    qPrintable(u"%1 reads at once at %2"_s.arg(m.readsStarted).arg(m.at)));
+            // Back in the foreground: the period starts again.
             if (m.act == Act::foreground && visibleAt(m.at) && !pokedNear(*nextRead))
                 QVERIFY2(*nextRead - m.at >= 2500, qPrintable(u"read at once after the foreground at %1"_s.arg(m.at)));
         }
-        // The periods: 4 s while connecting, 30 s while up or refused (from the answer that said so);
-        // a loaded machine may delay a read, so no gap may be under a quarter of its period and most must
-        // be within 1.5 s of it.
+        // The periods: 4 s while connecting, 30 s while up or refused (from the answer that said so),
+        // as the poll armed them; a late timer only widens a gap, so none may be under a quarter of it.
         int steadyPairs = 0;
-        int onTime = 0;
         for (qsizetype i = 1; i < arrivals.size(); ++i) {
             const Arrival& a = arrivals[i - 1];
             const Arrival& b = arrivals[i];
@@ -404,19 +417,19 @@ private slots:
             QVERIFY2(gap > period / 4,
                 qPrintable(
                     u"%1 ms between reads at %2 while %3"_s.arg(gap).arg(a.at).arg(QString::fromLatin1(a.state))));
+            QVERIFY2(b.armed == period,
+                qPrintable(u"%1 ms armed at %2 while %3"_s.arg(b.armed).arg(b.at).arg(QString::fromLatin1(a.state))));
             ++steadyPairs;
-            onTime += std::abs(gap - period) < 1500 ? 1 : 0;
         }
         QVERIFY(steadyPairs > 50);
-        QVERIFY2(onTime * 100 >= steadyPairs * 85, qPrintable(u"%1 of %2 on time"_s.arg(onTime).arg(steadyPairs)));
         // And shown again after the hour ended seen: the tab away and back reads at once.
         QTRY_VERIFY(!notifier.busy());
+        const int readsBefore = notifier.statusReads();
         const qsizetype before = arrivals.size();
-        const qint64 shownAgain = logical();
         setSubtreeAnimationsEnabled(tab, false);
         setSubtreeAnimationsEnabled(tab, true);
-        QTRY_VERIFY_WITH_TIMEOUT(arrivals.size() > before, 200);
-        QVERIFY(arrivals[before].at - shownAgain < 2500);
+        QCOMPARE(notifier.statusReads(), readsBefore + 1);
+        QTRY_VERIFY(arrivals.size() > before);
     }
 
     // The page over the sample backend's vpn.php: a wrong password is refused and keeps the page,

@@ -3,6 +3,7 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/painters/online_count_ring.h"
 #include "app/kit/shell_nav_controls.h"
 #include "app/kit/shell_pieces.h"
 #include "app/shell/sign_in_screen.h"

@@ -306,6 +306,24 @@ private slots:
         QCOMPARE(countOf(u"targets"_s), 2);
     }
 
+    void targetsInAnotherOrderAreTheSameReport()
+    {
+        const NanoAddressOf ali{u"ali"_s, u"10.0.0.2"_s};
+        const NanoAddressOf omar{u"omar"_s, u"10.0.0.3"_s};
+        const NanoAddressOf zaid{u"zaid"_s, u"10.0.0.4"_s};
+        notifier->reportTargets({omar, ali, omar});
+        QVERIFY(QTest::qWaitFor([&] { return countOf(u"targets"_s) == 1; }));
+        const QString sorted = u"[{\"u\":\"ali\",\"ip\":\"10.0.0.2\"},{\"u\":\"omar\",\"ip\":\"10.0.0.3\"}]"_s;
+        QCOMPARE(backend->last().field(u"targets"_s), sorted);
+        // Past the throttle the same set, read in another order, posts nothing; a new set does.
+        clock->advance(301s);
+        notifier->reportTargets({ali, omar});
+        notifier->reportTargets({zaid, ali});
+        QVERIFY(QTest::qWaitFor([&] { return countOf(u"targets"_s) == 2; }));
+        QCOMPARE(backend->last().field(u"targets"_s),
+            u"[{\"u\":\"ali\",\"ip\":\"10.0.0.2\"},{\"u\":\"zaid\",\"ip\":\"10.0.0.4\"}]"_s);
+    }
+
     void targetRules()
     {
         const auto target = [&](const QString& address, std::optional<NanoSettings> settings, const QString& user) {

@@ -1,3 +1,4 @@
+#include "app/kit/painters/online_count_ring.h"
 #include "app/kit/shell_pieces.h"
 #include "app/shell/product_title_label.h"
 
@@ -131,6 +132,17 @@ private slots:
         ring.setCounts(online, total); // hidden: lands at once
         QCOMPARE(ring.shownValue(), ratio);
         QCOMPARE(ring.countsLine(), QString::number(online) + u" / "_s + QString::number(total));
+    }
+
+    // The ring takes the look chosen in the settings, also a change while it stands.
+    void ringFollowsTheChosenLook()
+    {
+        HeroLook::instance().setStyle(u"neon"_s);
+        OnlineCountRing ring;
+        QCOMPARE(ring.style(), u"neon"_s);
+        HeroLook::instance().setStyle(u"orbital"_s);
+        QCOMPARE(ring.style(), u"orbital"_s);
+        HeroLook::instance().setStyle(u"classic"_s);
     }
 
     void languagePicker()

@@ -129,11 +129,17 @@ PaymentConfirmation::PaymentConfirmation(
     top->addWidget(new PulsingPaymentIcon(this), 0, Qt::AlignTop);
     auto* who = new QVBoxLayout;
     who->setSpacing(2);
-    who->addWidget(plainLabel(
-        translate("payment_confirmation_title"), 15, 800, [] { return appColors().text; }, this));
+    // The column stands at the dialog's right whatever the script of its texts: Qt would put an
+    // English title or a Latin name at the far side, away from the username under them.
+    const Qt::Alignment start = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
+    auto* title = plainLabel(
+        translate("payment_confirmation_title"), 15, 800, [] { return appColors().text; }, this);
+    title->setAlignment(start);
+    who->addWidget(title);
     const QString name = m_draft.name.trimmed().isEmpty() ? m_draft.username : m_draft.name;
     auto* nameLabel = plainLabel(
         name, 13.5, 600, [] { return appColors().text; }, this);
+    nameLabel->setAlignment(start);
     nameLabel->setMaximumHeight(nameLabel->fontMetrics().lineSpacing() * 2 + 2);
     who->addWidget(nameLabel);
     if (name != m_draft.username) {

@@ -14,6 +14,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
+#include "app/kit/painters/online_count_ring.h"
 #include "app/kit/panel_cards.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/shell_pieces.h"

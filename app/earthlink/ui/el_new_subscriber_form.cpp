@@ -11,13 +11,13 @@
 #include "app/earthlink/ui/deposit_charge_sheet.h"
 #include "app/earthlink/ui/el_action_runner.h"
 #include "app/earthlink/ui/el_after_sale_dialog.h"
+#include "app/earthlink/ui/el_confirm_sheet.h"
 #include "app/earthlink/ui/el_pieces.h"
 #include "app/earthlink/ui/plan_filter_list.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
-#include "app/kit/confirm_dialog.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/error_box.h"
 #include "app/kit/form_fields.h"
@@ -731,8 +731,8 @@ QCoro::Task<> ElNewSubscriberPage::createTestUser()
     QStringList lines;
     for (const auto& [label, value] : m_form->rows())
         lines.append(label + u": "_s + value);
-    auto asking = showConfirmDialog(this, accent(), Icon::timer, lines.join(u'\n'),
-        text(u"إنشاء مستخدم تجربة؟"_s, u"Create a test user?"_s), text(u"إنشاء"_s, u"Create"_s));
+    auto asking = showElConfirmSheet(this, text(u"إنشاء"_s, u"Create"_s), lines.join(u'\n'), Icon::timer,
+        text(u"إنشاء مستخدم تجربة؟"_s, u"Create a test user?"_s), accent());
     const bool confirmed = co_await asking;
     if (!guard || !confirmed)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "app/base/deployment.h"
 #include "app/base/detach.h"
+#include "app/base/json_read.h"
 #include "app/base/texts.h"
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/ui/el_business_widgets.h"
@@ -29,6 +30,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;

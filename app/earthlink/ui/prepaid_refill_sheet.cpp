@@ -88,8 +88,9 @@ PrepaidRefillSheet::PrepaidRefillSheet(ElSalesHooks hooks, const ElSubscriber& s
     column->addWidget(who);
     QLabel* user = plainTextLabel(subscriber.userId, 12, 600, c.secondaryText, this);
     user->setObjectName(u"usernameLine"_s);
+    // Read left to right, under the name at the start of the line in both languages.
     user->setLayoutDirection(Qt::LeftToRight);
-    user->setAlignment(layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+    alignToLanguageStart(user);
     column->addWidget(user);
     column->addSpacing(6);
 

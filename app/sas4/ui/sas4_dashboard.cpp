@@ -15,6 +15,7 @@
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
+#include "app/kit/painters/online_count_ring.h"
 #include "app/kit/panel_cards.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/shell_pieces.h"

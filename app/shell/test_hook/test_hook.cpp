@@ -28,6 +28,7 @@
 #include "app/subscribers/ui/subscriber_page.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
@@ -72,14 +73,18 @@ AppRoot* findRoot()
     return nullptr;
 }
 
-void click(QWidget* w)
+void click(QWidget* w, const QPointF& local)
 {
-    const QPointF local = QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
     QCoreApplication::sendEvent(w, &release);
+}
+
+void click(QWidget* w)
+{
+    click(w, QRectF(w->rect()).center());
 }
 
 // Picks the entry `name` of the next menu that shows: made active and taken with Return, so the
@@ -502,6 +507,22 @@ QString run(const QString& line)
         if (!dialog)
             return u"not a dialog"_s;
         dialog->accept();
+        return u"ok"_s;
+    }
+    if (command == u"clickrow") {
+        // clickrow <view> <row>: a click in the middle of that row of an item view, on its viewport,
+        // where a delegate hears it.
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        bool isRow = false;
+        const int row = line.section(u' ', 2, 2).toInt(&isRow);
+        if (!view || !view->model() || !isRow || row < 0 || row >= view->model()->rowCount())
+            return u"no such row"_s;
+        const QModelIndex index = view->model()->index(row, 0);
+        view->scrollTo(index);
+        const QRect rect = view->visualRect(index);
+        if (!rect.isValid())
+            return u"no such row"_s;
+        click(view->viewport(), QPointF(rect.center()));
         return u"ok"_s;
     }
     if (command == u"pull") {
