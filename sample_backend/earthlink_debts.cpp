@@ -4,6 +4,7 @@
 // debt of its subscriber under the account's "el-" router id, so that the debts endpoints list and
 // pay them for that id once the account is linked.
 
+#include "sample_backend/debts_sync.h"
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/routes.h"
 #include "sample_backend/wire.h"
@@ -121,12 +122,6 @@ QString ownerPrefix(qint64 ownerId)
     return u"el-"_s + QString::number(ownerId) + u'-';
 }
 
-QString textMember(const json::object& o, const char* key)
-{
-    const json::value* v = o.if_contains(key);
-    return v && v->is_string() ? toQString(v->get_string()) : QString();
-}
-
 Reply debtsSync(const Call& call)
 {
     const QString routerId = call.text(u"router_id").trimmed();
@@ -140,58 +135,32 @@ Reply debtsSync(const Call& call)
         data["blocked"] = "el_not_bound";
         return Reply::failure(403, u"No EarthLink account is linked."_s, std::move(data));
     }
-    const json::value* refills = call.request.jsonMember("refills");
-    const json::value* subscribers = call.request.jsonMember("subscribers");
-    const json::value* prices = call.request.jsonMember("prices");
-    if (!refills || !refills->is_array() || !subscribers || !subscribers->is_array() || !prices || !prices->is_object())
+    const std::optional<DebtsSyncBody> body = readDebtsSyncBody(call.request);
+    if (!body)
         return Reply::badRequest(u"refills, subscribers and prices are required."_s);
 
     EarthlinkPanelWorld& panel = call.world.earthlinkPanel;
-    QHash<QString, std::pair<QString, QString>> people; // id -> name, phone
-    for (const json::value& v : subscribers->get_array())
-        if (v.is_object())
-            people.insert(textMember(v.get_object(), "id").toLower(),
-                {textMember(v.get_object(), "name"), textMember(v.get_object(), "phone")});
     const QHash<QString, qint64> own = panel.debtPlanPrices.value(routerId);
     QSet<QString>& synced = panel.syncedSerials[routerId];
     int added = 0;
-    for (const json::value& v : refills->get_array()) {
-        if (!v.is_object())
+    for (const json::value& v : *body->refills) {
+        const std::optional<SyncedRefill> refill = readSyncedRefill(v);
+        if (!refill || synced.contains(refill->serial))
             continue;
-        const json::object& refill = v.get_object();
-        const QString serial = textMember(refill, "serial");
-        const QString username = textMember(refill, "subscriber_id").trimmed().toLower();
-        const QDateTime recorded = QDateTime::fromString(textMember(refill, "recorded_at"), u"yyyy-MM-dd HH:mm:ss"_s);
-        if (serial.isEmpty() || username.isEmpty() || !recorded.isValid() || synced.contains(serial))
-            continue;
-        const QString plan = textMember(refill, "plan");
-        qint64 price = own.value(plan, 0);
+        qint64 price = own.value(refill->plan, 0);
         if (price <= 0)
-            if (const json::value* p = prices->get_object().if_contains(plan.toStdString()); p && p->is_number())
+            if (const json::value* p = body->prices->if_contains(refill->plan.toStdString()); p && p->is_number())
                 price = qint64(p->to_number<double>());
         if (price <= 0)
             continue; // a plan without a price makes no debt
-        synced.insert(serial);
-        Debtor& d = call.world.debtorFor(router->id, username);
-        const auto person = people.value(username);
-        d.displayName = !person.first.isEmpty() ? person.first : textMember(refill, "subscriber_name");
-        d.phone = person.second;
-        d.profile = plan;
-        DebtItem item;
-        item.type = u"monthly"_s;
-        item.id = u"el-"_s + serial;
-        item.monthKey = recorded.toString(u"yyyy-MM"_s);
-        item.amountFull = price;
-        item.dateAdded = recorded.toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        item.activationDate = item.dateAdded;
-        item.plan = plan;
-        d.items.append(item);
+        synced.insert(refill->serial);
+        addSyncedDebt(call.world, router->id, *body, *refill, price, u"el-"_s);
         ++added;
     }
     json::object data;
     data["router_id"] = jsonText(routerId);
     data["added"] = added;
-    data["refills"] = refills->get_array().size();
+    data["refills"] = body->refills->size();
     return Reply::success(std::move(data), u"Synced"_s);
 }
 

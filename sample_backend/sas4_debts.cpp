@@ -6,6 +6,7 @@
 // each plan's debt price ("plan_prices.php"). One activated plan ("Night 8") left the panel's
 // plan list and has no price anywhere until the reseller gives it one.
 
+#include "sample_backend/debts_sync.h"
 #include "sample_backend/routes.h"
 #include "sample_backend/sas4_panel.h"
 #include "sample_backend/wire.h"
@@ -129,12 +130,6 @@ Reply s4Paged(const QList<json::object>& rows, const json::object& body)
     return r;
 }
 
-QString s4Member(const json::object& o, const char* key)
-{
-    const json::value* v = o.if_contains(key);
-    return v && v->is_string() ? toQString(v->get_string()) : QString();
-}
-
 QString expectedRouterId(const World& world, qint64 ownerId)
 {
     const auto link = world.sas4Panel.links.constFind(ownerId);
@@ -171,63 +166,38 @@ Reply s4DebtsSync(const Call& call)
         }
         return s4NotBound();
     }
-    const json::value* refills = call.request.jsonMember("refills");
-    const json::value* subscribers = call.request.jsonMember("subscribers");
-    const json::value* prices = call.request.jsonMember("prices");
-    if (!refills || !refills->is_array() || !subscribers || !subscribers->is_array() || !prices || !prices->is_object())
+    const std::optional<DebtsSyncBody> body = readDebtsSyncBody(call.request);
+    if (!body)
         return Reply::badRequest(u"refills, subscribers and prices are required."_s);
     S4DebtsPage& page = panel.debtPages[routerId];
     page.lastSync = call.world.now();
     page.account = panel.links.value(call.ownerId).account;
-    for (const auto& [plan, price] : prices->get_object())
+    for (const auto& [plan, price] : *body->prices)
         if (price.is_number() && price.to_number<double>() > 0)
             page.companyPrices.insert(toQString(plan), qint64(price.to_number<double>()));
-    QHash<QString, std::pair<QString, QString>> people;
-    for (const json::value& v : subscribers->get_array())
-        if (v.is_object())
-            people.insert(s4Member(v.get_object(), "id").toLower(),
-                {s4Member(v.get_object(), "name"), s4Member(v.get_object(), "phone")});
     page.names.clear();
-    for (auto it = people.cbegin(); it != people.cend(); ++it)
+    for (auto it = body->people.cbegin(); it != body->people.cend(); ++it)
         page.names.insert(it.key(), it->first);
     QStringList unpriced;
     int added = 0;
-    for (const json::value& v : refills->get_array()) {
-        if (!v.is_object())
+    for (const json::value& v : *body->refills) {
+        const std::optional<SyncedRefill> refill = readSyncedRefill(v);
+        if (!refill || syncedText(*refill->row, "status") == u"refunded")
             continue;
-        const json::object& refill = v.get_object();
-        const QString serial = s4Member(refill, "serial");
-        const QString username = s4Member(refill, "subscriber_id").trimmed().toLower();
-        const QDateTime recorded = QDateTime::fromString(s4Member(refill, "recorded_at"), u"yyyy-MM-dd HH:mm:ss"_s);
-        if (serial.isEmpty() || username.isEmpty() || !recorded.isValid() || s4Member(refill, "status") == u"refunded")
-            continue;
-        const QString plan = s4Member(refill, "plan");
+        const QString& plan = refill->plan;
         qint64 price = page.ownPrices.value(plan, page.companyPrices.value(plan, 0));
         if (price <= 0)
-            if (const json::value* p = refill.if_contains("user_price"); p && p->is_number())
+            if (const json::value* p = refill->row->if_contains("user_price"); p && p->is_number())
                 price = qint64(p->to_number<double>());
         if (price <= 0) {
             if (!unpriced.contains(plan))
                 unpriced.append(plan);
             continue;
         }
-        if (!page.startAt || recorded < *page.startAt || page.syncedSerials.contains(serial))
+        if (!page.startAt || refill->recorded < *page.startAt || page.syncedSerials.contains(refill->serial))
             continue;
-        page.syncedSerials.insert(serial);
-        Debtor& d = call.world.debtorFor(router->id, username);
-        const auto person = people.value(username);
-        d.displayName = !person.first.isEmpty() ? person.first : s4Member(refill, "subscriber_name");
-        d.phone = person.second;
-        d.profile = plan;
-        DebtItem item;
-        item.type = u"monthly"_s;
-        item.id = u"s4-"_s + serial;
-        item.monthKey = recorded.toString(u"yyyy-MM"_s);
-        item.amountFull = price;
-        item.dateAdded = recorded.toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        item.activationDate = item.dateAdded;
-        item.plan = plan;
-        d.items.append(item);
+        page.syncedSerials.insert(refill->serial);
+        addSyncedDebt(call.world, router->id, *body, *refill, price, u"s4-"_s);
         ++added;
     }
     json::array unpricedList;

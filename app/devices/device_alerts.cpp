@@ -47,6 +47,7 @@ QCoro::Task<> DeviceAlerts::load()
         co_return;
     const std::shared_ptr<BackendClient> client = m_session.client();
     const int generation = m_generation;
+    const int saves = m_savesStarted;
     m_loading = true;
     emit changed();
     QPointer<DeviceAlerts> guard(this);
@@ -55,7 +56,9 @@ QCoro::Task<> DeviceAlerts::load()
     const auto result = co_await fetching;
     if (!guard || !sameSession(client, generation))
         co_return;
-    if (result.isSuccess())
+    // A save begun meanwhile shows newer settings than this read, and its own answer brings the
+    // backend's; a late read would put back what the user just changed.
+    if (result.isSuccess() && (saves == m_savesStarted || !m_settings))
         m_settings = result.value();
     m_loading = false;
     emit changed();
@@ -78,6 +81,7 @@ QCoro::Task<std::optional<QString>> DeviceAlerts::save(JsonObject changes)
 
     QPointer<DeviceAlerts> guard(this);
     ++m_savesAsked;
+    ++m_savesStarted;
     // Two quick changes (off, then on) sent side by side could reach the backend in either order.
     while (m_sending) {
         co_await qCoro(this, &DeviceAlerts::saveSettled);

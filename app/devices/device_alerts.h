@@ -50,6 +50,7 @@ private:
     QString m_userId;
     int m_generation = 0;
     bool m_sending = false;
+    int m_savesStarted = 0;
     int m_savesAsked = 0; // saves asked and not yet answered
 };
 

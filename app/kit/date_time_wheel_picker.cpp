@@ -1,9 +1,12 @@
 #include "app/kit/date_time_wheel_picker.h"
 
+#include "app/base/clock.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/sheet_text_button.h"
+#include "app/kit/time_dial_picker.h"
 #include "app/kit/ui_style.h"
 #include "app/kit/wheel_column.h"
 
@@ -20,45 +23,6 @@ namespace {
 constexpr qreal kSheetRadius = 24;
 constexpr int kWheelRowHeight = 216;
 
-// The flat text buttons of the sheet's header.
-class SheetTextButton final : public QAbstractButton
-{
-public:
-    SheetTextButton(int weight, bool accent, QWidget* parent)
-        : QAbstractButton(parent), m_weight(weight), m_accent(accent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setMinimumHeight(40);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(appFont(style::kTextButtonTextSize, m_weight));
-        return {fm.horizontalAdvance(text()) + 28, 40};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppColors& c = appColors();
-        const QColor color = m_accent ? c.accent : c.secondaryText;
-        if (underMouse() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(style::withAlpha(color, isDown() ? 0.16 : 0.08));
-            p.drawRoundedRect(
-                QRectF(rect()).adjusted(2, 2, -2, -2), style::kTextButtonRadius, style::kTextButtonRadius);
-        }
-        p.setFont(appFont(style::kTextButtonTextSize, m_weight));
-        p.setPen(color);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    int m_weight;
-    bool m_accent;
-};
 } // namespace
 
 DateTimeWheelPicker::DateTimeWheelPicker(const DateTimePickerOptions& options, QWidget* parent)
@@ -198,6 +162,17 @@ void DateTimeWheelPicker::paintEvent(QPaintEvent*)
 
 QCoro::Task<std::optional<QDateTime>> showDateTimePicker(QWidget* context, DateTimePickerOptions options)
 {
+    if (!options.dateMode && options.dial) {
+        auto* dial = new TimeDialPicker(options.initial.time(), options.twentyFourHour);
+        const QDate day = options.initial.date().isValid() ? options.initial.date() : appClock().now().date();
+        QObject::connect(dial, &TimeDialPicker::picked, dial,
+            [dial, day](QTime time) { closeRoute(dial, QVariant(QDateTime(day, time))); });
+        QObject::connect(dial, &TimeDialPicker::cancelled, dial, [dial] { closeRoute(dial); });
+        const std::optional<QVariant> chosen = co_await showAppDialog(context, dial);
+        if (chosen && chosen->canConvert<QDateTime>())
+            co_return chosen->toDateTime();
+        co_return std::nullopt;
+    }
     auto* picker = new DateTimeWheelPicker(options);
     QObject::connect(picker, &DateTimeWheelPicker::picked, picker,
         [picker](const QDateTime& value) { closeRoute(picker, QVariant(value)); });

@@ -23,6 +23,7 @@ struct DateTimePickerOptions
     bool dateMode = true; // false picks a time of day
     bool monthOnly = false;
     bool twentyFourHour = false; // time mode without am/pm
+    bool dial = false; // time mode on a clock face instead of the wheels
     QDateTime initial;
     std::optional<QDate> first;
     std::optional<QDate> last;
@@ -63,8 +64,8 @@ private:
     QStringList m_keys;
 };
 
-// Opens the picker as a modal bottom sheet; the picked value after "set", none after "cancel" or
-// when the sheet is dismissed.
+// Opens the picker as a modal bottom sheet (a clock face in dial mode opens as a dialog); the picked
+// value after "set", none after "cancel" or when it is dismissed.
 QCoro::Task<std::optional<QDateTime>> showDateTimePicker(QWidget* context, DateTimePickerOptions options);
 
 } // namespace orvex

@@ -16,6 +16,8 @@
 #include "app/kit/grouped_rows.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/segmented_switch.h"
+#include "app/kit/time_dial_picker.h"
 #include "app/platform/file_selection.h"
 #include "app/platform/plugin_registry.h"
 #include "tests/support/sample_controller_fixture.h"
@@ -411,7 +413,19 @@ private slots:
             QCOMPARE(
                 w.shown<QWidget>(u"outageBanner"_s)->property("bannerKey").toString(), u"isp_outage_banner_active"_s);
             shoot(&w.root, u"agent_outage_"_s + look.suffix());
-            click(w.shown<AppSwitch>(u"outageEnabled"_s));
+            // The restore time on the 24-hour clock face.
+            click(w.shown<QAbstractButton>(u"outageUp"_s));
+            auto* dial = w.waitShown<TimeDialPicker>();
+            QVERIFY(dial);
+            QVERIFY(dial->twentyFourHour());
+            shoot(&w.root, u"agent_outage_dial_hours_"_s + look.suffix());
+            QTest::mouseClick(dial->face(), Qt::LeftButton, {}, dial->facePointOf(21));
+            QTest::mouseClick(dial->face(), Qt::LeftButton, {}, dial->facePointOf(15));
+            shoot(&w.root, u"agent_outage_dial_"_s + look.suffix());
+            click(dial->setButton());
+            QVERIFY(waitFor([&] { return sheet->model().upTime() == TimeOfDay{21, 15}; }));
+            QVERIFY(waitFor([&] { return !w.shown<TimeDialPicker>(); }));
+            click(w.waitShown<AppSwitch>(u"outageEnabled"_s));
             QVERIFY(waitFor([&] {
                 QWidget* banner = w.shown<QWidget>(u"outageBanner"_s);
                 return banner && banner->property("bannerKey").toString() == u"isp_outage_banner_inactive";
@@ -444,6 +458,12 @@ private slots:
             QCOMPARE(amount->text(), u"7"_s);
             amount->clear();
             QTest::keyClicks(amount, u"2"_s);
+            auto* units = w.shown<SegmentedSwitch>(u"compUnit"_s);
+            click(units->segment(u"hours"_s));
+            QCOMPARE(page->flow().unit(), u"hours"_s);
+            QTRY_COMPARE(units->accentPosition(), 1.0);
+            click(units->segment(u"days"_s));
+            QCOMPARE(page->flow().unit(), u"days"_s);
             click(w.shown<GradientButton>(u"compPreview"_s));
             QVERIFY(w.waitShown<QWidget>(u"compPreviewView"_s));
             QVERIFY(!page->flow().previewData()->items.isEmpty());

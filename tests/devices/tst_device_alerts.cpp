@@ -150,6 +150,32 @@ private slots:
         QCOMPARE(saves[1].jsonMember("enabled"), u"true"_s);
     }
 
+    // A read that answers after a change was made (a second session start, say) leaves the change
+    // shown: the save's own answer is the newer word.
+    void aLateReadDoesNotUndoAChange()
+    {
+        test::FakeBackend fake;
+        SessionContext::Values values = sessionOf(u"manager"_s, u"manager123"_s);
+        values.client = BackendClient::configure(fake.baseUrl(), [] { return u"t"_s; });
+        m_session->set(std::move(values));
+        DeviceAlerts alerts(*m_session);
+        const QString path = u"orvex-api/devices/alert_settings.php"_s;
+        const JsonObject stored{{"enabled", true}, {"offline_threshold_sec", 180}};
+        JsonObject off = stored;
+        off["enabled"] = false;
+        fake.enqueue(path, test::FakeReply::success(stored));
+        QCoro::waitFor(alerts.load());
+        fake.enqueue(path, test::FakeReply::success(stored).after(std::chrono::milliseconds(300)));
+        fake.enqueue(path, test::FakeReply::success(off));
+        auto reading = alerts.load();
+        QTRY_COMPARE(fake.requestsTo(path).size(), 2);
+        QCOMPARE(QCoro::waitFor(alerts.save(JsonObject{{"enabled", false}})), std::nullopt);
+        QVERIFY(alerts.loading());
+        QCoro::waitFor(std::move(reading));
+        QVERIFY(!alerts.loading());
+        QVERIFY(!alerts.settings()->enabled);
+    }
+
     void thresholdLabels()
     {
         const QList<std::pair<qint64, QString>> cases{{45, u"45 seconds"_s}, {60, u"1 minutes"_s},

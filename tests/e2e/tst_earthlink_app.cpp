@@ -4,12 +4,11 @@
 // EarthLink through the backend's proxy, in the manager's account, without an EarthLink sign-in of his own.
 
 #include "sample_backend/sample_backend.h"
-#include "tests/e2e/app_hook.h"
+#include "tests/e2e/earthlink_run.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
@@ -22,8 +21,7 @@ private slots:
     void managerStaysSignedInAndHisCollectorWorksThroughTheProxy()
     {
         orvex::sample::SampleBackend backend(orvex::sample::SampleBackend::Options{});
-        QVERIFY(backend.start() != 0);
-        qputenv("ORVEX_EARTHLINK_API_BASE", (backend.baseUrl() + u"earthlink/api/reseller/"_s).toUtf8());
+        QVERIFY(startEarthlinkBackend(backend));
         int elTokens = 0;
         int links = 0;
         int proxied = 0;
@@ -38,7 +36,7 @@ private slots:
             if (r.path() == u"orvex-api/earthlink/plan_prices.php")
                 priceRouters.append(r.text(u"router_id"));
         });
-        const QString hookName = u"orvex-e2e-el-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        const QString hookName = e2eHookName(u"el"_s);
         Hook hook(hookName);
 
         QTemporaryDir managerHome;
@@ -50,12 +48,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"earthlinkGate"_s, 20000);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elUsername"_s), u"visible"_s, 20000);
             shoot(hook, u"earthlink-sign-in"_s);
-            QCOMPARE(hook.ask(u"set elUsername elreseller"_s), u"ok"_s);
-            QCOMPARE(hook.ask(u"set elPassword el123"_s), u"ok"_s);
-            QCOMPARE(hook.ask(u"click elSignIn"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elSignInScreen"_s), u"absent"_s, 20000);
             // The reseller works in the shell, on its dashboard.
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elDashboard"_s), u"visible"_s, 20000);
+            signInToEarthlinkPanel(hook);
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elSignInScreen"_s), u"absent"_s, 20000);
             QCOMPARE(hook.ask(u"find EarthlinkShell"_s), u"visible"_s);
             QCOMPARE(elTokens, 1);
             QCOMPARE(links, 1);

@@ -6,12 +6,11 @@
 
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
-#include "tests/e2e/app_hook.h"
+#include "tests/e2e/earthlink_run.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
@@ -24,25 +23,18 @@ private slots:
     void sendBalanceToAnAffiliate()
     {
         orvex::sample::SampleBackend backend(orvex::sample::SampleBackend::Options{});
-        QVERIFY(backend.start() != 0);
-        qputenv("ORVEX_EARTHLINK_API_BASE", (backend.baseUrl() + u"earthlink/api/reseller/"_s).toUtf8());
+        QVERIFY(startEarthlinkBackend(backend));
         int transfers = 0;
         backend.setObserver([&](const orvex::sample::SampleRequest& r) {
             if (r.path() == u"earthlink/api/reseller/affiliate/deposit/transferBalance")
                 ++transfers;
         });
-        const QString hookName = u"orvex-e2e-elbiz-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        const QString hookName = e2eHookName(u"elbiz"_s);
         Hook hook(hookName);
         QTemporaryDir home;
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
-        signInAsSampleManager(hook);
-        QCOMPARE(hook.ask(u"click systemCard_earthlink"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elUsername"_s), u"visible"_s, 20000);
-        QCOMPARE(hook.ask(u"set elUsername elreseller"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"set elPassword el123"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click elSignIn"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elDashboard"_s), u"visible"_s, 20000);
+        signInToEarthlink(hook);
 
         orvex::sample::ElSampleAccount* account
             = orvex::sample::earthlinkSampleAccount(backend.world(), u"elreseller"_s);

@@ -5,13 +5,12 @@
 
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
-#include "tests/e2e/app_hook.h"
+#include "tests/e2e/earthlink_run.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
@@ -46,8 +45,7 @@ private slots:
     void aSaleFromTheBalanceIsPaidOnTheDebtsTab()
     {
         orvex::sample::SampleBackend backend(orvex::sample::SampleBackend::Options{});
-        QVERIFY(backend.start() != 0);
-        qputenv("ORVEX_EARTHLINK_API_BASE", (backend.baseUrl() + u"earthlink/api/reseller/"_s).toUtf8());
+        QVERIFY(startEarthlinkBackend(backend));
         int sales = 0;
         int paidMarks = 0;
         backend.setObserver([&](const orvex::sample::SampleRequest& r) {
@@ -56,18 +54,12 @@ private slots:
             if (r.path() == u"orvex-api/debts/mark_month_paid.php")
                 ++paidMarks;
         });
-        const QString hookName = u"orvex-e2e-el-sale-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        const QString hookName = e2eHookName(u"el-sale"_s);
         Hook hook(hookName);
         QTemporaryDir home;
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
-        signInAsSampleManager(hook);
-        QVERIFY(clickWhenShown(hook, u"systemCard_earthlink"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elUsername"_s), u"visible"_s, 20000);
-        QCOMPARE(hook.ask(u"set elUsername elreseller"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"set elPassword el123"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click elSignIn"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elDashboard"_s), u"visible"_s, 20000);
+        signInToEarthlink(hook);
         QVERIFY(putToursAway(hook));
         const auto balance
             = [&backend] { return orvex::sample::earthlinkSampleAccount(backend.world(), u"elreseller"_s)->balance; };

@@ -6,13 +6,12 @@
 
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
-#include "tests/e2e/app_hook.h"
+#include "tests/e2e/earthlink_run.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
@@ -25,8 +24,7 @@ private slots:
     void openReplyAndRate()
     {
         orvex::sample::SampleBackend backend(orvex::sample::SampleBackend::Options{});
-        QVERIFY(backend.start() != 0);
-        qputenv("ORVEX_EARTHLINK_API_BASE", (backend.baseUrl() + u"earthlink/api/reseller/"_s).toUtf8());
+        QVERIFY(startEarthlinkBackend(backend));
         QStringList ratings;
         backend.setObserver([&](const orvex::sample::SampleRequest& r) {
             if (r.path().startsWith(u"earthlink/api/reseller/ticket/rateTicket/"_s))
@@ -40,17 +38,11 @@ private slots:
         big.fill(Qt::darkCyan);
         QVERIFY(big.save(photo));
 
-        const QString hookName = u"orvex-e2e-eltickets-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        const QString hookName = e2eHookName(u"eltickets"_s);
         Hook hook(hookName);
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
-        signInAsSampleManager(hook);
-        QCOMPARE(hook.ask(u"click systemCard_earthlink"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elUsername"_s), u"visible"_s, 20000);
-        QCOMPARE(hook.ask(u"set elUsername elreseller"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"set elPassword el123"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click elSignIn"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elDashboard"_s), u"visible"_s, 20000);
+        signInToEarthlink(hook);
 
         QCOMPARE(hook.ask(u"route /earthlink/tickets"_s), u"ok"_s);
         QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find ticketCard"_s).startsWith(u"visible"_s), 20000);

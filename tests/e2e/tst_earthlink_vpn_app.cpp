@@ -4,12 +4,11 @@
 // tunnel connected; the page closes with its toast and the chip shows the link up.
 
 #include "sample_backend/sample_backend.h"
-#include "tests/e2e/app_hook.h"
+#include "tests/e2e/earthlink_run.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
@@ -22,25 +21,18 @@ private slots:
     void saveAndWatchTheChipConnect()
     {
         orvex::sample::SampleBackend backend(orvex::sample::SampleBackend::Options{});
-        QVERIFY(backend.start() != 0);
-        qputenv("ORVEX_EARTHLINK_API_BASE", (backend.baseUrl() + u"earthlink/api/reseller/"_s).toUtf8());
+        QVERIFY(startEarthlinkBackend(backend));
         QStringList saves;
         backend.setObserver([&](const orvex::sample::SampleRequest& r) {
             if (r.path() == u"orvex-api/earthlink/vpn.php"_s && r.method() == "POST")
                 saves << r.text(u"action") + u':' + r.text(u"vpn_user");
         });
-        const QString hookName = u"orvex-e2e-elvpn-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        const QString hookName = e2eHookName(u"elvpn"_s);
         Hook hook(hookName);
         QTemporaryDir home;
         QProcess app;
         launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
-        signInAsSampleManager(hook);
-        QCOMPARE(hook.ask(u"click systemCard_earthlink"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elUsername"_s), u"visible"_s, 20000);
-        QCOMPARE(hook.ask(u"set elUsername elreseller"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"set elPassword el123"_s), u"ok"_s);
-        QCOMPARE(hook.ask(u"click elSignIn"_s), u"ok"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elDashboard"_s), u"visible"_s, 20000);
+        signInToEarthlink(hook);
 
         QCOMPARE(hook.ask(u"click shell.tab.devices"_s), u"ok"_s);
         QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find el.vpn"_s).startsWith(u"visible"_s), 20000);

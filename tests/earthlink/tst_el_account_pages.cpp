@@ -21,8 +21,8 @@
 #include "app/kit/overlay_host.h"
 #include "app/net/backend_client.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/el_screen_window.h"
 #include "tests/support/fake_backend.h"
-#include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
 #include <QApplication>
@@ -40,13 +40,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void applyLook(const QString& language, bool light)
-{
-    LanguageScope::current().setCode(language);
-    QGuiApplication::setLayoutDirection(textDirectionOf(language));
-    AppTheme::instance().setLight(light);
-}
-
 template <typename T> QCoro::Task<std::optional<T>> orNone(QCoro::Task<T> task)
 {
     try {
@@ -55,56 +48,24 @@ template <typename T> QCoro::Task<std::optional<T>> orNone(QCoro::Task<T> task)
     co_return std::nullopt;
 }
 
-struct Window
+struct Window : ElScreenWindow
 {
-    ScaledClock clock{20};
-    sample::SampleBackend server{sample::SampleBackend::Options{}};
     std::shared_ptr<EarthlinkClient> client;
-    QWidget root;
-    AppNavigator* navigator = nullptr;
     std::optional<QString> mark;
 
-    Window()
+    Window() : ElScreenWindow({.clockScale = 20, .shotPrefix = u"el_account_"_s})
     {
-        if (server.start() == 0)
-            qFatal("sample backend did not start");
-        client = EarthlinkClient::create({}, {server.baseUrl() + u"earthlink/api/reseller/"_s, nullptr});
+        client = panelClient();
         client->setLanguage(u"en"_s);
         if (!QCoro::waitFor(orNone(client->signIn(u"elreseller"_s, u"el123"_s))))
             qFatal("no EarthLink sign-in");
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        navigator->setHome(new QWidget);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root))
-            qFatal("window not shown");
+        showWindow();
     }
-    ~Window() { setRootNavigator(nullptr); }
+    ~Window() { closeWindow(); }
 
     ElNewsMarkStore markStore()
     {
         return {[this] { return mark; }, [this](const QString& v) { mark = v; }};
-    }
-    template <typename Page> Page* push(Page* page)
-    {
-        [[maybe_unused]] auto pushed = navigator->push(page);
-        if (!QTest::qWaitFor([&] { return navigator->currentPage() == page && !navigator->isSliding(); }))
-            return nullptr;
-        return page;
-    }
-    void shoot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(400);
-        root.grab().save(folder + u"/el_account_"_s + name + u".png"_s);
     }
 };
 
@@ -153,11 +114,11 @@ class TestElAccountPages : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { applyLook(u"ar"_s, true); }
+    void cleanup() { applyScreenLook(u"ar"_s, true); }
 
     void newsPagesAndMarks()
     {
-        applyLook(u"en"_s, true);
+        applyScreenLook(u"en"_s, true);
         Window w;
         w.mark = u"120"_s;
         NewsPage::Hooks hooks;
@@ -165,7 +126,7 @@ private slots:
         hooks.mark = w.markStore();
         int raised = 0;
         hooks.markRaised = [&raised] { ++raised; };
-        NewsPage* page = w.push(new NewsPage(std::move(hooks)));
+        NewsPage* page = w.pushSettled(new NewsPage(std::move(hooks)));
         QVERIFY(page);
         QTRY_VERIFY(!page->loading() && !page->items().isEmpty());
         // Pinned first (117, then 104 is on the second page), then the newest.
@@ -192,10 +153,10 @@ private slots:
 
     void profileShowsTheAccountAndUnlinks()
     {
-        applyLook(u"en"_s, true);
+        applyScreenLook(u"en"_s, true);
         Window w;
         int unlinks = 0;
-        EarthlinkProfilePage* page = w.push(new EarthlinkProfilePage(profileHooks(w, &unlinks)));
+        EarthlinkProfilePage* page = w.pushSettled(new EarthlinkProfilePage(profileHooks(w, &unlinks)));
         QVERIFY(page);
         QTRY_VERIFY(page->affiliate().has_value());
         QTRY_COMPARE(rowValue(page, u"Affiliate"_s), u"elreseller"_s);
@@ -212,7 +173,7 @@ private slots:
 
     void collectorAccessSwitch()
     {
-        applyLook(u"en"_s, true);
+        applyScreenLook(u"en"_s, true);
         Window w;
         ToastLog toasts;
         const sample::User* manager = w.server.world().userByUsername(u"manager"_s);

@@ -28,8 +28,8 @@
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/earthlink/el_memory_host.h"
+#include "tests/support/el_screen_window.h"
 #include "tests/support/fake_backend.h"
-#include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
 #include <QApplication>
@@ -48,51 +48,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void applyLook(const QString& language, bool light)
+struct Window : ElScreenWindow
 {
-    LanguageScope::current().setCode(language);
-    setEarthlinkUiLanguage(language);
-    QGuiApplication::setLayoutDirection(textDirectionOf(language));
-    AppTheme::instance().setLight(light);
-}
-
-struct Window
-{
-    ScaledClock clock{10};
-    sample::SampleBackend server{sample::SampleBackend::Options{}};
-    std::shared_ptr<MemoryElHost> host = std::make_shared<MemoryElHost>();
-    std::unique_ptr<EarthlinkSession> session;
-    QWidget root;
-    AppNavigator* navigator = nullptr;
     QString tag;
 
     explicit Window(const QString& account = u"elreseller"_s, const QString& base = {})
+        : ElScreenWindow({.shotPrefix = u"el_business_"_s})
     {
-        if (server.start() == 0)
-            qFatal("sample backend did not start");
-        session = std::make_unique<EarthlinkSession>(host,
-            EarthlinkClient::create(
-                {}, {base.isEmpty() ? server.baseUrl() + u"earthlink/api/reseller/"_s : base, nullptr}));
-        session->ownerIdOf = [] { return u"1"_s; };
+        openSession(panelClient(base));
         if (base.isEmpty()) {
-            if (QCoro::waitFor(session->signInWithPassword(account, u"el123"_s)))
-                qFatal("no EarthLink sign-in");
-            if (!QTest::qWaitFor([&] { return session->state().balance.has_value() && !session->state().busy; }, 20000))
-                qFatal("no balance");
+            signInSession(account);
+            awaitBalance();
         }
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        navigator->setHome(new QWidget);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root))
-            qFatal("window not shown");
+        showWindow();
     }
-    ~Window() { setRootNavigator(nullptr); }
 
     sample::ElSampleAccount& account() { return *sample::earthlinkSampleAccount(server.world(), u"elreseller"_s); }
 
@@ -110,41 +79,8 @@ struct Window
         return h;
     }
 
-    template <typename W> W* push(W* page)
-    {
-        detach(navigator->push(page));
-        if (!QTest::qWaitFor([page] { return page->isVisible(); }))
-            qFatal("page not shown");
-        return page;
-    }
-
-    template <typename W> W* shown() const
-    {
-        for (W* w : root.findChildren<W*>())
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-
-    void shoot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(450);
-        root.grab().save(folder + u"/el_business_"_s + tag + u"_"_s + name + u".png"_s);
-    }
+    void shoot(const QString& name) { ElScreenWindow::shoot(tag + u"_"_s + name); }
 };
-
-QAbstractButton* buttonNamed(QWidget* in, const QString& name, int nth = 0)
-{
-    int seen = 0;
-    for (QAbstractButton* b : in->findChildren<QAbstractButton*>(name))
-        if (b->isVisible() && seen++ == nth)
-            return b;
-    return nullptr;
-}
 
 QStringList labelsOf(QWidget* in, const QString& name)
 {
@@ -167,7 +103,7 @@ class TestElBusinessScreens : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { applyLook(u"en"_s, true); }
+    void init() { applyElLook(u"en"_s, true); }
 
     // From Karrada's card: the sheet opens with it, refuses an empty amount, then the charge sheet
     // sends 25,000 with the deposit password; the balances move and the page shows the transfer.
@@ -358,7 +294,7 @@ private slots:
         QFETCH(bool, light);
         if (qEnvironmentVariable("ORVEX_SHOTS_DIR").isEmpty())
             QSKIP("pictures only");
-        applyLook(lang, light);
+        applyElLook(lang, light);
         Window w;
         w.tag = lang + (light ? u"_light"_s : u"_dark"_s);
         auto* affiliates = w.push(new AffiliatesPage(w.hooks()));

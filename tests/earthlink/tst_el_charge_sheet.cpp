@@ -26,8 +26,8 @@
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/earthlink/el_memory_host.h"
+#include "tests/support/el_screen_window.h"
 #include "tests/support/fake_backend.h"
-#include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
 #include <QApplication>
@@ -44,53 +44,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void applyLook(const QString& language, bool light)
+struct Window : ElScreenWindow
 {
-    LanguageScope::current().setCode(language);
-    setEarthlinkUiLanguage(language);
-    QGuiApplication::setLayoutDirection(textDirectionOf(language));
-    AppTheme::instance().setLight(light);
-}
-
-struct Window
-{
-    ScaledClock clock{10};
-    sample::SampleBackend server{sample::SampleBackend::Options{}};
-    std::shared_ptr<MemoryElHost> host = std::make_shared<MemoryElHost>();
-    std::unique_ptr<EarthlinkSession> session;
     int forcedSyncs = 0;
     int reloads = 0;
     QString backendBase;
-    QWidget root;
-    AppNavigator* navigator = nullptr;
-    QWidget* page = nullptr;
 
-    Window()
+    Window() : ElScreenWindow({.shotPrefix = u"el_charge_"_s})
     {
-        if (server.start() == 0)
-            qFatal("sample backend did not start");
         backendBase = server.baseUrl();
-        session = std::make_unique<EarthlinkSession>(
-            host, EarthlinkClient::create({}, {server.baseUrl() + u"earthlink/api/reseller/"_s, nullptr}));
-        session->ownerIdOf = [] { return u"1"_s; };
-        if (QCoro::waitFor(session->signInWithPassword(u"elreseller"_s, u"el123"_s)))
-            qFatal("no EarthLink sign-in");
-        if (!QTest::qWaitFor([&] { return session->state().balance.has_value() && !session->state().busy; }, 20000))
-            qFatal("no balance");
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        page = new QWidget;
-        navigator->setHome(page);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root))
-            qFatal("window not shown");
+        openSession(panelClient());
+        signInSession();
+        awaitBalance();
+        showWindow();
     }
-    ~Window() { setRootNavigator(nullptr); }
+    ~Window() { closeWindow(); }
 
     sample::ElSampleAccount& account() { return *sample::earthlinkSampleAccount(server.world(), u"elreseller"_s); }
 
@@ -113,13 +81,6 @@ struct Window
         return h;
     }
 
-    template <typename W> W* shown() const
-    {
-        for (W* w : root.findChildren<W*>())
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
     DepositChargeSheet* sheet() const { return shown<DepositChargeSheet>(); }
 
     // Opens a sheet; `result` holds its answer once it closed.
@@ -130,7 +91,7 @@ struct Window
                    std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
             auto charging = runDepositCharge(ctx, std::move(h), std::move(s));
             *out = co_await charging;
-        }(page, hooks(), std::move(setup), result));
+        }(home, hooks(), std::move(setup), result));
         if (!QTest::qWaitFor([&] { return sheet() != nullptr; }))
             qFatal("sheet did not open");
         return result;
@@ -149,16 +110,6 @@ struct Window
         s.confirmLabel = pickByLanguage(u"تجديد"_s, u"Refill"_s);
         s.action = [client, username](QString password) { return refillFromBalance(client, username, password); };
         return s;
-    }
-
-    void shoot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(450);
-        root.grab().save(folder + u"/el_charge_"_s + name + u".png"_s);
     }
 };
 
@@ -197,7 +148,7 @@ class TestElChargeSheet : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { applyLook(u"en"_s, true); }
+    void init() { applyElLook(u"en"_s, true); }
 
     void costAndBalanceStates_data()
     {
@@ -355,7 +306,7 @@ private slots:
         w.session->keepDepositPassword(u"4321"_s);
         EarthlinkError e(message);
         e.outcomeUnknown = unknown;
-        auto handling = handleElFailure(w.page, w.hooks(), e);
+        auto handling = handleElFailure(w.home, w.hooks(), e);
         if (notice) {
             QTRY_VERIFY(w.shown<ElNoAnswerNotice>() != nullptr);
             QVERIFY(w.shown<ElNoAnswerNotice>()->bodyText().startsWith(u"It may have gone through. Check"_s));
@@ -389,7 +340,7 @@ private slots:
                 JsonObject{{"router", JsonObject{{"id", routerId.toStdString()}}}, {"debts", JsonArray{}}}));
         backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(found));
         backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::success());
-        detach(addDebtAfterSale(w.page, w.hooks(), sale, u"EL1001"_s));
+        detach(addDebtAfterSale(w.home, w.hooks(), sale, u"EL1001"_s));
         QTRY_VERIFY(w.shown<ElSaleDebtDialog>() != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(w.shown<PaymentConfirmation>() != nullptr, 15000);
         QCOMPARE(backend.count(u"orvex-api/debts/list.php"_s), 2);
@@ -425,7 +376,7 @@ private slots:
         backend.setDefault(u"orvex-api/debts/list.php"_s,
             stalls ? FakeReply::stall() : FakeReply::success(JsonObject{{"debts", JsonArray{}}}));
         const qint64 started = w.clock.now().toMSecsSinceEpoch();
-        auto recording = addDebtAfterSale(w.page, w.hooks(), w.clock.now(), u"el1001"_s);
+        auto recording = addDebtAfterSale(w.home, w.hooks(), w.clock.now(), u"el1001"_s);
         // The dialog waits through the back action.
         QTRY_VERIFY(w.shown<ElSaleDebtDialog>() != nullptr);
         QTest::keyClick(ModalRoute::of(w.shown<ElSaleDebtDialog>()), Qt::Key_Escape);
@@ -458,7 +409,7 @@ private slots:
         QFETCH(bool, light);
         if (qEnvironmentVariable("ORVEX_SHOTS_DIR").isEmpty())
             QSKIP("pictures only");
-        applyLook(lang, light);
+        applyElLook(lang, light);
         const QString tag = lang + (light ? u"_light"_s : u"_dark"_s);
         Window w;
         ElChargeSetup pending = w.refill(u"el1001"_s, std::nullopt);
@@ -481,16 +432,16 @@ private slots:
         FakeBackend silent;
         silent.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::stall());
         w.backendBase = silent.baseUrl();
-        auto recording = addDebtAfterSale(w.page, w.hooks(), w.clock.now(), u"el1001"_s);
+        auto recording = addDebtAfterSale(w.home, w.hooks(), w.clock.now(), u"el1001"_s);
         w.shoot(tag + u"_recording"_s);
         QCoro::waitFor(std::move(recording));
-        auto noticed = showElNoAnswerNotice(w.page, true);
+        auto noticed = showElNoAnswerNotice(w.home, true);
         w.shoot(tag + u"_no_answer"_s);
         closeRoute(w.shown<ElNoAnswerNotice>());
         QCoro::waitFor(std::move(noticed));
         DebtDraft draft{u"Ali Al-Saadi"_s, u"el1001"_s, u"2027-01-01 12:00:00"_s, u"el-1-elreseller"_s, u"2026-12"_s,
             u"25"_s, false};
-        auto asking = showPaymentConfirmDialog(w.page, nullptr, draft);
+        auto asking = showPaymentConfirmDialog(w.home, nullptr, draft);
         w.shoot(tag + u"_payment_question"_s);
         closeRoute(w.shown<PaymentConfirmation>());
         QCoro::waitFor(std::move(asking));

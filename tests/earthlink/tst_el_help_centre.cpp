@@ -13,8 +13,8 @@
 #include "app/kit/form_fields.h"
 #include "app/kit/overlay_host.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/el_screen_window.h"
 #include "tests/support/fake_backend.h"
-#include "tests/support/scaled_clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,13 +61,6 @@ QStringList namesOf(const QList<JsonObject>& items, std::string_view key = "name
     return out;
 }
 
-void applyLook(const QString& language, bool light)
-{
-    LanguageScope::current().setCode(language);
-    QGuiApplication::setLayoutDirection(textDirectionOf(language));
-    AppTheme::instance().setLight(light);
-}
-
 QStringList rowTitles(HelpPageBase* page)
 {
     QStringList out;
@@ -76,31 +69,13 @@ QStringList rowTitles(HelpPageBase* page)
     return out;
 }
 
-struct Window
+struct Window : ElScreenWindow
 {
-    ScaledClock clock{10};
-    sample::SampleBackend server{sample::SampleBackend::Options{}};
-    QWidget root;
-    AppNavigator* navigator = nullptr;
-
-    Window()
+    Window() : ElScreenWindow({.shotPrefix = u"el_help_"_s})
     {
-        if (server.start() == 0)
-            qFatal("sample backend did not start");
         pointHelpCentreAt(server.baseUrl() + u"earthlink/help"_s);
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        navigator->setHome(new QWidget);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root))
-            qFatal("window not shown");
+        showWindow();
     }
-    ~Window() { setRootNavigator(nullptr); }
 
     template <typename Page> Page* top() const
     {
@@ -113,26 +88,11 @@ struct Window
         [[maybe_unused]] auto pushed = navigator->push(new HelpCenterPage);
         return top<HelpCenterPage>();
     }
-    void shoot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(400);
-        root.grab().save(folder + u"/el_help_"_s + name + u".png"_s);
-    }
 };
 
 bool settled(HelpPageBase* page)
 {
     return QTest::qWaitFor([page] { return page->list()->shown() != HelpCenterList::Shown::waiting; });
-}
-
-void click(QWidget* w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 } // namespace
@@ -142,7 +102,7 @@ class TestElHelpCentre : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { applyLook(u"ar"_s, true); }
+    void cleanup() { applyScreenLook(u"ar"_s, true); }
 
     void requestsByLanguage_data()
     {
@@ -235,7 +195,7 @@ private slots:
 
     void browsesTheSampleHelpCentre()
     {
-        applyLook(u"en"_s, true);
+        applyScreenLook(u"en"_s, true);
         Window w;
         HelpCenterPage* page = w.open();
         QVERIFY(page);
@@ -306,7 +266,7 @@ private slots:
 
     void unreachableShowsTheFailure()
     {
-        applyLook(u"ar"_s, false);
+        applyScreenLook(u"ar"_s, false);
         Window w;
         pointHelpCentreAt(u"http://127.0.0.1:9/"_s);
         HelpCenterPage* page = w.open();
@@ -322,7 +282,7 @@ private slots:
             QSKIP("pictures only for review (ORVEX_SHOTS_DIR)");
         for (const QString& language : {u"ar"_s, u"en"_s}) {
             for (const bool light : {true, false}) {
-                applyLook(language, light);
+                applyScreenLook(language, light);
                 Window w;
                 const QString look = language + (light ? u"_light"_s : u"_dark"_s);
                 HelpCenterPage* page = w.open();

@@ -34,8 +34,8 @@
 #include "sample_backend/sample_backend.h"
 #include "sample_backend/sample_request.h"
 #include "tests/earthlink/el_memory_host.h"
+#include "tests/support/el_screen_window.h"
 #include "tests/support/fake_backend.h"
-#include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
 #include <QApplication>
@@ -58,48 +58,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void applyLook(const QString& language, bool light)
+struct Window : ElScreenWindow
 {
-    LanguageScope::current().setCode(language);
-    setEarthlinkUiLanguage(language);
-    QGuiApplication::setLayoutDirection(textDirectionOf(language));
-    AppTheme::instance().setLight(light);
-}
-
-struct Window
-{
-    ScaledClock clock{10, QDateTime::currentDateTime()};
-    sample::SampleBackend server;
-    std::shared_ptr<MemoryElHost> host = std::make_shared<MemoryElHost>();
-    std::unique_ptr<EarthlinkSession> session;
-    QWidget root;
-    AppNavigator* navigator = nullptr;
-
-    explicit Window(int subscribers = 620) : server(options(subscribers))
+    explicit Window(int subscribers = 620) : ElScreenWindow({.clockFromNow = true, .world = world(subscribers)})
     {
-        if (server.start() == 0)
-            qFatal("sample backend did not start");
-        auto client = EarthlinkClient::create({}, {server.baseUrl() + u"earthlink/api/reseller/"_s, nullptr});
+        auto client = panelClient();
         client->setLanguage(u"en"_s);
-        session = std::make_unique<EarthlinkSession>(host, client);
-        session->ownerIdOf = [] { return u"1"_s; };
-        if (QCoro::waitFor(session->signInWithPassword(u"elreseller"_s, u"el123"_s)))
-            qFatal("EarthLink sign-in failed");
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        navigator->setHome(new QWidget);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root))
-            qFatal("window not shown");
+        openSession(client);
+        signInSession();
+        showWindow();
     }
-    ~Window() { setRootNavigator(nullptr); }
 
-    static sample::SampleBackend::Options options(int subscribers)
+    static sample::SampleBackend::Options world(int subscribers)
     {
         sample::SampleBackend::Options o;
         o.earthlinkSubscribers = subscribers;
@@ -122,20 +92,11 @@ struct Window
         return calls;
     }
 
+    // Pushes the page without waiting for it.
     template <typename Page> Page* push(Page* page)
     {
         [[maybe_unused]] auto pushed = navigator->push(page);
         return page;
-    }
-
-    void shoot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(400);
-        root.grab().save(folder + u"/"_s + name + u".png"_s);
     }
 };
 
@@ -170,7 +131,7 @@ class TestElMoneyScreens : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { applyLook(u"en"_s, true); }
+    void init() { applyElLook(u"en"_s, true); }
 
     void paymentsGroupFilterAndSearch()
     {
@@ -522,7 +483,7 @@ private slots:
     {
         QFETCH(QString, lang);
         QFETCH(bool, light);
-        applyLook(lang, light);
+        applyElLook(lang, light);
         const QString look = lookName(lang, light);
         Window w;
         ElPaymentsPage* payments = w.push(new ElPaymentsPage(w.client()));

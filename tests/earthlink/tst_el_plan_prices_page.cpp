@@ -12,7 +12,7 @@
 #include "app/kit/overlay_host.h"
 #include "app/kit/panel_rows.h"
 #include "sample_backend/sample_backend.h"
-#include "tests/support/scaled_clock.h"
+#include "tests/support/el_screen_window.h"
 #include "tests/support/toast_log.h"
 
 #include <QApplication>
@@ -28,40 +28,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void applyLook(const QString& language, bool light)
+struct Window : ElScreenWindow
 {
-    LanguageScope::current().setCode(language);
-    QGuiApplication::setLayoutDirection(textDirectionOf(language));
-    AppTheme::instance().setLight(light);
-}
-
-struct Window
-{
-    ScaledClock clock{10};
-    sample::SampleBackend server{sample::SampleBackend::Options{}};
     QString routerId = makeEarthlinkRouterId(u"1"_s, u"elreseller"_s);
     int forcedSyncs = 0;
     int reloads = 0;
-    QWidget root;
-    AppNavigator* navigator = nullptr;
 
-    Window()
-    {
-        if (server.start() == 0)
-            qFatal("sample backend did not start");
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        navigator->setHome(new QWidget);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root))
-            qFatal("window not shown");
-    }
-    ~Window() { setRootNavigator(nullptr); }
+    Window() : ElScreenWindow({.shotPrefix = u"el_plan_prices_"_s}) { showWindow(); }
+    ~Window() { closeWindow(); }
+
     ElPlanPricesState::Hooks hooks(const QString& user = u"manager"_s)
     {
         const QString token = server.world().userByUsername(user)->token;
@@ -81,30 +56,14 @@ struct Window
     }
     ElPlanPricesPage* open(const QString& user = u"manager"_s)
     {
-        auto* page = new ElPlanPricesPage(hooks(user));
-        [[maybe_unused]] auto pushed = navigator->push(page);
-        if (!QTest::qWaitFor([&] { return navigator->currentPage() == page && !navigator->isSliding(); }))
+        auto* page = pushSettled(new ElPlanPricesPage(hooks(user)));
+        if (!page)
             qFatal("page did not come up");
         if (!QTest::qWaitFor([&] { return page->state()->plans() || !page->state()->error().isEmpty(); }))
             qFatal("prices did not load");
         return page;
     }
-    ElPlanPriceEditor* editor() const
-    {
-        for (auto* e : root.findChildren<ElPlanPriceEditor*>())
-            if (e->isVisible())
-                return e;
-        return nullptr;
-    }
-    void shoot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(400); // dialogs and pages finish their entrance
-        root.grab().save(folder + u"/el_plan_prices_"_s + name + u".png"_s);
-    }
+    ElPlanPriceEditor* editor() const { return shown<ElPlanPriceEditor>(); }
 };
 
 QStringList shownRowNames(ElPlanPricesPage* page)
@@ -131,12 +90,6 @@ QString priceShown(ElPlanPricesPage* page, const QString& name)
     return price ? price->text() : QString();
 }
 
-void click(QWidget* w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
 } // namespace
 
 class TestElPlanPricesPage : public QObject
@@ -144,7 +97,7 @@ class TestElPlanPricesPage : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { applyLook(u"en"_s, true); }
+    void init() { applyScreenLook(u"en"_s, true); }
 
     void tiersFirstFamiliesFolded()
     {
@@ -232,7 +185,7 @@ private slots:
             QSKIP("pictures only for review (ORVEX_SHOTS_DIR)");
         for (const auto& [language, light] : {std::pair{u"ar"_s, true}, std::pair{u"ar"_s, false},
                  std::pair{u"en"_s, true}, std::pair{u"en"_s, false}}) {
-            applyLook(language, light);
+            applyScreenLook(language, light);
             const QString look = language + (light ? u"_light"_s : u"_dark"_s);
             Window w;
             ElPlanPricesPage* page = w.open();

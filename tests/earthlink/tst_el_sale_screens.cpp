@@ -30,8 +30,8 @@
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/earthlink/el_memory_host.h"
+#include "tests/support/el_screen_window.h"
 #include "tests/support/fake_backend.h"
-#include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
 #include <QApplication>
@@ -48,28 +48,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void applyLook(const QString& language, bool light)
+struct Window : ElScreenWindow
 {
-    LanguageScope::current().setCode(language);
-    QGuiApplication::setLayoutDirection(textDirectionOf(language));
-    AppTheme::instance().setLight(light);
-}
-
-struct Window
-{
-    ScaledClock clock{10};
-    sample::SampleBackend server{sample::SampleBackend::Options{}};
     SessionContext context{std::make_shared<ClientContext>()};
-    std::shared_ptr<MemoryElHost> host = std::make_shared<MemoryElHost>();
     std::unique_ptr<EarthlinkSessionPart> part;
     QStringList panelCalls;
-    QWidget root;
-    AppNavigator* navigator = nullptr;
 
     Window()
     {
-        if (server.start() == 0)
-            qFatal("sample backend did not start");
         server.setObserver(
             [this](const sample::SampleRequest& r) { panelCalls.append(r.path().section(u'/', 3, -1)); });
         // Two subscribers of one domain and one of another: the first is the form's domain.
@@ -80,8 +66,8 @@ struct Window
             s.userId = id;
             account->subscribers.append(s);
         }
-        const QString base = server.baseUrl() + u"earthlink/api/reseller/"_s;
-        auto client = EarthlinkClient::create({}, {base, nullptr});
+        const QString base = panelBase();
+        auto client = panelClient();
         client->setLanguage(u"en"_s);
         const QString token = QCoro::waitFor(client->signIn(u"elreseller"_s, u"el123"_s));
         host->keys.insert(elkeys::token, token);
@@ -96,20 +82,10 @@ struct Window
         QCoro::waitFor(part->session().refresh());
         if (part->state().accountTypes.isEmpty())
             qFatal("the session did not load");
-
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        navigator->setHome(new QWidget);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root))
-            qFatal("window not shown");
+        showWindow();
     }
-    ~Window() { setRootNavigator(nullptr); }
+    ~Window() { closeWindow(); }
+
     sample::ElSampleAccount& account() { return *sample::earthlinkSampleAccount(server.world(), u"elreseller"_s); }
     // The sales' hooks over the session alone: no debts behind it.
     ElSalesHooks hooks()
@@ -120,9 +96,8 @@ struct Window
     }
     ElNewSubscriberPage* open(bool test)
     {
-        auto* page = new ElNewSubscriberPage(*part, hooks(), test);
-        [[maybe_unused]] auto pushed = navigator->push(page);
-        if (!QTest::qWaitFor([&] { return navigator->currentPage() == page && !navigator->isSliding(); }))
+        auto* page = pushSettled(new ElNewSubscriberPage(*part, hooks(), test));
+        if (!page)
             qFatal("page did not come up");
         if (!QTest::qWaitFor([&] { return !page->form()->affiliates().isEmpty() || !page->form()->error().isEmpty(); }))
             qFatal("affiliates did not load");
@@ -136,6 +111,7 @@ struct Window
                 return r;
         return nullptr;
     }
+    // What the top sheet or dialog holds.
     template <typename T> T* shown() const
     {
         ModalRoute* r = topRoute();
@@ -150,20 +126,6 @@ void type(DecoratedTextField* field, const QString& text)
     QTest::keyClicks(field->lineEdit(), text);
 }
 
-QString shotsDir()
-{
-    return qEnvironmentVariable("ORVEX_SHOTS_DIR");
-}
-
-void shoot(QWidget* root, const QString& name)
-{
-    if (shotsDir().isEmpty())
-        return;
-    QDir().mkpath(shotsDir());
-    QTest::qWait(450);
-    root->grab().save(shotsDir() + u'/' + name + u".png"_s);
-}
-
 } // namespace
 
 class TestElSaleScreens : public QObject
@@ -171,7 +133,7 @@ class TestElSaleScreens : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { applyLook(u"en"_s, true); }
+    void init() { applyScreenLook(u"en"_s, true); }
 
     void depositFormFindsTheCustomer()
     {
@@ -215,7 +177,7 @@ private slots:
         QTRY_COMPARE(page->findChildren<QAbstractButton*>(u"customerChoice"_s).size(), 2);
         QCOMPARE(form->customerId(), std::nullopt);
         QVERIFY(page->customerNameField()->isVisible());
-        shoot(&w.root, u"el_new_subscriber_two_customers"_s);
+        w.shoot(u"el_new_subscriber_two_customers"_s);
     }
 
     void planPicker()
@@ -234,7 +196,7 @@ private slots:
         QCOMPARE(chips.first()->name(), u"Economy"_s);
         others->click();
         QVERIFY(list->otherPlansOpen());
-        shoot(&w.root, u"el_plan_picker"_s);
+        w.shoot(u"el_plan_picker"_s);
         PanelPlanChip* turbo = nullptr;
         for (PanelPlanChip* c : chips)
             if (c->name() == u"Turbo"_s)
@@ -369,7 +331,7 @@ private slots:
         QTRY_VERIFY(refill->checked());
         QCOMPARE(refill->result(), u"The card can be used\nPlan: Plus\nStatus: Valid"_s);
         QCOMPARE(sheet->mainButton()->text(), u"Refill with the card"_s);
-        shoot(&w.root, u"el_card_checked"_s);
+        w.shoot(u"el_card_checked"_s);
 
         const QDateTime before = w.account().subscribers.first().expiresAt;
         main();
@@ -457,11 +419,11 @@ private slots:
 
     void pictures()
     {
-        if (shotsDir().isEmpty())
+        if (qEnvironmentVariable("ORVEX_SHOTS_DIR").isEmpty())
             QSKIP("ORVEX_SHOTS_DIR not set");
         for (const QString& lang : {u"ar"_s, u"en"_s})
             for (const bool light : {true, false}) {
-                applyLook(lang, light);
+                applyScreenLook(lang, light);
                 const QString suffix = u"_"_s + lang + (light ? u"_light"_s : u"_dark"_s);
                 {
                     Window w;
@@ -471,23 +433,23 @@ private slots:
                     QTRY_VERIFY(page->form()->customerId());
                     type(page->usernameField(), u"hassan"_s);
                     page->form()->setPlan(w.part->state().accountTypes.at(5));
-                    shoot(&w.root, u"el_new_subscriber_found"_s + suffix);
+                    w.shoot(u"el_new_subscriber_found"_s + suffix);
                     type(page->phoneField(), u"07712345678"_s);
                     page->findChild<QAbstractButton*>(u"lookUp"_s)->click();
                     QTRY_VERIFY(page->form()->customers() && page->form()->customers()->isEmpty());
                     type(page->customerNameField(), u"Ali"_s);
                     page->mainButton()->click();
                     QTRY_VERIFY(!page->form()->error().isEmpty());
-                    shoot(&w.root, u"el_new_subscriber_error"_s + suffix);
+                    w.shoot(u"el_new_subscriber_error"_s + suffix);
                 }
                 {
                     Window w;
                     ElNewSubscriberPage* page = w.open(true);
                     QTRY_VERIFY(page->form()->testCredit());
-                    shoot(&w.root, u"el_new_test_user"_s + suffix);
+                    w.shoot(u"el_new_test_user"_s + suffix);
                     page->planField()->click();
                     QTRY_VERIFY(w.root.findChild<PlanFilterList*>());
-                    shoot(&w.root, u"el_plan_picker_test"_s + suffix);
+                    w.shoot(u"el_plan_picker_test"_s + suffix);
                 }
                 {
                     Window w;
@@ -496,10 +458,10 @@ private slots:
                     type(sheet->cardField(), u"1111 2222 3333"_s);
                     sheet->mainButton()->click();
                     QTRY_VERIFY(sheet->refill()->checked());
-                    shoot(&w.root, u"el_card_refill"_s + suffix);
+                    w.shoot(u"el_card_refill"_s + suffix);
                 }
             }
-        applyLook(u"en"_s, true);
+        applyScreenLook(u"en"_s, true);
     }
 };
 

@@ -25,7 +25,7 @@
 #include "sample_backend/sample_backend.h"
 #include "sample_backend/world.h"
 #include "tests/earthlink/el_memory_host.h"
-#include "tests/support/scaled_clock.h"
+#include "tests/support/el_screen_window.h"
 #include "tests/support/toast_log.h"
 
 #include <QApplication>
@@ -46,23 +46,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void applyLook(const QString& language, bool light)
+struct Window : ElScreenWindow
 {
-    LanguageScope::current().setCode(language);
-    setEarthlinkUiLanguage(language);
-    QGuiApplication::setLayoutDirection(textDirectionOf(language));
-    AppTheme::instance().setLight(light);
-}
-
-struct Window
-{
-    // From now: the sample panel's expiries lie around today.
-    ScaledClock clock{10, QDateTime::currentDateTime()};
-    sample::SampleBackend server;
-    std::shared_ptr<MemoryElHost> host = std::make_shared<MemoryElHost>();
-    std::unique_ptr<EarthlinkSession> session;
-    QWidget root;
-    AppNavigator* navigator = nullptr;
     // What the hooks saw.
     QHash<QString, qint64> debts;
     std::optional<QString> storedPrefs;
@@ -70,31 +55,19 @@ struct Window
     QStringList actions;
     QStringList managed;
 
-    explicit Window(int subscribers = 620, std::chrono::milliseconds delay = {}) : server(options(subscribers, delay))
+    // From now: the sample panel's expiries lie around today.
+    explicit Window(int subscribers = 620, std::chrono::milliseconds delay = {})
+        : ElScreenWindow({.clockFromNow = true, .world = world(subscribers, delay)})
     {
-        if (server.start() == 0)
-            qFatal("sample backend did not start");
-        auto client = EarthlinkClient::create({}, {server.baseUrl() + u"earthlink/api/reseller/"_s, nullptr});
+        auto client = panelClient();
         client->setLanguage(u"en"_s);
-        session = std::make_unique<EarthlinkSession>(host, client);
-        session->ownerIdOf = [] { return u"1"_s; };
-        if (QCoro::waitFor(session->signInWithPassword(u"elreseller"_s, u"el123"_s)))
-            qFatal("EarthLink sign-in failed");
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        navigator->setHome(new QWidget);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root))
-            qFatal("window not shown");
+        openSession(client);
+        signInSession();
+        showWindow();
     }
-    ~Window() { setRootNavigator(nullptr); }
+    ~Window() { closeWindow(); }
 
-    static sample::SampleBackend::Options options(int subscribers, std::chrono::milliseconds delay)
+    static sample::SampleBackend::Options world(int subscribers, std::chrono::milliseconds delay)
     {
         sample::SampleBackend::Options o;
         o.earthlinkSubscribers = subscribers;
@@ -139,16 +112,6 @@ struct Window
                 return &s;
         return nullptr;
     }
-
-    void shoot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(400);
-        root.grab().save(folder + u"/"_s + name + u".png"_s);
-    }
 };
 
 void clickCard(QListView* view, int row, bool options)
@@ -167,7 +130,7 @@ class TestElSubscriberScreens : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { applyLook(u"en"_s, true); }
+    void init() { applyElLook(u"en"_s, true); }
 
     void chipsCountAndNarrowTheList()
     {
@@ -219,7 +182,7 @@ private slots:
         QCOMPARE(w.opened.size(), 1);
 
         // The same in right to left: the options button stands on the left.
-        applyLook(u"ar"_s, true);
+        applyElLook(u"ar"_s, true);
         ElSubscriberListPage* arabic = w.openList();
         QTRY_VERIFY(arabic->view()->isVisible());
         QCOMPARE(arabic->view()->layoutDirection(), Qt::RightToLeft);
@@ -399,7 +362,7 @@ private slots:
             QSKIP("pictures only with ORVEX_SHOTS_DIR");
         for (const QString& lang : {u"en"_s, u"ar"_s})
             for (const bool light : {true, false}) {
-                applyLook(lang, light);
+                applyElLook(lang, light);
                 Window w;
                 QVERIFY(w.loaded());
                 w.debts = {{u"el1001"_s, 25000}, {u"el1004"_s, 7500}};

@@ -23,7 +23,7 @@
 #include "app/platform/plugin_registry.h"
 #include "sample_backend/earthlink_panel.h"
 #include "sample_backend/sample_backend.h"
-#include "tests/support/scaled_clock.h"
+#include "tests/support/el_screen_window.h"
 #include "tests/support/toast_log.h"
 
 #include <QApplication>
@@ -43,14 +43,6 @@ using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void applyLook(const QString& language, bool light)
-{
-    LanguageScope::current().setCode(language);
-    setEarthlinkUiLanguage(language);
-    QGuiApplication::setLayoutDirection(textDirectionOf(language));
-    AppTheme::instance().setLight(light);
-}
 
 // The photo picker: hands back the queued answers in order; the camera is unavailable, as on the
 // desktop.
@@ -81,37 +73,21 @@ public:
     }
 };
 
-struct Window
+struct Window : ElScreenWindow
 {
-    ScaledClock clock{10};
-    sample::SampleBackend server{sample::SampleBackend::Options{}};
     std::shared_ptr<EarthlinkClient> client;
     QList<sample::SampleRequest> seen;
-    QWidget root;
-    AppNavigator* navigator = nullptr;
 
-    Window()
+    Window() : ElScreenWindow({.shotPrefix = u"el_tickets_"_s})
     {
-        if (server.start() == 0)
-            qFatal("sample backend did not start");
         server.setObserver([this](const sample::SampleRequest& r) { seen.append(r); });
-        client = EarthlinkClient::create({}, {server.baseUrl() + u"earthlink/api/reseller/"_s, nullptr});
+        client = panelClient();
         client->setLanguage(languageCodeOf());
         if (QCoro::waitFor(client->signIn(u"elreseller"_s, u"el123"_s)).isEmpty())
             qFatal("no EarthLink sign-in");
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        navigator->setHome(new QWidget);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root))
-            qFatal("window not shown");
+        showWindow();
     }
-    ~Window() { setRootNavigator(nullptr); }
+    ~Window() { closeWindow(); }
 
     TicketClientSource source()
     {
@@ -131,41 +107,11 @@ struct Window
             n += r.path().endsWith(path) ? 1 : 0;
         return n;
     }
-
-    template <typename W> W* push(W* page)
-    {
-        detach(navigator->push(page));
-        if (!QTest::qWaitFor([page] { return page->isVisible(); }))
-            qFatal("page not shown");
-        return page;
-    }
-    template <typename W> W* shown() const
-    {
-        for (W* w : root.findChildren<W*>())
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
     void shoot(const QString& name)
     {
-        const QString folder = qEnvironmentVariable("ORVEX_SHOTS_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(450);
-        const QString look = languageCodeOf() + (appColors().light ? u"_light_"_s : u"_dark_"_s);
-        root.grab().save(folder + u"/el_tickets_"_s + look + name + u".png"_s);
+        ElScreenWindow::shoot(languageCodeOf() + (appColors().light ? u"_light_"_s : u"_dark_"_s) + name);
     }
 };
-
-QAbstractButton* buttonNamed(QWidget* in, const QString& name, int nth = 0)
-{
-    int seen = 0;
-    for (QAbstractButton* b : in->findChildren<QAbstractButton*>(name))
-        if (b->isVisible() && seen++ == nth)
-            return b;
-    return nullptr;
-}
 
 int visibleCount(QWidget* in, const QString& name)
 {
@@ -196,7 +142,7 @@ class TestElTicketScreens : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { applyLook(u"en"_s, true); }
+    void init() { applyElLook(u"en"_s, true); }
 
     // Ten cards, EarthLink's total, the next page near the end, the filter on the device alone, a
     // pull while a page loads dropped.
@@ -495,7 +441,7 @@ private slots:
         const QString b = photoFile(dir, u"b.jpg"_s, Qt::darkYellow);
         for (const QString& lang : {u"ar"_s, u"en"_s})
             for (const bool light : {true, false}) {
-                applyLook(lang, light);
+                applyElLook(lang, light);
                 Window w;
                 auto* list = w.push(new TicketsPage(w.source(), {}));
                 QTRY_COMPARE(list->list().rows().size(), 10);
@@ -545,7 +491,7 @@ private slots:
                 closeRoute(w.shown<RatingSheet>());
                 QTRY_VERIFY(w.shown<RatingSheet>() == nullptr);
             }
-        applyLook(u"en"_s, true);
+        applyElLook(u"en"_s, true);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/date_time_wheel_picker.h"
 #include "app/kit/overlay_host.h"
+#include "app/kit/time_dial_picker.h"
 #include "app/kit/wheel_column.h"
 #include "tests/support/scaled_clock.h"
 
@@ -44,6 +45,8 @@ private slots:
     void wheelSettlesAndReports();
     void wheelStartsAtItsLastValueWhenAskedBeyond();
     void reversedRangeStillOffersItsMonths();
+    void clockFacePointsAndValues();
+    void dialPicksHourThenMinute();
 };
 
 void TestDateTimePicker::setAndCancelThroughTheSheet_data()
@@ -155,6 +158,90 @@ void TestDateTimePicker::reversedRangeStillOffersItsMonths()
     DateTimeWheelPicker picker(options);
     QCOMPARE(picker.wheels()[1]->values().size(), 5);
     QCOMPARE(picker.headerText(), QStringLiteral("15 / 03 / 2026"));
+}
+
+// Every value sits where a touch gives it back, the rings part halfway between them, and a touch
+// just before the top still reads as the top.
+void TestDateTimePicker::clockFacePointsAndValues()
+{
+    const qreal outer = 100;
+    for (int h = 0; h < 24; ++h)
+        QCOMPARE(time_dial::hourAt(time_dial::hourPoint(h, outer, true), outer, true), h);
+    for (int h = 1; h <= 12; ++h)
+        QCOMPARE(time_dial::hourAt(time_dial::hourPoint(h, outer, false), outer, false), h);
+    for (int m = 0; m < 60; ++m)
+        QCOMPARE(time_dial::minuteAt(time_dial::minutePoint(m, outer)), m);
+    const qreal parting = outer * (1 + time_dial::kInnerRing) / 2;
+    const struct
+    {
+        QPointF offset;
+        bool twentyFourHour;
+        int hour;
+    } cases[] = {
+        {{0, -(parting + 1)}, true, 12},
+        {{0, -(parting - 1)}, true, 0},
+        {{-3, -outer}, true, 12}, // a hair left of the top
+        {{outer, 0}, true, 3},
+        {{outer * 0.5, 0}, true, 15},
+        {{0, outer * 0.3}, true, 18},
+        {{0, outer * 0.3}, false, 6}, // one ring only
+        {{-outer, 0}, false, 9},
+    };
+    for (const auto& c : cases)
+        QCOMPARE(time_dial::hourAt(c.offset, outer, c.twentyFourHour), c.hour);
+    QCOMPARE(time_dial::minuteAt({-2, -outer}), 0);
+    QCOMPARE(time_dial::minuteAt({-outer, 0}), 45);
+}
+
+// Through the dialog, in Arabic too: the face turns clockwise from the top whatever the language,
+// a pick sets the hour and turns to the minutes, and "set" gives the day it was opened with.
+void TestDateTimePicker::dialPicksHourThenMinute()
+{
+    test::ScaledClock clock(50);
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        LanguageScope::current().setCode(language);
+        QWidget root;
+        root.setLayoutDirection(textDirectionOf(language));
+        root.resize(420, 760);
+        OverlayHost::install(&root);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        auto out = std::make_shared<Outcome>();
+        DateTimePickerOptions options;
+        options.dateMode = false;
+        options.twentyFourHour = true;
+        options.dial = true;
+        options.initial = at(2026, 5, 1, 7, 30);
+        collect(&root, options, out);
+        TimeDialPicker* picker = nullptr;
+        QTRY_VERIFY((picker = root.findChild<TimeDialPicker*>()) && picker->isVisible());
+        QCOMPARE(picker->hourBox()->text(), QStringLiteral("07"));
+        QCOMPARE(picker->mode(), TimeDialPicker::Mode::hour);
+        QVERIFY(picker->facePointOf(3).x() > picker->face()->width() / 2);
+
+        QTest::mouseClick(picker->face(), Qt::LeftButton, {}, picker->facePointOf(18));
+        QCOMPARE(picker->time(), QTime(18, 30));
+        QCOMPARE(picker->mode(), TimeDialPicker::Mode::minute);
+        QTest::mouseClick(picker->face(), Qt::LeftButton, {}, picker->facePointOf(45));
+        QCOMPARE(picker->minuteBox()->text(), QStringLiteral("45"));
+        QTest::mouseClick(picker->hourBox(), Qt::LeftButton);
+        QCOMPARE(picker->mode(), TimeDialPicker::Mode::hour);
+        QTest::mouseClick(picker->face(), Qt::LeftButton, {}, picker->facePointOf(0));
+        QCOMPARE(picker->time(), QTime(0, 45));
+        QTest::mouseClick(picker->setButton(), Qt::LeftButton);
+        QTRY_VERIFY(out->done);
+        QCOMPARE(out->value, std::optional<QDateTime>(at(2026, 5, 1, 0, 45)));
+    }
+
+    // On a 12-hour face the period stays as chosen beside it.
+    TimeDialPicker twelve(QTime(21, 5), false);
+    QCOMPARE(twelve.hourBox()->text(), QStringLiteral("09"));
+    QVERIFY(twelve.periodButton(true)->isChecked());
+    QTest::mouseClick(twelve.face(), Qt::LeftButton, {}, twelve.facePointOf(2));
+    QCOMPARE(twelve.time(), QTime(14, 5));
+    QTest::mouseClick(twelve.periodButton(false), Qt::LeftButton);
+    QCOMPARE(twelve.time(), QTime(2, 5));
+    LanguageScope::current().setCode(QStringLiteral("en"));
 }
 
 QTEST_MAIN(TestDateTimePicker)

@@ -3,16 +3,20 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/formatting.h"
 #include "app/kit/haptics.h"
+#include "app/kit/segmented_switch.h"
 #include "app/kit/shell_nav_controls.h"
 #include "app/kit/shell_page_stack.h"
 #include "app/kit/value_animation.h"
 #include "tests/support/scaled_clock.h"
 
+#include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace orvex;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -77,6 +81,45 @@ private slots:
         QVERIFY(s.pages[devices]->isVisible() && animationsEnabledFor(s.pages[devices]));
         QVERIFY(!s.pages[debts]->isVisible() && !s.pages[dashboard]->isVisible());
         QCOMPARE(s.pages[devices]->geometry(), s.stack.rect());
+    }
+
+    // A tap slides the accent over in the time it is given, through the segments between, and
+    // mirrors with the layout; a tap on the chosen one changes nothing.
+    void segmentedSwitchSlidesItsAccent()
+    {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SegmentedSwitch units({u"days"_s, u"hours"_s, u"weeks"_s}, {u"Days"_s, u"Hours"_s, u"Weeks"_s}, u"days"_s,
+                std::chrono::milliseconds(160));
+            units.setLayoutDirection(direction);
+            units.resize(300, 46);
+            units.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&units));
+            QSignalSpy chosen(&units, &SegmentedSwitch::chosen);
+            QTest::mouseClick(units.segment(u"days"_s), Qt::LeftButton);
+            QCOMPARE(chosen.size(), 0);
+
+            QElapsedTimer sliding;
+            sliding.start();
+            QTest::mouseClick(units.segment(u"weeks"_s), Qt::LeftButton);
+            QCOMPARE(chosen.size(), 1);
+            QCOMPARE(chosen.first().first().toString(), u"weeks"_s);
+            QCOMPARE(units.selected(), u"weeks"_s);
+            QVERIFY(units.slide().isRunning());
+            QTRY_COMPARE(units.accentPosition(), 2.0);
+            QVERIFY(sliding.elapsed() >= 150);
+            const bool weeksAtTheEnd = direction == Qt::LeftToRight
+                ? units.segment(u"weeks"_s)->x() > units.segment(u"days"_s)->x()
+                : units.segment(u"weeks"_s)->x() < units.segment(u"days"_s)->x();
+            QVERIFY(weeksAtTheEnd);
+        }
+        // Set from outside (the flow's own unit), it slides the same way without a tap's signal.
+        SegmentedSwitch units(
+            {u"days"_s, u"hours"_s}, {u"Days"_s, u"Hours"_s}, u"hours"_s, std::chrono::milliseconds(160));
+        QCOMPARE(units.accentPosition(), 1.0);
+        units.setSelected(u"minutes"_s);
+        QCOMPARE(units.selected(), u"hours"_s);
+        units.setSelected(u"days"_s);
+        QCOMPARE(units.accentPosition(), 0.0); // hidden: it lands at once
     }
 
     void adminLiesLeftOfDebts()

@@ -13,12 +13,12 @@
 #include "app/kit/grouped_rows.h"
 #include "app/kit/haptics.h"
 #include "app/kit/page_frames.h"
+#include "app/kit/segmented_switch.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 
 #include "app/kit/text_area.h"
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -289,23 +289,16 @@ QWidget* CompensationPage::buildForm()
     amount->setMaximumWidth(110);
     connect(amount, &QLineEdit::textEdited, this, [this](const QString& text) { m_flow.setAmountText(text); });
     amountRow->addWidget(amount);
-    auto* units = new QButtonGroup(body);
-    for (const auto& [unit, key] : {std::pair{u"days"_s, "comp_days"}, std::pair{u"hours"_s, "comp_hours"}}) {
-        auto* segment = new QPushButton(compText(key));
-        segment->setObjectName(u"compUnit-"_s + unit);
-        segment->setCheckable(true);
-        segment->setChecked(m_flow.unit() == unit);
-        segment->setMinimumHeight(46);
-        segment->setStyleSheet(u"QPushButton{border:1px solid %1;border-radius:12px;font-weight:700;color:%2;}"
-                               "QPushButton:checked{background:%3;color:white;border-color:%3;}"_s.arg(
-                                   c.border.name(QColor::HexArgb), c.text.name(), c.accent.name()));
-        units->addButton(segment);
-        amountRow->addWidget(segment, 1);
-        connect(segment, &QAbstractButton::clicked, this, [this, unit] {
-            playHaptic(HapticKind::selectionClick);
-            m_flow.setUnit(unit);
-        });
-    }
+    // The chosen unit's accent slides over in 160 ms.
+    auto* units = new SegmentedSwitch({u"days"_s, u"hours"_s}, {compText("comp_days"), compText("comp_hours")},
+        m_flow.unit(), std::chrono::milliseconds(160), body);
+    units->setObjectName(u"compUnit"_s);
+    units->setMinimumHeight(46);
+    connect(units, &SegmentedSwitch::chosen, this, [this](const QString& unit) {
+        playHaptic(HapticKind::selectionClick);
+        m_flow.setUnit(unit);
+    });
+    amountRow->addWidget(units, 1);
     column->addLayout(amountRow);
     column->addWidget(plainTextLabel(compText("comp_max_hint"), 11.5, 500, c.secondaryText));
 

@@ -320,6 +320,7 @@ QCoro::Task<> IspOutageSheet::pickTime(bool disconnect)
     DateTimePickerOptions options;
     options.dateMode = false;
     options.twentyFourHour = true;
+    options.dial = true;
     options.initial = QDateTime(appClock().now().date(), QTime(current.hour % 24, current.minute % 60));
     auto picking = showDateTimePicker(this, options);
     const std::optional<QDateTime> picked = co_await picking;

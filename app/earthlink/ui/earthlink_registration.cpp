@@ -39,6 +39,7 @@
 #include "app/earthlink/ui/el_tickets_registration.h"
 #include "app/earthlink/ui/el_vpn_chip.h"
 #include "app/earthlink/ui/el_vpn_provider.h"
+#include "app/earthlink/ui/panel_registration.h"
 #include "app/earthlink/ui/prepaid_refill_sheet.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
@@ -136,10 +137,10 @@ TabEntry::AppBar dashboardAppBar()
 TabEntry::AppBar devicesAppBar(const AreaRegistry& registry)
 {
     TabEntry::AppBar bar;
-    bar.title = dashboardAppBar().title;
-    for (const TabEntry& tab : registry.tabsOf(QString(kOwnSystem)))
-        if (tab.route == routes::devicesTab && tab.appBar)
-            bar = *tab.appBar;
+    if (const std::optional<TabEntry::AppBar> own = ownSystemDevicesBar(registry))
+        bar = *own;
+    else
+        bar.title = dashboardAppBar().title;
     // The VPN link's chip stands before the monitor's own controls.
     bar.actions = [own = bar.actions](QWidget* context, ProviderScope& scope) {
         QList<ShellBarAction> actions;
@@ -252,50 +253,13 @@ int elDebtorsCount(ProviderScope& scope)
 void registerEarthlinkShell(AreaRegistry& registry)
 {
     const QString system(kEarthlinkSystem);
-    registry.addTab({.system = system,
-        .route = QString(routes::devicesTab),
-        .icon = Icon::router,
-        .labelKey = "devices",
-        .placeholderArabic = u"مراقب الأجهزة"_s,
-        .placeholderEnglish = u"Device monitor"_s,
-        .position = 0,
-        .shown = {},
-        .badge = {},
-        .appBar = devicesAppBar(registry)});
-    registry.addTab({.system = system,
-        .route = QString(routes::earthlinkDashboard),
-        .icon = Icon::spaceDashboard,
-        .labelKey = "reseller",
-        .placeholderArabic = u"لوحة التحكم"_s,
-        .placeholderEnglish = u"Dashboard"_s,
-        .position = 1,
-        .shown = {},
-        .badge = {},
-        .appBar = dashboardAppBar()});
-    registry.addTab({.system = system,
-        .route = QString(routes::debtsTab),
-        .icon = Icon::accountBalanceWallet,
-        .labelKey = "debts",
-        .placeholderArabic = u"الديون"_s,
-        .placeholderEnglish = u"Debts"_s,
-        .position = 2,
-        .shown = {},
-        .badge = &elDebtorsCount,
-        .appBar = std::nullopt});
-    registry.addTab({.system = system,
-        .route = QString(routes::adminTab),
-        .icon = Icon::adminPanelSettings,
-        .labelKey = "super_admin_tab",
-        .placeholderArabic = u"المدير العام"_s,
-        .placeholderEnglish = u"Super admin"_s,
-        .position = 3,
-        .shown =
-            [](ProviderScope& scope) {
-                const AppState& state = scope.read(appStateProvider).state();
-                return state.user && state.user->role == u"super_admin";
-            },
-        .badge = {},
-        .appBar = std::nullopt});
+    addPanelShellTabs(registry,
+        {.system = system,
+            .dashboardRoute = QString(routes::earthlinkDashboard),
+            .debtsRoute = QString(routes::debtsTab),
+            .devicesBar = devicesAppBar(registry),
+            .dashboardBar = dashboardAppBar(),
+            .debtsBadge = &elDebtorsCount});
     registry.addTabWatch(system, [](QObject* context, ProviderScope& scope, std::function<void()> refresh) {
         QObject::connect(&scope.read(appStateProvider).debts(), &DebtsNotifier::changed, context,
             [refresh = std::move(refresh)](const DebtsState& before, const DebtsState& now) {
@@ -551,10 +515,7 @@ void registerEarthlinkDebtPrices(AreaRegistry& registry)
 {
     registry.addPage(QString(routes::earthlinkDebtPrices), [](ProviderScope& scope) -> QWidget* {
         QPointer<AppController> controller(&scope.read(appStateProvider));
-        ElPlanPricesState::Hooks hooks;
-        hooks.client
-            = [controller]() -> std::shared_ptr<BackendClient> { return controller ? controller->client() : nullptr; };
-        hooks.routerId = [controller]() -> QString {
+        return new ElPlanPricesPage(panelPlanPricesHooks(controller, [controller]() -> QString {
             if (!controller)
                 return {};
             const EarthlinkSessionPart* part = controller->registry().part<EarthlinkSessionPart>();
@@ -562,18 +523,7 @@ void registerEarthlinkDebtPrices(AreaRegistry& registry)
                 return {};
             const auto& user = controller->state().user;
             return earthlinkRouterIdOf(user ? &*user : nullptr, part->state().username);
-        };
-        hooks.debtsSync = [controller](bool force) -> QCoro::Task<> {
-            if (!controller)
-                co_return;
-            if (const DebtsNotifier::PanelDebtsSync sync = controller->debts().panelDebtsSync())
-                co_await sync(force);
-        };
-        hooks.refreshDebts = [controller]() -> QCoro::Task<> {
-            if (controller)
-                co_await controller->debts().refreshDebts(false);
-        };
-        return new ElPlanPricesPage(std::move(hooks));
+        }));
     });
 }
 

@@ -7,6 +7,7 @@
 #include "app/data/panel_navigation.h"
 #include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debts_options_slot.h"
+#include "app/earthlink/ui/panel_registration.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
@@ -82,19 +83,8 @@ void registerSas4Debts(AreaRegistry& registry)
 {
     registry.addPage(QString(routes::sas4DebtPrices), [](ProviderScope& scope) -> QWidget* {
         QPointer<AppController> controller(&scope.read(appStateProvider));
-        ElPlanPricesState::Hooks hooks;
-        hooks.client = backendOf(controller);
-        hooks.routerId = [controller] { return currentSas4RouterId(controller); };
-        hooks.debtsSync = [controller](bool force) -> QCoro::Task<> {
-            if (!controller)
-                co_return;
-            if (const DebtsNotifier::PanelDebtsSync sync = controller->debts().panelDebtsSync())
-                co_await sync(force);
-        };
-        hooks.refreshDebts = [controller]() -> QCoro::Task<> {
-            if (controller)
-                co_await controller->debts().refreshDebts(false);
-        };
+        ElPlanPricesState::Hooks hooks
+            = panelPlanPricesHooks(controller, [controller] { return currentSas4RouterId(controller); });
         hooks.path = kSas4PlanPricesPath;
         hooks.signInFirst
             = {QStringLiteral("سجّل الدخول إلى صفحة SAS أولاً."), QStringLiteral("Sign in to the SAS page first.")};
@@ -129,10 +119,10 @@ Sas4SessionPart* sas4PartOf(ProviderScope& scope)
 // VPN's status button before its controls.
 std::optional<TabEntry::AppBar> sas4DevicesAppBar(const AreaRegistry& registry)
 {
-    for (const TabEntry& tab : registry.tabsOf(QString(kOwnSystem)))
-        if (tab.route == routes::devicesTab && tab.appBar)
-            return withCompanyVpnButton(*tab.appBar);
-    return std::nullopt;
+    const std::optional<TabEntry::AppBar> own = ownSystemDevicesBar(registry);
+    if (!own)
+        return std::nullopt;
+    return withCompanyVpnButton(*own);
 }
 
 QString sas4TitleText(ProviderScope& scope)
@@ -187,50 +177,13 @@ TabEntry::AppBar sas4DashboardAppBar()
 void registerSas4Shell(AreaRegistry& registry)
 {
     const QString system(kSas4System);
-    registry.addTab({.system = system,
-        .route = QString(routes::devicesTab),
-        .icon = Icon::router,
-        .labelKey = "devices",
-        .placeholderArabic = u"مراقب الأجهزة"_s,
-        .placeholderEnglish = u"Device monitor"_s,
-        .position = 0,
-        .shown = {},
-        .badge = {},
-        .appBar = sas4DevicesAppBar(registry)});
-    registry.addTab({.system = system,
-        .route = QString(routes::sas4Dashboard),
-        .icon = Icon::spaceDashboard,
-        .labelKey = "reseller",
-        .placeholderArabic = u"لوحة التحكم"_s,
-        .placeholderEnglish = u"Dashboard"_s,
-        .position = 1,
-        .shown = {},
-        .badge = {},
-        .appBar = sas4DashboardAppBar()});
-    registry.addTab({.system = system,
-        .route = QString(routes::sas4DebtsTab),
-        .icon = Icon::accountBalanceWallet,
-        .labelKey = "debts",
-        .placeholderArabic = u"الديون"_s,
-        .placeholderEnglish = u"Debts"_s,
-        .position = 2,
-        .shown = {},
-        .badge = {},
-        .appBar = std::nullopt});
-    registry.addTab({.system = system,
-        .route = QString(routes::adminTab),
-        .icon = Icon::adminPanelSettings,
-        .labelKey = "super_admin_tab",
-        .placeholderArabic = u"المدير العام"_s,
-        .placeholderEnglish = u"Super admin"_s,
-        .position = 3,
-        .shown =
-            [](ProviderScope& scope) {
-                const AppState& state = scope.read(appStateProvider).state();
-                return state.user && state.user->role == u"super_admin";
-            },
-        .badge = {},
-        .appBar = std::nullopt});
+    addPanelShellTabs(registry,
+        {.system = system,
+            .dashboardRoute = QString(routes::sas4Dashboard),
+            .debtsRoute = QString(routes::sas4DebtsTab),
+            .devicesBar = sas4DevicesAppBar(registry),
+            .dashboardBar = sas4DashboardAppBar(),
+            .debtsBadge = {}});
     registry.addPage(QString(routes::sas4Shell), [](ProviderScope& scope) -> QWidget* {
         Sas4SessionPart* part = sas4PartOf(scope);
         if (!part)
