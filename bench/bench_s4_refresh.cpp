@@ -14,6 +14,8 @@
 #include "app/sas4/s4_texts.h"
 #include "app/sas4/ui/sas4_dashboard.h"
 #include "app/sas4/ui/sas4_list_page.h"
+#include "app/session/local_store.h"
+#include "app/session/startup_providers.h"
 #include "bench/panel_list_bench.h"
 #include "bench/stall_watch.h"
 #include "sample_backend/sample_backend.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -87,7 +90,12 @@ int main(int argc, char** argv)
     Sas4SessionPart part(context, std::make_shared<bench::KeysInMemory>());
     Sas4Session& session = part.session();
 
+    // The dashboard keeps its choices in the store, as in the program.
+    QTemporaryDir storeDir;
+    auto opening = LocalStore::open(storeDir.filePath(u"prefs.sqlite"_s), nullptr);
+    const std::shared_ptr<LocalStore> store = QCoro::waitFor(opening);
     ProviderScope scope;
+    scope.overrideWithValue(localStoreProvider, store);
     Sas4Dashboard dashboard(scope, part);
     dashboard.resize(430, 860);
     dashboard.show();
