@@ -1,5 +1,7 @@
 #include "app/earthlink/el_subscriber_list.h"
 
+#include "app/base/local_instants.h"
+
 #include <QLocale>
 #include <QMap>
 
@@ -234,6 +236,7 @@ const QList<ElListRow>& ElSubscriberList::rows(const QDateTime& now)
         // Plans are few: each lowered and ranked once, in plain text order.
         QMap<QString, int> plans;
         QHash<QString, QString> lowered;
+        LocalInstants local;
         for (const ElSubscriber& s : std::as_const(m_subscribers)) {
             if (!lowered.contains(s.accountName))
                 lowered.insert(s.accountName, s.accountName.toLower());
@@ -245,7 +248,7 @@ const QList<ElListRow>& ElSubscriberList::rows(const QDateTime& now)
             it.value() = rank++;
         for (qsizetype i = 0; i < n; ++i) {
             const ElSubscriber& s = m_subscribers.at(i);
-            m_expiryKeys[i] = s.expiresAt ? s.expiresAt->toMSecsSinceEpoch() : farFuture;
+            m_expiryKeys[i] = s.expiresAt ? local.msOf(*s.expiresAt) : farFuture;
             m_planRanks[i] = plans.value(lowered.value(s.accountName));
         }
     }

@@ -13,10 +13,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <QSet>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvex {
 
@@ -46,11 +48,13 @@ std::optional<qint64> sas4DaysLeft(const Sas4Facts& facts, const QDateTime& now)
 S4Standing sas4StandingOf(const Sas4Facts& facts, const QDateTime& now);
 bool matchesSas4Filter(S4UsersFilter filter, const Sas4Facts& facts, S4Standing standing, const QDateTime& now);
 
-// Online by the session lists: user ids above 0 and lower-cased usernames.
+// Online by the session lists: user ids above 0 and trimmed, lower-cased usernames. Both are kept
+// sorted (the names by their hash), which builds and answers thousands at a time without a set's
+// allocations.
 struct Sas4OnlineLookup
 {
-    QSet<qint64> ids;
-    QSet<QString> usernames;
+    std::vector<qint64> ids;
+    std::vector<std::pair<size_t, QString>> usernames;
     bool has(const Sas4Subscriber& s) const;
 };
 Sas4OnlineLookup buildSas4OnlineLookup(const QList<Sas4OnlineSession>& sessions);
@@ -62,9 +66,11 @@ struct Sas4DashboardStats
     qint64 online = 0;
     qint64 activeOffline = 0;
     qint64 expired = 0;
-    // Earliest expiry first; latest first.
-    QList<Sas4Subscriber> expiringSoon;
-    QList<Sas4Subscriber> recentlyExpired;
+    // The two cards' members as places in `subscribers` (the counted list itself, shared, so that
+    // thousands of records are not copied): earliest expiry first; latest first.
+    QList<Sas4Subscriber> subscribers;
+    QList<qsizetype> expiringSoon;
+    QList<qsizetype> recentlyExpired;
 };
 Sas4DashboardStats computeSas4DashboardStats(
     const QList<Sas4Subscriber>& subscribers, const QList<Sas4OnlineSession>& sessions, const QDateTime& now);
@@ -79,6 +85,18 @@ ElActiveSession sas4ListSession(const Sas4OnlineSession& session);
 // The list's classifier over those views: the SAS4 rule, its lists under EarthLink's filter bits
 // (the two filters name the same lists in the same order).
 ElClassified classifySas4ListRecord(const ElSessionLookup& lookup, const ElSubscriber& record, const QDateTime& now);
+// The same classifier for a whole list: the rows handed with one now share its converted instants
+// (copies share them too), so a list of thousands asks the time-zone database a few times, not per row.
+class Sas4ListClassifier
+{
+public:
+    Sas4ListClassifier();
+    ElClassified operator()(const ElSessionLookup& lookup, const ElSubscriber& record, const QDateTime& now) const;
+
+private:
+    struct Kept;
+    std::shared_ptr<Kept> m_kept;
+};
 
 // The views of the session's lists, made again only when the session holds another list, so that
 // the kept list finds the same records (their shared data) and keeps what it made of them.

@@ -2,6 +2,7 @@
 // flag, the connection and the expiration (or the panel's days left without one), the dashboard's
 // figures, and the list's stored sort and filter.
 
+#include "app/base/local_instants.h"
 #include "app/sas4/s4_classify.h"
 #include "app/sas4/s4_list_prefs.h"
 
@@ -29,6 +30,27 @@ Sas4Subscriber sub(const QString& name, std::optional<qint64> expiresInMinutes, 
 }
 
 constexpr qint64 kDay = 24 * 60;
+
+// A time zone for the length of a test; the program's conversions read TZ each time.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const QByteArray& zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
 
 QString listsOf(const Sas4Facts& facts)
 {
@@ -87,6 +109,80 @@ private slots:
             QCOMPARE(c.inList(listFilterOf(f)), matchesSas4Filter(f, facts, sas4StandingOf(facts, kNow), kNow));
     }
 
+    // A pass converts local times through offsets kept per day; around each change of offset it must
+    // still give what Qt gives, the skipped and the repeated hours included.
+    void localInstantsMatchQt_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("utc") << QByteArray("UTC0");
+        QTest::newRow("baghdad") << QByteArray("<+03>-3");
+        QTest::newRow("half hour") << QByteArray("<+0330>-3:30");
+        QTest::newRow("european summer time") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3");
+        QTest::newRow("southern, at midnight") << QByteArray("<-04>4<-03>,M9.1.6/24,M4.1.6/24");
+    }
+    void localInstantsMatchQt()
+    {
+        QFETCH(QByteArray, zone);
+        const ZoneScope scope(zone);
+        LocalInstants local;
+        // Every 20 minutes of two years, in one pass, as a dashboard meets them.
+        for (QDateTime t(QDate(2026, 1, 1), QTime(0, 10)); t.date().year() < 2028;) {
+            QCOMPARE(local.msOf(t), t.toMSecsSinceEpoch());
+            const QTime next = t.time().addSecs(20 * 60);
+            t = QDateTime(next < t.time() ? t.date().addDays(1) : t.date(), next, Qt::LocalTime);
+        }
+        const QDateTime utc(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC);
+        QCOMPARE(local.msOf(utc), utc.toMSecsSinceEpoch());
+    }
+
+    // The soon window ends seven calendar days on, in the local clock: across a change of offset
+    // that is not seven times 24 hours, and a boundary read in plain hours would move.
+    void soonWindowAcrossAClockChange_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<qint64>("minutesAfterWindowEnd");
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<QString>("lists");
+        const QDateTime beforeFallBack(QDate(2026, 10, 20), QTime(12, 0));
+        const QDateTime beforeSpring(QDate(2026, 3, 25), QTime(12, 0));
+        QTest::newRow("autumn: at the end") << beforeFallBack << qint64(0) << u"soon"_s << u"offline active soon"_s;
+        QTest::newRow("autumn: 30 min before the end")
+            << beforeFallBack << qint64(-30) << u"soon"_s << u"offline active soon"_s;
+        QTest::newRow("autumn: a minute after") << beforeFallBack << qint64(1) << u"active"_s << u"offline active"_s;
+        QTest::newRow("spring: at the end") << beforeSpring << qint64(0) << u"soon"_s << u"offline active soon"_s;
+        QTest::newRow("spring: 30 min after") << beforeSpring << qint64(30) << u"active"_s << u"offline active"_s;
+        QTest::newRow("spring: 30 min before") << beforeSpring << qint64(-30) << u"soon"_s << u"offline active soon"_s;
+    }
+    void soonWindowAcrossAClockChange()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(qint64, minutesAfterWindowEnd);
+        QFETCH(QString, standing);
+        QFETCH(QString, lists);
+        const ZoneScope scope("CET-1CEST,M3.5.0,M10.5.0/3");
+        const QDateTime end = QDateTime(now.date(), now.time(), Qt::LocalTime).addDays(kSas4SoonDays);
+        Sas4Subscriber s;
+        s.id = 7;
+        s.username = u"z"_s;
+        s.expiration = end.addSecs(minutesAfterWindowEnd * 60);
+        const QDateTime at(now.date(), now.time(), Qt::LocalTime);
+        const Sas4Facts facts = sas4FactsOf(s, false);
+        QCOMPARE(enumName(sas4StandingOf(facts, at)), standing);
+        QStringList names;
+        for (const S4UsersFilter f : enumValues<S4UsersFilter>())
+            if (f != S4UsersFilter::all && matchesSas4Filter(f, facts, sas4StandingOf(facts, at), at))
+                names.append(enumName(f));
+        QCOMPARE(names.join(u' '), lists);
+        // The dashboard, the counts and the list's kept classifier agree with the rule.
+        const bool soon = standing == u"soon"_s;
+        QCOMPARE(computeSas4DashboardStats({s}, {}, at).expiringSoon.size(), soon ? 1 : 0);
+        QCOMPARE(countSas4ByFilter({s}, {}, at)[size_t(S4UsersFilter::soon)], soon ? 1 : 0);
+        const Sas4ListClassifier classify;
+        QCOMPARE(classify(buildSessionLookup({}), sas4ListRecord(s), at).inList(ElUsersFilter::soon), soon);
+        // A new now makes a new pass: a day after the window he has expired.
+        QCOMPARE(classify(buildSessionLookup({}), sas4ListRecord(s), end.addDays(1)).standing, ElStanding::expired);
+    }
+
     // An online session makes a subscriber online, found by his panel id or his username in any case.
     void onlineBySession()
     {
@@ -130,12 +226,12 @@ private slots:
         QCOMPARE(stats.active, 4);
         QCOMPARE(stats.expired, 3);
         QStringList soon;
-        for (const Sas4Subscriber& s : stats.expiringSoon)
-            soon.append(s.username);
+        for (const qsizetype i : stats.expiringSoon)
+            soon.append(stats.subscribers.at(i).username);
         QCOMPARE(soon, QStringList({u"d"_s, u"c"_s}));
         QStringList recent;
-        for (const Sas4Subscriber& s : stats.recentlyExpired)
-            recent.append(s.username);
+        for (const qsizetype i : stats.recentlyExpired)
+            recent.append(stats.subscribers.at(i).username);
         QCOMPARE(recent, QStringList({u"e"_s, u"f"_s}));
     }
 

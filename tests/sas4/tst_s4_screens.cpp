@@ -94,11 +94,11 @@ private slots:
         // The soon card's first name is the earliest due; its chip opens his page.
         NameListCard* soon = dashboard->soonCard();
         QVERIFY(!soon->chips().isEmpty());
-        QCOMPARE(soon->chips().first()->text(), sas4DisplayName(stats.expiringSoon.first()));
+        QCOMPARE(soon->chips().first()->text(), sas4DisplayName(stats.subscribers.at(stats.expiringSoon.first())));
         QTest::mouseClick(soon->chips().first(), Qt::LeftButton);
         Sas4SubscriberPage* page = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (page = w.top<Sas4SubscriberPage>()) != nullptr; }, 3000));
-        QCOMPARE(page->subscriber().id, stats.expiringSoon.first().id);
+        QCOMPARE(page->subscriber().id, stats.subscribers.at(stats.expiringSoon.first()).id);
     }
 
     // The list's search narrows by username, name or phone; the sort chosen is kept for the next list.

@@ -40,12 +40,14 @@ namespace {
 // Room under the list for the floating tab bar.
 constexpr int kS4BottomRoom = 122;
 
-QList<NameChipEntry> sas4ChipsOf(const QList<Sas4Subscriber>& subscribers)
+QList<NameChipEntry> sas4ChipsOf(const QList<Sas4Subscriber>& subscribers, const QList<qsizetype>& places)
 {
     QList<NameChipEntry> out;
-    out.reserve(subscribers.size());
-    for (const Sas4Subscriber& s : subscribers)
-        out.append({sas4DisplayName(s), [s] { openSas4SubscriberPage(s); }});
+    out.reserve(places.size());
+    // Each chip holds the shared list, not a copy of its subscriber.
+    for (const qsizetype i : places)
+        out.append(
+            {sas4DisplayName(subscribers.at(i)), [subscribers, i] { openSas4SubscriberPage(subscribers.at(i)); }});
     return out;
 }
 
@@ -301,10 +303,12 @@ void Sas4Dashboard::rebuildFigures()
     if (m_recent)
         m_recent->deleteLater();
     m_soon = new NameListCard(pickByLanguage(u"ينتهون قريباً"_s, u"Expiring soon"_s), std::nullopt, c.amber,
-        Icon::schedule, sas4ChipsOf(m_stats.expiringSoon), [this] { openSas4List(m_scope, S4UsersFilter::soon); });
+        Icon::schedule, sas4ChipsOf(m_stats.subscribers, m_stats.expiringSoon),
+        [this] { openSas4List(m_scope, S4UsersFilter::soon); });
     m_soon->setObjectName(u"s4SoonCard"_s);
     m_recent = new NameListCard(pickByLanguage(u"منتهون حديثاً"_s, u"Recently expired"_s),
-        pickByLanguage(u"آخر 7 أيام"_s, u"Last 7 days"_s), c.error, Icon::history, sas4ChipsOf(m_stats.recentlyExpired),
+        pickByLanguage(u"آخر 7 أيام"_s, u"Last 7 days"_s), c.error, Icon::history,
+        sas4ChipsOf(m_stats.subscribers, m_stats.recentlyExpired),
         [this] { openSas4List(m_scope, S4UsersFilter::recent); });
     m_recent->setObjectName(u"s4RecentCard"_s);
     // Each name by its place on its card, for whoever drives the screen from outside.

@@ -58,7 +58,7 @@ ElListSource sas4ListSource(Sas4Session& session)
                     changed();
             });
     };
-    source.classifier = &classifySas4ListRecord;
+    source.classifier = Sas4ListClassifier();
     return source;
 }
 
