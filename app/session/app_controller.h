@@ -167,6 +167,8 @@ private:
     // `outbox` with what the store must keep besides it: operations still being written and those
     // of the other accounts of this device.
     QList<PendingOperation> withQueuedOperations(QList<PendingOperation> outbox) const;
+    // This account's operations not yet sent: in the outbox or still being written to it.
+    bool hasUnsentOperations() const { return !m_state.outbox.isEmpty() || !m_queuedOperations.isEmpty(); }
     // Queued operations of other accounts, held until their account signs in again.
     const QList<PendingOperation>& heldOperations() const { return m_heldOperations; }
     // The account whose operations the state's outbox holds: the signed-in user's id, empty when

@@ -25,7 +25,7 @@ QCoro::Task<std::optional<QString>> AppController::switchAccount(SavedAccount ac
 {
     if (!m_state.token.isEmpty() && account.userId == currentUserId())
         co_return std::nullopt;
-    if (!m_state.outbox.isEmpty())
+    if (hasUnsentOperations())
         co_return u"switch_pending_ops"_s;
     QPointer<AppController> guard(this);
     if (account.token.isEmpty()) {
@@ -52,8 +52,9 @@ QCoro::Task<std::optional<QString>> AppController::switchAccount(SavedAccount ac
         const std::optional<QString> refused = co_await leaving;
         co_return refused ? refused : std::optional<QString>(u"switch_session_expired"_s);
     }
-    // An operation queued while the token was checked would be lost with the old state.
-    if (!m_state.outbox.isEmpty())
+    // An operation queued while the token was checked (or still on its way to the disk) would be
+    // lost with the old state.
+    if (hasUnsentOperations())
         co_return u"switch_pending_ops"_s;
 
     const CurrentAccount fetched = valueOf(result);
@@ -111,7 +112,7 @@ QCoro::Task<std::optional<QString>> AppController::switchAccount(SavedAccount ac
 
 QCoro::Task<std::optional<QString>> AppController::leaveForSignIn(std::optional<QString> prefillUsername)
 {
-    if (!m_state.outbox.isEmpty())
+    if (hasUnsentOperations())
         co_return u"switch_pending_ops"_s;
     const QString language = m_state.user ? m_state.user->lang : m_state.language;
     const QString theme = normalizeThemeMode(m_state.user ? m_state.user->themeMode : m_state.themeMode);

@@ -280,6 +280,25 @@ private slots:
         QCOMPARE(s.f.store->readOutbox().size(), 1);
     }
 
+    // Its write still on the way to the disk when the backend accepts the token (a busy disk): the
+    // payment is not yet in the outbox, and the switch still refuses.
+    void aPaymentStillBeingWrittenRefusesTheSwitch()
+    {
+        SignedIn s;
+        s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, u"admin"_s, {u"8"_s})));
+        const auto client = s.c->client();
+        QObject::connect(&s.f.backend, &FakeBackend::requestReceived, s.c, [&](const RecordedRequest& request) {
+            if (request.path == u"orvex-api/auth/me.php")
+                AppControllerTest::queuedOperations(*s.c).append(operation(u"op1"_s, 0, false));
+        });
+        QCOMPARE(await(s.c->switchAccount(savedAccount(u"16"_s, u"tok-b"_s, 3))),
+            std::optional<QString>(u"switch_pending_ops"_s));
+        s.verifyUntouched(client);
+        QCOMPARE(await(s.c->leaveForSignIn(std::nullopt)), std::optional<QString>(u"switch_pending_ops"_s));
+        s.verifyUntouched(client);
+        AppControllerTest::queuedOperations(*s.c).clear();
+    }
+
     void pendingPaymentsAlsoRefuseAddingAnAccount()
     {
         SignedIn s({operation(u"op1"_s, 0, false)});

@@ -8,6 +8,8 @@
 #include "tests/support/notification_bus.h"
 
 #include <QDBusConnection>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -160,6 +162,23 @@ private slots:
             30000));
         QCOMPARE(hook.ask(u"schedule %1 %2 due"_s.arg(kOwnExpiryBlock).arg(first)), u"ok"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!hook.ask(u"schedule %1"_s.arg(kOwnExpiryBlock)).split(u',').contains(first), 20000);
+        // With ORVEX_NOTIFICATION_CLICK set the daemon (dunst) is told to act on it, as a click that
+        // performs its action does: the program opens the recently expired list.
+        if (qEnvironmentVariableIsSet("ORVEX_NOTIFICATION_CLICK")) {
+            const auto dunstctl = [&](const QStringList& arguments) {
+                QProcess ctl;
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
+                ctl.setProcessEnvironment(environment);
+                ctl.start(u"dunstctl"_s, arguments);
+                ctl.waitForFinished(10000);
+                return QString::fromUtf8(ctl.readAllStandardOutput()).trimmed();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(dunstctl({u"count"_s, u"displayed"_s}).toInt() > 0, 20000);
+            dunstctl({u"action"_s, u"0"_s});
+            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"listview"_s), u"recently_expired"_s, 20000);
+            shoot(hook, u"real-daemon-opens-recently-expired"_s);
+        }
         stopProgram(app, hook);
     }
 };

@@ -19,6 +19,8 @@ public:
     static QCoro::Task<> checkConnectivity(AppController& c) { return c.checkConnectivity(); }
     static void setOnline(AppController& c, bool online) { c.setOnline(online); }
     static const QList<PendingOperation>& heldOperations(const AppController& c) { return c.m_heldOperations; }
+    // Operations whose first write to the disk has not ended yet.
+    static QList<PendingOperation>& queuedOperations(AppController& c) { return c.m_queuedOperations; }
     // Ids of the operations being sent right now; a replay skips them.
     static QSet<QString>& inFlightOperationIds(AppController& c) { return c.m_inFlightOperationIds; }
     static bool replayRunning(const AppController& c) { return c.m_replayRunning; }
