@@ -46,7 +46,7 @@ void seedBusiness(World& world, ElSampleAccount& account)
         if (i % 3 == 1 && i < 120) {
             card.status = u"Used"_s;
             card.userId = u"el%1"_s.arg(1001 + i);
-            card.usedAt = noon.addDays(-(i % 40)).addSecs(-3600 * (i % 7));
+            card.usedAt = world.historyEnd().addDays(-(i % 40)).addSecs(-3600 * (i % 7));
         } else {
             card.status = i % 11 == 10 ? u"Blocked"_s : u"Ready"_s;
         }

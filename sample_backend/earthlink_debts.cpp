@@ -192,7 +192,7 @@ std::optional<Reply> answerEarthlinkAccountReads(
 {
     const bool post = request.method() == "POST";
     if (path == u"userpayment/usersInvoice" && post)
-        return earthlinkPage(invoicesOf(account, world.seededAt()), request);
+        return earthlinkPage(invoicesOf(account, world.historyEnd()), request);
     if (path == u"prepaycard/prices/forreseller" && !post)
         return earthlinkOk(resellerPrices());
     return std::nullopt;

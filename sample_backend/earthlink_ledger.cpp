@@ -189,9 +189,8 @@ std::optional<Reply> answerEarthlinkLedger(
     World& world, const ElSampleAccount& account, const QString& path, const SampleRequest& request)
 {
     const bool post = request.method() == "POST";
-    // The drawn history ends at the seed's noon, or now when that is still ahead: nothing drawn lies
-    // in the future, so what the run itself adds (a transfer, a sale) comes first.
-    const QDateTime drawnUntil = std::min(world.seededAt(), world.now());
+    // Nothing drawn lies in the future, so what the run itself adds (a transfer, a sale) comes first.
+    const QDateTime drawnUntil = world.historyEnd();
     if (path == u"affiliate/deposit/accountStatement" && !post)
         return accountStatement(account, drawnUntil, request);
     if (path == u"userlog/all" && post)

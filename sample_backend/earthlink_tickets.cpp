@@ -67,13 +67,13 @@ void seedTickets(World& world, ElSampleAccount& account)
         u"Open"_s, u"In Progress"_s, u"Pending reply"_s, u"Resolved"_s, u"Closed"_s, u"New"_s, u"ClosedByCustomer"_s};
     const QStringList subjects = {u"Subscriber keeps dropping"_s, u"<b>Slow</b> speed at night"_s, u"فاتورة مكررة"_s,
         u"Balance did not arrive"_s, u"Card serial refused"_s};
-    const QDateTime noon = world.seededAt();
+    const QDateTime drawnUntil = world.historyEnd();
     const int count = 23;
     for (int i = 0; i < count; ++i) {
         ElSampleTicket t;
         t.id = 5100 + count - i;
         t.status = statuses[i % statuses.size()];
-        t.createdAt = noon.addSecs(-3600 * (5 + i * 19));
+        t.createdAt = drawnUntil.addSecs(-3600 * (5 + i * 19));
         t.summary = subjects[i % subjects.size()];
         t.body = i % 4 == 0
             ? u"<p>The subscriber <b>ali.k%1</b> drops every evening.</p><p>Router restarted.</p>"_s.arg(i)

@@ -1,5 +1,7 @@
 #include "sample_backend/world.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex::sample {
@@ -63,6 +65,8 @@ qint64 Debtor::partialTotal() const
 World::World(Options options)
     : m_today(options.today.isValid() ? options.today : QDate::currentDate()), m_clock(std::move(options.clock))
 {
+    const QDateTime started = now().addSecs(-60);
+    m_historyEnd = started.date() == m_today ? std::min(seededAt(), started) : seededAt();
     m_devices.size = qMax(0, options.devices);
     earthlinkPanel.resellerSubscribers = qMax(0, options.earthlinkSubscribers);
     seed(qMax(0, options.subscribers), options.firstRouterDebtors);

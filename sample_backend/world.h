@@ -292,6 +292,9 @@ public:
     // The moment the world was seeded around: today at noon.
     QDateTime seededAt() const { return QDateTime(m_today, QTime(12, 0)); }
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+    // Where drawn history ends: the seed's noon, or the start when that came earlier the same day, so
+    // that nothing drawn lies ahead of a morning's start and what the run adds comes first.
+    QDateTime historyEnd() const { return m_historyEnd; }
 
     User* userById(qint64 id);
     User* userByUsername(const QString& username);
@@ -396,6 +399,7 @@ private:
 
     QDate m_today;
     std::function<QDateTime()> m_clock;
+    QDateTime m_historyEnd;
     QList<User> m_users;
     QList<Router> m_routers;
     std::vector<Subscriber> m_subscribers;

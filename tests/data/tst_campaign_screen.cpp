@@ -8,6 +8,7 @@
 #include "app/data/ui/whatsapp_components.h"
 #include "app/data/whatsapp_campaign_state.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/net/backend_client.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QListView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -100,6 +102,40 @@ struct Screen
     }
 };
 
+// The ink of a campaign button's icon (no label), cut to its bounds.
+QImage buttonInk(Icon icon, Qt::LayoutDirection direction)
+{
+    WaButton button(QString(), WaButton::Look::text, QColor(Qt::black), icon);
+    button.setLayoutDirection(direction);
+    button.resize(60, 44);
+    QImage picture(button.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    button.render(&picture, {}, {}, QWidget::DrawChildren);
+    QRect inked;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) > 64)
+                inked |= QRect(x, y, 1, 1);
+    return picture.copy(inked);
+}
+
+// Pixels whose ink differs by more than a quarter, against those inked at all.
+double inkApart(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1;
+    int inked = 0;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int p = qAlpha(a.pixel(x, y));
+            const int q = qAlpha(b.pixel(x, y));
+            inked += (p > 64 || q > 64) ? 1 : 0;
+            differing += std::abs(p - q) > 64 ? 1 : 0;
+        }
+    return inked ? double(differing) / inked : 0;
+}
+
 } // namespace
 
 class TestCampaignScreen : public QObject
@@ -108,6 +144,26 @@ class TestCampaignScreen : public QObject
 
 private slots:
     void initTestCase() { LanguageScope::current().setCode(u"en"_s); }
+
+    // The campaign button's send glyph points the way the line reads; a glyph that points nowhere
+    // stays as it is.
+    void buttonIconFollowsTheDirection_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<bool>("mirrored");
+        QTest::newRow("send") << int(Icon::send) << true;
+        QTest::newRow("check") << int(Icon::check) << false;
+    }
+    void buttonIconFollowsTheDirection()
+    {
+        QFETCH(int, icon);
+        QFETCH(bool, mirrored);
+        const QImage ltr = buttonInk(Icon(icon), Qt::LeftToRight);
+        const QImage rtl = buttonInk(Icon(icon), Qt::RightToLeft);
+        QVERIFY(!ltr.isNull());
+        const QImage expected = mirrored ? ltr.mirrored(true, false) : ltr;
+        QVERIFY2(inkApart(rtl, expected) < 0.1, qPrintable(QString::number(inkApart(rtl, expected))));
+    }
 
     // Reachable debtors first and ticked; a row without a phone cannot be ticked; the box and the
     // button follow the selection.

@@ -1,12 +1,14 @@
 // The EarthLink payments' logic: invoice kinds, labels, month names and the Arabic AM/PM as tables,
 // an invoice read from its row, the month groups with their counts and sums under a kind and a
 // search, and the load against a panel on 127.0.0.1: pages up to 6,000, the newest load winning,
-// an error kept beside the invoices already shown.
+// an error kept beside the invoices already shown; the sample panel's invoices, all in the past
+// whatever the hour the sample starts at.
 
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_payments.h"
 #include "app/earthlink/el_texts.h"
 #include "app/subscribers/subscriber_format.h"
+#include "sample_backend/sample_backend.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
 
@@ -89,6 +91,40 @@ class TestElPayments : public QObject
 
 private slots:
     void initTestCase() { setEarthlinkUiLanguage(u"en"_s); }
+
+    // The sample's drawn invoices end at its noon or, on a morning, before its start.
+    void sampleInvoicesLieInThePast_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::newRow("past midnight") << QTime(0, 30);
+        QTest::newRow("morning") << QTime(7, 0);
+        QTest::newRow("just before noon") << QTime(11, 59);
+        QTest::newRow("evening") << QTime(18, 0);
+    }
+    void sampleInvoicesLieInThePast()
+    {
+        QFETCH(QTime, start);
+        ScaledClock clock{10};
+        const QDate day(2026, 3, 14);
+        const QDateTime now(day, start);
+        sample::SampleBackend::Options options;
+        options.today = day;
+        options.clock = [now] { return now; };
+        sample::SampleBackend server(options);
+        QVERIFY(server.start() != 0);
+        auto client = EarthlinkClient::create({}, {server.baseUrl() + u"earthlink/api/reseller/"_s, nullptr});
+        QVERIFY(!QCoro::waitFor(client->signIn(u"elreseller"_s, u"el123"_s)).isEmpty());
+        ElPaymentsState state{[client] { return client; }};
+        QCoro::waitFor(state.load());
+        QCOMPARE(state.error(), QString());
+        QVERIFY(state.invoices().size() > 100);
+        for (const ElInvoice& invoice : state.invoices()) {
+            QVERIFY(invoice.date.has_value());
+            QVERIFY2(*invoice.date <= now, qPrintable(invoice.date->toString(Qt::ISODate)));
+        }
+        // Newest first is then the order of the days they were made.
+        QVERIFY(*state.invoices().first().date > now.addDays(-1));
+    }
 
     void kindsAndLabels_data()
     {

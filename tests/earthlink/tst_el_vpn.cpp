@@ -13,6 +13,7 @@
 #include "app/earthlink/ui/el_vpn_page.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -419,6 +421,48 @@ private slots:
 
     // The page over the sample backend's vpn.php: a wrong password is refused and keeps the page,
     // the right one connects and closes it; unlinking asks first.
+    // The sheet hides the screen under it through its whole height, in each language and theme.
+    void pageSheetIsOpaque_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("light");
+        QTest::newRow("ar light") << u"ar"_s << true;
+        QTest::newRow("ar dark") << u"ar"_s << false;
+        QTest::newRow("en light") << u"en"_s << true;
+        QTest::newRow("en dark") << u"en"_s << false;
+    }
+    void pageSheetIsOpaque()
+    {
+        QFETCH(QString, lang);
+        QFETCH(bool, light);
+        applyLook(lang, light);
+        EarthlinkVpnNotifier notifier([] { return std::shared_ptr<BackendClient>(); });
+        QWidget root;
+        root.resize(430, 860);
+        root.setAutoFillBackground(true);
+        QPalette loud = root.palette();
+        loud.setColor(QPalette::Window, QColor(0xFF00FF));
+        root.setPalette(loud);
+        OverlayHost::install(&root);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        detach(openEarthlinkVpnPage(&root, &notifier));
+        BottomSheetFrame* frame = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            frame = root.findChild<BottomSheetFrame*>();
+            return frame && frame->findChild<EarthlinkVpnPage*>() && frame->geometry().bottom() == root.height() - 1;
+        }));
+        QTest::qWait(300);
+        shoot(&root, u"page_unlinked_"_s + lang + (light ? u"_light"_s : u"_dark"_s));
+        const QImage shot = root.grab().toImage();
+        const QColor surface = appColors().surface;
+        const QRect sheet = frame->geometry();
+        for (const QPoint at :
+            {QPoint(6, sheet.center().y()), QPoint(6, sheet.bottom() - 4), QPoint(sheet.width() - 6, sheet.top() + 30)})
+            QVERIFY2(shot.pixelColor(at) == surface,
+                qPrintable(u"%1,%2 is %3"_s.arg(at.x()).arg(at.y()).arg(shot.pixelColor(at).name())));
+    }
+
     void pageSavesWaitsAndUnlinks()
     {
         applyLook(u"en"_s, true);
@@ -488,6 +532,19 @@ private slots:
         QVERIFY(page->changeButton()->isVisible());
         QVERIFY(page->unlinkButton()->isVisible());
         shoot(&root, u"page_connected_en_light"_s);
+        // A redraw replaces the status box's rows at once: the old ones never stand under the new.
+        const auto shownTitles = [page] {
+            // The layout shows new rows by a queued call; deletions wait for the next turn.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            int n = 0;
+            for (QLabel* title : page->findChildren<QLabel*>(u"vpnStatusTitle"_s))
+                n += title->isVisible() ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(shownTitles(), 1);
+        AppTheme::instance().setLight(false);
+        QCOMPARE(shownTitles(), 1);
+        AppTheme::instance().setLight(true);
         detach(page->unlink());
         QTRY_VERIFY(root.findChild<ConfirmDialog*>());
         QTest::qWait(300);

@@ -12,6 +12,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/direction.h"
+#include "app/kit/directional_icons.h"
 #include "app/kit/error_retry_view.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/icons.h"
@@ -410,7 +411,7 @@ void CampaignRowDelegate::paintRecipient(QPainter& p, const QRect& rect, const Q
     p.setPen(Qt::NoPen);
     p.setBrush(style::withAlpha(tone, 0.14));
     p.drawEllipse(circle);
-    paintIcon(p, circle, stateIcon(index.data(Qt::UserRole).toString()), tone, 19);
+    paintIconInDirection(p, circle, stateIcon(index.data(Qt::UserRole).toString()), tone, 19, dir);
 
     const QString label = index.data(CampaignRecipientModel::labelRole).toString();
     p.setFont(appFont(13, 700));

@@ -7,6 +7,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/directional_icons.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -142,7 +143,7 @@ void WaButton::paintEvent(QPaintEvent*)
     const Qt::LayoutDirection dir = layoutDirection();
     if (icon) {
         const QRect iconBox = QStyle::visualRect(dir, rect(), QRect(left, (height() - 20) / 2, 20, 20));
-        paintIcon(p, iconBox, *m_icon, ink, 19);
+        paintIconInDirection(p, iconBox, *m_icon, ink, 19, dir);
     }
     p.setPen(ink);
     const QRect textBox = QStyle::visualRect(dir, rect(), QRect(left + iconRoom, 0, textWidth, height()));

@@ -13,6 +13,7 @@
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/painters/small_icons.h"
 #include "app/kit/sheet_handle.h"
@@ -89,6 +90,9 @@ QCoro::Task<> openEarthlinkVpnPage(QWidget* context, EarthlinkVpnNotifier* notif
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(page);
+    // The scroll area fills its widget with the palette; the page is see-through, so the fill would
+    // leave a hole in the sheet where the screen below shows.
+    page->setAutoFillBackground(false);
     frame->setContent(scroll, scroll);
     auto shown = showModalBottomSheet(context, frame);
     co_await shown;
@@ -214,17 +218,7 @@ void EarthlinkVpnPage::render()
     const VpnStatusLook look = vpnStatusLook(status, m_lang);
 
     // The status box, while linked.
-    while (QLayoutItem* item = m_statusRows->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        if (QLayout* l = item->layout())
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (QWidget* w = inner->widget())
-                    w->deleteLater();
-                delete inner;
-            }
-        delete item;
-    }
+    discardLayoutItems(m_statusRows);
     m_statusBox->setVisible(linked);
     if (linked) {
         static_cast<VpnStatusBox*>(m_statusBox)->color = look.color;

@@ -7,6 +7,7 @@
 #include "app/kit/app_style.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/directional_icons.h"
 #include "app/kit/easing.h"
 #include "app/kit/layout_reset.h"
 #include "app/kit/pull_to_refresh.h"
@@ -120,11 +121,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 13, 13);
         if (m_spinner->isVisible())
             return;
-        if (layoutDirection() == Qt::RightToLeft) {
-            p.translate(width(), 0);
-            p.scale(-1, 1);
-        }
-        paintIcon(p, QRectF(12, 12, 22, 22), Icon::send, Qt::white, 22);
+        paintIconInDirection(p, QRectF(12, 12, 22, 22), Icon::send, Qt::white, 22, layoutDirection());
     }
 
 private:
