@@ -14,6 +14,7 @@
 #include "app/admin/managers_activity_state.h"
 #include "app/admin/ui/managers_activity_screen.h"
 #include "app/base/texts.h"
+#include "bench/stall_watch.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/support/signed_in_session.h"
 
@@ -33,38 +34,6 @@
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Ticks every 2 ms and keeps the longest gap between ticks, less the tick.
-struct StallWatch
-{
-    StallWatch()
-    {
-        timer.setInterval(2);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            if (last >= 0)
-                worst = std::max(worst, (now - last) / 1e6 - 2.0);
-            last = now;
-        });
-    }
-    void start()
-    {
-        clock.start();
-        last = -1;
-        timer.start();
-    }
-    void stop() { timer.stop(); }
-
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = -1;
-    double worst = 0;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -95,7 +64,7 @@ int main(int argc, char** argv)
     const QString baseUrl = u"http://127.0.0.1:%1/"_s.arg(port.load());
     const auto client = test::signedInSession(baseUrl, u"staff"_s, u"staff123"_s).client;
 
-    StallWatch stall;
+    bench::StallWatch stall;
     double applyWorst = 0;
     QElapsedTimer applyClock;
     auto* state = new ManagersActivityState([client] { return client; }, [] { return u"en"_s; }, nullptr, std::nullopt);

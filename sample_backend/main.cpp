@@ -57,6 +57,8 @@ int main(int argc, char* argv[])
         u"The EarthLink pair the store reviewer types (user/password), printed beside the sign-ins."_s, u"PAIR"_s});
     parser.addOption({u"sas4-passphrase"_s,
         u"Passphrase of the SAS4 panels' encrypted bodies (default: ORVEX_SAS4_PAYLOAD_PASSPHRASE)."_s, u"TEXT"_s});
+    parser.addOption({u"vpn-sample-dir"_s,
+        u"Writes the SAS4 company VPN's sample profile and key into this folder and names them."_s, u"FOLDER"_s});
     parser.addOption({u"el-subscribers"_s,
         u"Number of subscribers of the sample EarthLink reseller (default 620; 20,000 for benchmarks)."_s, u"N"_s});
     parser.addOption({u"host"_s, u"Address to listen on: 127.0.0.1 only (the default)."_s, u"ADDRESS"_s});
@@ -104,6 +106,9 @@ int main(int argc, char* argv[])
         std::printf("%s\n", qPrintable(line));
     if (options.sas4Passphrase.isEmpty())
         std::printf("  (the SAS4 panels read no body: no passphrase is set)\n");
+    if (parser.isSet(u"vpn-sample-dir"_s))
+        for (const QString& line : orvex::sample::writeSas4SampleVpnFiles(parser.value(u"vpn-sample-dir"_s)))
+            std::printf("%s\n", qPrintable(line));
     if (!options.reviewUser.isEmpty()) {
         std::printf("  Store review (sample data answered inside the program, no EarthLink account):\n");
         std::printf("  %s / %s   then, in the EarthLink system: %s\n", qPrintable(options.reviewUser),

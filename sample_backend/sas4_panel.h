@@ -4,7 +4,13 @@
 #include "sample_backend/sample_request.h"
 #include "sample_backend/world.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 #include <optional>
+#include <utility>
 
 namespace orvex::sample {
 
@@ -41,6 +47,13 @@ Router* sas4DebtsRouter(World& world, qint64 ownerId, const QString& routerId, b
 
 // The lines run.sh prints: the panels' addresses and their sign-ins.
 QStringList sas4SignInLines(const QString& baseUrl);
+
+// The company VPN's sample profile and the companion key it names, as files a manager imports in the
+// company VPN sheet: the profile asks for a login (any username, the password "vpn123") and the key
+// is locked (the passphrase "key123").
+QList<std::pair<QString, QByteArray>> sas4SampleVpnFiles();
+// Writes them into `folder` (made when missing); the lines run.sh prints, or one line saying why not.
+QStringList writeSas4SampleVpnFiles(const QString& folder);
 
 // What the openssl tool's "enc -aes-256-cbc -md md5 -a" writes, read back; none when it is not that.
 std::optional<QByteArray> decryptSas4Body(const QByteArray& base64, const QByteArray& passphrase);

@@ -7,9 +7,12 @@
 // kept and never sent back.
 
 #include "sample_backend/routes.h"
+#include "sample_backend/sas4_panel.h"
 #include "sample_backend/world.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
 
@@ -436,6 +439,38 @@ Reply companyVpn(const Call& call)
 }
 
 } // namespace
+
+QList<std::pair<QString, QByteArray>> sas4SampleVpnFiles()
+{
+    // Placeholders in PEM form: the sample reads the profile's shape, it opens no tunnel.
+    const QByteArray profile("# Sample company network for the device monitor (Orvex sample backend)\n"
+                             "client\ndev tun\nproto udp\nremote vpn.sample-company.example 1194\n"
+                             "remote vpn-backup.sample-company.example 1194\nresolv-retry infinite\nnobind\n"
+                             "auth-user-pass\nkey company-client.key\n"
+                             "route 10.20.0.0 255.255.0.0\nroute 10.30.0.0 255.255.0.0\n"
+                             "<ca>\n-----BEGIN CERTIFICATE-----\nU2FtcGxlIENB\n-----END CERTIFICATE-----\n</ca>\n"
+                             "<cert>\nsubject=CN=sample-noc\n-----BEGIN CERTIFICATE-----\nU2FtcGxlIE5PQw==\n"
+                             "-----END CERTIFICATE-----\n</cert>\n"
+                             "<tls-crypt>\n-----BEGIN OpenVPN Static key V1-----\nc2FtcGxl\n"
+                             "-----END OpenVPN Static key V1-----\n</tls-crypt>\n");
+    const QByteArray key("-----BEGIN ENCRYPTED PRIVATE KEY-----\nU2FtcGxlIGtleQ==\n"
+                         "-----END ENCRYPTED PRIVATE KEY-----\n");
+    return {{u"sample-company.ovpn"_s, profile}, {u"company-client.key"_s, key}};
+}
+
+QStringList writeSas4SampleVpnFiles(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return {u"  (the company VPN's sample files could not be written to %1)"_s.arg(folder)};
+    for (const auto& [name, bytes] : sas4SampleVpnFiles()) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return {u"  (the company VPN's sample files could not be written to %1)"_s.arg(folder)};
+    }
+    return {u"  SAS4 company VPN (devices tab, the VPN button): import %1"_s.arg(
+                QDir(folder).filePath(u"sample-company.ovpn"_s)),
+        u"    then pick company-client.key beside it; any username, password vpn123, key passphrase key123"_s};
+}
 
 void addSas4VpnRoutes(Routes& routes)
 {

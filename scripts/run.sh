@@ -50,13 +50,17 @@ if [[ -z "${ORVEX_SAS4_PAYLOAD_PASSPHRASE:-}" ]]; then
     "${ORVEX_DEPLOYMENT_FILE:-build/bin/data/deployment.ini}" 2>/dev/null | tail -n 1 | tr -d '[:space:]"' || true)
 fi
 export ORVEX_SAS4_PAYLOAD_PASSPHRASE
+# The SAS4 company VPN sheet imports a profile from a file: the sample's is written here for the run.
+vpn_dir=$(mktemp -d -t orvex-company-vpn.XXXXXX)
 build/bin/orvex_sample_backend --port 0 --review-user "$review_user" --review-password review123 \
-  --review-pair "$ORVEX_REVIEW_EARTHLINK_USER / $ORVEX_REVIEW_EARTHLINK_PASSWORD" ${ORVEX_SAMPLE_BACKEND_ARGS:-} >"$log" 2>&1 &
+  --review-pair "$ORVEX_REVIEW_EARTHLINK_USER / $ORVEX_REVIEW_EARTHLINK_PASSWORD" --vpn-sample-dir "$vpn_dir" \
+  ${ORVEX_SAMPLE_BACKEND_ARGS:-} >"$log" 2>&1 &
 backend_pid=$!
 stop_backend() {
   kill "$backend_pid" 2>/dev/null || true
   wait "$backend_pid" 2>/dev/null || true
   rm -f "$log"
+  rm -rf "$vpn_dir"
 }
 trap stop_backend EXIT
 trap 'exit 130' INT TERM

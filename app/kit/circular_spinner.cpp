@@ -2,8 +2,10 @@
 
 #include "app/kit/app_theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvex {
@@ -66,6 +68,34 @@ void CircularSpinner::paintSpinner(
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(arc, int(-(rotation)*16 + 90 * 16), int(-sweep * 16));
+    painter.restore();
+}
+
+void CircularSpinner::paintBusyRow(QPainter& painter, const QRectF& box, qreal phase, const QString& text,
+    const QFont& font, const QColor& color, Qt::LayoutDirection direction, qreal strokeWidth)
+{
+    if (text.isEmpty()) {
+        const QRectF spinner(box.center().x() - 11, box.center().y() - 11, 22, 22);
+        paintSpinner(painter, spinner, phase, color, strokeWidth);
+        return;
+    }
+    constexpr qreal ring = 18;
+    constexpr qreal gap = 10;
+    constexpr qreal margin = 16;
+    const QFontMetricsF fm(font);
+    const qreal room = std::max<qreal>(0, box.width() - 2 * margin - ring - gap);
+    const QString shown = fm.elidedText(text, Qt::ElideRight, room);
+    const qreal textWidth = std::min(fm.horizontalAdvance(shown), room);
+    const qreal total = ring + gap + textWidth;
+    const qreal start = box.center().x() - total / 2;
+    const bool rtl = direction == Qt::RightToLeft;
+    const QRectF spinner(rtl ? start + total - ring : start, box.center().y() - ring / 2, ring, ring);
+    const QRectF label(rtl ? start : start + ring + gap, box.top(), textWidth + 1, box.height());
+    paintSpinner(painter, spinner, phase, color, std::min<qreal>(strokeWidth, 2.2));
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown);
     painter.restore();
 }
 

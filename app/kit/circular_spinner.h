@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -23,6 +25,10 @@ public:
     // Paints one frame (phase 0..1 of the 1.4 s cycle) into `rect`; used by painted buttons too.
     static void paintSpinner(
         QPainter& painter, const QRectF& rect, qreal phase, const QColor& color, qreal strokeWidth);
+    // A filled button at work: the spinner alone in the middle of `box`, or, with a text, a smaller
+    // spinner before the text in reading order, the two centred together and the text elided to fit.
+    static void paintBusyRow(QPainter& painter, const QRectF& box, qreal phase, const QString& text, const QFont& font,
+        const QColor& color, Qt::LayoutDirection direction, qreal strokeWidth);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -79,6 +79,15 @@ void GradientButton::setBusy(bool busy)
     refresh();
 }
 
+void GradientButton::setBusyText(const QString& text)
+{
+    if (text == m_busyText)
+        return;
+    m_busyText = text;
+    if (m_busy)
+        update();
+}
+
 void GradientButton::setButtonHeight(int height)
 {
     m_height = height;
@@ -136,13 +145,13 @@ void GradientButton::paintEvent(QPaintEvent*)
     painter.fillPath(shape, gradient);
     m_ripple->paint(painter, shape, QColor(255, 255, 255, 56));
 
-    if (m_busy) {
-        const QRectF spinner(box.center().x() - 11, box.center().y() - 11, 22, 22);
-        CircularSpinner::paintSpinner(painter, spinner, m_spin.currentValue().toReal(), Qt::white, 2.5);
-        return;
-    }
     QFont font = appFont(15, 800);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.1);
+    if (m_busy) {
+        CircularSpinner::paintBusyRow(
+            painter, box, m_spin.currentValue().toReal(), m_busyText, font, Qt::white, layoutDirection(), 2.5);
+        return;
+    }
     const QFontMetricsF fm(font);
     const qreal labelWidth = fm.horizontalAdvance(text());
     const qreal total = labelWidth + (m_icon ? 18 + 8 : 0);

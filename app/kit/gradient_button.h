@@ -29,6 +29,9 @@ public:
     void setColors(std::optional<QList<QColor>> colors);
     void setIconGlyph(std::optional<Icon> icon);
     void setBusy(bool busy);
+    // Shown beside the spinner while busy; empty (the default): the spinner alone.
+    void setBusyText(const QString& text);
+    QString busyText() const { return m_busyText; }
     void setButtonHeight(int height);
 
     bool isBusy() const { return m_busy; }
@@ -54,6 +57,7 @@ private:
     std::optional<QList<QColor>> m_colors;
     std::optional<Icon> m_icon;
     bool m_busy = false;
+    QString m_busyText;
     int m_height = 52;
     QPointer<ShadowCaster> m_caster;
     InkRipple* m_ripple;

@@ -84,6 +84,15 @@ void PanelSignInButton::setBusy(bool busy)
     update();
 }
 
+void PanelSignInButton::setBusyText(const QString& text)
+{
+    if (text == m_busyText)
+        return;
+    m_busyText = text;
+    if (m_busy)
+        update();
+}
+
 void PanelSignInButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -99,12 +108,12 @@ void PanelSignInButton::paintEvent(QPaintEvent*)
         p.setBrush(withAlpha(Qt::white, 0.12));
         p.drawRoundedRect(QRectF(rect()), 15, 15);
     }
+    const QFont font = appFont(16, 800);
     if (m_busy) {
-        const QRectF spinner(width() / 2.0 - 11, height() / 2.0 - 11, 22, 22);
-        CircularSpinner::paintSpinner(p, spinner, m_spin.currentValue().toReal(), Qt::white, 2.4);
+        CircularSpinner::paintBusyRow(
+            p, QRectF(rect()), m_spin.currentValue().toReal(), m_busyText, font, Qt::white, layoutDirection(), 2.4);
         return;
     }
-    const QFont font = appFont(16, 800);
     const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text());
     const qreal rowWidth = textWidth + 10 + 20;
     const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -27,6 +27,9 @@ public:
 
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
+    // Shown beside the spinner while busy; empty (the default): the spinner alone.
+    void setBusyText(const QString& text);
+    QString busyText() const { return m_busyText; }
     QList<QColor> colors() const;
 
     QSize sizeHint() const override { return {320, 54}; }
@@ -40,6 +43,7 @@ protected:
 private:
     Brand m_brand;
     bool m_busy = false;
+    QString m_busyText;
     QPointer<ShadowCaster> m_shadow;
     QVariantAnimation m_spin;
 };

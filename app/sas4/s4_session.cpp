@@ -236,6 +236,11 @@ QCoro::Task<std::optional<QString>> Sas4Session::signIn(
     const quint64 generation = m_generation;
     const QString user = username.trimmed();
     QString base;
+    const auto stage = [&options](Sas4SignInStage next) {
+        if (options.onStage)
+            options.onStage(next);
+    };
+    stage(Sas4SignInStage::reachingPanel);
     try {
         auto resolving = m_resolver.resolve(typed, options.ask);
         base = co_await resolving;
@@ -283,10 +288,12 @@ QCoro::Task<std::optional<QString>> Sas4Session::signIn(
         }
         const QString company = siteName(resources);
         const QString currency = textOf(member(resources, "site_currency"));
+        stage(Sas4SignInStage::signingIn);
         auto loggingIn = client->login(user, password, options.otp, options.captcha);
         const QString token = co_await loggingIn;
         if (!self)
             co_return QString();
+        stage(Sas4SignInStage::checkingAccount);
         auto fetching = fetchSas4Account(client);
         const Sas4Account account = co_await fetching;
         if (!self)

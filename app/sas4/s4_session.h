@@ -64,6 +64,10 @@ struct Sas4SessionState
     bool signedIn() const { return !token.isEmpty() && !panel.isEmpty(); }
 };
 
+// What a running sign-in does, for the screen's button: reach the panel (address and trust), send
+// the login, then read and link the account.
+enum class Sas4SignInStage { reachingPanel, signingIn, checkingAccount };
+
 struct Sas4LinkResult
 {
     QString boundAccount;
@@ -108,6 +112,7 @@ public:
         std::function<void(QString image)> onCaptcha;
         // Asked before a first pin, a changed certificate or an unencrypted sign-in.
         S4TrustAsker ask;
+        std::function<void(Sas4SignInStage)> onStage;
     };
     // None on success, else the text to show.
     QCoro::Task<std::optional<QString>> signIn(

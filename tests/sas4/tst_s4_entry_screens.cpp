@@ -111,6 +111,19 @@ bool settle(Sas4SignInScreen* s, const std::function<void()>& act)
     return settled.count() > 0 || settled.wait(15000);
 }
 
+// What the sign-in button said beside its spinner as each request reached the sample: each new text once.
+QStringList* recordButtonTexts(Fixture& f, Sas4SignInScreen* s)
+{
+    auto* said = new QStringList;
+    QObject::connect(s, &QObject::destroyed, [said] { delete said; });
+    f.sample.setObserver([s, said](const sample::SampleRequest&) {
+        const QString text = s->submitButton()->isBusy() ? s->submitButton()->busyText() : QString();
+        if (!text.isEmpty() && (said->isEmpty() || said->last() != text))
+            said->append(text);
+    });
+    return said;
+}
+
 void type(Sas4SignInScreen* s, const QString& user, const QString& password)
 {
     s->usernameField()->setText(user);
@@ -183,9 +196,13 @@ private slots:
         QCOMPARE(s->addressField()->text(), f.net().url);
         QVERIFY(!s->addressField()->isVisible());
         type(s, u"s4manager"_s, u"s4pass"_s);
+        QStringList* said = recordButtonTexts(f, s);
         QVERIFY(settle(s, [s] { s->submit(); }));
         QCOMPARE(s->error(), QString());
         QVERIFY(f.part->state().signedIn());
+        // The button says each stage while it runs.
+        QCOMPARE(*said, (QStringList{u"Reaching the panel…"_s, u"Signing in…"_s, u"Checking the account…"_s}));
+        f.sample.setObserver({});
         f.part->session().signOut();
 
         Sas4SignInScreen* again = f.screen();
@@ -219,8 +236,11 @@ private slots:
         QVERIFY(s->otpField()->text().isEmpty());
         s->otpField()->setText(u"123456"_s);
         type(s, u"s4otp"_s, u"s4pass"_s);
+        QStringList* said = recordButtonTexts(f, s);
         QVERIFY(settle(s, [s] { s->submit(); }));
         QVERIFY(f.part->state().signedIn());
+        QVERIFY2(said->contains(u"Checking the code…"_s), qPrintable(said->join(u" | "_s)));
+        f.sample.setObserver({});
     }
 
     // The captcha: the image comes with the password kept and no shake; a wrong code brings a
@@ -347,11 +367,21 @@ private slots:
                 Sas4SignInScreen* s = f.screen();
                 s->chooseCompany(f.net(), false);
                 type(s, u"s4otp"_s, u"s4pass"_s);
+                // The button at work, drawn as the login reaches the panel.
+                QString busyShot = u"busy_"_s + look;
+                f.sample.setObserver([&f, &busyShot](const sample::SampleRequest& r) {
+                    if (!busyShot.isEmpty() && r.path().endsWith(u"api/login"_s)) {
+                        f.root.grab().save(qEnvironmentVariable("ORVEX_SHOTS_DIR") + u"/s4_"_s + busyShot + u".png"_s);
+                        busyShot.clear();
+                    }
+                });
                 QVERIFY(settle(s, [s] { s->submit(); }));
                 f.shoot(u"code_"_s + look);
                 s->otpField()->setText(u"123456"_s);
                 type(s, u"s4otp"_s, u"s4pass"_s);
+                busyShot = u"busy_code_"_s + look;
                 QVERIFY(settle(s, [s] { s->submit(); }));
+                f.sample.setObserver({});
                 f.part->session().signOut(false, false, Sas4Session::sessionEndedText());
                 f.root.layout()->removeWidget(s);
                 delete s;

@@ -8,10 +8,14 @@
 #include "app/base/vpn_link.h"
 #include "app/sas4/s4_vpn.h"
 #include "sample_backend/sample_backend.h"
+#include "sample_backend/sas4_panel.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvex;
@@ -431,6 +435,53 @@ private slots:
         QCOMPARE(up.server, u"vpn.example-company.net"_s);
         QCOMPARE(up.routes, QStringList{u"10.20.0.0/16"_s});
         QVERIFY(!up.tunnelIp.isEmpty());
+    }
+
+    // The files run.sh writes for a walk of the sheet: the profile asks for its key beside it and
+    // both secrets, refuses a wrong passphrase and connects with the printed ones.
+    void theWrittenSampleFilesConnect()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(u"vpn"_s);
+        const QStringList lines = sample::writeSas4SampleVpnFiles(folder);
+        const QString profilePath = QDir(folder).filePath(u"sample-company.ovpn"_s);
+        QVERIFY2(lines.join(u'\n').contains(profilePath), qPrintable(lines.join(u'\n')));
+        QVERIFY(lines.join(u'\n').contains(u"vpn123"_s) && lines.join(u'\n').contains(u"key123"_s));
+        const auto read = [&](const QString& name) {
+            QFile f(QDir(folder).filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+
+        ScaledClock clock{20};
+        sample::SampleBackend server{sample::SampleBackend::Options{}};
+        QVERIFY(server.start() != 0);
+        const QString token = server.world().userByUsername(u"manager"_s)->token;
+        CompanyVpnNotifier notifier([client = clientOf(server.baseUrl(), token)] { return client; });
+        const QString profile = QString::fromLatin1(read(u"sample-company.ovpn"_s).toBase64());
+        QVERIFY(!profile.isEmpty());
+        const VpnInspection asked = QCoro::waitFor(notifier.inspect(profile, u"sample-company.ovpn"_s, {}));
+        QVERIFY2(asked.report && asked.report->ok, qPrintable(asked.message));
+        QCOMPARE(asked.report->files.size(), 1);
+        const QString keyName = asked.report->files[0].name;
+        QVERIFY(QFile::exists(QDir(folder).filePath(keyName)));
+        const QList<VpnUploadFile> files{{keyName, QString::fromLatin1(read(keyName).toBase64())}};
+        const VpnInspection ready = QCoro::waitFor(notifier.inspect(profile, u"sample-company.ovpn"_s, files));
+        QVERIFY(ready.report && ready.report->ok && ready.report->files.isEmpty());
+        QVERIFY(ready.report->needsAuth && ready.report->needsKeyPass);
+
+        const auto settleIt = [&] {
+            for (int i = 0; i < 5 && notifier.status()->isSettling(); ++i)
+                QCoro::waitFor(notifier.refresh());
+        };
+        QCOMPARE(
+            QCoro::waitFor(notifier.save(profile, u"sample-company.ovpn"_s, files, u"noc"_s, u"vpn123"_s, u"wrong"_s)),
+            std::optional<VpnActionFailure>());
+        settleIt();
+        QCOMPARE(notifier.status()->error, u"key_pass"_s);
+        QCOMPARE(QCoro::waitFor(notifier.login(u"noc"_s, u"vpn123"_s, u"key123"_s)), std::optional<VpnActionFailure>());
+        settleIt();
+        QVERIFY(notifier.status()->connected());
     }
 };
 

@@ -488,6 +488,16 @@ private slots:
         QVERIFY(page->passwordField()->text().isEmpty());
         QTRY_VERIFY(page->connecting());
         QVERIFY(page->clockRunning());
+        // The filled button says what runs beside its spinner, and keeps its own label for after.
+        int filled = 0;
+        for (GradientButton* b : page->findChildren<GradientButton*>())
+            if (b->isVisibleTo(page)) {
+                ++filled;
+                QVERIFY(b->isBusy() && !b->isEnabled());
+                QCOMPARE(b->busyText(), en ? u"Connecting to the company network…"_s : u"جارٍ الاتصال بشبكة الشركة…"_s);
+                QVERIFY(!b->text().isEmpty() && b->text() != b->busyText());
+            }
+        QVERIFY(filled > 0);
         shoot(&root, u"sheet_connecting_"_s + look);
         QTRY_VERIFY_WITH_TIMEOUT(!page->connecting(), 8000);
         QVERIFY(!page->clockRunning());

@@ -1,7 +1,9 @@
 #include "app/kit/app_card.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/panel_sign_in.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -15,6 +17,22 @@ ShadowCaster* casterOf(QWidget* w)
         if (c->geometry().contains(w->geometry()))
             return c;
     return nullptr;
+}
+// The columns (first, last) holding near-white pixels in the middle band, below the rounded
+// corners: what a busy button draws on its gradient.
+std::pair<int, int> whiteColumns(const QImage& image)
+{
+    int first = image.width();
+    int last = -1;
+    for (int y = 16; y < image.height() - 16; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && c.red() > 235 && c.green() > 235 && c.blue() > 235) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    return {first, last};
 }
 } // namespace
 
@@ -36,6 +54,8 @@ private slots:
     void gradientButtonTaps_data();
     void gradientButtonTaps();
     void inactiveGradientIsFadedWithoutShadow();
+    void busyButtonsSayWhatTheyDo_data();
+    void busyButtonsSayWhatTheyDo();
 };
 
 void TestAppCard::shadowsByThemeAndGlow_data()
@@ -173,6 +193,53 @@ void TestAppCard::inactiveGradientIsFadedWithoutShadow()
     button.setEnabled(true);
     button.setBusy(true);
     QVERIFY(button.shadows().isEmpty());
+}
+
+void TestAppCard::busyButtonsSayWhatTheyDo_data()
+{
+    QTest::addColumn<bool>("signInButton");
+    QTest::addColumn<QString>("busyText");
+    QTest::addColumn<bool>("wide");
+    const QString longText = QStringLiteral("Connecting to the company network through a very long way round");
+    for (const bool signIn : {false, true}) {
+        const char* kind = signIn ? "sign-in " : "gradient ";
+        QTest::newRow(QByteArray(kind).append("spinner alone").constData()) << signIn << QString() << false;
+        QTest::newRow(QByteArray(kind).append("text beside").constData())
+            << signIn << QStringLiteral("Signing in…") << true;
+        QTest::newRow(QByteArray(kind).append("long text elided").constData()) << signIn << longText << true;
+    }
+}
+
+// Busy with a text, the button shows it beside its spinner within its bounds; without one it keeps
+// the lone centred spinner every other caller has.
+void TestAppCard::busyButtonsSayWhatTheyDo()
+{
+    QFETCH(bool, signInButton);
+    QFETCH(QString, busyText);
+    QFETCH(bool, wide);
+    std::unique_ptr<QAbstractButton> button;
+    if (signInButton) {
+        auto* b = new PanelSignInButton(PanelSignInButton::Brand::sas4, QStringLiteral("Sign in"));
+        b->setBusyText(busyText);
+        b->setBusy(true);
+        button.reset(b);
+    } else {
+        auto* b = new GradientButton(QStringLiteral("Connect"));
+        b->setBusy(true);
+        b->setBusyText(busyText);
+        button.reset(b);
+    }
+    button->resize(320, 52);
+    const auto [first, last] = whiteColumns(button->grab().toImage());
+    QVERIFY(last >= first);
+    const int centre = 160;
+    if (!wide) {
+        QVERIFY2(
+            first >= centre - 12 && last <= centre + 12, qPrintable(QStringLiteral("%1..%2").arg(first).arg(last)));
+        return;
+    }
+    QVERIFY2(first < centre - 40 && last > centre + 40, qPrintable(QStringLiteral("%1..%2").arg(first).arg(last)));
+    QVERIFY2(first >= 12 && last <= 320 - 12, qPrintable(QStringLiteral("%1..%2").arg(first).arg(last)));
 }
 
 QTEST_MAIN(TestAppCard)

@@ -1,26 +1,22 @@
 #include "app/earthlink/ui/el_collector_access.h"
 
-#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/payment_pieces.h"
 #include "app/kit/app_theme.h"
-#include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
-#include "app/kit/grouped_rows.h"
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
-#include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,144 +86,79 @@ QCoro::Task<std::optional<QString>> askEarthlinkPasswordDialog(QWidget* context,
     co_return std::optional<QString>(answer->toString());
 }
 
+namespace {
+
+PanelCollectorAccessRow::Look earthlinkAccessLook()
+{
+    return {Icon::group, [] { return appColors().accent; },
+        pickByLanguage(u"دخول المحصّلين إلى إدارة إيرثلنك"_s, u"Collector access to Earthlink management"_s),
+        pickByLanguage(u"كلٌّ حسب صلاحياته، والتفعيل بكلمة مرور الإيداع."_s,
+            u"Each within their permissions; activations need the deposit password."_s),
+        u"elCollectorAccess"_s, u"collectorAccessSwitch"_s};
+}
+
+QCoro::Task<std::optional<QString>> sendEarthlinkAccess(
+    std::function<QCoro::Task<ApiResult<bool>>(bool, QString)> send, bool enable, QString password)
+{
+    auto sending = send(enable, password);
+    const ApiResult<bool> result = co_await sending;
+    if (result.isSuccess())
+        co_return std::nullopt;
+    co_return result.error().blocked == u"refused"_s
+        ? pickByLanguage(u"رفضت إيرثلنك كلمة المرور."_s, u"Earthlink refused the password."_s)
+        : result.error().message;
+}
+
+PanelCollectorAccessRow::Hooks earthlinkAccessHooks(const EarthlinkCollectorAccessCard::Hooks& el)
+{
+    PanelCollectorAccessRow::Hooks hooks;
+    hooks.value = el.value;
+    hooks.account = el.account;
+    hooks.rememberedPassword = [remembered = el.remembered, account = el.account]() -> std::optional<QString> {
+        const std::optional<std::pair<QString, QString>> login = remembered ? remembered() : std::nullopt;
+        const QString name = account ? account() : QString();
+        if (!login || login->first.compare(name, Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        return login->second;
+    };
+    hooks.confirm = &confirmEarthlinkCollectorAccess;
+    hooks.askPassword = &askEarthlinkPasswordDialog;
+    if (el.send)
+        hooks.send = [send = el.send](bool enable, QString password, QString) {
+            return sendEarthlinkAccess(send, enable, std::move(password));
+        };
+    hooks.refreshSystems = el.refreshSystems;
+    return hooks;
+}
+
+} // namespace
+
 EarthlinkCollectorAccessCard::EarthlinkCollectorAccessCard(Hooks hooks, QWidget* parent)
-    : QWidget(parent), m_hooks(std::move(hooks))
+    : PanelCollectorAccessRow(earthlinkAccessLook(), earthlinkAccessHooks(hooks), parent)
 {
-    const AppColors& c = appColors();
-    setObjectName(u"elCollectorAccess"_s);
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(12);
-    auto* box = new QWidget(this);
-    box->setObjectName(u"iconBox"_s);
-    box->setFixedSize(32, 32);
-    auto* boxLayout = new QHBoxLayout(box);
-    boxLayout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new IconLabel(Icon::group, 18, box);
-    icon->setColor(c.accent);
-    boxLayout->addWidget(icon, 0, Qt::AlignCenter);
-    row->addWidget(box, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel* title = alignToLanguageStart(wrappedTextLabel(
-        pickByLanguage(u"دخول المحصّلين إلى إدارة إيرثلنك"_s, u"Collector access to Earthlink management"_s), 13.5, 800,
-        c.text, this));
-    texts->addWidget(title);
-    texts->addWidget(alignToLanguageStart(
-        wrappedTextLabel(pickByLanguage(u"كلٌّ حسب صلاحياته، والتفعيل بكلمة مرور الإيداع."_s,
-                             u"Each within their permissions; activations need the deposit password."_s),
-            11.5, 500, c.secondaryText, this)));
-    row->addLayout(texts, 1);
-    m_spinner = new CircularSpinner(20, 2.2, this);
-    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    m_switch = new AppSwitch(this);
-    m_switch->setObjectName(u"collectorAccessSwitch"_s);
-    m_switch->setCheckable(true);
-    row->addWidget(m_switch, 0, Qt::AlignVCenter);
-    // The switch shows the stored value; it moves only when the account's systems are reloaded.
-    connect(m_switch, &QAbstractButton::clicked, this, [this] {
-        const bool wanted = !m_hooks.value();
-        sync();
-        detach(toggleAccess(wanted));
-    });
-    if (m_hooks.watch)
-        m_hooks.watch(this, [self = QPointer<EarthlinkCollectorAccessCard>(this)] {
+    if (hooks.watch)
+        hooks.watch(this, [self = QPointer<EarthlinkCollectorAccessCard>(this)] {
             if (self)
-                self->sync();
+                self->follow();
         });
-    repaintOnThemeChange(this);
-    sync();
 }
 
-void EarthlinkCollectorAccessCard::sync()
-{
-    m_switch->setChecked(m_hooks.value && m_hooks.value());
-    m_switch->setVisible(!m_busy);
-    m_spinner->setVisible(m_busy);
-}
-
-void EarthlinkCollectorAccessCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_busy)
-        detach(toggleAccess(!(m_hooks.value && m_hooks.value())));
-}
-
-void EarthlinkCollectorAccessCard::paintEvent(QPaintEvent*)
+QCoro::Task<bool> confirmEarthlinkCollectorAccess(QWidget* context, bool enable, QString account)
 {
     const AppColors& c = appColors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c.border, 1));
-    p.setBrush(c.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    if (QWidget* box = findChild<QWidget*>(u"iconBox"_s)) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(style::withAlpha(c.accent, 0.16));
-        p.drawRoundedRect(QRectF(box->geometry()), 9, 9);
-    }
-}
-
-QCoro::Task<> EarthlinkCollectorAccessCard::toggleAccess(bool wanted)
-{
-    if (m_busy)
-        co_return;
-    QPointer<EarthlinkCollectorAccessCard> guard(this);
-    const QString account = m_hooks.account ? m_hooks.account() : QString();
-    const AppColors& c = appColors();
-    auto asking = wanted
-        ? showConfirmDialog(this, c.success, Icon::group,
+    auto asking = enable
+        ? showConfirmDialog(context, c.success, Icon::group,
             pickByLanguage(u"سيُحفظ باسورد حساب "_s + account
                     + u" في خادم Orvex PRO مشفّراً، ليعمل المحصّلون على إدارة إيرثلنك دون معرفته — كلٌّ حسب الصلاحيات التي تحددها له.\n\nالتفعيل من الرصيد يبقى بحاجة إلى كلمة مرور الإيداع في كل مرة، ولا تُحفظ أبداً."_s,
                 u"The password of "_s + account
                     + u" will be kept on the Orvex PRO server, encrypted, so your collectors can work in Earthlink management without knowing it — each within the permissions you give them.\n\nActivations from the balance still ask for the deposit password every time; it is never kept."_s),
             pickByLanguage(u"السماح للمحصّلين"_s, u"Let collectors in"_s), pickByLanguage(u"سماح"_s, u"Allow"_s))
-        : showConfirmDialog(this, c.error, Icon::group,
+        : showConfirmDialog(context, c.error, Icon::group,
             pickByLanguage(u"سيُحذف الباسورد من الخادم، ولن يتمكن المحصّلون من فتح إدارة إيرثلنك."_s,
                 u"The password will be removed from the server, and collectors will no longer open Earthlink management."_s),
             pickByLanguage(u"إيقاف دخول المحصّلين"_s, u"Stop collector access"_s),
             pickByLanguage(u"إيقاف"_s, u"Stop"_s));
-    const bool confirmed = co_await asking;
-    if (!confirmed || !guard)
-        co_return;
-    QString password;
-    if (wanted) {
-        const std::optional<std::pair<QString, QString>> remembered
-            = m_hooks.remembered ? m_hooks.remembered() : std::nullopt;
-        if (remembered && remembered->first.compare(account, Qt::CaseInsensitive) == 0) {
-            password = remembered->second;
-        } else {
-            auto typing = askEarthlinkPasswordDialog(this, account);
-            const std::optional<QString> typed = co_await typing;
-            if (!guard || !typed || typed->isEmpty())
-                co_return;
-            password = *typed;
-        }
-    }
-    if (!m_hooks.send)
-        co_return;
-    m_busy = true;
-    sync();
-    auto sending = m_hooks.send(wanted, password);
-    const ApiResult<bool> result = co_await sending;
-    if (!guard)
-        co_return;
-    m_busy = false;
-    sync();
-    if (result.isSuccess()) {
-        if (m_hooks.refreshSystems) {
-            auto refreshing = m_hooks.refreshSystems();
-            co_await refreshing;
-        }
-        if (guard)
-            sync();
-        co_return;
-    }
-    showToast(result.error().blocked == u"refused"_s
-            ? pickByLanguage(u"رفضت إيرثلنك كلمة المرور."_s, u"Earthlink refused the password."_s)
-            : result.error().message,
-        ToastType::error);
+    co_return co_await asking;
 }
 
 } // namespace orvex

@@ -4,9 +4,9 @@
 // with his account: confirmed first, the password taken from the remembered login of the same
 // account or asked for, checked by the backend with EarthLink.
 
+#include "app/earthlink/ui/panel_collector_access.h"
 #include "app/net/api_result.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -14,14 +14,9 @@
 #include <functional>
 #include <optional>
 
-class QAbstractButton;
-
 namespace orvex {
 
-class AppSwitch;
-class CircularSpinner;
-
-class EarthlinkCollectorAccessCard final : public QWidget
+class EarthlinkCollectorAccessCard final : public PanelCollectorAccessRow
 {
     Q_OBJECT
 public:
@@ -41,23 +36,12 @@ public:
 
     explicit EarthlinkCollectorAccessCard(Hooks hooks, QWidget* parent = nullptr);
 
-    bool busy() const { return m_busy; }
-    AppSwitch* toggle() const { return m_switch; }
     // What the switch does: the wanted value, asked for with the dialogs.
-    QCoro::Task<> toggleAccess(bool wanted);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void sync();
-
-    Hooks m_hooks;
-    AppSwitch* m_switch;
-    CircularSpinner* m_spinner;
-    bool m_busy = false;
+    QCoro::Task<> toggleAccess(bool wanted) { return toggle(wanted); }
 };
+
+// Asks before collectors are let in (what is kept and where) or shut out.
+QCoro::Task<bool> confirmEarthlinkCollectorAccess(QWidget* context, bool enable, QString account);
 
 // The dialog asking for the EarthLink password of `account`: the typed text on "Continue", none on
 // "Cancel" or when dismissed.

@@ -6,6 +6,7 @@
 #include "app/earthlink/ui/el_pieces.h"
 #include "app/earthlink/ui/el_support_pieces.h"
 #include "app/earthlink/ui/el_vpn_chip.h"
+#include "app/earthlink/ui/vpn_sheet_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
@@ -38,46 +39,6 @@ namespace {
 constexpr std::chrono::seconds kWaitTick{2};
 constexpr qint64 kWaitLimitMs = 45'000;
 
-// The tinted box of the link's state.
-class VpnStatusBox final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    QColor color;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        p.fillPath(shape, style::withAlpha(color, 0.08));
-        p.setPen(QPen(style::withAlpha(color, 0.30), 1));
-        p.drawPath(shape);
-    }
-};
-
-// One label and value of the status box; user names and addresses read left to right.
-QWidget* vpnStateRow(const QString& label, const QString& value, bool leftToRight, QWidget* parent)
-{
-    const AppColors& c = appColors();
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    QLabel* name = plainTextLabel(label, 12, 600, c.secondaryText, row);
-    layout->addWidget(name);
-    layout->addStretch(1);
-    QLabel* shown = wrappedTextLabel(value, 13, 800, c.text, row);
-    shown->setObjectName(u"vpnRowValue"_s);
-    shown->setMaximumHeight(QFontMetrics(shown->font()).lineSpacing() * 2 + 2);
-    if (leftToRight)
-        shown->setLayoutDirection(Qt::LeftToRight);
-    layout->addWidget(shown);
-    return row;
-}
-
 } // namespace
 
 QCoro::Task<> openEarthlinkVpnPage(QWidget* context, EarthlinkVpnNotifier* notifier)
@@ -108,24 +69,13 @@ EarthlinkVpnPage::EarthlinkVpnPage(EarthlinkVpnNotifier* notifier, QWidget* pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 4, 20, 20);
     column->setSpacing(12);
-    column->addWidget(new SheetHandle(14, 4, this));
-    auto* heading = new QHBoxLayout;
-    heading->setSpacing(10);
-    heading->addWidget(new VpnEmblem(26, false, this));
-    QLabel* title = alignToLanguageStart(wrappedTextLabel(
-        text(u"اتصال الـVPN لمراقب الأجهزة"_s, u"VPN for the devices monitor"_s), 17, 900, c.text, this));
-    heading->addWidget(title, 1);
-    column->addLayout(heading);
-    column->addWidget(alignToLanguageStart(wrappedTextLabel(
+    addVpnSheetHeading(column, this, text(u"اتصال الـVPN لمراقب الأجهزة"_s, u"VPN for the devices monitor"_s),
         text(
             u"اكتب يوزر وباسورد اشتراك الأدمن (الفري) الذي تستخدمه للاتصال بالـVPN، لكي يرى الخادم شبكة أجهزتك ويراقبها دون مشاكل."_s,
             u"Type the username and password of your free admin subscription — the one you connect to the VPN with — so the server can see your devices' network and watch it without problems."_s),
-        13, 500, c.text, this)));
-    column->addWidget(alignToLanguageStart(wrappedTextLabel(
-        text(u"اتصالك أنت بالـVPN يبقى يعمل كالمعتاد."_s, u"Your own VPN connection keeps working as usual."_s), 11.5,
-        500, c.secondaryText, this)));
+        text(u"اتصالك أنت بالـVPN يبقى يعمل كالمعتاد."_s, u"Your own VPN connection keeps working as usual."_s));
 
-    auto* box = new VpnStatusBox(this);
+    auto* box = new VpnToneCard(this);
     box->setObjectName(u"vpnStatusBox"_s);
     m_statusBox = box;
     m_statusRows = new QVBoxLayout(box);
@@ -221,33 +171,19 @@ void EarthlinkVpnPage::render()
     discardLayoutItems(m_statusRows);
     m_statusBox->setVisible(linked);
     if (linked) {
-        static_cast<VpnStatusBox*>(m_statusBox)->color = look.color;
-        auto* head = new QHBoxLayout;
-        head->setSpacing(10);
-        if (look.busy || m_waiting) {
-            auto* spinner = new CircularSpinner(20, 2.2, m_statusBox);
-            spinner->setColor(look.color);
-            head->addWidget(spinner);
-        } else {
-            auto* icon = new IconLabel(look.icon, 20, m_statusBox);
-            icon->setColor(look.color);
-            head->addWidget(icon);
-        }
-        QLabel* title = alignToLanguageStart(wrappedTextLabel(look.title, 14, 800, look.color, m_statusBox));
-        title->setObjectName(u"vpnStatusTitle"_s);
-        head->addWidget(title, 1);
-        m_statusRows->addLayout(head);
-        m_statusRows->addWidget(vpnStateRow(text(u"اليوزر"_s, u"Username"_s), status->vpnUser, true, m_statusBox));
+        static_cast<VpnToneCard*>(m_statusBox)->color = look.color;
+        m_statusRows->addLayout(vpnCardHead(m_statusBox, look.busy || m_waiting, look.icon, look.color, look.title));
+        m_statusRows->addWidget(vpnInfoRow(text(u"اليوزر"_s, u"Username"_s), status->vpnUser, true, m_statusBox));
         const bool connected = isVpnConnected(*status);
         if (connected && !status->tunnelIp.isEmpty())
-            m_statusRows->addWidget(vpnStateRow(text(u"عنوان الخادم في الشبكة"_s, u"Server address on the network"_s),
+            m_statusRows->addWidget(vpnInfoRow(text(u"عنوان الخادم في الشبكة"_s, u"Server address on the network"_s),
                 status->tunnelIp, true, m_statusBox));
         if (connected && status->connectedFor > 0)
-            m_statusRows->addWidget(vpnStateRow(
+            m_statusRows->addWidget(vpnInfoRow(
                 text(u"متصل"_s, u"Connected"_s), vpnAgeText(status->connectedFor, m_lang), false, m_statusBox));
         if (!connected && status->sinceAge > 0)
             m_statusRows->addWidget(
-                vpnStateRow(text(u"منذ"_s, u"Since"_s), vpnAgeText(status->sinceAge, m_lang), false, m_statusBox));
+                vpnInfoRow(text(u"منذ"_s, u"Since"_s), vpnAgeText(status->sinceAge, m_lang), false, m_statusBox));
         m_statusBox->update();
     }
 

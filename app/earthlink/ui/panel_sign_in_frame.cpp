@@ -450,6 +450,7 @@ void PanelSignInFrame::refreshFrame(const View& view)
     m_savedUnlink->setVisible(bound);
     m_backToSaved->setVisible(view.offerBackToSaved);
     m_submit->setText(view.submitText);
+    m_submit->setBusyText(view.busyText);
     m_submit->setBusy(m_busy);
 
     if (view.savedAccount)

@@ -96,8 +96,9 @@ protected:
         bool offerBackToSaved = false;
         // Non-empty: an error offers to unlink this account.
         QString boundAccount;
-        // The submit's label.
+        // The submit's label, and what it says beside its spinner while busy (empty: the spinner alone).
         QString submitText;
+        QString busyText = {};
     };
 
     struct Texts

@@ -1,20 +1,16 @@
 #include "app/sas4/ui/sas4_collector_access.h"
 
 #include "app/base/bidi_text.h"
-#include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/earthlink/ui/el_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
-#include "app/kit/circular_spinner.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
-#include "app/kit/grouped_rows.h"
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
-#include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/net/system_membership.h"
 #include "app/sas4/s4_collector_access.h"
@@ -29,11 +25,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStackedLayout>
-#include <QStyle>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -97,150 +91,73 @@ private:
 
 } // namespace
 
-Sas4CollectorAccessRow::Sas4CollectorAccessRow(ProviderScope& scope, Sas4SessionPart& part, QWidget* parent)
-    : QWidget(parent),
-      m_controller(&scope.read(appStateProvider)),
-      m_systems(&scope.read(accountSystemsProvider)),
-      m_part(&part),
-      m_hooks{&confirmSas4CollectorAccess, &askSas4AccountPassword}
+namespace {
+
+PanelCollectorAccessRow::Look sas4AccessLook()
 {
-    setObjectName(u"s4CollectorAccessRow"_s);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    repaintOnThemeChange(this);
-    const AppColors& c = appColors();
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(12, 10, 12, 10);
-    line->setSpacing(12);
-    auto* icon = new IconLabel(Icon::people, 20);
-    icon->setColor(s4Teal());
-    icon->setFixedSize(32, 32);
-    line->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = plainTextLabel(
-        pickByLanguage(u"دخول المحصّلين إلى إدارة SAS4"_s, u"Collector access to SAS4 management"_s), 14, 800, c.text);
-    title->setWordWrap(true);
-    alignToLanguageStart(title);
-    texts->addWidget(title);
-    auto* subtitle
-        = plainTextLabel(pickByLanguage(u"كلٌّ ضمن صلاحياته؛ تُحفظ كلمة المرور مشفّرة على الخادم"_s,
-                             u"Each within their permissions; the password is kept encrypted on the server"_s),
-            11.5, 500, c.secondaryText);
-    subtitle->setWordWrap(true);
-    alignToLanguageStart(subtitle);
-    texts->addWidget(subtitle);
-    line->addLayout(texts, 1);
-    auto* trailing = new QWidget;
-    trailing->setFixedSize(52, 32);
-    m_trailing = new QStackedLayout(trailing);
-    m_switch = new AppSwitch;
-    m_switch->setObjectName(u"s4CollectorAccessSwitch"_s);
-    // The switch shows the backend's value only: a tap asks, it never flips by itself.
-    connect(m_switch, &QAbstractButton::clicked, this, [this] {
-        m_switch->setChecked(shownValue());
-        detach(toggle(!shownValue()));
-    });
-    m_trailing->addWidget(m_switch);
-    auto* ring = new QWidget;
-    auto* ringLayout = new QHBoxLayout(ring);
-    ringLayout->setContentsMargins(0, 0, 0, 0);
-    ringLayout->addWidget(new CircularSpinner(20, 2.4), 0, Qt::AlignCenter);
-    m_trailing->addWidget(ring);
-    line->addWidget(trailing);
-    connect(m_systems, &AccountSystemsNotifier::changed, this, [this] { follow(); });
-    follow();
+    return {Icon::people, &s4Teal,
+        pickByLanguage(u"دخول المحصّلين إلى إدارة SAS4"_s, u"Collector access to SAS4 management"_s),
+        pickByLanguage(u"كلٌّ ضمن صلاحياته؛ تُحفظ كلمة المرور مشفّرة على الخادم"_s,
+            u"Each within their permissions; the password is kept encrypted on the server"_s),
+        u"s4CollectorAccessRow"_s, u"s4CollectorAccessSwitch"_s};
 }
 
-bool Sas4CollectorAccessRow::shownValue() const
+QCoro::Task<std::optional<QString>> sendSas4Access(
+    QPointer<AppController> controller, bool enable, QString password, QString key)
 {
-    if (!m_systems || !m_systems->state())
-        return false;
-    return systemRecordFor(*m_systems->state(), ManagementSystem::sas4).collectorAccess;
-}
-
-void Sas4CollectorAccessRow::follow()
-{
-    m_switch->setChecked(shownValue());
-    m_switch->update();
-}
-
-void Sas4CollectorAccessRow::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_trailing->setCurrentIndex(busy ? 1 : 0);
-}
-
-void Sas4CollectorAccessRow::paintEvent(QPaintEvent*)
-{
-    // The look of the sheet's other rows: a bordered card, its icon on a tinted box.
-    const AppColors& c = appColors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c.border, 1));
-    p.setBrush(c.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    p.setPen(Qt::NoPen);
-    p.setBrush(style::withAlpha(s4Teal(), 0.14));
-    p.drawRoundedRect(
-        QRectF(QStyle::visualRect(layoutDirection(), rect(), QRect(12, (height() - 32) / 2, 32, 32))), 9, 9);
-}
-
-void Sas4CollectorAccessRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (rect().contains(event->position().toPoint()))
-        detach(toggle(!shownValue()));
-}
-
-QCoro::Task<> Sas4CollectorAccessRow::toggle(bool enable)
-{
-    if (m_busy || !m_part || !m_controller)
-        co_return;
-    QPointer<Sas4CollectorAccessRow> self(this);
-    const QString username = m_part->state().username;
-    const QString panel = m_part->state().panel;
-    const QString key = sas4AccountKey(username, panel);
-    auto asking = m_hooks.confirm(this, enable, key);
-    const bool confirmed = co_await asking;
-    if (!confirmed || !self || !self->m_part) {
-        if (self)
-            emit self->settled();
-        co_return;
-    }
-    QString password;
-    if (enable) {
-        if (const std::optional<QString> remembered = rememberedSas4PasswordFor(*self->m_part->host(), username, panel))
-            password = *remembered;
-        if (password.isEmpty()) {
-            auto typing = self->m_hooks.askPassword(self, key);
-            const std::optional<QString> typed = co_await typing;
-            if (!self)
-                co_return;
-            if (!typed || typed->isEmpty()) {
-                emit self->settled();
-                co_return;
-            }
-            password = *typed;
-        }
-    }
-    self->setBusy(true);
-    const Sas4CollectorAccessApi api(self->m_controller->client());
+    if (!controller)
+        co_return std::optional<QString>(QString());
+    const Sas4CollectorAccessApi api(controller->client());
     auto sending = api.setAccess(key, enable, password);
     const CommandResult result = co_await sending;
-    if (!self)
-        co_return;
-    self->setBusy(false);
-    if (result.isSuccess()) {
-        if (self->m_systems) {
-            auto refreshing = self->m_systems->refresh();
+    if (result.isSuccess())
+        co_return std::nullopt;
+    co_return sas4CollectorAccessFailureText(result.error().blocked, result.error().message, languageCodeOf());
+}
+
+PanelCollectorAccessRow::Hooks sas4AccessHooks(ProviderScope& scope, Sas4SessionPart& part)
+{
+    QPointer<AppController> controller(&scope.read(appStateProvider));
+    QPointer<AccountSystemsNotifier> systems(&scope.read(accountSystemsProvider));
+    QPointer<Sas4SessionPart> session(&part);
+    PanelCollectorAccessRow::Hooks hooks;
+    hooks.value = [systems] {
+        return systems && systems->state()
+            && systemRecordFor(*systems->state(), ManagementSystem::sas4).collectorAccess;
+    };
+    hooks.account
+        = [session] { return session ? sas4AccountKey(session->state().username, session->state().panel) : QString(); };
+    hooks.rememberedPassword = [session]() -> std::optional<QString> {
+        if (!session)
+            return std::nullopt;
+        return rememberedSas4PasswordFor(*session->host(), session->state().username, session->state().panel);
+    };
+    hooks.confirm = &confirmSas4CollectorAccess;
+    hooks.askPassword = &askSas4AccountPassword;
+    hooks.send = [controller](bool enable, QString password, QString key) {
+        return sendSas4Access(controller, enable, std::move(password), std::move(key));
+    };
+    hooks.refreshSystems = [systems]() -> QCoro::Task<> {
+        if (systems) {
+            auto refreshing = systems->refresh();
             co_await refreshing;
         }
-    } else {
-        showToast(sas4CollectorAccessFailureText(result.error().blocked, result.error().message, languageCodeOf()),
-            ToastType::error);
-    }
-    if (self)
-        emit self->settled();
+    };
+    return hooks;
+}
+
+} // namespace
+
+Sas4CollectorAccessRow::Sas4CollectorAccessRow(ProviderScope& scope, Sas4SessionPart& part, QWidget* parent)
+    : PanelCollectorAccessRow(sas4AccessLook(), sas4AccessHooks(scope, part), parent)
+{
+    connect(&scope.read(accountSystemsProvider), &AccountSystemsNotifier::changed, this, [this] { follow(); });
+}
+
+void Sas4CollectorAccessRow::setHooks(Hooks hooks)
+{
+    PanelCollectorAccessRow::hooks().confirm = std::move(hooks.confirm);
+    PanelCollectorAccessRow::hooks().askPassword = std::move(hooks.askPassword);
 }
 
 QCoro::Task<bool> confirmSas4CollectorAccess(QWidget* context, bool enable, QString key)

@@ -3,7 +3,8 @@
 // The switch with which a manager lets his collectors into his SAS4 panel through the backend, in
 // the debts options sheet under its collectors entry; and the card that shows an account key.
 
-#include <QPointer>
+#include "app/earthlink/ui/panel_collector_access.h"
+
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -11,18 +12,12 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QStackedLayout;
-
 namespace orvex {
 
-class AccountSystemsNotifier;
-class AppController;
-class AppSwitch;
 class ProviderScope;
 class Sas4SessionPart;
 
-class Sas4CollectorAccessRow final : public QWidget
+class Sas4CollectorAccessRow final : public PanelCollectorAccessRow
 {
     Q_OBJECT
 public:
@@ -35,32 +30,7 @@ public:
     };
     Sas4CollectorAccessRow(ProviderScope& scope, Sas4SessionPart& part, QWidget* parent = nullptr);
 
-    // The backend's value as the systems record holds it.
-    bool shownValue() const;
-    bool busy() const { return m_busy; }
-    AppSwitch* toggleSwitch() const { return m_switch; }
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
-    // The flow for the opposite of the shown value (the switch and the row call it).
-    QCoro::Task<> toggle(bool enable);
-
-signals:
-    void settled();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void follow();
-    void setBusy(bool busy);
-
-    QPointer<AppController> m_controller;
-    QPointer<AccountSystemsNotifier> m_systems;
-    QPointer<Sas4SessionPart> m_part;
-    Hooks m_hooks;
-    QStackedLayout* m_trailing = nullptr;
-    AppSwitch* m_switch = nullptr;
-    bool m_busy = false;
+    void setHooks(Hooks hooks);
 };
 
 QCoro::Task<bool> confirmSas4CollectorAccess(QWidget* context, bool enable, QString key);

@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/form_fields.h"
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
 
@@ -103,13 +104,15 @@ Sas4CompanyPickerSheet::Sas4CompanyPickerSheet(
     palette.setColor(QPalette::WindowText, appColors().text);
     title->setPalette(palette);
     layout->addWidget(title);
-    m_search = new QLineEdit(this);
+    // The kit's boxed field with its search glyph, as the other searchable sheets have it.
+    auto* search = new DecoratedTextField(
+        fieldDecoration(
+            pickByLanguage(u"ابحث باسم الشركة أو العنوان"_s, u"Search by company or address"_s), Icon::search),
+        this);
+    m_search = search->lineEdit();
     m_search->setObjectName(u"s4CompanySearch"_s);
-    m_search->setPlaceholderText(pickByLanguage(u"ابحث باسم الشركة أو العنوان"_s, u"Search by company or address"_s));
-    m_search->setFont(appFont(14, 500));
-    m_search->setMinimumHeight(44);
     m_search->setClearButtonEnabled(true);
-    layout->addWidget(m_search);
+    layout->addWidget(search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { setQuery(text); });
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -121,6 +124,8 @@ Sas4CompanyPickerSheet::Sas4CompanyPickerSheet(
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(2);
     scroll->setWidget(m_list);
+    // The list stands on the sheet's own surface (the scroll area would fill it with the window's).
+    m_list->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
     rebuild();
 }

@@ -224,6 +224,20 @@ void Sas4SignInScreen::retranslate()
     refresh();
 }
 
+QString Sas4SignInScreen::stageText() const
+{
+    switch (m_stage) {
+    case Sas4SignInStage::reachingPanel:
+        return s4tr(u"جارٍ الوصول إلى اللوحة…"_s, u"Reaching the panel…"_s);
+    case Sas4SignInStage::signingIn:
+        return m_codeStage ? s4tr(u"جارٍ التحقق من الرمز…"_s, u"Checking the code…"_s)
+                           : s4tr(u"جارٍ تسجيل الدخول…"_s, u"Signing in…"_s);
+    case Sas4SignInStage::checkingAccount:
+        return s4tr(u"جارٍ التحقق من الحساب…"_s, u"Checking the account…"_s);
+    }
+    return {};
+}
+
 void Sas4SignInScreen::refresh()
 {
     const Sas4SessionState state = m_part ? m_part->state() : Sas4SessionState{};
@@ -239,7 +253,8 @@ void Sas4SignInScreen::refresh()
         .offerBackToSaved = !m_codeStage && m_remembered.has_value(),
         .boundAccount = state.boundAccount,
         .submitText
-        = m_codeStage ? s4tr(u"تأكيد الرمز"_s, u"Confirm the code"_s) : s4tr(u"تسجيل الدخول"_s, u"Sign in"_s)});
+        = m_codeStage ? s4tr(u"تأكيد الرمز"_s, u"Confirm the code"_s) : s4tr(u"تسجيل الدخول"_s, u"Sign in"_s),
+        .busyText = stageText()});
 
     m_company->setState(m_selected ? std::optional<Sas4CompanyField::Company>(
                             Sas4CompanyField::Company{m_selected->name, companyHostLabel(*m_selected)})
@@ -422,6 +437,7 @@ void Sas4SignInScreen::submit()
     }
     setFocus();
     m_error.clear();
+    m_stage = Sas4SignInStage::reachingPanel;
     setBusy(true);
     detach([](QPointer<Sas4SignInScreen> self, QString address) -> QCoro::Task<> {
         auto captcha = std::make_shared<QByteArray>();
@@ -436,6 +452,12 @@ void Sas4SignInScreen::submit()
                 *captcha = QByteArray(1, '\0');
         };
         options.onOtpRequired = [codeAsked] { *codeAsked = true; };
+        options.onStage = [self](Sas4SignInStage stage) {
+            if (!self || !self->m_busy)
+                return;
+            self->m_stage = stage;
+            self->refresh();
+        };
         options.ask = self->m_asker;
         auto signingIn
             = self->m_part->session().signIn(address, self->m_username->text(), self->m_password->text(), options);

@@ -3,6 +3,7 @@
 #include "app/earthlink/ui/panel_sign_in_frame.h"
 #include "app/sas4/s4_directory.h"
 #include "app/sas4/s4_probe.h"
+#include "app/sas4/s4_session.h"
 
 #include <QPointer>
 #include <QString>
@@ -84,6 +85,8 @@ private:
     void readRemembered();
     void matchCompany();
     QString typedAddress() const;
+    // What the sign-in button says beside its spinner at the running stage.
+    QString stageText() const;
 
     QPointer<Sas4SessionPart> m_part;
     Sas4SignInContext m_context;
@@ -103,6 +106,7 @@ private:
     std::optional<Sas4Company> m_selected;
     bool m_manual = false;
     bool m_codeStage = false;
+    Sas4SignInStage m_stage = Sas4SignInStage::reachingPanel;
     QByteArray m_captchaImage;
     std::optional<std::pair<QString, QString>> m_remembered;
     bool m_anotherAccount = false;

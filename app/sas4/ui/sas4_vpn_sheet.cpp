@@ -5,6 +5,7 @@
 #include "app/base/texts.h"
 #include "app/earthlink/ui/el_pieces.h"
 #include "app/earthlink/ui/el_support_pieces.h"
+#include "app/earthlink/ui/vpn_sheet_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
@@ -13,6 +14,7 @@
 #include "app/kit/elided_label.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/painters/small_icons.h"
 #include "app/kit/sheet_handle.h"
@@ -39,51 +41,6 @@ namespace {
 constexpr std::chrono::seconds kConnectingTick{2};
 constexpr qint64 kConnectingLimitMs = 60'000;
 
-// A card tinted with its tone.
-class CompanyVpnCard final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    QColor color;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        p.fillPath(shape, style::withAlpha(color, 0.08));
-        p.setPen(QPen(style::withAlpha(color, 0.30), 1));
-        p.drawPath(shape);
-    }
-};
-
-// A label (muted, small) over its value (bold, left to right for names and addresses, at most 4
-// lines).
-QWidget* companyVpnInfoRow(const QString& label, const QString& value, bool leftToRight, QWidget* parent)
-{
-    const AppColors& c = appColors();
-    auto* row = new QWidget(parent);
-    row->setObjectName(u"vpnInfoRow"_s);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    QLabel* name = plainTextLabel(label, 12, 600, c.secondaryText, row);
-    layout->addWidget(name, 0, Qt::AlignTop);
-    auto* shown = new ElidedLabel(value, 4, row);
-    shown->setObjectName(u"vpnInfoValue"_s);
-    shown->setFont(appFont(13, 800));
-    shown->setColor(c.text);
-    if (leftToRight) {
-        // Read left to right, standing at the language's start beside its label.
-        shown->setLayoutDirection(Qt::LeftToRight);
-        shown->setAlignment(parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    }
-    layout->addWidget(shown, 1);
-    return row;
-}
-
 // An icon (16) and a bold small text, both in the colour.
 QWidget* companyVpnIssueRow(const QString& text, const QColor& color, Icon icon, QWidget* parent)
 {
@@ -97,29 +54,6 @@ QWidget* companyVpnIssueRow(const QString& text, const QColor& color, Icon icon,
     layout->addWidget(glyph, 0, Qt::AlignTop);
     layout->addWidget(alignToLanguageStart(wrappedTextLabel(text, 12, 700, color, row)), 1);
     return row;
-}
-
-// Old rows leave the screen at once; their deletion waits for the event loop (a row's own button
-// may be the one that asked for the change).
-void dropRowWidget(QWidget* w)
-{
-    w->hide();
-    w->deleteLater();
-}
-
-void clearRows(QVBoxLayout* rows)
-{
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            dropRowWidget(w);
-        if (QLayout* l = item->layout())
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (QWidget* w = inner->widget())
-                    dropRowWidget(w);
-                delete inner;
-            }
-        delete item;
-    }
 }
 
 QString serverText(const QString& server, qint64 port, const QString& proto)
@@ -187,32 +121,22 @@ CompanyVpnPage::CompanyVpnPage(std::shared_ptr<CompanyVpnNotifier> notifier, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 4, 20, 20);
     column->setSpacing(12);
-    column->addWidget(new SheetHandle(14, 4, this));
-    auto* heading = new QHBoxLayout;
-    heading->setSpacing(10);
-    heading->addWidget(new VpnEmblem(26, false, this));
-    heading->addWidget(
-        alignToLanguageStart(wrappedTextLabel(
-            pick(u"VPN الشركة لمراقب الأجهزة"_s, u"Company VPN for the devices monitor"_s), 17, 900, c.text, this)),
-        1);
-    column->addLayout(heading);
-    column->addWidget(alignToLanguageStart(wrappedTextLabel(
+    // The mark makes the Arabic title a right-to-left line though it starts with a Latin word.
+    addVpnSheetHeading(column, this,
+        pick(QChar(0x200F) + u"VPN الشركة لمراقب الأجهزة"_s, u"Company VPN for the devices monitor"_s),
         pick(u"استورد ملف الاتصال ("_s + lrm
                 + u".ovpn) الذي أعطتك إياه شركتك — كما في تطبيق OpenVPN. يقرؤه الخادم ويطلب ما يحتاجه فقط، ثم يتصل بشبكة الشركة ويراقب أجهزتك خلفها على مدار الساعة."_s,
             u"Import the connection profile (.ovpn) your company gave you — as in the OpenVPN app. The server reads it, asks only for what it needs, then connects to the company network and watches your devices behind it around the clock."_s),
-        13, 500, c.text, this)));
-    column->addWidget(alignToLanguageStart(wrappedTextLabel(
-        pick(u"اتصالك أنت بالـVPN يبقى يعمل كالمعتاد."_s, u"Your own VPN connection keeps working as usual."_s), 11.5,
-        500, c.secondaryText, this)));
+        pick(u"اتصالك أنت بالـVPN يبقى يعمل كالمعتاد."_s, u"Your own VPN connection keeps working as usual."_s));
 
-    m_statusCard = new CompanyVpnCard(this);
+    m_statusCard = new VpnToneCard(this);
     m_statusCard->setObjectName(u"vpnStatusCard"_s);
     m_statusRows = new QVBoxLayout(m_statusCard);
     m_statusRows->setContentsMargins(14, 12, 14, 12);
     m_statusRows->setSpacing(8);
     column->addWidget(m_statusCard);
 
-    m_reportCard = new CompanyVpnCard(this);
+    m_reportCard = new VpnToneCard(this);
     m_reportCard->setObjectName(u"vpnReportCard"_s);
     m_reportRows = new QVBoxLayout(m_reportCard);
     m_reportRows->setContentsMargins(14, 12, 14, 12);
@@ -385,9 +309,9 @@ void CompanyVpnPage::setFilledButton(GradientButton* button, const QString& idle
     const bool held = m_busy || m_connecting;
     button->setEnabled(!held);
     button->setBusy(held);
-    button->setText(m_connecting ? pick(u"جارٍ الاتصال بشبكة الشركة…"_s, u"Connecting to the company network…"_s)
-            : m_busy ? pick(u"لحظة…"_s, u"One moment…"_s)
-                     : idle);
+    button->setText(idle);
+    button->setBusyText(m_connecting ? pick(u"جارٍ الاتصال بشبكة الشركة…"_s, u"Connecting to the company network…"_s)
+                                     : pick(u"لحظة…"_s, u"One moment…"_s));
 }
 
 void CompanyVpnPage::render()
@@ -466,29 +390,16 @@ void CompanyVpnPage::renderStatusCard(const CompanyVpnStatus& s)
     const CompanyVpnSummary summary = companyVpnSummary(s, m_lang);
     const QColor tone = companyVpnToneColor(summary.tone);
     const AppColors& c = appColors();
-    clearRows(m_statusRows);
-    static_cast<CompanyVpnCard*>(m_statusCard)->color = tone;
-    auto* head = new QHBoxLayout;
-    head->setSpacing(10);
-    if (summary.spinning || m_connecting) {
-        auto* spinner = new CircularSpinner(20, 2.2, m_statusCard);
-        spinner->setColor(tone);
-        head->addWidget(spinner, 0, Qt::AlignTop);
-    } else {
-        auto* icon = new IconLabel(companyVpnIcon(summary.row), 20, m_statusCard);
-        icon->setColor(tone);
-        head->addWidget(icon, 0, Qt::AlignTop);
-    }
-    QLabel* title = alignToLanguageStart(wrappedTextLabel(summary.title, 14, 800, tone, m_statusCard));
-    title->setObjectName(u"vpnStatusTitle"_s);
-    head->addWidget(title, 1);
-    m_statusRows->addLayout(head);
+    discardLayoutItems(m_statusRows);
+    static_cast<VpnToneCard*>(m_statusCard)->color = tone;
+    m_statusRows->addLayout(
+        vpnCardHead(m_statusCard, summary.spinning || m_connecting, companyVpnIcon(summary.row), tone, summary.title));
     const bool connected = s.connected();
     if (!connected && !summary.detail.isEmpty() && summary.detail != s.name)
         m_statusRows->addWidget(
             alignToLanguageStart(wrappedTextLabel(summary.detail, 12.5, 600, c.secondaryText, m_statusCard)));
     const auto row = [this](const QString& label, const QString& value, bool ltr) {
-        m_statusRows->addWidget(companyVpnInfoRow(label, value, ltr, m_statusCard));
+        m_statusRows->addWidget(vpnInfoRow(label, value, ltr, m_statusCard, {4, false}));
     };
     if (!s.name.isEmpty())
         row(pick(u"الملف"_s, u"Profile"_s), s.name, true);
@@ -531,8 +442,8 @@ void CompanyVpnPage::renderReportCard(const PickedVpnProfile& picked)
     const QColor amber = companyVpnToneColor(CompanyVpnSummary::Tone::amber);
     const bool wantsFiles = r.ok && !r.files.isEmpty();
     const QColor tone = !r.ok ? c.error : wantsFiles ? amber : c.accent;
-    clearRows(m_reportRows);
-    static_cast<CompanyVpnCard*>(m_reportCard)->color = tone;
+    discardLayoutItems(m_reportRows);
+    static_cast<VpnToneCard*>(m_reportCard)->color = tone;
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     auto* icon = new IconLabel(Icon::attachFile, 20, m_reportCard);
@@ -547,7 +458,7 @@ void CompanyVpnPage::renderReportCard(const PickedVpnProfile& picked)
     head->addWidget(name, 1);
     m_reportRows->addLayout(head);
     const auto row = [this](const QString& label, const QString& value, bool ltr) {
-        m_reportRows->addWidget(companyVpnInfoRow(label, value, ltr, m_reportCard));
+        m_reportRows->addWidget(vpnInfoRow(label, value, ltr, m_reportCard, {4, false}));
     };
     if (!r.server.isEmpty()) {
         row(pick(u"الخادم"_s, u"Server"_s),
