@@ -7,9 +7,9 @@
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "bench/el_bench_timing.h"
+#include "tests/earthlink/el_memory_host.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,17 +20,8 @@
 
 namespace orvex::bench {
 
-class KeysInMemory final : public ElSessionHost
-{
-public:
-    std::optional<QString> storedText(const QString& key) const override
-    {
-        return keys.contains(key) ? std::optional<QString>(keys.value(key)) : std::nullopt;
-    }
-    void storeText(const QString& key, const QString& value) override { keys.insert(key, value); }
-    void removeText(const QString& key) override { keys.remove(key); }
-    QHash<QString, QString> keys;
-};
+// The session's keys in memory, as the tests keep them.
+using KeysInMemory = test::MemoryElHost;
 
 // Five rounds of words typed a letter at a time and taken back, of every ready-made list and of
 // every sort; each figure against `budget` when one is given. False when one is over it.

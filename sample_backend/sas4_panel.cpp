@@ -383,7 +383,8 @@ Reply s4Signed(World& world, S4SampleAccount& account, const QString& path, cons
     };
     if (path == u"user")
         return s4AddUser(world, account, body);
-    if (path == u"list/profile/5") {
+    // The new subscriber form's plan list (5) and the whole plan list (0) hold the same plans here.
+    if (path == u"list/profile/5" || path == u"list/profile/0") {
         json::array data;
         for (const S4Plan& p : kS4Plans) {
             json::object o;
@@ -464,19 +465,6 @@ Reply s4Signed(World& world, S4SampleAccount& account, const QString& path, cons
             rows.append(std::move(row));
         }
         return s4Page(rows, body);
-    }
-    if (path == u"list/profile/0") {
-        json::array data;
-        for (const S4Plan& p : kS4Plans) {
-            json::object o;
-            o["id"] = p.id;
-            o["name"] = p.name;
-            data.push_back(std::move(o));
-        }
-        json::object o;
-        o["status"] = 200;
-        o["data"] = std::move(data);
-        return s4Reply(std::move(o));
     }
     if (path == u"index/profile") {
         QList<json::object> rows;

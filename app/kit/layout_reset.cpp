@@ -23,15 +23,21 @@ void discardLayoutItems(QLayout* layout)
     }
 }
 
+QScrollArea* makePlainScroll()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
 ScrollColumn makeScrollColumn(const QString& objectName, const QMargins& margins, int spacing)
 {
     ScrollColumn out;
-    out.scroll = new QScrollArea;
+    out.scroll = makePlainScroll();
     out.scroll->setObjectName(objectName);
-    out.scroll->setFrameShape(QFrame::NoFrame);
-    out.scroll->setWidgetResizable(true);
-    out.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    out.scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
     out.column = new QVBoxLayout(inner);

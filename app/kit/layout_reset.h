@@ -14,8 +14,11 @@ namespace orvex {
 // click led here may be inside; nested layouts are emptied the same way.
 void discardLayoutItems(QLayout* layout);
 
-// A page's vertical scrolling column: no frame, no sideways scrolling, the page background
-// showing through.
+// A vertical scroll area with no frame and no sideways scrolling, the page background showing
+// through.
+QScrollArea* makePlainScroll();
+
+// A page's vertical scrolling column in a plain scroll area.
 struct ScrollColumn
 {
     QScrollArea* scroll = nullptr;

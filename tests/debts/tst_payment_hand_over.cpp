@@ -27,6 +27,7 @@
 #include "app/subscribers/ui/subscriber_page.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
 #include "app/subscribers/ui/subscribers_registration.h"
+#include "tests/support/navigator_root.h"
 #include "tests/support/toast_log.h"
 
 #include <QKeyEvent>
@@ -90,13 +91,7 @@ struct Session
         registerOwnFrame(scope.read(areaRegistryProvider));
         registerSubscribers(scope.read(areaRegistryProvider));
         registerDebts(scope.read(areaRegistryProvider));
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
+        navigator = fillRootWithNavigator(root);
     }
     ~Session()
     {

@@ -16,6 +16,7 @@
 #include "app/session/local_store.h"
 #include "app/session/startup_providers.h"
 #include "sample_backend/devices_world.h"
+#include "tests/support/navigator_root.h"
 #include "tests/support/sample_controller_fixture.h"
 
 #include <QTest>
@@ -40,13 +41,7 @@ struct CardWindow
         scope.overrideWithValue(localStoreProvider, f.store);
         scope.overrideWithValue(
             appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), f.controller.get()));
-        root.resize(430, 760);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
+        navigator = fillRootWithNavigator(root, 760);
         home = new QWidget;
         new QVBoxLayout(home);
         navigator->setHome(home);

@@ -38,6 +38,7 @@
 #include "app/session/startup_providers.h"
 #include "app/session/system_providers.h"
 #include "app/shell/area_registration.h"
+#include "tests/support/navigator_root.h"
 #include "tests/support/sample_controller_fixture.h"
 
 #include <QAbstractButton>
@@ -72,13 +73,7 @@ struct ElWindow
         registerAreas(scope.read(areaRegistryProvider));
         part = f.controller->registry().part<EarthlinkSessionPart>();
         part->setLanguage(languageCodeOf());
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
+        navigator = fillRootWithNavigator(root);
     }
     ~ElWindow()
     {

@@ -36,6 +36,7 @@
 #include "tests/controller/controller_fixture.h"
 #include "tests/support/app_controller_test.h"
 #include "tests/support/ink_span.h"
+#include "tests/support/navigator_root.h"
 #include "tests/support/own_frame_tabs.h"
 
 #include <QAbstractButton>
@@ -106,13 +107,7 @@ struct Shell
         scope.overrideWithValue(appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), c));
         AreaRegistry& registry = scope.read(areaRegistryProvider);
         registerOwnFrameWithoutDebts(registry);
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
+        navigator = fillRootWithNavigator(root);
     }
     ~Shell()
     {

@@ -17,6 +17,7 @@
 #include "app/session/local_store.h"
 #include "app/session/startup_providers.h"
 #include "app/shell/area_registration.h"
+#include "tests/support/navigator_root.h"
 #include "tests/support/sample_controller_fixture.h"
 
 #include <QTest>
@@ -62,13 +63,7 @@ struct S4Window
             appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), f.controller.get()));
         registerAreas(scope.read(areaRegistryProvider));
         part = f.controller->registry().part<Sas4SessionPart>();
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
+        navigator = fillRootWithNavigator(root);
     }
     ~S4Window()
     {

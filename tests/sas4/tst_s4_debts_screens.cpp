@@ -29,6 +29,7 @@
 #include "app/session/local_store.h"
 #include "app/session/startup_providers.h"
 #include "app/shell/area_registration.h"
+#include "tests/support/navigator_root.h"
 #include "tests/support/sample_controller_fixture.h"
 
 #include <QLabel>
@@ -80,13 +81,7 @@ struct S4Window
         registerAreas(scope.read(areaRegistryProvider));
         session = f.controller->registry().part<Sas4SessionPart>();
         debts = f.controller->registry().part<Sas4DebtsPart>();
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
+        navigator = fillRootWithNavigator(root);
     }
     ~S4Window()
     {

@@ -15,6 +15,7 @@
 #include "app/kit/overlay_host.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/earthlink/el_memory_host.h"
+#include "tests/support/navigator_root.h"
 #include "tests/support/scaled_clock.h"
 
 #include <QAbstractButton>
@@ -131,15 +132,9 @@ struct ElScreenWindow
 
     void showWindow()
     {
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
+        navigator = fillRootWithNavigator(root);
         home = new QWidget;
         navigator->setHome(home);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
         root.show();
         if (!QTest::qWaitForWindowExposed(&root))
             qFatal("window not shown");

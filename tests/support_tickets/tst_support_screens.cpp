@@ -19,6 +19,7 @@
 #include "app/support/ui/support_chat_screen.h"
 #include "app/support/ui/support_registration.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/navigator_root.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
@@ -68,14 +69,8 @@ struct Window
             qFatal("sample backend did not start");
         manager = signedInClient(server.baseUrl(), u"manager"_s, u"manager123"_s);
         staff = signedInClient(server.baseUrl(), u"staff"_s, u"staff123"_s);
-        root.resize(430, 860);
-        auto* layout = new QVBoxLayout(&root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new AppNavigator(&root);
-        layout->addWidget(navigator);
+        navigator = fillRootWithNavigator(root);
         navigator->setHome(new QWidget);
-        setRootNavigator(navigator);
-        OverlayHost::install(&root);
         root.show();
         if (!QTest::qWaitForWindowExposed(&root))
             qFatal("window not shown");

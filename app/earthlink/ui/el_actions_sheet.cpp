@@ -23,6 +23,7 @@
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/panel_rows.h"
 #include "app/kit/text_labels.h"
@@ -163,11 +164,7 @@ private:
 BottomSheetFrame* inSheet(QWidget* content, qreal maxShare)
 {
     auto* frame = new BottomSheetFrame(QColor(), 22);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     scroll->setWidget(content);
     // The scroll area paints its widget's background, which would square the sheet's corners.
     content->setAutoFillBackground(false);

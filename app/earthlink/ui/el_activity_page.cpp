@@ -10,6 +10,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
@@ -75,11 +76,7 @@ ElActivityPage::ElActivityPage(std::function<std::shared_ptr<EarthlinkClient>()>
     chipScroll->setWidget(chipRow);
     column->addWidget(chipScroll);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makePlainScroll();
     column->addWidget(m_scroll, 1);
     setBody(body);
     // A refresh while a page loads leaves that load alone.

@@ -15,6 +15,7 @@
 #include "app/kit/flow_row.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
@@ -128,11 +129,7 @@ AffiliatesPage::AffiliatesPage(ElSalesHooks hooks, QWidget* parent)
     };
     m_state = new ElAffiliatesState(std::move(stateHooks), this);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makePlainScroll();
     setBody(m_scroll);
     installPullToRefresh(m_scroll, [this] { detach(m_state->load()); });
     connect(m_state, &ElAffiliatesState::changed, this, &AffiliatesPage::render);
@@ -312,11 +309,7 @@ ElAffiliateReportsScreen::ElAffiliateReportsScreen(ElSalesHooks hooks, QWidget* 
     QPointer<EarthlinkSession> session = hooks.session ? hooks.session() : nullptr;
     m_list = new ElPagedList(
         [session](qint64) { return affiliateReport(session ? session->client() : nullptr); }, {0, 300}, this);
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makePlainScroll();
     setBody(m_scroll);
     installPullToRefresh(m_scroll, [this] { m_list->start(true); });
     connect(m_list, &ElPagedList::changed, this, &ElAffiliateReportsScreen::render);

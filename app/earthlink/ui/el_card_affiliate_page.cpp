@@ -11,6 +11,7 @@
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/text_labels.h"
@@ -61,11 +62,7 @@ ChangeCardAffiliatePage::ChangeCardAffiliatePage(ElSalesHooks hooks, QWidget* pa
     connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
     const AppColors& c = appColors();
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);

@@ -10,6 +10,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
@@ -34,11 +35,7 @@ QCoro::Task<ElListPage> noCards()
 
 QScrollArea* cardsScrollArea()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     return scroll;
 }
 

@@ -9,6 +9,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/form_fields.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_openers.h"
 #include "app/kit/text_labels.h"
@@ -45,11 +46,7 @@ void pushHelpPage(QWidget* page)
 
 QScrollArea* scrollingBody(QWidget* content)
 {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
     return scroll;

@@ -12,6 +12,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/painters/traffic_chart.h"
 #include "app/kit/rate_pieces.h"
@@ -384,11 +385,7 @@ HeroDevicePickerSheet::HeroDevicePickerSheet(
         column->addWidget(empty);
         return;
     }
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     auto* rows = new QWidget;
     rows->setAutoFillBackground(false);
     auto* list = new QVBoxLayout(rows);

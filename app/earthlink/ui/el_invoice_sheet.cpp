@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/sheet_handle.h"
 #include "app/kit/text_labels.h"
@@ -112,11 +113,7 @@ QCoro::Task<> showInvoiceDetails(QWidget* context, ElInvoice invoice, QString la
     const QString title = invoice.displayName.isEmpty() ? invoice.userId : invoice.displayName;
     auto* sheet = new ElInvoiceSheet(title, invoiceDetailRows(lang, invoice), lang);
     auto* frame = new BottomSheetFrame(QColor(), 22);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     sheet->setAutoFillBackground(false);
     scroll->setWidget(sheet);
     frame->setContent(scroll, scroll);

@@ -7,6 +7,7 @@
 #include "app/earthlink/ui/el_support_pieces.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
@@ -39,11 +40,7 @@ NewsPage::NewsPage(Hooks hooks, QWidget* parent)
     setTitle(pickByLanguage(m_lang, u"أخبار إيرثلنك"_s, u"Earthlink news"_s));
     setLayoutDirection(textDirectionOf(m_lang));
     connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makePlainScroll();
     setBody(m_scroll);
     installPullToRefresh(m_scroll, [this] { detach(load(true)); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &NewsPage::maybeLoadMore);

@@ -11,6 +11,7 @@
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/panel_rows.h"
 #include "app/kit/pull_to_refresh.h"
@@ -179,11 +180,7 @@ ElPlanPricesPage::ElPlanPricesPage(ElPlanPricesState::Hooks hooks, PlanPricesLoo
     m_progress->hide();
     pageLayout()->insertWidget(1, m_progress);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makePlainScroll();
     setBody(m_scroll);
     installPullToRefresh(m_scroll, [this] { detach(m_state->load()); });
     connect(m_reveal, &ValueAnimation::valueChanged, this, [this](qreal share) {

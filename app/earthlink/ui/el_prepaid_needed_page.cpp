@@ -8,6 +8,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/formatting.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
@@ -95,11 +96,7 @@ ElPrepaidNeededPage::ElPrepaidNeededPage(std::function<std::shared_ptr<Earthlink
     setLayoutDirection(textDirectionOf(m_lang));
     setTitle(text(u"الدفع المسبق المطلوب"_s, u"Prepaid needed"_s));
     connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makePlainScroll();
     setBody(m_scroll);
     installPullToRefresh(m_scroll, [this] { detach(m_state->load()); });
     connect(m_state, &ElPrepaidNeededState::changed, this, &ElPrepaidNeededPage::render);

@@ -10,6 +10,7 @@
 #include "app/kit/app_card.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/shell_pieces.h"
@@ -65,11 +66,7 @@ EarthlinkProfilePage::EarthlinkProfilePage(Hooks hooks, QWidget* parent)
     refresh->setToolTip(pickByLanguage(m_lang, u"تحديث"_s, u"Refresh"_s));
     connect(refresh, &QAbstractButton::clicked, this, [this] { detach(load()); });
     appBar()->setActions({refresh});
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makePlainScroll();
     setBody(m_scroll);
     installPullToRefresh(m_scroll, [this] { detach(refreshAll()); });
     if (m_hooks.watch)

@@ -9,6 +9,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/sheet_handle.h"
 #include "app/kit/text_labels.h"
@@ -210,11 +211,7 @@ QWidget* recordDetailsContent(const JsonObject& row, const QString& title)
 QCoro::Task<void> showRecordDetails(QWidget* context, JsonObject row, QString title)
 {
     auto* frame = new BottomSheetFrame(QColor(), 22);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     QWidget* content = recordDetailsContent(row, title);
     content->setAutoFillBackground(false);
     scroll->setWidget(content);

@@ -11,6 +11,7 @@
 #include "app/earthlink/ui/el_record_view.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 
@@ -66,11 +67,7 @@ ElRecordsPage::ElRecordsPage(ElRecordsConfig config, std::function<std::shared_p
                 m_config.needsDepositPassword, m_config.userNameKey, m_session);
         },
         {m_config.pageSize, 300}, this);
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makePlainScroll();
     setBody(m_scroll);
     // A refresh while a page loads leaves that load alone.
     installPullToRefresh(m_scroll, [this] {

@@ -14,6 +14,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 
@@ -191,11 +192,7 @@ EarthlinkReportsScreen::EarthlinkReportsScreen(EarthlinkSessionPart& part, QWidg
     setTitle(pickByLanguage(m_lang, u"التقارير"_s, u"Reports"_s));
     setLayoutDirection(textDirectionOf(m_lang));
     connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makePlainScroll();
     setBody(m_scroll);
     connect(&part, &EarthlinkSessionPart::changed, this,
         [this](const EarthlinkSessionState& before, const EarthlinkSessionState& now) {

@@ -15,6 +15,7 @@
 #include "app/kit/flow_row.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/popup_menu.h"
 #include "app/kit/sheet_handle.h"
@@ -207,11 +208,7 @@ QCoro::Task<bool> openSendBalanceSheet(
     QWidget* context, ElSalesHooks hooks, QList<JsonObject> targets, std::optional<JsonObject> preselected)
 {
     auto* frame = new BottomSheetFrame(appColors().card, 22);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     auto* sheet = new SendBalanceSheet(std::move(hooks), std::move(targets), std::move(preselected));
     sheet->setAutoFillBackground(false);
     scroll->setWidget(sheet);

@@ -9,6 +9,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
@@ -76,11 +77,7 @@ ElStatementPage::ElStatementPage(
     setLayoutDirection(textDirectionOf(m_lang));
     setTitle(text(u"كشف حساب الرصيد"_s, u"Balance statement"_s));
     connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makePlainScroll();
     setBody(m_scroll);
     installPullToRefresh(m_scroll, [this] {
         if (!m_state->gateShown())

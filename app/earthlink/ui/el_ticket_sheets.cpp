@@ -11,6 +11,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/sheet_handle.h"
 #include "app/kit/text_labels.h"
@@ -56,11 +57,7 @@ QLabel* sheetError(QWidget* parent)
 QCoro::Task<std::optional<QVariant>> showTicketSheet(QWidget* context, QWidget* sheet)
 {
     auto* frame = new BottomSheetFrame(appColors().card, 22);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     sheet->setAutoFillBackground(false);
     scroll->setWidget(sheet);
     frame->setContent(scroll, scroll);

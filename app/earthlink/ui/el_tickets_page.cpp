@@ -15,6 +15,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_openers.h"
 #include "app/kit/pull_to_refresh.h"
@@ -381,11 +382,7 @@ TicketView::TicketView(TicketClientSource client, JsonObject ticket, QWidget* pa
     setLayoutDirection(textDirectionOf(lang));
     connect(this, &PageFrame::backRequested, this, [this] { closeRoute(this); });
     const AppColors& c = appColors();
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);

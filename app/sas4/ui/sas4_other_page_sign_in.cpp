@@ -6,6 +6,7 @@
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icons.h"
+#include "app/kit/layout_reset.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/sas4/s4_address.h"
@@ -54,11 +55,7 @@ OtherSas4PageSignIn::OtherSas4PageSignIn(Hooks hooks, QWidget* parent)
     m_progress->hide();
     pageLayout()->insertWidget(1, m_progress);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = makePlainScroll();
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
