@@ -321,7 +321,7 @@ struct Sas4ListClassifier::Kept
 {
     QDate date;
     QTime time;
-    Qt::TimeSpec spec = Qt::LocalTime;
+    Qt::TimeSpec timeSpec = Qt::LocalTime;
     std::optional<Sas4Pass> pass;
 };
 
@@ -332,10 +332,10 @@ ElClassified Sas4ListClassifier::operator()(
 {
     // A list classifies all its rows at one now: known by its wall clock, which reads without a lookup.
     Kept& k = *m_kept;
-    if (!k.pass || k.date != now.date() || k.time != now.time() || k.spec != now.timeSpec()) {
+    if (!k.pass || k.date != now.date() || k.time != now.time() || k.timeSpec != now.timeSpec()) {
         k.date = now.date();
         k.time = now.time();
-        k.spec = now.timeSpec();
+        k.timeSpec = now.timeSpec();
         k.pass.emplace(now);
     }
     return classifyInPass(*k.pass, lookup, record);
