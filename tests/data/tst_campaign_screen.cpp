@@ -14,6 +14,7 @@
 #include "app/net/backend_client.h"
 #include "app/net/session_context.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/ink_difference.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/toast_log.h"
 
@@ -119,23 +120,6 @@ QImage buttonInk(Icon icon, Qt::LayoutDirection direction)
     return picture.copy(inked);
 }
 
-// Pixels whose ink differs by more than a quarter, against those inked at all.
-double inkApart(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 1;
-    int inked = 0;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const int p = qAlpha(a.pixel(x, y));
-            const int q = qAlpha(b.pixel(x, y));
-            inked += (p > 64 || q > 64) ? 1 : 0;
-            differing += std::abs(p - q) > 64 ? 1 : 0;
-        }
-    return inked ? double(differing) / inked : 0;
-}
-
 } // namespace
 
 class TestCampaignScreen : public QObject
@@ -162,7 +146,7 @@ private slots:
         const QImage rtl = buttonInk(Icon(icon), Qt::RightToLeft);
         QVERIFY(!ltr.isNull());
         const QImage expected = mirrored ? ltr.mirrored(true, false) : ltr;
-        QVERIFY2(inkApart(rtl, expected) < 0.1, qPrintable(QString::number(inkApart(rtl, expected))));
+        QVERIFY2(inkDifference(rtl, expected) < 0.1, qPrintable(QString::number(inkDifference(rtl, expected))));
     }
 
     // Reachable debtors first and ticked; a row without a phone cannot be ticked; the box and the

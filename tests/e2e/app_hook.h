@@ -158,6 +158,25 @@ inline void signInToOwnSystem(Hook& hook)
     QTRY_COMPARE_WITH_TIMEOUT(hook.ask(QStringLiteral("page")), QStringLiteral("ownSystemShell"), 20000);
 }
 
+// A tour that comes once the screen has settled (its intro notice first): this waits a little for
+// it, steps through it, and returns once none is on show and the screen has settled.
+inline bool putToursAway(Hook& hook)
+{
+    // Whether it came or not, the walk goes on.
+    [[maybe_unused]] const bool came
+        = QTest::qWaitFor([&] { return hook.ask(QStringLiteral("guide")) != QLatin1String("none"); }, 6000);
+    return QTest::qWaitFor(
+        [&] {
+            const QString guide = hook.ask(QStringLiteral("guide"));
+            if (guide == QLatin1String("intro"))
+                hook.ask(QStringLiteral("click guideIntroButton"));
+            else if (guide == QLatin1String("tour"))
+                hook.ask(QStringLiteral("click guideNext"));
+            return guide == QLatin1String("none") && hook.ask(QStringLiteral("settled")) == QLatin1String("yes");
+        },
+        30000);
+}
+
 // On the own system's first run the dashboard's tour comes first (its intro notice before it, when
 // not seen yet): this steps through it until the backup address reminder that follows is on show.
 inline bool stepThroughDashboardTour(Hook& hook)

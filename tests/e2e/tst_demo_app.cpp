@@ -48,23 +48,6 @@ void signInAsReviewer(Hook& hook)
     QCOMPARE(hook.ask(u"click submitButton"_s), u"ok"_s);
 }
 
-// The dashboard's tour, when it comes once the screen has settled, is stepped through.
-bool putToursAway(Hook& hook)
-{
-    // Whether it came or not, the walk goes on.
-    [[maybe_unused]] const bool came = QTest::qWaitFor([&] { return hook.ask(u"guide"_s) != u"none"_s; }, 6000);
-    return QTest::qWaitFor(
-        [&] {
-            const QString guide = hook.ask(u"guide"_s);
-            if (guide == u"intro"_s)
-                hook.ask(u"click guideIntroButton"_s);
-            else if (guide == u"tour"_s)
-                hook.ask(u"click guideNext"_s);
-            return guide == u"none"_s && hook.ask(u"settled"_s) == u"yes"_s;
-        },
-        30000);
-}
-
 // Whether any widget of that name is on show (the tab pages build theirs side by side).
 bool anyShown(Hook& hook, const QString& name)
 {

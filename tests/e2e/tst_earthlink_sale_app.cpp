@@ -15,28 +15,6 @@
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The dashboard's tour comes once the screen has settled (its intro notice first): this waits a
-// little for it and steps through it.
-bool putToursAway(Hook& hook)
-{
-    // Whether it came or not, the walk goes on.
-    [[maybe_unused]] const bool came = QTest::qWaitFor([&] { return hook.ask(u"guide"_s) != u"none"_s; }, 6000);
-    return QTest::qWaitFor(
-        [&] {
-            const QString guide = hook.ask(u"guide"_s);
-            if (guide == u"intro"_s)
-                hook.ask(u"click guideIntroButton"_s);
-            else if (guide == u"tour"_s)
-                hook.ask(u"click guideNext"_s);
-            return guide == u"none"_s && hook.ask(u"settled"_s) == u"yes"_s;
-        },
-        30000);
-}
-
-} // namespace
-
 class TestEarthlinkSaleApp : public QObject
 {
     Q_OBJECT

@@ -16,6 +16,7 @@
 #include "app/net/session_context.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/earthlink/el_memory_host.h"
+#include "tests/support/ink_difference.h"
 #include "tests/support/scaled_clock.h"
 #include "tests/support/signed_in_session.h"
 
@@ -82,21 +83,6 @@ QImage buttonPicture(Icon icon, Qt::LayoutDirection direction)
     picture.fill(Qt::transparent);
     button.render(&picture, {}, {}, QWidget::DrawChildren);
     return picture;
-}
-
-// Pixels whose ink differs by more than a quarter, against those inked at all.
-double inkDifference(const QImage& a, const QImage& b)
-{
-    int inked = 0;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const int p = qAlpha(a.pixel(x, y));
-            const int q = qAlpha(b.pixel(x, y));
-            inked += (p > 64 || q > 64) ? 1 : 0;
-            differing += std::abs(p - q) > 64 ? 1 : 0;
-        }
-    return inked ? double(differing) / inked : 0;
 }
 
 } // namespace
