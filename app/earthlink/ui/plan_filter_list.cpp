@@ -123,8 +123,9 @@ PlanFilterList::PlanFilterList(const QList<ElAccountType>& plans, const QString&
             m_others->setShare(share);
     });
     connect(m_picker, &QAbstractButton::clicked, this, [this] { setOtherPlansOpen(!m_othersOpen); });
-    // A chosen plan of a family stays in sight.
-    m_othersOpen = selectedInGroups;
+    // A chosen plan of a family stays in sight, and so do the plans when none stands in a tier (a
+    // panel that names its plans its own way).
+    m_othersOpen = selectedInGroups || grouped.main.isEmpty();
     m_picker->setExpanded(m_othersOpen);
     m_reveal->setValue(m_othersOpen ? 1 : 0);
     m_others->setShare(m_othersOpen ? 1 : 0);
