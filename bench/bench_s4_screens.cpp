@@ -3,22 +3,31 @@
 // - a search keystroke of the subscriber list, words typed a letter at a time and taken back;
 // - a ready-made list, a sort (each expiry order, by plan) and the plan filter (each of the plans
 //   most held, then all plans);
-// - the dashboard's figures counted anew (the five counts and the two name cards).
+// - the dashboard's figures counted anew (the five counts and the two name cards), then the whole
+//   dashboard rebuilt as when a refresh brings new lists: the counts, the rows and the name cards
+//   (some 5,000 names expiring soon or lately expired), laid out and painted.
 // Each must stay under its budget: 15 ms for the list, 20 ms for the dashboard. A timed program,
 // not a test: it prints the median and the worst of each, and exits 1 when a worst is over budget.
 
 #include "app/base/deployment.h"
+#include "app/base/providers.h"
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
+#include "app/net/session_context.h"
 #include "app/sas4/s4_address.h"
 #include "app/sas4/s4_classify.h"
-#include "app/sas4/s4_session.h"
+#include "app/sas4/s4_session_part.h"
 #include "app/sas4/s4_texts.h"
+#include "app/sas4/ui/sas4_dashboard.h"
 #include "app/sas4/ui/sas4_list_page.h"
+#include "app/session/local_store.h"
+#include "app/session/startup_providers.h"
 #include "bench/panel_list_bench.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/signed_in_session.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
@@ -48,8 +57,10 @@ int main(int argc, char** argv)
     overrideDeploymentSettingsForTests(settings);
     s4pins::clearForTests();
     setSas4Language(u"en"_s);
-    Sas4Session session(std::make_shared<bench::KeysInMemory>());
-    session.ownerIdOf = [] { return u"1"_s; };
+    SessionContext context{std::make_shared<ClientContext>()};
+    context.set(test::signedInSession(server.baseUrl(), u"manager"_s, u"manager123"_s));
+    Sas4SessionPart part(context, std::make_shared<bench::KeysInMemory>());
+    Sas4Session& session = part.session();
     if (QCoro::waitFor(session.signIn(server.baseUrl() + u"sas4"_s, u"s4manager"_s, u"s4pass"_s)))
         return 1;
     while (session.state().busy || !session.state().lastRefresh)
@@ -84,5 +95,31 @@ int main(int argc, char** argv)
             Q_UNUSED(stats);
         }));
     within &= dashboard.print("dashboard figures", 20);
+
+    // The dashboard as the shell shows it, told that the lists were replaced (as a refresh tells
+    // it), until its new rows and cards are laid out and painted.
+    QTemporaryDir storeDir;
+    auto opening = LocalStore::open(storeDir.filePath(u"prefs.sqlite"_s), nullptr);
+    const std::shared_ptr<LocalStore> store = QCoro::waitFor(opening);
+    ProviderScope scope;
+    scope.overrideWithValue(localStoreProvider, store);
+    Sas4Dashboard board(scope, part);
+    board.resize(430, 860);
+    board.show();
+    QCoreApplication::processEvents();
+    std::printf("name cards: %lld expiring soon, %lld lately expired\n", qlonglong(board.stats().expiringSoon.size()),
+        qlonglong(board.stats().recentlyExpired.size()));
+    Figures rebuilt;
+    for (int round = 0; round < 20; ++round) {
+        Sas4SessionState before = part.state();
+        before.subscribers = {};
+        rebuilt.add(timedMs([&] {
+            emit part.changed(before, part.state());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            board.repaint();
+        }));
+    }
+    within &= rebuilt.print("dashboard rebuilt", 20);
     return within ? 0 : 1;
 }

@@ -242,6 +242,11 @@ void NameChip::paintEvent(QPaintEvent*)
 
 NameListCard::NameListCard(const QString& title, std::optional<QString> subtitle, const QColor& color, Icon icon,
     QList<NameChipEntry> entries, std::function<void()> onTap, QWidget* parent)
+    : NameListCard(title, std::move(subtitle), color, icon, entries.size(), entries, std::move(onTap), parent)
+{ }
+
+NameListCard::NameListCard(const QString& title, std::optional<QString> subtitle, const QColor& color, Icon icon,
+    qsizetype total, QList<NameChipEntry> entries, std::function<void()> onTap, QWidget* parent)
     : AppCard(nullptr, parent), m_onTap(std::move(onTap))
 {
     setRadius(18);
@@ -249,8 +254,8 @@ NameListCard::NameListCard(const QString& title, std::optional<QString> subtitle
     setPadding(14);
     setCursor(Qt::PointingHandCursor);
     contentLayout()->setSpacing(12);
-    contentLayout()->addWidget(new NameListHead(title, std::move(subtitle), color, icon, entries.size(), this));
-    if (entries.isEmpty()) {
+    contentLayout()->addWidget(new NameListHead(title, std::move(subtitle), color, icon, total, this));
+    if (total == 0 || entries.isEmpty()) {
         contentLayout()->addWidget(nobodyHere(this));
         return;
     }
@@ -260,8 +265,8 @@ NameListCard::NameListCard(const QString& title, std::optional<QString> subtitle
         flow->add(chip);
         m_chips.append(chip);
     }
-    if (entries.size() > kShown) {
-        m_more = u"+"_s + QString::number(entries.size() - kShown) + u" "_s + translate("more") + u"..."_s;
+    if (total > m_chips.size()) {
+        m_more = u"+"_s + QString::number(total - m_chips.size()) + u" "_s + translate("more") + u"..."_s;
         flow->add(new MoreChip(m_more, flow));
     }
     contentLayout()->addWidget(flow);

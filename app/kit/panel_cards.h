@@ -48,6 +48,9 @@ public:
 
     NameListCard(const QString& title, std::optional<QString> subtitle, const QColor& color, Icon icon,
         QList<NameChipEntry> entries, std::function<void()> onTap, QWidget* parent = nullptr);
+    // Of `total` names, `first` (at least the first six, when there are so many) make the chips.
+    NameListCard(const QString& title, std::optional<QString> subtitle, const QColor& color, Icon icon, qsizetype total,
+        QList<NameChipEntry> first, std::function<void()> onTap, QWidget* parent = nullptr);
 
     QList<NameChip*> chips() const { return m_chips; }
     // The "+n more..." text, or "" when every name has its chip.

@@ -100,6 +100,10 @@ private slots:
         NameListCard* soon = dashboard->soonCard();
         QVERIFY(!soon->chips().isEmpty());
         QCOMPARE(soon->chips().first()->text(), sas4DisplayName(stats.subscribers.at(stats.expiringSoon.first())));
+        // Chips for the first names only; the rest are counted.
+        QVERIFY(stats.expiringSoon.size() > NameListCard::kShown);
+        QCOMPARE(soon->chips().size(), NameListCard::kShown);
+        QCOMPARE(soon->moreText(), u"+%1 more..."_s.arg(stats.expiringSoon.size() - NameListCard::kShown));
         QTest::mouseClick(soon->chips().first(), Qt::LeftButton);
         Sas4SubscriberPage* page = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (page = w.top<Sas4SubscriberPage>()) != nullptr; }, 3000));
@@ -151,6 +155,14 @@ private slots:
         const QList<ElPlanCount> plans = elPlanCounts(list->list().subscribers());
         QVERIFY(plans.size() >= 2);
         QVERIFY(list->planButton());
+
+        // No plan of the sample panel stands in EarthLink's tiers: the folded plans are open at once.
+        QTest::mouseClick(list->planButton(), Qt::LeftButton);
+        PlanFilterList* folded = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (folded = w.modal<PlanFilterList>()) != nullptr; }, 3000));
+        QVERIFY(folded->otherPlansHeader());
+        QVERIFY(folded->otherPlansOpen());
+        w.closeModals();
 
         // Taps a plan in the plans sheet: the list is narrowed to it, or shows all again when it
         // was the chosen one.

@@ -14,6 +14,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
 #include "app/kit/painters/online_count_ring.h"
+#include "app/kit/panel_cards.h"
 #include "app/kit/shell_pieces.h"
 #include "app/kit/ui_style.h"
 #include "app/routers/ui/screen_tours.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -38,9 +41,9 @@ bool isConnectingMessage(const QString& message)
 
 QList<NameChipEntry> chipsOf(const QList<ElSubscriber>& subscribers)
 {
+    // Only the names the card shows.
     QList<NameChipEntry> out;
-    out.reserve(subscribers.size());
-    for (const ElSubscriber& s : subscribers)
+    for (const ElSubscriber& s : subscribers.first(std::min<qsizetype>(subscribers.size(), NameListCard::kShown)))
         out.append({s.displayName.isEmpty() ? s.userId : s.displayName, [s] { openElSubscriberPage(s); }});
     return out;
 }
@@ -264,7 +267,8 @@ void EarthlinkDashboard::rebuildFigures()
     m_stats = computeDashboardStats(s.subscribers, s.activeSessions, QDateTime::currentDateTime());
     ++m_computed;
     m_frame->showFigures({m_stats.all, m_stats.active, m_stats.online, m_stats.activeOffline, m_stats.expired,
-        chipsOf(m_stats.expiringSoon), chipsOf(m_stats.recentlyExpired)});
+        m_stats.expiringSoon.size(), m_stats.recentlyExpired.size(), chipsOf(m_stats.expiringSoon),
+        chipsOf(m_stats.recentlyExpired)});
 }
 
 } // namespace orvex

@@ -233,10 +233,11 @@ void PanelDashboardFrame::render()
                 m_parts.openList(filter);
         };
     };
-    m_soon = new NameListCard(words.soon, std::nullopt, c.amber, Icon::schedule, f.soon, open(ElUsersFilter::soon));
+    m_soon = new NameListCard(
+        words.soon, std::nullopt, c.amber, Icon::schedule, f.soonCount, f.soon, open(ElUsersFilter::soon));
     m_soon->setObjectName(m_parts.prefix + u"SoonCard"_s);
     m_recent = new NameListCard(words.recent, pickByLanguage(u"آخر 7 أيام"_s, u"Last 7 days"_s), c.error, Icon::history,
-        f.recent, open(ElUsersFilter::recent));
+        f.recentCount, f.recent, open(ElUsersFilter::recent));
     m_recent->setObjectName(m_parts.prefix + u"RecentCard"_s);
     // Each name by its place on its card, for whoever drives the screen from outside.
     for (NameListCard* card : {m_soon.data(), m_recent.data()})

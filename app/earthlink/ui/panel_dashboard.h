@@ -38,6 +38,9 @@ struct PanelDashboardFigures
     qint64 online = 0;
     qint64 activeOffline = 0;
     qint64 expired = 0;
+    // How many expire soon and lately, and the chips of the first of them (NameListCard::kShown).
+    qint64 soonCount = 0;
+    qint64 recentCount = 0;
     QList<NameChipEntry> soon;
     QList<NameChipEntry> recent;
 };

@@ -11,6 +11,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
+#include "app/kit/panel_cards.h"
 #include "app/kit/text_labels.h"
 #include "app/sas4/s4_session_part.h"
 #include "app/sas4/ui/sas4_routes.h"
@@ -21,6 +22,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {
@@ -29,10 +32,11 @@ namespace {
 
 QList<NameChipEntry> sas4ChipsOf(const QList<Sas4Subscriber>& subscribers, const QList<qsizetype>& places)
 {
+    // Only the names the card shows: some thousands expire in a large reseller's week.
     QList<NameChipEntry> out;
-    out.reserve(places.size());
+    out.reserve(std::min<qsizetype>(places.size(), NameListCard::kShown));
     // Each chip holds the shared list, not a copy of its subscriber.
-    for (const qsizetype i : places)
+    for (const qsizetype i : places.first(std::min<qsizetype>(places.size(), NameListCard::kShown)))
         out.append(
             {sas4DisplayName(subscribers.at(i)), [subscribers, i] { openSas4SubscriberPage(subscribers.at(i)); }});
     return out;
@@ -154,6 +158,7 @@ void Sas4Dashboard::rebuildFigures()
     m_stats = computeSas4DashboardStats(s.subscribers, s.online, appClock().now());
     ++m_computed;
     m_frame->showFigures({m_stats.all, m_stats.active, m_stats.online, m_stats.activeOffline, m_stats.expired,
+        m_stats.expiringSoon.size(), m_stats.recentlyExpired.size(),
         sas4ChipsOf(m_stats.subscribers, m_stats.expiringSoon),
         sas4ChipsOf(m_stats.subscribers, m_stats.recentlyExpired)});
 }
