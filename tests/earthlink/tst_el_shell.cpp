@@ -57,6 +57,8 @@ namespace {
 
 struct ElWindow
 {
+    // The look's language, which the controller's start would set back to its stored one.
+    QString language = languageCodeOf();
     SampleControllerFixture f;
     ProviderScope scope;
     QWidget root;
@@ -67,13 +69,14 @@ struct ElWindow
     explicit ElWindow(const QString& user = u"manager"_s) : f(user)
     {
         // The screens speak the signed-in user's language, as the backend gives it.
-        f.sample.world().userByUsername(user)->lang = languageCodeOf();
+        f.sample.world().userByUsername(user)->lang = language;
+        LanguageScope::current().setCode(language);
         scope.overrideWithValue(localStoreProvider, f.store);
         scope.overrideWithValue(
             appStateProvider, std::shared_ptr<AppController>(std::shared_ptr<AppController>(), f.controller.get()));
         registerAreas(scope.read(areaRegistryProvider));
         part = f.controller->registry().part<EarthlinkSessionPart>();
-        part->setLanguage(languageCodeOf());
+        part->setLanguage(language);
         navigator = fillRootWithNavigator(root);
     }
     ~ElWindow()
@@ -120,9 +123,12 @@ struct ElWindow
     }
     void closeModals()
     {
+        // A sheet or dialog closes without an answer; the dashboard's tour leaves as a pop does.
         for (OverlayEntry* entry : OverlayHost::of(&root)->entries(OverlayLayer::modal))
             if (auto* route = qobject_cast<ModalRoute*>(entry))
                 route->closeWith(std::nullopt);
+            else
+                entry->close();
         QVERIFY(QTest::qWaitFor([&] { return OverlayHost::of(&root)->entries(OverlayLayer::modal).isEmpty(); }, 3000));
     }
 };

@@ -7,8 +7,11 @@
 
 #include "app/base/detach.h"
 #include "app/debts/ui/debts_options_sheet.h"
+#include "app/debts/ui/debts_style.h"
+#include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/confirm_dialog.h"
 #include "app/kit/grouped_rows.h"
+#include "app/kit/modal_route.h"
 #include "app/sas4/s4_directory.h"
 #include "app/sas4/ui/sas4_collector_access.h"
 #include "app/session/management_system.h"
@@ -173,9 +176,15 @@ private slots:
             AppState state = w.f.controller->state();
             state.activeRouterId = u"s4-1-s4manager_127.0.0.1"_s;
             state.user->collectorsEnabled = true;
-            auto* sheet = new DebtsOptionsSheet(debtsOptionsContextOf(state));
-            w.showHome(sheet);
+            // The sheet as the debts tab opens it, over a page.
+            auto* home = new QWidget;
+            w.showHome(home);
+            auto* frame = new BottomSheetFrame(debts_style::sheetColor(), 18);
+            frame->setContent(new DebtsOptionsSheet(debtsOptionsContextOf(state)));
+            auto showing = showModalBottomSheet(home, frame);
+            QTest::qWait(400);
             shoot(&w.root, u"s4_access_sheet_"_s + look.suffix());
+            w.closeModals();
             auto confirming = confirmSas4CollectorAccess(&w.root, true, u"s4manager@panel.example.net"_s);
             shoot(&w.root, u"s4_access_confirm_"_s + look.suffix());
             w.closeModals();
