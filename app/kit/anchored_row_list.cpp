@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +17,13 @@ namespace orvex {
 
 namespace {
 constexpr qreal kPullThreshold = 360;
+constexpr qsizetype kOffsetsClean = std::numeric_limits<qsizetype>::max();
+
+// std::round for the non-negative offsets, without the call into the maths library.
+int roundOffset(qreal y)
+{
+    return int(y + 0.5);
+}
 } // namespace
 
 AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canvas(new QWidget)
@@ -52,66 +60,97 @@ AnchoredRowList::~AnchoredRowList()
 
 void AnchoredRowList::resetRows(const QStringList& keys)
 {
+    resetRows(keys.size(), [keys](qsizetype index) { return keys.at(index); });
+}
+
+void AnchoredRowList::resetRows(qsizetype count, KeySource source)
+{
     // Widgets of rows that stay serve them again; rows that leave, and their animations, go.
     QHash<QString, std::pair<QWidget*, int>> kept;
-    // Rows no animation holds serve the new keys: a keystroke over thousands of rows allocates none.
-    QList<RowPtr> reusable;
-    reusable.reserve(m_rows.size());
-    for (RowPtr& r : m_rows) {
+    int keptByOwner = 0; // kept widgets their owner holds wherever their row goes
+    for (const RowPtr& r : std::exchange(m_builtRows, {})) {
         if (r->widget && !r->leaving && m_rebinder) {
             r->widget->setGraphicsEffect(nullptr);
-            kept.insert(r->key, {r->widget, r->height});
+            kept.insert(keyOf(*r), {r->widget, r->height});
+            keptByOwner += m_keeper && m_keeper(r->widget) ? 1 : 0;
             r->widget = nullptr;
         } else {
             drop(*r);
         }
-        if (!r->leaving && r->factor >= 1 && r.use_count() == 1)
-            reusable.append(std::move(r));
     }
+    // Rows no animation holds serve the new keys: a keystroke over thousands of rows allocates none.
+    m_freeRows.reserve(m_freeRows.size() + m_rows.size());
+    for (RowPtr& r : m_rows)
+        if (!r->leaving && r->factor >= 1 && r.use_count() == 1)
+            m_freeRows.append(std::move(r));
     m_rows.clear();
     m_built.clear();
     m_anchorKey.clear();
     m_pending = 0;
-    m_rows.reserve(keys.size());
-    for (const QString& key : keys) {
+    m_leaving = 0;
+    m_keySource = std::move(source);
+    m_sourceCount = count;
+    m_appendedKeys.clear();
+    // The view goes to the top: a row past where the view and its margin can reach is not built
+    // now, so a widget kept for it would only wait. It serves other rows instead.
+    const int reach = m_topPadding + viewport()->height() + kBuiltMargin + 2 * kNearBand;
+    qint64 y = m_topPadding;
+    m_rows.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
         RowPtr r;
-        if (reusable.isEmpty()) {
+        if (m_freeRows.isEmpty()) {
             r = std::make_shared<Row>();
         } else {
-            r = std::move(reusable.last());
-            reusable.removeLast();
-            *r = Row{};
+            r = std::move(m_freeRows.last());
+            m_freeRows.removeLast();
+            r->height = -1;
         }
-        r->key = key;
-        if (!kept.isEmpty()) {
+        r->keyIndex = int(i);
+        if (!kept.isEmpty() && (y < reach || keptByOwner > 0)) {
+            const QString key = m_keySource(i);
             if (const auto it = kept.constFind(key); it != kept.cend()) {
                 const auto [w, height] = *it;
                 kept.erase(it);
+                keptByOwner -= m_keeper && m_keeper(w) ? 1 : 0;
                 if (m_rebinder(w, key, int(m_rows.size()))) {
                     r->widget = w;
                     r->height = height;
                     m_built.insert(key, w);
+                    m_builtRows.append(r);
                 } else {
                     w->hide();
                     w->deleteLater();
                 }
             }
         }
+        y += rowHeight(*r) + m_rowGap;
         m_rows.append(std::move(r));
     }
     for (const auto& [w, height] : std::as_const(kept))
         spare(w);
+    offsetsChangedFrom(0);
     m_laying = true;
     verticalScrollBar()->setValue(0);
     m_laying = false;
     layoutNow();
 }
 
+QString AnchoredRowList::keyOf(const Row& r) const
+{
+    if (r.keyIndex < 0)
+        return r.ownKey;
+    if (r.keyIndex < m_sourceCount)
+        return m_keySource(r.keyIndex);
+    return m_appendedKeys.at(r.keyIndex - m_sourceCount);
+}
+
 void AnchoredRowList::appendRow(const QString& key, bool animateIn)
 {
     auto r = std::make_shared<Row>();
-    r->key = key;
+    r->keyIndex = int(m_sourceCount + m_appendedKeys.size());
+    m_appendedKeys.append(key);
     r->factor = animateIn ? 0.0 : 1.0;
+    offsetsChangedFrom(m_rows.size());
     m_rows.append(r);
     if (animateIn)
         animate(r, 0, 1, kInsertMs, false);
@@ -124,6 +163,7 @@ void AnchoredRowList::setSpacing(int sidePadding, int topPadding, int rowGap, in
     m_topPadding = topPadding;
     m_rowGap = rowGap;
     m_bottomSpace = bottomSpace;
+    offsetsChangedFrom(0);
     requestLayout();
 }
 
@@ -145,16 +185,21 @@ bool AnchoredRowList::removeRow(int index)
     const int scroll = verticalScrollBar()->value();
     const Anchor capture = m_anchorCapture ? m_anchorCapture(laid, scroll, index) : Anchor{};
     if (capture.anchorIndex) {
-        m_anchorKey = m_rows.at(shownRows.at(*capture.anchorIndex))->key;
+        m_anchorKey = keyOf(*m_rows.at(shownRows.at(*capture.anchorIndex)));
         m_anchorViewportOffset = capture.anchorOffset - scroll;
     }
     const RowPtr row = m_rows.at(shownRows.at(index));
-    m_built.remove(row->key);
+    const QString key = keyOf(*row);
+    m_built.remove(key);
     row->leaving = true;
-    row->key = u"gone:"_s + row->key;
+    ++m_leaving;
+    row->ownKey = u"gone:"_s + key;
+    row->keyIndex = -1;
     if (capture.aboveAnchor) {
         drop(*row);
         m_rows.removeAt(shownRows.at(index));
+        --m_leaving;
+        offsetsChangedFrom(shownRows.at(index));
         layoutNow();
     } else {
         animate(row, 1, 0, kRemoveMs, true);
@@ -201,6 +246,7 @@ void AnchoredRowList::animate(const RowPtr& row, qreal from, qreal to, int ms, b
         if (const RowPtr r = weak.lock()) {
             r->factor = v.toReal();
             applyFade(*r);
+            offsetsChangedFrom(r->index);
             requestLayout();
         }
     });
@@ -210,10 +256,15 @@ void AnchoredRowList::animate(const RowPtr& row, qreal from, qreal to, int ms, b
             return;
         if (leaving) {
             drop(*r);
-            m_rows.removeOne(r);
+            if (const qsizetype at = m_rows.indexOf(r); at >= 0) {
+                m_rows.removeAt(at);
+                --m_leaving;
+                offsetsChangedFrom(at);
+            }
         } else {
             r->factor = 1;
             applyFade(*r);
+            offsetsChangedFrom(r->index);
         }
         requestLayout();
     });
@@ -226,7 +277,7 @@ QStringList AnchoredRowList::keys() const
     out.reserve(m_rows.size());
     for (const RowPtr& r : m_rows)
         if (!r->leaving)
-            out.append(r->key);
+            out.append(keyOf(*r));
     return out;
 }
 
@@ -251,14 +302,30 @@ QList<QWidget*> AnchoredRowList::builtRows() const
 
 void AnchoredRowList::rebuildOffsets()
 {
-    m_offsets.resize(m_rows.size() + 1);
-    qreal y = m_topPadding;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const Row& r = *m_rows.at(i);
-        m_offsets[i] = int(std::round(y));
-        y += std::round(rowHeight(r) * r.factor) + m_rowGap * r.factor;
+    const qsizetype n = m_rows.size();
+    qsizetype from = m_dirtyFrom;
+    if (m_offsets.size() != n + 1) {
+        // Rows come and go at a change's place: the places before it stand.
+        from = std::min(from, std::max<qsizetype>(0, std::min(m_offsets.size() - 1, n)));
+        m_offsets.resize(n + 1);
+        m_tops.resize(n + 1);
     }
-    m_offsets[m_rows.size()] = int(std::ceil(y));
+    if (from > n)
+        return;
+    qreal y = from == 0 ? qreal(m_topPadding) : m_tops[from];
+    for (qsizetype i = from; i < n; ++i) {
+        Row& r = *m_rows.at(i);
+        r.index = int(i);
+        m_tops[i] = y;
+        m_offsets[i] = roundOffset(y);
+        if (r.factor >= 1)
+            y += rowHeight(r) + m_rowGap;
+        else
+            y += std::round(rowHeight(r) * r.factor) + m_rowGap * r.factor;
+    }
+    m_tops[n] = y;
+    m_offsets[n] = int(std::ceil(y));
+    m_dirtyFrom = kOffsetsClean;
 }
 
 int AnchoredRowList::rowAtOffset(int y) const
@@ -273,8 +340,12 @@ int AnchoredRowList::anchorRowIndex() const
 {
     if (m_anchorKey.isEmpty())
         return -1;
+    // The anchor is a row in view, so built: its place is known without a walk through every row.
+    for (const RowPtr& r : m_builtRows)
+        if (!r->leaving && keyOf(*r) == m_anchorKey)
+            return r->index;
     for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (!m_rows.at(i)->leaving && m_rows.at(i)->key == m_anchorKey)
+        if (!m_rows.at(i)->leaving && keyOf(*m_rows.at(i)) == m_anchorKey)
             return int(i);
     return -1;
 }
@@ -283,11 +354,12 @@ void AnchoredRowList::build(int index, int width)
 {
     Row& r = *m_rows.at(index);
     int shown = index;
-    for (int i = 0; i < index; ++i)
+    for (int i = 0; m_leaving > 0 && i < index; ++i)
         shown -= m_rows.at(i)->leaving ? 1 : 0;
-    QWidget* w = takeSpare(r.key, shown);
+    const QString key = keyOf(r);
+    QWidget* w = takeSpare(key, shown);
     if (!w && m_factory)
-        w = m_factory(r.key, shown);
+        w = m_factory(key, shown);
     if (!w)
         w = new QWidget;
     w->hide();
@@ -295,7 +367,8 @@ void AnchoredRowList::build(int index, int width)
     // Measured at the width it is shown at: the first measure is the one that counts.
     w->setGeometry(m_sidePadding, m_offsets[index], width, rowHeight(r));
     r.widget = w;
-    m_built.insert(r.key, w);
+    m_built.insert(key, w);
+    m_builtRows.append(m_rows.at(index));
     applyFade(r);
 }
 
@@ -314,10 +387,14 @@ void AnchoredRowList::drop(Row& r)
 {
     if (!r.widget)
         return;
-    if (!r.leaving && m_built.value(r.key) == r.widget)
-        m_built.remove(r.key);
+    if (!r.leaving) {
+        const QString key = keyOf(r);
+        if (m_built.value(key) == r.widget)
+            m_built.remove(key);
+    }
     QWidget* w = r.widget;
     r.widget = nullptr;
+    m_builtRows.removeIf([&r](const RowPtr& built) { return built.get() == &r; });
     if (r.leaving) {
         // A row may be the one whose signal led here; it goes once its event is done.
         w->hide();
@@ -375,6 +452,7 @@ void AnchoredRowList::layoutNow()
         for (const RowPtr& r : std::as_const(m_rows))
             r->height = -1;
         m_estimateMeasured = false;
+        offsetsChangedFrom(0);
     }
     const auto setScroll = [&](int value) {
         bar->setRange(0, std::max(0, m_offsets.last() + m_bottomSpace - viewHeight));
@@ -414,6 +492,7 @@ void AnchoredRowList::layoutNow()
             if (h != r.height) {
                 r.height = h;
                 changed = true;
+                offsetsChangedFrom(i);
                 if (!m_estimateMeasured) {
                     m_estimate = h;
                     m_estimateMeasured = true;
@@ -430,10 +509,15 @@ void AnchoredRowList::layoutNow()
     // Rows far out of view go, unless their owner keeps them.
     const int keepFrom = top - kBuiltMargin - kNearBand;
     const int keepTo = top + viewHeight + kBuiltMargin + kNearBand;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        Row& r = *m_rows.at(i);
-        if (!r.widget)
+    // Only built rows hold a widget to place or let go; a copy, as letting go edits the list.
+    const QList<RowPtr> built = m_builtRows;
+    for (const RowPtr& row : built) {
+        Row& r = *row;
+        if (!r.widget) {
+            m_builtRows.removeOne(row);
             continue;
+        }
+        const qsizetype i = r.index;
         const bool out = m_offsets[i + 1] < keepFrom || m_offsets[i] > keepTo;
         if (out && !r.leaving && !(m_keeper && m_keeper(r.widget))) {
             drop(r);

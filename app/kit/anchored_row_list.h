@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,9 +75,13 @@ public:
     void setAnchorCapture(AnchorCapture capture) { m_anchorCapture = std::move(capture); }
     void setSpacing(int sidePadding, int topPadding, int rowGap, int bottomSpace);
 
+    // The key of the row at a place among `count` rows, asked only for the rows that need it.
+    using KeySource = std::function<QString(qsizetype index)>;
     // Puts the rows of `keys` in place at once, without animation, at the top. A built row whose
     // key stays keeps its widget and its measured height.
     void resetRows(const QStringList& keys);
+    // The same for `count` rows whose keys `source` gives: thousands of rows copy no key.
+    void resetRows(qsizetype count, KeySource source);
     void appendRow(const QString& key, bool animate);
     // Answers whether the row went at once (it lay above the first visible row).
     bool removeRow(int index);
@@ -105,15 +110,20 @@ protected:
 private:
     struct Row
     {
-        QString key;
+        int keyIndex = -1; // its key's place in the key source, then among the appended keys
+        QString ownKey; // the key of a leaving row
         QPointer<QWidget> widget;
         int height = -1; // measured at the current width; -1: the estimate
         qreal factor = 1; // 0..1 of its height while it grows or shrinks
         bool leaving = false;
+        int index = 0; // its place in m_rows, as of the last rebuildOffsets
     };
     using RowPtr = std::shared_ptr<Row>;
     int rowHeight(const Row& row) const { return row.height >= 0 ? row.height : m_estimate; }
+    QString keyOf(const Row& row) const;
+    // Brings the offsets (and the rows' places) up to date from the first row that changed.
     void rebuildOffsets();
+    void offsetsChangedFrom(qsizetype index) { m_dirtyFrom = std::min(m_dirtyFrom, index); }
     int rowAtOffset(int y) const;
     void build(int index, int width);
     static int measuredHeight(QWidget* row, int width);
@@ -137,8 +147,16 @@ private:
     QList<QPointer<QWidget>> m_spares;
     QWidget* m_canvas;
     QList<RowPtr> m_rows;
+    KeySource m_keySource; // the keys of the last reset
+    qsizetype m_sourceCount = 0;
+    QStringList m_appendedKeys; // keys of rows appended since
     QList<int> m_offsets; // top of each row, then the end of the last
+    QList<qreal> m_tops; // the same before rounding, where a later rebuild takes up
+    qsizetype m_dirtyFrom = 0; // rows from here on have offsets to work out again
     QHash<QString, QWidget*> m_built; // key of a built row -> its widget
+    QList<RowPtr> m_builtRows; // the rows that hold a widget, leaving ones included
+    QList<RowPtr> m_freeRows; // rows of an earlier reset that serve the next one
+    int m_leaving = 0; // rows in m_rows that are leaving
     QString m_anchorKey;
     qreal m_anchorViewportOffset = 0;
     int m_pending = 0;

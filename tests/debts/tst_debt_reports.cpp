@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -374,6 +377,50 @@ private slots:
             sent += name.split(u' ');
         for (const QString& word : std::as_const(sent))
             QVERIFY2(words.contains(word), qPrintable(word + u" not in: "_s + words.mid(0, 200).join(u' ')));
+    }
+
+    // A report of 2,000 Arabic names read back with raw pdftotext: every row gives back the words of
+    // its name exactly as they were sent, lam-alef words and hamza seats included, with no folding,
+    // and the rows come in their order. Raw text keeps the drawing order, and a right-to-left line
+    // is drawn from its left end: a name's last word comes first.
+    void thousandsOfArabicNamesReadBackWordForWord()
+    {
+        const QStringList first{u"علاء"_s, u"سلام"_s, u"خلاف"_s, u"إيلاف"_s, u"آلاء"_s, u"لؤي"_s, u"بلال"_s, u"حسين"_s,
+            u"مصطفى"_s, u"عبدالله"_s};
+        const QStringList middle{u"كمال"_s, u"فلاح"_s, u"طلال"_s, u"جلال"_s, u"نضال"_s, u"صلاح"_s, u"هلال"_s, u"ثائر"_s,
+            u"مؤيد"_s, u"رائد"_s};
+        const QStringList family{u"الأسدي"_s, u"الجبوري"_s, u"العبيدي"_s, u"الكبيسي"_s, u"لإمام"_s, u"الألوسي"_s,
+            u"الآلوسي"_s, u"الخلاني"_s, u"السلامي"_s, u"البلداوي"_s, u"الطائي"_s, u"الزبيدي"_s, u"الدليمي"_s,
+            u"الشمري"_s, u"التميمي"_s, u"الربيعي"_s, u"الساعدي"_s, u"الحلاوي"_s, u"الإلهي"_s, u"اللامي"_s};
+        constexpr int kRows = 2000;
+        QList<Debtor> debtors;
+        QList<QStringList> sent;
+        QSet<QString> nameWords;
+        for (int i = 0; i < kRows; ++i) {
+            const QStringList name{first.at(i % 10), middle.at(i / 10 % 10), family.at(i / 100 % 20)};
+            // Falling totals keep the rows in the order they were sent.
+            debtors.append(debtor(u"user"_s + QString::number(i), 10'000'000 - i, 0,
+                {monthly(u"2025-02"_s, 10'000'000 - i)}, name.join(u' ')));
+            sent.append(name);
+            nameWords.unite(QSet<QString>(name.cbegin(), name.cend()));
+        }
+        const ReportPdf pdf = buildAccumulatedDebtsPdf(header(true), debtors);
+        QVERIFY2(pdf.ok(), qPrintable(pdf.error));
+        if (!PdfProbe::available())
+            QSKIP("poppler-utils is not installed");
+        const QString raw = PdfProbe(pdf.bytes).rawText();
+        QStringList read;
+        for (const QString& word : raw.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts))
+            if (nameWords.contains(word))
+                read.append(word);
+        QCOMPARE(read.size(), qsizetype(3 * kRows));
+        for (int row = 0; row < kRows; ++row) {
+            QStringList drawn = sent.at(row);
+            std::reverse(drawn.begin(), drawn.end());
+            const QStringList got = read.mid(3 * row, 3);
+            QVERIFY2(got == drawn,
+                qPrintable(u"row %1: read %2, sent %3"_s.arg(row + 1).arg(got.join(u' '), sent.at(row).join(u' '))));
+        }
     }
 
     void emptyEnglishMonthReport()

@@ -22,6 +22,7 @@
 #include "app/earthlink/ui/el_subscriber_page.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
@@ -270,6 +271,14 @@ private slots:
         const int computed = board->statsComputed();
         w.part->session().setSavedPasswordRefused(false);
         QCOMPARE(board->statsComputed(), computed);
+
+        // A change of theme paints the rows in its colours, with the same figures, counted once.
+        const bool light = appColors().light;
+        AppTheme::instance().setLight(!light);
+        QCOMPARE(board->statRows().size(), 5);
+        QCOMPARE(board->statRows().first()->emphasisColor(), appColors().accent);
+        QCOMPARE(board->statsComputed(), computed);
+        AppTheme::instance().setLight(light);
 
         // A row opens its list (a placeholder while the list is not registered).
         click(board->findChild<QWidget*>(u"elStat_expired"_s));

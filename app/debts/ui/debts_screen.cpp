@@ -247,6 +247,7 @@ struct MergedRows
 {
     QList<Debtor> from;
     QHash<QString, Debtor> rowData;
+    QStringList names; // the user names of `from`, in its order
     RowChanges changes;
 };
 
@@ -255,8 +256,11 @@ MergedRows mergeRows(const QList<Debtor>& debts, SortMode mode, const QStringLis
     MergedRows merged;
     merged.from = debts;
     merged.rowData.reserve(debts.size());
-    for (const Debtor& d : debts)
+    merged.names.reserve(debts.size());
+    for (const Debtor& d : debts) {
         merged.rowData.insert(d.username, d);
+        merged.names.append(d.username);
+    }
     const QList<qsizetype> order = sortedOrder(debts, mode);
     QList<Debtor> visible;
     visible.reserve(order.size());
@@ -267,9 +271,9 @@ MergedRows mergeRows(const QList<Debtor>& debts, SortMode mode, const QStringLis
 }
 
 // Thousands of row data freed on the UI thread held the screen; they go on a worker.
-void releaseInWorker(QHash<QString, Debtor>&& rows)
+template <typename Held> void releaseInWorker(Held&& held)
 {
-    QThreadPool::globalInstance()->start([doomed = std::exchange(rows, {})]() mutable { doomed = {}; });
+    QThreadPool::globalInstance()->start([doomed = std::exchange(held, {})]() mutable { doomed = {}; });
 }
 
 } // namespace
@@ -585,9 +589,11 @@ void DebtsScreen::mergeRowsInBackground()
         // A newer change or a rebuild of the rows came meanwhile: its own work stands.
         if (generation != m_rowsGeneration || !m_controller) {
             releaseInWorker(std::move(merged.rowData));
+            releaseInWorker(std::move(merged.names));
             return;
         }
         releaseInWorker(std::exchange(m_rowData, std::move(merged.rowData)));
+        releaseInWorker(std::exchange(m_rowNames, std::move(merged.names)));
         m_rowDataFrom = merged.from;
         // Cards built meanwhile read the rows' data as it was.
         for (QWidget* row : m_list->builtRows())
@@ -614,8 +620,13 @@ void DebtsScreen::fillRowData()
         return;
     m_rowDataFrom = debts;
     m_rowData.reserve(debts.size());
-    for (const Debtor& d : debts)
+    QStringList names;
+    names.reserve(debts.size());
+    for (const Debtor& d : debts) {
         m_rowData.insert(d.username, d);
+        names.append(d.username);
+    }
+    releaseInWorker(std::exchange(m_rowNames, std::move(names)));
 }
 
 void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
@@ -624,11 +635,12 @@ void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
     const DebtsState& s = m_controller->debts().state();
     m_cardKeys->clear(); // every card starts closed
     fillRowData();
-    QStringList keys;
-    keys.reserve(visible.size());
-    for (const qsizetype i : visible)
-        keys.append(s.debts.at(i).username);
-    m_list->resetRows(keys);
+    // The rows' user names are read where the list needs them, not copied for every row; the
+    // names the list held before go on a worker.
+    m_list->resetRows(
+        visible.size(), [names = m_rowNames, visible](qsizetype index) { return names.at(visible.at(index)); });
+    if (m_listNames.constData() != m_rowNames.constData())
+        releaseInWorker(std::exchange(m_listNames, m_rowNames));
     m_appliedSort = s.sortMode;
     m_appliedQuery = s.query;
     m_needsFullRebuild = false;

@@ -125,6 +125,8 @@ private:
     quint64 m_rowsGeneration = 0; // moves with every change of the rows; a late worker's answer is dropped
     QHash<QString, Debtor> m_rowData; // what each row's card is built from
     QList<Debtor> m_rowDataFrom; // the list the row data was last filled from
+    QStringList m_rowNames; // the user names of m_rowDataFrom, in its order
+    QStringList m_listNames; // the names the list's rows were last put from
     QList<Debtor> m_lastDebts;
     bool m_lastLoading = false;
     DebtsSummary m_lastSummary;

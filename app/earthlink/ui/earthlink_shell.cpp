@@ -12,6 +12,7 @@
 #include "app/earthlink/ui/el_account_menu.h"
 #include "app/earthlink/ui/el_news_provider.h"
 #include "app/earthlink/ui/el_session_notice_banner.h"
+#include "app/earthlink/ui/panel_dashboard.h"
 #include "app/earthlink/ui/panel_shell_host.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -26,7 +27,6 @@
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,81 +52,6 @@ bool isSuperAdmin(const AppController& controller)
     const AppState& s = controller.state();
     return s.user && s.user->role == u"super_admin";
 }
-
-struct ElFilterLook
-{
-    Icon icon;
-    QColor color;
-};
-
-ElFilterLook filterLook(ElUsersFilter filter)
-{
-    const AppColors& c = appColors();
-    switch (filter) {
-    case ElUsersFilter::all:
-        return {Icon::people, c.accent};
-    case ElUsersFilter::online:
-        return {Icon::wifi, c.success};
-    case ElUsersFilter::offline:
-        return {Icon::wifiOff, c.secondaryText};
-    case ElUsersFilter::active:
-        return {Icon::checkCircle, c.accent};
-    case ElUsersFilter::soon:
-        return {Icon::schedule, c.amber};
-    case ElUsersFilter::recent:
-        return {Icon::history, c.error};
-    case ElUsersFilter::expired:
-        return {Icon::eventBusy, c.error};
-    case ElUsersFilter::disabled:
-        return {Icon::lock, c.secondaryText};
-    }
-    return {Icon::people, c.accent};
-}
-
-// The lists sheet: "All subscribers" across, the other seven two to a row (the odd last one across).
-class ElListsSheet final : public QWidget
-{
-public:
-    ElListsSheet(const std::array<qint64, 8>& counts, const QString& language)
-    {
-        setObjectName(u"elListsSheet"_s);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 10, 16, 18);
-        column->setSpacing(10);
-        column->addWidget(new SheetDragHandle, 0, Qt::AlignHCenter);
-        auto* title = new QLabel(pickByLanguage(language, u"قوائم المشتركين"_s, u"Subscriber lists"_s));
-        title->setTextFormat(Qt::PlainText);
-        title->setAlignment(Qt::AlignCenter);
-        title->setFont(appFont(17, 800));
-        column->addWidget(title);
-        auto* grid = new QGridLayout;
-        grid->setSpacing(10);
-        grid->addWidget(tile(ElUsersFilter::all, counts, language), 0, 0, 1, 2);
-        int placed = 0;
-        const std::array<ElUsersFilter, 7> rest = {ElUsersFilter::active, ElUsersFilter::online, ElUsersFilter::offline,
-            ElUsersFilter::soon, ElUsersFilter::recent, ElUsersFilter::expired, ElUsersFilter::disabled};
-        for (const ElUsersFilter filter : rest) {
-            const bool last = placed == int(rest.size()) - 1;
-            const int row = 1 + placed / 2;
-            if (last && placed % 2 == 0)
-                grid->addWidget(tile(filter, counts, language), row, 0, 1, 2);
-            else
-                grid->addWidget(tile(filter, counts, language), row, placed % 2);
-            ++placed;
-        }
-        column->addLayout(grid);
-    }
-
-private:
-    ListMenuTile* tile(ElUsersFilter filter, const std::array<qint64, 8>& counts, const QString& language)
-    {
-        const ElFilterLook look = filterLook(filter);
-        auto* t = new ListMenuTile(elFilterLabel(filter, language), look.icon, look.color, counts[std::size_t(filter)]);
-        t->setObjectName(u"elList_"_s + elFilterName(filter));
-        connect(t, &QAbstractButton::clicked, this, [this, filter] { closeRoute(this, QVariant(int(filter))); });
-        return t;
-    }
-};
 
 // One entry of the add menu: an icon, a title and the line under it.
 class ElAddChoice final : public QAbstractButton
@@ -420,7 +345,7 @@ QCoro::Task<> openSubscriberListsSheet(QWidget* context, ProviderScope& scope)
     const std::array<qint64, 8> counts
         = countSubscribersByFilter(s.subscribers, s.activeSessions, QDateTime::currentDateTime());
     QPointer<QWidget> guard(context);
-    auto shown = showModalBottomSheet(context, sheetFrameOf(new ElListsSheet(counts, languageNow())));
+    auto shown = showModalBottomSheet(context, sheetFrameOf(new PanelListsSheet(counts, languageNow(), u"el"_s)));
     const std::optional<QVariant> chosen = co_await shown;
     if (!chosen || !guard)
         co_return;

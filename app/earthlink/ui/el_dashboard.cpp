@@ -1,13 +1,12 @@
 #include "app/earthlink/ui/el_dashboard.h"
 
-#include "app/base/bidi_text.h"
 #include "app/base/detach.h"
 #include "app/base/service_registry.h"
 #include "app/base/texts.h"
 #include "app/earthlink/el_session_part.h"
-#include "app/earthlink/el_texts.h"
 #include "app/earthlink/ui/earthlink_shell.h"
 #include "app/earthlink/ui/el_hero_device_card.h"
+#include "app/earthlink/ui/panel_dashboard.h"
 #include "app/kit/announcement_strips.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
@@ -15,8 +14,6 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/icons.h"
 #include "app/kit/painters/online_count_ring.h"
-#include "app/kit/panel_cards.h"
-#include "app/kit/pull_to_refresh.h"
 #include "app/kit/shell_pieces.h"
 #include "app/kit/ui_style.h"
 #include "app/routers/ui/screen_tours.h"
@@ -24,8 +21,6 @@
 #include "app/subscribers/ui/dashboard_look_sheet.h"
 
 #include <QLabel>
-#include <QScrollArea>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,9 +29,6 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
-
-// Room under the list for the floating tab bar.
-constexpr int kBottomRoom = 122;
 
 // The session's text while the first load waits for the network, in either language.
 bool isConnectingMessage(const QString& message)
@@ -53,40 +45,40 @@ QList<NameChipEntry> chipsOf(const QList<ElSubscriber>& subscribers)
     return out;
 }
 
+PanelDashboardWords elDashboardWords()
+{
+    return {pickByLanguage(u"النشطون"_s, u"Active"_s), pickByLanguage(u"غير منتهي الاشتراك"_s, u"Not expired"_s),
+        pickByLanguage(u"نشط لكنه غير متصل الآن"_s, u"Active but not connected now"_s),
+        pickByLanguage(u"منتهي"_s, u"Expired"_s), pickByLanguage(u"ينتهي قريباً"_s, u"Expiring soon"_s),
+        pickByLanguage(u"منتهي حديثاً"_s, u"Recently expired"_s)};
+}
+
 } // namespace
 
 EarthlinkDashboard::EarthlinkDashboard(ProviderScope& scope, EarthlinkSessionPart& part, QWidget* parent)
     : QWidget(parent), m_scope(scope), m_part(&part)
 {
     setObjectName(u"elDashboard"_s);
-    m_stack = new QStackedLayout(this);
-
-    m_spinnerPage = new QWidget;
-    auto* spinnerColumn = new QVBoxLayout(m_spinnerPage);
-    auto* spinner = new CircularSpinner(32, 3);
-    spinnerColumn->addStretch();
-    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    spinnerColumn->addStretch();
-    m_stack->addWidget(m_spinnerPage);
-
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(u"elDashboardScroll"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(14, 14, 14, kBottomRoom);
-    column->setSpacing(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PanelDashboardParts parts;
+    parts.prefix = u"el"_s;
+    // The device card keeps the EarthLink choice under the plain user id.
+    parts.deviceScope = QString();
+    parts.heroGap = 8;
+    // A tap on the ring picks its look and the chart's.
+    parts.ringTapped = [this] { detach(showDashboardLookSheet(this, m_scope.read(appStateProvider))); };
+    parts.refresh = [this] { refresh(); };
+    parts.words = &elDashboardWords;
+    parts.openList = [this](ElUsersFilter filter) { openElList(m_scope, filter); };
+    m_frame = new PanelDashboardFrame(scope, std::move(parts));
+    layout->addWidget(m_frame);
 
     // The session's message: a spinner while it connects, else an error mark.
     m_messageCard = new AppCard;
     auto* messageRow = new QHBoxLayout;
     messageRow->setSpacing(10);
-    auto* messageSpinner = new CircularSpinner(18, 2.2);
-    m_messageSpinner = messageSpinner;
+    m_messageSpinner = new CircularSpinner(18, 2.2);
     auto* messageError = new IconLabel(Icon::error, 20);
     messageError->setColor(appColors().error);
     m_messageError = messageError;
@@ -99,67 +91,26 @@ EarthlinkDashboard::EarthlinkDashboard(ProviderScope& scope, EarthlinkSessionPar
     messageRow->addWidget(m_messageError, 0, Qt::AlignTop);
     messageRow->addWidget(m_message, 1);
     static_cast<AppCard*>(m_messageCard)->contentLayout()->addLayout(messageRow);
-    column->addWidget(m_messageCard);
-    column->addSpacing(12);
-
+    m_frame->aboveHero()->addWidget(m_messageCard);
+    m_frame->aboveHero()->addSpacing(12);
     if (const std::shared_ptr<AnnouncementStrips> strips = findService<AnnouncementStrips>())
         if (QWidget* strip = strips->makeStrip(scope, u"earthlink"_s, 12))
-            column->addWidget(strip);
+            m_frame->aboveHero()->addWidget(strip);
 
-    // The hero and the five counts.
-    auto* hero = new AppCard;
-    auto* heroRow = new QHBoxLayout;
-    heroRow->setSpacing(8);
-    // A tap on the ring picks its look and the chart's.
-    m_ring = new OnlineCountRing([this] { detach(showDashboardLookSheet(this, m_scope.read(appStateProvider))); });
-    m_ring->setObjectName(u"elDashboardRing"_s);
-    m_ring->setFixedSize(132, 132);
-    new GuideAnchor(u"el.ring"_s, m_ring);
-    heroRow->addWidget(m_ring);
-    // The device card keeps the EarthLink choice under the plain user id.
-    m_deviceCard = new HeroDeviceCard(scope, QString());
-    new GuideAnchor(u"el.chart"_s, m_deviceCard);
-    heroRow->addWidget(m_deviceCard, 1);
-    hero->contentLayout()->addLayout(heroRow);
-    hero->contentLayout()->addSpacing(14);
+    // A line between the hero and the counts.
+    m_frame->underRing()->addSpacing(14);
     auto* divider = new QWidget;
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     QPalette pal = divider->palette();
     pal.setColor(QPalette::Window, appColors().border);
     divider->setPalette(pal);
-    hero->contentLayout()->addWidget(divider);
-    hero->contentLayout()->addSpacing(4);
-    auto* rows = new QWidget;
-    rows->setObjectName(u"el.stats"_s);
-    new GuideAnchor(u"el.stats"_s, rows);
-    m_rowsColumn = new QVBoxLayout(rows);
-    m_rowsColumn->setContentsMargins(0, 0, 0, 0);
-    m_rowsColumn->setSpacing(0);
-    hero->contentLayout()->addWidget(rows);
-    column->addWidget(hero);
+    m_frame->underRing()->addWidget(divider);
+    m_frame->underRing()->addSpacing(4);
 
-    column->addSpacing(14);
-    auto* cards = new QWidget;
-    m_cardsColumn = new QVBoxLayout(cards);
-    m_cardsColumn->setContentsMargins(0, 0, 0, 0);
-    m_cardsColumn->setSpacing(12);
-    column->addWidget(cards);
-
-    m_updated = new QLabel;
-    m_updated->setObjectName(u"elDashboardUpdated"_s);
-    m_updated->setTextFormat(Qt::PlainText);
-    m_updated->setAlignment(Qt::AlignCenter);
-    m_updated->setFont(appFont(11.5, 500));
-    QPalette grey = m_updated->palette();
-    grey.setColor(QPalette::WindowText, appColors().secondaryText);
-    m_updated->setPalette(grey);
-    m_updated->setContentsMargins(0, 14, 0, 0);
-    column->addWidget(m_updated);
-    column->addStretch();
-    m_scroll->setWidget(body);
-    m_stack->addWidget(m_scroll);
-    installPullToRefresh(m_scroll, [this] { refresh(); });
+    new GuideAnchor(u"el.ring"_s, m_frame->ring());
+    new GuideAnchor(u"el.chart"_s, m_frame->deviceCard());
+    new GuideAnchor(u"el.stats"_s, m_frame->statsBox());
 
     connect(&part, &EarthlinkSessionPart::changed, this,
         [this](const EarthlinkSessionState& previous, const EarthlinkSessionState& next) {
@@ -239,7 +190,7 @@ void EarthlinkDashboard::refresh()
 
 bool EarthlinkDashboard::showsOnlySpinner() const
 {
-    return m_stack->currentWidget() == m_spinnerPage;
+    return m_frame->showsOnlySpinner();
 }
 
 QString EarthlinkDashboard::messageText() const
@@ -249,7 +200,37 @@ QString EarthlinkDashboard::messageText() const
 
 QString EarthlinkDashboard::updatedText() const
 {
-    return m_updated->isHidden() ? QString() : m_updated->text();
+    return m_frame->updatedText();
+}
+
+QList<DashboardStatRow*> EarthlinkDashboard::statRows() const
+{
+    return m_frame->statRows();
+}
+
+NameListCard* EarthlinkDashboard::soonCard() const
+{
+    return m_frame->soonCard();
+}
+
+NameListCard* EarthlinkDashboard::recentCard() const
+{
+    return m_frame->recentCard();
+}
+
+OnlineCountRing* EarthlinkDashboard::ring() const
+{
+    return m_frame->ring();
+}
+
+HeroDeviceCard* EarthlinkDashboard::deviceCard() const
+{
+    return m_frame->deviceCard();
+}
+
+QScrollArea* EarthlinkDashboard::scrollArea() const
+{
+    return m_frame->scrollArea();
 }
 
 void EarthlinkDashboard::sessionChanged(const EarthlinkSessionState& previous, const EarthlinkSessionState& next)
@@ -266,16 +247,13 @@ void EarthlinkDashboard::showState()
     if (!m_part)
         return;
     const EarthlinkSessionState& s = m_part->state();
-    m_stack->setCurrentWidget(s.busy && s.subscribers.isEmpty() ? m_spinnerPage : static_cast<QWidget*>(m_scroll));
+    m_frame->showSpinnerOnly(s.busy && s.subscribers.isEmpty());
     m_messageCard->setVisible(!s.message.isEmpty());
     m_message->setText(s.message);
     const bool connecting = isConnectingMessage(s.message);
     m_messageSpinner->setVisible(connecting);
     m_messageError->setVisible(!connecting);
-    m_updated->setVisible(s.lastRefresh.has_value());
-    if (s.lastRefresh)
-        m_updated->setText(pickByLanguage(u"آخر تحديث"_s, u"Updated"_s) + u' '
-            + leftToRightIsolated(formatElDate(*s.lastRefresh, true)));
+    m_frame->setUpdated(s.lastRefresh);
 }
 
 void EarthlinkDashboard::rebuildFigures()
@@ -285,58 +263,8 @@ void EarthlinkDashboard::rebuildFigures()
     const EarthlinkSessionState& s = m_part->state();
     m_stats = computeDashboardStats(s.subscribers, s.activeSessions, QDateTime::currentDateTime());
     ++m_computed;
-    m_ring->setCounts(int(m_stats.online), int(m_stats.active));
-
-    for (DashboardStatRow* row : std::as_const(m_rows))
-        row->deleteLater();
-    m_rows.clear();
-    const AppColors& c = appColors();
-    struct StatRowEntry
-    {
-        Icon icon;
-        std::optional<QColor> iconColor;
-        std::optional<QColor> dot;
-        QString title;
-        std::optional<QString> line;
-        qint64 count;
-        ElUsersFilter filter;
-    };
-    const QList<StatRowEntry> entries = {
-        {Icon::people, c.accent, std::nullopt, elFilterLabel(ElUsersFilter::all, languageCodeOf()), std::nullopt,
-            m_stats.all, ElUsersFilter::all},
-        {Icon::checkCircle, c.accent, std::nullopt, pickByLanguage(u"النشطون"_s, u"Active"_s),
-            pickByLanguage(u"غير منتهي الاشتراك"_s, u"Not expired"_s), m_stats.active, ElUsersFilter::active},
-        {Icon::wifi, std::nullopt, c.success, pickByLanguage(u"متصل"_s, u"Online"_s), std::nullopt, m_stats.online,
-            ElUsersFilter::online},
-        {Icon::wifiOff, std::nullopt, c.secondaryText, pickByLanguage(u"غير متصل"_s, u"Offline"_s),
-            pickByLanguage(u"نشط لكنه غير متصل الآن"_s, u"Active but not connected now"_s), m_stats.activeOffline,
-            ElUsersFilter::offline},
-        {Icon::eventBusy, std::nullopt, c.error, pickByLanguage(u"منتهي"_s, u"Expired"_s), std::nullopt,
-            m_stats.expired, ElUsersFilter::expired},
-    };
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const StatRowEntry& entry = entries[i];
-        auto* row = new DashboardStatRow(
-            entry.icon, entry.iconColor, entry.dot, entry.title, entry.line, entry.count, i == entries.size() - 1);
-        row->setObjectName(u"elStat_"_s + elFilterName(entry.filter));
-        connect(row, &QAbstractButton::clicked, this, [this, filter = entry.filter] { openElList(m_scope, filter); });
-        m_rowsColumn->addWidget(row);
-        m_rows.append(row);
-    }
-
-    if (m_soon)
-        m_soon->deleteLater();
-    if (m_recent)
-        m_recent->deleteLater();
-    m_soon = new NameListCard(pickByLanguage(u"ينتهي قريباً"_s, u"Expiring soon"_s), std::nullopt, c.amber,
-        Icon::schedule, chipsOf(m_stats.expiringSoon), [this] { openElList(m_scope, ElUsersFilter::soon); });
-    m_soon->setObjectName(u"elSoonCard"_s);
-    m_recent = new NameListCard(pickByLanguage(u"منتهي حديثاً"_s, u"Recently expired"_s),
-        pickByLanguage(u"آخر 7 أيام"_s, u"Last 7 days"_s), c.error, Icon::history, chipsOf(m_stats.recentlyExpired),
-        [this] { openElList(m_scope, ElUsersFilter::recent); });
-    m_recent->setObjectName(u"elRecentCard"_s);
-    m_cardsColumn->addWidget(m_soon);
-    m_cardsColumn->addWidget(m_recent);
+    m_frame->showFigures({m_stats.all, m_stats.active, m_stats.online, m_stats.activeOffline, m_stats.expired,
+        chipsOf(m_stats.expiringSoon), chipsOf(m_stats.recentlyExpired)});
 }
 
 } // namespace orvex

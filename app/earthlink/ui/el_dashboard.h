@@ -1,9 +1,8 @@
 #pragma once
 
-// The EarthLink dashboard: the session's notice, the announcements, the ring of active subscribers
-// online, five counts and the two name cards (expiring soon, recently expired), each opening its
-// ready-made list, and when the lists were read. Every figure is counted on the device from the
-// session's lists; a pull refreshes the session.
+// The EarthLink dashboard on the panels' shared frame (panel_dashboard.h): the session's notice and
+// the announcements above the hero, a line under the ring, EarthLink's rule and words. Every figure
+// is counted on the device from the session's lists; a pull refreshes the session.
 
 #include "app/earthlink/el_classify.h"
 #include "app/kit/guide_tour.h"
@@ -14,8 +13,6 @@
 
 class QLabel;
 class QScrollArea;
-class QStackedLayout;
-class QVBoxLayout;
 
 namespace orvex {
 
@@ -24,6 +21,7 @@ class EarthlinkSessionPart;
 class NameListCard;
 class HeroDeviceCard;
 class OnlineCountRing;
+class PanelDashboardFrame;
 class ProviderScope;
 struct EarthlinkSessionState;
 
@@ -42,12 +40,12 @@ public:
     bool showsOnlySpinner() const;
     QString messageText() const;
     QString updatedText() const;
-    QList<DashboardStatRow*> statRows() const { return m_rows; }
-    NameListCard* soonCard() const { return m_soon; }
-    NameListCard* recentCard() const { return m_recent; }
-    OnlineCountRing* ring() const { return m_ring; }
-    HeroDeviceCard* deviceCard() const { return m_deviceCard; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QList<DashboardStatRow*> statRows() const;
+    NameListCard* soonCard() const;
+    NameListCard* recentCard() const;
+    OnlineCountRing* ring() const;
+    HeroDeviceCard* deviceCard() const;
+    QScrollArea* scrollArea() const;
     // The pull's refresh.
     void refresh();
     // Marks the shell's controls around the dashboard for its tour (found on its page by name).
@@ -65,21 +63,11 @@ private:
     QPointer<EarthlinkSessionPart> m_part;
     EarthlinkDashboardStats m_stats;
     int m_computed = 0;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_spinnerPage = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    PanelDashboardFrame* m_frame = nullptr;
     QWidget* m_messageCard = nullptr;
     QLabel* m_message = nullptr;
     QWidget* m_messageSpinner = nullptr;
     QWidget* m_messageError = nullptr;
-    OnlineCountRing* m_ring = nullptr;
-    HeroDeviceCard* m_deviceCard = nullptr;
-    QVBoxLayout* m_rowsColumn = nullptr;
-    QList<DashboardStatRow*> m_rows;
-    QVBoxLayout* m_cardsColumn = nullptr;
-    NameListCard* m_soon = nullptr;
-    NameListCard* m_recent = nullptr;
-    QLabel* m_updated = nullptr;
 };
 
 } // namespace orvex

@@ -9,6 +9,7 @@
 #include "app/earthlink/el_subscriber_texts.h"
 #include "app/earthlink/el_texts.h"
 #include "app/earthlink/ui/el_list_style.h"
+#include "app/earthlink/ui/panel_page_rows.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -421,53 +422,12 @@ QWidget* ElSubscriberPage::headerCard()
 
 QWidget* ElSubscriberPage::section(const QString& title, QWidget* content)
 {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 6, 0, 0);
-    column->setSpacing(8);
-    auto* heading = plainTextLabel(title, 13, 800, appColors().secondaryText);
-    alignToLanguageStart(heading);
-    heading->setContentsMargins(4, 0, 4, 0);
-    column->addWidget(heading);
-    column->addWidget(content);
-    return box;
+    return panelPageSection(title, content, 6);
 }
 
-QWidget* ElSubscriberPage::infoRows(const QList<std::tuple<QString, QString, bool>>& rows)
+QWidget* ElSubscriberPage::infoRows(const QList<PanelInfoRow>& rows)
 {
-    const AppColors& c = appColors();
-    auto* inner = new QWidget;
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    for (const auto& [label, value, copyable] : rows) {
-        m_rowValues.insert(label, value);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(8);
-        auto* name = plainTextLabel(label, 13, 500, c.secondaryText);
-        alignToLanguageStart(name);
-        line->addWidget(name);
-        line->addStretch(1);
-        auto* shownValue = plainTextLabel(value.isEmpty() ? u"—"_s : value, 13.5, 700, c.text);
-        shownValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        line->addWidget(shownValue);
-        if (copyable && !value.isEmpty()) {
-            auto* copy = new IconButton(Icon::contentCopy, 16);
-            copy->setColor(c.secondaryText);
-            copy->setDiameter(28);
-            const QString plain = value.startsWith(QChar(0x200E)) ? value.mid(1) : value;
-            connect(copy, &QAbstractButton::clicked, this, [this, plain] {
-                QGuiApplication::clipboard()->setText(plain);
-                showToast(text(u"تم النسخ"_s, u"Copied"_s));
-            });
-            line->addWidget(copy);
-        }
-        column->addLayout(line);
-    }
-    auto* card = new AppCard(inner);
-    card->setPlain(true);
-    card->setPadding(QMargins(16, 14, 12, 14));
-    return card;
+    return panelInfoCard(rows, m_rowValues, m_lang);
 }
 
 void ElSubscriberPage::render()

@@ -7,6 +7,7 @@
 
 #include "app/base/enums.h"
 #include "app/earthlink/el_subscriber_detail.h"
+#include "app/earthlink/ui/panel_page_rows.h"
 #include "app/kit/page_frames.h"
 
 #include <QPointer>
@@ -72,7 +73,7 @@ private:
     QString text(const QString& arabic, const QString& english) const;
     QWidget* headerCard();
     QWidget* section(const QString& title, QWidget* content);
-    QWidget* infoRows(const QList<std::tuple<QString, QString, bool>>& rows);
+    QWidget* infoRows(const QList<PanelInfoRow>& rows);
     void act(const QString& action);
 
     EarthlinkSession& m_session;

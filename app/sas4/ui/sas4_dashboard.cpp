@@ -5,29 +5,18 @@
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/data/panel_navigation.h"
-#include "app/earthlink/el_texts.h"
-#include "app/earthlink/ui/el_hero_device_card.h"
-#include "app/kit/app_card.h"
+#include "app/earthlink/ui/panel_dashboard.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
-#include "app/kit/circular_spinner.h"
-#include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
-#include "app/kit/painters/online_count_ring.h"
-#include "app/kit/panel_cards.h"
-#include "app/kit/pull_to_refresh.h"
-#include "app/kit/shell_pieces.h"
 #include "app/sas4/s4_session_part.h"
 #include "app/sas4/ui/sas4_routes.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 
-#include <QGridLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -36,9 +25,6 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
-
-// Room under the list for the floating tab bar.
-constexpr int kS4BottomRoom = 122;
 
 QList<NameChipEntry> sas4ChipsOf(const QList<Sas4Subscriber>& subscribers, const QList<qsizetype>& places)
 {
@@ -51,80 +37,13 @@ QList<NameChipEntry> sas4ChipsOf(const QList<Sas4Subscriber>& subscribers, const
     return out;
 }
 
-struct S4FilterLook
+PanelDashboardWords sas4DashboardWords()
 {
-    Icon icon;
-    QColor color;
-};
-
-S4FilterLook sas4FilterLook(S4UsersFilter filter)
-{
-    const AppColors& c = appColors();
-    switch (filter) {
-    case S4UsersFilter::all:
-        return {Icon::people, c.accent};
-    case S4UsersFilter::online:
-        return {Icon::wifi, c.success};
-    case S4UsersFilter::offline:
-        return {Icon::wifiOff, c.secondaryText};
-    case S4UsersFilter::active:
-        return {Icon::checkCircle, c.accent};
-    case S4UsersFilter::soon:
-        return {Icon::schedule, c.amber};
-    case S4UsersFilter::recent:
-        return {Icon::history, c.error};
-    case S4UsersFilter::expired:
-        return {Icon::eventBusy, c.error};
-    case S4UsersFilter::disabled:
-        return {Icon::lock, c.secondaryText};
-    }
-    return {Icon::people, c.accent};
+    return {pickByLanguage(u"الفعّالون"_s, u"Active"_s), pickByLanguage(u"غير المنتهين"_s, u"Not expired"_s),
+        pickByLanguage(u"فعّال لكن غير متصل الآن"_s, u"Active but not connected now"_s),
+        pickByLanguage(u"منتهون"_s, u"Expired"_s), pickByLanguage(u"ينتهون قريباً"_s, u"Expiring soon"_s),
+        pickByLanguage(u"منتهون حديثاً"_s, u"Recently expired"_s)};
 }
-
-// "All subscribers" across, the other seven two to a row (the odd last one across).
-class Sas4ListsSheet final : public QWidget
-{
-public:
-    Sas4ListsSheet(const std::array<qint64, 8>& counts, const QString& language)
-    {
-        setObjectName(u"s4ListsSheet"_s);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 10, 16, 18);
-        column->setSpacing(10);
-        column->addWidget(new SheetDragHandle, 0, Qt::AlignHCenter);
-        auto* title = new QLabel(pickByLanguage(language, u"قوائم المشتركين"_s, u"Subscriber lists"_s));
-        title->setTextFormat(Qt::PlainText);
-        title->setAlignment(Qt::AlignCenter);
-        title->setFont(appFont(17, 800));
-        column->addWidget(title);
-        auto* grid = new QGridLayout;
-        grid->setSpacing(10);
-        grid->addWidget(tile(S4UsersFilter::all, counts, language), 0, 0, 1, 2);
-        const std::array<S4UsersFilter, 7> rest = {S4UsersFilter::active, S4UsersFilter::online, S4UsersFilter::offline,
-            S4UsersFilter::soon, S4UsersFilter::recent, S4UsersFilter::expired, S4UsersFilter::disabled};
-        int placed = 0;
-        for (const S4UsersFilter filter : rest) {
-            const bool last = placed == int(rest.size()) - 1;
-            if (last && placed % 2 == 0)
-                grid->addWidget(tile(filter, counts, language), 1 + placed / 2, 0, 1, 2);
-            else
-                grid->addWidget(tile(filter, counts, language), 1 + placed / 2, placed % 2);
-            ++placed;
-        }
-        column->addLayout(grid);
-    }
-
-private:
-    ListMenuTile* tile(S4UsersFilter filter, const std::array<qint64, 8>& counts, const QString& language)
-    {
-        const S4FilterLook look = sas4FilterLook(filter);
-        auto* t = new ListMenuTile(
-            elFilterLabel(listFilterOf(filter), language), look.icon, look.color, counts[std::size_t(filter)]);
-        t->setObjectName(u"s4List_"_s + enumName(filter));
-        connect(t, &QAbstractButton::clicked, this, [this, filter] { closeRoute(this, QVariant(int(filter))); });
-        return t;
-    }
-};
 
 } // namespace
 
@@ -132,95 +51,73 @@ Sas4Dashboard::Sas4Dashboard(ProviderScope& scope, Sas4SessionPart& part, QWidge
     : QWidget(parent), m_scope(scope), m_part(&part)
 {
     setObjectName(u"s4Dashboard"_s);
-    m_stack = new QStackedLayout(this);
-
-    m_spinnerPage = new QWidget;
-    auto* spinnerColumn = new QVBoxLayout(m_spinnerPage);
-    spinnerColumn->addStretch();
-    spinnerColumn->addWidget(new CircularSpinner(32, 3), 0, Qt::AlignCenter);
-    spinnerColumn->addStretch();
-    m_stack->addWidget(m_spinnerPage);
-
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(u"s4DashboardScroll"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(14, 14, 14, kS4BottomRoom);
-    column->setSpacing(0);
-
-    // The hero: the ring beside the account, then the five counts.
-    auto* hero = new AppCard;
-    auto* heroRow = new QHBoxLayout;
-    heroRow->setSpacing(12);
-    m_ring = new OnlineCountRing([this] { openSas4List(m_scope, S4UsersFilter::online); });
-    m_ring->setObjectName(u"s4DashboardRing"_s);
-    m_ring->setFixedSize(132, 132);
-    heroRow->addWidget(m_ring);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PanelDashboardParts parts;
+    parts.prefix = u"s4"_s;
     // The SAS4 choice is kept apart from EarthLink's.
-    m_deviceCard = new HeroDeviceCard(scope, u"|sas4"_s);
-    heroRow->addWidget(m_deviceCard, 1);
-    hero->contentLayout()->addLayout(heroRow);
-    hero->contentLayout()->addSpacing(8);
+    parts.deviceScope = u"|sas4"_s;
+    parts.heroGap = 12;
+    parts.ringTapped = [this] { openSas4List(m_scope, S4UsersFilter::online); };
+    parts.refresh = [this] {
+        if (m_part)
+            detach(m_part->session().refresh());
+    };
+    parts.words = &sas4DashboardWords;
+    parts.openList = [this](ElUsersFilter filter) { openSas4List(m_scope, sas4FilterOf(filter)); };
+    m_frame = new PanelDashboardFrame(scope, std::move(parts));
+    layout->addWidget(m_frame);
+
+    // The account under the ring: the site, then the username at the panel's host.
     m_account = new QLabel;
     m_account->setObjectName(u"s4DashboardAccount"_s);
     m_account->setTextFormat(Qt::PlainText);
     m_account->setWordWrap(true);
     m_account->setFont(appFont(13, 600));
-    hero->contentLayout()->addWidget(m_account);
-    hero->contentLayout()->addSpacing(10);
-    auto* rows = new QWidget;
-    rows->setObjectName(u"s4.stats"_s);
-    m_rowsColumn = new QVBoxLayout(rows);
-    m_rowsColumn->setContentsMargins(0, 0, 0, 0);
-    m_rowsColumn->setSpacing(0);
-    hero->contentLayout()->addWidget(rows);
-    column->addWidget(hero);
-
-    column->addSpacing(14);
-    auto* cards = new QWidget;
-    m_cardsColumn = new QVBoxLayout(cards);
-    m_cardsColumn->setContentsMargins(0, 0, 0, 0);
-    m_cardsColumn->setSpacing(12);
-    column->addWidget(cards);
-
-    m_updated = new QLabel;
-    m_updated->setObjectName(u"s4DashboardUpdated"_s);
-    m_updated->setTextFormat(Qt::PlainText);
-    m_updated->setAlignment(Qt::AlignCenter);
-    m_updated->setFont(appFont(11.5, 500));
-    m_updated->setContentsMargins(0, 14, 0, 0);
-    column->addWidget(m_updated);
-    column->addStretch();
-    m_scroll->setWidget(body);
-    m_stack->addWidget(m_scroll);
-    installPullToRefresh(m_scroll, [this] {
-        if (m_part)
-            detach(m_part->session().refresh());
-    });
+    m_frame->underRing()->addSpacing(8);
+    m_frame->underRing()->addWidget(m_account);
+    m_frame->underRing()->addSpacing(10);
 
     connect(&part, &Sas4SessionPart::changed, this,
         [this](const Sas4SessionState& previous, const Sas4SessionState& next) { sessionChanged(previous, next); });
-    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
-        rebuildFigures();
-        showState();
-    });
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { showState(); });
     rebuildFigures();
     showState();
 }
 
 bool Sas4Dashboard::showsOnlySpinner() const
 {
-    return m_stack->currentWidget() == m_spinnerPage;
+    return m_frame->showsOnlySpinner();
 }
 
 QString Sas4Dashboard::updatedText() const
 {
-    return m_updated->isHidden() ? QString() : m_updated->text();
+    return m_frame->updatedText();
+}
+
+QList<DashboardStatRow*> Sas4Dashboard::statRows() const
+{
+    return m_frame->statRows();
+}
+
+HeroDeviceCard* Sas4Dashboard::deviceCard() const
+{
+    return m_frame->deviceCard();
+}
+
+NameListCard* Sas4Dashboard::soonCard() const
+{
+    return m_frame->soonCard();
+}
+
+NameListCard* Sas4Dashboard::recentCard() const
+{
+    return m_frame->recentCard();
+}
+
+QScrollArea* Sas4Dashboard::scrollArea() const
+{
+    return m_frame->scrollArea();
 }
 
 void Sas4Dashboard::sessionChanged(const Sas4SessionState& previous, const Sas4SessionState& next)
@@ -236,8 +133,7 @@ void Sas4Dashboard::showState()
     if (!m_part)
         return;
     const Sas4SessionState& s = m_part->state();
-    m_stack->setCurrentWidget(
-        s.busy && s.subscribers.isEmpty() && !s.lastRefresh ? m_spinnerPage : static_cast<QWidget*>(m_scroll));
+    m_frame->showSpinnerOnly(s.busy && s.subscribers.isEmpty() && !s.lastRefresh);
     QString account = leftToRightIsolated(s.username + u'@' + QUrl(s.panel).host());
     if (!s.site.isEmpty())
         account = s.site + u'\n' + account;
@@ -245,11 +141,7 @@ void Sas4Dashboard::showState()
     QPalette grey = m_account->palette();
     grey.setColor(QPalette::WindowText, appColors().secondaryText);
     m_account->setPalette(grey);
-    m_updated->setPalette(grey);
-    m_updated->setVisible(s.lastRefresh.has_value());
-    if (s.lastRefresh)
-        m_updated->setText(pickByLanguage(u"آخر تحديث"_s, u"Updated"_s) + u' '
-            + leftToRightIsolated(formatElDate(*s.lastRefresh, true)));
+    m_frame->setUpdated(s.lastRefresh);
 }
 
 void Sas4Dashboard::rebuildFigures()
@@ -259,64 +151,9 @@ void Sas4Dashboard::rebuildFigures()
     const Sas4SessionState& s = m_part->state();
     m_stats = computeSas4DashboardStats(s.subscribers, s.online, appClock().now());
     ++m_computed;
-    m_ring->setCounts(int(m_stats.online), int(m_stats.active));
-
-    for (DashboardStatRow* row : std::as_const(m_rows))
-        row->deleteLater();
-    m_rows.clear();
-    const AppColors& c = appColors();
-    struct S4StatEntry
-    {
-        Icon icon;
-        std::optional<QColor> iconColor;
-        std::optional<QColor> dot;
-        QString title;
-        std::optional<QString> line;
-        qint64 count;
-        S4UsersFilter filter;
-    };
-    const QList<S4StatEntry> entries = {
-        {Icon::people, c.accent, std::nullopt, pickByLanguage(u"كل المشتركين"_s, u"All subscribers"_s), std::nullopt,
-            m_stats.all, S4UsersFilter::all},
-        {Icon::checkCircle, c.accent, std::nullopt, pickByLanguage(u"الفعّالون"_s, u"Active"_s),
-            pickByLanguage(u"غير المنتهين"_s, u"Not expired"_s), m_stats.active, S4UsersFilter::active},
-        {Icon::wifi, std::nullopt, c.success, pickByLanguage(u"متصل"_s, u"Online"_s), std::nullopt, m_stats.online,
-            S4UsersFilter::online},
-        {Icon::wifiOff, std::nullopt, c.secondaryText, pickByLanguage(u"غير متصل"_s, u"Offline"_s),
-            pickByLanguage(u"فعّال لكن غير متصل الآن"_s, u"Active but not connected now"_s), m_stats.activeOffline,
-            S4UsersFilter::offline},
-        {Icon::eventBusy, std::nullopt, c.error, pickByLanguage(u"منتهون"_s, u"Expired"_s), std::nullopt,
-            m_stats.expired, S4UsersFilter::expired},
-    };
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const S4StatEntry& entry = entries[i];
-        auto* row = new DashboardStatRow(
-            entry.icon, entry.iconColor, entry.dot, entry.title, entry.line, entry.count, i == entries.size() - 1);
-        row->setObjectName(u"s4Stat_"_s + enumName(entry.filter));
-        connect(row, &QAbstractButton::clicked, this, [this, filter = entry.filter] { openSas4List(m_scope, filter); });
-        m_rowsColumn->addWidget(row);
-        m_rows.append(row);
-    }
-
-    if (m_soon)
-        m_soon->deleteLater();
-    if (m_recent)
-        m_recent->deleteLater();
-    m_soon = new NameListCard(pickByLanguage(u"ينتهون قريباً"_s, u"Expiring soon"_s), std::nullopt, c.amber,
-        Icon::schedule, sas4ChipsOf(m_stats.subscribers, m_stats.expiringSoon),
-        [this] { openSas4List(m_scope, S4UsersFilter::soon); });
-    m_soon->setObjectName(u"s4SoonCard"_s);
-    m_recent = new NameListCard(pickByLanguage(u"منتهون حديثاً"_s, u"Recently expired"_s),
-        pickByLanguage(u"آخر 7 أيام"_s, u"Last 7 days"_s), c.error, Icon::history,
-        sas4ChipsOf(m_stats.subscribers, m_stats.recentlyExpired),
-        [this] { openSas4List(m_scope, S4UsersFilter::recent); });
-    m_recent->setObjectName(u"s4RecentCard"_s);
-    // Each name by its place on its card, for whoever drives the screen from outside.
-    for (NameListCard* card : {m_soon, m_recent})
-        for (qsizetype i = 0; i < card->chips().size(); ++i)
-            card->chips()[i]->setObjectName(card->objectName() + u"_chip"_s + QString::number(i));
-    m_cardsColumn->addWidget(m_soon);
-    m_cardsColumn->addWidget(m_recent);
+    m_frame->showFigures({m_stats.all, m_stats.active, m_stats.online, m_stats.activeOffline, m_stats.expired,
+        sas4ChipsOf(m_stats.subscribers, m_stats.expiringSoon),
+        sas4ChipsOf(m_stats.subscribers, m_stats.recentlyExpired)});
 }
 
 void openSas4List(ProviderScope& scope, S4UsersFilter filter)
@@ -339,7 +176,8 @@ QCoro::Task<> openSas4ListsSheet(QWidget* context, ProviderScope& scope)
     const std::array<qint64, 8> counts = countSas4ByFilter(s.subscribers, s.online, appClock().now());
     QPointer<QWidget> guard(context);
     auto* frame = new BottomSheetFrame(appColors().light ? QColor(Qt::white) : appColors().card, 18);
-    frame->setContent(new Sas4ListsSheet(counts, languageCodeOf()));
+    // The counts are by the SAS4 lists, which stand in the same order as the shared sheet's.
+    frame->setContent(new PanelListsSheet(counts, languageCodeOf(), u"s4"_s));
     auto shown = showModalBottomSheet(context, frame);
     const std::optional<QVariant> chosen = co_await shown;
     if (!chosen || !guard)

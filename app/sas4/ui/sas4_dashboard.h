@@ -1,9 +1,8 @@
 #pragma once
 
-// The SAS4 dashboard: the ring of active subscribers online beside the chosen device's traffic,
-// the account, five counts and the two name cards
-// (expiring soon, recently expired), each opening its ready-made list, and when the lists were
-// read. Every figure is counted on the device from the session's lists; a pull refreshes them.
+// The SAS4 dashboard on the panels' shared frame (panel_dashboard.h): the account under the ring,
+// the SAS4 rule, lists and words; the ring opens the online list. Every figure is counted on the
+// device from the session's lists; a pull refreshes them.
 
 #include "app/sas4/s4_classify.h"
 
@@ -15,15 +14,13 @@
 
 class QLabel;
 class QScrollArea;
-class QStackedLayout;
-class QVBoxLayout;
 
 namespace orvex {
 
 class DashboardStatRow;
 class HeroDeviceCard;
 class NameListCard;
-class OnlineCountRing;
+class PanelDashboardFrame;
 class ProviderScope;
 class Sas4SessionPart;
 struct Sas4SessionState;
@@ -38,11 +35,11 @@ public:
     int statsComputed() const { return m_computed; }
     bool showsOnlySpinner() const;
     QString updatedText() const;
-    QList<DashboardStatRow*> statRows() const { return m_rows; }
-    HeroDeviceCard* deviceCard() const { return m_deviceCard; }
-    NameListCard* soonCard() const { return m_soon; }
-    NameListCard* recentCard() const { return m_recent; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QList<DashboardStatRow*> statRows() const;
+    HeroDeviceCard* deviceCard() const;
+    NameListCard* soonCard() const;
+    NameListCard* recentCard() const;
+    QScrollArea* scrollArea() const;
 
 private:
     void sessionChanged(const Sas4SessionState& previous, const Sas4SessionState& next);
@@ -53,18 +50,8 @@ private:
     QPointer<Sas4SessionPart> m_part;
     Sas4DashboardStats m_stats;
     int m_computed = 0;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_spinnerPage = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    OnlineCountRing* m_ring = nullptr;
+    PanelDashboardFrame* m_frame = nullptr;
     QLabel* m_account = nullptr;
-    HeroDeviceCard* m_deviceCard = nullptr;
-    QVBoxLayout* m_rowsColumn = nullptr;
-    QList<DashboardStatRow*> m_rows;
-    QVBoxLayout* m_cardsColumn = nullptr;
-    NameListCard* m_soon = nullptr;
-    NameListCard* m_recent = nullptr;
-    QLabel* m_updated = nullptr;
 };
 
 // Sets the list's filter and opens the subscriber list.

@@ -7,6 +7,7 @@
 #include "app/earthlink/el_classify.h"
 #include "app/earthlink/el_texts.h"
 #include "app/earthlink/ui/el_pieces.h"
+#include "app/earthlink/ui/panel_page_rows.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -145,44 +146,12 @@ QCoro::Task<> Sas4SubscriberPage::loadOverview()
 
 QWidget* Sas4SubscriberPage::section(const QString& title, QWidget* content)
 {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 14, 0, 0);
-    column->setSpacing(8);
-    auto* heading = plainTextLabel(title, 13, 800, appColors().secondaryText);
-    alignToLanguageStart(heading);
-    heading->setContentsMargins(4, 0, 4, 0);
-    column->addWidget(heading);
-    column->addWidget(content);
-    return box;
+    return panelPageSection(title, content, 14);
 }
 
-QWidget* Sas4SubscriberPage::infoRows(const QList<std::pair<QString, QString>>& rows)
+QWidget* Sas4SubscriberPage::infoRows(const QList<PanelInfoRow>& rows)
 {
-    const AppColors& c = appColors();
-    auto* inner = new QWidget;
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    for (const auto& [label, value] : rows) {
-        m_rowValues.insert(label, value);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(8);
-        auto* name = plainTextLabel(label, 13, 500, c.secondaryText);
-        alignToLanguageStart(name);
-        line->addWidget(name);
-        auto* shown = plainTextLabel(value.isEmpty() ? u"—"_s : value, 13.5, 700, c.text);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        shown->setWordWrap(true);
-        // At the row's end in either direction.
-        shown->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-        line->addWidget(shown, 1);
-        column->addLayout(line);
-    }
-    auto* card = new AppCard(inner);
-    card->setPlain(true);
-    card->setPadding(QMargins(16, 14, 12, 14));
-    return card;
+    return panelInfoCard(rows, m_rowValues, m_lang);
 }
 
 void Sas4SubscriberPage::render()
@@ -315,7 +284,7 @@ void Sas4SubscriberPage::render()
         col->addWidget(retry, 0, Qt::AlignHCenter);
         overview = holder;
     } else if (m_overview) {
-        QList<std::pair<QString, QString>> rows;
+        QList<PanelInfoRow> rows;
         for (const Sas4OverviewRow& row : sas4OverviewRows(*m_overview, m_lang))
             rows.append({row.label, row.value});
         if (rows.isEmpty())

@@ -5,6 +5,7 @@
 // panel's overview, read when the page opens and on "Try again". The panel offers no action here.
 
 #include "app/base/json.h"
+#include "app/earthlink/ui/panel_page_rows.h"
 #include "app/kit/page_frames.h"
 #include "app/sas4/s4_records.h"
 
@@ -55,7 +56,7 @@ private:
     void render();
     void followSession();
     QWidget* section(const QString& title, QWidget* content);
-    QWidget* infoRows(const QList<std::pair<QString, QString>>& rows);
+    QWidget* infoRows(const QList<PanelInfoRow>& rows);
     QString text(const QString& arabic, const QString& english) const;
 
     QPointer<Sas4SessionPart> m_part;
