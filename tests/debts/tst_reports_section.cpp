@@ -8,6 +8,7 @@
 #include "app/kit/app_navigator.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
+#include "app/platform/printing.h"
 #include "app/platform/sharing.h"
 #include "tests/controller/controller_fixture.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -103,6 +105,44 @@ public:
         co_return PlatformResult<QString>::failure(
             {Sharing::kSavedNotOpened.toString(), QDir::home().filePath(u"Documents/Orvex Pro/"_s + file.fileName)});
     }
+};
+
+// What the preview handed the platform's print dialog and share sheet.
+struct HandedOver
+{
+    QList<SharedFile> files;
+    QList<PdfPageFormat> formats;
+};
+
+// Prints (or is cancelled) and keeps what it was given.
+class KeptPrint final : public Printing
+{
+public:
+    KeptPrint(HandedOver& seen, bool printed) : m_seen(seen), m_printed(printed) { }
+    QCoro::Task<PlatformResult<bool>> printPdf(QByteArray pdf, QString documentName, PdfPageFormat format) override
+    {
+        m_seen.files.append({pdf, documentName, QString()});
+        m_seen.formats.append(format);
+        co_return PlatformResult<bool>::success(m_printed);
+    }
+
+private:
+    HandedOver& m_seen;
+    bool m_printed;
+};
+
+class KeptShare final : public Sharing
+{
+public:
+    explicit KeptShare(HandedOver& seen) : m_seen(seen) { }
+    QCoro::Task<PlatformResult<QString>> shareFile(SharedFile file, QString) override
+    {
+        m_seen.files.append(file);
+        co_return PlatformResult<QString>::success(u"/tmp/"_s + file.fileName);
+    }
+
+private:
+    HandedOver& m_seen;
 };
 
 } // namespace
@@ -200,6 +240,48 @@ private slots:
         preview->findChild<QAbstractButton*>(u"reportShare"_s)->click();
         QVERIFY(QTest::qWaitFor([&] { return !w.toast().isEmpty(); }, 5000));
         QCOMPARE(withoutIsolates(w.toast()), expected.arg(preview->fileName()));
+    }
+
+    // Print and Share hand the platform the report's bytes and name as they are, A4 with 2 cm
+    // margins proposed to the printer; a cancelled print shows nothing, and either runs again.
+    void printAndShareHandTheReportOverAsItIs_data()
+    {
+        QTest::addColumn<bool>("share");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("print") << false << true;
+        QTest::newRow("print cancelled") << false << false;
+        QTest::newRow("share") << true << true;
+    }
+    void printAndShareHandTheReportOverAsItIs()
+    {
+        QFETCH(bool, share);
+        QFETCH(bool, printed);
+        HandedOver seen;
+        PluginRegistry registry;
+        registry.add(std::make_unique<KeptPrint>(seen, printed));
+        registry.add(std::make_unique<KeptShare>(seen));
+        setPluginRegistry(&registry);
+        const auto restore = qScopeGuard([] { setPluginRegistry(nullptr); });
+        // Not a document the viewer reads: what is handed over is the bytes, a zero among them.
+        const QByteArray bytes = QByteArray("%PDF-1.4\n", 9) + QByteArray(1, '\0') + QByteArray("\xd8\xaf tail");
+        ReportPreviewPage preview(u"Debts"_s, u"debts_2025-03.pdf"_s, bytes);
+        QSignalSpy toasts(&ToastCenter::instance(), &ToastCenter::toastShown);
+        for (qsizetype round = 1; round <= 2; ++round) {
+            auto running = share ? preview.share() : preview.print();
+            QCoro::waitFor(running);
+            QCOMPARE(seen.files.size(), round);
+            QCOMPARE(seen.files.last().bytes, bytes);
+            QCOMPARE(seen.files.last().fileName, u"debts_2025-03.pdf"_s);
+        }
+        if (share) {
+            QCOMPARE(seen.files.last().mimeType, u"application/pdf"_s);
+        } else {
+            QCOMPARE(seen.formats.last().widthPt, 595.28);
+            QCOMPARE(seen.formats.last().heightPt, 841.89);
+            QCOMPARE(seen.formats.last().marginPt, 56.69);
+        }
+        QCOMPARE(preview.bytes(), bytes);
+        QCOMPARE(toasts.count(), 0);
     }
 
     void failedInventoryReachesTheUser()

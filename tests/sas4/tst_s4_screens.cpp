@@ -3,11 +3,13 @@
 // open, the lists sheet counts the same, a card's name opens its subscriber's page, the list's sort
 // is kept under the SAS4 key for the next list, and the page shows the panel's overview (or its
 // refusal with "Try again"), a plan narrows the list, and its Nano targets are SAS4's.
-// ORVEX_SHOTS_DIR=<folder> saves the shell's dashboard, the lists sheet, a list, the sort sheet
-// and a subscriber's page in Arabic and English, light and dark.
+// ORVEX_SHOTS_DIR=<folder> saves the shell's dashboard (its top, its end and with a device on its
+// card), the lists sheet, a list, the sort and plan sheets and a subscriber's page in Arabic and
+// English, light and dark.
 
 #include "app/base/clock.h"
 #include "app/data/panel_navigation.h"
+#include "app/earthlink/ui/el_hero_device_card.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/earthlink/ui/plan_filter_list.h"
 #include "app/kit/panel_cards.h"
@@ -21,10 +23,13 @@
 #include "app/sas4/ui/sas4_subscriber_page.h"
 #include "app/session/nano_providers.h"
 #include "app/session/nano_session.h"
+#include "sample_backend/devices_world.h"
 #include "tests/sas4/s4_window.h"
 
 #include <QAbstractButton>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -226,6 +231,21 @@ private slots:
             ShellWindow w;
             QVERIFY(w.open());
             shoot(&w.root, u"s4_dashboard_"_s + look.suffix());
+            // The dashboard's end, then its device card on a device of the sample monitor.
+            Sas4Dashboard* board = w.dashboard();
+            board->scrollArea()->verticalScrollBar()->setValue(board->scrollArea()->verticalScrollBar()->maximum());
+            QTest::qWait(200);
+            shoot(&w.root, u"s4_dashboard_end_"_s + look.suffix());
+            board->scrollArea()->verticalScrollBar()->setValue(0);
+            const qint64 owner = w.f.sample.world().userByUsername(u"manager"_s)->id;
+            for (const sample::SampleDevice& d :
+                w.f.sample.world().devices().networkOf(owner, w.f.sample.world().now().toSecsSinceEpoch()).devices)
+                if (d.behaviour == u"online") {
+                    board->deviceCard()->choose(d.id, d.name);
+                    break;
+                }
+            QVERIFY(QTest::qWaitFor([&] { return board->deviceCard()->rxSeries().size() >= 2; }, 10'000));
+            shoot(&w.root, u"s4_dashboard_device_"_s + look.suffix());
             auto sheet = openSas4ListsSheet(w.shell, w.scope);
             QTest::qWait(400);
             shoot(&w.root, u"s4_lists_sheet_"_s + look.suffix());
@@ -237,6 +257,10 @@ private slots:
             auto sorting = list->openSortSheet();
             QTest::qWait(400);
             shoot(&w.root, u"s4_sort_sheet_"_s + look.suffix());
+            w.closeModals();
+            auto planning = list->openPlanSheet();
+            QTest::qWait(400);
+            shoot(&w.root, u"s4_plan_filter_"_s + look.suffix());
             w.closeModals();
             QVERIFY(w.popped());
             openSas4SubscriberPage(w.part->state().subscribers.at(3));

@@ -113,11 +113,13 @@ protected:
         p.drawText(QRectF(-textWidth / 2 - 2, -fm.height() / 2, textWidth + 4, fm.height()), Qt::AlignCenter, m_tag);
         p.restore();
         p.setBrush(QColor(0xCBD5E1));
-        qreal y = strip.bottom() + 0.06 * h;
+        // Each bar 0.045 of the page height under what stands above it.
+        qreal y = strip.bottom();
         for (const qreal share : {1.0, 0.8, 0.92, 0.7}) {
+            y += 0.045 * h;
             const QRectF line(inner.left(), y, inner.width() * share, 0.035 * h);
-            p.drawRoundedRect(visual(this, line.translated(-0, 0)), 1, 1);
-            y += 0.035 * h + 0.045 * h;
+            p.drawRoundedRect(visual(this, line), 1, 1);
+            y += 0.035 * h;
         }
         p.setBrush(m_color);
         const qreal w = inner.width() * 0.45;

@@ -140,60 +140,6 @@ private:
     QColor m_color;
 };
 
-// A card that does something when tapped: an icon, a title, a trailing text and a chevron.
-class ElTapCard final : public QAbstractButton
-{
-public:
-    ElTapCard(Icon icon, const QColor& iconColor, const QString& title, const QString& trailing,
-        const QColor& trailingColor, std::optional<QColor> outline)
-        : m_icon(icon), m_iconColor(iconColor), m_trailing(trailing), m_trailingColor(trailingColor), m_outline(outline)
-    {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(60);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppColors& c = appColors();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_outline ? style::withAlpha(*m_outline, 0.5) : c.border, m_outline ? 1.5 : 1));
-        p.setBrush(isDown() ? style::mixColors(c.card, c.text, 0.05) : c.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
-        const Qt::LayoutDirection dir = layoutDirection();
-        const auto at = [&](const QRect& r) { return QStyle::visualRect(dir, rect(), r); };
-        const QRect tile(14, (height() - 34) / 2, 34, 34);
-        p.setPen(Qt::NoPen);
-        p.setBrush(style::withAlpha(m_iconColor, 0.14));
-        p.drawRoundedRect(at(tile), 10, 10);
-        paintIcon(p, at(tile), m_icon, m_iconColor, 20);
-        const QFont titleFont = appFont(14, 700);
-        const QFont trailingFont = appFont(12.5, 700);
-        const int trailingW = QFontMetrics(trailingFont).horizontalAdvance(m_trailing);
-        const QRect chevron(width() - 34, 0, 22, height());
-        paintIcon(p, at(chevron), dir == Qt::RightToLeft ? Icon::chevronLeft : Icon::chevronRight, c.secondaryText, 20);
-        const QRect trailing(chevron.left() - 6 - trailingW, 0, trailingW, height());
-        p.setFont(trailingFont);
-        p.setPen(m_trailingColor);
-        p.drawText(at(trailing), Qt::AlignVCenter | Qt::AlignHCenter, m_trailing);
-        const QRect title(tile.right() + 12, 0, trailing.left() - tile.right() - 20, height());
-        p.setFont(titleFont);
-        p.setPen(c.text);
-        p.drawText(at(title), Qt::AlignVCenter | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
-            QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, title.width()));
-    }
-
-private:
-    Icon m_icon;
-    QColor m_iconColor;
-    QString m_trailing;
-    QColor m_trailingColor;
-    std::optional<QColor> m_outline;
-};
-
 // Values that read left to right whatever the language: dates, addresses, phones, user ids.
 QString leftToRight(const QString& value)
 {
@@ -456,9 +402,7 @@ void ElSubscriberPage::render()
     const qint64 debt = m_hooks.debtOf ? m_hooks.debtOf(m_row.userId) : 0;
     m_debtText = debt > 0 ? text(u"عليه "_s, u"Owes "_s) + formatIqdForLang(m_lang, double(debt))
                           : text(u"لا دين"_s, u"No debt"_s);
-    auto* debtCard = new ElTapCard(debt > 0 ? Icon::payments : Icon::checkCircle, debt > 0 ? c.error : c.success,
-        m_debtText, text(u"إدارة الدين"_s, u"Manage debt"_s), alertColor(),
-        debt > 0 ? std::optional<QColor>(c.error) : std::nullopt);
+    PanelTapCard* debtCard = panelDebtCard(debt, m_debtText, m_lang);
     debtCard->setObjectName(u"elManageDebt"_s);
     connect(debtCard, &QAbstractButton::clicked, this, [this] {
         if (m_hooks.manageDebt)
@@ -467,9 +411,7 @@ void ElSubscriberPage::render()
     m_debtCard = debtCard;
     column->addWidget(section(text(u"الديون"_s, u"Debts"_s), debtCard));
 
-    auto* location = new ElTapCard(Icon::locationOn, c.error,
-        text(u"موقع المشترك على الخريطة"_s, u"Subscriber's location on the map"_s), QString(), c.secondaryText,
-        std::nullopt);
+    PanelTapCard* location = panelLocationCard(m_lang);
     location->setObjectName(u"elLocation"_s);
     connect(location, &QAbstractButton::clicked, this, [this, debt] {
         if (m_hooks.openLocation)

@@ -103,6 +103,8 @@ PanelDashboardFrame::PanelDashboardFrame(ProviderScope& scope, PanelDashboardPar
     m_ring->setFixedSize(132, 132);
     heroRow->addWidget(m_ring);
     m_deviceCard = new HeroDeviceCard(scope, m_parts.deviceScope);
+    // As tall as the ring: a chart would otherwise stretch the hero with empty room around both.
+    m_deviceCard->setFixedHeight(132);
     heroRow->addWidget(m_deviceCard, 1);
     hero->contentLayout()->addLayout(heroRow);
     m_underRing = new QVBoxLayout;
@@ -117,10 +119,10 @@ PanelDashboardFrame::PanelDashboardFrame(ProviderScope& scope, PanelDashboardPar
     hero->contentLayout()->addWidget(m_statsBox);
     column->addWidget(hero);
 
-    column->addSpacing(14);
+    // The cards' glow is drawn in their parent: its margins keep it whole.
     auto* cards = new QWidget;
     m_cardsColumn = new QVBoxLayout(cards);
-    m_cardsColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardsColumn->setContentsMargins(0, 14, 0, 14);
     m_cardsColumn->setSpacing(12);
     column->addWidget(cards);
 
@@ -129,7 +131,6 @@ PanelDashboardFrame::PanelDashboardFrame(ProviderScope& scope, PanelDashboardPar
     m_updated->setTextFormat(Qt::PlainText);
     m_updated->setAlignment(Qt::AlignCenter);
     m_updated->setFont(appFont(11.5, 500));
-    m_updated->setContentsMargins(0, 14, 0, 0);
     m_updated->hide();
     column->addWidget(m_updated);
     column->addStretch();

@@ -11,6 +11,7 @@
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
+#include "app/kit/text_labels.h"
 #include "app/sas4/s4_session_part.h"
 #include "app/sas4/ui/sas4_routes.h"
 #include "app/session/app_controller.h"
@@ -138,6 +139,7 @@ void Sas4Dashboard::showState()
     if (!s.site.isEmpty())
         account = s.site + u'\n' + account;
     m_account->setText(account);
+    alignToLanguageStart(m_account);
     QPalette grey = m_account->palette();
     grey.setColor(QPalette::WindowText, appColors().secondaryText);
     m_account->setPalette(grey);

@@ -204,29 +204,16 @@ void Sas4SubscriberPage::render()
     const qint64 debt = m_hooks.debtOf ? m_hooks.debtOf(s.username) : 0;
     m_debtText = debt > 0 ? text(u"عليه "_s, u"Owes "_s) + formatIqdForLang(m_lang, double(debt))
                           : text(u"لا دين"_s, u"No debt"_s);
-    auto* debtBox = new QWidget;
-    auto* debtRow = new QHBoxLayout(debtBox);
-    debtRow->setContentsMargins(0, 0, 0, 0);
-    auto* debtLabel = plainTextLabel(m_debtText, 14, 800, debt > 0 ? c.error : c.success);
-    debtLabel->setObjectName(u"s4SubscriberDebt"_s);
-    debtRow->addWidget(debtLabel, 1);
-    auto* manage = new ElTextButton(
-        text(u"إدارة الدين"_s, u"Manage debt"_s), [] { return appColors().accent; }, Icon::payments);
-    manage->setObjectName(u"s4ManageDebt"_s);
-    connect(manage, &QAbstractButton::clicked, this, [this] {
+    PanelTapCard* debtCard = panelDebtCard(debt, m_debtText, m_lang);
+    debtCard->setObjectName(u"s4ManageDebt"_s);
+    connect(debtCard, &QAbstractButton::clicked, this, [this] {
         if (m_hooks.manageDebt)
             m_hooks.manageDebt(m_subscriber.username);
     });
-    debtRow->addWidget(manage);
-    m_debtButton = manage;
-    auto* debtCard = new AppCard(debtBox);
-    debtCard->setPlain(true);
-    debtCard->setPadding(QMargins(16, 10, 10, 10));
+    m_debtButton = debtCard;
     column->addWidget(section(text(u"الديون"_s, u"Debts"_s), debtCard));
 
-    auto* location = new ElTextButton(
-        text(u"موقع المشترك على الخريطة"_s, u"Subscriber's location on the map"_s), [] { return appColors().error; },
-        Icon::locationOn);
+    PanelTapCard* location = panelLocationCard(m_lang);
     location->setObjectName(u"s4Location"_s);
     connect(location, &QAbstractButton::clicked, this, [this, debt] {
         if (m_hooks.openLocation)
