@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -17,11 +18,17 @@ namespace {
 
 constexpr qint64 kMsPerHour = 3600 * 1000;
 
-// A missing expiry sorts as 1 January 2100.
-qint64 expirySortKey(const ElSubscriber& s)
+qint64 elFarFutureMs()
 {
     static const qint64 farFuture = QDateTime(QDate(2100, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
-    return s.expiresAt ? s.expiresAt->toMSecsSinceEpoch() : farFuture;
+    return farFuture;
+}
+
+// Whole days between two instants: the whole hours (toward zero), then floored.
+qint64 elDaysBetweenMs(qint64 dateMs, qint64 nowMs)
+{
+    const qint64 hours = (dateMs - nowMs) / kMsPerHour;
+    return hours >= 0 ? hours / 24 : -((-hours + 23) / 24);
 }
 
 bool statusHas(const QString& status, QLatin1StringView word)
@@ -124,20 +131,20 @@ QString normalizedStatus(const ElSubscriber& subscriber)
 
 namespace {
 
-bool expiredByStatus(const QString& status, const ElSubscriber& s, const QDateTime& now)
+bool expiredByStatus(const QString& status, const ElSubscriber& s, ElClassifyPass& pass)
 {
     if (statusHas(status, "suspend"_L1) || statusHas(status, "expired"_L1))
         return true;
     if (statusHas(status, "active"_L1) || statusHas(status, "expiring"_L1))
         return false;
-    return s.expiresAt && *s.expiresAt < now;
+    return pass.expiryBeforeNow(s);
 }
 
-ElStanding standingFor(const QString& status, const ElSubscriber& s, bool online, const QDateTime& now)
+ElStanding standingFor(const QString& status, const ElSubscriber& s, bool online, ElClassifyPass& pass)
 {
     if (s.blocked || !s.active)
         return ElStanding::disabled;
-    if (expiredByStatus(status, s, now))
+    if (expiredByStatus(status, s, pass))
         return ElStanding::expired;
     if (online)
         return ElStanding::online;
@@ -147,7 +154,7 @@ ElStanding standingFor(const QString& status, const ElSubscriber& s, bool online
 }
 
 bool matchesWithStatus(const QString& status, ElUsersFilter filter, const ElSubscriber& s, ElStanding standing,
-    ElConn conn, const QDateTime& now)
+    ElConn conn, ElClassifyPass& pass)
 {
     switch (filter) {
     case ElUsersFilter::all:
@@ -161,7 +168,7 @@ bool matchesWithStatus(const QString& status, ElUsersFilter filter, const ElSubs
     case ElUsersFilter::soon:
         return statusHas(status, "expiring"_L1) && standing != ElStanding::expired;
     case ElUsersFilter::recent:
-        return standing == ElStanding::expired && subscriberDaysLeft(s, now).value_or(-999) >= -7;
+        return standing == ElStanding::expired && pass.daysLeft(s).value_or(-999) >= -7;
     case ElUsersFilter::expired:
         return standing == ElStanding::expired;
     case ElUsersFilter::disabled:
@@ -170,24 +177,74 @@ bool matchesWithStatus(const QString& status, ElUsersFilter filter, const ElSubs
     return false;
 }
 
+ElClassified classifyWithLookup(const ElSessionLookup& lookup, const ElSubscriber& subscriber, ElClassifyPass& pass)
+{
+    ElClassified c;
+    const QString status = normalizedStatus(subscriber);
+    c.conn = connectionOf(lookup, subscriber);
+    c.standing = standingFor(status, subscriber, c.conn == ElConn::online, pass);
+    for (ElUsersFilter f : kElUsersFilters)
+        if (matchesWithStatus(status, f, subscriber, c.standing, c.conn, pass))
+            c.lists |= quint8(1u << int(f));
+    return c;
+}
+
 } // namespace
+
+ElClassifyPass::ElClassifyPass(const QDateTime& now, Records records)
+{
+    if (records == Records::many)
+        m_local.emplace();
+    m_nowValid = now.isValid();
+    m_nowMs = msOf(now);
+}
+
+qint64 ElClassifyPass::msOf(const QDateTime& time)
+{
+    return m_local ? m_local->msOf(time) : time.toMSecsSinceEpoch();
+}
+
+bool ElClassifyPass::expiryBeforeNow(const ElSubscriber& subscriber)
+{
+    if (!subscriber.expiresAt)
+        return false;
+    // An invalid time comes before every valid one.
+    if (!subscriber.expiresAt->isValid() || !m_nowValid)
+        return !subscriber.expiresAt->isValid() && m_nowValid;
+    return msOf(*subscriber.expiresAt) < m_nowMs;
+}
+
+std::optional<qint64> ElClassifyPass::daysLeft(const ElSubscriber& subscriber)
+{
+    if (!subscriber.expiresAt)
+        return subscriber.activeDaysLeft;
+    return elDaysBetweenMs(msOf(*subscriber.expiresAt), m_nowMs);
+}
+
+qint64 ElClassifyPass::expiryKey(const ElSubscriber& subscriber)
+{
+    return subscriber.expiresAt ? msOf(*subscriber.expiresAt) : elFarFutureMs();
+}
+
+ElClassified ElClassifyPass::classify(const ElSessionLookup& lookup, const ElSubscriber& subscriber)
+{
+    return classifyWithLookup(lookup, subscriber, *this);
+}
 
 bool isSubscriberExpired(const ElSubscriber& subscriber, const QDateTime& now)
 {
-    return expiredByStatus(normalizedStatus(subscriber), subscriber, now);
+    ElClassifyPass pass(now, ElClassifyPass::Records::one);
+    return expiredByStatus(normalizedStatus(subscriber), subscriber, pass);
 }
 
 qint64 daysUntil(const QDateTime& date, const QDateTime& now)
 {
-    const qint64 hours = (date.toMSecsSinceEpoch() - now.toMSecsSinceEpoch()) / kMsPerHour;
-    return hours >= 0 ? hours / 24 : -((-hours + 23) / 24);
+    return elDaysBetweenMs(date.toMSecsSinceEpoch(), now.toMSecsSinceEpoch());
 }
 
 std::optional<qint64> subscriberDaysLeft(const ElSubscriber& subscriber, const QDateTime& now)
 {
-    if (!subscriber.expiresAt)
-        return subscriber.activeDaysLeft;
-    return daysUntil(*subscriber.expiresAt, now);
+    return ElClassifyPass(now, ElClassifyPass::Records::one).daysLeft(subscriber);
 }
 
 ElSessionLookup buildSessionLookup(const QList<ElActiveSession>& sessions)
@@ -237,25 +294,21 @@ ElConn connectionOf(const ElSessionLookup& lookup, const ElSubscriber& subscribe
 
 ElStanding standingOf(const ElSubscriber& subscriber, bool online, const QDateTime& now)
 {
-    return standingFor(normalizedStatus(subscriber), subscriber, online, now);
+    ElClassifyPass pass(now, ElClassifyPass::Records::one);
+    return standingFor(normalizedStatus(subscriber), subscriber, online, pass);
 }
 
 bool matchesUsersFilter(
     ElUsersFilter filter, const ElSubscriber& subscriber, ElStanding standing, ElConn conn, const QDateTime& now)
 {
-    return matchesWithStatus(normalizedStatus(subscriber), filter, subscriber, standing, conn, now);
+    ElClassifyPass pass(now, ElClassifyPass::Records::one);
+    return matchesWithStatus(normalizedStatus(subscriber), filter, subscriber, standing, conn, pass);
 }
 
 ElClassified classifyElSubscriber(const ElSessionLookup& lookup, const ElSubscriber& subscriber, const QDateTime& now)
 {
-    ElClassified c;
-    const QString status = normalizedStatus(subscriber);
-    c.conn = connectionOf(lookup, subscriber);
-    c.standing = standingFor(status, subscriber, c.conn == ElConn::online, now);
-    for (ElUsersFilter f : kElUsersFilters)
-        if (matchesWithStatus(status, f, subscriber, c.standing, c.conn, now))
-            c.lists |= quint8(1u << int(f));
-    return c;
+    ElClassifyPass pass(now, ElClassifyPass::Records::one);
+    return classifyWithLookup(lookup, subscriber, pass);
 }
 
 std::array<qint64, 8> countSubscribersByFilter(
@@ -263,12 +316,11 @@ std::array<qint64, 8> countSubscribersByFilter(
 {
     std::array<qint64, 8> counts{};
     const ElSessionLookup& lookup = sessionLookupOf(sessions);
+    ElClassifyPass pass(now);
     for (const ElSubscriber& s : subscribers) {
-        const QString status = normalizedStatus(s);
-        const ElConn conn = connectionOf(lookup, s);
-        const ElStanding standing = standingFor(status, s, conn == ElConn::online, now);
+        const ElClassified c = pass.classify(lookup, s);
         for (ElUsersFilter f : kElUsersFilters)
-            if (matchesWithStatus(status, f, s, standing, conn, now))
+            if (c.inList(f))
                 ++counts[size_t(f)];
     }
     return counts;
@@ -279,29 +331,36 @@ EarthlinkDashboardStats computeDashboardStats(
 {
     EarthlinkDashboardStats stats;
     const ElSessionLookup& lookup = sessionLookupOf(sessions);
-    for (const ElSubscriber& s : subscribers) {
-        const QString status = normalizedStatus(s);
-        const ElConn conn = connectionOf(lookup, s);
-        const ElStanding standing = standingFor(status, s, conn == ElConn::online, now);
-        const bool live = standing == ElStanding::active || standing == ElStanding::soon;
-        if (live || standing == ElStanding::online)
+    ElClassifyPass pass(now);
+    // The cards' members by place with their sort keys, so that the sort moves no records and
+    // converts no dates.
+    QList<std::pair<qint64, qsizetype>> soon;
+    QList<std::pair<qint64, qsizetype>> recent;
+    for (qsizetype i = 0; i < subscribers.size(); ++i) {
+        const ElSubscriber& s = subscribers.at(i);
+        const ElClassified c = pass.classify(lookup, s);
+        if (c.inList(ElUsersFilter::active))
             ++stats.active;
-        if (live && conn == ElConn::offline)
+        if (c.inList(ElUsersFilter::offline))
             ++stats.activeOffline;
-        if (standing == ElStanding::online)
+        if (c.inList(ElUsersFilter::online))
             ++stats.online;
-        if (statusHas(status, "expiring"_L1) && standing != ElStanding::expired)
-            stats.expiringSoon.append(s);
-        if (standing == ElStanding::expired) {
+        if (c.inList(ElUsersFilter::soon))
+            soon.append({pass.expiryKey(s), i});
+        if (c.inList(ElUsersFilter::expired))
             ++stats.expired;
-            if (const std::optional<qint64> days = subscriberDaysLeft(s, now); days && *days >= -7)
-                stats.recentlyExpired.append(s);
-        }
+        if (c.inList(ElUsersFilter::recent))
+            recent.append({pass.expiryKey(s), i});
     }
-    std::stable_sort(stats.expiringSoon.begin(), stats.expiringSoon.end(),
-        [](const ElSubscriber& a, const ElSubscriber& b) { return expirySortKey(a) < expirySortKey(b); });
-    std::stable_sort(stats.recentlyExpired.begin(), stats.recentlyExpired.end(),
-        [](const ElSubscriber& a, const ElSubscriber& b) { return expirySortKey(a) > expirySortKey(b); });
+    // Earliest expiry first; latest first; each tie in the list's order.
+    std::stable_sort(soon.begin(), soon.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(recent.begin(), recent.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    stats.expiringSoon.reserve(soon.size());
+    for (const auto& [key, index] : std::as_const(soon))
+        stats.expiringSoon.append(subscribers.at(index));
+    stats.recentlyExpired.reserve(recent.size());
+    for (const auto& [key, index] : std::as_const(recent))
+        stats.recentlyExpired.append(subscribers.at(index));
     stats.all = subscribers.size();
     return stats;
 }
@@ -351,13 +410,14 @@ QList<ElListRow> visibleElRows(const QList<ElSubscriber>& subscribers, const ElS
     const QDateTime& now)
 {
     const QString q = query.trimmed().toLower();
+    ElClassifyPass pass(now);
     QList<ElListRow> rows;
     for (qsizetype i = 0; i < subscribers.size(); ++i) {
         const ElSubscriber& s = subscribers[i];
         const QString status = normalizedStatus(s);
         const ElConn conn = connectionOf(lookup, s);
-        const ElStanding standing = standingFor(status, s, conn == ElConn::online, now);
-        if (!matchesWithStatus(status, filter, s, standing, conn, now))
+        const ElStanding standing = standingFor(status, s, conn == ElConn::online, pass);
+        if (!matchesWithStatus(status, filter, s, standing, conn, pass))
             continue;
         if (prefs.debtorsOnly && !debts.contains(s.userId))
             continue;
@@ -379,8 +439,8 @@ QList<ElListRow> visibleElRows(const QList<ElSubscriber>& subscribers, const ElS
     };
     QList<Key> keys(subscribers.size());
     for (const ElListRow& r : rows)
-        keys[r.index] = {
-            prefs.byPlan ? subscribers[r.index].accountName.toLower() : QString(), expirySortKey(subscribers[r.index])};
+        keys[r.index] = {prefs.byPlan ? subscribers[r.index].accountName.toLower() : QString(),
+            pass.expiryKey(subscribers[r.index])};
     std::stable_sort(rows.begin(), rows.end(), [&](const ElListRow& a, const ElListRow& b) {
         const Key& ka = keys[a.index];
         const Key& kb = keys[b.index];

@@ -6,6 +6,7 @@
 // the list another opens.
 
 #include "app/base/enums.h"
+#include "app/base/local_instants.h"
 #include "app/earthlink/el_records.h"
 
 #include <QDateTime>
@@ -72,6 +73,31 @@ struct ElClassified
     bool inList(ElUsersFilter filter) const { return (lists >> int(filter)) & 1; }
 };
 ElClassified classifyElSubscriber(const ElSessionLookup& lookup, const ElSubscriber& subscriber, const QDateTime& now);
+
+// The same rule for many subscribers at one now: the now converted once and each expiry read
+// through local offsets kept per day, so that thousands of rows ask the time-zone database a few
+// times rather than once or more each. Keep one for one pass (the zone may change between passes).
+class ElClassifyPass
+{
+public:
+    // `one` converts each time directly: for a single record the kept offsets would ask more than they save.
+    enum class Records { one, many };
+    explicit ElClassifyPass(const QDateTime& now, Records records = Records::many);
+
+    ElClassified classify(const ElSessionLookup& lookup, const ElSubscriber& subscriber);
+    std::optional<qint64> daysLeft(const ElSubscriber& subscriber);
+    // Whether the expiry lies before now (none: no), as QDateTime orders them.
+    bool expiryBeforeNow(const ElSubscriber& subscriber);
+    // The expiry as milliseconds since the epoch; a missing one as 1 January 2100.
+    qint64 expiryKey(const ElSubscriber& subscriber);
+
+private:
+    qint64 msOf(const QDateTime& time);
+
+    std::optional<LocalInstants> m_local;
+    bool m_nowValid = false;
+    qint64 m_nowMs = 0;
+};
 
 // How many subscribers each list holds (a subscriber counts in every list he is in).
 std::array<qint64, 8> countSubscribersByFilter(

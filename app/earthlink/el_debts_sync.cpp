@@ -85,7 +85,29 @@ QCoro::Task<QList<JsonObject>> fetchResellerPlanPrices(std::shared_ptr<Earthlink
 
 QString formatTimestamp(const QDateTime& at)
 {
-    return at.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    // Written from the fields: the locale's formatter parses its pattern on every call, which a
+    // body of thousands of expiries pays for each of them.
+    const QDate date = at.date();
+    if (!at.isValid() || date.year() < 1000 || date.year() > 9999)
+        return at.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    const QTime time = at.time();
+    char16_t text[19];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = u'-';
+    put(5, date.month(), 2);
+    text[7] = u'-';
+    put(8, date.day(), 2);
+    text[10] = u' ';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    text[16] = u':';
+    put(17, time.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
 }
 
 QDateTime elSyncCutoff(const QDateTime& now)
@@ -156,14 +178,16 @@ JsonArray elSyncSubscribers(const QList<ElSubscriber>& subscribers)
     for (const ElSubscriber& s : subscribers) {
         if (s.userId.isEmpty())
             continue;
+        // Room made once: an object grown member by member reallocates its table each time.
         JsonObject o;
-        o["id"] = jsonString(s.userId);
+        o.reserve(5);
+        o.emplace("id", jsonString(s.userId));
         if (s.userIndex > 0)
-            o["index"] = jsonString(QString::number(s.userIndex));
-        o["name"] = jsonString(s.displayName);
-        o["phone"] = jsonString(s.mobile);
+            o.emplace("index", jsonString(QString::number(s.userIndex)));
+        o.emplace("name", jsonString(s.displayName));
+        o.emplace("phone", jsonString(s.mobile));
         if (s.expiresAt)
-            o["expiry"] = jsonString(formatTimestamp(*s.expiresAt));
+            o.emplace("expiry", jsonString(formatTimestamp(*s.expiresAt)));
         out.push_back(std::move(o));
     }
     return out;

@@ -135,9 +135,10 @@ void ElSubscriberList::classify(const QDateTime& now)
     const ElSessionLookup& lookup = sessionLookupOf(m_sessions);
     m_facts.resize(m_subscribers.size());
     m_counts = {};
+    ElClassifyPass pass(now);
     for (qsizetype i = 0; i < m_subscribers.size(); ++i) {
         m_facts[i] = m_classifier ? m_classifier(lookup, m_subscribers.at(i), now)
-                                  : classifyElSubscriber(lookup, m_subscribers.at(i), now);
+                                  : pass.classify(lookup, m_subscribers.at(i));
         for (ElUsersFilter f : kElUsersFilters)
             if (m_facts[i].inList(f))
                 ++m_counts[size_t(f)];

@@ -4,6 +4,7 @@
 
 #include "app/debts/debts_snapshot.h"
 #include "app/earthlink/el_classify.h"
+#include "tests/support/zone_scope.h"
 
 #include <QTest>
 
@@ -88,6 +89,56 @@ private slots:
         QFETCH(qint64, minutes);
         QFETCH(qint64, days);
         QCOMPARE(daysUntil(kNow.addSecs(minutes * 60), kNow), days);
+    }
+
+    // Days left count real hours: across a change of offset a week of wall time is not 168 of them.
+    // A pass reads local times through offsets kept per day, and must give what one subscriber
+    // alone gives, for him and for a crowd expiring every 20 minutes around the change.
+    void daysLeftAcrossAClockChange_data()
+    {
+        QTest::addColumn<QDateTime>("expiry");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<qint64>("days");
+        QTest::addColumn<QString>("lists");
+        const auto at = [](int month, int day, int hour) { return QDateTime(QDate(2026, month, day), QTime(hour, 0)); };
+        QTest::newRow("autumn: a wall week back is 169 h, not recent")
+            << at(10, 24, 12) << at(10, 31, 12) << qint64(-8) << u"all expired"_s;
+        QTest::newRow("spring: 169 wall hours back are 168 h, recent")
+            << at(3, 28, 12) << at(4, 4, 13) << qint64(-7) << u"all recent expired"_s;
+        QTest::newRow("autumn: 23 wall hours ahead are a day")
+            << at(10, 25, 12) << at(10, 24, 13) << qint64(1) << u"all offline active"_s;
+        QTest::newRow("spring: 24 wall hours ahead are not")
+            << at(3, 29, 12) << at(3, 28, 12) << qint64(0) << u"all offline active"_s;
+    }
+    void daysLeftAcrossAClockChange()
+    {
+        QFETCH(QDateTime, expiry);
+        QFETCH(QDateTime, now);
+        QFETCH(qint64, days);
+        QFETCH(QString, lists);
+        const test::ZoneScope scope("CET-1CEST,M3.5.0,M10.5.0/3");
+        // Made again in the zone: a local time keeps the offset it was made with.
+        const QDateTime localNow(now.date(), now.time());
+        ElSubscriber s = sub(u"z"_s, u"Disconnected"_s, std::nullopt);
+        s.expiresAt = QDateTime(expiry.date(), expiry.time());
+        QCOMPARE(subscriberDaysLeft(s, localNow), days);
+        const std::array<qint64, 8> counts = countSubscribersByFilter({s}, {}, localNow);
+        QStringList names;
+        for (ElUsersFilter f : kElUsersFilters)
+            if (counts[size_t(f)] == 1)
+                names.append(elFilterName(f));
+        QCOMPARE(names.join(u' '), lists);
+        QCOMPARE(computeDashboardStats({s}, {}, localNow).recentlyExpired.size(), lists.contains(u"recent") ? 1 : 0);
+
+        ElClassifyPass pass(localNow);
+        const ElSessionLookup lookup;
+        for (QDateTime t = s.expiresAt->addDays(-9); t < s.expiresAt->addDays(9); t = t.addSecs(20 * 60)) {
+            ElSubscriber other = s;
+            other.expiresAt = t;
+            QCOMPARE(pass.daysLeft(other), subscriberDaysLeft(other, localNow));
+            QCOMPARE(pass.classify(lookup, other).lists, classifyElSubscriber(lookup, other, localNow).lists);
+            QCOMPARE(pass.expiryKey(other), t.toMSecsSinceEpoch());
+        }
     }
 
     // One subscriber, his sessions and flags -> connection, standing, days left and lists.

@@ -5,6 +5,7 @@
 #include "app/base/local_instants.h"
 #include "app/sas4/s4_classify.h"
 #include "app/sas4/s4_list_prefs.h"
+#include "tests/support/zone_scope.h"
 
 #include <QTest>
 
@@ -30,27 +31,6 @@ Sas4Subscriber sub(const QString& name, std::optional<qint64> expiresInMinutes, 
 }
 
 constexpr qint64 kDay = 24 * 60;
-
-// A time zone for the length of a test; the program's conversions read TZ each time.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const QByteArray& zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 QString listsOf(const Sas4Facts& facts)
 {
@@ -123,7 +103,7 @@ private slots:
     void localInstantsMatchQt()
     {
         QFETCH(QByteArray, zone);
-        const ZoneScope scope(zone);
+        const test::ZoneScope scope(zone);
         LocalInstants local;
         // Every 20 minutes of two years, in one pass, as a dashboard meets them.
         for (QDateTime t(QDate(2026, 1, 1), QTime(0, 10)); t.date().year() < 2028;) {
@@ -159,7 +139,7 @@ private slots:
         QFETCH(qint64, minutesAfterWindowEnd);
         QFETCH(QString, standing);
         QFETCH(QString, lists);
-        const ZoneScope scope("CET-1CEST,M3.5.0,M10.5.0/3");
+        const test::ZoneScope scope("CET-1CEST,M3.5.0,M10.5.0/3");
         const QDateTime end = QDateTime(now.date(), now.time(), Qt::LocalTime).addDays(kSas4SoonDays);
         Sas4Subscriber s;
         s.id = 7;
