@@ -63,7 +63,8 @@ void seed(World& world)
             s.noInternet = s.online && i % 17 == 0;
             s.active = i % 23 != 0;
             s.ip = u"10.%1.%2.%3"_s.arg(40 + i / 65025).arg((i / 255) % 255).arg(i % 255 + 1);
-            s.lastRefill = s.expiresAt.addDays(-30);
+            // A month before it ends, never later than the sample's history.
+            s.lastRefill = std::min(s.expiresAt.addDays(-30), world.historyEnd());
             s.onlineSince = noon.addSecs(-((i * 613) % 86400));
             out.append(s);
         }
@@ -143,6 +144,8 @@ json::object earthlinkSubscriberRow(const ElSampleSubscriber& s, bool pascal, co
                                                                              : "Active";
     row[key("expirationDate")] = jsonText(pascal ? s.expiresAt.toString(Qt::ISODate) : elDate(s.expiresAt));
     row[key("accountName")] = jsonText(s.plan);
+    if (s.lastRefill.isValid())
+        row[key("lastRefill")] = jsonText(pascal ? s.lastRefill.toString(Qt::ISODate) : elDate(s.lastRefill));
     row[key("onlineStatus")] = s.noInternet ? "Online_NoInternet" : s.online ? "Online" : "Offline";
     if (pascal)
         row[key("userActive")] = s.active ? "Active" : "Inactive";

@@ -148,18 +148,24 @@ std::optional<Reply> answerEarthlinkSupportCalls(
     if (path == u"reports/usersSubscriptions" && post) {
         int active = 0;
         int expired = 0;
+        // The panel's "renewed" counts this month's refills, as the program counts them from the rows.
+        int renewed = 0;
+        const QDate today = world.now().date();
         for (const ElSampleSubscriber& sub : account.subscribers) {
             if (sub.expiresAt.isValid() && sub.expiresAt < world.now())
                 ++expired;
             else
                 ++active;
+            const QDate refill = sub.lastRefill.date();
+            if (sub.lastRefill.isValid() && refill.year() == today.year() && refill.month() == today.month())
+                ++renewed;
         }
         json::object o;
         o["allUsers"] = account.subscribers.size();
         o["activeUsers"] = jsonText(QString::number(active));
         o["expiredUsers"] = expired;
         o["newUsers"] = 14;
-        o["renewedUsers"] = "212";
+        o["renewedUsers"] = jsonText(QString::number(renewed));
         o["manualInactiveUsers"] = 3;
         return earthlinkOk(std::move(o));
     }

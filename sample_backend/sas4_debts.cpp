@@ -160,8 +160,11 @@ Reply s4DebtsSync(const Call& call)
             && routerId.startsWith(u"s4-"_s + QString::number(call.ownerId) + u'-')) {
             json::object data;
             data["blocked"] = "page_changed";
+            // The backend words its notices in the user's language.
+            const bool arabic = call.user && call.user->lang == u"ar";
             return Reply::failure(409,
-                u"This SAS page is no longer the one linked to your account; its debts wait for a restore."_s,
+                arabic ? u"صفحة ساس هذه لم تعد المرتبطة بحسابك؛ ديونها تنتظر الاسترداد."_s
+                       : u"This SAS page is no longer the one linked to your account; its debts wait for a restore."_s,
                 std::move(data));
         }
         return s4NotBound();

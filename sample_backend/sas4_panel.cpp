@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -201,14 +202,15 @@ QString s4Text(const json::object& body, const char* key)
     return v ? scalarText(*v) : QString();
 }
 
-Reply s4Page(const QList<json::object>& rows, const json::object& body)
+// One page of `total` rows; only the page's rows are built, so a page of a large list costs what
+// a page costs.
+Reply s4Page(qint64 total, const json::object& body, const std::function<json::object(qint64)>& rowAt)
 {
     const qint64 count = std::clamp<qint64>(s4Number(body, "count", 10), 1, 1000);
     const qint64 page = std::max<qint64>(1, s4Number(body, "page", 1));
-    const qint64 total = rows.size();
     json::array data;
     for (qint64 i = (page - 1) * count; i < std::min(total, page * count); ++i)
-        data.push_back(rows[i]);
+        data.push_back(rowAt(i));
     json::object o;
     o["status"] = 200;
     o["data"] = std::move(data);
@@ -216,6 +218,11 @@ Reply s4Page(const QList<json::object>& rows, const json::object& body)
     o["current_page"] = page;
     o["last_page"] = std::max<qint64>(1, (total + count - 1) / count);
     return s4Reply(std::move(o));
+}
+
+Reply s4Page(const QList<json::object>& rows, const json::object& body)
+{
+    return s4Page(rows.size(), body, [&rows](qint64 i) { return rows[i]; });
 }
 
 const S4Plan* s4PlanOf(int id)
@@ -438,17 +445,17 @@ Reply s4Signed(World& world, S4SampleAccount& account, const QString& path, cons
         return s4Reply(std::move(o));
     }
     if (path == u"index/user") {
-        QList<json::object> rows;
-        rows.reserve(account.subscribers.size());
-        for (const S4SampleSubscriber& s : account.subscribers)
-            rows.append(s4SubscriberRow(s, account.username, world.now()));
-        return s4Page(rows, body);
+        const QDateTime now = world.now();
+        return s4Page(account.subscribers.size(), body,
+            [&](qint64 i) { return s4SubscriberRow(account.subscribers[i], account.username, now); });
     }
     if (path == u"index/online") {
-        QList<json::object> rows;
-        for (const S4SampleSubscriber& s : account.subscribers) {
-            if (!s.online)
-                continue;
+        QList<qsizetype> online;
+        for (qsizetype i = 0; i < account.subscribers.size(); ++i)
+            if (account.subscribers[i].online)
+                online.append(i);
+        return s4Page(online.size(), body, [&](qint64 at) {
+            const S4SampleSubscriber& s = account.subscribers[online[at]];
             json::object user;
             user["id"] = s.id;
             user["username"] = jsonText(s.username);
@@ -462,9 +469,8 @@ Reply s4Signed(World& world, S4SampleAccount& account, const QString& path, cons
             row["acctinputoctets"] = s.id * 262'144;
             row["shortname"] = "NAS-1";
             row["user_details"] = std::move(user);
-            rows.append(std::move(row));
-        }
-        return s4Page(rows, body);
+            return row;
+        });
     }
     if (path == u"index/profile") {
         QList<json::object> rows;

@@ -72,8 +72,12 @@ int BottomSheetFrame::naturalHeight(int width) const
     // for a few lines only, and the sheet may show what it scrolls.
     if (m_content->hasHeightForWidth())
         return h;
-    if (const auto* area = qobject_cast<const QScrollArea*>(m_scroll.data()); area && area->widget())
-        h += qMax(0, heightOf(area->widget(), area->viewport()->width()) - qMax(0, area->sizeHint().height()));
+    // At the sheet's own width: before the first layout the viewport has no width of its own yet,
+    // and wrapped text asked at a narrow width reads as far taller than it is.
+    if (const auto* area = qobject_cast<const QScrollArea*>(m_scroll.data()); area && area->widget()) {
+        const int inner = area->width() == width ? area->viewport()->width() : width;
+        h += qMax(0, heightOf(area->widget(), inner) - qMax(0, area->sizeHint().height()));
+    }
     return h;
 }
 
@@ -360,6 +364,19 @@ bool BottomSheetFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Hide:
         if (watched == this && m_pointer != Pointer::none)
             pointerUp(true);
+        return false;
+    case QEvent::LayoutRequest:
+        // A sheet as tall as its content follows the content as it grows or shrinks, until the
+        // user pulls it to a height of his own.
+        if (m_extent && m_extent->initial <= 0 && !m_fraction && m_scroll) {
+            // At once, not on a later turn: the content's height for a width is already known,
+            // and a frame painted in between would show the old height with a scroll bar.
+            if (const auto* area = qobject_cast<const QScrollArea*>(m_scroll.data());
+                area && watched == area->widget()) {
+                if (auto* route = ModalRoute::of(this))
+                    route->relayoutContent();
+            }
+        }
         return false;
     default:
         return false;

@@ -2,6 +2,7 @@
 
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/directional_icons.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -91,7 +92,17 @@ void IconLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintIcon(painter, rect(), m_icon, m_color.isValid() ? m_color : appColors().accent, m_pixelSize);
+    const QColor color = m_color.isValid() ? m_color : appColors().accent;
+    if (m_turnsWithReading)
+        paintIconInDirection(painter, rect(), m_icon, color, m_pixelSize, layoutDirection());
+    else
+        paintIcon(painter, rect(), m_icon, color, m_pixelSize);
+}
+
+void IconLabel::setTurnsWithReading(bool turns)
+{
+    m_turnsWithReading = turns;
+    update();
 }
 
 } // namespace orvex

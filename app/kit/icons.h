@@ -251,6 +251,9 @@ public:
     Icon icon() const { return m_icon; }
     void setColor(const QColor& color);
     void setPixelSize(qreal pixelSize);
+    // Off by default: a glyph that points along the text (send, arrows) is drawn mirrored in a
+    // right-to-left layout, as the line beside it reads.
+    void setTurnsWithReading(bool turns);
 
     QSize sizeHint() const override;
 
@@ -261,6 +264,7 @@ private:
     Icon m_icon;
     qreal m_pixelSize;
     QColor m_color;
+    bool m_turnsWithReading = false;
 };
 
 } // namespace orvex

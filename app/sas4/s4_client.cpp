@@ -395,38 +395,59 @@ QCoro::Task<JsonArray> Sas4Client::fetchAllPages(QString path, QString sortKey)
     co_return co_await reading;
 }
 
-QCoro::Task<JsonArray> Sas4Client::fetchAllPages(QString path, QString sortKey, PageOptions options)
+QCoro::Task<> Sas4Client::readPages(QString path, QString sortKey, const PageOptions& options,
+    std::function<bool(JsonObject& answer, int& objectRows)> takePage)
 {
     const std::shared_ptr<Sas4Client> self = shared_from_this();
     const quint64 generation = m_connectionGeneration;
-    JsonArray rows;
     for (int page = 1; page <= options.maxPages; ++page) {
         if (m_connectionGeneration != generation)
             throw Sas4Error(sas4Text(QStringLiteral("تغيّرت اللوحة أثناء القراءة."),
                                 QStringLiteral("The panel changed while reading.")),
                 0, QStringLiteral("panel_changed"));
         auto listing = listQuery(path, options.columns, 300, options.direction, sortKey, page, options.extra);
-        const JsonObject answer = co_await listing;
-        bool stopped = false;
+        JsonObject answer = co_await listing;
+        const qint64 lastPage = statusNumber(member(answer, "last_page")).value_or(1);
         int pageRows = 0;
+        const bool stopped = takePage(answer, pageRows);
+        if (stopped || pageRows == 0 || page >= lastPage)
+            break;
+    }
+}
+
+QCoro::Task<JsonArray> Sas4Client::fetchAllPages(QString path, QString sortKey, PageOptions options)
+{
+    JsonArray rows;
+    const auto takePage = [&rows, &options](JsonObject& answer, int& pageRows) {
         if (const JsonValue* data = member(answer, "data"); data && data->is_array()) {
             for (const JsonValue& row : data->get_array()) {
                 if (!row.is_object())
                     continue;
                 ++pageRows;
-                if (options.stopAt && options.stopAt(row.get_object())) {
-                    stopped = true;
-                    break;
-                }
+                if (options.stopAt && options.stopAt(row.get_object()))
+                    return true;
                 rows.push_back(row);
             }
         }
-        const JsonValue* last = member(answer, "last_page");
-        const qint64 lastPage = statusNumber(last).value_or(1);
-        if (stopped || pageRows == 0 || page >= lastPage)
-            break;
-    }
+        return false;
+    };
+    auto reading = readPages(std::move(path), std::move(sortKey), options, takePage);
+    co_await reading;
     co_return rows;
+}
+
+QCoro::Task<> Sas4Client::forEachPage(
+    QString path, QString sortKey, PageOptions options, std::function<void(JsonObject answer)> takePage)
+{
+    const auto handOver = [&takePage](JsonObject& answer, int& pageRows) {
+        if (const JsonValue* data = member(answer, "data"); data && data->is_array())
+            for (const JsonValue& row : data->get_array())
+                pageRows += row.is_object() ? 1 : 0;
+        takePage(std::move(answer));
+        return false;
+    };
+    auto reading = readPages(std::move(path), std::move(sortKey), options, handOver);
+    co_await reading;
 }
 
 QCoro::Task<QString> Sas4Client::login(QString username, QString password, QString otp, QString captcha)

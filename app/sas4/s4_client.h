@@ -100,6 +100,11 @@ public:
     };
     QCoro::Task<JsonArray> fetchAllPages(QString path, QString sortKey, PageOptions options);
     QCoro::Task<JsonArray> fetchAllPages(QString path, QString sortKey);
+    // The same reading, each page's answer handed whole to `takePage` as it comes, so that the
+    // caller may turn its rows into records in a worker while the next page is read. Without a
+    // stop test (`options.stopAt` is not asked).
+    QCoro::Task<> forEachPage(
+        QString path, QString sortKey, PageOptions options, std::function<void(JsonObject answer)> takePage);
     // The token, also kept as the client's.
     QCoro::Task<QString> login(QString username, QString password, QString otp = {}, QString captcha = {});
     QCoro::Task<JsonObject> fetchLoginResources();
@@ -123,6 +128,9 @@ private:
     struct Answer;
     QCoro::Task<Answer> exchange(Call call);
     QCoro::Task<JsonObject> request(Call call, bool retryOnNetwork, bool retried = false);
+    // The page loop of both readings: `takePage` gets each answer and says whether to stop.
+    QCoro::Task<> readPages(QString path, QString sortKey, const PageOptions& options,
+        std::function<bool(JsonObject& answer, int& objectRows)> takePage);
     QString encrypt(const JsonObject& body) const;
     void rebuildNetwork();
 

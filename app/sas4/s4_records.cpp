@@ -3,8 +3,12 @@
 #include "app/base/json_read.h"
 #include "app/sas4/s4_client.h"
 
+#include <QFuture>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace orvex {
 
@@ -170,6 +174,58 @@ QCoro::Task<Sas4Account> fetchSas4Account(std::shared_ptr<Sas4Client> client)
     co_return Sas4Account::fromAuth(answer);
 }
 
+namespace {
+
+// The records of every page, in page order. Each page's rows become records in a worker while the
+// next page is read: a large list never holds the UI thread for its conversion, and the page's
+// tree is let go there too.
+template <typename T, typename Convert>
+QCoro::Task<QList<T>> s4RecordsOfPages(
+    std::shared_ptr<Sas4Client> client, QString path, QString sortKey, Sas4Client::PageOptions options, Convert convert)
+{
+    QList<QFuture<QList<T>>> pages;
+    auto reading = client->forEachPage(
+        std::move(path), std::move(sortKey), std::move(options), [&pages, convert](JsonObject answer) {
+            pages.append(QtConcurrent::run([answer = std::move(answer), convert]() {
+                QList<T> out;
+                if (const JsonValue* data = member(answer, "data"); data && data->is_array()) {
+                    out.reserve(qsizetype(data->get_array().size()));
+                    for (const JsonValue& row : data->get_array())
+                        if (row.is_object())
+                            out.append(convert(row.get_object()));
+                }
+                return out;
+            }));
+        });
+    co_await reading;
+    QList<QList<T>> converted;
+    converted.reserve(pages.size());
+    for (QFuture<QList<T>>& page : pages) {
+        co_await page;
+        converted.append(page.takeResult());
+    }
+    if (converted.size() <= 1)
+        co_return converted.isEmpty() ? QList<T>() : std::move(converted.first());
+    // Joined in a worker too: moving tens of thousands of records is itself a stall.
+    QFuture<QList<T>> joining = QtConcurrent::run([converted = std::move(converted)]() mutable {
+        qsizetype total = 0;
+        for (const QList<T>& page : std::as_const(converted))
+            total += page.size();
+        QList<T> records;
+        records.reserve(total);
+        for (QList<T>& page : converted) {
+            for (T& record : page)
+                records.append(std::move(record));
+            page = {};
+        }
+        return records;
+    });
+    co_await joining;
+    co_return joining.takeResult();
+}
+
+} // namespace
+
 QCoro::Task<QList<Sas4Subscriber>> fetchSas4Subscribers(std::shared_ptr<Sas4Client> client)
 {
     Sas4Client::PageOptions options;
@@ -179,14 +235,11 @@ QCoro::Task<QList<Sas4Subscriber>> fetchSas4Subscribers(std::shared_ptr<Sas4Clie
         u"simultaneous_sessions"_qs, u"used_traffic"_qs, u"phone"_qs, u"address"_qs, u"contract_id"_qs,
         u"created_at"_qs, u"available_traffic"_qs, u"national_id"_qs, u"site_name"_qs, u"pin_tries"_qs,
         u"debt_days"_qs};
-    auto reading = client->fetchAllPages(QStringLiteral("index/user"), QStringLiteral("username"), options);
-    const JsonArray rows = co_await reading;
+    // One offset for every page: the one of the moment the reading starts.
     const int offset = client->clockOffsetMinutes();
-    QList<Sas4Subscriber> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const JsonValue& row : rows)
-        out.append(Sas4Subscriber::fromRow(row.get_object(), offset));
-    co_return out;
+    auto reading = s4RecordsOfPages<Sas4Subscriber>(client, QStringLiteral("index/user"), QStringLiteral("username"),
+        std::move(options), [offset](const JsonObject& row) { return Sas4Subscriber::fromRow(row, offset); });
+    co_return co_await reading;
 }
 
 QCoro::Task<QList<Sas4OnlineSession>> fetchSas4Online(std::shared_ptr<Sas4Client> client)
@@ -197,13 +250,10 @@ QCoro::Task<QList<Sas4OnlineSession>> fetchSas4Online(std::shared_ptr<Sas4Client
         u"acctoutputoctets"_qs, u"acctinputoctets"_qs, u"user_profile_name"_qs, u"shortname"_qs, u"parent_username"_qs,
         u"framedipaddress"_qs, u"callingstationid"_qs, u"daily_usage_percentage"_qs, u"acctsessiontime"_qs, u"oui"_qs,
         u"calledstationid"_qs, u"contract_id"_qs};
-    auto reading = client->fetchAllPages(QStringLiteral("index/online"), QStringLiteral("radacctid"), options);
-    const JsonArray rows = co_await reading;
-    QList<Sas4OnlineSession> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const JsonValue& row : rows)
-        out.append(Sas4OnlineSession::fromRow(row.get_object()));
-    co_return out;
+    auto reading
+        = s4RecordsOfPages<Sas4OnlineSession>(client, QStringLiteral("index/online"), QStringLiteral("radacctid"),
+            std::move(options), [](const JsonObject& row) { return Sas4OnlineSession::fromRow(row); });
+    co_return co_await reading;
 }
 
 QCoro::Task<QList<Sas4Plan>> fetchSas4Plans(std::shared_ptr<Sas4Client> client)

@@ -103,15 +103,19 @@ struct Screen
     }
 };
 
-// The ink of a campaign button's icon (no label), cut to its bounds.
-QImage buttonInk(Icon icon, Qt::LayoutDirection direction)
+// The ink of a campaign button's icon (no label), or of the status line's glyph, cut to its bounds.
+QImage iconInk(Icon icon, Qt::LayoutDirection direction, bool statusGlyph)
 {
     WaButton button(QString(), WaButton::Look::text, QColor(Qt::black), icon);
-    button.setLayoutDirection(direction);
-    button.resize(60, 44);
-    QImage picture(button.size(), QImage::Format_ARGB32_Premultiplied);
+    IconLabel glyph(icon, 18);
+    glyph.setColor(QColor(Qt::black));
+    glyph.setTurnsWithReading(true);
+    QWidget& drawn = statusGlyph ? static_cast<QWidget&>(glyph) : button;
+    drawn.setLayoutDirection(direction);
+    drawn.resize(statusGlyph ? QSize(18, 18) : QSize(60, 44));
+    QImage picture(drawn.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    button.render(&picture, {}, {}, QWidget::DrawChildren);
+    drawn.render(&picture, {}, {}, QWidget::DrawChildren);
     QRect inked;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -129,21 +133,25 @@ class TestCampaignScreen : public QObject
 private slots:
     void initTestCase() { LanguageScope::current().setCode(u"en"_s); }
 
-    // The campaign button's send glyph points the way the line reads; a glyph that points nowhere
-    // stays as it is.
-    void buttonIconFollowsTheDirection_data()
+    // The campaign button's and the status line's send glyph point the way the line reads; a glyph
+    // that points nowhere stays as it is.
+    void iconFollowsTheDirection_data()
     {
         QTest::addColumn<int>("icon");
+        QTest::addColumn<bool>("statusGlyph");
         QTest::addColumn<bool>("mirrored");
-        QTest::newRow("send") << int(Icon::send) << true;
-        QTest::newRow("check") << int(Icon::check) << false;
+        QTest::newRow("button send") << int(Icon::send) << false << true;
+        QTest::newRow("button check") << int(Icon::check) << false << false;
+        QTest::newRow("status send") << int(Icon::send) << true << true;
+        QTest::newRow("status done") << int(Icon::checkCircle) << true << false;
     }
-    void buttonIconFollowsTheDirection()
+    void iconFollowsTheDirection()
     {
         QFETCH(int, icon);
+        QFETCH(bool, statusGlyph);
         QFETCH(bool, mirrored);
-        const QImage ltr = buttonInk(Icon(icon), Qt::LeftToRight);
-        const QImage rtl = buttonInk(Icon(icon), Qt::RightToLeft);
+        const QImage ltr = iconInk(Icon(icon), Qt::LeftToRight, statusGlyph);
+        const QImage rtl = iconInk(Icon(icon), Qt::RightToLeft, statusGlyph);
         QVERIFY(!ltr.isNull());
         const QImage expected = mirrored ? ltr.mirrored(true, false) : ltr;
         QVERIFY2(inkDifference(rtl, expected) < 0.1, qPrintable(QString::number(inkDifference(rtl, expected))));

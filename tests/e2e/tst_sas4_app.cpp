@@ -17,6 +17,34 @@
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The sample manager on SAS4's sign-in, the sample company picked and his panel account typed in.
+void fillSas4SignIn(Hook& hook)
+{
+    signInAsSampleManager(hook);
+    QCOMPARE(hook.ask(u"click systemCard_sas4"_s), u"ok"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate"_s, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4Company"_s), u"visible"_s, 20000);
+    QCOMPARE(hook.ask(u"click s4Company"_s), u"ok"_s);
+    QVERIFY(clickWhenShown(hook, u"s4Company_sample-net"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4CompanyPicker"_s), u"absent"_s, 20000);
+    QCOMPARE(hook.ask(u"set s4Username s4manager"_s), u"ok"_s);
+    QCOMPARE(hook.ask(u"set s4Password s4pass"_s), u"ok"_s);
+}
+
+// The sample manager on SAS4, signed in with his panel account, his shell shown.
+void enterSas4(Hook& hook)
+{
+    fillSas4SignIn(hook);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(hook.ask(u"click s4SignIn"_s), u"ok"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4Shell"_s), u"visible"_s, 20000);
+}
+
+} // namespace
+
 class TestSas4App : public QObject
 {
     Q_OBJECT
@@ -50,15 +78,9 @@ private slots:
         {
             QProcess app;
             launchProgram(app, hook, managerHome.path(), backend.baseUrl(), hookName);
-            signInAsSampleManager(hook);
-            QCOMPARE(hook.ask(u"click systemCard_sas4"_s), u"ok"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"page"_s), u"sas4Gate"_s, 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4Company"_s), u"visible"_s, 20000);
-            QCOMPARE(hook.ask(u"click s4Company"_s), u"ok"_s);
-            QVERIFY(clickWhenShown(hook, u"s4Company_sample-net"_s));
-            QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4CompanyPicker"_s), u"absent"_s, 20000);
-            QCOMPARE(hook.ask(u"set s4Username s4manager"_s), u"ok"_s);
-            QCOMPARE(hook.ask(u"set s4Password s4pass"_s), u"ok"_s);
+            fillSas4SignIn(hook);
+            if (QTest::currentTestFailed())
+                return;
             shoot(hook, u"sas4-sign-in"_s);
             QCOMPARE(hook.ask(u"click s4SignIn"_s), u"ok"_s);
             QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4SignInScreen"_s), u"absent"_s, 20000);
@@ -137,25 +159,6 @@ private slots:
     }
 };
 
-namespace {
-
-// The sample manager on SAS4, signed in with his panel account, his shell shown.
-void enterSas4(Hook& hook)
-{
-    signInAsSampleManager(hook);
-    QCOMPARE(hook.ask(u"click systemCard_sas4"_s), u"ok"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4Company"_s), u"visible"_s, 20000);
-    QCOMPARE(hook.ask(u"click s4Company"_s), u"ok"_s);
-    QVERIFY(clickWhenShown(hook, u"s4Company_sample-net"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4CompanyPicker"_s), u"absent"_s, 20000);
-    QCOMPARE(hook.ask(u"set s4Username s4manager"_s), u"ok"_s);
-    QCOMPARE(hook.ask(u"set s4Password s4pass"_s), u"ok"_s);
-    QCOMPARE(hook.ask(u"click s4SignIn"_s), u"ok"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find s4Shell"_s), u"visible"_s, 20000);
-}
-
-} // namespace
-
 void TestSas4App::aNewPageStartsItsDebtsAndTakesBackAnEarlierPagesDebts()
 {
     const QString passphrase = u"e2e-sas4-passphrase"_s;
@@ -175,6 +178,8 @@ void TestSas4App::aNewPageStartsItsDebtsAndTakesBackAnEarlierPagesDebts()
     QProcess app;
     launchProgram(app, hook, home.path(), backend.baseUrl(), hookName);
     enterSas4(hook);
+    if (QTest::currentTestFailed())
+        return;
     const auto startedPages = [&] {
         int n = 0;
         for (const auto& page : std::as_const(backend.world().sas4Panel.debtPages))

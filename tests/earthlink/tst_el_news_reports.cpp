@@ -6,6 +6,7 @@
 #include "app/earthlink/el_affiliates.h"
 #include "app/earthlink/el_chat.h"
 #include "app/earthlink/el_client.h"
+#include "app/earthlink/el_loaders.h"
 #include "app/earthlink/el_news.h"
 #include "app/earthlink/el_reports.h"
 #include "app/earthlink/el_texts.h"
@@ -233,6 +234,13 @@ private slots:
         QCOMPARE(readJsonInt(*report, {"allUsers"}), std::optional<qint64>(620));
         // A numeric text is read as its number.
         QVERIFY(readJsonInt(*report, {"activeUsers"}).value_or(0) > 0);
+        // The rows carry their last refill: the months' renewals the page counts agree with the
+        // panel's own "renewed" figure.
+        const std::optional<QList<ElSubscriber>> rows = wait(fetchAllSubscribers(client));
+        QVERIFY(rows && rows->size() == 620);
+        const ElReportCounts counts = countElReports(*rows, sample.world().now(), u"en"_s);
+        QVERIFY(counts.renewedThisMonth + counts.renewedLastMonth > 0);
+        QCOMPARE(readJsonInt(*report, {"renewedUsers"}), std::optional<qint64>(counts.renewedThisMonth));
         const std::optional<QList<JsonObject>> group = wait(fetchAffiliateGroup(client));
         // The account's own row first, then its group's sub-affiliates.
         QVERIFY(group && group->size() == 4);

@@ -15,6 +15,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
 #include "app/kit/confirm_dialog.h"
+#include "app/kit/elided_label.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/overlay_host.h"
@@ -28,6 +29,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -531,6 +534,16 @@ private slots:
         QVERIFY(page->editing());
         QVERIFY(page->passwordField()->text().isEmpty());
         QCOMPARE(notifier.status()->vpnUser, u"free.admin"_s);
+        // The refusal stands inside the sheet, not below its fold.
+        const auto sheetScroll = [page] { return qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget()); };
+        QVERIFY(sheetScroll());
+        const auto errorInView = [&] {
+            auto* error = page->findChild<QLabel*>(u"vpnError"_s);
+            QWidget* viewport = sheetScroll()->viewport();
+            return error && error->isVisible()
+                && viewport->rect().contains(QRect(error->mapTo(viewport, QPoint()), error->size()));
+        };
+        QTRY_VERIFY(errorInView());
         shoot(&root, u"page_refused_en_light"_s);
         // The right password: connected after a few reads, and the page closes.
         page->passwordField()->setText(u"vpn123"_s);
@@ -547,6 +560,17 @@ private slots:
         QVERIFY(page->changeButton()->isVisible());
         QVERIFY(page->unlinkButton()->isVisible());
         shoot(&root, u"page_connected_en_light"_s);
+        // The sheet is as tall as the status box and its buttons: nothing to scroll.
+        QTRY_COMPARE(
+            qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget())->verticalScrollBar()->maximum(), 0);
+        // Each value of the status box has room for its text beside its label.
+        const QList<ElidedLabel*> values = page->findChildren<ElidedLabel*>(u"vpnInfoValue"_s);
+        QVERIFY(!values.isEmpty());
+        for (ElidedLabel* value : values) {
+            if (value->isVisible())
+                QVERIFY2(value->width() >= QFontMetrics(value->font()).horizontalAdvance(value->text()),
+                    qPrintable(value->text()));
+        }
         // A redraw replaces the status box's rows at once: the old ones never stand under the new.
         const auto shownTitles = [page] {
             // The layout shows new rows by a queued call; deletions wait for the next turn.

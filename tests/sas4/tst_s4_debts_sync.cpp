@@ -367,7 +367,8 @@ private slots:
         f.sample.world().sas4Panel.links.insert(
             f.managerId, {u"s4otp@127.0.0.1"_s, f.sample.baseUrl() + u"sas4/"_s, u"s4otp"_s});
         const Outcome moved = f.sync(engine, f.input(true));
-        QVERIFY(moved.failure.contains(u"no longer the one linked"_s));
+        // In the manager's language (Arabic unless he chose English).
+        QVERIFY(moved.failure.contains(u"لم تعد المرتبطة بحسابك"_s));
         QCOMPARE(engine.pageMovedMessage(), moved.failure);
         QCOMPARE(engine.unpricedPlans(), QStringList{u"Night 8"_s});
         QVERIFY(engine.startPending());

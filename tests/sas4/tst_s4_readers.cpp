@@ -3,7 +3,9 @@
 // merged from the panel's two plan lists (against a scripted panel on 127.0.0.1).
 
 #include "app/base/deployment.h"
+#include "app/base/json_read.h"
 #include "app/sas4/s4_client.h"
+#include "app/sas4/s4_payload.h"
 #include "app/sas4/s4_records.h"
 #include "app/sas4/s4_texts.h"
 #include "tests/support/fake_backend.h"
@@ -22,6 +24,16 @@ namespace {
 JsonObject object(const char* text)
 {
     return parseJson(std::string_view(text)).value().get_object();
+}
+
+// The page a list query asks for, from its encrypted body.
+qint64 pageOf(const RecordedRequest& r, const QByteArray& passphrase)
+{
+    const std::optional<JsonValue> body = r.json();
+    const JsonValue* payload = body && body->is_object() ? member(body->get_object(), "payload") : nullptr;
+    const auto plain = payload ? decryptSas4Payload(textOf(payload).toLatin1(), passphrase) : std::nullopt;
+    const auto v = plain ? parseJson(*plain) : std::nullopt;
+    return v && v->is_object() ? truncatedNumberOr(member(v->get_object(), "page")) : 0;
 }
 
 QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
@@ -142,6 +154,57 @@ private slots:
         QVERIFY(a.can(u"prm_users_create"_s));
         QVERIFY(!a.can(u"prm_users_delete"_s));
         QVERIFY(Sas4Account::fromAuth(object(R"({"permissions":["prm_managers_sysadmin"]})")).can(u"anything"_s));
+    }
+
+    // The subscribers and sessions of every page in the panel's order, each page's rows made records
+    // apart from the reading, with the client's offset; a page that fails fails the whole list.
+    void listsOverPages()
+    {
+        ScaledClock clock{100};
+        FakeBackend panel;
+        DeploymentSettings s;
+        s.sas4PayloadPassphrase = u"p"_s;
+        overrideDeploymentSettingsForTests(s);
+        setSas4Language(u"en"_s);
+        const QString api = u"admin/api/index.php/api/"_s;
+        int failingPage = 0;
+        panel.setResponder([&](const RecordedRequest& r) -> std::optional<FakeReply> {
+            const qint64 page = pageOf(r, "p");
+            if (page == failingPage)
+                return FakeReply::json(JsonValue(object(R"({"status":-1,"message":"rsp_busy"})")));
+            JsonArray rows;
+            for (qint64 id = page * 2 - 1; id <= page * 2; ++id)
+                rows.push_back(JsonObject{{"id", id}, {"username", jsonString(u"u%1"_s.arg(id))},
+                    {"expiration", jsonString(u"2026-03-%1 10:00:00"_s.arg(id, 2, 10, QChar(u'0')))}});
+            rows.push_back(7);
+            JsonObject answer;
+            answer["data"] = std::move(rows);
+            answer["last_page"] = r.path.endsWith(u"index/online") ? 2 : 3;
+            return FakeReply::json(JsonValue(std::move(answer)));
+        });
+        auto client = Sas4Client::create({panel.baseUrl(), u"t"_s, 90});
+        const QList<Sas4Subscriber> subscribers = QCoro::waitFor(fetchSas4Subscribers(client));
+        QCOMPARE(subscribers.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(subscribers[i].id, qint64(i + 1));
+            QCOMPARE(subscribers[i].expiration, local(2026, 3, i + 1, 11, 30));
+        }
+        const QList<Sas4OnlineSession> online = QCoro::waitFor(fetchSas4Online(client));
+        QCOMPARE(online.size(), 4);
+        QCOMPARE(online.last().username, u"u4"_s);
+        QCOMPARE(panel.count(api + u"index/user"_s), 3);
+
+        failingPage = 2;
+        // Caught inside a task: QCoro's waitFor never returns from one that throws.
+        const auto kindOfFailure = [](std::shared_ptr<Sas4Client> c) -> QCoro::Task<QString> {
+            try {
+                co_await fetchSas4Subscribers(c);
+            } catch (const Sas4Error& e) {
+                co_return e.kind;
+            }
+            co_return QString();
+        };
+        QCOMPARE(QCoro::waitFor(kindOfFailure(client)), u"rsp_busy"_s);
     }
 
     // "list/profile/0" gives the plans and their names; "index/profile" their prices where it lists them.

@@ -29,8 +29,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -111,6 +113,23 @@ QByteArray profileText()
 QByteArray keyText()
 {
     return QByteArray("-----BEGIN PRIVATE KEY-----\nR0hJ\n-----END PRIVATE KEY-----\n");
+}
+
+// Where ".ovpn" stands in a right-to-left line: the dot must lie left of its "o", as a file name reads.
+bool extensionReadsLeftToRight(const QString& text, const QFont& font)
+{
+    const qsizetype dot = text.indexOf(u".ovpn"_s);
+    if (dot < 0)
+        return true;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    return line.cursorToX(int(dot)) < line.cursorToX(int(dot) + 1);
 }
 
 void clickOn(QAbstractButton* button)
@@ -443,6 +462,18 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->importMode());
         shoot(&root, u"sheet_import_"_s + look);
+        if (!en) {
+            int named = 0;
+            for (const QLabel* label : page->findChildren<QLabel*>()) {
+                named += label->text().contains(u".ovpn"_s);
+                QVERIFY2(extensionReadsLeftToRight(label->text(), label->font()), qPrintable(label->text()));
+            }
+            for (const QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+                named += button->text().contains(u".ovpn"_s);
+                QVERIFY2(extensionReadsLeftToRight(button->text(), button->font()), qPrintable(button->text()));
+            }
+            QCOMPARE_GE(named, 2);
+        }
 
         // A profile with problems: its errors and warning are listed, and only another file helps.
         files->queue.append({u"home-router.ovpn"_s, QString(),

@@ -732,6 +732,42 @@ private slots:
                 frame->height() >= inner && frame->height() < full / 2, qPrintable(QString::number(frame->height())));
     }
 
+    // A sheet as tall as its content: wrapped text is measured at the sheet's width, and the sheet
+    // follows what its content adds later (an error line, a form) without a scroll bar.
+    void sheetAtItsContentsHeightFollowsTheContent()
+    {
+        test::ScaledClock clock(50);
+        Window w;
+        auto* frame = new BottomSheetFrame;
+        frame->setExtent({0, 0.4, 0.92});
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* held = new QWidget;
+        auto* column = new QVBoxLayout(held);
+        auto* words = new QLabel(QStringLiteral("word ").repeated(120).trimmed());
+        words->setWordWrap(true);
+        column->addWidget(words);
+        auto* later = new QWidget;
+        later->setFixedHeight(180);
+        later->hide();
+        column->addWidget(later);
+        scroll->setWidget(held);
+        frame->setContent(scroll, scroll);
+        auto r = track(showModalBottomSheet(w.nav, frame));
+        const int full = w.root.height();
+        QTRY_VERIFY(frame->isVisible() && frame->geometry().bottom() == full - 1);
+        const auto fits = [&] { return scroll->verticalScrollBar()->maximum() == 0; };
+        QTRY_VERIFY(fits());
+        const int before = frame->height();
+        QVERIFY2(before < full * 0.6, qPrintable(QString::number(before)));
+        later->show();
+        QTRY_VERIFY(frame->height() >= before + 180);
+        QTRY_VERIFY(fits());
+        later->hide();
+        QTRY_COMPARE(frame->height(), before);
+    }
+
     // A layout that centres the drag handle gives it its width: it showed nothing before.
     void centredDragHandleIsDrawn()
     {

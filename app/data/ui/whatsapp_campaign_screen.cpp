@@ -675,6 +675,7 @@ QWidget* WhatsAppCampaignScreen::buildProgressHeader()
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(8);
     m_statusGlyph = new IconLabel(Icon::info, 18);
+    m_statusGlyph->setTurnsWithReading(true);
     m_statusGlyph->setFixedSize(18, 18);
     statusRow->addWidget(m_statusGlyph, 0, Qt::AlignTop);
     m_statusText = wrappedTextLabel(QString(), 13, 600, c.text);

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +45,8 @@ constexpr qint64 kWaitLimitMs = 45'000;
 QCoro::Task<> openEarthlinkVpnPage(QWidget* context, EarthlinkVpnNotifier* notifier)
 {
     auto* frame = new BottomSheetFrame;
+    // As tall as what it shows (the form, the status box, an error), up to near the window's top.
+    frame->setExtent(SheetExtent{0, 0.4, 0.92});
     auto* page = new EarthlinkVpnPage(notifier);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -191,8 +194,20 @@ void EarthlinkVpnPage::render()
     const bool fieldsOn = !m_saving && !m_waiting;
     m_user->setEnabled(fieldsOn);
     m_password->setEnabled(fieldsOn);
+    const bool newError = !m_error.isEmpty() && m_error != m_errorLabel->text();
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
+    if (newError) {
+        // A sheet at its full height scrolls; the error must not wait below the fold.
+        QTimer::singleShot(0, this, [this] {
+            for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                    area->ensureWidgetVisible(m_errorLabel, 0, 24);
+                    break;
+                }
+            }
+        });
+    }
 
     const bool formShown = m_editing || m_waiting;
     m_change->setVisible(!formShown);

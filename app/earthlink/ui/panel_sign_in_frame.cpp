@@ -36,8 +36,11 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
+        // The holder keeps the avatar's place; the avatar itself is the tile's child, so that its glow
+        // may spill round it instead of being cut to a square.
         m_avatarHolder = new QWidget(this);
         m_avatarHolder->setFixedSize(44, 44);
+        m_avatarHolder->installEventFilter(this);
         row->addWidget(m_avatarHolder);
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
@@ -78,7 +81,8 @@ public:
             return;
         name->setText(account);
         delete m_avatar;
-        m_avatar = new InitialsAvatar(account, 44, m_avatarHolder);
+        m_avatar = new InitialsAvatar(account, 44, this);
+        m_avatar->move(m_avatarHolder->pos());
         m_avatar->show();
     }
 
@@ -89,6 +93,12 @@ public:
     IconLabel* arrow = nullptr;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_avatarHolder && event->type() == QEvent::Move && m_avatar)
+            m_avatar->move(m_avatarHolder->pos());
+        return QWidget::eventFilter(watched, event);
+    }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled() && onTap)

@@ -73,8 +73,8 @@ QWidget* vpnInfoRow(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addWidget(plainTextLabel(label, 12, 600, c.secondaryText, row), 0, Qt::AlignTop);
-    if (style.valueAtEnd)
-        layout->addStretch(1);
+    // The value takes the rest of the row and aligns to its end: an elided label beside a stretch
+    // would be left no width at all.
     auto* shown = new ElidedLabel(value, style.maxLines, row);
     shown->setObjectName(u"vpnInfoValue"_s);
     shown->setFont(appFont(13, 800));
@@ -84,8 +84,10 @@ QWidget* vpnInfoRow(
         // Read left to right, standing where the row puts it in the language's direction.
         shown->setLayoutDirection(Qt::LeftToRight);
         shown->setAlignment(rtl != style.valueAtEnd ? Qt::AlignRight : Qt::AlignLeft);
+    } else if (style.valueAtEnd) {
+        shown->setAlignment(Qt::AlignTrailing);
     }
-    layout->addWidget(shown, style.valueAtEnd ? 0 : 1);
+    layout->addWidget(shown, 1);
     return row;
 }
 

@@ -95,8 +95,10 @@ Sas4CompanyPickerSheet::Sas4CompanyPickerSheet(
 {
     setObjectName(u"s4CompanyPicker"_s);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 6, 16, 12);
+    layout->setContentsMargins(16, 10, 16, 12);
     layout->setSpacing(10);
+    // The sheet can be pulled to another height: the kit's bar at its top says so.
+    layout->addWidget(new SheetDragHandle(this), 0, Qt::AlignHCenter);
     auto* title = new QLabel(pickByLanguage(u"اختر شركتك"_s, u"Pick your company"_s), this);
     title->setFont(appFont(17, 800));
     title->setAlignment(Qt::AlignCenter);

@@ -575,44 +575,61 @@ QCoro::Task<> CompanyVpnPage::inspectProfile(QString name, QString profileB64, Q
     render();
 }
 
-QCoro::Task<> CompanyVpnPage::saveProfile()
+bool CompanyVpnPage::loginFieldsFilled(bool wantsAuth, bool wantsKey)
 {
-    if (!profileReady() || m_busy || m_connecting || !m_notifier)
-        co_return;
-    const VpnProfileReport& report = m_picked->report;
-    const QString username = m_username->text().trimmed();
-    if (report.needsAuth && (username.isEmpty() || m_password->text().isEmpty())) {
+    if (wantsAuth && (m_username->text().trimmed().isEmpty() || m_password->text().isEmpty())) {
         showError(pick(u"اكتب اسم المستخدم وكلمة المرور."_s, u"Type the username and password."_s), u"missing_auth"_s);
-        co_return;
+        return false;
     }
-    if (report.needsKeyPass && m_passphrase->text().isEmpty()) {
+    if (wantsKey && m_passphrase->text().isEmpty()) {
         showError(pick(u"اكتب عبارة مرور المفتاح الخاص."_s, u"Type the private key passphrase."_s), u"missing_key"_s);
-        co_return;
+        return false;
     }
+    return true;
+}
+
+QCoro::Task<bool> CompanyVpnPage::sendSecrets(std::function<QCoro::Task<std::optional<VpnActionFailure>>()> send)
+{
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     m_busy = true;
     m_errorText.clear();
     m_errorCode.clear();
     render();
-    const PickedVpnProfile sent = *m_picked;
     QPointer<CompanyVpnPage> guard(this);
-    auto saving = m_notifier->save(sent.profileB64, sent.name, uploadList(sent.files),
-        sent.report.needsAuth ? username : QString(), sent.report.needsAuth ? m_password->text() : QString(),
-        sent.report.needsKeyPass ? m_passphrase->text() : QString());
+    auto sending = send();
     // The secrets leave their fields once sent, whatever the answer.
     m_password->setText(QString());
     m_passphrase->setText(QString());
-    const std::optional<VpnActionFailure> failure = co_await saving;
+    const std::optional<VpnActionFailure> failure = co_await sending;
     if (!guard)
-        co_return;
+        co_return false;
     if (failure) {
         showError(failure->message, failure->code);
-        co_return;
+        co_return false;
     }
     m_busy = false;
-    m_picked.reset();
     m_editingLogin = false;
+    co_return true;
+}
+
+QCoro::Task<> CompanyVpnPage::saveProfile()
+{
+    if (!profileReady() || m_busy || m_connecting || !m_notifier)
+        co_return;
+    const PickedVpnProfile sent = *m_picked;
+    if (!loginFieldsFilled(sent.report.needsAuth, sent.report.needsKeyPass))
+        co_return;
+    const QString username = m_username->text().trimmed();
+    QPointer<CompanyVpnPage> guard(this);
+    const bool taken = co_await sendSecrets([&] {
+        return m_notifier->save(sent.profileB64, sent.name, uploadList(sent.files),
+            sent.report.needsAuth ? username : QString(), sent.report.needsAuth ? m_password->text() : QString(),
+            sent.report.needsKeyPass ? m_passphrase->text() : QString());
+    });
+    if (!guard || !taken)
+        co_return;
+    m_picked.reset();
     startConnectingClock();
 }
 
@@ -623,34 +640,16 @@ QCoro::Task<> CompanyVpnPage::saveLogin()
         co_return;
     const bool wantsAuth = status->login == u"password"_s || status->login == u"cert_password"_s;
     const bool wantsKey = status->keyLocked;
+    if (!loginFieldsFilled(wantsAuth, wantsKey))
+        co_return;
     const QString username = m_username->text().trimmed();
-    if (wantsAuth && (username.isEmpty() || m_password->text().isEmpty())) {
-        showError(pick(u"اكتب اسم المستخدم وكلمة المرور."_s, u"Type the username and password."_s), u"missing_auth"_s);
-        co_return;
-    }
-    if (wantsKey && m_passphrase->text().isEmpty()) {
-        showError(pick(u"اكتب عبارة مرور المفتاح الخاص."_s, u"Type the private key passphrase."_s), u"missing_key"_s);
-        co_return;
-    }
-    if (QWidget* focused = focusWidget())
-        focused->clearFocus();
-    m_busy = true;
-    m_errorText.clear();
-    render();
     QPointer<CompanyVpnPage> guard(this);
-    auto sending = m_notifier->login(wantsAuth ? username : QString(), wantsAuth ? m_password->text() : QString(),
-        wantsKey ? m_passphrase->text() : QString());
-    m_password->setText(QString());
-    m_passphrase->setText(QString());
-    const std::optional<VpnActionFailure> failure = co_await sending;
-    if (!guard)
+    const bool taken = co_await sendSecrets([&] {
+        return m_notifier->login(wantsAuth ? username : QString(), wantsAuth ? m_password->text() : QString(),
+            wantsKey ? m_passphrase->text() : QString());
+    });
+    if (!guard || !taken)
         co_return;
-    if (failure) {
-        showError(failure->message, failure->code);
-        co_return;
-    }
-    m_busy = false;
-    m_editingLogin = false;
     startConnectingClock();
 }
 

@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,6 +72,11 @@ public:
     PasswordField* passphraseField() const { return m_passphrase; }
 
 private:
+    // The checks the first save and a new login make before anything is sent; false shows why.
+    bool loginFieldsFilled(bool wantsAuth, bool wantsKey);
+    // Sends what `send` starts, the secrets out of their fields at once; true when the server took
+    // it (false also when the page has gone).
+    QCoro::Task<bool> sendSecrets(std::function<QCoro::Task<std::optional<VpnActionFailure>>()> send);
     void startConnectingClock();
     void render();
     void renderStatusCard(const CompanyVpnStatus& status);
