@@ -8,7 +8,8 @@
 //   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip);
 //   rss_mb         the memory the open tab added (RSS after the 3 s less RSS before the choice);
 //   pay_stall_ms   the longest stall from a payment's optimistic change through its reload;
-//   pdf_ms         the process's first debts report of every debtor to PDF bytes.
+//   pdf_first_ms   the process's first debts report, of the first 2,000 debtors, to PDF bytes;
+//   pdf_ms         then the debts report of every debtor.
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend.
 
 #include "app/debts/debt_reports.h"
@@ -86,7 +87,18 @@ int run()
     malloc_trim(0);
     const double rssBefore = procStatusMb("VmRSS:");
 
+    // With BENCH_VERBOSE the phases' starts on the monotonic clock (perf record -k CLOCK_MONOTONIC
+    // then shows one phase with --time).
+    const auto mark = [](const char* what) {
+        if (!qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+            return;
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        std::fprintf(stderr, "PHASE %s %ld.%09ld\n", what, long(t.tv_sec), long(t.tv_nsec));
+    };
+
     // Opening the tab.
+    mark("open");
     Heartbeat heartbeat;
     heartbeat.start();
     const qint64 chosen = nowNs();
@@ -111,15 +123,6 @@ int run()
     const double openStall = heartbeat.worstMs();
     const double rssGrowth = procStatusMb("VmRSS:") - rssBefore;
 
-    // With BENCH_VERBOSE the phases' starts on the monotonic clock (perf record -k CLOCK_MONOTONIC
-    // then shows one phase with --time).
-    const auto mark = [](const char* what) {
-        if (!qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-            return;
-        timespec t{};
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        std::fprintf(stderr, "PHASE %s %ld.%09ld\n", what, long(t.tv_sec), long(t.tv_nsec));
-    };
     // The backup e-mail question waits until no guided tour runs and may come up over the tab:
     // a user closes it before he types or scrolls under it.
     const auto closeOverlays = [] {
@@ -204,17 +207,21 @@ int run()
     header.manager = u"manager"_s;
     header.generatedAt = QDateTime::currentDateTime();
     header.arabic = controller->state().language == u"ar";
+    const qint64 firstStart = nowNs();
+    const ReportPdf first = buildAccumulatedDebtsPdf(header, controller->debts().state().debts.mid(0, 2000));
+    const double firstMs = double(nowNs() - firstStart) / 1e6;
     const qint64 pdfStart = nowNs();
     const ReportPdf pdf = buildAccumulatedDebtsPdf(header, controller->debts().state().debts);
     const double pdfMs = double(nowNs() - pdfStart) / 1e6;
 
     std::printf("debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f scroll_ms=%.2f "
                 "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f "
-                "pay_ms=%.0f reloaded=%d pdf_ms=%.0f pdf_kb=%lld built_rows=%d\n",
+                "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_ms=%.0f pdf_kb=%lld built_rows=%d\n",
         int(controller->debts().state().debts.size()), openMs, openStall, *std::max_element(keys.cbegin(), keys.cend()),
         *std::max_element(keysCpu.cbegin(), keysCpu.cend()), *std::max_element(frames.cbegin(), frames.cend()),
         *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payMs, reloaded ? 1 : 0,
-        pdfMs, static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()));
+        first.ok() ? firstMs : -1, pdfMs, static_cast<long long>(pdf.bytes.size() / 1024),
+        int(list->widget()->children().size()));
     std::fflush(stdout);
     return 0;
 }

@@ -36,6 +36,22 @@ qint64 pageOf(const RecordedRequest& r, const QByteArray& passphrase)
     return v && v->is_object() ? truncatedNumberOr(member(v->get_object(), "page")) : 0;
 }
 
+// A scripted panel on 127.0.0.1 and the settings its client reads (passphrase "p").
+struct ScriptedPanel
+{
+    ScaledClock clock{100};
+    FakeBackend panel;
+    const QString api = u"admin/api/index.php/api/"_s;
+
+    ScriptedPanel()
+    {
+        DeploymentSettings s;
+        s.sas4PayloadPassphrase = u"p"_s;
+        overrideDeploymentSettingsForTests(s);
+        setSas4Language(u"en"_s);
+    }
+};
+
 QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
@@ -160,13 +176,9 @@ private slots:
     // apart from the reading, with the client's offset; a page that fails fails the whole list.
     void listsOverPages()
     {
-        ScaledClock clock{100};
-        FakeBackend panel;
-        DeploymentSettings s;
-        s.sas4PayloadPassphrase = u"p"_s;
-        overrideDeploymentSettingsForTests(s);
-        setSas4Language(u"en"_s);
-        const QString api = u"admin/api/index.php/api/"_s;
+        ScriptedPanel f;
+        FakeBackend& panel = f.panel;
+        const QString& api = f.api;
         int failingPage = 0;
         panel.setResponder([&](const RecordedRequest& r) -> std::optional<FakeReply> {
             const qint64 page = pageOf(r, "p");
@@ -210,13 +222,9 @@ private slots:
     // "list/profile/0" gives the plans and their names; "index/profile" their prices where it lists them.
     void plans()
     {
-        ScaledClock clock{100};
-        FakeBackend panel;
-        DeploymentSettings s;
-        s.sas4PayloadPassphrase = u"p"_s;
-        overrideDeploymentSettingsForTests(s);
-        setSas4Language(u"en"_s);
-        const QString api = u"admin/api/index.php/api/"_s;
+        ScriptedPanel f;
+        FakeBackend& panel = f.panel;
+        const QString& api = f.api;
         panel.setDefault(api + u"list/profile/0"_s,
             FakeReply::json(JsonValue(object(
                 R"({"data":[{"id":1,"name":"Home","price":5},{"id":2,"name":"Office","user_price":"30,000"}, 3]})"))));

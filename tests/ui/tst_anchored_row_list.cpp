@@ -1,5 +1,6 @@
 // The kit's keyed row list: what it builds, where it puts rows without a height for their width,
-// and that rows put anew while one grows in all end at full height.
+// where rows stand after rows leave and come, and that rows put anew while one grows in all end at
+// full height.
 
 #include "app/kit/anchored_row_list.h"
 
@@ -68,6 +69,72 @@ private slots:
         QVERIFY(f.list.builtRowCount() < 60);
         QCOMPARE(f.list.row(keys.last())->y(), 2 + 999 * 60);
         QVERIFY(f.built < 200);
+    }
+
+    // Rows put from a key source: the list asks only for the keys of the rows it builds, and once
+    // scrolled, once a row among the built ones has left and once another is appended, every built
+    // row shows its own key and stands right under the one before it, at that row's height; rows of
+    // one height stand where their place puts them.
+    void rowsFromAKeySourceStayInPlaceThroughChanges_data()
+    {
+        QTest::addColumn<bool>("varied");
+        QTest::newRow("heights of three kinds") << true;
+        QTest::newRow("one height") << false;
+    }
+    void rowsFromAKeySourceStayInPlaceThroughChanges()
+    {
+        QFETCH(bool, varied);
+        ListFixture f;
+        f.list.setRowFactory([&f, varied](const QString& key, int) {
+            auto* row = new QWidget;
+            row->setObjectName(key);
+            row->setMinimumHeight(varied ? 40 + key.mid(1).toInt() % 3 * 15 : 50);
+            ++f.built;
+            return row;
+        });
+        QStringList keys = rowKeys(20000);
+        int asked = 0;
+        f.list.resetRows(keys.size(), [&asked, keys](qsizetype i) {
+            ++asked;
+            return keys.at(i);
+        });
+        QVERIFY2(asked < 200, qPrintable(QString::number(asked)));
+        // The first row out of place, or nothing.
+        const auto misplaced = [&f, varied]() -> QString {
+            f.list.layoutNow();
+            const QStringList now = f.list.keys();
+            int checked = 0;
+            for (qsizetype i = 1; i < now.size(); ++i) {
+                const QWidget* above = f.list.row(now.at(i - 1));
+                const QWidget* row = f.list.row(now.at(i));
+                if (row && row->objectName() != now.at(i))
+                    return now.at(i) + u" shows "_s + row->objectName();
+                if (row && !varied && row->y() != 2 + i * 60)
+                    return now.at(i) + u" at "_s + QString::number(row->y());
+                if (!row || !above)
+                    continue;
+                if (row->y() != above->y() + above->height() + 10)
+                    return now.at(i) + u" at "_s + QString::number(row->y());
+                ++checked;
+            }
+            return checked > 5 ? QString() : u"too few rows built"_s;
+        };
+        QScrollBar* bar = f.list.verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QCOMPARE(misplaced(), QString());
+
+        const QList<QWidget*> built = f.list.builtRows();
+        const qsizetype leaving = keys.indexOf(built.at(built.size() / 2)->objectName());
+        f.list.removeRow(int(leaving));
+        QTRY_VERIFY(f.list.findChildren<QVariantAnimation*>().isEmpty());
+        keys.removeAt(leaving);
+        QCOMPARE(misplaced(), QString());
+        QCOMPARE(f.list.keys(), keys);
+
+        f.list.appendRow(u"new"_s, false);
+        bar->setValue(bar->maximum());
+        QCOMPARE(misplaced(), QString());
+        QCOMPARE(f.list.keys().last(), u"new"_s);
     }
 
     // Rows put anew while one grows in: that row's animation reaches none of the rows that

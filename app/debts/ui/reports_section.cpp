@@ -22,6 +22,7 @@
 #include "app/net/router_ref.h"
 #include "app/session/app_controller.h"
 
+#include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -31,6 +32,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 using namespace Qt::StringLiterals;
 
@@ -173,14 +177,21 @@ QCoro::Task<ReportPdf> buildReport(QPointer<AppController> controller, QString k
             co_return ReportPdf{{}, u"Unexpected error"_s};
         if (result.isFailure())
             co_return ReportPdf{{}, result.error().message};
-        // The header is made when the month has arrived.
-        co_return buildInventoryPdf(reportHeaderInfoOf(controller->state()), month, result.value().users);
+        // The header is made when the month has arrived; thousands of rows are laid out in a worker,
+        // so that the screen stays live meanwhile.
+        QFuture<ReportPdf> writing
+            = QtConcurrent::run([header = reportHeaderInfoOf(controller->state()), month,
+                                    users = result.value().users] { return buildInventoryPdf(header, month, users); });
+        co_return co_await writing;
     }
     // For the debts reports the header is made before the debtors are asked for.
     const ReportHeaderInfo header = reportHeaderInfoOf(controller->state());
     auto fetching = fetchDebtorsForReport(controller);
     const QList<Debtor> debtors = co_await fetching;
-    co_return buildAccumulatedDebtsPdf(header, debtors, key == u"month" ? month : QString());
+    QFuture<ReportPdf> writing = QtConcurrent::run([header, debtors, month = key == u"month" ? month : QString()] {
+        return buildAccumulatedDebtsPdf(header, debtors, month);
+    });
+    co_return co_await writing;
 }
 
 } // namespace
