@@ -4,7 +4,8 @@
 //   taken back;
 // - a chip (each ready-made list) and a sort (each expiry order, by plan);
 // - one frame of the cards while scrolling (the viewport painted after each step);
-// - the dashboard's counts and lists, and the subscribers' part of the debts sync body.
+// - the dashboard's counts and lists, and the debts sync body: its subscribers' part (made in a
+//   worker) and its writing and end (on the UI thread).
 // A timed program, not a test: it prints the median and the worst of each.
 
 #include "app/base/json.h"
@@ -56,9 +57,11 @@ int main(int argc, char** argv)
     std::printf("%lld subscribers, %lld active sessions\n", qlonglong(session.state().subscribers.size()),
         qlonglong(session.state().activeSessions.size()));
 
-    // The dashboard's counts and lists over all of them, and the subscribers' part of the debts
-    // sync body (built and written) on the UI thread.
+    // The dashboard's counts and lists over all of them on the UI thread; the subscribers' part of
+    // the debts sync body, made in a worker, and what of the body the UI thread still holds: its
+    // writing for the request and its end.
     Figures stats;
+    Figures syncRows;
     Figures syncBody;
     for (int round = 0; round < 40; ++round) {
         stats.add(timedMs([&] {
@@ -66,15 +69,19 @@ int main(int argc, char** argv)
                 session.state().subscribers, session.state().activeSessions, QDateTime::currentDateTime());
             Q_UNUSED(s);
         }));
+        JsonArray rows;
+        syncRows.add(timedMs([&] { rows = elSyncSubscribers(session.state().subscribers); }));
+        JsonObject body{{"router_id", "el-1-elreseller"}, {"refills", JsonArray()}, {"subscribers", std::move(rows)},
+            {"prices", JsonObject()}};
         syncBody.add(timedMs([&] {
-            JsonObject body{{"router_id", "el-1-elreseller"}, {"refills", JsonArray()},
-                {"subscribers", elSyncSubscribers(session.state().subscribers)}, {"prices", JsonObject()}};
             const QByteArray text = writeJson(body);
             Q_UNUSED(text);
+            body = JsonObject();
         }));
     }
     stats.print("dashboard stats", 20);
-    syncBody.print("debts sync body (subscribers, written)", 50);
+    syncRows.print("debts sync subscribers (worker)");
+    syncBody.print("debts sync body (written, ended)", 50);
 
     LanguageScope::current().setCode(u"en"_s);
     ElSubscriberListPage page(session, {});

@@ -31,11 +31,6 @@ qint64 elDaysBetweenMs(qint64 dateMs, qint64 nowMs)
     return hours >= 0 ? hours / 24 : -((-hours + 23) / 24);
 }
 
-bool statusHas(const QString& status, QLatin1StringView word)
-{
-    return status.contains(word);
-}
-
 } // namespace
 
 QString elFilterName(ElUsersFilter filter)
@@ -131,16 +126,39 @@ QString normalizedStatus(const ElSubscriber& subscriber)
 
 namespace {
 
-bool expiredByStatus(const QString& status, const ElSubscriber& s, ElClassifyPass& pass)
+// The words of the status the rule reads, in the status lower-cased with its spaces removed.
+struct ElStatusWords
 {
-    if (statusHas(status, "suspend"_L1) || statusHas(status, "expired"_L1))
+    bool suspend = false;
+    bool expired = false;
+    bool active = false;
+    bool expiring = false;
+};
+
+ElStatusWords statusWordsOf(const ElSubscriber& s)
+{
+    // A status of plain letters without spaces, as the panel writes them, is read in place
+    // ignoring case, which is what lower-casing it gives; any other is normalized first.
+    const QString& raw = s.accountStatus;
+    const bool plain
+        = std::all_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.unicode() < 0x80 && !c.isSpace(); });
+    const QString normalized = plain ? QString() : normalizedStatus(s);
+    const QString& text = plain ? raw : normalized;
+    const Qt::CaseSensitivity cs = plain ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    return {text.contains("suspend"_L1, cs), text.contains("expired"_L1, cs), text.contains("active"_L1, cs),
+        text.contains("expiring"_L1, cs)};
+}
+
+bool expiredByStatus(const ElStatusWords& status, const ElSubscriber& s, ElClassifyPass& pass)
+{
+    if (status.suspend || status.expired)
         return true;
-    if (statusHas(status, "active"_L1) || statusHas(status, "expiring"_L1))
+    if (status.active || status.expiring)
         return false;
     return pass.expiryBeforeNow(s);
 }
 
-ElStanding standingFor(const QString& status, const ElSubscriber& s, bool online, ElClassifyPass& pass)
+ElStanding standingFor(const ElStatusWords& status, const ElSubscriber& s, bool online, ElClassifyPass& pass)
 {
     if (s.blocked || !s.active)
         return ElStanding::disabled;
@@ -148,12 +166,12 @@ ElStanding standingFor(const QString& status, const ElSubscriber& s, bool online
         return ElStanding::expired;
     if (online)
         return ElStanding::online;
-    if (statusHas(status, "expiring"_L1))
+    if (status.expiring)
         return ElStanding::soon;
     return ElStanding::active;
 }
 
-bool matchesWithStatus(const QString& status, ElUsersFilter filter, const ElSubscriber& s, ElStanding standing,
+bool matchesWithStatus(const ElStatusWords& status, ElUsersFilter filter, const ElSubscriber& s, ElStanding standing,
     ElConn conn, ElClassifyPass& pass)
 {
     switch (filter) {
@@ -166,7 +184,7 @@ bool matchesWithStatus(const QString& status, ElUsersFilter filter, const ElSubs
     case ElUsersFilter::active:
         return standing == ElStanding::online || standing == ElStanding::active || standing == ElStanding::soon;
     case ElUsersFilter::soon:
-        return statusHas(status, "expiring"_L1) && standing != ElStanding::expired;
+        return status.expiring && standing != ElStanding::expired;
     case ElUsersFilter::recent:
         return standing == ElStanding::expired && pass.daysLeft(s).value_or(-999) >= -7;
     case ElUsersFilter::expired:
@@ -180,7 +198,7 @@ bool matchesWithStatus(const QString& status, ElUsersFilter filter, const ElSubs
 ElClassified classifyWithLookup(const ElSessionLookup& lookup, const ElSubscriber& subscriber, ElClassifyPass& pass)
 {
     ElClassified c;
-    const QString status = normalizedStatus(subscriber);
+    const ElStatusWords status = statusWordsOf(subscriber);
     c.conn = connectionOf(lookup, subscriber);
     c.standing = standingFor(status, subscriber, c.conn == ElConn::online, pass);
     for (ElUsersFilter f : kElUsersFilters)
@@ -234,7 +252,7 @@ ElClassified ElClassifyPass::classify(const ElSessionLookup& lookup, const ElSub
 bool isSubscriberExpired(const ElSubscriber& subscriber, const QDateTime& now)
 {
     ElClassifyPass pass(now, ElClassifyPass::Records::one);
-    return expiredByStatus(normalizedStatus(subscriber), subscriber, pass);
+    return expiredByStatus(statusWordsOf(subscriber), subscriber, pass);
 }
 
 qint64 daysUntil(const QDateTime& date, const QDateTime& now)
@@ -247,6 +265,17 @@ std::optional<qint64> subscriberDaysLeft(const ElSubscriber& subscriber, const Q
     return ElClassifyPass(now, ElClassifyPass::Records::one).daysLeft(subscriber);
 }
 
+QString lookupKeyOf(const QString& name)
+{
+    const qsizetype n = name.size();
+    bool plain = n == 0 || (!name.front().isSpace() && !name.back().isSpace());
+    for (qsizetype i = 0; plain && i < n; ++i) {
+        const QChar c = name.at(i);
+        plain = c.unicode() < 0x80 ? !(c >= u'A' && c <= u'Z') : !c.isSurrogate() && c.toLower() == c;
+    }
+    return plain ? name : name.trimmed().toLower();
+}
+
 ElSessionLookup buildSessionLookup(const QList<ElActiveSession>& sessions)
 {
     ElSessionLookup lookup;
@@ -255,7 +284,7 @@ ElSessionLookup buildSessionLookup(const QList<ElActiveSession>& sessions)
     for (const ElActiveSession& s : sessions) {
         if (s.userIndex > 0)
             lookup.byIndex.insert(s.userIndex, s.noInternet);
-        const QString id = s.userId.trimmed().toLower();
+        const QString id = lookupKeyOf(s.userId);
         if (!id.isEmpty())
             lookup.byId.insert(id, s.noInternet);
     }
@@ -283,7 +312,7 @@ ElConn connectionOf(const ElSessionLookup& lookup, const ElSubscriber& subscribe
         if (const auto it = lookup.byIndex.constFind(subscriber.userIndex); it != lookup.byIndex.cend())
             sessionNoNet = *it;
     if (!sessionNoNet && !lookup.byId.isEmpty())
-        if (const auto it = lookup.byId.constFind(subscriber.userId.trimmed().toLower()); it != lookup.byId.cend())
+        if (const auto it = lookup.byId.constFind(lookupKeyOf(subscriber.userId)); it != lookup.byId.cend())
             sessionNoNet = *it;
     if (sessionNoNet)
         return *sessionNoNet || subscriber.noInternet ? ElConn::noNet : ElConn::online;
@@ -295,14 +324,14 @@ ElConn connectionOf(const ElSessionLookup& lookup, const ElSubscriber& subscribe
 ElStanding standingOf(const ElSubscriber& subscriber, bool online, const QDateTime& now)
 {
     ElClassifyPass pass(now, ElClassifyPass::Records::one);
-    return standingFor(normalizedStatus(subscriber), subscriber, online, pass);
+    return standingFor(statusWordsOf(subscriber), subscriber, online, pass);
 }
 
 bool matchesUsersFilter(
     ElUsersFilter filter, const ElSubscriber& subscriber, ElStanding standing, ElConn conn, const QDateTime& now)
 {
     ElClassifyPass pass(now, ElClassifyPass::Records::one);
-    return matchesWithStatus(normalizedStatus(subscriber), filter, subscriber, standing, conn, pass);
+    return matchesWithStatus(statusWordsOf(subscriber), filter, subscriber, standing, conn, pass);
 }
 
 ElClassified classifyElSubscriber(const ElSessionLookup& lookup, const ElSubscriber& subscriber, const QDateTime& now)
@@ -414,7 +443,7 @@ QList<ElListRow> visibleElRows(const QList<ElSubscriber>& subscribers, const ElS
     QList<ElListRow> rows;
     for (qsizetype i = 0; i < subscribers.size(); ++i) {
         const ElSubscriber& s = subscribers[i];
-        const QString status = normalizedStatus(s);
+        const ElStatusWords status = statusWordsOf(s);
         const ElConn conn = connectionOf(lookup, s);
         const ElStanding standing = standingFor(status, s, conn == ElConn::online, pass);
         if (!matchesWithStatus(status, filter, s, standing, conn, pass))

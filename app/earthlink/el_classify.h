@@ -46,6 +46,10 @@ qint64 daysUntil(const QDateTime& date, const QDateTime& now);
 // Days to expiry; without a date EarthLink's active days left (possibly none).
 std::optional<qint64> subscriberDaysLeft(const ElSubscriber& subscriber, const QDateTime& now);
 
+// A name as the session lookups key it, trimmed and lower-cased; the text itself (no copy made)
+// when it is so already, as most are.
+QString lookupKeyOf(const QString& name);
+
 // Which subscribers have a session, and whether it has internet: by user index (above 0) and by
 // trimmed, lower-cased user id, each to the session's no-internet flag.
 struct ElSessionLookup

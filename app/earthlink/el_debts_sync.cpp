@@ -4,7 +4,11 @@
 #include "app/base/panel_json.h"
 #include "app/earthlink/el_client.h"
 
+#include <QFuture>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 using namespace Qt::StringLiterals;
 
@@ -243,10 +247,16 @@ QCoro::Task<JsonObject> buildElSyncBody(
     } catch (const EarthlinkError&) {
         // The prices stay as the backend has them.
     }
+    // Thousands of subscribers are written out in a worker, so that the UI thread keeps its frames;
+    // the list is shared and only read there. The rows come back by pointer: a future's result is
+    // copied out of it.
+    QFuture<std::shared_ptr<JsonArray>> writing
+        = QtConcurrent::run([subscribers] { return std::make_shared<JsonArray>(elSyncSubscribers(subscribers)); });
+    const std::shared_ptr<JsonArray> rows = co_await writing;
     JsonObject body;
     body["router_id"] = jsonString(routerId);
     body["refills"] = std::move(refills);
-    body["subscribers"] = elSyncSubscribers(subscribers);
+    body["subscribers"] = std::move(*rows);
     body["prices"] = elSyncPrices(priceRows);
     co_return body;
 }

@@ -292,6 +292,8 @@ DashboardStatRow::DashboardStatRow(Icon icon, std::optional<QColor> iconColor, s
       m_count(count),
       m_isLast(isLast)
 {
+    // The painted number, readable as the row's "count" (the end-to-end hook reads it).
+    setProperty("count", count);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintOnThemeChange(this);
@@ -364,6 +366,7 @@ void DashboardStatRow::paintEvent(QPaintEvent*)
 ListMenuTile::ListMenuTile(const QString& label, Icon icon, const QColor& color, qint64 count, QWidget* parent)
     : QAbstractButton(parent), m_label(label), m_icon(icon), m_color(color), m_count(count)
 {
+    setProperty("count", count);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(54);
     repaintOnThemeChange(this);

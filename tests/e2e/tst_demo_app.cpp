@@ -148,9 +148,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"elDisconnect"_s), 20000);
             QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
             QCOMPARE(hook.ask(u"click elDisconnect"_s), u"ok"_s);
-            QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"confirmDialogConfirm"_s), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(anyShown(hook, u"elConfirmSheet"_s), 20000);
             QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
-            QCOMPARE(hook.ask(u"click confirmDialogConfirm"_s), u"ok"_s);
+            QCOMPARE(hook.ask(u"click confirm"_s), u"ok"_s);
             QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"toast"_s).endsWith(u" disconnected"_s), 20000);
 
             // Manage debt: the debts tab, searching for him, holds the month just sold.

@@ -1,10 +1,16 @@
 // The real program against the sample backend on 127.0.0.1, driven through the test hook: the
-// sample manager chooses EarthLink and signs in there with his reseller account, and a restart
+// sample manager chooses EarthLink and signs in there with his reseller account, the dashboard's and
+// the lists sheet's counts are what the sample panel holds, and a restart
 // finds him still signed in, and his debts' plan prices open under his EarthLink router id; then his collector enters
 // EarthLink through the backend's proxy, in the manager's account, without an EarthLink sign-in of his own.
 
+#include "sample_backend/earthlink_panel.h"
+#include "sample_backend/earthlink_world.h"
 #include "sample_backend/sample_backend.h"
 #include "tests/e2e/earthlink_run.h"
+
+#include <QDateTime>
+#include <QMap>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +18,55 @@
 
 using namespace orvex::test;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Each ready-made list's size as the sample panel holds its subscribers: "Expired" from the expiry
+// on and "Expiring" in the three days before it (the panel's own statuses), a session for each
+// online one, recently expired within 168 whole hours.
+QMap<QString, qint64> sampleListCounts(const orvex::sample::ElSampleAccount& account, const QDateTime& now)
+{
+    QMap<QString, qint64> n;
+    for (const orvex::sample::ElSampleSubscriber& s : account.subscribers) {
+        const bool lapsed = !s.expiresAt.isValid() || s.expiresAt <= now;
+        const bool expiring = !lapsed && s.expiresAt <= now.addDays(3);
+        const bool disabled = !s.active;
+        const bool expired = !disabled && lapsed;
+        const bool current = !disabled && !lapsed;
+        n[u"all"_s] += 1;
+        n[u"online"_s] += current && s.online && !s.noInternet;
+        n[u"offline"_s] += current && !s.online && !s.noInternet;
+        n[u"active"_s] += current;
+        n[u"soon"_s] += expiring;
+        n[u"recent"_s] += expired && s.expiresAt.isValid() && s.expiresAt.secsTo(now) < 169 * 3600;
+        n[u"expired"_s] += expired;
+        n[u"disabled"_s] += disabled;
+    }
+    return n;
+}
+
+// The dashboard's five rows and the lists sheet's eight tiles count what the panel holds.
+void countsMatchTheSample(Hook& hook, orvex::sample::SampleBackend& backend)
+{
+    const orvex::sample::ElSampleAccount* account
+        = orvex::sample::earthlinkSampleAccount(backend.world(), u"elreseller"_s);
+    QVERIFY(account);
+    const QMap<QString, qint64> expected = sampleListCounts(*account, backend.world().now());
+    QVERIFY(expected.value(u"online"_s) > 0 && expected.value(u"soon"_s) > 0 && expected.value(u"recent"_s) > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"count elStat_all"_s), QString::number(expected.value(u"all"_s)), 20000);
+    for (const QString& list : {u"active"_s, u"online"_s, u"offline"_s, u"expired"_s})
+        QCOMPARE(hook.ask(u"count elStat_"_s + list), QString::number(expected.value(list)));
+    QCOMPARE(hook.ask(u"click el.lists"_s), u"ok"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elListsSheet"_s), u"visible"_s, 20000);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(hook.ask(u"count elList_"_s + it.key()), QString::number(it.value()));
+    QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
+    shoot(hook, u"earthlink-lists-sheet"_s);
+    QCOMPARE(hook.ask(u"key escape"_s), u"ok"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"find elListsSheet"_s), u"absent"_s, 20000);
+}
+
+} // namespace
 
 class TestEarthlinkApp : public QObject
 {
@@ -54,6 +109,9 @@ private slots:
             QCOMPARE(hook.ask(u"find EarthlinkShell"_s), u"visible"_s);
             QCOMPARE(elTokens, 1);
             QCOMPARE(links, 1);
+            countsMatchTheSample(hook, backend);
+            if (QTest::currentTestFailed())
+                return;
             // The token and the remembered login are the keychain's, never the preferences'.
             QTRY_VERIFY_WITH_TIMEOUT(hook.secrets.contains(u"el_token_v1"_s), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(hook.secrets.contains(u"el_remember_pass_v1"_s), 20000);

@@ -62,8 +62,8 @@ private slots:
         QCOMPARE(waitForAnswer(hook, u"settled"_s, u"yes"_s, 20000), u"yes"_s);
         shoot(hook, u"earthlink-new-ticket"_s);
         QCOMPARE(hook.ask(u"click sendTicket"_s), u"ok"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find confirmDialogConfirm"_s).startsWith(u"visible"_s), 20000);
-        QCOMPARE(hook.ask(u"click confirmDialogConfirm"_s), u"ok"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(hook.ask(u"find elConfirmSheet"_s).startsWith(u"visible"_s), 20000);
+        QCOMPARE(hook.ask(u"click confirm"_s), u"ok"_s);
         QTRY_COMPARE_WITH_TIMEOUT(hook.ask(u"toast"_s), u"أُرسلت التذكرة إلى دعم إيرثلنك"_s, 20000);
 
         orvex::sample::ElSampleAccount* account

@@ -15,10 +15,10 @@
 #include "app/earthlink/ui/deposit_charge_sheet.h"
 #include "app/earthlink/ui/el_actions_sheet.h"
 #include "app/earthlink/ui/el_after_sale_dialog.h"
+#include "app/earthlink/ui/el_confirm_sheet.h"
 #include "app/earthlink/ui/el_passwords_card.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
-#include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
@@ -180,9 +180,9 @@ struct Window
     }
     void confirm(bool yes = true)
     {
-        if (!QTest::qWaitFor([&] { return shown<ConfirmDialog>() != nullptr; }))
+        if (!QTest::qWaitFor([&] { return shown<ElConfirmSheet>() != nullptr; }))
             qFatal("no confirmation");
-        ConfirmDialog* d = shown<ConfirmDialog>();
+        ElConfirmSheet* d = shown<ElConfirmSheet>();
         (yes ? d->confirmButton() : d->cancelButton())->click();
     }
     void answer(const QString& text)
@@ -481,7 +481,7 @@ private slots:
         QTRY_VERIFY(w.shown<ElPasswordsCard>() == nullptr);
         w.open(u"el1003"_s, fromPage);
         w.choose(pickByLanguage(u"تمديد 24 ساعة"_s, u"Extend 24 h"_s));
-        QTRY_VERIFY(w.shown<ConfirmDialog>() != nullptr);
+        QTRY_VERIFY(w.shown<ElConfirmSheet>() != nullptr);
         w.shoot(tag + u"_confirm_extend"_s);
         w.confirm(false);
     }

@@ -15,13 +15,13 @@
 #include "app/earthlink/ui/el_affiliates_page.h"
 #include "app/earthlink/ui/el_card_affiliate_page.h"
 #include "app/earthlink/ui/el_cards_page.h"
+#include "app/earthlink/ui/el_confirm_sheet.h"
 #include "app/earthlink/ui/el_paged_list_view.h"
 #include "app/earthlink/ui/el_record_view.h"
 #include "app/earthlink/ui/el_records_page.h"
 #include "app/earthlink/ui/el_send_balance.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
-#include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
@@ -175,23 +175,23 @@ private slots:
         page->cardCount()->setText(u"0"_s);
         QCoro::waitFor(page->changeCardAffiliate());
         QCOMPARE(page->error(), u"Enter the first card serial and the number of cards, and choose the affiliate."_s);
-        QVERIFY(w.shown<ConfirmDialog>() == nullptr);
+        QVERIFY(w.shown<ElConfirmSheet>() == nullptr);
 
         page->select(page->choices()->at(2));
         page->cardCount()->setText(u"007"_s);
         detach(page->changeCardAffiliate());
-        QTRY_VERIFY(w.shown<ConfirmDialog>() != nullptr);
-        QCOMPARE(w.shown<ConfirmDialog>()->message(),
+        QTRY_VERIFY(w.shown<ElConfirmSheet>() != nullptr);
+        QCOMPARE(w.shown<ElConfirmSheet>()->message(),
             u"7 card(s) starting at serial 8001000 will move to the affiliate \"karrada NET\"."_s);
         // Cancel: nothing sent, nothing changed.
-        w.shown<ConfirmDialog>()->cancelButton()->click();
-        QTRY_VERIFY(w.shown<ConfirmDialog>() == nullptr);
+        w.shown<ElConfirmSheet>()->cancelButton()->click();
+        QTRY_VERIFY(w.shown<ElConfirmSheet>() == nullptr);
         QCOMPARE(w.account().prepaidCards.at(0).affiliateIndex, 10);
         QCOMPARE(page->cardCount()->text(), u"007"_s);
 
         detach(page->changeCardAffiliate());
-        QTRY_VERIFY(w.shown<ConfirmDialog>() != nullptr);
-        w.shown<ConfirmDialog>()->confirmButton()->click();
+        QTRY_VERIFY(w.shown<ElConfirmSheet>() != nullptr);
+        w.shown<ElConfirmSheet>()->confirmButton()->click();
         QTRY_VERIFY(toasts.has(u"Card affiliate changed"_s));
         QTRY_VERIFY(!page->busy());
         for (int i = 0; i < 8; ++i)
@@ -203,8 +203,8 @@ private slots:
         page->firstSerial()->setText(u"8001125"_s);
         page->cardCount()->setText(u"9"_s);
         detach(page->changeCardAffiliate());
-        QTRY_VERIFY(w.shown<ConfirmDialog>() != nullptr);
-        w.shown<ConfirmDialog>()->confirmButton()->click();
+        QTRY_VERIFY(w.shown<ElConfirmSheet>() != nullptr);
+        w.shown<ElConfirmSheet>()->confirmButton()->click();
         QTRY_COMPARE(page->error(), u"No run of that many cards starts at this serial."_s);
         QCOMPARE(page->firstSerial()->text(), u"8001125"_s);
     }
@@ -326,10 +326,10 @@ private slots:
         cards->firstSerial()->setText(u"8001000"_s);
         cards->cardCount()->setText(u"5"_s);
         detach(cards->changeCardAffiliate());
-        QTRY_VERIFY(w.shown<ConfirmDialog>() != nullptr);
+        QTRY_VERIFY(w.shown<ElConfirmSheet>() != nullptr);
         w.shoot(u"card_affiliate_confirm"_s);
-        w.shown<ConfirmDialog>()->cancelButton()->click();
-        QTRY_VERIFY(w.shown<ConfirmDialog>() == nullptr);
+        w.shown<ElConfirmSheet>()->cancelButton()->click();
+        QTRY_VERIFY(w.shown<ElConfirmSheet>() == nullptr);
         cards->cardCount()->setText(u"0"_s);
         QCoro::waitFor(cards->changeCardAffiliate());
         w.shoot(u"card_affiliate_error"_s);

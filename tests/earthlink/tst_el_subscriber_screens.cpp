@@ -12,6 +12,7 @@
 #include "app/earthlink/el_subscriber_detail.h"
 #include "app/earthlink/el_texts.h"
 #include "app/earthlink/ui/el_actions_sheet.h"
+#include "app/earthlink/ui/el_confirm_sheet.h"
 #include "app/earthlink/ui/el_passwords_card.h"
 #include "app/earthlink/ui/el_subscriber_card.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
@@ -294,9 +295,10 @@ private slots:
         // Disconnect: confirmed, told, and his connection read again two seconds later.
         ToastLog toasts;
         auto disconnecting = page->disconnectNow();
-        QAbstractButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = w.root.findChild<QAbstractButton*>(u"confirmDialogConfirm"_s)) != nullptr);
-        QTest::mouseClick(confirm, Qt::LeftButton);
+        ElConfirmSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = w.root.findChild<ElConfirmSheet*>()) != nullptr);
+        QCOMPARE(sheet->title(), u"Disconnect subscriber?"_s);
+        QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(disconnecting.isReady());
         QVERIFY(toasts.has(u"Hussein Al-Saadi disconnected"_s));
         QTRY_VERIFY_WITH_TIMEOUT(page->connection() == ElConn::offline && !page->disconnectButton(), 5000);

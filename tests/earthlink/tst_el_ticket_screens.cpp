@@ -10,6 +10,7 @@
 #include "app/base/texts.h"
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_texts.h"
+#include "app/earthlink/ui/el_confirm_sheet.h"
 #include "app/earthlink/ui/el_new_ticket_page.h"
 #include "app/earthlink/ui/el_paged_list_view.h"
 #include "app/earthlink/ui/el_ticket_sheets.h"
@@ -265,7 +266,7 @@ private slots:
         page->subjectField()->setText(u"Line down"_s);
         QCoro::waitFor(page->sendTicket());
         QCOMPARE(page->error(), u"Type the details."_s);
-        QVERIFY(w.shown<ConfirmDialog>() == nullptr);
+        QVERIFY(w.shown<ElConfirmSheet>() == nullptr);
         QCOMPARE(page->subjectField()->lineEdit()->maxLength(), 150);
 
         page->chooseDepartment(1);
@@ -293,17 +294,17 @@ private slots:
         w.shoot(u"new_ticket"_s);
         // Declined: nothing sent.
         detach(page->sendTicket());
-        QTRY_VERIFY(w.shown<ConfirmDialog>() != nullptr);
-        QCOMPARE(w.shown<ConfirmDialog>()->message(), u"It goes to Earthlink's Accounts & billing."_s);
-        w.shown<ConfirmDialog>()->cancelButton()->click();
-        QTRY_VERIFY(w.shown<ConfirmDialog>() == nullptr);
+        QTRY_VERIFY(w.shown<ElConfirmSheet>() != nullptr);
+        QCOMPARE(w.shown<ElConfirmSheet>()->message(), u"It goes to Earthlink's Accounts & billing."_s);
+        w.shown<ElConfirmSheet>()->cancelButton()->click();
+        QTRY_VERIFY(w.shown<ElConfirmSheet>() == nullptr);
         QVERIFY(!page->sending());
         QCOMPARE(w.requestsTo(u"ticket/new"_s), 0);
 
         QPointer<NewTicketPage> guard(page);
         detach(page->sendTicket());
-        QTRY_VERIFY(w.shown<ConfirmDialog>() != nullptr);
-        w.shown<ConfirmDialog>()->confirmButton()->click();
+        QTRY_VERIFY(w.shown<ElConfirmSheet>() != nullptr);
+        w.shown<ElConfirmSheet>()->confirmButton()->click();
         QTRY_VERIFY(toasts.has(u"Ticket sent to Earthlink support"_s));
         QTRY_VERIFY(!guard || !guard->isVisible());
         const sample::ElSampleTicket& made = w.account().tickets.first();

@@ -13,12 +13,12 @@
 #include "app/earthlink/ui/deposit_charge_sheet.h"
 #include "app/earthlink/ui/el_action_runner.h"
 #include "app/earthlink/ui/el_after_sale_dialog.h"
+#include "app/earthlink/ui/el_confirm_sheet.h"
 #include "app/earthlink/ui/el_passwords_card.h"
 #include "app/earthlink/ui/el_sales_scope.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
-#include "app/kit/confirm_dialog.h"
 #include "app/kit/elided_label.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
@@ -177,7 +177,7 @@ QCoro::Task<bool> confirmThen(QWidget* context, ElSalesHooks hooks, QColor color
     QString message, QString confirmLabel, std::function<QCoro::Task<>()> action, QString successText)
 {
     QPointer<QWidget> alive(context);
-    auto asking = showConfirmDialog(context, color, icon, message, title, confirmLabel);
+    auto asking = showElConfirmSheet(context, confirmLabel, message, icon, title, color);
     if (!co_await asking || !alive)
         co_return false;
     auto running = runElAction(alive, std::move(hooks), std::move(action), std::move(successText));

@@ -6,9 +6,9 @@
 #include "app/earthlink/el_record_format.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_business_widgets.h"
+#include "app/earthlink/ui/el_confirm_sheet.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
-#include "app/kit/confirm_dialog.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/layout_reset.h"
@@ -191,10 +191,10 @@ QCoro::Task<> ChangeCardAffiliatePage::changeCardAffiliate()
     m_error.clear();
     render();
     QPointer<ChangeCardAffiliatePage> guard(this);
-    auto asking = showConfirmDialog(this, elWarningAmber(), Icon::swapHoriz,
+    auto asking = showElConfirmSheet(this, text(u"تغيير"_s, u"Change"_s),
         // The name isolated, so that a Latin name keeps its place between the Arabic quotes.
         cardAffiliateMessage(m_lang, count, serial, m_lang == u"ar"_s ? isolateNonArabic(target.name) : target.name),
-        text(u"تغيير وكيل البطاقات؟"_s, u"Change card affiliate?"_s), text(u"تغيير"_s, u"Change"_s));
+        Icon::swapHoriz, text(u"تغيير وكيل البطاقات؟"_s, u"Change card affiliate?"_s), elWarningAmber());
     const bool confirmed = co_await asking;
     if (!confirmed || !guard)
         co_return;

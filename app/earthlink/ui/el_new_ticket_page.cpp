@@ -6,11 +6,11 @@
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_tickets.h"
 #include "app/earthlink/ui/el_business_widgets.h"
+#include "app/earthlink/ui/el_confirm_sheet.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/boxed_field.h"
 #include "app/kit/circular_spinner.h"
-#include "app/kit/confirm_dialog.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/gradient_button.h"
 #include "app/kit/icon_button.h"
@@ -445,9 +445,9 @@ QCoro::Task<> NewTicketPage::sendTicket()
     const JsonObject kind = *m_kind;
     const QString name = readJsonString(department, {"name"});
     QPointer<NewTicketPage> guard(this);
-    auto asking = showConfirmDialog(this, appColors().accent, Icon::send,
-        text(u"ستصل إلى "_s + name + u" في إيرثلنك."_s, u"It goes to Earthlink's "_s + name + u"."_s),
-        text(u"إرسال التذكرة؟"_s, u"Send the ticket?"_s), text(u"إرسال"_s, u"Send"_s));
+    auto asking = showElConfirmSheet(this, text(u"إرسال"_s, u"Send"_s),
+        text(u"ستصل إلى "_s + name + u" في إيرثلنك."_s, u"It goes to Earthlink's "_s + name + u"."_s), Icon::send,
+        text(u"إرسال التذكرة؟"_s, u"Send the ticket?"_s), appColors().accent);
     const bool confirmed = co_await asking;
     if (!confirmed || !guard)
         co_return;

@@ -8,13 +8,13 @@
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/el_subscriber_texts.h"
 #include "app/earthlink/el_texts.h"
+#include "app/earthlink/ui/el_confirm_sheet.h"
 #include "app/earthlink/ui/el_list_style.h"
 #include "app/earthlink/ui/panel_page_rows.h"
 #include "app/kit/app_card.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
-#include "app/kit/confirm_dialog.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/icons.h"
@@ -223,12 +223,11 @@ QCoro::Task<> ElSubscriberPage::disconnectNow()
     QPointer<ElSubscriberPage> guard(this);
     const ElSubscriber s = shown();
     const QString name = s.displayName.isEmpty() ? s.userId : s.displayName;
-    auto asking = showConfirmDialog(this, appColors().error, Icon::linkOff,
+    auto asking = showElConfirmSheet(this, text(u"قطع الاتصال"_s, u"Disconnect"_s),
         text(u"\"%1\" سيُقطع اتصاله الآن. يمكنه الاتصال مجدداً؛ الاشتراك لا يتغير."_s,
             u"\"%1\" will be disconnected now. They can connect again; the subscription does not change."_s)
             .arg(name),
-        text(u"قطع اتصال المشترك؟"_s, u"Disconnect subscriber?"_s), text(u"قطع الاتصال"_s, u"Disconnect"_s),
-        textDirectionOf(m_lang));
+        Icon::linkOff, text(u"قطع اتصال المشترك؟"_s, u"Disconnect subscriber?"_s));
     const bool confirmed = co_await asking;
     if (!confirmed || !guard)
         co_return;

@@ -497,6 +497,11 @@ QString run(const QString& line)
         const QVariant text = w->property("text");
         return text.isValid() ? text.toString() : w->property("plainText").toString();
     }
+    if (command == u"count") {
+        // The number a painted counter shows (a dashboard row, a lists sheet's tile).
+        const QVariant count = w->property("count");
+        return count.isValid() ? count.toString() : u"no count"_s;
+    }
     if (command == u"click") {
         click(w);
         return u"ok"_s;

@@ -13,6 +13,7 @@ namespace orvex {
 //                         pushed without a route name is named by its class ("systemChoice PlaceholderPage")
 //   set <object> <text>   puts text into the line edit of that object name
 //   click <object>        clicks the middle of the widget of that object name
+//   count <object>        the number a painted counter of that object name shows
 //   clickrow <view> <n>   clicks the middle of row n of that item view, on its viewport
 //   accept <object>       accepts the dialog of that object name ("QFileDialog" after "set fileNameEdit")
 //   error                 the error line of the sign-in screen
