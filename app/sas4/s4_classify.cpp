@@ -16,19 +16,6 @@ qint64 farFutureMs()
     return farFuture;
 }
 
-// The username as the online lookup keys it, trimmed and lower-cased; the text itself (no copy
-// made) when it is so already, as most are.
-QString sas4NameKey(const QString& name)
-{
-    const qsizetype n = name.size();
-    bool plain = n == 0 || (!name.front().isSpace() && !name.back().isSpace());
-    for (qsizetype i = 0; plain && i < n; ++i) {
-        const QChar c = name.at(i);
-        plain = c.unicode() < 0x80 ? !(c >= u'A' && c <= u'Z') : !c.isSurrogate() && c.toLower() == c;
-    }
-    return plain ? name : name.trimmed().toLower();
-}
-
 // Whole days to an instant as `daysUntil` counts them.
 qint64 daysUntilMs(qint64 dateMs, qint64 nowMs)
 {
@@ -180,7 +167,7 @@ bool Sas4OnlineLookup::has(const Sas4Subscriber& s) const
         return true;
     if (usernames.empty())
         return false;
-    const QString key = sas4NameKey(s.username);
+    const QString key = lookupKeyOf(s.username);
     const size_t hash = qHash(key);
     auto it = std::lower_bound(
         usernames.begin(), usernames.end(), hash, [](const auto& entry, size_t h) { return entry.first < h; });
@@ -198,7 +185,7 @@ Sas4OnlineLookup buildSas4OnlineLookup(const QList<Sas4OnlineSession>& sessions)
     for (const Sas4OnlineSession& s : sessions) {
         if (s.userId > 0)
             lookup.ids.push_back(s.userId);
-        QString name = sas4NameKey(s.username);
+        QString name = lookupKeyOf(s.username);
         if (!name.isEmpty()) {
             const size_t hash = qHash(name);
             lookup.usernames.emplace_back(hash, std::move(name));
