@@ -48,6 +48,8 @@ QCoro::Task<> DeviceAlerts::load()
     const std::shared_ptr<BackendClient> client = m_session.client();
     const int generation = m_generation;
     const int saves = m_savesStarted;
+    // A save still out when the read goes may reach the backend after it.
+    const bool savesOut = m_savesAsked > 0;
     m_loading = true;
     emit changed();
     QPointer<DeviceAlerts> guard(this);
@@ -56,9 +58,9 @@ QCoro::Task<> DeviceAlerts::load()
     const auto result = co_await fetching;
     if (!guard || !sameSession(client, generation))
         co_return;
-    // A save begun meanwhile shows newer settings than this read, and its own answer brings the
-    // backend's; a late read would put back what the user just changed.
-    if (result.isSuccess() && (saves == m_savesStarted || !m_settings))
+    // A save begun meanwhile, or still out when the read went, shows newer settings than this read,
+    // and its own answer brings the backend's; the read would put back what the user just changed.
+    if (result.isSuccess() && ((saves == m_savesStarted && !savesOut) || !m_settings))
         m_settings = result.value();
     m_loading = false;
     emit changed();

@@ -150,10 +150,17 @@ private slots:
         QCOMPARE(saves[1].jsonMember("enabled"), u"true"_s);
     }
 
-    // A read that answers after a change was made (a second session start, say) leaves the change
-    // shown: the save's own answer is the newer word.
-    void aLateReadDoesNotUndoAChange()
+    // A read older than a change (asked before it, or while its save is out, as a second session
+    // start may) leaves the change shown: the save's own answer is the newer word.
+    void aReadOlderThanAChangeDoesNotUndoIt_data()
     {
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("read asked before the change, answered after it") << true;
+        QTest::newRow("read asked while the save is out, answered before it") << false;
+    }
+    void aReadOlderThanAChangeDoesNotUndoIt()
+    {
+        QFETCH(bool, readFirst);
         test::FakeBackend fake;
         SessionContext::Values values = sessionOf(u"manager"_s, u"manager123"_s);
         values.client = BackendClient::configure(fake.baseUrl(), [] { return u"t"_s; });
@@ -165,14 +172,26 @@ private slots:
         off["enabled"] = false;
         fake.enqueue(path, test::FakeReply::success(stored));
         QCoro::waitFor(alerts.load());
-        fake.enqueue(path, test::FakeReply::success(stored).after(std::chrono::milliseconds(300)));
-        fake.enqueue(path, test::FakeReply::success(off));
-        auto reading = alerts.load();
-        QTRY_COMPARE(fake.requestsTo(path).size(), 2);
-        QCOMPARE(QCoro::waitFor(alerts.save(JsonObject{{"enabled", false}})), std::nullopt);
-        QVERIFY(alerts.loading());
-        QCoro::waitFor(std::move(reading));
+        // The first request of the two waits for its answer; the backend answers the other at once.
+        const auto late = std::chrono::milliseconds(300);
+        fake.enqueue(
+            path, readFirst ? test::FakeReply::success(stored).after(late) : test::FakeReply::success(off).after(late));
+        fake.enqueue(path, readFirst ? test::FakeReply::success(off) : test::FakeReply::success(stored));
+        std::optional<QCoro::Task<>> reading;
+        if (readFirst) {
+            reading.emplace(alerts.load());
+            QTRY_COMPARE(fake.requestsTo(path).size(), 2);
+        }
+        auto saving = alerts.save(JsonObject{{"enabled", false}});
+        QTRY_COMPARE(fake.requestsTo(path).size(), readFirst ? 3 : 2);
+        if (!readFirst) {
+            reading.emplace(alerts.load());
+            QTRY_COMPARE(fake.requestsTo(path).size(), 3);
+        }
+        QCoro::waitFor(std::move(*reading));
         QVERIFY(!alerts.loading());
+        QVERIFY(!alerts.settings()->enabled);
+        QCOMPARE(QCoro::waitFor(std::move(saving)), std::nullopt);
         QVERIFY(!alerts.settings()->enabled);
     }
 

@@ -9,6 +9,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/directional_icons.h"
 #include "app/kit/gradient_button.h"
+#include "app/kit/painters/paint_support.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/platform/sharing.h"
@@ -245,10 +246,7 @@ OutlinedPanel::OutlinedPanel(int innerSpace, QWidget* parent) : QWidget(parent),
 void OutlinedPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(appColors().border, 1));
-    p.setBrush(appColors().card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paint::strokedBox(p, rect(), appColors().card, appColors().border);
 }
 
 WarningNote::WarningNote(const QString& text, QWidget* parent) : QWidget(parent)

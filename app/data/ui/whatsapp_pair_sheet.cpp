@@ -12,6 +12,7 @@
 #include "app/kit/boxed_field.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/painters/paint_support.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
@@ -50,10 +51,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(style::withAlpha(whatsAppGreen(), 0.4), 1));
-        p.setBrush(style::withAlpha(whatsAppGreen(), 0.08));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        paint::strokedBox(p, rect(), style::withAlpha(whatsAppGreen(), 0.08), style::withAlpha(whatsAppGreen(), 0.4));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "app/kit/icon_button.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/page_table.h"
+#include "app/kit/painters/paint_support.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
@@ -395,9 +396,8 @@ void InventoryUserRow::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors& c = appColors();
     const QColor green = debts_style::payGreen();
-    p.setPen(QPen(m_isPaid ? style::withAlpha(green, 0.45) : c.border, 1));
-    p.setBrush(m_isPaid ? style::mixColors(c.card, green, c.light ? 0.10 : 0.12) : c.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paint::strokedBox(p, rect(), m_isPaid ? style::mixColors(c.card, green, c.light ? 0.10 : 0.12) : c.card,
+        m_isPaid ? style::withAlpha(green, 0.45) : c.border);
 }
 
 // --- MonthlyInventoryScreen ----------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "app/kit/grouped_rows.h"
 #include "app/kit/icons.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/painters/paint_support.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/tinted_drawing.h"
 #include "app/kit/ui_style.h"
@@ -486,10 +487,7 @@ LinkEndCard::LinkEndCard(const QString& title, const QString& subtitle, Icon ico
 void LinkEndCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(style::withAlpha(m_color, 0.30), 1));
-    p.setBrush(style::withAlpha(m_color, 0.05));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paint::strokedBox(p, rect(), style::withAlpha(m_color, 0.05), style::withAlpha(m_color, 0.30));
     // The icon's tile behind the glyph of the header.
     p.setPen(Qt::NoPen);
     p.setBrush(style::withAlpha(m_color, 0.16));

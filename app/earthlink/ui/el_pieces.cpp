@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/directional_icons.h"
+#include "app/kit/painters/paint_support.h"
 #include "app/kit/reduced_motion.h"
 #include "app/kit/shared_ticker.h"
 #include "app/kit/ui_style.h"
@@ -136,9 +137,7 @@ void ElNoticeBox::paintEvent(QPaintEvent*)
     fill.setAlphaF(0.12);
     QColor border = color;
     border.setAlphaF(0.40);
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paint::strokedBox(p, rect(), fill, border);
 }
 
 ElLogoGlow::ElLogoGlow(QWidget* parent) : ElLogoGlow(u":/assets/images/systems/earthlink.png"_s, u"Earthlink"_s, parent)

@@ -20,6 +20,7 @@
 #include "app/kit/icons.h"
 #include "app/kit/initials_avatar.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/painters/paint_support.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
@@ -86,10 +87,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(style::withAlpha(m_color, 0.35), 1));
-        p.setBrush(style::withAlpha(m_color, 0.11));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        paint::strokedBox(p, rect(), style::withAlpha(m_color, 0.11), style::withAlpha(m_color, 0.35));
         QRect r = rect().adjusted(11, 0, -11, 0);
         if (m_icon) {
             const QRect icon = QStyle::visualRect(layoutDirection(), rect(), QRect(9, 6, 16, 16));

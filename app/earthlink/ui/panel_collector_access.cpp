@@ -4,6 +4,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/grouped_rows.h"
+#include "app/kit/painters/paint_support.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
@@ -89,10 +90,7 @@ void PanelCollectorAccessRow::paintEvent(QPaintEvent*)
     // The look of the sheet's other rows: a bordered card, its icon on a tinted box.
     const AppColors& c = appColors();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c.border, 1));
-    p.setBrush(c.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paint::strokedBox(p, rect(), c.card, c.border);
     p.setPen(Qt::NoPen);
     p.setBrush(style::withAlpha(m_look.tint ? m_look.tint() : c.accent, 0.14));
     p.drawRoundedRect(

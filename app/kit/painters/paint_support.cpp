@@ -116,6 +116,14 @@ void fillCircle(QPainter& p, const QPointF& c, qreal r, const QColor& colour)
     p.drawEllipse(c, r, r);
 }
 
+void strokedBox(QPainter& p, const QRect& bounds, const QColor& fill, const QColor& border, qreal radius)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
 QPainterPath topRounded(const QRectF& rect, qreal r)
 {
     r = std::min({r, rect.width() / 2, rect.height()});

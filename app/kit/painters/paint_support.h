@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
@@ -58,6 +59,10 @@ qreal roundHalfAway(qreal v);
 
 // A filled disc of radius r round c, without outline.
 void fillCircle(QPainter& p, const QPointF& c, qreal r, const QColor& colour);
+
+// The house's bordered box: `fill` inside a one-pixel `border` with corners of `radius`, its
+// stroke kept inside `bounds` (a widget passes its rect()); antialiased.
+void strokedBox(QPainter& p, const QRect& bounds, const QColor& fill, const QColor& border, qreal radius = 14);
 
 // A rectangle with its two top corners rounded by r (clamped to the rectangle).
 QPainterPath topRounded(const QRectF& rect, qreal r);

@@ -4,6 +4,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/painters/paint_support.h"
 #include "app/kit/status_indicators.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
@@ -91,10 +92,7 @@ QString NanoPanelSection::title() const
 void NanoPanelSection::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(appColors().border, 1));
-    p.setBrush(appColors().card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paint::strokedBox(p, rect(), appColors().card, appColors().border);
 }
 
 NanoStatusBadge::NanoStatusBadge(Icon icon, const QColor& color, const QString& text, QWidget* parent)

@@ -8,6 +8,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/flow_row.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/painters/paint_support.h"
 #include "app/kit/pull_to_refresh.h"
 #include "app/kit/ui_style.h"
 #include "app/routers/routers_api.h"
@@ -290,10 +291,7 @@ void RouterLogCard::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c.border, 1));
-    p.setBrush(c.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paint::strokedBox(p, rect(), c.card, c.border);
 }
 
 SystemErrorsScreen::SystemErrorsScreen(AppController& controller, QString routerId, QWidget* parent)

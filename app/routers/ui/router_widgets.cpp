@@ -8,6 +8,7 @@
 #include "app/kit/circular_spinner.h"
 #include "app/kit/form_fields.h"
 #include "app/kit/modal_route.h"
+#include "app/kit/painters/paint_support.h"
 #include "app/kit/text_labels.h"
 #include "app/kit/ui_style.h"
 #include "app/routers/ui/routers_style.h"
@@ -274,10 +275,7 @@ ConnectionTestCard::ConnectionTestCard(const ConnectionTestResult& result, QWidg
 void ConnectionTestCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withAlpha(m_color, 0.45), 1));
-    p.setBrush(withAlpha(m_color, 0.10));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paint::strokedBox(p, rect(), withAlpha(m_color, 0.10), withAlpha(m_color, 0.45));
 }
 
 // ---------------------------------------------------------------------------------------------
