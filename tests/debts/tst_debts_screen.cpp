@@ -252,6 +252,11 @@ private slots:
         for (const char* path : {"orvex-api/debts/mark_month_paid.php", "orvex-api/debts/pay_remaining.php"})
             s.f.backend.setDefault(
                 QString::fromLatin1(path), FakeReply::success().after(std::chrono::milliseconds(400)));
+        // The backend's list once both are paid: the reloads each reply brings keep what the screen
+        // shows, whenever they come.
+        QList<JsonValue> paid{debtorJson(u"a"_s, 1000000, u"A"_s)};
+        paid.append(manyDebtors(1500));
+        s.f.backend.setDefault(kDebts, FakeReply::success(listJson(paid)));
         QList<qint64> cardTotals; // a's card as each new list reached it
         connect(&debtsOf(s.c->registry()), &DebtsNotifier::changed, s.screen.get(),
             [&](const DebtsState& before, const DebtsState& now) {
@@ -268,6 +273,9 @@ private slots:
         QCOMPARE(s.screen->displayedRows().size(), 1501);
         await(std::move(month));
         await(std::move(all));
+        // Whatever reload came last, the list stays as paid.
+        QCOMPARE(s.screen->totalBadge()->numbers().count, 1501);
+        QVERIFY(!s.screen->displayedRows().contains(u"b"_s));
     }
 
     // A row above the first visible one goes at once and the visible rows keep their place.
