@@ -95,6 +95,9 @@ int run()
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
         std::fprintf(stderr, "PHASE %s %ld.%09ld\n", what, long(t.tv_sec), long(t.tv_nsec));
+        // BENCH_PAUSE_PHASE=<phase>: a second's pause before it, for a profiler to attach.
+        if (qEnvironmentVariable("BENCH_PAUSE_PHASE") == QLatin1StringView(what))
+            QTest::qWait(1000);
     };
 
     // Opening the tab.

@@ -3,9 +3,10 @@
 // - a search keystroke of the subscriber list, words typed a letter at a time and taken back;
 // - a ready-made list, a sort (each expiry order, by plan) and the plan filter (each of the plans
 //   most held, then all plans);
-// - the dashboard's figures counted anew (the five counts and the two name cards), then the whole
-//   dashboard rebuilt as when a refresh brings new lists: the counts, the rows and the name cards
-//   (some 5,000 names expiring soon or lately expired), laid out and painted.
+// - the dashboard's figures counted anew (the five counts and the two name cards; a refresh counts
+//   them in its worker), then the whole dashboard rebuilt as when a refresh brings new lists: the
+//   rows and the name cards (some 5,000 names expiring soon or lately expired) take the refresh's
+//   figures, laid out and painted.
 // Each must stay under its budget: 15 ms for the list, 20 ms for the dashboard. A timed program,
 // not a test: it prints the median and the worst of each, and exits 1 when a worst is over budget.
 

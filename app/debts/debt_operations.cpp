@@ -63,9 +63,19 @@ DebtsSummary summaryOf(const QList<Debtor>& debts)
 DebtsList removeDebtItems(
     const DebtsList& list, const QString& username, const std::function<bool(const DebtItem&)>& removes)
 {
+    const auto first
+        = std::find_if(list.debts.cbegin(), list.debts.cend(), [&](const Debtor& d) { return d.username == username; });
+    if (first == list.debts.cend())
+        return list;
+    // Thousands of debtors are copied once into room made for them: the growing list moved every
+    // debtor again at each step.
     DebtsList out;
+    out.debts.reserve(list.debts.size());
+    for (auto it = list.debts.cbegin(); it != first; ++it)
+        out.debts.append(*it);
     bool changed = false;
-    for (const Debtor& d : list.debts) {
+    for (auto it = first; it != list.debts.cend(); ++it) {
+        const Debtor& d = *it;
         if (d.username != username) {
             out.debts.append(d);
             continue;
@@ -99,7 +109,7 @@ DebtsList removeDebtItems(
         next.deleted = false;
         next.deletedAck = false;
         next.partialOverDebtFull = 0;
-        out.debts.append(next);
+        out.debts.append(std::move(next));
     }
     if (!changed)
         return list;
@@ -109,12 +119,15 @@ DebtsList removeDebtItems(
 
 DebtsList removeDebtor(const DebtsList& list, const QString& username)
 {
-    DebtsList out;
-    for (const Debtor& d : list.debts)
-        if (d.username != username)
-            out.debts.append(d);
-    if (out.debts.size() == list.debts.size())
+    const auto matches = [&](const Debtor& d) { return d.username == username; };
+    const auto first = std::find_if(list.debts.cbegin(), list.debts.cend(), matches);
+    if (first == list.debts.cend())
         return list;
+    DebtsList out;
+    out.debts.reserve(list.debts.size() - 1);
+    for (auto it = list.debts.cbegin(); it != list.debts.cend(); ++it)
+        if (it < first || (it > first && !matches(*it)))
+            out.debts.append(*it);
     out.summary = summaryOf(out.debts);
     return out;
 }

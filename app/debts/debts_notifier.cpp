@@ -258,13 +258,13 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
     if (snapshot.debts.size() > kDebtorsMergedInWorker) {
         QFuture<ReloadedDebtors> merging
             = QtConcurrent::run([shown = m_state.debts, fresh = std::exchange(snapshot.debts, {})]() mutable {
-                  return reuseUnchangedDebtors(shown, std::move(fresh));
+                  return reuseUnchangedDebtors(shown, std::move(fresh), true);
               });
         reloaded = co_await merging;
         if (!guard || !alive() || r.token != token || r.routerId() != routerId)
             co_return;
     } else {
-        reloaded = reuseUnchangedDebtors(m_state.debts, std::move(snapshot.debts));
+        reloaded = reuseUnchangedDebtors(m_state.debts, std::move(snapshot.debts), true);
     }
     snapshot.debts = std::move(reloaded.debts);
     const bool panel = r.panel();
@@ -423,20 +423,39 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
     // An operation confirmed for another router's list leaves the list on screen alone.
     const bool onShownList = run.routerId == r.routerId();
     const bool optimistic = onShownList && !isCollector() && run.optimistic;
+    // Copying thousands of debtors into the changed list held the screen for tens of milliseconds:
+    // a worker makes it while the operation's busy mark shows, and the request leaves after it.
+    const bool changedInWorker = optimistic && before.debts.size() > kDebtorsMergedInWorker;
     const QString opId = run.operation ? run.operation->opId : QString();
     change([&](DebtsState& s) {
-        if (optimistic) {
+        if (optimistic && !changedInWorker) {
             const DebtsList changedList = run.optimistic(before);
             s.debts = changedList.debts;
             s.summary = changedList.summary;
         }
         s.busyKeys.insert(run.busyKey);
     });
-    if (optimistic)
-        writeShownCache(run.routerId, m_state.debts, m_state.summary);
-    m_host.hapticPulse();
     QPointer<DebtsNotifier> guard(this);
     DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseRun(key, opId); }};
+    if (changedInWorker) {
+        QFuture<DebtsList> making
+            = QtConcurrent::run([edit = run.optimistic, list = DebtsList(before)] { return edit(list); });
+        DebtsList changedList = co_await making;
+        if (!guard || !alive() || r.token != token)
+            co_return;
+        if (run.routerId == r.routerId()) {
+            // A reload that came meanwhile brought a list of its own: the change is made on that.
+            if (!m_state.debts.isSharedWith(before.debts))
+                changedList = run.optimistic(DebtsList{m_state.debts, m_state.summary});
+            change([&](DebtsState& s) {
+                s.debts = std::move(changedList.debts);
+                s.summary = changedList.summary;
+            });
+        }
+    }
+    if (optimistic && run.routerId == r.routerId())
+        writeShownCache(run.routerId, m_state.debts, m_state.summary);
+    m_host.hapticPulse();
     bool kept = true;
     auto sending = sendRun(run, kept);
     const CommandResult result = co_await sending;

@@ -195,7 +195,7 @@ RowChanges diffRows(const QStringList& displayed, const QList<Debtor>& visible)
     return changes;
 }
 
-ReloadedDebtors reuseUnchangedDebtors(const QList<Debtor>& shown, QList<Debtor> fresh)
+ReloadedDebtors reuseUnchangedDebtors(const QList<Debtor>& shown, QList<Debtor> fresh, bool keepNameTexts)
 {
     if (fresh == shown)
         return {shown, false};
@@ -210,6 +210,8 @@ ReloadedDebtors reuseUnchangedDebtors(const QList<Debtor>& shown, QList<Debtor> 
             newDebtor = true;
         else if (shown.at(*it) == d)
             d = shown.at(*it);
+        else if (keepNameTexts)
+            d.username = shown.at(*it).username;
     }
     return {std::move(fresh), newDebtor};
 }

@@ -48,14 +48,16 @@ RowChanges diffRows(const QStringList& displayed, const QList<Debtor>& visible);
 // A reload's list as it should replace `shown`: `shown` itself when it holds the same debtors in
 // the same order, else `fresh` with each debtor that did not change taken from `shown`. Its values
 // are `fresh`'s either way; what it saves is the comparing: every listener of the list then tells
-// an unchanged list, or an unchanged debtor's texts, at a glance. `newDebtor` says whether `fresh`
-// holds a user name `shown` did not. Thousands of debtors: meant for a worker.
+// an unchanged list, or an unchanged debtor's texts, at a glance. With `keepNameTexts` a changed
+// debtor keeps the text of his user name from `shown`, so that whatever was built from the shown
+// list finds him by its address. `newDebtor` says whether `fresh` holds a user name `shown` did not.
+// Thousands of debtors: meant for a worker.
 struct ReloadedDebtors
 {
     QList<Debtor> debts;
     bool newDebtor = false;
 };
-ReloadedDebtors reuseUnchangedDebtors(const QList<Debtor>& shown, QList<Debtor> fresh);
+ReloadedDebtors reuseUnchangedDebtors(const QList<Debtor>& shown, QList<Debtor> fresh, bool keepNameTexts = false);
 
 // One laid-out row of the list: its index and, once laid out, its offset and height.
 struct LaidOutRow

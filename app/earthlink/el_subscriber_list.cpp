@@ -28,14 +28,59 @@ QString thousandsText(qint64 amount)
     return english.toString(amount);
 }
 
+template <typename T> bool sameListData(const QList<T>& a, const QList<T>& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+void classifyRows(const QList<ElSubscriber>& subscribers, const ElSessionLookup& lookup,
+    const ElSubscriberList::Classifier& classifier, const QDateTime& now, QList<ElClassified>& facts,
+    std::array<qint64, 8>& counts)
+{
+    facts.resize(subscribers.size());
+    counts = {};
+    ElClassifyPass pass(now);
+    for (qsizetype i = 0; i < subscribers.size(); ++i) {
+        facts[i] = classifier ? classifier(lookup, subscribers.at(i), now) : pass.classify(lookup, subscribers.at(i));
+        for (ElUsersFilter f : kElUsersFilters)
+            if (facts[i].inList(f))
+                ++counts[size_t(f)];
+    }
+}
+
+// Expiry (a missing one as 1 January 2100) and the plan's rank among the lowered plans.
+void makeSortKeys(const QList<ElSubscriber>& subscribers, QList<qint64>& expiryKeys, QList<int>& planRanks)
+{
+    static const qint64 farFuture = QDateTime(QDate(2100, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+    const qsizetype n = subscribers.size();
+    expiryKeys.resize(n);
+    planRanks.resize(n);
+    // Plans are few: each lowered and ranked once, in plain text order.
+    QMap<QString, int> plans;
+    QHash<QString, QString> lowered;
+    LocalInstants local;
+    for (const ElSubscriber& s : subscribers) {
+        if (!lowered.contains(s.accountName))
+            lowered.insert(s.accountName, s.accountName.toLower());
+    }
+    for (const QString& l : std::as_const(lowered))
+        plans.insert(l, 0);
+    int rank = 0;
+    for (auto it = plans.begin(); it != plans.end(); ++it)
+        it.value() = rank++;
+    for (qsizetype i = 0; i < n; ++i) {
+        const ElSubscriber& s = subscribers.at(i);
+        expiryKeys[i] = s.expiresAt ? local.msOf(*s.expiresAt) : farFuture;
+        planRanks[i] = plans.value(lowered.value(s.accountName));
+    }
+}
+
 } // namespace
 
 void ElSubscriberList::setSource(const QList<ElSubscriber>& subscribers, const QList<ElActiveSession>& sessions)
 {
-    const bool sameSubscribers = m_hasSource && subscribers.constData() == m_subscribers.constData()
-        && subscribers.size() == m_subscribers.size();
-    const bool sameSessions
-        = m_hasSource && sessions.constData() == m_sessions.constData() && sessions.size() == m_sessions.size();
+    const bool sameSubscribers = m_hasSource && sameListData(subscribers, m_subscribers);
+    const bool sameSessions = m_hasSource && sameListData(sessions, m_sessions);
     if (sameSubscribers && sameSessions)
         return;
     m_hasSource = true;
@@ -132,16 +177,36 @@ void ElSubscriberList::classify(const QDateTime& now)
         return;
     m_classifiedMinute = minute;
     m_rowsValid = false;
-    const ElSessionLookup& lookup = sessionLookupOf(m_sessions);
-    m_facts.resize(m_subscribers.size());
-    m_counts = {};
-    ElClassifyPass pass(now);
-    for (qsizetype i = 0; i < m_subscribers.size(); ++i) {
-        m_facts[i] = m_classifier ? m_classifier(lookup, m_subscribers.at(i), now)
-                                  : pass.classify(lookup, m_subscribers.at(i));
-        for (ElUsersFilter f : kElUsersFilters)
-            if (m_facts[i].inList(f))
-                ++m_counts[size_t(f)];
+    classifyRows(m_subscribers, sessionLookupOf(m_sessions), m_classifier, now, m_facts, m_counts);
+}
+
+ElListPrepared ElSubscriberList::prepare(const QList<ElSubscriber>& subscribers, const QList<ElActiveSession>& sessions,
+    const Classifier& classifier, const QDateTime& now)
+{
+    ElListPrepared p;
+    p.subscribers = subscribers;
+    p.sessions = sessions;
+    p.minute = minuteOf(now);
+    classifyRows(subscribers, buildSessionLookup(sessions), classifier, now, p.facts, p.counts);
+    makeSortKeys(subscribers, p.expiryKeys, p.planRanks);
+    return p;
+}
+
+void ElSubscriberList::adopt(const ElListPrepared& prepared)
+{
+    if (!m_hasSource || !sameListData(prepared.subscribers, m_subscribers)
+        || !sameListData(prepared.sessions, m_sessions))
+        return;
+    if (prepared.minute != m_classifiedMinute && prepared.facts.size() == m_subscribers.size()) {
+        m_facts = prepared.facts;
+        m_counts = prepared.counts;
+        m_classifiedMinute = prepared.minute;
+        m_rowsValid = false;
+    }
+    if (!m_keysMade && prepared.expiryKeys.size() == m_subscribers.size()) {
+        m_expiryKeys = prepared.expiryKeys;
+        m_planRanks = prepared.planRanks;
+        m_keysMade = true;
     }
 }
 
@@ -230,28 +295,7 @@ const QList<ElListRow>& ElSubscriberList::rows(const QDateTime& now)
         return m_rows;
     if (!m_keysMade) {
         m_keysMade = true;
-        static const qint64 farFuture = QDateTime(QDate(2100, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
-        const qsizetype n = m_subscribers.size();
-        m_expiryKeys.resize(n);
-        m_planRanks.resize(n);
-        // Plans are few: each lowered and ranked once, in plain text order.
-        QMap<QString, int> plans;
-        QHash<QString, QString> lowered;
-        LocalInstants local;
-        for (const ElSubscriber& s : std::as_const(m_subscribers)) {
-            if (!lowered.contains(s.accountName))
-                lowered.insert(s.accountName, s.accountName.toLower());
-        }
-        for (const QString& l : std::as_const(lowered))
-            plans.insert(l, 0);
-        int rank = 0;
-        for (auto it = plans.begin(); it != plans.end(); ++it)
-            it.value() = rank++;
-        for (qsizetype i = 0; i < n; ++i) {
-            const ElSubscriber& s = m_subscribers.at(i);
-            m_expiryKeys[i] = s.expiresAt ? local.msOf(*s.expiresAt) : farFuture;
-            m_planRanks[i] = plans.value(lowered.value(s.accountName));
-        }
+        makeSortKeys(m_subscribers, m_expiryKeys, m_planRanks);
     }
     const ElListPrefs::ExpirySort order
         = m_prefs.sort == ElListPrefs::ExpirySort::none && window ? ElListPrefs::ExpirySort::asc : m_prefs.sort;

@@ -29,6 +29,20 @@ struct ElPlanCount
 };
 QList<ElPlanCount> elPlanCounts(const QList<ElSubscriber>& subscribers);
 
+// What a list makes of its source before it shows a row: every subscriber classified at one minute
+// with the lists' counts, and the sort keys. A large list's is made in a worker
+// (`ElSubscriberList::prepare`) and taken by the list that shows the same source (`adopt`).
+struct ElListPrepared
+{
+    QList<ElSubscriber> subscribers;
+    QList<ElActiveSession> sessions;
+    qint64 minute = -1;
+    QList<ElClassified> facts;
+    std::array<qint64, 8> counts{};
+    QList<qint64> expiryKeys;
+    QList<int> planRanks;
+};
+
 class ElSubscriberList
 {
 public:
@@ -44,6 +58,12 @@ public:
     // How a row is classified; empty: EarthLink's own rule (another panel's list brings its own).
     using Classifier = std::function<ElClassified(const ElSessionLookup&, const ElSubscriber&, const QDateTime&)>;
     void setClassifier(Classifier classifier);
+    // The same work as the list does for these lists at `now`, with its own lookup: safe in a worker.
+    static ElListPrepared prepare(const QList<ElSubscriber>& subscribers, const QList<ElActiveSession>& sessions,
+        const Classifier& classifier, const QDateTime& now);
+    // Takes what `prepare` made of the present source (the same lists' shared data), by the present
+    // classifier; of other lists it takes nothing.
+    void adopt(const ElListPrepared& prepared);
 
     ElUsersFilter filter() const { return m_filter; }
     const QString& query() const { return m_query; }

@@ -273,11 +273,25 @@ void AnchoredRowList::animate(const RowPtr& row, qreal from, qreal to, int ms, b
 
 QStringList AnchoredRowList::keys() const
 {
-    QStringList out;
-    out.reserve(m_rows.size());
+    return keyReader().keys();
+}
+
+AnchoredRowList::KeyReader AnchoredRowList::keyReader() const
+{
+    KeyReader reader{m_keySource, m_sourceCount, m_appendedKeys, {}};
+    reader.keyIndexes.reserve(m_rows.size());
     for (const RowPtr& r : m_rows)
         if (!r->leaving)
-            out.append(keyOf(*r));
+            reader.keyIndexes.append(r->keyIndex);
+    return reader;
+}
+
+QStringList AnchoredRowList::KeyReader::keys() const
+{
+    QStringList out;
+    out.reserve(keyIndexes.size());
+    for (const int i : keyIndexes)
+        out.append(i < sourceCount ? source(i) : appended.at(i - sourceCount));
     return out;
 }
 

@@ -86,6 +86,17 @@ public:
     // Answers whether the row went at once (it lay above the first visible row).
     bool removeRow(int index);
     QStringList keys() const; // the rows that stay, in order
+    // What `keys()` reads, to be read later and on any thread, so that thousands of keys are not
+    // copied on the UI thread: only for a key source that may be called there.
+    struct KeyReader
+    {
+        KeySource source;
+        qsizetype sourceCount = 0;
+        QStringList appended;
+        QList<int> keyIndexes; // of the rows that stay
+        QStringList keys() const;
+    };
+    KeyReader keyReader() const;
     bool hasRows() const; // any row that stays
     // The built widget of a row that stays; nullptr while it is out of view.
     QWidget* row(const QString& key) const;

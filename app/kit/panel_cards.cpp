@@ -55,11 +55,15 @@ class FlowBox final : public QWidget
 public:
     explicit FlowBox(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
 
-    void add(QWidget* child)
+    // The children that flow, in their order; a change of their words moves them at once.
+    void setItems(const QList<QWidget*>& items)
     {
-        child->setParent(this);
-        m_items.append(child);
+        for (QWidget* child : items)
+            if (child->parentWidget() != this)
+                child->setParent(this);
+        m_items = items;
         updateGeometry();
+        arrange(width(), true);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return arrange(width, false); }
@@ -95,9 +99,14 @@ private:
 class MoreChip final : public QWidget
 {
 public:
-    MoreChip(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
+    explicit MoreChip(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    void setText(const QString& text)
     {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (text == m_text)
+            return;
+        m_text = text;
+        updateGeometry();
+        update();
     }
     QSize sizeHint() const override
     {
@@ -137,6 +146,15 @@ public:
         setFixedHeight(36);
         setAttribute(Qt::WA_TransparentForMouseEvents); // taps go to the card
         repaintOnThemeChange(this);
+    }
+
+    void setHead(const QString& title, std::optional<QString> subtitle, const QColor& color, qint64 total)
+    {
+        m_title = title;
+        m_subtitle = std::move(subtitle);
+        m_color = color;
+        m_total = total;
+        update();
     }
 
 protected:
@@ -190,15 +208,21 @@ private:
 
 QLabel* nobodyHere(QWidget* parent)
 {
-    auto* label = new QLabel(pickByLanguage(QString::fromUtf8("لا يوجد مشتركون هنا."), u"Nobody here."_s), parent);
+    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(appFont(12, 500));
     label->setContentsMargins(0, 6, 0, 6);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// Its words and colour as the language and look are now.
+void refreshNobodyHere(QLabel* label)
+{
+    label->setText(pickByLanguage(QString::fromUtf8("لا يوجد مشتركون هنا."), u"Nobody here."_s));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, appColors().secondaryText);
     label->setPalette(pal);
-    return label;
 }
 
 } // namespace
@@ -211,12 +235,25 @@ QColor faintTextColor()
 // ---- name chip -------------------------------------------------------------------------------
 
 NameChip::NameChip(const NameChipEntry& entry, const QColor& color, QWidget* parent)
-    : QAbstractButton(parent), m_color(color)
+    : QAbstractButton(parent), m_color(color), m_open(entry.open)
 {
     setText(entry.name);
     setCursor(Qt::PointingHandCursor);
-    if (entry.open)
-        connect(this, &QAbstractButton::clicked, this, [open = entry.open] { open(); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // A copy: what it opens may give the chip another name meanwhile.
+        if (const std::function<void()> open = m_open)
+            open();
+    });
+}
+
+void NameChip::setEntry(const NameChipEntry& entry, const QColor& color)
+{
+    m_open = entry.open;
+    if (color != m_color) {
+        m_color = color;
+        update();
+    }
+    setText(entry.name);
 }
 
 QSize NameChip::sizeHint() const
@@ -254,22 +291,47 @@ NameListCard::NameListCard(const QString& title, std::optional<QString> subtitle
     setPadding(14);
     setCursor(Qt::PointingHandCursor);
     contentLayout()->setSpacing(12);
-    contentLayout()->addWidget(new NameListHead(title, std::move(subtitle), color, icon, total, this));
-    if (total == 0 || entries.isEmpty()) {
-        contentLayout()->addWidget(nobodyHere(this));
-        return;
+    m_head = new NameListHead(title, subtitle, color, icon, total, this);
+    contentLayout()->addWidget(m_head);
+    m_nobody = nobodyHere(this);
+    contentLayout()->addWidget(m_nobody);
+    m_flow = new FlowBox(this);
+    contentLayout()->addWidget(m_flow);
+    m_moreChip = new MoreChip(m_flow);
+    setNames(title, std::move(subtitle), color, total, entries);
+}
+
+void NameListCard::setNames(const QString& title, std::optional<QString> subtitle, const QColor& color, qsizetype total,
+    const QList<NameChipEntry>& first)
+{
+    static_cast<NameListHead*>(m_head)->setHead(title, std::move(subtitle), color, total);
+    const bool none = total == 0 || first.isEmpty();
+    const qsizetype shown = none ? 0 : std::min<qsizetype>(first.size(), kShown);
+    while (m_chips.size() > shown) {
+        NameChip* gone = m_chips.takeLast();
+        gone->hide();
+        gone->deleteLater();
     }
-    auto* flow = new FlowBox(this);
-    for (qsizetype i = 0; i < std::min<qsizetype>(entries.size(), kShown); ++i) {
-        auto* chip = new NameChip(entries[i], color);
-        flow->add(chip);
-        m_chips.append(chip);
+    for (qsizetype i = 0; i < shown; ++i) {
+        if (i < m_chips.size()) {
+            m_chips[i]->setEntry(first[i], color);
+        } else {
+            auto* chip = new NameChip(first[i], color, m_flow);
+            chip->show();
+            m_chips.append(chip);
+        }
     }
-    if (total > m_chips.size()) {
-        m_more = u"+"_s + QString::number(total - m_chips.size()) + u" "_s + translate("more") + u"..."_s;
-        flow->add(new MoreChip(m_more, flow));
-    }
-    contentLayout()->addWidget(flow);
+    m_more = total > shown && !none ? u"+"_s + QString::number(total - shown) + u" "_s + translate("more") + u"..."_s
+                                    : QString();
+    static_cast<MoreChip*>(m_moreChip)->setText(m_more);
+    m_moreChip->setVisible(!m_more.isEmpty());
+    QList<QWidget*> items(m_chips.cbegin(), m_chips.cend());
+    if (!m_more.isEmpty())
+        items.append(m_moreChip);
+    static_cast<FlowBox*>(m_flow)->setItems(items);
+    refreshNobodyHere(static_cast<QLabel*>(m_nobody));
+    m_nobody->setVisible(none);
+    m_flow->setVisible(!none);
 }
 
 void NameListCard::mouseReleaseEvent(QMouseEvent* event)
@@ -297,6 +359,21 @@ DashboardStatRow::DashboardStatRow(Icon icon, std::optional<QColor> iconColor, s
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintOnThemeChange(this);
+}
+
+void DashboardStatRow::setFigure(std::optional<QColor> iconColor, std::optional<QColor> dotColor, const QString& title,
+    std::optional<QString> subtitle, qint64 count)
+{
+    const bool taller = subtitle.has_value() != m_subtitle.has_value();
+    m_iconColor = iconColor;
+    m_dotColor = dotColor;
+    m_title = title;
+    m_subtitle = std::move(subtitle);
+    m_count = count;
+    setProperty("count", count);
+    if (taller)
+        updateGeometry();
+    update();
 }
 
 QColor DashboardStatRow::emphasisColor() const

@@ -29,6 +29,8 @@ class NameChip final : public QAbstractButton
     Q_OBJECT
 public:
     NameChip(const NameChipEntry& entry, const QColor& color, QWidget* parent = nullptr);
+    // Another name in the same place: the card keeps its chips when its names change.
+    void setEntry(const NameChipEntry& entry, const QColor& color);
     QSize sizeHint() const override;
 
 protected:
@@ -36,6 +38,7 @@ protected:
 
 private:
     QColor m_color;
+    std::function<void()> m_open;
 };
 
 // A card with a title, the total, and chips of the first six names, with "+n more..." for the rest
@@ -52,6 +55,10 @@ public:
     NameListCard(const QString& title, std::optional<QString> subtitle, const QColor& color, Icon icon, qsizetype total,
         QList<NameChipEntry> first, std::function<void()> onTap, QWidget* parent = nullptr);
 
+    // New words, colour and names in the widgets the card has: a refresh lays out no new card.
+    void setNames(const QString& title, std::optional<QString> subtitle, const QColor& color, qsizetype total,
+        const QList<NameChipEntry>& first);
+
     QList<NameChip*> chips() const { return m_chips; }
     // The "+n more..." text, or "" when every name has its chip.
     QString moreText() const { return m_more; }
@@ -60,6 +67,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QWidget* m_head = nullptr;
+    QWidget* m_nobody = nullptr;
+    QWidget* m_flow = nullptr;
+    QWidget* m_moreChip = nullptr;
     QList<NameChip*> m_chips;
     QString m_more;
     std::function<void()> m_onTap;
@@ -73,6 +84,11 @@ class DashboardStatRow final : public QAbstractButton
 public:
     DashboardStatRow(Icon icon, std::optional<QColor> iconColor, std::optional<QColor> dotColor, const QString& title,
         std::optional<QString> subtitle, qint64 count, bool isLast, QWidget* parent = nullptr);
+
+    // New words, colours and count in place (a refresh or a theme change).
+    void setFigure(std::optional<QColor> iconColor, std::optional<QColor> dotColor, const QString& title,
+        std::optional<QString> subtitle, qint64 count);
+    qint64 count() const { return m_count; }
 
     // The dot's colour, else the icon's, else the accent.
     QColor emphasisColor() const;

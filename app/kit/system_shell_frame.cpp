@@ -57,6 +57,11 @@ void SystemShellFrame::setBanner(QWidget* banner)
     m_column->insertWidget(m_column->indexOf(m_pages), banner);
 }
 
+void SystemShellFrame::setPagesBottomRoom(int room)
+{
+    m_column->setContentsMargins(0, 0, 0, std::max(0, room));
+}
+
 int SystemShellFrame::pageKey(const QString& route)
 {
     if (!m_pageKeys.contains(route))

@@ -53,6 +53,8 @@ public:
     void stop() { m_stopped = true; }
     // Sits between the app bar and the pages; it takes no room while hidden.
     void setBanner(QWidget* banner);
+    // The pages end this far above the frame's bottom: room for what a host lays over them there.
+    void setPagesBottomRoom(int room);
 
     QString shownRoute() const { return m_shownRoute; }
     ShellAppBar* appBar() const { return m_appBar; }

@@ -354,6 +354,30 @@ const QList<ElActiveSession>& Sas4ListRecords::sessionsOf(const QList<Sas4Online
     return m_sessions;
 }
 
+void Sas4ListRecords::take(const Sas4ListViews& views)
+{
+    m_hasRecords = true;
+    m_subscribers = views.subscribers;
+    m_records = views.list.subscribers;
+    m_hasSessions = true;
+    m_online = views.online;
+    m_sessions = views.list.sessions;
+}
+
+std::shared_ptr<const Sas4ListViews> makeSas4ListViews(
+    const QList<Sas4Subscriber>& subscribers, const QList<Sas4OnlineSession>& online, const QDateTime& now)
+{
+    auto views = std::make_shared<Sas4ListViews>();
+    views->subscribers = subscribers;
+    views->online = online;
+    Sas4ListRecords records;
+    // Its own classifier: the screens' kept one is the UI thread's.
+    views->list = ElSubscriberList::prepare(
+        records.recordsOf(subscribers), records.sessionsOf(online), Sas4ListClassifier(), now);
+    views->dashboard = computeSas4DashboardStats(subscribers, online, now);
+    return views;
+}
+
 ElUsersFilter listFilterOf(S4UsersFilter filter)
 {
     return ElUsersFilter(int(filter));

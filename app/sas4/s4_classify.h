@@ -8,6 +8,7 @@
 
 #include "app/base/enums.h"
 #include "app/earthlink/el_classify.h"
+#include "app/earthlink/el_subscriber_list.h"
 #include "app/sas4/s4_records.h"
 
 #include <QDateTime>
@@ -98,6 +99,8 @@ private:
     std::shared_ptr<Kept> m_kept;
 };
 
+struct Sas4ListViews;
+
 // The views of the session's lists, made again only when the session holds another list, so that
 // the kept list finds the same records (their shared data) and keeps what it made of them.
 class Sas4ListRecords
@@ -105,6 +108,8 @@ class Sas4ListRecords
 public:
     const QList<ElSubscriber>& recordsOf(const QList<Sas4Subscriber>& subscribers);
     const QList<ElActiveSession>& sessionsOf(const QList<Sas4OnlineSession>& sessions);
+    // The views made with a refresh's lists: those lists then convert nothing.
+    void take(const Sas4ListViews& views);
 
 private:
     QList<Sas4Subscriber> m_subscribers;
@@ -114,6 +119,25 @@ private:
     QList<ElActiveSession> m_sessions;
     bool m_hasSessions = false;
 };
+
+// What the SAS4 screens make of a refresh's lists, made in a worker as the refresh ends so that the
+// UI thread only shows it: the list's views of the subscribers and sessions with their
+// classification and sort keys (`list`), and the dashboard's figures. A screen takes it only for
+// the lists it was made of.
+struct Sas4ListViews
+{
+    QList<Sas4Subscriber> subscribers;
+    QList<Sas4OnlineSession> online;
+    ElListPrepared list;
+    Sas4DashboardStats dashboard;
+
+    bool madeOf(const QList<Sas4Subscriber>& s, const QList<Sas4OnlineSession>& o) const
+    {
+        return subscribers.isSharedWith(s) && online.isSharedWith(o);
+    }
+};
+std::shared_ptr<const Sas4ListViews> makeSas4ListViews(
+    const QList<Sas4Subscriber>& subscribers, const QList<Sas4OnlineSession>& online, const QDateTime& now);
 
 ElUsersFilter listFilterOf(S4UsersFilter filter);
 S4UsersFilter sas4FilterOf(ElUsersFilter filter);

@@ -9,11 +9,15 @@
 #include "app/sas4/s4_payload.h"
 #include "app/sas4/s4_texts.h"
 
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslError>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace orvex {
 
@@ -322,6 +326,12 @@ QCoro::Task<JsonObject> Sas4Client::request(Call call, bool retryOnNetwork, bool
                             QStringLiteral("The panel session ended. Sign in again.")),
             401, QStringLiteral("unauthorized"));
     }
+    if (call.parseInWorker && !response.json && response.body.startsWith('{')) {
+        QFuture<std::optional<JsonValue>> parsing
+            = QtConcurrent::run([body = response.body] { return parseJson(body); });
+        co_await parsing;
+        response.json = parsing.takeResult();
+    }
     std::optional<JsonObject> object = tryDecodeJsonObject(response);
     if (object) {
         const JsonValue* s = member(*object, "status");
@@ -385,8 +395,14 @@ QCoro::Task<JsonObject> Sas4Client::listQuery(
     }
     for (const auto& m : extra)
         body[m.key()] = m.value();
-    auto posting = post(std::move(path), std::move(body), true);
-    co_return co_await posting;
+    Call call;
+    call.method = "POST";
+    call.path = std::move(path);
+    call.body = std::move(body);
+    call.withAuth = true;
+    call.parseInWorker = true;
+    auto running = request(std::move(call), true);
+    co_return co_await running;
 }
 
 QCoro::Task<JsonArray> Sas4Client::fetchAllPages(QString path, QString sortKey)

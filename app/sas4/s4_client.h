@@ -124,6 +124,8 @@ private:
         std::optional<JsonObject> body;
         bool withAuth = false;
         bool alwaysEncrypt = false;
+        // A list page: its reply is parsed in a worker.
+        bool parseInWorker = false;
     };
     struct Answer;
     QCoro::Task<Answer> exchange(Call call);

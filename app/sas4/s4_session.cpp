@@ -5,13 +5,17 @@
 #include "app/data/local_notifier.h"
 #include "app/earthlink/el_session.h"
 #include "app/sas4/s4_address.h"
+#include "app/sas4/s4_classify.h"
 #include "app/sas4/s4_directory.h"
 #include "app/sas4/s4_texts.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
+#include <QFuture>
 #include <QPointer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvex {
 
@@ -470,15 +474,26 @@ QCoro::Task<> Sas4Session::refresh()
     if (accountLoaded.error && accountLoaded.error->code == 401)
         failure = accountLoaded.error;
     if (!failure && subscribersLoaded.value) {
-        next.lastRefresh = appClock().now();
+        // The screens' views and figures are made here, off the UI thread, before the lists are shown.
+        const QDateTime now = appClock().now();
+        const QList<Sas4Subscriber> lists = *subscribersLoaded.value;
+        const QList<Sas4OnlineSession> online = onlineLoaded.value ? *onlineLoaded.value : m_state.online;
+        QFuture<std::shared_ptr<const Sas4ListViews>> making
+            = QtConcurrent::run([lists, online, now] { return makeSas4ListViews(lists, online, now); });
+        co_await making;
+        if (!self || generation != m_generation || !m_state.signedIn())
+            co_return;
+        Sas4SessionState done = m_state;
+        done.busy = false;
+        done.lastRefresh = now;
         if (accountLoaded.value)
-            next.account = accountLoaded.value;
-        next.subscribers = *subscribersLoaded.value;
-        if (onlineLoaded.value)
-            next.online = *onlineLoaded.value;
+            done.account = accountLoaded.value;
+        done.subscribers = lists;
+        done.online = online;
+        done.views = making.result();
         if (plansLoaded.value)
-            next.plans = *plansLoaded.value;
-        setState(std::move(next));
+            done.plans = *plansLoaded.value;
+        setState(std::move(done));
         co_return;
     }
     if (!failure) {

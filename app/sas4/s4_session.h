@@ -28,6 +28,7 @@ namespace orvex {
 
 class ElSessionHost;
 class LocalNotifier;
+struct Sas4ListViews;
 
 namespace s4keys {
 // A secret: the store routes it to the keychain.
@@ -53,6 +54,8 @@ struct Sas4SessionState
     QList<Sas4Subscriber> subscribers;
     QList<Sas4OnlineSession> online;
     QList<Sas4Plan> plans;
+    // What the screens show of `subscribers` and `online`, made with them after a refresh.
+    std::shared_ptr<const Sas4ListViews> views;
     std::optional<QDateTime> lastRefresh;
     QString site;
     QString currency;

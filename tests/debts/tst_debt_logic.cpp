@@ -331,6 +331,23 @@ private slots:
         QVERIFY(!reuseUnchangedDebtors(shown, {shown.at(2)}).newDebtor);
     }
 
+    // The notifier's reload keeps the shown user name texts of changed debtors too: the screens
+    // find a built card's debtor by that text's address.
+    void reloadCanKeepTheNameTextsOfChangedDebtors()
+    {
+        const QList<Debtor> shown{debtor(u"a"_s, {month(u"x"_s, 20000)}), debtor(u"b"_s, {month(u"x"_s, 5000)})};
+        QList<Debtor> fresh;
+        for (const Debtor& d : shown) {
+            Debtor copy = d;
+            copy.username = QString(d.username.constData(), d.username.size());
+            fresh.append(copy);
+        }
+        fresh[1].note = u"call first"_s;
+        const ReloadedDebtors merged = reuseUnchangedDebtors(shown, fresh, true);
+        QCOMPARE(merged.debts, fresh);
+        QCOMPARE(merged.debts.at(1).username.constData(), shown.at(1).username.constData());
+    }
+
     void scrollAnchor_data()
     {
         QTest::addColumn<qreal>("scroll");

@@ -242,6 +242,34 @@ private slots:
         QCOMPARE(s.screen->card(u"n"_s)->debtor().totalDebtFull, 9900000);
     }
 
+    // On a long list a payment's optimistic change reaches the built cards with the change itself;
+    // the rows follow from a worker.
+    void longListPaymentsReachTheBuiltCardsWithTheChange()
+    {
+        QList<JsonValue> debtors{debtorJson(u"a"_s, 2000000, u"A"_s, 2), debtorJson(u"b"_s, 5000000, u"B"_s)};
+        debtors.append(manyDebtors(1500));
+        ScreenFixture s(debtors);
+        for (const char* path : {"orvex-api/debts/mark_month_paid.php", "orvex-api/debts/pay_remaining.php"})
+            s.f.backend.setDefault(
+                QString::fromLatin1(path), FakeReply::success().after(std::chrono::milliseconds(400)));
+        QList<qint64> cardTotals; // a's card as each new list reached it
+        connect(&s.c->debts(), &DebtsNotifier::changed, s.screen.get(),
+            [&](const DebtsState& before, const DebtsState& now) {
+                if (!now.debts.isSharedWith(before.debts))
+                    cardTotals.append(s.screen->card(u"a"_s)->debtor().totalDebtFull);
+            });
+        auto month = s.c->debts().markMonthPaid(u"7"_s, u"a"_s, u"2026-10"_s, u"A"_s);
+        QVERIFY(s.screen->card(u"a"_s)->busyFlags().items);
+        QTRY_COMPARE(cardTotals.value(0), 1000000);
+        QCOMPARE(s.screen->card(u"a"_s)->debtor().unpaidItems.size(), 1);
+        auto all = s.c->debts().payRemaining(u"7"_s, u"b"_s, 5000000);
+        QTRY_COMPARE(s.screen->totalBadge()->numbers().count, 1501);
+        QTRY_VERIFY(!s.screen->displayedRows().contains(u"b"_s));
+        QCOMPARE(s.screen->displayedRows().size(), 1501);
+        await(std::move(month));
+        await(std::move(all));
+    }
+
     // A row above the first visible one goes at once and the visible rows keep their place.
     void removalAboveTheViewKeepsVisibleRowsInPlace()
     {

@@ -6,6 +6,7 @@
 // sheet and the add menu in Arabic and English, light and dark.
 
 #include "app/base/bidi_text.h"
+#include "app/base/seen_tours.h"
 #include "app/base/texts.h"
 #include "app/data/panel_navigation.h"
 #include "app/earthlink/el_classify.h"
@@ -422,6 +423,9 @@ private slots:
             ElWindow w;
             w.signIn();
             w.waitForLists();
+            // The dashboard as its user sees it after its tour: the tour's first message would
+            // stand over the cards.
+            markTourSeenThisRun(w.f.controller->state().user->id, elDashboardTour().id);
             w.show();
             w.scope.read(elTabProvider).set(ElTab::dashboard);
             QTest::qWait(900);

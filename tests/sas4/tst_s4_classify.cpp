@@ -215,6 +215,76 @@ private slots:
         QCOMPARE(recent, QStringList({u"e"_s, u"f"_s}));
     }
 
+    // What a refresh makes in its worker is what the screens would count themselves: the dashboard's
+    // figures and cards, and the list's classification, counts and sort; a list takes it only for
+    // the lists it was made of.
+    void refreshViewsAreTheScreensOwnCounts()
+    {
+        QList<Sas4Subscriber> subs = {sub(u"a"_s, 30 * kDay), sub(u"b"_s, 30 * kDay, true, true), sub(u"c"_s, 5 * kDay),
+            sub(u"d"_s, 1 * kDay), sub(u"e"_s, -1 * kDay), sub(u"f"_s, -5 * kDay), sub(u"g"_s, -20 * kDay),
+            sub(u"h"_s, 3 * kDay, false), sub(u"i"_s, std::nullopt, true, false, 4), sub(u"j"_s, 2 * kDay)};
+        subs[9].planName = u"Alpha"_s;
+        subs[2].planName = u"beta"_s;
+        Sas4OnlineSession online;
+        online.username = u"J"_s;
+        const QList<Sas4OnlineSession> sessions{online};
+        const std::shared_ptr<const Sas4ListViews> views = makeSas4ListViews(subs, sessions, kNow);
+        QVERIFY(views->madeOf(subs, sessions));
+        QVERIFY(!views->madeOf(QList<Sas4Subscriber>(subs.cbegin(), subs.cend()), sessions));
+
+        const Sas4DashboardStats own = computeSas4DashboardStats(subs, sessions, kNow);
+        const Sas4DashboardStats& made = views->dashboard;
+        QCOMPARE(QList<qint64>({made.all, made.active, made.online, made.activeOffline, made.expired}),
+            QList<qint64>({own.all, own.active, own.online, own.activeOffline, own.expired}));
+        QCOMPARE(made.expiringSoon, own.expiringSoon);
+        QCOMPARE(made.recentlyExpired, own.recentlyExpired);
+
+        // A list over the same views, with and without what the refresh made: the same rows.
+        Sas4ListRecords records;
+        records.take(*views);
+        const QList<ElSubscriber>& shown = records.recordsOf(subs);
+        QVERIFY(shown.isSharedWith(views->list.subscribers));
+        const auto listOf = [&](const QList<ElSubscriber>& rows, const ElListPrepared* prepared) {
+            auto list = std::make_unique<ElSubscriberList>();
+            list->setClassifier(Sas4ListClassifier());
+            list->setSource(rows, records.sessionsOf(sessions));
+            if (prepared)
+                list->adopt(*prepared);
+            return list;
+        };
+        const auto rowsOf
+            = [](ElSubscriberList& list, ElUsersFilter filter, ElListPrefs::ExpirySort sort, bool byPlan) {
+                  list.setFilter(filter);
+                  ElListPrefs prefs;
+                  prefs.sort = sort;
+                  prefs.byPlan = byPlan;
+                  list.setPrefs(prefs);
+                  QList<qsizetype> out;
+                  for (const ElListRow& row : list.rows(kNow))
+                      out.append(row.index);
+                  return out;
+              };
+        const std::unique_ptr<ElSubscriberList> adopted = listOf(shown, &views->list);
+        const std::unique_ptr<ElSubscriberList> own2 = listOf(shown, nullptr);
+        QCOMPARE(adopted->counts(kNow), own2->counts(kNow));
+        QCOMPARE(adopted->counts(kNow), countSas4ByFilter(subs, sessions, kNow));
+        for (const ElUsersFilter filter : kElUsersFilters)
+            for (const auto sort :
+                {ElListPrefs::ExpirySort::none, ElListPrefs::ExpirySort::asc, ElListPrefs::ExpirySort::desc})
+                for (const bool byPlan : {false, true})
+                    QCOMPARE(rowsOf(*adopted, filter, sort, byPlan), rowsOf(*own2, filter, sort, byPlan));
+
+        // Made of other lists of the same length (everyone expired), it is not taken.
+        QList<Sas4Subscriber> gone = subs;
+        for (Sas4Subscriber& s : gone)
+            s.expiration = kNow.addDays(-40);
+        const std::shared_ptr<const Sas4ListViews> other = makeSas4ListViews(gone, sessions, kNow);
+        const std::unique_ptr<ElSubscriberList> refused = listOf(shown, &other->list);
+        QCOMPARE(refused->counts(kNow), own2->counts(kNow));
+        QCOMPARE(rowsOf(*refused, ElUsersFilter::active, ElListPrefs::ExpirySort::asc, false),
+            rowsOf(*own2, ElUsersFilter::active, ElListPrefs::ExpirySort::asc, false));
+    }
+
     void displayName_data()
     {
         QTest::addColumn<QString>("first");

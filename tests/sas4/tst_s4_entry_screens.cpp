@@ -284,6 +284,13 @@ private slots:
         QCOMPARE(sheet.rowKeys(), (QStringList{u"net"_s, u"manual"_s}));
         sheet.setQuery(u"nothing"_s);
         QCOMPARE(sheet.rowKeys(), QStringList{u"manual"_s});
+        // The title follows a change of look while the sheet is open.
+        auto* title = sheet.findChild<QLabel*>(u"s4CompanyPickerTitle"_s);
+        QVERIFY(title);
+        for (const bool light : {false, true}) {
+            applyLook(u"en"_s, light);
+            QCOMPARE(title->palette().color(QPalette::WindowText), appColors().text);
+        }
     }
 
     // A refusal because this Orvex account is linked to another panel account names that account in

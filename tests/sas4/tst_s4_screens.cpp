@@ -14,16 +14,19 @@
 #include "app/earthlink/ui/plan_filter_list.h"
 #include "app/kit/panel_cards.h"
 #include "app/kit/panel_rows.h"
+#include "app/kit/shell_page_stack.h"
 #include "app/kit/system_shell_frame.h"
 #include "app/sas4/s4_classify.h"
 #include "app/sas4/s4_list_prefs.h"
 #include "app/sas4/ui/sas4_dashboard.h"
+#include "app/sas4/ui/sas4_debts_sync_host.h"
 #include "app/sas4/ui/sas4_routes.h"
 #include "app/sas4/ui/sas4_shell.h"
 #include "app/sas4/ui/sas4_subscriber_page.h"
 #include "app/session/nano_providers.h"
 #include "app/session/nano_session.h"
 #include "sample_backend/devices_world.h"
+#include "sample_backend/sas4_world.h"
 #include "tests/sas4/s4_window.h"
 
 #include <QAbstractButton>
@@ -108,6 +111,53 @@ private slots:
         Sas4SubscriberPage* page = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (page = w.top<Sas4SubscriberPage>()) != nullptr; }, 3000));
         QCOMPARE(page->subscriber().id, stats.subscribers.at(stats.expiringSoon.first()).id);
+    }
+
+    // A refresh with other lists shows their figures and names in the rows and cards the dashboard has.
+    void aRefreshShowsItsFiguresInPlace()
+    {
+        ShellWindow w;
+        QVERIFY(w.open());
+        Sas4Dashboard* dashboard = w.dashboard();
+        QVERIFY(dashboard);
+        const QList<DashboardStatRow*> rows = dashboard->statRows();
+        NameListCard* soon = dashboard->soonCard();
+        NameListCard* recent = dashboard->recentCard();
+        const qint64 all = dashboard->stats().all;
+        // The panel's account drops its first 30 subscribers.
+        QList<sample::S4SampleSubscriber>& held = w.f.sample.world().sas4Panel.accounts.first().subscribers;
+        held.remove(0, 30);
+        QCoro::waitFor(w.part->session().refresh());
+        const Sas4DashboardStats& stats = dashboard->stats();
+        QCOMPARE(stats.all, all - 30);
+        QCOMPARE(dashboard->statRows(), rows);
+        QCOMPARE(dashboard->soonCard(), soon);
+        QCOMPARE(dashboard->recentCard(), recent);
+        const QList<qint64> figures = {stats.all, stats.active, stats.online, stats.activeOffline, stats.expired};
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i]->count(), figures[i]);
+        QCOMPARE(soon->chips().first()->text(), sas4DisplayName(stats.subscribers.at(stats.expiringSoon.first())));
+        QCOMPARE(soon->moreText(), u"+%1 more..."_s.arg(stats.expiringSoon.size() - NameListCard::kShown));
+        QCOMPARE(recent->chips().first()->text(), sas4DisplayName(stats.subscribers.at(stats.recentlyExpired.first())));
+    }
+
+    // The unpriced plans' banner over the tabs takes its own room: the pages end above it, and reach
+    // the frame's bottom again when it goes.
+    void theUnpricedBannerCoversNoPage()
+    {
+        ShellWindow w;
+        QVERIFY(w.open());
+        Sas4DebtsSyncHost* host = w.shell->syncHost();
+        QWidget* banner = host->banner();
+        QVERIFY(QTest::qWaitFor([&] { return banner->isVisible(); }, 20'000));
+        QWidget* pages = w.shell->frame()->pages();
+        QTRY_VERIFY(pages->mapTo(host, QPoint(0, pages->height())).y() <= banner->geometry().top());
+        QVERIFY(pages->height() > 0);
+        // Hidden, it gives its room back at the next placing (here a resize).
+        banner->hide();
+        w.root.resize(w.root.width(), w.root.height() - 2);
+        QTRY_COMPARE(host->overlayRoom(), 0);
+        QTRY_COMPARE(pages->mapTo(w.shell->frame(), QPoint(0, pages->height())).y(), w.shell->frame()->height());
     }
 
     // The list's search narrows by username, name or phone; the sort chosen is kept for the next list.

@@ -9,6 +9,7 @@
 #include "app/data/local_notifier.h"
 #include "app/net/backend_client.h"
 #include "app/sas4/s4_address.h"
+#include "app/sas4/s4_classify.h"
 #include "app/sas4/s4_directory.h"
 #include "app/sas4/s4_gate.h"
 #include "app/sas4/s4_session.h"
@@ -368,6 +369,8 @@ private slots:
         QVERIFY(!s.state().busy);
         QVERIFY(f.waitFor([&] { return s.state().lastRefresh.has_value(); }));
         QVERIFY(s.state().error.isEmpty());
+        // The screens' views come with the lists.
+        QVERIFY(s.state().views && s.state().views->madeOf(s.state().subscribers, s.state().online));
 
         f.panel.setDefault(api(u"index/user"_s),
             FakeReply::json(json(R"({"data":[{"id":1,"username":"u1"},{"id":2,"username":"u2"}],"last_page":1})"))

@@ -1,7 +1,10 @@
 #include "app/base/texts.h"
+#include "app/debts/debts_notifier.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
+#include "app/subscribers/subscriber_list.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "app/subscribers/ui/ppp_profile_picker.h"
 #include "app/subscribers/ui/subscriber_card.h"
 #include "app/subscribers/ui/subscriber_list_viewport.h"
@@ -320,6 +323,40 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return w.screen->listView()->rowCount() == 111; }));
         QCOMPARE(shownNames(w.screen->listView()), names(w.screen->displayedSubscribers()));
         QCOMPARE(w.screen->countText(), u"111"_s);
+    }
+
+    void aHiddenListMakesTheDebtTextsOnlyWhenShownAgain()
+    {
+        ControllerFixture f;
+        AppController& c = startWith(f, {{u"users"_s, viewOf(u"users"_s, {u"ali"_s, u"bob"_s})}});
+        SubscribersNotifier* subscribers = c.registry().part<SubscribersNotifier>();
+        QVERIFY(subscribers);
+        int made = 0;
+        subscribers->setDebtTextsMaker([&] {
+            ++made;
+            return debtTextsOf(c.debts().state().debts);
+        });
+        const auto owes = [&](qint64 amount) {
+            Debtor ali;
+            ali.username = u"ali"_s;
+            ali.totalDebtFull = amount;
+            c.debts().showSnapshot(DebtsSnapshot{{u"7"_s, {}}, {1, 0, amount}, {ali}, 0, {}});
+        };
+        Window w(c, u"users"_s);
+        QVERIFY(w.screen->debtTexts().isEmpty());
+
+        // Another tab in front: payments there make no texts for the hidden list.
+        w.root.hide();
+        made = 0;
+        owes(10000);
+        owes(15000);
+        QCOMPARE(made, 0);
+        w.root.show();
+        QCOMPARE(made, 1);
+        QCOMPARE(w.screen->debtTexts().value(u"ali"_s), u"15,000"_s);
+        // Shown, it follows at once.
+        owes(20000);
+        QCOMPARE(w.screen->debtTexts().value(u"ali"_s), u"20,000"_s);
     }
 
     void theListBuildsOnlyTheCardsInViewAndKeepsItsPlace()

@@ -378,6 +378,66 @@ private slots:
         QCOMPARE(ListMenuTile(u"x"_s, Icon::people, Qt::red, 3).countColor(), QColor(Qt::red));
     }
 
+    // A card takes new words and names in the widgets it has: the chips that stay are the same,
+    // every chip shows where the flow puts it by its new text, and a tap opens the new name.
+    void panelCardsChangeInPlace()
+    {
+        int opened = -1;
+        const auto namesOf = [&opened](qsizetype n, int base) {
+            QList<NameChipEntry> out;
+            for (int i = 0; i < n; ++i)
+                out.append(
+                    {u"name %1 "_s.arg(base + i) + QString(i * 3, u'x'), [&opened, base, i] { opened = base + i; }});
+            return out;
+        };
+        NameListCard card(u"Soon"_s, std::nullopt, Qt::darkYellow, Icon::schedule, 9, namesOf(9, 0), {});
+        card.resize(360, 320);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QList<NameChip*> before = card.chips();
+        struct Case
+        {
+            qsizetype total;
+            qsizetype given;
+            QString more;
+        };
+        const QList<Case> cases = {{3, 3, QString()}, {0, 0, QString()}, {20, 9, u"+14 more..."_s}, {2, 2, QString()},
+            {7, 7, u"+1 more..."_s}};
+        int base = 100;
+        for (const Case& c : cases) {
+            const QList<NameChipEntry> names = namesOf(c.given, base);
+            card.setNames(u"Later"_s, u"line"_s, Qt::red, c.total, names);
+            QCoreApplication::processEvents();
+            const QList<NameChip*> chips = card.chips();
+            QCOMPARE(chips.size(), std::min<qsizetype>(c.given, NameListCard::kShown));
+            QCOMPARE(card.moreText(), c.more);
+            if (base == 100)
+                QCOMPARE(chips, before.first(3));
+            for (qsizetype i = 0; i < chips.size(); ++i) {
+                QCOMPARE(chips[i]->text(), names[i].name);
+                QVERIFY(chips[i]->isVisible());
+                QCOMPARE(chips[i]->width(), std::min(chips[i]->sizeHint().width(), chips[i]->parentWidget()->width()));
+                for (qsizetype j = 0; j < i; ++j)
+                    QVERIFY(!chips[i]->geometry().intersects(chips[j]->geometry()));
+            }
+            auto* nobody = card.findChild<QLabel*>();
+            QCOMPARE(nobody->isVisible(), chips.isEmpty());
+            if (!chips.isEmpty()) {
+                QTest::mouseClick(chips.last(), Qt::LeftButton);
+                QCOMPARE(opened, base + int(chips.size()) - 1);
+            }
+            base += 100;
+        }
+
+        DashboardStatRow row(Icon::people, Qt::blue, std::nullopt, u"All"_s, std::nullopt, 9, false);
+        const int plainHeight = row.sizeHint().height();
+        row.setFigure(std::nullopt, QColor(Qt::green), u"Online"_s, u"line"_s, 12);
+        QCOMPARE(row.count(), 12);
+        QCOMPARE(row.property("count").toLongLong(), 12);
+        QCOMPARE(row.emphasisColor(), QColor(Qt::green));
+        QVERIFY(row.sizeHint().height() > plainHeight);
+    }
+
     void signInPieces()
     {
         // Three swings falling from 9 px to nothing.

@@ -251,8 +251,9 @@ struct MergedRows
     RowChanges changes;
 };
 
-MergedRows mergeRows(const QList<Debtor>& debts, SortMode mode, const QStringList& displayed)
+MergedRows mergeRows(const QList<Debtor>& debts, SortMode mode, const AnchoredRowList::KeyReader& rows)
 {
+    const QStringList displayed = rows.keys();
     MergedRows merged;
     merged.from = debts;
     merged.rowData.reserve(debts.size());
@@ -567,14 +568,18 @@ void DebtsScreen::syncDisplayedRows()
 
 void DebtsScreen::refreshBuiltCards(const QList<Debtor>& debts)
 {
-    QHash<QString, DebtListEntry*> built;
+    // A card's user name shares its text with the list's debtor it was built from, and a payment's
+    // change or a reload keeps that text for every debtor it keeps: found by the text's address,
+    // the cards' debtors cost no reading of thousands of names. A card not found so (another list)
+    // follows when the worker's rows come.
+    QHash<const QChar*, DebtListEntry*> built;
     for (QWidget* row : m_list->builtRows())
-        if (auto* c = qobject_cast<DebtListEntry*>(row))
-            built.insert(c->debtor().username, c);
+        if (auto* c = qobject_cast<DebtListEntry*>(row); c && !c->debtor().username.isEmpty())
+            built.insert(c->debtor().username.constData(), c);
     if (built.isEmpty())
         return;
     for (const Debtor& d : debts)
-        if (DebtListEntry* c = built.value(d.username))
+        if (DebtListEntry* c = built.value(d.username.constData()); c && c->debtor().username == d.username)
             c->setDebtor(d);
 }
 
@@ -606,9 +611,9 @@ void DebtsScreen::mergeRowsInBackground()
             m_list->appendRow(username, true);
         updateEmptyState();
     });
-    watcher->setFuture(QtConcurrent::run([debts = s.debts, mode = s.sortMode, displayed = m_list->keys()] {
-        return mergeRows(debts, mode, displayed);
-    }));
+    // The rows' keys come from copies of the names and places only: safe to read in the worker.
+    watcher->setFuture(QtConcurrent::run(
+        [debts = s.debts, mode = s.sortMode, rows = m_list->keyReader()] { return mergeRows(debts, mode, rows); }));
 }
 
 void DebtsScreen::fillRowData()

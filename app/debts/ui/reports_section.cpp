@@ -112,7 +112,8 @@ protected:
         p.setLayoutDirection(Qt::LeftToRight);
         p.drawText(QRectF(-textWidth / 2 - 2, -fm.height() / 2, textWidth + 4, fm.height()), Qt::AlignCenter, m_tag);
         p.restore();
-        p.setBrush(QColor(0xCBD5E1));
+        // The page is paper, white in either look: its lines are the light look's faded text.
+        p.setBrush(style::mixWithWhite(AppColors::make(true, false).secondaryText, 0.7));
         // Each bar 0.045 of the page height under what stands above it.
         qreal y = strip.bottom();
         for (const qreal share : {1.0, 0.8, 0.92, 0.7}) {

@@ -723,6 +723,9 @@ void ElSubscriberListPage::sourceChanged()
 {
     m_list.setSource(m_source.subscribers ? m_source.subscribers() : QList<ElSubscriber>(),
         m_source.sessions ? m_source.sessions() : QList<ElActiveSession>());
+    if (m_source.prepared)
+        if (const std::shared_ptr<const ElListPrepared> prepared = m_source.prepared())
+            m_list.adopt(*prepared);
     syncNanoFocus();
     render();
 }

@@ -80,6 +80,8 @@ struct ElListSource
     // Calls back when any of the above may have changed, for as long as `owner` lives.
     std::function<void(QObject* owner, std::function<void()> changed)> watch;
     ElSubscriberList::Classifier classifier;
+    // What was made of the lists elsewhere (in a worker), taken for the same lists; none: made here.
+    std::function<std::shared_ptr<const ElListPrepared>()> prepared;
 };
 ElListSource earthlinkListSource(EarthlinkSession& session);
 

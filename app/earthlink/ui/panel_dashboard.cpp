@@ -140,7 +140,7 @@ PanelDashboardFrame::PanelDashboardFrame(ProviderScope& scope, PanelDashboardPar
         if (m_parts.refresh)
             m_parts.refresh();
     });
-    // The rows and cards take their colours when made.
+    // The rows and cards take the new look's colours.
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
         render();
         setUpdated(m_lastRefresh);
@@ -186,9 +186,8 @@ void PanelDashboardFrame::render()
     const PanelDashboardWords words = m_parts.words ? m_parts.words() : PanelDashboardWords{};
     m_ring->setCounts(int(f.online), int(f.active));
 
-    for (DashboardStatRow* row : std::as_const(m_rows))
-        row->deleteLater();
-    m_rows.clear();
+    // The rows and cards are made once and take each refresh's figures and each look's colours in
+    // place: making them anew laid the whole dashboard out again.
     const AppColors& c = appColors();
     struct PanelStatEntry
     {
@@ -210,8 +209,13 @@ void PanelDashboardFrame::render()
             f.activeOffline, ElUsersFilter::offline},
         {Icon::eventBusy, std::nullopt, c.error, words.expired, std::nullopt, f.expired, ElUsersFilter::expired},
     };
+    const bool made = !m_rows.isEmpty();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const PanelStatEntry& entry = entries[i];
+        if (made) {
+            m_rows[i]->setFigure(entry.iconColor, entry.dot, entry.title, entry.line, entry.count);
+            continue;
+        }
         auto* row = new DashboardStatRow(
             entry.icon, entry.iconColor, entry.dot, entry.title, entry.line, entry.count, i == entries.size() - 1);
         row->setObjectName(m_parts.prefix + u"Stat_"_s + elFilterName(entry.filter));
@@ -223,28 +227,30 @@ void PanelDashboardFrame::render()
         m_rows.append(row);
     }
 
-    if (m_soon)
-        m_soon->deleteLater();
-    if (m_recent)
-        m_recent->deleteLater();
-    const auto open = [this](ElUsersFilter filter) {
-        return [this, filter] {
-            if (m_parts.openList)
-                m_parts.openList(filter);
+    const QString recentLine = pickByLanguage(u"آخر 7 أيام"_s, u"Last 7 days"_s);
+    if (m_soon) {
+        m_soon->setNames(words.soon, std::nullopt, c.amber, f.soonCount, f.soon);
+        m_recent->setNames(words.recent, recentLine, c.error, f.recentCount, f.recent);
+    } else {
+        const auto open = [this](ElUsersFilter filter) {
+            return [this, filter] {
+                if (m_parts.openList)
+                    m_parts.openList(filter);
+            };
         };
-    };
-    m_soon = new NameListCard(
-        words.soon, std::nullopt, c.amber, Icon::schedule, f.soonCount, f.soon, open(ElUsersFilter::soon));
-    m_soon->setObjectName(m_parts.prefix + u"SoonCard"_s);
-    m_recent = new NameListCard(words.recent, pickByLanguage(u"آخر 7 أيام"_s, u"Last 7 days"_s), c.error, Icon::history,
-        f.recentCount, f.recent, open(ElUsersFilter::recent));
-    m_recent->setObjectName(m_parts.prefix + u"RecentCard"_s);
+        m_soon = new NameListCard(
+            words.soon, std::nullopt, c.amber, Icon::schedule, f.soonCount, f.soon, open(ElUsersFilter::soon));
+        m_soon->setObjectName(m_parts.prefix + u"SoonCard"_s);
+        m_recent = new NameListCard(
+            words.recent, recentLine, c.error, Icon::history, f.recentCount, f.recent, open(ElUsersFilter::recent));
+        m_recent->setObjectName(m_parts.prefix + u"RecentCard"_s);
+        m_cardsColumn->addWidget(m_soon);
+        m_cardsColumn->addWidget(m_recent);
+    }
     // Each name by its place on its card, for whoever drives the screen from outside.
     for (NameListCard* card : {m_soon.data(), m_recent.data()})
         for (qsizetype i = 0; i < card->chips().size(); ++i)
             card->chips()[i]->setObjectName(card->objectName() + u"_chip"_s + QString::number(i));
-    m_cardsColumn->addWidget(m_soon);
-    m_cardsColumn->addWidget(m_recent);
 }
 
 PanelListsSheet::PanelListsSheet(const std::array<qint64, 8>& counts, const QString& language, const QString& prefix)

@@ -100,11 +100,16 @@ Sas4CompanyPickerSheet::Sas4CompanyPickerSheet(
     // The sheet can be pulled to another height: the kit's bar at its top says so.
     layout->addWidget(new SheetDragHandle(this), 0, Qt::AlignHCenter);
     auto* title = new QLabel(pickByLanguage(u"اختر شركتك"_s, u"Pick your company"_s), this);
+    title->setObjectName(u"s4CompanyPickerTitle"_s);
     title->setFont(appFont(17, 800));
     title->setAlignment(Qt::AlignCenter);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, appColors().text);
-    title->setPalette(palette);
+    const auto colourTitle = [title] {
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, appColors().text);
+        title->setPalette(palette);
+    };
+    colourTitle();
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, title, colourTitle);
     layout->addWidget(title);
     // The kit's boxed field with its search glyph, as the other searchable sheets have it.
     auto* search = new DecoratedTextField(

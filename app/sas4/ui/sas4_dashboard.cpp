@@ -155,7 +155,11 @@ void Sas4Dashboard::rebuildFigures()
     if (!m_part)
         return;
     const Sas4SessionState& s = m_part->state();
-    m_stats = computeSas4DashboardStats(s.subscribers, s.online, appClock().now());
+    // A refresh brings them counted in its worker.
+    if (s.views && s.views->madeOf(s.subscribers, s.online))
+        m_stats = s.views->dashboard;
+    else
+        m_stats = computeSas4DashboardStats(s.subscribers, s.online, appClock().now());
     ++m_computed;
     m_frame->showFigures({m_stats.all, m_stats.active, m_stats.online, m_stats.activeOffline, m_stats.expired,
         m_stats.expiringSoon.size(), m_stats.recentlyExpired.size(),

@@ -408,10 +408,18 @@ void Sas4DebtsSyncHost::placeOverlay()
 {
     const int width = std::max(0, this->width() - 2 * kOverlaySide);
     const int bottom = height() - listBottomInset(this) - 10;
+    int room = 0;
     for (QWidget* w : {static_cast<QWidget*>(m_notice), static_cast<QWidget*>(m_banner)}) {
         const int h = w->heightForWidth(width);
         w->setGeometry(kOverlaySide, bottom - h, width, h);
         w->raise();
+        if (!w->isHidden())
+            room = height() - (bottom - h) + 10;
+    }
+    // The pages end above it, so that it covers nothing they show.
+    if (room != m_room) {
+        m_room = room;
+        emit overlayRoomChanged(room);
     }
 }
 

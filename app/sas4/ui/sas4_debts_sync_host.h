@@ -87,6 +87,13 @@ public:
     // shows.
     void maybeAskStart();
 
+    // How far from its bottom the notice or banner reaches (0 while neither shows).
+    int overlayRoom() const { return m_room; }
+
+signals:
+    // The notice or banner takes this much room above the bottom: the pages end above it.
+    void overlayRoomChanged(int room);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -108,6 +115,7 @@ private:
     QTimer m_askTimer;
     bool m_installed = false;
     bool m_askedStart = false;
+    int m_room = 0;
 };
 
 // The start question: "now", "restore" or empty (later, or closed).

@@ -37,11 +37,27 @@ ElListSource sas4ListSource(Sas4Session& session)
 {
     QPointer<Sas4Session> guard(&session);
     auto records = std::make_shared<Sas4ListRecords>();
+    // The refresh's views of the session's lists, when it made them for the lists the session holds.
+    const auto readyViews = [guard]() -> std::shared_ptr<const Sas4ListViews> {
+        if (!guard)
+            return nullptr;
+        const Sas4SessionState& s = guard->state();
+        return s.views && s.views->madeOf(s.subscribers, s.online) ? s.views : nullptr;
+    };
     ElListSource source;
-    source.subscribers
-        = [guard, records] { return guard ? records->recordsOf(guard->state().subscribers) : QList<ElSubscriber>(); };
+    source.subscribers = [guard, records, readyViews] {
+        if (!guard)
+            return QList<ElSubscriber>();
+        if (const std::shared_ptr<const Sas4ListViews> views = readyViews())
+            records->take(*views);
+        return records->recordsOf(guard->state().subscribers);
+    };
     source.sessions
         = [guard, records] { return guard ? records->sessionsOf(guard->state().online) : QList<ElActiveSession>(); };
+    source.prepared = [readyViews]() -> std::shared_ptr<const ElListPrepared> {
+        const std::shared_ptr<const Sas4ListViews> views = readyViews();
+        return views ? std::shared_ptr<const ElListPrepared>(views, &views->list) : nullptr;
+    };
     source.busy = [guard] { return guard && guard->state().busy; };
     source.message = [guard] { return guard ? guard->state().error : QString(); };
     source.refresh = [guard] {

@@ -84,6 +84,7 @@ Sas4Shell::Sas4Shell(ProviderScope& scope, Sas4SessionPart& part, QWidget* paren
     // The page's debts sync stands around the body, with its notice and banner over it.
     m_syncHost = new Sas4DebtsSyncHost(scope, m_frame, this);
     column->addWidget(m_syncHost);
+    connect(m_syncHost, &Sas4DebtsSyncHost::overlayRoomChanged, m_frame, &SystemShellFrame::setPagesBottomRoom);
     m_frame->setBanner(new Sas4SessionBanner(part, this));
 
     NavigationChoice<S4Tab>& tabs = scope.read(s4TabProvider);

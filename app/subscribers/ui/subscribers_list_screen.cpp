@@ -118,7 +118,14 @@ SubscribersListScreen::SubscribersListScreen(AppController& controller, const QS
     followDebtTexts();
     connect(&controller, &AppController::changed, this, [this] { onStateChanged(); });
     if (SubscribersNotifier* subscribers = controller.registry().part<SubscribersNotifier>())
-        connect(subscribers, &SubscribersNotifier::debtTextsChanged, this, [this] { followDebtTexts(); });
+        connect(subscribers, &SubscribersNotifier::debtTextsChanged, this, [this] {
+            // Every change of the debts list would make the texts of thousands of debtors again for
+            // a list nobody sees (the debts tab is where payments are made): it follows on showing.
+            if (isVisible())
+                followDebtTexts();
+            else
+                m_debtTextsStale = true;
+        });
     rebuildWindowRow();
     rebuildList(Rebuild::toTop);
     // Its anchors are the first card's, so it waits until a card is on screen.
@@ -304,6 +311,7 @@ void SubscribersListScreen::onStateChanged()
 
 void SubscribersListScreen::followDebtTexts()
 {
+    m_debtTextsStale = false;
     SubscribersNotifier* subscribers = m_controller ? m_controller->registry().part<SubscribersNotifier>() : nullptr;
     if (!subscribers)
         return;
@@ -757,6 +765,8 @@ void SubscribersListScreen::openNanoSheet(const Subscriber& card)
 void SubscribersListScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_debtTextsStale)
+        followDebtTexts();
     if (m_started)
         return;
     m_started = true;

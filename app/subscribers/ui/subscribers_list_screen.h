@@ -128,6 +128,7 @@ private:
     PppListViewOptions m_options;
     SubscriberDisplayList m_display;
     QHash<QString, QString> m_debtTexts;
+    bool m_debtTextsStale = false; // the debts changed while the list was hidden
     bool m_started = false;
     bool m_painted = false;
     // The first frame showed a list sorted only as far as it reaches.
