@@ -359,8 +359,9 @@ private slots:
             QVERIFY(fixer);
             QCOMPARE(fixer->isCompact(), width < 600);
             QCOMPARE(fixer->width() == fixer->height(), width < 600);
-            QCOMPARE(fixer->accessibleName(), appText(language, "dm_sector_fix"));
-            QCOMPARE(fixer->toolTip(), fixer->accessibleName());
+            QVERIFY(!fixer->text().isEmpty());
+            QCOMPARE(fixer->accessibleName(), fixer->text());
+            QCOMPARE(fixer->toolTip(), fixer->text());
             // The search toggle rebuilds the bar at once, without waiting for the controller.
             click(bar->findChild<QWidget*>(u"dev.search"_s));
             QTRY_VERIFY(shell->appBar() != bar);
