@@ -86,7 +86,7 @@ void BM_ControllerStartToFirstState(benchmark::State& state)
             // The first state is emitted inside the constructor's start; the probe
             // and the timers only begin.
             AppController controller(store, startup, options);
-            emitted = controller.debts().state().debts.size();
+            emitted = debtsOf(controller.registry()).state().debts.size();
             state.PauseTiming();
         }
         QCoreApplication::processEvents();

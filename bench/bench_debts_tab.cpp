@@ -72,7 +72,10 @@ int run()
     QTest::qWait(300);
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
     if (!QTest::qWaitFor(
-            [&] { return !controller->debts().state().debts.isEmpty() && !controller->debts().state().loading; },
+            [&] {
+                return !debtsOf(controller->registry()).state().debts.isEmpty()
+                    && !debtsOf(controller->registry()).state().loading;
+            },
             120000))
         return 4;
     QTest::qWait(3000); // the caches written, the dashboard settled
@@ -175,17 +178,20 @@ int run()
     closeOverlays();
     mark("pay");
     // A payment: the optimistic change, the request and the reload that follows it.
-    const Debtor debtor = controller->debts().state().debts.at(controller->debts().state().debts.size() / 2);
-    const auto before = controller->debts().state().debts.constData();
+    const Debtor debtor
+        = debtsOf(controller->registry()).state().debts.at(debtsOf(controller->registry()).state().debts.size() / 2);
+    const auto before = debtsOf(controller->registry()).state().debts.constData();
     Heartbeat payBeat;
     payBeat.start();
     const qint64 paid = nowNs();
-    auto paying = controller->debts().payRemaining(controller->state().routerId, debtor.username, debtor.totalDebtFull);
+    auto paying = debtsOf(controller->registry())
+                      .payRemaining(controller->state().routerId, debtor.username, debtor.totalDebtFull);
     detach(std::move(paying));
     const bool reloaded = QTest::qWaitFor(
         [&] {
-            return controller->debts().state().debts.constData() != before && !controller->debts().state().loading
-                && controller->debts().state().busyKeys.isEmpty();
+            return debtsOf(controller->registry()).state().debts.constData() != before
+                && !debtsOf(controller->registry()).state().loading
+                && debtsOf(controller->registry()).state().busyKeys.isEmpty();
         },
         30000);
     const double payMs = double(nowNs() - paid) / 1e6;
@@ -211,20 +217,21 @@ int run()
     header.generatedAt = QDateTime::currentDateTime();
     header.arabic = controller->state().language == u"ar";
     const qint64 firstStart = nowNs();
-    const ReportPdf first = buildAccumulatedDebtsPdf(header, controller->debts().state().debts.mid(0, 2000));
+    const ReportPdf first
+        = buildAccumulatedDebtsPdf(header, debtsOf(controller->registry()).state().debts.mid(0, 2000));
     const double firstMs = double(nowNs() - firstStart) / 1e6;
     const qint64 pdfStart = nowNs();
-    const ReportPdf pdf = buildAccumulatedDebtsPdf(header, controller->debts().state().debts);
+    const ReportPdf pdf = buildAccumulatedDebtsPdf(header, debtsOf(controller->registry()).state().debts);
     const double pdfMs = double(nowNs() - pdfStart) / 1e6;
 
     std::printf("debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f scroll_ms=%.2f "
                 "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f "
                 "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_ms=%.0f pdf_kb=%lld built_rows=%d\n",
-        int(controller->debts().state().debts.size()), openMs, openStall, *std::max_element(keys.cbegin(), keys.cend()),
-        *std::max_element(keysCpu.cbegin(), keysCpu.cend()), *std::max_element(frames.cbegin(), frames.cend()),
-        *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payMs, reloaded ? 1 : 0,
-        first.ok() ? firstMs : -1, pdfMs, static_cast<long long>(pdf.bytes.size() / 1024),
-        int(list->widget()->children().size()));
+        int(debtsOf(controller->registry()).state().debts.size()), openMs, openStall,
+        *std::max_element(keys.cbegin(), keys.cend()), *std::max_element(keysCpu.cbegin(), keysCpu.cend()),
+        *std::max_element(frames.cbegin(), frames.cend()), *std::max_element(framesCpu.cbegin(), framesCpu.cend()),
+        rssGrowth, payBeat.worstMs(), payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfMs,
+        static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()));
     std::fflush(stdout);
     return 0;
 }

@@ -202,7 +202,7 @@ int signIn()
     const qint64 onDisk = std::max(finalAt.value("debts_cache_v1"), finalAt.value("ppp_cache_v1"));
     AppController* controller = program.controller();
     const AppState state = controller ? controller->state() : AppState();
-    const qsizetype debtors = controller ? controller->debts().state().debts.size() : 0;
+    const qsizetype debtors = controller ? debtsOf(controller->registry()).state().debts.size() : 0;
     if (qEnvironmentVariableIsSet("BENCH_TRIM")) {
         malloc_trim(0);
         std::fprintf(stderr, "trimmed by the benchmark: RSS %.1f MB\n", procStatusMb("VmRSS:"));
@@ -227,13 +227,13 @@ int restart()
     const bool shown = QTest::qWaitFor(
         [&] {
             AppController* c = program.controller();
-            return c && c->state().subscriberViews.size() == 9 && !c->debts().state().debts.isEmpty();
+            return c && c->state().subscriberViews.size() == 9 && !debtsOf(c->registry()).state().debts.isEmpty();
         },
         60000);
     QTest::qWait(8000);
     printMemory("after the restart");
     const AppState state = program.controller() ? program.controller()->state() : AppState();
-    const qsizetype debtors = program.controller() ? program.controller()->debts().state().debts.size() : 0;
+    const qsizetype debtors = program.controller() ? debtsOf(program.controller()->registry()).state().debts.size() : 0;
     std::printf("shown=%d rss_mb=%.1f heap_mb=%.1f hwm_mb=%.1f views=%d debtors=%d\n", shown ? 1 : 0,
         procStatusMb("VmRSS:"), heapInUseMb(), procStatusMb("VmHWM:"), int(state.subscriberViews.size()), int(debtors));
     std::fflush(stdout);

@@ -125,7 +125,7 @@ PendingOperation newDebtOperation(QLatin1StringView kind, const QString& opId, c
     return op;
 }
 
-void registerDebtsSession(SessionRegistry& registry)
+void registerDebtOutboxKinds(SessionRegistry& registry)
 {
     using Tone = OutboxKind::Tone;
     registry.addOutboxKind(

@@ -43,6 +43,6 @@ PendingOperation newDebtOperation(QLatin1StringView kind, const QString& opId, c
     const QString& username, const QString& label, JsonObject args);
 
 // Hands the session the queued debt operations: how each is sent again and shown in the queue.
-void registerDebtsSession(SessionRegistry& registry);
+void registerDebtOutboxKinds(SessionRegistry& registry);
 
 } // namespace orvex

@@ -11,9 +11,14 @@
 #include "app/debts/debts_view.h"
 #include "app/debts/payments_api.h"
 #include "app/debts/receipts.h"
+#include "app/maps/located_subscribers.h"
 #include "app/net/outbox_engine.h"
 #include "app/net/session_context.h"
+#include "app/net/session_registry.h"
+#include "app/store/cache_writer.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscriber_list.h"
+#include "app/subscribers/subscribers_notifier.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -115,9 +120,14 @@ ApiError notKeptError(const QString& language)
 
 } // namespace
 
-DebtsNotifier::DebtsNotifier(
-    SessionContext& session, OutboxEngine& outbox, DebtsHost& host, std::shared_ptr<PrefsStore> prefs, QObject* parent)
-    : QObject(parent), m_session(session), m_outbox(outbox), m_host(host), m_prefs(std::move(prefs))
+DebtsNotifier::DebtsNotifier(SessionContext& session, const SessionRegistry& registry, OutboxEngine& outbox,
+    CacheWriter& cacheWriter, std::shared_ptr<PrefsStore> prefs, QObject* parent)
+    : QObject(parent),
+      m_session(session),
+      m_registry(registry),
+      m_outbox(outbox),
+      m_cacheWriter(cacheWriter),
+      m_prefs(std::move(prefs))
 { }
 
 DebtsNotifier::~DebtsNotifier() = default;
@@ -162,18 +172,17 @@ void DebtsNotifier::forget()
 
 QCoro::Task<> DebtsNotifier::refreshPendingCollections()
 {
-    const DebtsReading& r = m_host.debtsReading();
     const auto& user = m_session.user();
-    if (!user || user->isCollector() || !user->collectorsEnabled || r.token.isEmpty())
+    if (!user || user->isCollector() || !user->collectorsEnabled || m_session.token().isEmpty())
         co_return;
-    const QString routerId = r.routerId();
+    const QString routerId = m_session.router().id;
     if (routerId.isEmpty())
         co_return;
     QPointer<DebtsNotifier> guard(this);
     const DebtsApi debtsApi(m_session.client());
     auto fetchPendingCollectionsCall = debtsApi.fetchPendingCollections(false);
     const auto result = co_await fetchPendingCollectionsCall;
-    if (!guard || !alive() || r.routerId() != routerId || !result.isSuccess())
+    if (!guard || !alive() || m_session.router().id != routerId || !result.isSuccess())
         co_return;
     int count = 0;
     QMap<QString, qint64> byUser;
@@ -191,15 +200,14 @@ QCoro::Task<> DebtsNotifier::refreshPendingCollections()
 
 QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
 {
-    const DebtsReading& r = m_host.debtsReading();
-    const QString token = r.token;
-    const QString routerId = r.routerId();
+    const QString token = m_session.token();
+    const QString routerId = m_session.router().id;
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
-    m_host.loadLocatedFromCache();
+    loadLocatedFromCache();
     QPointer<DebtsNotifier> guard(this);
 
-    if (r.panel() && m_panelDebtsSync) {
+    if (m_session.router().isPanel() && m_panelDebtsSync) {
         if (m_state.debts.isEmpty())
             change([&](DebtsState& s) { s.loading = showLoading; });
         const PanelDebtsSync sync = m_panelDebtsSync;
@@ -212,8 +220,8 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
         } catch (...) {
             qCWarning(lcDebtsLoad) << "panel debts sync failed";
         }
-        if (!guard || !alive() || r.token != token || r.routerId() != routerId) {
-            if (guard && alive() && m_state.loading && r.routerId() == routerId)
+        if (!guard || !alive() || m_session.token() != token || m_session.router().id != routerId) {
+            if (guard && alive() && m_state.loading && m_session.router().id == routerId)
                 change([](DebtsState& s) { s.loading = false; });
             co_return;
         }
@@ -223,18 +231,18 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
         s.loading = showLoading && s.debts.isEmpty();
         s.refreshing = !s.debts.isEmpty();
     });
-    m_host.setLoadError(QString());
+    m_session.setErrorLine(QString());
     const DebtsApi debtsApi(m_session.client());
     auto fetchDebtsCall = debtsApi.fetchDebts(routerId);
     auto result = co_await fetchDebtsCall;
     // The load started by a token or router change brings the right debts.
-    if (!guard || !alive() || r.token != token || r.routerId() != routerId)
+    if (!guard || !alive() || m_session.token() != token || m_session.router().id != routerId)
         co_return;
 
     if (!result.isSuccess()) {
         const ApiError& error = result.error();
         if (isCollector() && error.code == 401) {
-            auto expireSessionCall = m_host.expireSession(error);
+            auto expireSessionCall = m_session.expire(error);
             co_await expireSessionCall;
             co_return;
         }
@@ -242,14 +250,14 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
             s.loading = false;
             s.refreshing = false;
         });
-        m_host.setLoadError(error.message);
+        m_session.setErrorLine(error.message);
         co_return;
     }
 
     DebtsSnapshot snapshot = result.value();
     // The reply's list is held by the snapshot alone, which the worker below lets go.
     result = {};
-    const QString name = snapshot.router.name.isEmpty() ? r.routerName : snapshot.router.name;
+    const QString name = snapshot.router.name.isEmpty() ? m_session.ownRouterName() : snapshot.router.name;
     if (snapshot.router.id.isEmpty())
         snapshot.router = DebtsRouter{routerId, name};
     // A reload after a payment mostly brings what is shown: compared in a worker, the shown list
@@ -261,13 +269,13 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
                   return reuseUnchangedDebtors(shown, std::move(fresh), true);
               });
         reloaded = co_await merging;
-        if (!guard || !alive() || r.token != token || r.routerId() != routerId)
+        if (!guard || !alive() || m_session.token() != token || m_session.router().id != routerId)
             co_return;
     } else {
         reloaded = reuseUnchangedDebtors(m_state.debts, std::move(snapshot.debts), true);
     }
     snapshot.debts = std::move(reloaded.debts);
-    const bool panel = r.panel();
+    const bool panel = m_session.router().isPanel();
     change([&](DebtsState& s) {
         s.loading = false;
         s.refreshing = false;
@@ -277,14 +285,31 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
         s.pendingByUser = snapshot.pendingByUser;
     });
     if (!panel)
-        m_host.setRouterName(name);
+        m_session.nameOwnRouter(name);
     writeCacheLater(routerId, snapshot);
-    detach(m_host.refreshLocated(reloaded.newDebtor));
+    detach(refreshLocated(reloaded.newDebtor));
+}
+
+DebtReceiptSettings DebtsNotifier::receiptSettings() const
+{
+    return m_receiptSettings ? m_receiptSettings() : DebtReceiptSettings();
+}
+
+void DebtsNotifier::loadLocatedFromCache()
+{
+    if (LocatedSubscribers* located = m_registry.part<LocatedSubscribers>())
+        located->loadFromCache();
+}
+
+QCoro::Task<> DebtsNotifier::refreshLocated(bool force)
+{
+    if (QPointer<LocatedSubscribers> located = m_registry.part<LocatedSubscribers>())
+        co_await located->refresh(force);
 }
 
 bool DebtsNotifier::alive() const
 {
-    return m_host.sessionAlive();
+    return m_session.alive();
 }
 
 bool DebtsNotifier::isCollector() const
@@ -318,12 +343,12 @@ void DebtsNotifier::writeShownCache(const QString& routerId, const QList<Debtor>
 {
     // On the cache worker, as a load's list: thousands of debtors are encoded and merged there.
     if (m_prefs)
-        writeCacheLater(routerId, DebtsSnapshot{{routerId, m_host.debtsReading().routerName}, summary, debts, 0, {}});
+        writeCacheLater(routerId, DebtsSnapshot{{routerId, m_session.ownRouterName()}, summary, debts, 0, {}});
 }
 
 void DebtsNotifier::writeCacheLater(const QString& routerId, const DebtsSnapshot& snapshot)
 {
-    detach(m_host.writeCacheInBackground(
+    detach(m_cacheWriter.writeCacheInBackground(
         [routerId, snapshot, owner = m_session.userId()](PrefsStore& prefs, const std::function<bool()>& stillWanted) {
             saveDebtsCache(prefs, routerId, snapshot, owner, stillWanted);
         }));
@@ -331,8 +356,7 @@ void DebtsNotifier::writeCacheLater(const QString& routerId, const DebtsSnapshot
 
 std::optional<Debtor> DebtsNotifier::shownDebtor(const QString& routerId, const QString& username) const
 {
-    const DebtsReading& r = m_host.debtsReading();
-    if (routerId != r.routerId())
+    if (routerId != m_session.router().id)
         return std::nullopt;
     for (const Debtor& d : m_state.debts)
         if (d.username == username)
@@ -342,27 +366,27 @@ std::optional<Debtor> DebtsNotifier::shownDebtor(const QString& routerId, const 
 
 void DebtsNotifier::sendClearReceiptIfWanted(const Debtor& debtor)
 {
-    if (!isCollector() && m_host.receiptSettings().sendOnClear)
+    if (!isCollector() && receiptSettings().sendOnClear)
         sendClearReceipt(debtor);
 }
 
 void DebtsNotifier::postNotice(const QString& text, bool quiet)
 {
-    m_host.showNotice(Notice{text, quiet, false, NoticeKind::success});
+    m_session.postNotice(Notice{text, quiet, false, NoticeKind::success});
 }
 
 void DebtsNotifier::postQueued(const PendingOperation& operation)
 {
-    m_host.showNotice(Notice{appText(m_host.debtsReading().language,
-                                 operation.replaySafe ? "op_queued_pending_sync" : "op_queued_manual_sync"),
-        false, false, NoticeKind::info});
+    m_session.postNotice(
+        Notice{appText(m_session.language(), operation.replaySafe ? "op_queued_pending_sync" : "op_queued_manual_sync"),
+            false, false, NoticeKind::info});
 }
 
 void DebtsNotifier::postFailure(const ApiError& error)
 {
     // A refused write must reach the screen: the rollback alone is easily missed.
     const QString text = error.message.trimmed().isEmpty() ? u"Unexpected error"_s : error.message;
-    m_host.showNotice(Notice{text, false, false, NoticeKind::error});
+    m_session.postNotice(Notice{text, false, false, NoticeKind::error});
 }
 
 QString DebtsNotifier::debtorLabel(const QString& username) const
@@ -409,19 +433,18 @@ bool DebtsNotifier::keptForLater(const DebtRun& run, const ApiError& error, bool
 
 void DebtsNotifier::postRunFailure(const DebtRun& run, const ApiError& error)
 {
-    postFailure(run.operation && error.offline ? notKeptError(m_host.debtsReading().language) : error);
+    postFailure(run.operation && error.offline ? notKeptError(m_session.language()) : error);
 }
 
 QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
 {
-    const DebtsReading& r = m_host.debtsReading();
-    if (r.token.isEmpty() || run.routerId.isEmpty() || isBusy(run.busyKey))
+    if (m_session.token().isEmpty() || run.routerId.isEmpty() || isBusy(run.busyKey))
         co_return;
-    const QString token = r.token;
+    const QString token = m_session.token();
     // Kept for a rollback; its debtors are let go on a worker when the run ends.
     const DebtsListHeldToTheEnd before{{m_state.debts, m_state.summary}};
     // An operation confirmed for another router's list leaves the list on screen alone.
-    const bool onShownList = run.routerId == r.routerId();
+    const bool onShownList = run.routerId == m_session.router().id;
     const bool optimistic = onShownList && !isCollector() && run.optimistic;
     // Copying thousands of debtors into the changed list held the screen for tens of milliseconds:
     // a worker makes it while the operation's busy mark shows, and the request leaves after it.
@@ -441,9 +464,9 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
         QFuture<DebtsList> making
             = QtConcurrent::run([edit = run.optimistic, list = DebtsList(before)] { return edit(list); });
         DebtsList changedList = co_await making;
-        if (!guard || !alive() || r.token != token)
+        if (!guard || !alive() || m_session.token() != token)
             co_return;
-        if (run.routerId == r.routerId()) {
+        if (run.routerId == m_session.router().id) {
             // A reload that came meanwhile brought a list of its own: the change is made on that.
             if (!m_state.debts.isSharedWith(before.debts))
                 changedList = run.optimistic(DebtsList{m_state.debts, m_state.summary});
@@ -453,23 +476,23 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
             });
         }
     }
-    if (optimistic && run.routerId == r.routerId())
+    if (optimistic && run.routerId == m_session.router().id)
         writeShownCache(run.routerId, m_state.debts, m_state.summary);
-    m_host.hapticPulse();
+    m_session.hapticPulse();
     bool kept = true;
     auto sending = sendRun(run, kept);
     const CommandResult result = co_await sending;
-    if (!guard || !alive() || r.token != token)
+    if (!guard || !alive() || m_session.token() != token)
         co_return;
-    const bool stillShown = run.routerId == r.routerId();
+    const bool stillShown = run.routerId == m_session.router().id;
 
     if (result.isSuccess()) {
         if (run.operation)
             m_outbox.removePendingOperation(opId);
         if (isCollector())
-            postNotice(appText(r.language, "col_sent"));
+            postNotice(appText(m_session.language(), "col_sent"));
         else if (!run.quiet)
-            postNotice(appText(r.language, run.successText));
+            postNotice(appText(m_session.language(), run.successText));
         if (run.afterSuccess)
             run.afterSuccess();
         if (stillShown) {
@@ -482,7 +505,7 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
     if (keptForLater(run, error, kept))
         co_return;
     if (isCollector() && error.code == 403)
-        detach(m_host.reloadUser());
+        detach(m_session.reloadUser());
     if (optimistic && stillShown) {
         change([&](DebtsState& s) {
             s.debts = before.debts;
@@ -499,30 +522,29 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
 
 QCoro::Task<> DebtsNotifier::runDebtRequest(DebtRun run)
 {
-    const DebtsReading& r = m_host.debtsReading();
-    if (r.token.isEmpty() || run.routerId.isEmpty() || !takeBusyKey(run.busyKey))
+    if (m_session.token().isEmpty() || run.routerId.isEmpty() || !takeBusyKey(run.busyKey))
         co_return;
-    const QString token = r.token;
+    const QString token = m_session.token();
     const QString opId = run.operation ? run.operation->opId : QString();
     QPointer<DebtsNotifier> guard(this);
     DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseRun(key, opId); }};
     bool kept = true;
     auto sending = sendRun(run, kept);
     const CommandResult result = co_await sending;
-    if (!guard || !alive() || r.token != token)
+    if (!guard || !alive() || m_session.token() != token)
         co_return;
 
     if (result.isSuccess()) {
         if (run.operation)
             m_outbox.removePendingOperation(opId);
-        m_host.hapticPulse();
+        m_session.hapticPulse();
         std::optional<QString> built;
         if (run.successBuilder)
             built = run.successBuilder();
-        postNotice(built ? *built : appText(r.language, run.successText));
+        postNotice(built ? *built : appText(m_session.language(), run.successText));
         if (run.afterSuccess)
             run.afterSuccess();
-        if (run.routerId == r.routerId()) {
+        if (run.routerId == m_session.router().id) {
             auto refreshCall = refreshDebts(false);
             co_await refreshCall;
         }
@@ -533,7 +555,7 @@ QCoro::Task<> DebtsNotifier::runDebtRequest(DebtRun run)
         co_return;
     postRunFailure(run, error);
     if (isCollector() && error.code == 403)
-        detach(m_host.reloadUser());
+        detach(m_session.reloadUser());
 }
 
 std::function<void()> DebtsNotifier::clearReceiptOfLastItem(const QString& routerId, const QString& username)
@@ -617,9 +639,8 @@ QCoro::Task<> DebtsNotifier::applyPartialPayment(QString routerId, QString usern
     // The receipt is built from the debt as it stands before the payment.
     const std::optional<Debtor> debtor = shownDebtor(routerId, username);
     const PartialReceipt receipt = debtor ? preparePartialReceipt(username, amount) : PartialReceipt{};
-    const bool clears
-        = debtor && !isCollector() && amount >= debtor->totalDebtFull && m_host.receiptSettings().sendOnClear;
-    const QString language = m_host.debtsReading().language;
+    const bool clears = debtor && !isCollector() && amount >= debtor->totalDebtFull && receiptSettings().sendOnClear;
+    const QString language = m_session.language();
     const QString waPhone = receipt.phone;
     const QString waMessage = receipt.message;
     PendingOperation op = newDebtOperation(debtops::applyPartialPayment, m_outbox.newOperationId(), routerId, username,
@@ -728,7 +749,7 @@ QCoro::Task<> DebtsNotifier::editSpecialDebt(
 
 QCoro::Task<> DebtsNotifier::toggleDebtorUser(QString username)
 {
-    const QString routerId = m_host.debtsReading().ownRouterId;
+    const QString routerId = m_session.ownRouterId();
     DebtRun run;
     run.routerId = routerId;
     run.busyKey = debtkeys::toggle(username);
@@ -757,9 +778,8 @@ void DebtsNotifier::changeSortMode(SortMode mode)
 
 QCoro::Task<> DebtsNotifier::loadDebtSubscribers()
 {
-    const DebtsReading& r = m_host.debtsReading();
-    const QString token = r.token;
-    const QString routerId = r.routerId();
+    const QString token = m_session.token();
+    const QString routerId = m_session.router().id;
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
     const int generation = ++m_subscribersGeneration;
@@ -771,7 +791,7 @@ QCoro::Task<> DebtsNotifier::loadDebtSubscribers()
     // Only the latest search speaks; an older reply may come last.
     if (!guard || !alive() || generation != m_subscribersGeneration)
         co_return;
-    if (r.token != token || r.routerId() != routerId) {
+    if (m_session.token() != token || m_session.router().id != routerId) {
         change([](DebtsState& s) { s.subscribersLoading = false; });
         co_return;
     }
@@ -831,8 +851,8 @@ void DebtsNotifier::sendClearReceipt(const Debtor& debtor)
     const QString phone = debtor.phoneNumber;
     if (phone.isEmpty() || isCollector())
         return;
-    const QString language = m_host.debtsReading().language;
-    QString tmpl = m_host.receiptSettings().clearTemplate;
+    const QString language = m_session.language();
+    QString tmpl = receiptSettings().clearTemplate;
     if (tmpl.isEmpty())
         tmpl = appText(language, "default_clear_template");
     const QString name = debtor.displayName.isEmpty() ? debtor.username : debtor.displayName;
@@ -845,8 +865,7 @@ void DebtsNotifier::sendClearReceipt(const Debtor& debtor)
 DebtsNotifier::PartialReceipt DebtsNotifier::preparePartialReceipt(const QString& username, qint64 amount) const
 {
     PartialReceipt receipt;
-    const DebtsReading& r = m_host.debtsReading();
-    const DebtReceiptSettings t = m_host.receiptSettings();
+    const DebtReceiptSettings t = receiptSettings();
     const QList<Debtor>& debts = m_state.debts;
     const auto debtor
         = std::find_if(debts.cbegin(), debts.cend(), [&](const Debtor& d) { return d.username == username; });
@@ -859,17 +878,45 @@ DebtsNotifier::PartialReceipt DebtsNotifier::preparePartialReceipt(const QString
     const QString phone = debtor->phoneNumber.trimmed();
     if (phone.isEmpty())
         return receipt;
-    const QString language = r.language;
+    const QString language = m_session.language();
     const QString tmpl
         = t.partialTemplate.isEmpty() ? appText(language, "default_partial_template") : t.partialTemplate;
     const QString name = debtor->displayName.isEmpty() ? debtor->username : debtor->displayName;
-    const QString message = buildPartialReceipt(
-        debtor->unpaidItems, language, name, amount, tmpl, debtor->username, QDateTime::currentDateTime(), r.panel());
+    const QString message = buildPartialReceipt(debtor->unpaidItems, language, name, amount, tmpl, debtor->username,
+        QDateTime::currentDateTime(), m_session.router().isPanel());
     if (message.isEmpty())
         return receipt;
     receipt.phone = phone;
     receipt.message = message;
     return receipt;
+}
+
+DebtsNotifier& debtsOf(const SessionRegistry& registry)
+{
+    return *registry.part<DebtsNotifier>();
+}
+
+void registerDebtsSession(SessionRegistry& registry, SessionContext& session, OutboxEngine* outbox,
+    CacheWriter* cacheWriter, std::shared_ptr<PrefsStore> prefs)
+{
+    registerDebtOutboxKinds(registry);
+    if (!outbox || !cacheWriter)
+        return;
+    auto debts = std::make_shared<DebtsNotifier>(session, registry, *outbox, *cacheWriter, std::move(prefs));
+    // The subscribers' cards mark what their debtors owe; a panel account's debts belong to another
+    // router and mark nothing.
+    if (SubscribersNotifier* subscribers = registry.part<SubscribersNotifier>()) {
+        subscribers->setDebtTextsMaker([notifier = QPointer<DebtsNotifier>(debts.get()), &session] {
+            return !notifier || session.router().isPanel() ? QHash<QString, QString>()
+                                                           : debtTextsOf(notifier->state().debts);
+        });
+        QObject::connect(debts.get(), &DebtsNotifier::changed, subscribers,
+            [subscribers](const DebtsState& before, const DebtsState& now) {
+                if (!now.debts.isSharedWith(before.debts))
+                    subscribers->debtorsChanged();
+            });
+    }
+    registry.keep(std::move(debts));
 }
 
 } // namespace orvex

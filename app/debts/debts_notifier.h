@@ -22,24 +22,11 @@ class QTimer;
 
 namespace orvex {
 
+class CacheWriter;
 class OutboxEngine;
 class PrefsStore;
 class SessionContext;
-
-// The session's part of what the debt operations read. The fields refer to the session's one state,
-// so they always show it as it is now.
-struct DebtsReading
-{
-    const QString& token;
-    const QString& ownRouterId;
-    const QString& panelRouterId; // the EarthLink or SAS4 account worked in; empty for the own system
-    const QString& routerName;
-    const QString& language;
-
-    // The router the shown debts belong to.
-    const QString& routerId() const { return panelRouterId.isEmpty() ? ownRouterId : panelRouterId; }
-    bool panel() const { return !panelRouterId.isEmpty(); }
-};
+class SessionRegistry;
 
 // The router's WhatsApp receipt settings, as the payments read them.
 struct DebtReceiptSettings
@@ -50,48 +37,28 @@ struct DebtReceiptSettings
     QString partialTemplate;
 };
 
-// What the debt operations need of the session while it still holds the debts' state.
-class DebtsHost
-{
-public:
-    virtual ~DebtsHost() = default;
-    // False once the session has ended; later replies are dropped.
-    virtual bool sessionAlive() const = 0;
-    virtual const DebtsReading& debtsReading() const = 0;
-    // The session's error line, which a failed load fills and the next load clears.
-    virtual void setLoadError(const QString& error) = 0;
-    // The own router's name, as its debts name it.
-    virtual void setRouterName(const QString& name) = 0;
-    virtual DebtReceiptSettings receiptSettings() const = 0;
-    // After a refusal for want of a right: the user's rights may have changed.
-    virtual QCoro::Task<> reloadUser() = 0;
-    // A collector's call refused with 401: his session is over.
-    virtual QCoro::Task<> expireSession(ApiError error) = 0;
-    // Writes a cache of thousands of records on the store's merge worker; `stillWanted` turns false
-    // once the caches were cleared meanwhile.
-    using CacheWrite = std::function<void(PrefsStore& prefs, const std::function<bool()>& stillWanted)>;
-    virtual QCoro::Task<> writeCacheInBackground(CacheWrite write) = 0;
-    // The located set of the shown router: from its cache before a load, from the backend after
-    // one (at once when the load brought a new debtor).
-    virtual void loadLocatedFromCache() = 0;
-    virtual QCoro::Task<> refreshLocated(bool force) = 0;
-    virtual void showNotice(const Notice& notice) = 0;
-    virtual void hapticPulse() = 0;
-};
-
 // The debts area's operations: paying months, special debts and parts, undoing, adding, editing and
 // deleting special debts, cancelling part payments, the receipts that go with them, the add-debt
 // search, the list's search text and sort. Each operation takes the router the user confirmed it
 // for: one sent when its banner closes may run after a router switch and must still reach the
 // router it was meant for. Operations the outbox keeps are queued through `OutboxEngine` before
-// their request leaves.
+// their request leaves. A part the area keeps for the session (`debtsOf`).
 class DebtsNotifier final : public QObject
 {
     Q_OBJECT
 public:
-    DebtsNotifier(SessionContext& session, OutboxEngine& outbox, DebtsHost& host, std::shared_ptr<PrefsStore> prefs,
-        QObject* parent = nullptr);
+    static constexpr const char* kSessionPartName = "DebtsNotifier";
+
+    // `registry` gives the located set of the shown router (the maps area's part).
+    DebtsNotifier(SessionContext& session, const SessionRegistry& registry, OutboxEngine& outbox,
+        CacheWriter& cacheWriter, std::shared_ptr<PrefsStore> prefs, QObject* parent = nullptr);
     ~DebtsNotifier() override;
+
+    // Where the router's WhatsApp receipt settings come from; none: no receipts are sent.
+    void setReceiptSettingsSource(std::function<DebtReceiptSettings()> source)
+    {
+        m_receiptSettings = std::move(source);
+    }
 
     const DebtsState& state() const { return m_state; }
     // The shown router's list from its cache (or none): the debtors, their totals and the
@@ -194,14 +161,30 @@ private:
     // An offline failure kept the operation for later: said as information, not as a success.
     void postQueued(const PendingOperation& operation);
 
+    DebtReceiptSettings receiptSettings() const;
+    // The located set of the shown router: from its cache before a load, from the backend after
+    // one (at once when the load brought a new debtor).
+    void loadLocatedFromCache();
+    QCoro::Task<> refreshLocated(bool force);
+
     DebtsState m_state;
     SessionContext& m_session;
+    const SessionRegistry& m_registry;
     OutboxEngine& m_outbox;
-    DebtsHost& m_host;
+    CacheWriter& m_cacheWriter;
     std::shared_ptr<PrefsStore> m_prefs;
+    std::function<DebtReceiptSettings()> m_receiptSettings;
     PanelDebtsSync m_panelDebtsSync;
     QTimer* m_subscribersDebounce = nullptr;
     int m_subscribersGeneration = 0;
 };
+
+// The debts area's notifier of the session held in `registry`; there is one whenever a session runs.
+DebtsNotifier& debtsOf(const SessionRegistry& registry);
+
+// The debts area's part of the session: its queued operations' kinds and sign-out keys, and, given
+// the session's outbox and the store's cache worker, the notifier its screens read.
+void registerDebtsSession(SessionRegistry& registry, SessionContext& session, OutboxEngine* outbox,
+    CacheWriter* cacheWriter, std::shared_ptr<PrefsStore> prefs);
 
 } // namespace orvex

@@ -31,4 +31,34 @@ void SessionContext::set(Values next)
         emit changed(what);
 }
 
+QCoro::Task<> SessionContext::reloadUser()
+{
+    if (m_actions.reloadUser)
+        co_await m_actions.reloadUser();
+}
+
+QCoro::Task<> SessionContext::expire(ApiError error)
+{
+    if (m_actions.expire)
+        co_await m_actions.expire(std::move(error));
+}
+
+void SessionContext::setErrorLine(const QString& error)
+{
+    if (m_actions.setErrorLine)
+        m_actions.setErrorLine(error);
+}
+
+void SessionContext::nameOwnRouter(const QString& name)
+{
+    if (m_actions.nameOwnRouter)
+        m_actions.nameOwnRouter(name);
+}
+
+void SessionContext::hapticPulse()
+{
+    if (m_actions.hapticPulse)
+        m_actions.hapticPulse();
+}
+
 } // namespace orvex

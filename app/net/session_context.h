@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/base/notice.h"
+#include "app/net/api_result.h"
 #include "app/net/router_ref.h"
 #include "app/net/session_user.h"
 
@@ -8,6 +9,9 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +46,21 @@ public:
         bool online = true;
     };
 
+    // What an area may ask of the session itself; the session sets them once.
+    struct Actions
+    {
+        // Reloads the signed-in user (his rights may have changed).
+        std::function<QCoro::Task<>()> reloadUser;
+        // Ends a session the backend refused (a collector's 401).
+        std::function<QCoro::Task<>(ApiError error)> expire;
+        // The session's error line, which a failed load fills and the next load clears.
+        std::function<void(const QString& error)> setErrorLine;
+        // The own router's name as a load reported it.
+        std::function<void(const QString& name)> nameOwnRouter;
+        // A light haptic feedback with a quiet success.
+        std::function<void()> hapticPulse;
+    };
+
     explicit SessionContext(std::shared_ptr<ClientContext> clientContext, QObject* parent = nullptr);
 
     const std::shared_ptr<BackendClient>& client() const { return m_values.client; }
@@ -58,6 +77,28 @@ public:
     const QString& language() const { return m_values.language; }
     bool online() const { return m_values.online; }
     const Values& values() const { return m_values; }
+    // Read at the moment, not signalled (a new token comes with a new client): the session's
+    // token, empty while signed out, and the own system's router and its name, whatever panel
+    // account is worked in. The session sets them before its values.
+    const QString& token() const { return m_token; }
+    const QString& ownRouterId() const { return m_ownRouterId; }
+    const QString& ownRouterName() const { return m_ownRouterName; }
+    void setKeys(const QString& token, const QString& ownRouterId, const QString& ownRouterName)
+    {
+        m_token = token;
+        m_ownRouterId = ownRouterId;
+        m_ownRouterName = ownRouterName;
+    }
+    // False once the session's owner has ended; later replies are dropped.
+    bool alive() const { return m_alive; }
+    void end() { m_alive = false; }
+
+    void setActions(Actions actions) { m_actions = std::move(actions); }
+    QCoro::Task<> reloadUser();
+    QCoro::Task<> expire(ApiError error);
+    void setErrorLine(const QString& error);
+    void nameOwnRouter(const QString& name);
+    void hapticPulse();
 
     // Takes the session's new values; `changed` is emitted once, with what differs, when anything does.
     void set(Values next);
@@ -73,6 +114,11 @@ signals:
 private:
     std::shared_ptr<ClientContext> m_clientContext;
     Values m_values;
+    QString m_token;
+    QString m_ownRouterId;
+    QString m_ownRouterName;
+    Actions m_actions;
+    bool m_alive = true;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(SessionContext::Changes)

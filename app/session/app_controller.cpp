@@ -91,6 +91,7 @@ AppController::AppController(
               });
           };
     connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
+    startSessionActions();
     registerSessionAreas(m_registry, *m_session, m_store->prefs(), startAreaHosts());
     findAreaParts();
     startDebts();
@@ -114,7 +115,6 @@ AppController::AppController(
 AppController::~AppController()
 {
     dispose();
-    delete std::exchange(m_debts, nullptr);
 }
 
 void AppController::dispose()
@@ -131,6 +131,7 @@ void AppController::dispose()
         }
     }
     m_alive = false;
+    m_session->end();
     // Syncs still waiting for their turn end now instead of staying suspended for good; each sees
     // the controller gone and returns.
     const QList<std::coroutine_handle<>> waiters = std::exchange(m_uiPrefsWaiters, {});
@@ -160,6 +161,7 @@ void AppController::setState(AppState next)
 
 void AppController::syncSession()
 {
+    m_session->setKeys(m_state.token, m_state.routerId, m_state.routerName);
     m_session->set({m_client, m_state.user, RouterRef::fromId(m_state.effectiveRouterId()), m_state.displayLanguage(),
         m_state.online});
 }

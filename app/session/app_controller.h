@@ -34,6 +34,7 @@ struct SessionHosts;
 class SubscribersNotifier;
 class WhatsAppTemplatesFeed;
 class LocalStore;
+class OutboxEngine;
 class BackendClient;
 struct ClientContext;
 class SessionContext;
@@ -136,13 +137,9 @@ public:
     // The root shows the welcome once, then clears it.
     void clearWelcome();
 
-    // --- router choice, theme, the debts area's part
+    // --- router choice, theme
     QCoro::Task<> setActiveRouterId(QString id);
     QCoro::Task<> setThemeMode(QString mode);
-
-    // The debts area's loads and operations (the debts and pending collections, payments, special
-    // debts, part payments, the add-debt search), run over this session.
-    DebtsNotifier& debts() const { return *m_debts; }
 
     // --- settings, UI preferences, the own system's tab
     void saveUiPref(const QString& key, const JsonValue& value);
@@ -266,6 +263,12 @@ private:
     // registry, whose notifiers run over it.
     class AreaHosts;
     std::shared_ptr<AreaHosts> m_areaHosts;
+    // The session's outbox as the areas' runners reach it; it goes after the registry too.
+    class OutboxBridge;
+    std::shared_ptr<OutboxBridge> m_outbox;
+    OutboxEngine& outboxEngine();
+    // What the areas may ask of the session through its context.
+    void startSessionActions();
     SessionRegistry m_registry;
     // The areas' notifiers the controller starts itself, found in the registry.
     SubscribersNotifier* m_subscribers = nullptr;
@@ -287,9 +290,7 @@ private:
     QSet<QString> m_reportedUnknownOperations;
     QList<PendingOperation> m_queuedOperations; // being written before they join the state
     QList<PendingOperation> m_heldOperations; // other accounts' operations, never sent in this session
-    // What the debts area reads and changes of the session; the area's notifier runs over it.
-    class DebtsBridge;
-    std::shared_ptr<DebtsBridge> m_debtsBridge;
+    // The debts area's notifier, found in the registry.
     DebtsNotifier* m_debts = nullptr;
     void startDebts();
     bool m_probeRunning = false;

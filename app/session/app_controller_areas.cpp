@@ -152,7 +152,7 @@ SessionHosts AppController::startAreaHosts()
 {
     m_areaHosts = std::make_shared<AreaHosts>(*this);
     return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(),
-        earthlinkStoreHost(m_store), earthlinkStoreHost(m_store), m_areaHosts.get()};
+        earthlinkStoreHost(m_store), earthlinkStoreHost(m_store), m_areaHosts.get(), &outboxEngine(), m_store.get()};
 }
 
 void AppController::findAreaParts()

@@ -3,16 +3,13 @@
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
-#include "app/debts/debts_api.h"
-#include "app/debts/debts_cache.h"
 #include "app/debts/debts_notifier.h"
-#include "app/maps/located_subscribers.h"
 #include "app/net/outbox_engine.h"
+#include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
-#include "app/session/local_store.h"
-#include "app/store/prefs_store.h"
-#include "app/subscribers/subscriber_list.h"
-#include "app/subscribers/subscribers_notifier.h"
+
+#include <QPointer>
+
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -82,49 +79,17 @@ void AppController::deletePendingOperation(const QString& operationId)
         detach(m_debts->refreshDebts(false));
 }
 
-// --- the debts area's operations run over this session
+// --- the session's outbox as the areas' runners reach it
 
-class AppController::DebtsBridge final : public DebtsHost, public OutboxEngine
+class AppController::OutboxBridge final : public OutboxEngine
 {
 public:
-    explicit DebtsBridge(AppController& c)
-        : m_c(c),
-          m_reading{
-              c.m_state.token, c.m_state.routerId, c.m_state.activeRouterId, c.m_state.routerName, c.m_state.language}
-    { }
-
-    bool sessionAlive() const override { return m_c.m_alive; }
-    const DebtsReading& debtsReading() const override { return m_reading; }
-    void setLoadError(const QString& error) override
-    {
-        if (m_c.m_state.error != error)
-            m_c.update([&](AppState& s) { s.error = error; });
-    }
-    void setRouterName(const QString& name) override
-    {
-        if (m_c.m_state.routerName != name)
-            m_c.update([&](AppState& s) { s.routerName = name; });
-    }
-    DebtReceiptSettings receiptSettings() const override
-    {
-        const WhatsAppTemplates& t = m_c.m_state.whatsAppTemplates;
-        return {t.sendOnClear, t.clearTemplate, t.sendOnPartial, t.partialTemplate};
-    }
-    QCoro::Task<> reloadUser() override { return m_c.refreshCurrentUser(true); }
-    QCoro::Task<> expireSession(ApiError error) override { return m_c.expireSession(std::move(error)); }
-    QCoro::Task<> writeCacheInBackground(CacheWrite write) override
-    {
-        return m_c.m_store->writeCacheInBackground(std::move(write));
-    }
-    void loadLocatedFromCache() override { m_c.m_located->loadFromCache(); }
-    QCoro::Task<> refreshLocated(bool force) override { return m_c.m_located->refresh(force); }
-    void showNotice(const Notice& notice) override { m_c.pushNotice(notice); }
-    void hapticPulse() override { m_c.hapticPulse(); }
+    explicit OutboxBridge(AppController& c) : m_c(c) { }
 
     QString newOperationId() override { return m_c.newOperationId(); }
     QCoro::Task<bool> enqueueOperation(PendingOperation operation) override
     {
-        // The debts area tells the user itself what became of an operation the disk refused.
+        // The area tells the user itself what became of an operation the disk refused.
         return m_c.enqueueOperation(std::move(operation), false);
     }
     void removePendingOperation(const QString& operationId) override { m_c.removePendingOperation(operationId); }
@@ -134,20 +99,49 @@ public:
 
 private:
     AppController& m_c;
-    DebtsReading m_reading;
 };
+
+OutboxEngine& AppController::outboxEngine()
+{
+    if (!m_outbox)
+        m_outbox = std::make_shared<OutboxBridge>(*this);
+    return *m_outbox;
+}
+
+void AppController::startSessionActions()
+{
+    const QPointer<AppController> guard(this);
+    m_session->setActions({
+        [guard]() -> QCoro::Task<> {
+            if (guard)
+                co_await guard->refreshCurrentUser(true);
+        },
+        [guard](ApiError error) -> QCoro::Task<> {
+            if (guard)
+                co_await guard->expireSession(std::move(error));
+        },
+        [guard](const QString& error) {
+            if (guard && guard->m_state.error != error)
+                guard->update([&](AppState& s) { s.error = error; });
+        },
+        [guard](const QString& name) {
+            if (guard && guard->m_state.routerName != name)
+                guard->update([&](AppState& s) { s.routerName = name; });
+        },
+        [guard] {
+            if (guard)
+                guard->hapticPulse();
+        },
+    });
+}
 
 void AppController::startDebts()
 {
-    m_debtsBridge = std::make_shared<DebtsBridge>(*this);
-    m_debts = new DebtsNotifier(*m_session, *m_debtsBridge, *m_debtsBridge, m_store->prefs(), this);
-    // The subscribers' cards mark what their debtors owe; a panel account's debts belong to another
-    // router and mark nothing.
-    m_subscribers->setDebtTextsMaker(
-        [this] { return m_state.isPanelDebts() ? QHash<QString, QString>() : debtTextsOf(m_debts->state().debts); });
-    connect(m_debts, &DebtsNotifier::changed, m_subscribers, [this](const DebtsState& before, const DebtsState& now) {
-        if (!now.debts.isSharedWith(before.debts))
-            m_subscribers->debtorsChanged();
+    m_debts = m_registry.part<DebtsNotifier>();
+    // The router's WhatsApp receipt settings, while the session holds them.
+    m_debts->setReceiptSettingsSource([this] {
+        const WhatsAppTemplates& t = m_state.whatsAppTemplates;
+        return DebtReceiptSettings{t.sendOnClear, t.clearTemplate, t.sendOnPartial, t.partialTemplate};
     });
 }
 

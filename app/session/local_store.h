@@ -6,6 +6,7 @@
 #include "app/session/app_settings.h"
 #include "app/session/settings.h"
 #include "app/store/cache_maps.h"
+#include "app/store/cache_writer.h"
 #include "app/store/store_open_failure.h"
 
 #include <QHash>
@@ -48,7 +49,7 @@ bool isSecretKey(QStringView key);
 // debt operations, saved accounts and the remember-me fields. Reads are synchronous; writes
 // update the in-memory copy at once and reach the disk (or the keychain) in the background.
 // Used on the UI thread; only the cache merges run in a worker.
-class LocalStore
+class LocalStore final : public CacheWriter
 {
 public:
     // Opens the preferences at `path` and reads the secrets from `vault` (none: no keychain, the
@@ -65,7 +66,7 @@ public:
     // The preferences file in the user's application-data folder.
     static QString defaultPath();
 
-    ~LocalStore();
+    ~LocalStore() override;
 
     // Raw access, for the keys that other areas own. Secret keys are routed to the vault.
     std::optional<QString> text(const QString& key) const;
@@ -89,14 +90,9 @@ public:
     void saveLastTab(const QString& tabName);
     void saveRouter(const QString& routerId, const QString& routerName);
     void saveUser(const SessionUser& user);
-    // An area's cache write, run on the worker of the cache merges (lists of thousands) with the
-    // preferences and a test that turns false once the caches were cleared meanwhile.
-    using CacheWrite = std::function<void(PrefsStore& prefs, const std::function<bool()>& stillWanted)>;
-    QCoro::Task<> writeCacheInBackground(CacheWrite write);
-    // Merges `members` into the entry of the cache map under `key` (members of other names stay) on
-    // the same worker; merges run one at a time and a burst of them is written once. An empty entry
-    // or no members writes nothing.
-    QCoro::Task<> mergeCacheEntryInBackground(QString key, QString entry, CacheMembers members);
+    // The areas' large caches, on the worker of the cache merges.
+    QCoro::Task<> writeCacheInBackground(CacheWrite write) override;
+    QCoro::Task<> mergeCacheEntryInBackground(QString key, QString entry, CacheMembers members) override;
     void saveAppSettings(const AppSettings& settings);
     void saveOutbox(const QList<PendingOperation>& outbox);
     // Writes the outbox and waits (in a worker) until it is on disk: false when the disk refused

@@ -3,7 +3,7 @@
 #include "app/account/account_operations.h"
 #include "app/admin/announcement_feed.h"
 #include "app/data/push_registration.h"
-#include "app/debts/debt_outbox.h"
+#include "app/debts/debts_notifier.h"
 #include "app/demo/demo_session.h"
 #include "app/devices/device_alerts.h"
 #include "app/earthlink/el_session_part.h"
@@ -21,7 +21,7 @@ void registerSessionAreas(
     registerRoutersSession(registry, session, hosts.routerList);
     registerSubscribersSession(registry, session, hosts.subscribers, prefs);
     registerMapsSession(registry, session, hosts.located, prefs);
-    registerDebtsSession(registry);
+    registerDebtsSession(registry, session, hosts.outbox, hosts.cacheWriter, prefs);
     registerDevicesSession(registry, session);
     registerDataSession(registry, session, hosts.whatsAppTemplates, prefs);
     registerAdminSession(registry, session, std::move(prefs));

@@ -7,8 +7,10 @@
 namespace orvex {
 
 class AccountHost;
+class CacheWriter;
 class ElSessionHost;
 class LocatedHost;
+class OutboxEngine;
 class PrefsStore;
 class RouterListHost;
 class SessionContext;
@@ -30,6 +32,10 @@ struct SessionHosts
     // The SAS4 session's keys (the same store, its own keys).
     std::shared_ptr<ElSessionHost> sas4;
     AccountHost* account = nullptr;
+    // The session's outbox and the store's cache worker, for the areas that queue operations or
+    // write large caches; without them an area hands over only its outbox kinds and keys.
+    OutboxEngine* outbox = nullptr;
+    CacheWriter* cacheWriter = nullptr;
 };
 
 // The one list of what each area hands the session (its queued operations' kinds, its sign-out

@@ -264,7 +264,7 @@ void ControllerRootModel::routePayload(const QString& payload)
         pushPageOrPlaceholder(routes::devicesTab, u"الأجهزة"_s, u"Devices"_s);
         return;
     case PayloadAction::pendingCollections:
-        detach(m_controller.debts().refreshPendingCollections());
+        detach(debtsOf(m_controller.registry()).refreshPendingCollections());
         pushPageOrPlaceholder(routes::collectorsManager, u"المحصلون"_s, u"Collectors"_s);
         return;
     case PayloadAction::supportCentre:
@@ -276,7 +276,7 @@ void ControllerRootModel::routePayload(const QString& payload)
 void ControllerRootModel::onPushData(const QString& type)
 {
     if (type == u"collection_request") {
-        detach(m_controller.debts().refreshPendingCollections());
+        detach(debtsOf(m_controller.registry()).refreshPendingCollections());
     } else if (type == u"announcement") {
         if (AnnouncementFeed* feed = m_controller.registry().part<AnnouncementFeed>())
             for (const char* system : {"orvex", "earthlink", "sas4"})
@@ -321,12 +321,12 @@ QWidget* ControllerRootModel::createPage(HomePage page)
         [this, screen] { openAccountSheet(screen, m_controller); });
     const auto follow = [screen, &controller = m_controller] {
         screen->setUser(controller.state().user);
-        const qint64 pending = controller.debts().state().pendingCollections;
+        const qint64 pending = debtsOf(controller.registry()).state().pendingCollections;
         screen->setPendingCollections(int(qMin<qint64>(pending, std::numeric_limits<int>::max())));
     };
     follow();
     connect(&m_controller, &AppController::changed, screen, follow);
-    connect(&m_controller.debts(), &DebtsNotifier::changed, screen, follow);
+    connect(&debtsOf(m_controller.registry()), &DebtsNotifier::changed, screen, follow);
     return screen;
 }
 

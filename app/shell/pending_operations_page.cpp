@@ -236,8 +236,8 @@ PendingOperationsScreen::PendingOperationsScreen(AppController& controller, QWid
         if (previous.outbox != next.outbox || previous.busy != next.busy || previous.language != next.language)
             follow();
     });
-    connect(
-        &controller.debts(), &DebtsNotifier::changed, this, [this](const DebtsState& previous, const DebtsState& next) {
+    connect(&debtsOf(controller.registry()), &DebtsNotifier::changed, this,
+        [this](const DebtsState& previous, const DebtsState& next) {
             if (previous.busyKeys != next.busyKeys)
                 follow();
         });
@@ -255,7 +255,7 @@ void PendingOperationsScreen::follow()
         return;
     const AppState& s = m_controller->state();
     const QString language = s.displayLanguage();
-    const bool busy = isBusy(s, m_controller->debts().state());
+    const bool busy = isBusy(s, debtsOf(m_controller->registry()).state());
     QString key = language + u'|' + QString::number(busy);
     for (const PendingOperation& op : s.outbox)
         key += u'|' + op.opId + u':' + QString::number(op.attempts);

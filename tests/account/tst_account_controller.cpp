@@ -321,7 +321,7 @@ private slots:
         QCOMPARE(s.c->currentUserId(), u"16"_s);
         QVERIFY(!readDebtsCache(*s.f.store->prefs(), u"7"_s, u"16"_s));
         QVERIFY(!readResellerCache(*s.f.store->prefs(), u"7"_s));
-        for (const Debtor& d : s.c->debts().state().debts)
+        for (const Debtor& d : debtsOf(s.c->registry()).state().debts)
             QVERIFY(d.username != u"ali"_s);
         QVERIFY(!s.c->state().resellerDashboard);
     }

@@ -89,7 +89,7 @@ struct SignedIn
         QCOMPARE(c->state().token, u"tok-a"_s);
         QCOMPARE(c->currentUserId(), u"15"_s);
         QCOMPARE(c->state().routerId, u"7"_s);
-        QCOMPARE(c->debts().state().debts.size(), 1);
+        QCOMPARE(debtsOf(c->registry()).state().debts.size(), 1);
         QCOMPARE(c->registry().part<AnnouncementFeed>()->board(), board());
         QVERIFY(c->client() == client);
         QCOMPARE(c->sessionToken(), u"tok-a"_s);
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(c.state().appSettings.heroStyle, u"neon"_s);
         QVERIFY(!c.state().online);
         QVERIFY(c.state().welcome.isEmpty());
-        for (const Debtor& d : c.debts().state().debts)
+        for (const Debtor& d : debtsOf(c.registry()).state().debts)
             QVERIFY(d.username != u"ali"_s);
         QVERIFY(c.registry().part<AnnouncementFeed>()->board().items.value(u"earthlink"_s).isEmpty());
 
@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(AppControllerTest::pendingSignInUsername(c), std::nullopt);
         QCOMPARE(c.state().language, u"en"_s);
         QCOMPARE(c.state().themeMode, u"light"_s);
-        QVERIFY(c.debts().state().debts.isEmpty());
+        QVERIFY(debtsOf(c.registry()).state().debts.isEmpty());
         QCOMPARE(c.registry().part<AnnouncementFeed>()->board(), AnnouncementBoard());
         QVERIFY(s.f.store->loadSettings().token.isEmpty());
         QVERIFY(!readAnnouncementCache(*s.f.store->prefs()));

@@ -103,7 +103,7 @@ private slots:
             u"orvex-api/reseller/users.php"_s, FakeReply::success(viewJson(u"users"_s, u"late"_s)).after(30s));
         f.backend.setDefault(u"orvex-api/auth/logout.php"_s, FakeReply::success(JsonObject()));
         auto& c = quietSession(f);
-        auto debts = c.debts().refreshDebts(true);
+        auto debts = debtsOf(c.registry()).refreshDebts(true);
         auto view = subscribersOf(c).loadSubscriberView(u"users"_s);
         QTRY_COMPARE(f.backend.count(kDebts), 1);
         QTRY_COMPARE(f.backend.count(u"orvex-api/reseller/users.php"_s), 1);
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(await(std::move(view)), std::optional<SubscriberView>());
         LocalStore::finishBackgroundWrites();
         await(f.store->settle());
-        QVERIFY(c.debts().state().debts.isEmpty());
+        QVERIFY(debtsOf(c.registry()).state().debts.isEmpty());
         QVERIFY(c.state().subscriberViews.isEmpty());
         for (const char* key : {"debts_cache_v1", "ppp_cache_v1"})
             QVERIFY2(!f.store->prefs()->contains(QString::fromLatin1(key)), key);
@@ -351,13 +351,13 @@ private slots:
         ControllerFixture f;
         f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"el-9"_s, {u"ali"_s})));
         auto& c = quietSession(f);
-        c.debts().setPanelDebtsSync([](bool) -> QCoro::Task<> {
+        debtsOf(c.registry()).setPanelDebtsSync([](bool) -> QCoro::Task<> {
             throw std::runtime_error("panel unreachable");
             co_return;
         });
         await(c.setActiveRouterId(u"el-9"_s));
-        QVERIFY(!c.debts().state().loading);
-        QCOMPARE(c.debts().state().debts.size(), 1);
+        QVERIFY(!debtsOf(c.registry()).state().loading);
+        QCOMPARE(debtsOf(c.registry()).state().debts.size(), 1);
         const auto debtsRequest = f.backend.requestsTo(kDebts).last();
         QCOMPARE(debtsRequest.method, QByteArray("GET"));
         QCOMPARE(debtsRequest.queryValue(u"router_id"_s), u"el-9"_s);
@@ -370,11 +370,11 @@ private slots:
         f.backend.enqueue(kDebts, FakeReply::success(debtsJson(u"r1"_s, {u"old"_s})).after(5s));
         f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"el-9"_s, {u"new"_s})));
         auto& c = quietSession(f);
-        auto first = c.debts().refreshDebts(true);
+        auto first = debtsOf(c.registry()).refreshDebts(true);
         QTRY_COMPARE(f.backend.count(kDebts), 1);
         await(c.setActiveRouterId(u"el-9"_s));
         await(std::move(first));
-        QCOMPARE(c.debts().state().debts.value(0).username, u"new"_s);
+        QCOMPARE(debtsOf(c.registry()).state().debts.value(0).username, u"new"_s);
         QVERIFY(!readDebtsCache(*f.store->prefs(), u"r1"_s, c.currentUserId()));
     }
 
@@ -385,12 +385,12 @@ private slots:
         auto& c = quietSession(f);
         SubscribersNotifier& subscribers = subscribersOf(c);
         QSignalSpy told(&subscribers, &SubscribersNotifier::debtTextsChanged);
-        await(c.debts().refreshDebts(true));
+        await(debtsOf(c.registry()).refreshDebts(true));
         QVERIFY(!told.isEmpty());
         QCOMPARE(subscribers.debtTexts(), (QHash<QString, QString>{{u"ali"_s, u"10,000"_s}}));
         // The same list again (a search, a sort) makes nothing new.
         told.clear();
-        c.debts().setSearchText(u"al"_s);
+        debtsOf(c.registry()).setSearchText(u"al"_s);
         QVERIFY(told.isEmpty());
         // A panel account's debtors are another router's: the own subscribers' cards mark nothing.
         f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"el-9"_s, {u"ali"_s})));

@@ -70,12 +70,12 @@ private slots:
         AppController c(f.store, startup, options);
 
         QTEST(c.state().currentTab, "tab");
-        QTEST(c.debts().state().sortMode, "sort");
+        QTEST(debtsOf(c.registry()).state().sortMode, "sort");
         // The cached debts' router name wins over the stored one.
         QCOMPARE(c.state().routerName, u"Router 7"_s);
         QCOMPARE(c.state().routers.size(), 1);
         QCOMPARE(c.state().routers.value(0).name, u"Router 7"_s);
-        QCOMPARE(c.debts().state().debts.size(), 1);
+        QCOMPARE(debtsOf(c.registry()).state().debts.size(), 1);
         // Signed out: no bootstrap, no replay, but both timers and the default base URL.
         QVERIFY(c.sessionToken().isEmpty());
         QVERIFY(AppControllerTest::connectivityTimerActive(c));
@@ -367,7 +367,7 @@ private slots:
 
         f.backend.setDefault(path, FakeReply::failure(u"Invalid API token"_s, 401));
         if (path.contains(u"debts"))
-            await(c.debts().refreshDebts(false));
+            await(debtsOf(c.registry()).refreshDebts(false));
         else
             await(subscribersOf(c).refreshResellerDashboard());
         QTRY_VERIFY(c.state().token.isEmpty());

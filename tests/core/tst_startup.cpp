@@ -186,7 +186,7 @@ private slots:
         options.probe = []() -> QCoro::Task<bool> { co_return false; };
         AppController controller(b.store, b.state, options);
         QCOMPARE(controller.state().routerName, QStringLiteral("Seven"));
-        QTRY_COMPARE(controller.debts().state().debts.size(), 400);
+        QTRY_COMPARE(debtsOf(controller.registry()).state().debts.size(), 400);
         QCOMPARE(controller.state().routerName, QStringLiteral("Tower"));
         QCOMPARE(controller.state().subscriberViews.value(QStringLiteral("online")).users.size(), 400);
 

@@ -396,10 +396,10 @@ private slots:
         const GuideTour header = debtsTour(s.controller());
         auto* screen = new DebtsScreen(s.controller());
         s.place(screen);
-        detach(s.controller()->debts().refreshDebts(true));
-        QVERIFY(QTest::qWaitFor([&] { return s.controller()->debts().state().loading; }, 3000)
-            || !s.controller()->debts().state().debts.isEmpty());
-        if (s.controller()->debts().state().loading)
+        detach(debtsOf(s.controller()->registry()).refreshDebts(true));
+        QVERIFY(QTest::qWaitFor([&] { return debtsOf(s.controller()->registry()).state().loading; }, 3000)
+            || !debtsOf(s.controller()->registry()).state().debts.isEmpty());
+        if (debtsOf(s.controller()->registry()).state().loading)
             QVERIFY(!header.condition());
         QVERIFY(QTest::qWaitFor([&] { return screen->displayedRows().size() > 1; }, 5000));
         QVERIFY(header.condition());

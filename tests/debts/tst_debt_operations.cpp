@@ -55,8 +55,8 @@ AppController& startWithDebts(ControllerFixture& f, const QString& role = u"admi
     f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
     f.backend.setDefault(kDebts, FakeReply::success(debtsWithItems(u"7"_s)));
     auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(role));
-    await(c.debts().refreshDebts(true));
-    if (!QTest::qWaitFor([&] { return c.debts().state().debts.size() == 2; }, 5000))
+    await(debtsOf(c.registry()).refreshDebts(true));
+    if (!QTest::qWaitFor([&] { return debtsOf(c.registry()).state().debts.size() == 2; }, 5000))
         qFatal("debts did not load");
     return c;
 }
@@ -118,27 +118,27 @@ private slots:
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
             switch (operation) {
             case 0:
-                return c.debts().markMonthPaid(r, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
+                return debtsOf(c.registry()).markMonthPaid(r, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
             case 1:
-                return c.debts().markMonthPaid(r, u"ali"_s, u"2026-11"_s, u"Ali"_s);
+                return debtsOf(c.registry()).markMonthPaid(r, u"ali"_s, u"2026-11"_s, u"Ali"_s);
             case 2:
-                return c.debts().markSpecialPaid(r, u"ali"_s, u"s7"_s, u"Ali"_s);
+                return debtsOf(c.registry()).markSpecialPaid(r, u"ali"_s, u"s7"_s, u"Ali"_s);
             case 3:
-                return c.debts().payRemaining(r, u"ali"_s, 57000);
+                return debtsOf(c.registry()).payRemaining(r, u"ali"_s, 57000);
             case 4:
-                return c.debts().applyPartialPayment(r, u"ali"_s, 12000);
+                return debtsOf(c.registry()).applyPartialPayment(r, u"ali"_s, 12000);
             case 5:
-                return c.debts().addSpecialDebt(r, 100'000'000'000, u"Ali"_s, u"tv"_s, u"0770"_s, u"ali"_s);
+                return debtsOf(c.registry()).addSpecialDebt(r, 100'000'000'000, u"Ali"_s, u"tv"_s, u"0770"_s, u"ali"_s);
             case 6:
-                return c.debts().deleteSpecialDebt(r, u"s7"_s, u"ali"_s);
+                return debtsOf(c.registry()).deleteSpecialDebt(r, u"s7"_s, u"ali"_s);
             case 7:
-                return c.debts().undoMonthPaid(r, u"ali"_s, u"2026-10"_s, u"ali-r1"_s);
+                return debtsOf(c.registry()).undoMonthPaid(r, u"ali"_s, u"2026-10"_s, u"ali-r1"_s);
             case 8:
-                return c.debts().undoSpecialPaid(r, u"ali"_s, u"s7"_s);
+                return debtsOf(c.registry()).undoSpecialPaid(r, u"ali"_s, u"s7"_s);
             case 9:
-                return c.debts().editSpecialDebt(r, 9000, u"s7"_s, u"n"_s, u"ali"_s);
+                return debtsOf(c.registry()).editSpecialDebt(r, 9000, u"s7"_s, u"n"_s, u"ali"_s);
             default:
-                return c.debts().toggleDebtorUser(u"ali"_s);
+                return debtsOf(c.registry()).toggleDebtorUser(u"ali"_s);
             }
         }();
         await(std::move(task));
@@ -154,7 +154,7 @@ private slots:
             QVERIFY(c.state().outbox.isEmpty());
         }
         QCOMPARE(sent.fields(), fields);
-        QVERIFY(c.debts().state().busyKeys.isEmpty());
+        QVERIFY(debtsOf(c.registry()).state().busyKeys.isEmpty());
     }
 
     void panelAnswersAreMultipartAndIdempotent()
@@ -186,16 +186,16 @@ private slots:
         ControllerFixture f;
         auto& c = startWithDebts(f);
         f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::truncate());
-        auto task = c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
-        QCOMPARE(usernames(c.debts().state()), QStringList{u"ali"_s}); // before any reply
-        QCOMPARE(c.debts().state().summary.totalDebtsFull, 57000);
-        QVERIFY(c.debts().isBusy(u"month:omar:2026-11:"_s));
+        auto task = debtsOf(c.registry()).markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
+        QCOMPARE(usernames(debtsOf(c.registry()).state()), QStringList{u"ali"_s}); // before any reply
+        QCOMPARE(debtsOf(c.registry()).state().summary.totalDebtsFull, 57000);
+        QVERIFY(debtsOf(c.registry()).isBusy(u"month:omar:2026-11:"_s));
         await(std::move(task));
-        QCOMPARE(usernames(c.debts().state()), QStringList{u"ali"_s});
+        QCOMPARE(usernames(debtsOf(c.registry()).state()), QStringList{u"ali"_s});
         QCOMPARE(f.store->readOutbox().size(), 1);
         QCOMPARE(f.store->readOutbox().first().attempts, 0);
         QCOMPARE(f.store->readOutbox().first().kind, u"markMonthPaid"_s);
-        QVERIFY(c.debts().state().busyKeys.isEmpty());
+        QVERIFY(debtsOf(c.registry()).state().busyKeys.isEmpty());
         QCOMPARE(f.postedNotices().last().text, std::make_optional(text("op_queued_pending_sync")));
         // Nothing is done yet: told as information, never as a success.
         QCOMPARE(f.postedNotices().last().kind, NoticeKind::info);
@@ -219,13 +219,13 @@ private slots:
         f.backend.setDefault(kDebts, FakeReply::truncate()); // no reload puts the list back
         const auto prefs = f.store->prefs();
         prefs->setFailWritesForTests(true);
-        auto task = operation == 0 ? c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s)
-                                   : c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 12000);
+        auto task = operation == 0 ? debtsOf(c.registry()).markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s)
+                                   : debtsOf(c.registry()).applyPartialPayment(u"7"_s, u"ali"_s, 12000);
         await(std::move(task));
-        QCOMPARE(usernames(c.debts().state()), (QStringList{u"ali"_s, u"omar"_s}));
-        QCOMPARE(c.debts().state().summary.totalDebtsFull, 87000);
+        QCOMPARE(usernames(debtsOf(c.registry()).state()), (QStringList{u"ali"_s, u"omar"_s}));
+        QCOMPARE(debtsOf(c.registry()).state().summary.totalDebtsFull, 87000);
         QVERIFY(c.state().outbox.isEmpty());
-        QVERIFY(c.debts().state().busyKeys.isEmpty());
+        QVERIFY(debtsOf(c.registry()).state().busyKeys.isEmpty());
         const QList<Notice> told = f.postedNotices();
         const auto said = [&](const char* key) {
             return std::any_of(told.cbegin(), told.cend(), [&](const Notice& n) { return n.text == text(key); });
@@ -253,14 +253,14 @@ private slots:
         f.backend.setDefault(path, FakeReply::success().after(std::chrono::seconds(2)));
         const auto prefs = f.store->prefs();
         prefs->setFailWritesForTests(true);
-        auto refused = c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 12000);
+        auto refused = debtsOf(c.registry()).applyPartialPayment(u"7"_s, u"ali"_s, 12000);
         QTRY_COMPARE(runEndHolds(), 1);
         QVERIFY(waitForRunEndHolds(std::chrono::seconds(30)));
         QCOMPARE(f.backend.count(path), 1);
         await(std::move(refused));
 
         prefs->setFailWritesForTests(false);
-        auto kept = c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 1000);
+        auto kept = debtsOf(c.registry()).applyPartialPayment(u"7"_s, u"ali"_s, 1000);
         QTRY_COMPARE(f.backend.count(path), 2);
         QCOMPARE(runEndHolds(), 0);
         await(std::move(kept));
@@ -281,7 +281,7 @@ private slots:
         auto& c = startWithDebts(f);
         QTRY_VERIFY(readDebtsCache(*f.store->prefs(), u"7"_s, c.currentUserId()));
         f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::truncate());
-        await(c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s));
+        await(debtsOf(c.registry()).markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s));
         // Written by the cache worker, after the entry the load wrote.
         std::optional<DebtsSnapshot> cached;
         QTRY_VERIFY(
@@ -302,11 +302,11 @@ private slots:
         auto& c = startWithDebts(f);
         f.backend.setDefault(u"orvex-api/debts/pay_remaining.php"_s, FakeReply::failure(u"Amount changed"_s, 422));
         const int loads = f.backend.count(kDebts);
-        auto task = c.debts().payRemaining(u"7"_s, u"ali"_s, 57000);
-        QCOMPARE(usernames(c.debts().state()), QStringList{u"omar"_s});
+        auto task = debtsOf(c.registry()).payRemaining(u"7"_s, u"ali"_s, 57000);
+        QCOMPARE(usernames(debtsOf(c.registry()).state()), QStringList{u"omar"_s});
         await(std::move(task));
-        QCOMPARE(usernames(c.debts().state()), (QStringList{u"ali"_s, u"omar"_s}));
-        QCOMPARE(c.debts().state().summary.totalDebtsFull, 87000);
+        QCOMPARE(usernames(debtsOf(c.registry()).state()), (QStringList{u"ali"_s, u"omar"_s}));
+        QCOMPARE(debtsOf(c.registry()).state().summary.totalDebtsFull, 87000);
         QVERIFY(c.state().outbox.isEmpty());
         QVERIFY(f.store->readOutbox().isEmpty());
         const Notice last = f.postedNotices().last();
@@ -337,15 +337,15 @@ private slots:
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
             switch (operation) {
             case 0:
-                return c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 5000);
+                return debtsOf(c.registry()).applyPartialPayment(u"7"_s, u"ali"_s, 5000);
             case 1:
-                return c.debts().addSpecialDebt(u"7"_s, 5000, u"Ali"_s, {}, {}, u"ali"_s);
+                return debtsOf(c.registry()).addSpecialDebt(u"7"_s, 5000, u"Ali"_s, {}, {}, u"ali"_s);
             case 2:
-                return c.debts().editSpecialDebt(u"7"_s, 5000, u"s7"_s, {}, u"ali"_s);
+                return debtsOf(c.registry()).editSpecialDebt(u"7"_s, 5000, u"s7"_s, {}, u"ali"_s);
             case 3:
-                return c.debts().undoSpecialPaid(u"7"_s, u"ali"_s, u"s7"_s);
+                return debtsOf(c.registry()).undoSpecialPaid(u"7"_s, u"ali"_s, u"s7"_s);
             default:
-                return c.debts().toggleDebtorUser(u"ali"_s);
+                return debtsOf(c.registry()).toggleDebtorUser(u"ali"_s);
             }
         }();
         await(std::move(task));
@@ -355,7 +355,7 @@ private slots:
         QVERIFY(last.shown());
         QVERIFY(c.state().outbox.isEmpty());
         QCOMPARE(f.backend.count(kDebts), loads);
-        QCOMPARE(c.debts().state().debts.size(), 2);
+        QCOMPARE(debtsOf(c.registry()).state().debts.size(), 2);
     }
 
     void busyKeyHoldsOffASecondTap()
@@ -364,15 +364,15 @@ private slots:
         auto& c = startWithDebts(f);
         const QString path = u"orvex-api/debts/mark_month_paid.php"_s;
         f.backend.setDefault(path, FakeReply::success().after(std::chrono::milliseconds(300)));
-        auto first = c.debts().markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
-        auto again = c.debts().markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
-        auto other = c.debts().markMonthPaid(u"7"_s, u"ali"_s, u"2026-11"_s, u"Ali"_s);
-        QCOMPARE(c.debts().state().busyKeys.size(), 2);
+        auto first = debtsOf(c.registry()).markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
+        auto again = debtsOf(c.registry()).markMonthPaid(u"7"_s, u"ali"_s, u"2026-10"_s, u"Ali"_s, u"ali-r1"_s);
+        auto other = debtsOf(c.registry()).markMonthPaid(u"7"_s, u"ali"_s, u"2026-11"_s, u"Ali"_s);
+        QCOMPARE(debtsOf(c.registry()).state().busyKeys.size(), 2);
         await(std::move(first));
         await(std::move(again));
         await(std::move(other));
         QCOMPARE(f.backend.count(path), 2);
-        QVERIFY(c.debts().state().busyKeys.isEmpty());
+        QVERIFY(debtsOf(c.registry()).state().busyKeys.isEmpty());
     }
 
     void collectorSeesNoOptimisticChangeAndGetsColSent()
@@ -380,8 +380,8 @@ private slots:
         ControllerFixture f;
         auto& c = startWithDebts(f, u"collector"_s);
         f.backend.setDefault(u"orvex-api/debts/mark_month_paid.php"_s, FakeReply::success());
-        auto task = c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
-        QCOMPARE(c.debts().state().debts.size(), 2);
+        auto task = debtsOf(c.registry()).markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
+        QCOMPARE(debtsOf(c.registry()).state().debts.size(), 2);
         await(std::move(task));
         QCOMPARE(f.postedNotices().last().text, std::make_optional(text("col_sent")));
     }
@@ -394,10 +394,10 @@ private slots:
         auto& c = startWithDebts(f);
         f.backend.setDefault(u"orvex-api/debts/pay_remaining.php"_s, FakeReply::failure(u"No"_s, 422));
         const int loads = f.backend.count(kDebts);
-        await(c.debts().payRemaining(u"3"_s, u"ali"_s, 57000));
+        await(debtsOf(c.registry()).payRemaining(u"3"_s, u"ali"_s, 57000));
         const RecordedRequest sent = f.backend.requestsTo(u"orvex-api/debts/pay_remaining.php"_s).first();
         QCOMPARE(sent.field(u"router_id"_s), u"3"_s);
-        QCOMPARE(c.debts().state().debts.size(), 2);
+        QCOMPARE(debtsOf(c.registry()).state().debts.size(), 2);
         QCOMPARE(f.backend.count(kDebts), loads);
     }
 
@@ -446,22 +446,22 @@ private slots:
         f.backend.setDefault(send, FakeReply::success(js("{'later':false}")));
         f.backend.setFallback(FakeReply::success(js("{'wa':'queued'}")));
         auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(role));
-        await(c.debts().refreshDebts(true));
+        await(debtsOf(c.registry()).refreshDebts(true));
         await(whatsAppTemplatesOf(c).load());
-        QCOMPARE(c.debts().state().debts.size(), 2);
+        QCOMPARE(debtsOf(c.registry()).state().debts.size(), 2);
 
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
             switch (operation) {
             case 0:
-                return c.debts().markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
+                return debtsOf(c.registry()).markMonthPaid(u"7"_s, u"omar"_s, u"2026-11"_s, u"Omar"_s);
             case 1:
-                return c.debts().markSpecialPaid(u"7"_s, u"ali"_s, u"s7"_s, u"Ali"_s);
+                return debtsOf(c.registry()).markSpecialPaid(u"7"_s, u"ali"_s, u"s7"_s, u"Ali"_s);
             case 2:
-                return c.debts().payRemaining(u"7"_s, u"ali"_s, 57000);
+                return debtsOf(c.registry()).payRemaining(u"7"_s, u"ali"_s, 57000);
             case 3:
-                return c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 12000);
+                return debtsOf(c.registry()).applyPartialPayment(u"7"_s, u"ali"_s, 12000);
             default:
-                return c.debts().applyPartialPayment(u"7"_s, u"ali"_s, 57000);
+                return debtsOf(c.registry()).applyPartialPayment(u"7"_s, u"ali"_s, 57000);
             }
         }();
         await(std::move(task));

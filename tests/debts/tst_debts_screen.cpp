@@ -97,8 +97,8 @@ struct ScreenFixture
         f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         f.backend.setDefault(kDebts, FakeReply::success(listJson(debtors)));
         c = &f.start(u"tok"_s, u"7"_s, user ? *user : userWithPermissions(u"admin"_s, {}));
-        await(c->debts().refreshDebts(true));
-        if (!QTest::qWaitFor([&] { return c->debts().state().debts.size() == debtors.size(); }, 5000))
+        await(debtsOf(c->registry()).refreshDebts(true));
+        if (!QTest::qWaitFor([&] { return debtsOf(c->registry()).state().debts.size() == debtors.size(); }, 5000))
             qFatal("debts did not load");
         screen = std::make_unique<DebtsScreen>(c);
         screen->resize(420, 800);
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(s.screen->cardKeys()->contains(u"c"_s));
 
         s.screen->searchField()->setText(u"ali"_s);
-        QCOMPARE(s.c->debts().state().query, u"ali"_s);
+        QCOMPARE(debtsOf(s.c->registry()).state().query, u"ali"_s);
         QCOMPARE(s.screen->displayedRows(), (QStringList{u"c"_s, u"a"_s}));
         QVERIFY(!s.screen->card(u"c"_s)->isExpanded());
 
@@ -199,7 +199,7 @@ private slots:
         s.f.backend.setDefault(kDebts,
             FakeReply::success(listJson({debtorJson(u"a"_s, 90000, u"A"_s), debtorJson(u"c"_s, 30000, u"C"_s),
                 debtorJson(u"n"_s, 99000, u"N"_s)})));
-        await(s.c->debts().refreshDebts(false));
+        await(debtsOf(s.c->registry()).refreshDebts(false));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return s.screen->displayedRows() == QStringList{u"c"_s, u"a"_s, u"n"_s};
@@ -227,7 +227,7 @@ private slots:
         reloaded.prepend(debtorJson(u"a"_s, 9000000, u"A"_s)); // b paid, a owes more
         reloaded.append(debtorJson(u"n"_s, 9900000, u"N"_s));
         s.f.backend.setDefault(kDebts, FakeReply::success(listJson(reloaded)));
-        await(s.c->debts().refreshDebts(false));
+        await(debtsOf(s.c->registry()).refreshDebts(false));
         QCOMPARE(s.screen->card(u"a"_s)->debtor().totalDebtFull, 9000000);
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -253,16 +253,16 @@ private slots:
             s.f.backend.setDefault(
                 QString::fromLatin1(path), FakeReply::success().after(std::chrono::milliseconds(400)));
         QList<qint64> cardTotals; // a's card as each new list reached it
-        connect(&s.c->debts(), &DebtsNotifier::changed, s.screen.get(),
+        connect(&debtsOf(s.c->registry()), &DebtsNotifier::changed, s.screen.get(),
             [&](const DebtsState& before, const DebtsState& now) {
                 if (!now.debts.isSharedWith(before.debts))
                     cardTotals.append(s.screen->card(u"a"_s)->debtor().totalDebtFull);
             });
-        auto month = s.c->debts().markMonthPaid(u"7"_s, u"a"_s, u"2026-10"_s, u"A"_s);
+        auto month = debtsOf(s.c->registry()).markMonthPaid(u"7"_s, u"a"_s, u"2026-10"_s, u"A"_s);
         QVERIFY(s.screen->card(u"a"_s)->busyFlags().items);
         QTRY_COMPARE(cardTotals.value(0), 1000000);
         QCOMPARE(s.screen->card(u"a"_s)->debtor().unpaidItems.size(), 1);
-        auto all = s.c->debts().payRemaining(u"7"_s, u"b"_s, 5000000);
+        auto all = debtsOf(s.c->registry()).payRemaining(u"7"_s, u"b"_s, 5000000);
         QTRY_COMPARE(s.screen->totalBadge()->numbers().count, 1501);
         QTRY_VERIFY(!s.screen->displayedRows().contains(u"b"_s));
         QCOMPARE(s.screen->displayedRows().size(), 1501);
@@ -292,7 +292,7 @@ private slots:
         QList<JsonValue> rest = manyDebtors(20);
         rest.removeFirst();
         s.f.backend.setDefault(kDebts, FakeReply::success(listJson(rest)));
-        await(s.c->debts().refreshDebts(false));
+        await(debtsOf(s.c->registry()).refreshDebts(false));
         QVERIFY(QTest::qWaitFor([&] { return list->keys().size() == 19; }, 2000));
         QCOMPARE(watched->y() - list->verticalScrollBar()->value(), shownAt);
     }
@@ -435,7 +435,7 @@ private slots:
             u"orvex-api/debts/pay_remaining.php"_s, FakeReply::success().after(std::chrono::milliseconds(400)));
         DebtListEntry* card = s.screen->card(u"a"_s);
         card->toggleExpanded();
-        auto paying = s.c->debts().payRemaining(u"7"_s, u"a"_s, 20000);
+        auto paying = debtsOf(s.c->registry()).payRemaining(u"7"_s, u"a"_s, 20000);
         QVERIFY(card->busyFlags().payAll);
         for (DebtItemRow* row : card->itemRows())
             QVERIFY(row->isLocked());

@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(chip.text(), u"2 "_s + appText(u"en", "pending_sync_many"));
 
         AppState s = c.state();
-        DebtsState debts = c.debts().state();
+        DebtsState debts = debtsOf(c.registry()).state();
         debts.pendingByUser.insert(u"ali"_s, 25000);
         QCOMPARE(DebtorPendingChip::textFor(s, debts, u"ali"_s),
             appText(u"en", "col_pending_chip_manager").replace(u"%s"_s, u"25,000 IQD"_s));

@@ -44,16 +44,16 @@ private slots:
         f.backend.setDefault(kSubscribers, FakeReply::success(subscribersJson(u"ali"_s)));
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         for (const QString& text : {u"a"_s, u"al"_s, u"ali"_s, u"ali "_s})
-            c.debts().setDebtSubscriberQuery(text);
-        QCOMPARE(c.debts().state().subscribersQuery, u"ali "_s);
+            debtsOf(c.registry()).setDebtSubscriberQuery(text);
+        QCOMPARE(debtsOf(c.registry()).state().subscribersQuery, u"ali "_s);
         QTRY_COMPARE(f.backend.count(kSubscribers), 1);
-        QTRY_VERIFY(!c.debts().state().subscribersLoading);
+        QTRY_VERIFY(!debtsOf(c.registry()).state().subscribersLoading);
         QCOMPARE(f.backend.requestsTo(kSubscribers).first().queryValue(u"q"_s), u"ali "_s);
-        QCOMPARE(c.debts().state().subscribers.value(0).pppUsername, u"ali"_s);
+        QCOMPARE(debtsOf(c.registry()).state().subscribers.value(0).pppUsername, u"ali"_s);
         QTest::qWait(60);
         QCOMPARE(f.backend.count(kSubscribers), 1);
 
-        c.debts().setDebtSubscriberQuery(QString());
+        debtsOf(c.registry()).setDebtSubscriberQuery(QString());
         QTRY_COMPARE(f.backend.count(kSubscribers), 2);
         QVERIFY(!f.backend.requestsTo(kSubscribers).last().query.hasQueryItem(u"q"_s));
     }
@@ -65,16 +65,16 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         f.backend.enqueue(kSubscribers, FakeReply::success(subscribersJson(u"old"_s)).after(std::chrono::seconds(3)));
         f.backend.enqueue(kSubscribers, FakeReply::success(subscribersJson(u"new"_s)));
-        c.debts().setDebtSubscriberQuery(u"o"_s);
+        debtsOf(c.registry()).setDebtSubscriberQuery(u"o"_s);
         QTRY_COMPARE(f.backend.count(kSubscribers), 1);
-        c.debts().setDebtSubscriberQuery(u"ne"_s);
-        QTRY_COMPARE(c.debts().state().subscribers.value(0).pppUsername, u"new"_s);
-        QTRY_VERIFY(!c.debts().state().subscribersLoading);
+        debtsOf(c.registry()).setDebtSubscriberQuery(u"ne"_s);
+        QTRY_COMPARE(debtsOf(c.registry()).state().subscribers.value(0).pppUsername, u"new"_s);
+        QTRY_VERIFY(!debtsOf(c.registry()).state().subscribersLoading);
         QCOMPARE(f.backend.requestsTo(kSubscribers).size(), 2);
         // The older reply arrives last and changes nothing.
         QTest::qWait(400);
-        QCOMPARE(c.debts().state().subscribers.value(0).pppUsername, u"new"_s);
-        QVERIFY(!c.debts().state().subscribersLoading);
+        QCOMPARE(debtsOf(c.registry()).state().subscribers.value(0).pppUsername, u"new"_s);
+        QVERIFY(!debtsOf(c.registry()).state().subscribersLoading);
     }
 
     // A failed search keeps the list and says so only quietly.
@@ -84,10 +84,10 @@ private slots:
         f.backend.enqueue(kSubscribers, FakeReply::success(subscribersJson(u"ali"_s)));
         f.backend.enqueue(kSubscribers, FakeReply::failure(u"Router offline"_s, 422));
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
-        await(c.debts().loadDebtSubscribers());
-        await(c.debts().loadDebtSubscribers());
-        QCOMPARE(c.debts().state().subscribers.size(), 1);
-        QVERIFY(!c.debts().state().subscribersLoading);
+        await(debtsOf(c.registry()).loadDebtSubscribers());
+        await(debtsOf(c.registry()).loadDebtSubscribers());
+        QCOMPARE(debtsOf(c.registry()).state().subscribers.size(), 1);
+        QVERIFY(!debtsOf(c.registry()).state().subscribersLoading);
         const QList<Notice> posted = f.postedNotices();
         QVERIFY(!posted.isEmpty());
         QVERIFY(!posted.last().shown());
@@ -101,10 +101,11 @@ private slots:
         f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
         f.backend.enqueue(path, FakeReply::success().after(std::chrono::milliseconds(500)));
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
-        await(c.debts().refreshDebts(false));
+        await(debtsOf(c.registry()).refreshDebts(false));
         const int loads = f.backend.count(u"orvex-api/debts/list.php"_s);
-        auto first = c.debts().cancelSinglePartial(u"7"_s, u"42"_s, u"ali"_s);
-        await(c.debts().cancelSinglePartial(u"7"_s, u"42"_s, u"ali"_s)); // same key while the first runs: ignored
+        auto first = debtsOf(c.registry()).cancelSinglePartial(u"7"_s, u"42"_s, u"ali"_s);
+        await(debtsOf(c.registry())
+                  .cancelSinglePartial(u"7"_s, u"42"_s, u"ali"_s)); // same key while the first runs: ignored
         await(std::move(first));
         QCOMPARE(f.backend.count(path), 1);
         const RecordedRequest sent = f.backend.requestsTo(path).first();
@@ -113,10 +114,10 @@ private slots:
         QCOMPARE(sent.field(u"username"_s), u"ali"_s);
         QCOMPARE(f.postedNotices().last().text, std::optional(appText(u"en", "partial_payment_cancelled_success")));
         QTRY_VERIFY(f.backend.count(u"orvex-api/debts/list.php"_s) > loads);
-        QVERIFY(c.debts().state().busyKeys.isEmpty());
+        QVERIFY(debtsOf(c.registry()).state().busyKeys.isEmpty());
 
         f.backend.enqueue(u"orvex-api/debts/cancel_partial.php"_s, FakeReply::failure(u"Nothing to cancel"_s, 422));
-        await(c.debts().cancelPartial(u"7"_s, u"ali"_s));
+        await(debtsOf(c.registry()).cancelPartial(u"7"_s, u"ali"_s));
         QCOMPARE(f.postedNotices().last().text, std::optional(u"Nothing to cancel"_s));
         QCOMPARE(f.postedNotices().last().kind, NoticeKind::error);
         QVERIFY(f.postedNotices().last().shown());
@@ -140,15 +141,15 @@ private slots:
         f.backend.setDefault(u"orvex-api/debts/list.php"_s, FakeReply::success(debtsJson(u"7"_s, {})));
         f.backend.setFallback(FakeReply::success());
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
-        await(c.debts().cancelPartial(router, u"ali"_s));
-        await(c.debts().cancelSinglePartial(router, u"42"_s, u"ali"_s));
+        await(debtsOf(c.registry()).cancelPartial(router, u"ali"_s));
+        await(debtsOf(c.registry()).cancelSinglePartial(router, u"42"_s, u"ali"_s));
         for (const QString& path :
             {u"orvex-api/debts/cancel_partial.php"_s, u"orvex-api/debts/cancel_single_partial.php"_s}) {
             QCOMPARE(f.backend.count(path), sent.isEmpty() ? 0 : 1);
             if (!sent.isEmpty())
                 QCOMPARE(f.backend.requestsTo(path).first().field(u"router_id"_s), sent);
         }
-        QVERIFY(c.debts().state().busyKeys.isEmpty());
+        QVERIFY(debtsOf(c.registry()).state().busyKeys.isEmpty());
     }
 
     // A partial payment that meets a server error is kept for a replay as the other payments
@@ -188,13 +189,13 @@ private slots:
         Debtor debtor;
         debtor.username = u"ali"_s;
         debtor.phoneNumber = u"+964 770"_s;
-        c.debts().sendClearReceipt(debtor);
+        debtsOf(c.registry()).sendClearReceipt(debtor);
         QTRY_COMPARE(f.backend.count(kSend), 1);
         const RecordedRequest sent = f.backend.requestsTo(kSend).first();
         QCOMPARE(fieldOf(sent, u"phone"_s), u"+964 770"_s);
         QCOMPARE(fieldOf(sent, u"message"_s), appText(u"en", "default_clear_template").replace(u"{name}"_s, u"ali"_s));
         debtor.phoneNumber.clear();
-        c.debts().sendClearReceipt(debtor);
+        debtsOf(c.registry()).sendClearReceipt(debtor);
         QTest::qWait(50);
         QCOMPARE(f.backend.count(kSend), 1);
     }
@@ -229,10 +230,10 @@ private slots:
         wa["send_on_clear"] = sendOnClear;
         f.backend.setDefault(u"orvex-api/whatsapp/get_settings.php"_s, FakeReply::success(wa));
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
-        await(c.debts().refreshDebts(false));
+        await(debtsOf(c.registry()).refreshDebts(false));
         await(whatsAppTemplatesOf(c).load());
         QVERIFY(c.state().whatsAppTemplates.sendOnPartial);
-        const auto receipt = c.debts().preparePartialReceipt(u"ali"_s, amount);
+        const auto receipt = debtsOf(c.registry()).preparePartialReceipt(u"ali"_s, amount);
         QCOMPARE(receipt.prepared, prepared);
         QCOMPARE(!receipt.message.isEmpty(), message);
         QCOMPARE(receipt.phone.isEmpty(), !message);

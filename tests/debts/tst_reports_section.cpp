@@ -62,8 +62,8 @@ struct Window
             FakeReply::success(js("{'months':[{'month_key':'2025-03'},{'month_key':'../x'},{'month_key':'2025-02'}],"
                                   "'current_month_key':'2025-04'}")));
         c = &f.start(u"tok"_s, u"7"_s, user(role));
-        await(c->debts().refreshDebts(true));
-        if (!QTest::qWaitFor([&] { return c->debts().state().debts.size() == 2; }, 5000))
+        await(debtsOf(c->registry()).refreshDebts(true));
+        if (!QTest::qWaitFor([&] { return debtsOf(c->registry()).state().debts.size() == 2; }, 5000))
             qFatal("debts did not load");
         root.resize(420, 820);
         auto* layout = new QVBoxLayout(&root);

@@ -397,14 +397,14 @@ private slots:
         const QString routerId = w.part->routerId();
         QVERIFY(routerId.startsWith(u"el-"_s));
         QVERIFY(QTest::qWaitFor([&] { return w.f.controller->state().activeRouterId == routerId; }, 10'000));
-        QVERIFY(w.f.controller->debts().panelDebtsSync());
+        QVERIFY(debtsOf(w.f.controller->registry()).panelDebtsSync());
         QVERIFY(QTest::qWaitFor(
             [&] {
-                const DebtsState& d = w.f.controller->debts().state();
+                const DebtsState& d = debtsOf(w.f.controller->registry()).state();
                 return !d.loading && !d.debts.isEmpty();
             },
             20'000));
-        const QList<Debtor>& debts = w.f.controller->debts().state().debts;
+        const QList<Debtor>& debts = debtsOf(w.f.controller->registry()).state().debts;
         QVERIFY(
             std::all_of(debts.begin(), debts.end(), [](const Debtor& d) { return d.username.startsWith(u"el"_s); }));
         const QHash<QString, qint64> byUser = elDebtsByUser(debts, true);

@@ -78,7 +78,7 @@ AppController* debtsController(QWidget* owner, const QString& role, const QStrin
             backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         },
         onGalleryTower);
-    detach(controller->debts().refreshDebts(true));
+    detach(debtsOf(controller->registry()).refreshDebts(true));
     return controller;
 }
 

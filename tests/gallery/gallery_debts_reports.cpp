@@ -67,7 +67,7 @@ AppController* reportsController(QWidget* owner, const QString& role)
             backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         },
         onGalleryTower);
-    detach(controller->debts().refreshDebts(true));
+    detach(debtsOf(controller->registry()).refreshDebts(true));
     return controller;
 }
 
@@ -88,7 +88,7 @@ QWidget* reportsPage(const QString& role, bool monthSheet)
                 whenSettled(screen, [screen] { detach(screen->pickDebtsMonth()); });
             }
         },
-        [controller] { return !controller->debts().state().debts.isEmpty(); });
+        [controller] { return !debtsOf(controller->registry()).state().debts.isEmpty(); });
     return root;
 }
 

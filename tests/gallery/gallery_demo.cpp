@@ -63,7 +63,7 @@ QWidget* demoDebtsPage()
             backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
         },
         onGalleryTower);
-    detach(controller->debts().refreshDebts(true));
+    detach(debtsOf(controller->registry()).refreshDebts(true));
     column->addWidget(new DebtsScreen(controller));
     return root;
 }

@@ -304,10 +304,10 @@ private slots:
     void pickByMovingTheMapSeeOnTheDebtorsMapAndDelete()
     {
         SampleControllerFixture f;
-        QVERIFY(QTest::qWaitFor([&] { return !f.controller->debts().state().debts.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !debtsOf(f.controller->registry()).state().debts.isEmpty(); }, 10000));
         // A debtor without a place yet.
         QString username;
-        for (const Debtor& d : f.controller->debts().state().debts) {
+        for (const Debtor& d : debtsOf(f.controller->registry()).state().debts) {
             const sample::Subscriber* s = f.sample.world().subscriber(1, d.username);
             if (s && !s->location && d.totalDebtFull > 0) {
                 username = d.username;
@@ -384,10 +384,10 @@ private slots:
     void theLocationSheetMovesHisPlace()
     {
         SampleControllerFixture f;
-        QVERIFY(QTest::qWaitFor([&] { return !f.controller->debts().state().debts.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !debtsOf(f.controller->registry()).state().debts.isEmpty(); }, 10000));
         const sample::Subscriber* located = nullptr;
         const sample::Subscriber* unlocated = nullptr;
-        for (const Debtor& d : f.controller->debts().state().debts) {
+        for (const Debtor& d : debtsOf(f.controller->registry()).state().debts) {
             const sample::Subscriber* s = f.sample.world().subscriber(1, d.username);
             if (s && s->location && !located)
                 located = s;
@@ -455,7 +455,7 @@ private slots:
         settings.mapSatelliteTileUrl = f.sample.baseUrl() + u"sample-tiles/satellite/{z}/{x}/{y}.png"_s;
         settings.mapAttribution = u"Sample tiles"_s;
         overrideDeploymentSettingsForTests(settings);
-        QVERIFY(QTest::qWaitFor([&] { return !f.controller->debts().state().debts.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !debtsOf(f.controller->registry()).state().debts.isEmpty(); }, 10000));
         PluginRegistry plugins;
         auto geo = std::make_unique<FakeGeolocation>();
         geo->fix = positionAt(33.3052, 44.3561, 9);
@@ -464,7 +464,7 @@ private slots:
         Shell shell(f.controller.get());
         // A located debtor for the location page.
         const sample::Subscriber* located = nullptr;
-        for (const Debtor& d : f.controller->debts().state().debts) {
+        for (const Debtor& d : debtsOf(f.controller->registry()).state().debts) {
             const sample::Subscriber* s = f.sample.world().subscriber(1, d.username);
             if (s && s->location) {
                 located = s;

@@ -145,7 +145,7 @@ private slots:
         const RouterChangeOutcome outcome = await(routerList(c).deleteRouter(u"1"_s, u"Main"_s, u"1234"_s));
         QVERIFY(outcome.done);
         QVERIFY(c.state().routerId.isEmpty());
-        QVERIFY(c.debts().state().debts.isEmpty());
+        QVERIFY(debtsOf(c.registry()).state().debts.isEmpty());
         QCOMPARE(c.state().routers.size(), 1);
         const QList<Notice> notices = f.postedNotices();
         QCOMPARE(int(std::count_if(notices.cbegin(), notices.cend(), [](const Notice& n) { return n.haptic; })),

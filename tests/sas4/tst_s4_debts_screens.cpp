@@ -120,7 +120,7 @@ struct S4Window
         QVERIFY(QTest::qWaitFor([&] { return modal<ConfirmDialog>() == nullptr; }, 5000));
     }
     template <typename T> T* top() const { return qobject_cast<T*>(navigator->currentPage()); }
-    qsizetype s4Debtors() const { return f.controller->debts().state().debts.size(); }
+    qsizetype s4Debtors() const { return debtsOf(f.controller->registry()).state().debts.size(); }
 };
 
 } // namespace

@@ -334,13 +334,13 @@ private slots:
         int made = 0;
         subscribers->setDebtTextsMaker([&] {
             ++made;
-            return debtTextsOf(c.debts().state().debts);
+            return debtTextsOf(debtsOf(c.registry()).state().debts);
         });
         const auto owes = [&](qint64 amount) {
             Debtor ali;
             ali.username = u"ali"_s;
             ali.totalDebtFull = amount;
-            c.debts().showSnapshot(DebtsSnapshot{{u"7"_s, {}}, {1, 0, amount}, {ali}, 0, {}});
+            debtsOf(c.registry()).showSnapshot(DebtsSnapshot{{u"7"_s, {}}, {1, 0, amount}, {ali}, 0, {}});
         };
         Window w(c, u"users"_s);
         QVERIFY(w.screen->debtTexts().isEmpty());

@@ -157,11 +157,11 @@ AddDebtSheet::AddDebtSheet(AppController* controller, AddSpecialDebt addDebt, QW
     m_search->setHint(translate("search_name_or_phone"));
     m_search->setContentsMargins(16, 0, 16, 0);
     if (m_controller)
-        m_search->setText(m_controller->debts().state().subscribersQuery);
+        m_search->setText(debtsOf(m_controller->registry()).state().subscribersQuery);
     column->addWidget(m_search);
     connect(m_search, &BoxedTextField::textChanged, this, [this](const QString& text) {
         if (m_controller)
-            m_controller->debts().setDebtSubscriberQuery(text);
+            debtsOf(m_controller->registry()).setDebtSubscriberQuery(text);
     });
 
     m_spinner = new CircularSpinner(26, 2.6, this);
@@ -192,7 +192,7 @@ AddDebtSheet::AddDebtSheet(AppController* controller, AddSpecialDebt addDebt, QW
     column->addWidget(m_scroll, 1);
 
     if (m_controller) {
-        connect(&m_controller->debts(), &DebtsNotifier::changed, this,
+        connect(&debtsOf(m_controller->registry()), &DebtsNotifier::changed, this,
             [this](const DebtsState& before, const DebtsState& now) {
                 if (before.subscribers != now.subscribers || before.subscribersLoading != now.subscribersLoading)
                     rebuild();
@@ -201,7 +201,7 @@ AddDebtSheet::AddDebtSheet(AppController* controller, AddSpecialDebt addDebt, QW
         QPointer<AppController> controller = m_controller;
         QTimer::singleShot(0, this, [controller] {
             if (controller)
-                detach(controller->debts().loadDebtSubscribers());
+                detach(debtsOf(controller->registry()).loadDebtSubscribers());
         });
     }
     rebuild();
@@ -219,8 +219,8 @@ bool AddDebtSheet::showsLoading() const
 
 void AddDebtSheet::rebuild()
 {
-    const bool loading = m_controller && m_controller->debts().state().subscribersLoading;
-    const QList<DebtSubscriber> list = m_controller ? m_controller->debts().state().subscribers : m_preview;
+    const bool loading = m_controller && debtsOf(m_controller->registry()).state().subscribersLoading;
+    const QList<DebtSubscriber> list = m_controller ? debtsOf(m_controller->registry()).state().subscribers : m_preview;
     m_spinner->setVisible(loading);
     m_empty->setVisible(!loading && list.isEmpty());
     if (list == m_shown && !m_rows.isEmpty())

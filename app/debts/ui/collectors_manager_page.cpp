@@ -150,7 +150,7 @@ CollectorsManagerScreen::~CollectorsManagerScreen()
 {
     // A decision changed the debts; the list behind this screen catches up.
     if (m_changed && m_controller)
-        detach(m_controller->debts().refreshDebts(false));
+        detach(debtsOf(m_controller->registry()).refreshDebts(false));
 }
 
 QCoro::Task<> CollectorsManagerScreen::load()

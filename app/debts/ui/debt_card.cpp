@@ -752,7 +752,7 @@ DebtListEntry::DebtListEntry(AppController* controller, const Debtor& debtor, bo
 
     if (m_controller) {
         connect(m_controller, &AppController::changed, this, &DebtListEntry::onStateChanged);
-        connect(&m_controller->debts(), &DebtsNotifier::changed, this, &DebtListEntry::onStateChanged);
+        connect(&debtsOf(m_controller->registry()), &DebtsNotifier::changed, this, &DebtListEntry::onStateChanged);
     }
     repaintOnThemeChange(this);
     m_header->setDebtor(m_debtor, language());
@@ -895,7 +895,7 @@ void DebtListEntry::onStateChanged()
 {
     if (!m_controller)
         return;
-    const QSet<QString>& busyKeys = m_controller->debts().state().busyKeys;
+    const QSet<QString>& busyKeys = debtsOf(m_controller->registry()).state().busyKeys;
     const DebtCardBusyFlags flags = debtCardBusyFlags(busyKeys, m_debtor.username);
     QSet<QString> itemKeys;
     for (const DebtItem& item : std::as_const(m_debtor.unpaidItems))
@@ -1056,7 +1056,7 @@ void DebtListEntry::rebuildBody()
 
 void DebtListEntry::refreshItemStates()
 {
-    const QSet<QString>* busyKeys = m_controller ? &m_controller->debts().state().busyKeys : nullptr;
+    const QSet<QString>* busyKeys = m_controller ? &debtsOf(m_controller->registry()).state().busyKeys : nullptr;
     for (DebtItemRow* row : std::as_const(m_itemRows)) {
         const bool busy = busyKeys && busyKeys->contains(debtItemPayKey(m_debtor.username, row->item()));
         row->setState(debtItemLocked(m_debtor, busy, m_busy.payAll), busy);

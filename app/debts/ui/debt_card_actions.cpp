@@ -67,14 +67,14 @@ void commitWhenFree(QPointer<AppController> controller, const QString& busyKey, 
 {
     if (!controller)
         return;
-    if (!controller->debts().isBusy(busyKey)) {
+    if (!debtsOf(controller->registry()).isBusy(busyKey)) {
         commit();
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        &controller->debts(), &DebtsNotifier::changed, controller, [controller, busyKey, commit, connection] {
-            if (!controller || controller->debts().isBusy(busyKey))
+    *connection = QObject::connect(&debtsOf(controller->registry()), &DebtsNotifier::changed, controller,
+        [controller, busyKey, commit, connection] {
+            if (!controller || debtsOf(controller->registry()).isBusy(busyKey))
                 return;
             QObject::disconnect(*connection);
             commit();
@@ -320,7 +320,7 @@ protected:
 void settleCardCommand(AppController& controller, const CommandResult& result)
 {
     if (result.isSuccess())
-        detach(controller.debts().refreshDebts(false));
+        detach(debtsOf(controller.registry()).refreshDebts(false));
     else
         showToast(result.error().message, ToastType::error);
 }
@@ -364,25 +364,26 @@ QCoro::Task<> DebtListEntry::payItem(DebtItem item)
     if (monthly) {
         const QString monthKey = item.monthKey.value_or(QString());
         const QString row = item.rowUsername.value_or(QString());
-        detach(controller->debts().markMonthPaid(routerId, u, monthKey, name, row, item.id.value_or(QString())));
+        detach(debtsOf(controller->registry())
+                   .markMonthPaid(routerId, u, monthKey, name, row, item.id.value_or(QString())));
         if (!collector)
             showUndoBanner(paid, u"month:"_s + u + u':' + item.id.value_or(monthKey), label, {},
                 [controller, routerId, u, monthKey, row] {
                     if (controller)
-                        detach(controller->debts().undoMonthPaid(routerId, u, monthKey, row));
+                        detach(debtsOf(controller->registry()).undoMonthPaid(routerId, u, monthKey, row));
                 });
         co_return;
     }
     if (!item.id)
         co_return;
     const QString id = *item.id;
-    detach(controller->debts().markSpecialPaid(routerId, u, id, name));
+    detach(debtsOf(controller->registry()).markSpecialPaid(routerId, u, id, name));
     if (!collector)
         showUndoBanner(
             paid, u"special:"_s + u + u':' + id, label, {},
             [controller, routerId, u, id] {
                 if (controller)
-                    detach(controller->debts().undoSpecialPaid(routerId, u, id));
+                    detach(debtsOf(controller->registry()).undoSpecialPaid(routerId, u, id));
             },
             Icon::receipt, appColors().accent);
 }
@@ -433,7 +434,7 @@ QCoro::Task<> DebtListEntry::openSpecialDebtMenu(DebtItem item)
             fmt(amount) + u' ' + appText(lang, "currency_symbol"),
             [controller, routerId, amount, id, newNote, u, busyKey] {
                 commitWhenFree(controller, busyKey,
-                    [=] { detach(controller->debts().editSpecialDebt(routerId, amount, id, newNote, u)); });
+                    [=] { detach(debtsOf(controller->registry()).editSpecialDebt(routerId, amount, id, newNote, u)); });
             },
             {}, Icon::edit, appColors().accent);
         co_return;
@@ -460,8 +461,8 @@ QCoro::Task<> DebtListEntry::openSpecialDebtMenu(DebtItem item)
     showUndoBanner(
         appText(lang, "delete_special_debt"), busyKey, title,
         [controller, routerId, id, u, busyKey] {
-            commitWhenFree(
-                controller, busyKey, [=] { detach(controller->debts().deleteSpecialDebt(routerId, id, u)); });
+            commitWhenFree(controller, busyKey,
+                [=] { detach(debtsOf(controller->registry()).deleteSpecialDebt(routerId, id, u)); });
         },
         {}, Icon::trash, ds::dangerRed());
 }
@@ -567,8 +568,9 @@ QCoro::Task<> DebtListEntry::addSpecialDebt()
         busyKey + u':' + QString::number(amount) + u':' + note,
         shownNote + u" — "_s + fmt(amount) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, amount, displayName, note, phone, u, busyKey] {
-            commitWhenFree(controller, busyKey,
-                [=] { detach(controller->debts().addSpecialDebt(routerId, amount, displayName, note, phone, u)); });
+            commitWhenFree(controller, busyKey, [=] {
+                detach(debtsOf(controller->registry()).addSpecialDebt(routerId, amount, displayName, note, phone, u));
+            });
         },
         {}, Icon::add, appColors().accent);
 }
@@ -583,7 +585,7 @@ QCoro::Task<> DebtListEntry::payPartial()
     const QString lang = language();
     const QString name = debtorName(debtor);
     const qint64 owed = debtor.totalDebtFull;
-    const qint64 pending = controller->debts().state().pendingByUser.value(debtor.username, 0);
+    const qint64 pending = debtsOf(controller->registry()).state().pendingByUser.value(debtor.username, 0);
     const qint64 left = owed - pending;
     PaymentRequest request;
     request.confirmLabel = appText(lang, "confirm");
@@ -616,8 +618,8 @@ QCoro::Task<> DebtListEntry::payPartial()
         appText(lang, "partial_payment") + u" · "_s + isolatedName(name), busyKey + u':' + QString::number(amount),
         fmt(amount) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, u, amount, busyKey] {
-            commitWhenFree(
-                controller, busyKey, [=] { detach(controller->debts().applyPartialPayment(routerId, u, amount)); });
+            commitWhenFree(controller, busyKey,
+                [=] { detach(debtsOf(controller->registry()).applyPartialPayment(routerId, u, amount)); });
         },
         {}, Icon::savings, appColors().accent);
 }
@@ -649,8 +651,9 @@ QCoro::Task<bool> DebtListEntry::settleOldestInstead(QWidget* context, Debtor de
         co_return false;
     const QString name = debtorName(debtor);
     for (const DebtItem& item : taken)
-        detach(controller->debts().markMonthPaid(routerId, debtor.username, item.monthKey.value_or(QString()), name,
-            item.rowUsername.value_or(QString()), item.id.value_or(QString())));
+        detach(debtsOf(controller->registry())
+                   .markMonthPaid(routerId, debtor.username, item.monthKey.value_or(QString()), name,
+                       item.rowUsername.value_or(QString()), item.id.value_or(QString())));
     showToast(
         pickByLanguage(lang,
             u"تم تسديد "_s + (n == 1 ? u"دين"_s : QString::number(n) + u" ديون"_s) + u" · "_s + isolatedName(name),
@@ -682,7 +685,8 @@ QCoro::Task<> DebtListEntry::payAll()
     showUndoBanner(appText(lang, "full_payment") + u" · "_s + isolatedName(name), busyKey,
         fmt(total) + u' ' + appText(lang, "currency_symbol"),
         [controller, routerId, u, total, busyKey] {
-            commitWhenFree(controller, busyKey, [=] { detach(controller->debts().payRemaining(routerId, u, total)); });
+            commitWhenFree(
+                controller, busyKey, [=] { detach(debtsOf(controller->registry()).payRemaining(routerId, u, total)); });
         },
         {});
 }
@@ -726,7 +730,7 @@ QCoro::Task<> DebtListEntry::openOptions()
         auto opening = openLink(phoneCallLink(debtor.phoneNumber));
         co_await opening;
     } else if (choice == u"toggle") {
-        detach(controller->debts().toggleDebtorUser(debtor.username));
+        detach(debtsOf(controller->registry()).toggleDebtorUser(debtor.username));
     } else if (choice == u"wa" && showPhone) {
         auto opening = openLink(whatsAppChatLink(debtor.phoneNumber));
         co_await opening;

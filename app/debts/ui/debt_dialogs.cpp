@@ -27,8 +27,9 @@ AppController* currentController()
 // goes as stored, also when empty: the backend shows the user name for a debtor without one.
 void addSpecialDebtFor(AppController& controller, const DebtSubscriber& s, const PaymentDialogResult& r)
 {
-    detach(controller.debts().addSpecialDebt(
-        controller.state().debtsRouterId(), r.amount, s.subscriberName, r.note, s.phoneNumber, s.pppUsername));
+    detach(debtsOf(controller.registry())
+               .addSpecialDebt(controller.state().debtsRouterId(), r.amount, s.subscriberName, r.note, s.phoneNumber,
+                   s.pppUsername));
 }
 } // namespace
 

@@ -114,7 +114,7 @@ CollectorsPendingBanner::CollectorsPendingBanner(AppController* controller, QWid
             if (before.user != now.user)
                 refresh();
         });
-        connect(&m_controller->debts(), &DebtsNotifier::changed, this,
+        connect(&debtsOf(m_controller->registry()), &DebtsNotifier::changed, this,
             [this](const DebtsState& before, const DebtsState& now) {
                 if (before.pendingCollections != now.pendingCollections)
                     refresh();
@@ -135,7 +135,7 @@ qint64 CollectorsPendingBanner::countFor(const AppState& state, const DebtsState
 
 void CollectorsPendingBanner::refresh()
 {
-    const qint64 n = m_controller ? countFor(m_controller->state(), m_controller->debts().state()) : 0;
+    const qint64 n = m_controller ? countFor(m_controller->state(), debtsOf(m_controller->registry()).state()) : 0;
     m_text->setText(translate("col_mgr_banner").replace(u"%s"_s, QString::number(n)));
     setVisible(n > 0);
 }
@@ -165,7 +165,7 @@ DebtorPendingChip::DebtorPendingChip(AppController* controller, const QString& u
             if (before.user != now.user)
                 refresh();
         });
-        connect(&m_controller->debts(), &DebtsNotifier::changed, this,
+        connect(&debtsOf(m_controller->registry()), &DebtsNotifier::changed, this,
             [this](const DebtsState& before, const DebtsState& now) {
                 if (before.pendingByUser != now.pendingByUser)
                     refresh();
@@ -206,8 +206,9 @@ void DebtorPendingChip::setUsername(const QString& username)
 
 void DebtorPendingChip::refresh()
 {
-    const QString text
-        = m_controller ? textFor(m_controller->state(), m_controller->debts().state(), m_username) : QString();
+    const QString text = m_controller
+        ? textFor(m_controller->state(), debtsOf(m_controller->registry()).state(), m_username)
+        : QString();
     m_text->setText(text);
     setVisible(!text.isEmpty());
     updateGeometry();

@@ -38,7 +38,7 @@ QList<MapPerson> DebtorsMapPeople::debtors() const
         return people;
     const AppState& s = c->state();
     const QString router = s.debtsRouterId();
-    const QList<Debtor>& debts = c->debts().state().debts;
+    const QList<Debtor>& debts = debtsOf(c->registry()).state().debts;
     people.reserve(debts.size());
     for (const Debtor& d : debts) {
         people.append(MapPerson{d.username, locationUsernameOf(s.located, router, d.username), d.displayName,
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QList<MapPerson>>> DebtorsMapPeople::loadSubscribers()
     const AppState& s = c->state();
     const QString router = s.debtsRouterId();
     QHash<QString, qint64> owed;
-    for (const Debtor& d : c->debts().state().debts)
+    for (const Debtor& d : debtsOf(c->registry()).state().debts)
         owed.insert(d.username.trimmed(), d.totalDebtFull);
     QList<MapPerson> people;
     people.reserve(view->users.size());
@@ -83,8 +83,8 @@ void DebtorsMapPeople::watch(QObject* context, std::function<void()> changed)
         if (previous.debtsRouterId() != next.debtsRouterId() || previous.located != next.located)
             changed();
     });
-    QObject::connect(
-        &c->debts(), &DebtsNotifier::changed, context, [changed](const DebtsState& previous, const DebtsState& next) {
+    QObject::connect(&debtsOf(c->registry()), &DebtsNotifier::changed, context,
+        [changed](const DebtsState& previous, const DebtsState& next) {
             if (previous.debts != next.debts)
                 changed();
         });

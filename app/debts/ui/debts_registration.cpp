@@ -54,13 +54,13 @@ void registerDebts(AreaRegistry& registry)
         // The debtors count on the tab's badge.
         .badge =
             [](ProviderScope& scope) {
-                return int(
-                    std::clamp<qint64>(scope.read(appStateProvider).debts().state().summary.debtorsCount, 0, 100000));
+                return int(std::clamp<qint64>(
+                    debtsOf(scope.read(appStateProvider).registry()).state().summary.debtorsCount, 0, 100000));
             },
         .appBar = std::nullopt});
     registry.addTabWatch(
         QString(kOwnSystem), [](QObject* context, ProviderScope& scope, std::function<void()> refresh) {
-            QObject::connect(&scope.read(appStateProvider).debts(), &DebtsNotifier::changed, context,
+            QObject::connect(&debtsOf(scope.read(appStateProvider).registry()), &DebtsNotifier::changed, context,
                 [refresh = std::move(refresh)](const DebtsState& before, const DebtsState& now) {
                     if (before.summary.debtorsCount != now.summary.debtorsCount)
                         refresh();

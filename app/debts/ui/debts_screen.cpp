@@ -375,7 +375,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     column->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_controller)
-            m_controller->debts().setSearchText(text);
+            debtsOf(m_controller->registry()).setSearchText(text);
     });
     connect(m_sortButton, &QAbstractButton::clicked, this, &DebtsScreen::openSortMenu);
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyleSearch(); });
@@ -457,8 +457,8 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     restyleSearch();
     if (m_controller) {
         connect(m_controller, &AppController::changed, this, &DebtsScreen::onStateChanged);
-        connect(&m_controller->debts(), &DebtsNotifier::changed, this, &DebtsScreen::onStateChanged);
-        m_search->setText(m_controller->debts().state().query);
+        connect(&debtsOf(m_controller->registry()), &DebtsNotifier::changed, this, &DebtsScreen::onStateChanged);
+        m_search->setText(debtsOf(m_controller->registry()).state().query);
     }
     installDebtsTours(this, m_controller);
     onStateChanged();
@@ -503,7 +503,7 @@ void DebtsScreen::onStateChanged()
 {
     if (!m_controller)
         return;
-    const DebtsState& s = m_controller->debts().state();
+    const DebtsState& s = debtsOf(m_controller->registry()).state();
     const bool notesMode = s.sortMode == SortMode::notesAsc;
     m_search->setPlaceholderText(
         appText(m_controller->state().language, notesMode ? "search_in_notes" : "search_name_or_phone"));
@@ -527,7 +527,7 @@ DebtListEntry* DebtsScreen::makeCard(const Debtor& debtor, bool firstRow)
 
 void DebtsScreen::syncDisplayedRows()
 {
-    const DebtsState& s = m_controller->debts().state();
+    const DebtsState& s = debtsOf(m_controller->registry()).state();
     const bool reorder = m_needsFullRebuild || m_refreshPending || !m_appliedSort || *m_appliedSort != s.sortMode
         || m_appliedQuery != s.query;
     // A payment or a reload of thousands of debtors under no search: the built cards change at
@@ -586,7 +586,7 @@ void DebtsScreen::refreshBuiltCards(const QList<Debtor>& debts)
 void DebtsScreen::mergeRowsInBackground()
 {
     const quint64 generation = ++m_rowsGeneration;
-    const DebtsState& s = m_controller->debts().state();
+    const DebtsState& s = debtsOf(m_controller->registry()).state();
     auto* watcher = new QFutureWatcher<MergedRows>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
@@ -620,7 +620,7 @@ void DebtsScreen::fillRowData()
 {
     // Every debtor of the list: the rows shown are among them, and a search over the same list
     // then finds its data in place.
-    const QList<Debtor>& debts = m_controller->debts().state().debts;
+    const QList<Debtor>& debts = debtsOf(m_controller->registry()).state().debts;
     if (m_rowDataFrom.constData() == debts.constData() && m_rowDataFrom.size() == debts.size())
         return;
     m_rowDataFrom = debts;
@@ -637,7 +637,7 @@ void DebtsScreen::fillRowData()
 void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
 {
     ++m_rowsGeneration;
-    const DebtsState& s = m_controller->debts().state();
+    const DebtsState& s = debtsOf(m_controller->registry()).state();
     m_cardKeys->clear(); // every card starts closed
     fillRowData();
     // The rows' user names are read where the list needs them, not copied for every row; the
@@ -656,7 +656,7 @@ void DebtsScreen::reconcileRows()
 {
     if (!m_controller || !m_appliedSort)
         return;
-    const DebtsState& s = m_controller->debts().state();
+    const DebtsState& s = debtsOf(m_controller->registry()).state();
     if (*m_appliedSort != s.sortMode || m_appliedQuery != s.query)
         return;
     ++m_rowsGeneration;
@@ -671,9 +671,9 @@ void DebtsScreen::reconcileRows()
 
 void DebtsScreen::updateEmptyState()
 {
-    const bool loading = m_controller && m_controller->debts().state().loading;
+    const bool loading = m_controller && debtsOf(m_controller->registry()).state().loading;
     // A search that finds nobody is no sign that the debts are settled.
-    const bool noMatch = m_controller && !m_controller->debts().state().query.trimmed().isEmpty();
+    const bool noMatch = m_controller && !debtsOf(m_controller->registry()).state().query.trimmed().isEmpty();
     const QString language = m_controller ? m_controller->state().language : languageCodeOf();
     m_emptyIcon->setIcon(noMatch ? Icon::search : Icon::checkCircle);
     m_emptyIcon->setColor(noMatch ? appColors().secondaryText : ds::payGreen());
@@ -694,18 +694,18 @@ QCoro::Task<> DebtsScreen::refreshFromPull()
         co_return;
     QPointer<DebtsScreen> self(this);
     QPointer<AppController> controller = m_controller;
-    const QList<Debtor> before = controller->debts().state().debts;
+    const QList<Debtor> before = debtsOf(controller->registry()).state().debts;
     m_refreshPending = true;
     m_refreshSpinner->show();
     if (LocatedSubscribers* located = controller->registry().part<LocatedSubscribers>())
         detach(located->refresh(true));
-    auto refreshing = controller->debts().refreshDebts(false);
+    auto refreshing = debtsOf(controller->registry()).refreshDebts(false);
     co_await refreshing;
     if (!self)
         co_return;
     m_refreshSpinner->hide();
     // The same list: the load failed or did not run, so later changes animate again.
-    if (!controller || controller->debts().state().debts.constData() == before.constData())
+    if (!controller || debtsOf(controller->registry()).state().debts.constData() == before.constData())
         m_refreshPending = false;
     else if (m_refreshPending)
         syncDisplayedRows();
@@ -714,7 +714,7 @@ QCoro::Task<> DebtsScreen::refreshFromPull()
 void DebtsScreen::chooseSortMode(SortMode mode)
 {
     if (m_controller)
-        m_controller->debts().changeSortMode(mode);
+        debtsOf(m_controller->registry()).changeSortMode(mode);
 }
 
 void DebtsScreen::openSortMenu()

@@ -47,7 +47,7 @@ GuideTour debtsTour(AppController* controller)
     tour.id = u"debts"_s;
     tour.anchorKeys = {u"debts.total"_s};
     QPointer<AppController> guard(controller);
-    tour.condition = [guard] { return guard && !guard->debts().state().loading; };
+    tour.condition = [guard] { return guard && !debtsOf(guard->registry()).state().loading; };
     tour.buildSteps = [](QWidget*) {
         const QColor accent = appColors().accent;
         return QList<GuideStep>{

@@ -425,7 +425,7 @@ MonthlyInventoryScreen::MonthlyInventoryScreen(AppController* controller, QWidge
     setObjectName(u"monthlyInventoryScreen"_s);
     setLayoutDirection(textDirectionOf(m_language));
     const AppState& s = controller->state();
-    DebtsNotifier::PanelDebtsSync sync = s.isPanelDebts() ? controller->debts().panelDebtsSync() : nullptr;
+    DebtsNotifier::PanelDebtsSync sync = s.isPanelDebts() ? debtsOf(controller->registry()).panelDebtsSync() : nullptr;
     InventoryState::PanelSync panelSync;
     if (sync)
         panelSync = [sync] { return sync(true); };

@@ -220,7 +220,7 @@ QCoro::Task<> PartialPaymentsSection::askCancelAll()
         name, u"cancelPartial:"_s + username, translate("cancel_partial_payment"),
         [controller, routerId, username] {
             if (controller)
-                detach(controller->debts().cancelPartial(routerId, username));
+                detach(debtsOf(controller->registry()).cancelPartial(routerId, username));
         },
         {}, Icon::undo, appColors().error);
 }
@@ -241,7 +241,7 @@ QCoro::Task<> PartialPaymentsSection::askCancelOne(PartialPaymentEntry entry)
         money(entry.amountFull), u"cancelSinglePartial:"_s + username + u':' + id, translate("cancel_single_partial"),
         [controller, routerId, username, id] {
             if (controller)
-                detach(controller->debts().cancelSinglePartial(routerId, id, username));
+                detach(debtsOf(controller->registry()).cancelSinglePartial(routerId, id, username));
         },
         {}, Icon::undo, appColors().error);
 }

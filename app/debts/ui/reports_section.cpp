@@ -223,7 +223,7 @@ QCoro::Task<QList<Debtor>> fetchDebtorsForReport(QPointer<AppController> control
 {
     if (!controller)
         co_return QList<Debtor>();
-    const QList<Debtor> loaded = controller->debts().state().debts;
+    const QList<Debtor> loaded = debtsOf(controller->registry()).state().debts;
     const QString routerId = controller->state().debtsRouterId();
     if (routerId.isEmpty())
         co_return loaded;
@@ -439,7 +439,7 @@ DebtReportsScreen::DebtReportsScreen(AppController* controller, QWidget* parent)
             if (isCollectorUser(previous) != isCollectorUser(next) || previous.language != next.language)
                 rebuild();
         });
-        connect(&m_controller->debts(), &DebtsNotifier::changed, this,
+        connect(&debtsOf(m_controller->registry()), &DebtsNotifier::changed, this,
             [this](const DebtsState& previous, const DebtsState& next) {
                 if (previous.debts != next.debts)
                     rebuild();
@@ -451,7 +451,7 @@ DebtReportsScreen::DebtReportsScreen(AppController* controller, QWidget* parent)
     });
     detach(loadArchiveMonths());
     if (m_controller) {
-        const QStringList months = monthsWithRemainingDebts(m_controller->debts().state().debts);
+        const QStringList months = monthsWithRemainingDebts(debtsOf(m_controller->registry()).state().debts);
         if (!months.isEmpty())
             m_debtsMonth = months.first();
     }
@@ -471,7 +471,7 @@ QString DebtReportsScreen::language() const
 
 void DebtReportsScreen::rebuild()
 {
-    const QList<Debtor> debts = m_controller ? m_controller->debts().state().debts : QList<Debtor>();
+    const QList<Debtor> debts = m_controller ? debtsOf(m_controller->registry()).state().debts : QList<Debtor>();
     const QString lang = language();
     const auto t = [&lang](const QString& ar, const QString& en) { return pickByLanguage(lang, ar, en); };
     const bool collector = isCollector();

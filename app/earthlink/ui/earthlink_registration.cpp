@@ -243,7 +243,7 @@ int elDebtorsCount(ProviderScope& scope)
 {
     const AppController& controller = scope.read(appStateProvider);
     const QHash<QString, qint64> debts
-        = elDebtsByUser(controller.debts().state().debts, controller.state().isPanelDebts());
+        = elDebtsByUser(debtsOf(controller.registry()).state().debts, controller.state().isPanelDebts());
     int count = 0;
     for (const qint64 amount : debts)
         count += amount > 0 ? 1 : 0;
@@ -261,7 +261,7 @@ void registerEarthlinkShell(AreaRegistry& registry)
             .dashboardBar = dashboardAppBar(),
             .debtsBadge = &elDebtorsCount});
     registry.addTabWatch(system, [](QObject* context, ProviderScope& scope, std::function<void()> refresh) {
-        QObject::connect(&scope.read(appStateProvider).debts(), &DebtsNotifier::changed, context,
+        QObject::connect(&debtsOf(scope.read(appStateProvider).registry()), &DebtsNotifier::changed, context,
             [refresh = std::move(refresh)](const DebtsState& before, const DebtsState& now) {
                 if (!before.debts.isSharedWith(now.debts))
                     refresh();
@@ -392,12 +392,12 @@ void registerNewSubscriberPages(AreaRegistry& registry)
 
 QHash<QString, qint64> earthlinkDebtsByUser(AppController& controller)
 {
-    return elDebtsByUser(controller.debts().state().debts, controller.state().isPanelDebts());
+    return elDebtsByUser(debtsOf(controller.registry()).state().debts, controller.state().isPanelDebts());
 }
 
 void watchEarthlinkDebts(AppController& controller, QObject* owner, std::function<void()> changed)
 {
-    QObject::connect(&controller.debts(), &DebtsNotifier::changed, owner, [changed] { changed(); });
+    QObject::connect(&debtsOf(controller.registry()), &DebtsNotifier::changed, owner, [changed] { changed(); });
     QObject::connect(
         &controller, &AppController::changed, owner, [changed](const AppState& previous, const AppState& next) {
             if (previous.activeRouterId != next.activeRouterId)
@@ -483,7 +483,7 @@ void registerEarthlinkSubscriberScreens(AreaRegistry& registry)
             };
             // The debts tab of the shell, searching for him.
             hooks.manageDebt = [&controller, tab](const QString& userId) {
-                controller.debts().setSearchText(userId);
+                debtsOf(controller.registry()).setSearchText(userId);
                 tab->set(ElTab::debts);
                 if (AppNavigator* navigator = rootNavigator())
                     navigator->popToFirst();

@@ -224,7 +224,7 @@ void EarthlinkShell::firstFrame()
     if (!m_part || !m_controller || m_part->state().username.isEmpty())
         return;
     QPointer<EarthlinkShell> self(this);
-    m_controller->debts().setPanelDebtsSync([self](bool force) -> QCoro::Task<> {
+    debtsOf(m_controller->registry()).setPanelDebtsSync([self](bool force) -> QCoro::Task<> {
         if (!self)
             co_return;
         auto syncing = self->syncDebtsOnShellOpen(force);
@@ -255,7 +255,7 @@ QCoro::Task<> EarthlinkShell::syncThenReload()
     co_await syncing;
     if (!controller)
         co_return;
-    auto reloading = controller->debts().refreshDebts(false);
+    auto reloading = debtsOf(controller->registry()).refreshDebts(false);
     co_await reloading;
 }
 

@@ -36,7 +36,7 @@ ElSalesHooks elSalesHooksOf(ProviderScope& scope)
     hooks.debtsSync = [controller](bool force) -> QCoro::Task<bool> {
         if (!controller)
             co_return false;
-        const DebtsNotifier::PanelDebtsSync sync = controller->debts().panelDebtsSync();
+        const DebtsNotifier::PanelDebtsSync sync = debtsOf(controller->registry()).panelDebtsSync();
         if (!sync)
             co_return false;
         auto syncing = sync(force);
@@ -46,7 +46,7 @@ ElSalesHooks elSalesHooksOf(ProviderScope& scope)
     hooks.refreshDebts = [controller]() -> QCoro::Task<> {
         if (!controller)
             co_return;
-        auto loading = controller->debts().refreshDebts(false);
+        auto loading = debtsOf(controller->registry()).refreshDebts(false);
         co_await loading;
     };
     return hooks;

@@ -74,12 +74,12 @@ ElPlanPricesState::Hooks panelPlanPricesHooks(QPointer<AppController> controller
     hooks.debtsSync = [controller](bool force) -> QCoro::Task<> {
         if (!controller)
             co_return;
-        if (const DebtsNotifier::PanelDebtsSync sync = controller->debts().panelDebtsSync())
+        if (const DebtsNotifier::PanelDebtsSync sync = debtsOf(controller->registry()).panelDebtsSync())
             co_await sync(force);
     };
     hooks.refreshDebts = [controller]() -> QCoro::Task<> {
         if (controller)
-            co_await controller->debts().refreshDebts(false);
+            co_await debtsOf(controller->registry()).refreshDebts(false);
     };
     return hooks;
 }

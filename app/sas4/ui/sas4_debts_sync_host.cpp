@@ -301,7 +301,7 @@ void Sas4DebtsSyncHost::firstFrame()
     if (sas4AccountKey(s.username, s.panel).isEmpty() || s.username.trimmed().isEmpty())
         return;
     QPointer<Sas4DebtsSyncHost> self(this);
-    m_controller->debts().setPanelDebtsSync([self](bool force) -> QCoro::Task<> {
+    debtsOf(m_controller->registry()).setPanelDebtsSync([self](bool force) -> QCoro::Task<> {
         if (!self)
             co_return;
         auto syncing = self->runPageSync(force);
@@ -335,7 +335,7 @@ QCoro::Task<> Sas4DebtsSyncHost::syncAfterRefresh()
     const bool ran = co_await syncing;
     if (!self || !ran || !controller)
         co_return;
-    auto reloading = controller->debts().refreshDebts(false);
+    auto reloading = debtsOf(controller->registry()).refreshDebts(false);
     co_await reloading;
 }
 
@@ -380,13 +380,13 @@ QCoro::Task<> answerSas4DebtsStart(QWidget* context, AppController& owner)
         co_return;
     }
     // The debts from now on: synced (through the page's sync, which shows its verdicts) and listed.
-    if (const DebtsNotifier::PanelDebtsSync sync = controller->debts().panelDebtsSync()) {
+    if (const DebtsNotifier::PanelDebtsSync sync = debtsOf(controller->registry()).panelDebtsSync()) {
         auto syncing = sync(true);
         co_await syncing;
     }
     if (!controller)
         co_return;
-    auto reloading = controller->debts().refreshDebts(false);
+    auto reloading = debtsOf(controller->registry()).refreshDebts(false);
     co_await reloading;
 }
 

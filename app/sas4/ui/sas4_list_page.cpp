@@ -88,13 +88,13 @@ QWidget* buildSas4SubscriberList(ProviderScope& scope)
     QPointer<Sas4SessionPart> partGuard(part);
     ElSubscriberListHooks hooks;
     hooks.debts = [guard] {
-        return guard ? sas4DebtsByUser(guard->debts().state().debts, guard->state().isPanelDebts())
+        return guard ? sas4DebtsByUser(debtsOf(guard->registry()).state().debts, guard->state().isPanelDebts())
                      : QHash<QString, qint64>();
     };
     hooks.watchDebts = [guard](QObject* owner, std::function<void()> changed) {
         if (!guard)
             return;
-        QObject::connect(&guard->debts(), &DebtsNotifier::changed, owner, [changed] { changed(); });
+        QObject::connect(&debtsOf(guard->registry()), &DebtsNotifier::changed, owner, [changed] { changed(); });
         QObject::connect(
             guard, &AppController::changed, owner, [changed](const AppState& previous, const AppState& next) {
                 if (previous.activeRouterId != next.activeRouterId)

@@ -70,12 +70,12 @@ std::function<QCoro::Task<>()> refreshAfterRestoreOf(QPointer<AppController> con
     return [controller]() -> QCoro::Task<> {
         if (!controller)
             co_return;
-        if (const DebtsNotifier::PanelDebtsSync sync = controller->debts().panelDebtsSync()) {
+        if (const DebtsNotifier::PanelDebtsSync sync = debtsOf(controller->registry()).panelDebtsSync()) {
             auto syncing = sync(true);
             co_await syncing;
         }
         if (controller)
-            co_await controller->debts().refreshDebts(false);
+            co_await debtsOf(controller->registry()).refreshDebts(false);
     };
 }
 
@@ -207,7 +207,7 @@ void registerSas4Shell(AreaRegistry& registry)
 
 QHash<QString, qint64> sas4PageDebts(const AppController& controller)
 {
-    return sas4DebtsByUser(controller.debts().state().debts, controller.state().isPanelDebts());
+    return sas4DebtsByUser(debtsOf(controller.registry()).state().debts, controller.state().isPanelDebts());
 }
 
 void registerSas4SubscriberScreens(AreaRegistry& registry)
@@ -228,12 +228,13 @@ void registerSas4SubscriberScreens(AreaRegistry& registry)
             };
             hooks.watchDebts = [controller](QObject* owner, std::function<void()> changed) {
                 if (controller)
-                    QObject::connect(&controller->debts(), &DebtsNotifier::changed, owner, [changed] { changed(); });
+                    QObject::connect(
+                        &debtsOf(controller->registry()), &DebtsNotifier::changed, owner, [changed] { changed(); });
             };
             hooks.manageDebt = [controller, tab](const QString& username) {
                 if (!controller)
                     return;
-                controller->debts().setSearchText(username);
+                debtsOf(controller->registry()).setSearchText(username);
                 tab->set(S4Tab::debts);
                 if (AppNavigator* navigator = rootNavigator())
                     navigator->popToFirst();
