@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 
@@ -107,7 +108,9 @@ int main(int argc, char** argv)
     Sas4Dashboard board(scope, part);
     board.resize(430, 860);
     board.show();
-    QCoreApplication::processEvents();
+    // Settled, as a shown dashboard is when a refresh ends: laid out, painted, its ring's entrance
+    // (700 ms) over.
+    QTest::qWait(1000);
     std::printf("name cards: %lld expiring soon, %lld lately expired\n", qlonglong(board.stats().expiringSoon.size()),
         qlonglong(board.stats().recentlyExpired.size()));
     Figures rebuilt;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -21,9 +22,19 @@ struct SearchTexts
     QString note;
 };
 
-// What the filters of one list share: its lower-cased texts, its order per sort mode (pinned rows
-// first) and the hits of the last searches, so that a keystroke that lengthens a search tests only
-// the rows the shorter one found, and one that shortens it again finds its answer kept.
+} // namespace
+
+struct DebtorSearchTexts
+{
+    QList<Debtor> of;
+    QList<SearchTexts> texts;
+};
+
+namespace {
+// What the filters of one list share: its lower-cased texts (made by its first search), its order
+// per sort mode (pinned rows first) and the hits of the last searches, so that a keystroke that
+// lengthens a search tests only the rows the shorter one found, and one that shortens it again
+// finds its answer kept.
 struct SearchIndex
 {
     struct Hits
@@ -34,28 +45,39 @@ struct SearchIndex
     };
     static constexpr int kKeptSearches = 12;
     QList<Debtor> pinned; // held so that a list of the same address is this one
-    QList<SearchTexts> texts;
+    std::shared_ptr<const DebtorSearchTexts> texts;
     std::array<std::optional<QList<qsizetype>>, 4> orders;
     QList<Hits> searches; // newest last
 };
 
-SearchIndex& searchIndexOf(const QList<Debtor>& debts)
+constexpr qsizetype kReleasedInWorker = 1000;
+
+bool sameList(const QList<Debtor>& a, const QList<Debtor>& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+SearchIndex& currentSearchIndex()
 {
     thread_local SearchIndex index;
-    if (index.pinned.constData() != debts.constData() || index.pinned.size() != debts.size()) {
+    return index;
+}
+
+SearchIndex& searchIndexOf(const QList<Debtor>& debts)
+{
+    SearchIndex& index = currentSearchIndex();
+    if (!sameList(index.pinned, debts)) {
+        // Thousands of debtors and their texts are let go on a worker.
+        if (index.pinned.size() > kReleasedInWorker)
+            QThreadPool::globalInstance()->start(
+                [texts = std::exchange(index.texts, {}), pinned = std::exchange(index.pinned, {})]() mutable {
+                    texts.reset();
+                    pinned = {};
+                });
         index.pinned = debts;
-        index.texts.clear();
+        index.texts.reset();
         index.orders = {};
         index.searches.clear();
-        index.texts.reserve(debts.size());
-        for (const Debtor& d : debts) {
-            SearchTexts t;
-            t.note = d.note.toLower();
-            // A separator no search text holds, so that a match never spans two fields.
-            t.all = d.username.toLower() + u'\x01' + d.displayName.toLower() + u'\x01' + d.phoneNumber.toLower()
-                + u'\x01' + t.note;
-            index.texts.append(std::move(t));
-        }
     }
     return index;
 }
@@ -100,6 +122,29 @@ QList<qsizetype> sortedOrder(const QList<Debtor>& debts, SortMode mode)
     return order;
 }
 
+std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debtor>& debts)
+{
+    auto made = std::make_shared<DebtorSearchTexts>();
+    made->of = debts;
+    made->texts.reserve(debts.size());
+    for (const Debtor& d : debts) {
+        SearchTexts t;
+        t.note = d.note.toLower();
+        // A separator no search text holds, so that a match never spans two fields.
+        t.all = d.username.toLower() + u'\x01' + d.displayName.toLower() + u'\x01' + d.phoneNumber.toLower() + u'\x01'
+            + t.note;
+        made->texts.append(std::move(t));
+    }
+    return made;
+}
+
+void adoptDebtorSearchTexts(std::shared_ptr<const DebtorSearchTexts> texts)
+{
+    SearchIndex& index = currentSearchIndex();
+    if (texts && sameList(index.pinned, texts->of) && !index.texts)
+        index.texts = std::move(texts);
+}
+
 QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString& search, SortMode mode)
 {
     SearchIndex& index = searchIndexOf(debts);
@@ -121,11 +166,14 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
         if (q.contains(kept.query) && kept.rows.size() < candidates->size())
             candidates = &kept.rows;
     }
+    if (!index.texts)
+        index.texts = makeDebtorSearchTexts(debts);
+    const QList<SearchTexts>& texts = index.texts->texts;
     // A search holding the separator is tested field by field.
     const bool byField = q.contains(u'\x01');
     QList<qsizetype> hits;
     for (const qsizetype i : *candidates) {
-        const SearchTexts& t = index.texts.at(i);
+        const SearchTexts& t = texts.at(i);
         bool hit = false;
         if (mode == SortMode::notesAsc) {
             hit = t.note.contains(q);

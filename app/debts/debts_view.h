@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace orvex {
@@ -20,6 +21,12 @@ QList<qsizetype> sortedOrder(const QList<Debtor>& debts, SortMode mode);
 // The same rows as places in `debts`. The order of each mode and the hits of recent searches of
 // the list are kept, so a keystroke costs a test of the rows the previous search found.
 QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString& search, SortMode mode);
+// The lower-cased texts the searches of one list look in. A list's first search makes them; made
+// beforehand in a worker and handed to the thread that searches, the first keystroke finds them.
+struct DebtorSearchTexts;
+std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debtor>& debts);
+// Used by this thread's searches of their list while it is the list they last searched.
+void adoptDebtorSearchTexts(std::shared_ptr<const DebtorSearchTexts> texts);
 
 // The total and the count of the header: of the visible rows while a search finds some, of the
 // summary otherwise.

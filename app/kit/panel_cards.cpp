@@ -55,9 +55,12 @@ class FlowBox final : public QWidget
 public:
     explicit FlowBox(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
 
-    // The children that flow, in their order; a change of their words moves them at once.
-    void setItems(const QList<QWidget*>& items)
+    // The children that flow, in their order; `resized`: one of them changed its size. Either
+    // moves them at once and asks for a new height; the same items at their sizes ask nothing.
+    void setItems(const QList<QWidget*>& items, bool resized)
     {
+        if (items == m_items && !resized)
+            return;
         for (QWidget* child : items)
             if (child->parentWidget() != this)
                 child->setParent(this);
@@ -100,13 +103,15 @@ class MoreChip final : public QWidget
 {
 public:
     explicit MoreChip(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-    void setText(const QString& text)
+    // True when the text changed.
+    bool setText(const QString& text)
     {
         if (text == m_text)
-            return;
+            return false;
         m_text = text;
         updateGeometry();
         update();
+        return true;
     }
     QSize sizeHint() const override
     {
@@ -312,8 +317,10 @@ void NameListCard::setNames(const QString& title, std::optional<QString> subtitl
         gone->hide();
         gone->deleteLater();
     }
+    bool resized = false;
     for (qsizetype i = 0; i < shown; ++i) {
         if (i < m_chips.size()) {
+            resized |= m_chips[i]->text() != first[i].name;
             m_chips[i]->setEntry(first[i], color);
         } else {
             auto* chip = new NameChip(first[i], color, m_flow);
@@ -323,12 +330,12 @@ void NameListCard::setNames(const QString& title, std::optional<QString> subtitl
     }
     m_more = total > shown && !none ? u"+"_s + QString::number(total - shown) + u" "_s + translate("more") + u"..."_s
                                     : QString();
-    static_cast<MoreChip*>(m_moreChip)->setText(m_more);
+    resized |= static_cast<MoreChip*>(m_moreChip)->setText(m_more);
     m_moreChip->setVisible(!m_more.isEmpty());
     QList<QWidget*> items(m_chips.cbegin(), m_chips.cend());
     if (!m_more.isEmpty())
         items.append(m_moreChip);
-    static_cast<FlowBox*>(m_flow)->setItems(items);
+    static_cast<FlowBox*>(m_flow)->setItems(items, resized);
     refreshNobodyHere(static_cast<QLabel*>(m_nobody));
     m_nobody->setVisible(none);
     m_flow->setVisible(!none);
@@ -364,6 +371,9 @@ DashboardStatRow::DashboardStatRow(Icon icon, std::optional<QColor> iconColor, s
 void DashboardStatRow::setFigure(std::optional<QColor> iconColor, std::optional<QColor> dotColor, const QString& title,
     std::optional<QString> subtitle, qint64 count)
 {
+    if (iconColor == m_iconColor && dotColor == m_dotColor && title == m_title && subtitle == m_subtitle
+        && count == m_count)
+        return;
     const bool taller = subtitle.has_value() != m_subtitle.has_value();
     m_iconColor = iconColor;
     m_dotColor = dotColor;

@@ -125,8 +125,12 @@ Sas4Session::~Sas4Session()
 
 void Sas4Session::setState(Sas4SessionState next)
 {
-    const Sas4SessionState previous = std::exchange(m_state, std::move(next));
+    Sas4SessionState previous = std::exchange(m_state, std::move(next));
     emit changed(previous, m_state);
+    // The screens have let the replaced lists go: freeing thousands of records is itself a stall,
+    // so the last hold of them ends in a worker.
+    if (!previous.subscribers.isSharedWith(m_state.subscribers) && previous.subscribers.size() > 1000)
+        static_cast<void>(QtConcurrent::run([held = std::move(previous)]() mutable { held = Sas4SessionState(); }));
 }
 
 QString Sas4Session::ownerId() const

@@ -348,6 +348,22 @@ private slots:
         QCOMPARE(merged.debts.at(1).username.constData(), shown.at(1).username.constData());
     }
 
+    // Search texts a worker made serve only the list they were made of, and only while it is the
+    // one searched.
+    void searchTextsMadeBeforehandServeOnlyTheirList()
+    {
+        const QList<Debtor> first{debtor(u"ali"_s, {}), debtor(u"basim"_s, {})};
+        const QList<Debtor> second{debtor(u"omar"_s, {}), debtor(u"alia"_s, {})};
+        const auto madeForFirst = makeDebtorSearchTexts(first);
+        QCOMPARE(visibleDebtorIndexes(second, QString(), SortMode::debtDesc).size(), 2);
+        adoptDebtorSearchTexts(madeForFirst); // another list's texts
+        QCOMPARE(visibleDebtorIndexes(second, u"ali"_s, SortMode::debtDesc), (QList<qsizetype>{1}));
+        QCOMPARE(visibleDebtorIndexes(first, QString(), SortMode::debtDesc).size(), 2);
+        adoptDebtorSearchTexts(madeForFirst);
+        QCOMPARE(visibleDebtorIndexes(first, u"BAS"_s, SortMode::debtDesc), (QList<qsizetype>{1}));
+        QCOMPARE(visibleDebtorIndexes(first, u"li"_s, SortMode::debtDesc), (QList<qsizetype>{0}));
+    }
+
     void scrollAnchor_data()
     {
         QTest::addColumn<qreal>("scroll");

@@ -77,6 +77,18 @@ QFont totalFont()
     return appFont(19, 900);
 }
 
+// The widths the cards' heads measure their amounts and chips with, by text, one table a font: a
+// keystroke rebinds a screenful of cards, and shaping the same few texts again cost more than the
+// rest of the rebinding. UI thread.
+qreal headTextWidth(QHash<QString, qreal>& widths, const QFont& font, const QString& text)
+{
+    if (const auto it = widths.constFind(text); it != widths.cend())
+        return *it;
+    if (widths.size() >= 4096) // amounts are many; a long session starts the table again
+        widths.clear();
+    return widths.insert(text, QFontMetricsF(font).horizontalAdvance(text)).value();
+}
+
 void startSpin(QVariantAnimation& spin, QWidget* owner)
 {
     spin.setStartValue(0.0);
@@ -311,10 +323,11 @@ DebtorHeaderRow::Geometry DebtorHeaderRow::measure(qreal width) const
 {
     Geometry g;
     g.avatar = QRectF(0, 0, ds::kAvatarSize, ds::kAvatarSize);
-    const QFontMetricsF totalFm(totalFont());
-    const QFontMetricsF smallFm(appFont(11, 600));
-    const qreal totalW = std::max(totalFm.horizontalAdvance(formatThousands(m_debtor.totalDebtFull)),
-        smallFm.horizontalAdvance(appText(m_language, "currency_symbol")));
+    static QHash<QString, qreal> totalWidths;
+    static QHash<QString, qreal> smallWidths;
+    static QHash<QString, qreal> chipWidths;
+    const qreal totalW = std::max(headTextWidth(totalWidths, totalFont(), formatThousands(m_debtor.totalDebtFull)),
+        headTextWidth(smallWidths, appFont(11, 600), appText(m_language, "currency_symbol")));
     const qreal arrowW = 20;
     g.arrow = QRectF(width - arrowW, 13, arrowW, 20);
     g.total = QRectF(g.arrow.left() - 6 - totalW, 2, totalW, 26);
@@ -325,10 +338,10 @@ DebtorHeaderRow::Geometry DebtorHeaderRow::measure(qreal width) const
     g.name = QRectF(left, 1, columnW, 21);
     qreal y = g.name.bottom() + 4;
     qreal x = left;
-    const QFontMetricsF chipFm(chipFont());
+    const QFont chips = chipFont();
     qreal rowBottom = y;
     for (const DebtChip& chip : m_chips) {
-        const qreal w = std::min(columnW, chipFm.horizontalAdvance(chip.text) + 16);
+        const qreal w = std::min(columnW, headTextWidth(chipWidths, chips, chip.text) + 16);
         if (x > left && x + w > left + columnW) {
             x = left;
             y = rowBottom + 3;
@@ -840,11 +853,15 @@ bool DebtListEntry::rebind(const Debtor& debtor, bool firstRow)
         setDebtorOfPiece(m_pendingChip, debtor.username);
         setDebtorOfPiece(m_locatedBadge, debtor.username);
     }
+    const bool sameDebtor = debtor.username == m_debtor.username;
     setFirstRow(firstRow);
     setDebtor(debtor);
-    // The busy flags and locks are the new debtor's.
-    m_paletteKey.clear();
-    onStateChanged();
+    // The busy flags and locks are the new debtor's; the same debtor's follow the state already,
+    // and his card is not painted again for a row that only moved.
+    if (!sameDebtor) {
+        m_paletteKey.clear();
+        onStateChanged();
+    }
     return true;
 }
 

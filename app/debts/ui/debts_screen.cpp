@@ -242,12 +242,22 @@ namespace {
 // Above this many debtors a change under no search is merged into the rows in a worker.
 constexpr qsizetype kRowsMergedInWorker = 1000;
 
-// What a worker hands the rows: their data by user name, from which list, and what comes and goes.
+// Each debtor's place in the list by user name.
+QHash<QString, qsizetype> rowIndexOf(const QList<Debtor>& debts)
+{
+    QHash<QString, qsizetype> index;
+    index.reserve(debts.size());
+    for (qsizetype i = 0; i < debts.size(); ++i)
+        index.insert(debts.at(i).username, i);
+    return index;
+}
+
+// What a worker hands the rows: the list they are built from, its places by user name, and what
+// comes and goes.
 struct MergedRows
 {
     QList<Debtor> from;
-    QHash<QString, Debtor> rowData;
-    QStringList names; // the user names of `from`, in its order
+    QHash<QString, qsizetype> rowIndex;
     RowChanges changes;
 };
 
@@ -256,12 +266,7 @@ MergedRows mergeRows(const QList<Debtor>& debts, SortMode mode, const AnchoredRo
     const QStringList displayed = rows.keys();
     MergedRows merged;
     merged.from = debts;
-    merged.rowData.reserve(debts.size());
-    merged.names.reserve(debts.size());
-    for (const Debtor& d : debts) {
-        merged.rowData.insert(d.username, d);
-        merged.names.append(d.username);
-    }
+    merged.rowIndex = rowIndexOf(debts);
     const QList<qsizetype> order = sortedOrder(debts, mode);
     QList<Debtor> visible;
     visible.reserve(order.size());
@@ -425,8 +430,8 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     connect(m_list, &AnchoredRowList::pulledToRefresh, this, [this] { detach(refreshFromPull()); });
     // Cards are built as their rows come near the view, from the row data of their user name.
     m_list->setRowFactory([this](const QString& username, int index) -> QWidget* {
-        const auto it = m_rowData.constFind(username);
-        return it == m_rowData.cend() ? nullptr : makeCard(*it, index == 0);
+        const Debtor* d = rowDebtor(username, index);
+        return d ? makeCard(*d, index == 0) : nullptr;
     });
     // Cards of rows that go serve rows that come: a new search, a sort or a scroll builds no card
     // a settled one can show.
@@ -436,8 +441,8 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
             return false;
         if (username.isEmpty())
             return card->park();
-        const auto it = m_rowData.constFind(username);
-        return it != m_rowData.cend() && card->rebind(*it, index == 0);
+        const Debtor* d = rowDebtor(username, index);
+        return d && card->rebind(*d, index == 0);
     });
     // The visible rows stay put while a debtor above them leaves.
     m_list->setAnchorCapture([](const QList<AnchoredRowList::RowPlace>& rows, qreal scroll, int removed) {
@@ -538,6 +543,7 @@ void DebtsScreen::syncDisplayedRows()
         refreshBuiltCards(s.debts);
         mergeRowsInBackground();
         updateEmptyState();
+        prepareSearchInBackground();
         return;
     }
     const QList<qsizetype> visible = visibleDebtorIndexes(s.debts, s.query, s.sortMode);
@@ -564,6 +570,7 @@ void DebtsScreen::syncDisplayedRows()
         }
     }
     updateEmptyState();
+    prepareSearchInBackground();
 }
 
 void DebtsScreen::refreshBuiltCards(const QList<Debtor>& debts)
@@ -593,18 +600,18 @@ void DebtsScreen::mergeRowsInBackground()
         MergedRows merged = watcher->future().takeResult();
         // A newer change or a rebuild of the rows came meanwhile: its own work stands.
         if (generation != m_rowsGeneration || !m_controller) {
-            releaseInWorker(std::move(merged.rowData));
-            releaseInWorker(std::move(merged.names));
+            releaseInWorker(std::move(merged.rowIndex));
+            releaseInWorker(std::move(merged.from));
             return;
         }
-        releaseInWorker(std::exchange(m_rowData, std::move(merged.rowData)));
-        releaseInWorker(std::exchange(m_rowNames, std::move(merged.names)));
-        m_rowDataFrom = merged.from;
+        releaseInWorker(std::exchange(m_rowIndex, std::move(merged.rowIndex)));
+        releaseInWorker(std::exchange(m_rowDataFrom, std::move(merged.from)));
+        m_rowPlaces.clear();
         // Cards built meanwhile read the rows' data as it was.
         for (QWidget* row : m_list->builtRows())
             if (auto* c = qobject_cast<DebtListEntry*>(row))
-                if (const auto it = m_rowData.constFind(c->debtor().username); it != m_rowData.cend())
-                    c->setDebtor(*it);
+                if (const Debtor* d = rowDebtor(c->debtor().username, -1))
+                    c->setDebtor(*d);
         for (int index : std::as_const(merged.changes.removed))
             m_list->removeRow(index);
         for (const QString& username : std::as_const(merged.changes.appended))
@@ -619,19 +626,46 @@ void DebtsScreen::mergeRowsInBackground()
 void DebtsScreen::fillRowData()
 {
     // Every debtor of the list: the rows shown are among them, and a search over the same list
-    // then finds its data in place.
+    // then finds its data in place. Nothing is copied for the rows: a row's debtor is read from
+    // its place, or found by name once a row came or went.
     const QList<Debtor>& debts = debtsOf(m_controller->registry()).state().debts;
     if (m_rowDataFrom.constData() == debts.constData() && m_rowDataFrom.size() == debts.size())
         return;
-    m_rowDataFrom = debts;
-    m_rowData.reserve(debts.size());
-    QStringList names;
-    names.reserve(debts.size());
-    for (const Debtor& d : debts) {
-        m_rowData.insert(d.username, d);
-        names.append(d.username);
+    releaseInWorker(std::exchange(m_rowDataFrom, debts));
+    m_rowPlaces.clear();
+    if (m_rowIndex)
+        releaseInWorker(std::exchange(m_rowIndex, std::nullopt));
+}
+
+const Debtor* DebtsScreen::rowDebtor(const QString& username, int index)
+{
+    if (index >= 0 && index < m_rowPlaces.size()) {
+        const qsizetype at = m_rowPlaces.at(index);
+        if (at >= 0 && at < m_rowDataFrom.size() && m_rowDataFrom.at(at).username == username)
+            return &m_rowDataFrom.at(at);
     }
-    releaseInWorker(std::exchange(m_rowNames, std::move(names)));
+    if (!m_rowIndex)
+        m_rowIndex = rowIndexOf(m_rowDataFrom);
+    const auto it = m_rowIndex->constFind(username);
+    return it == m_rowIndex->cend() ? nullptr : &m_rowDataFrom.at(*it);
+}
+
+void DebtsScreen::prepareSearchInBackground()
+{
+    const QList<Debtor>& debts = debtsOf(m_controller->registry()).state().debts;
+    if (debts.size() <= kRowsMergedInWorker || m_searchPrepared == debts.constData())
+        return;
+    m_searchPrepared = debts.constData();
+    auto* watcher = new QFutureWatcher<std::shared_ptr<const DebtorSearchTexts>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher] {
+        watcher->deleteLater();
+        std::shared_ptr<const DebtorSearchTexts> texts = watcher->future().takeResult();
+        adoptDebtorSearchTexts(texts);
+        releaseInWorker(std::move(texts)); // texts of a list searched no more
+    });
+    // After the frame that shows the rows: the worker does not compete with it for the list.
+    QTimer::singleShot(0, watcher,
+        [watcher, debts] { watcher->setFuture(QtConcurrent::run([debts] { return makeDebtorSearchTexts(debts); })); });
 }
 
 void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
@@ -640,12 +674,13 @@ void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
     const DebtsState& s = debtsOf(m_controller->registry()).state();
     m_cardKeys->clear(); // every card starts closed
     fillRowData();
+    m_rowPlaces = visible;
     // The rows' user names are read where the list needs them, not copied for every row; the
-    // names the list held before go on a worker.
-    m_list->resetRows(
-        visible.size(), [names = m_rowNames, visible](qsizetype index) { return names.at(visible.at(index)); });
-    if (m_listNames.constData() != m_rowNames.constData())
-        releaseInWorker(std::exchange(m_listNames, m_rowNames));
+    // list they were read from before goes on a worker.
+    m_list->resetRows(visible.size(),
+        [from = m_rowDataFrom, visible](qsizetype index) { return from.at(visible.at(index)).username; });
+    if (m_listFrom.constData() != m_rowDataFrom.constData())
+        releaseInWorker(std::exchange(m_listFrom, m_rowDataFrom));
     m_appliedSort = s.sortMode;
     m_appliedQuery = s.query;
     m_needsFullRebuild = false;

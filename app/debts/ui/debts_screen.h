@@ -91,6 +91,10 @@ private:
     void syncDisplayedRows();
     void fullRebuild(const QList<qsizetype>& visible);
     void fillRowData();
+    // The debtor of the row of `username` at `index` (-1: anywhere) in the rows' list.
+    const Debtor* rowDebtor(const QString& username, int index);
+    // A worker makes the list's search texts after its first frame, for the first keystroke.
+    void prepareSearchInBackground();
     void reconcileRows();
     // Thousands of debtors: the rows' data and what comes and goes are worked out in a worker.
     void mergeRowsInBackground();
@@ -123,10 +127,11 @@ private:
     bool m_refreshPending = false;
     bool m_reconcileQueued = false;
     quint64 m_rowsGeneration = 0; // moves with every change of the rows; a late worker's answer is dropped
-    QHash<QString, Debtor> m_rowData; // what each row's card is built from
-    QList<Debtor> m_rowDataFrom; // the list the row data was last filled from
-    QStringList m_rowNames; // the user names of m_rowDataFrom, in its order
-    QStringList m_listNames; // the names the list's rows were last put from
+    QList<Debtor> m_rowDataFrom; // the list the rows' cards are built from
+    QList<qsizetype> m_rowPlaces; // the rows' places in it as last put, while nothing came or went
+    std::optional<QHash<QString, qsizetype>> m_rowIndex; // user name -> place in it, made when needed
+    QList<Debtor> m_listFrom; // the list the rows' keys are read from
+    const void* m_searchPrepared = nullptr; // the list whose search texts a worker made last
     QList<Debtor> m_lastDebts;
     bool m_lastLoading = false;
     DebtsSummary m_lastSummary;

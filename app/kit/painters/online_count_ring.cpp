@@ -68,6 +68,8 @@ QString OnlineCountRing::countsLine() const
 
 void OnlineCountRing::setCounts(int online, int total)
 {
+    if (online == m_online && total == m_total)
+        return;
     m_online = online;
     m_total = total;
     m_value.animateTo(ratio(online, total), 700ms, easingCurve(Curve::easeOutCubic));

@@ -155,11 +155,12 @@ void Sas4Dashboard::rebuildFigures()
     if (!m_part)
         return;
     const Sas4SessionState& s = m_part->state();
-    // A refresh brings them counted in its worker.
-    if (s.views && s.views->madeOf(s.subscribers, s.online))
+    // A refresh brings them counted in its worker, for the minute it ended in.
+    const QDateTime now = appClock().now();
+    if (s.views && s.views->madeOf(s.subscribers, s.online) && s.views->list.minute == now.toSecsSinceEpoch() / 60)
         m_stats = s.views->dashboard;
     else
-        m_stats = computeSas4DashboardStats(s.subscribers, s.online, appClock().now());
+        m_stats = computeSas4DashboardStats(s.subscribers, s.online, now);
     ++m_computed;
     m_frame->showFigures({m_stats.all, m_stats.active, m_stats.online, m_stats.activeOffline, m_stats.expired,
         m_stats.expiringSoon.size(), m_stats.recentlyExpired.size(),
