@@ -137,16 +137,26 @@ struct ElStatusWords
 
 ElStatusWords statusWordsOf(const ElSubscriber& s)
 {
-    // A status of plain letters without spaces, as the panel writes them, is read in place
-    // ignoring case, which is what lower-casing it gives; any other is normalized first.
+    // A short status of plain letters without spaces, as the panel writes them, is lower-cased into a
+    // buffer and searched there: what ignoring its case gives, without a search that folds each
+    // letter for every word. Any other is normalized first.
     const QString& raw = s.accountStatus;
-    const bool plain
-        = std::all_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.unicode() < 0x80 && !c.isSpace(); });
-    const QString normalized = plain ? QString() : normalizedStatus(s);
-    const QString& text = plain ? raw : normalized;
-    const Qt::CaseSensitivity cs = plain ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    return {text.contains("suspend"_L1, cs), text.contains("expired"_L1, cs), text.contains("active"_L1, cs),
-        text.contains("expiring"_L1, cs)};
+    std::array<char, 32> folded;
+    const qsizetype n = raw.size();
+    bool plain = n <= qsizetype(folded.size());
+    for (qsizetype i = 0; plain && i < n; ++i) {
+        const char16_t c = raw.at(i).unicode();
+        plain = c < 0x80 && !QChar::isSpace(c);
+        folded[size_t(i)] = char(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    }
+    if (plain) {
+        const std::string_view text(folded.data(), size_t(n));
+        return {text.find("suspend") != text.npos, text.find("expired") != text.npos, text.find("active") != text.npos,
+            text.find("expiring") != text.npos};
+    }
+    const QString normalized = normalizedStatus(s);
+    return {normalized.contains("suspend"_L1), normalized.contains("expired"_L1), normalized.contains("active"_L1),
+        normalized.contains("expiring"_L1)};
 }
 
 bool expiredByStatus(const ElStatusWords& status, const ElSubscriber& s, ElClassifyPass& pass)

@@ -5,6 +5,7 @@
 #include "app/kit/app_theme.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -89,7 +90,19 @@ QStringList ElidedLabel::shownLines(int width) const
 {
     if (m_text.isEmpty() || width <= 0)
         return {};
-    return wrapElided(m_text, font(), width, m_maxLines, layoutDirection());
+    // Every repaint and height question lays the text out again otherwise: a window of cards that
+    // redraws on each poll spent much of its paint there. Labels of the same text, font, width and
+    // direction share the lines (UI thread only).
+    static QHash<QString, QStringList> kept;
+    const QString key = m_text + QChar(0x1F) + font().key() + QChar(0x1F) + QString::number(width) + QChar(0x1F)
+        + QString::number(m_maxLines) + QChar(0x1F) + QString::number(int(layoutDirection()));
+    if (const auto it = kept.constFind(key); it != kept.cend())
+        return *it;
+    if (kept.size() >= 2048)
+        kept.clear();
+    const QStringList lines = wrapElided(m_text, font(), width, m_maxLines, layoutDirection());
+    kept.insert(key, lines);
+    return lines;
 }
 
 int ElidedLabel::heightForWidth(int width) const

@@ -359,6 +359,7 @@ ShellAppBar::ShellAppBar(
     lead->addStretch();
     row->addWidget(leading);
 
+    m_title = title;
     if (title) {
         title->setParent(this);
         row->addWidget(title, 1,
@@ -369,6 +370,7 @@ ShellAppBar::ShellAppBar(
     }
 
     auto* trailing = new QWidget(this);
+    m_trailing = trailing;
     auto* trail = new QHBoxLayout(trailing);
     trail->setContentsMargins(0, 0, 0, 0);
     trail->setSpacing(6);
@@ -378,6 +380,8 @@ ShellAppBar::ShellAppBar(
             if (QWidget* own = action.build(trailing)) {
                 if (!action.objectName.isEmpty())
                     own->setObjectName(action.objectName);
+                if (own->metaObject()->indexOfProperty("compact") >= 0)
+                    m_compactable.append(own);
                 trail->addWidget(own);
             }
             continue;
@@ -392,8 +396,36 @@ ShellAppBar::ShellAppBar(
         trail->addWidget(button);
     }
     // As wide as the leading area, which keeps the title centred, or as the tab's controls need.
-    trailing->setFixedWidth(std::max(kSideWidth, trail->sizeHint().width()));
+    m_fullTrailing = trailingWidth();
+    trailing->setFixedWidth(m_fullTrailing);
     row->addWidget(trailing);
+}
+
+int ShellAppBar::trailingWidth() const
+{
+    m_trailing->layout()->invalidate();
+    return std::max(kSideWidth, m_trailing->layout()->sizeHint().width());
+}
+
+void ShellAppBar::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    for (QWidget* control : std::as_const(m_compactable))
+        control->setProperty("compact", compact);
+    m_trailing->setFixedWidth(compact ? trailingWidth() : m_fullTrailing);
+}
+
+void ShellAppBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_title || m_compactable.isEmpty())
+        return;
+    // Decided on the full controls' width alone, so that the choice does not flip back and forth.
+    const QMargins m = layout()->contentsMargins();
+    const int room = width() - m.left() - m.right() - kSideWidth - m_fullTrailing;
+    setCompact(room < m_title->sizeHint().width());
 }
 
 } // namespace orvex

@@ -145,7 +145,8 @@ struct ShellBarAction
 
 // The app bar of the own system's shell over the tabs that have one: the menu button and the theme
 // switch in a 104 wide leading area, the tab's title, and the tab's trailing actions (as wide, or as
-// wide as they need).
+// wide as they need). A trailing control with a bool "compact" property (a labelled button that can
+// show its icon alone) takes its smaller form while the bar leaves the title less than it needs.
 class ShellAppBar final : public QWidget
 {
     Q_OBJECT
@@ -163,6 +164,19 @@ public:
         QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {430, 56}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setCompact(bool compact);
+    int trailingWidth() const;
+
+    QWidget* m_title = nullptr;
+    QWidget* m_trailing = nullptr;
+    QList<QWidget*> m_compactable;
+    int m_fullTrailing = 0;
+    bool m_compact = false;
 };
 
 } // namespace orvex

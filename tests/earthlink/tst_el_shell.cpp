@@ -25,6 +25,7 @@
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
+#include "app/kit/elided_label.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/page_table.h"
@@ -185,6 +186,13 @@ private slots:
         tab.set(ElTab::devices);
         QVERIFY(w.shell->frame()->appBar());
         QVERIFY(!w.shell->frame()->appBar()->findChild<QWidget*>(u"el.lists"_s));
+        // At the program's own width the monitor's title reads whole beside the VPN chip and the
+        // monitor's controls.
+        w.root.resize(480, 900);
+        QVERIFY(w.shell->frame()->appBar()->findChild<QWidget*>(u"el.vpn"_s));
+        QTRY_VERIFY(w.shell->frame()->appBar()->findChild<ElidedLabel*>());
+        const ElidedLabel* title = w.shell->frame()->appBar()->findChild<ElidedLabel*>();
+        QTRY_COMPARE(title->shownLines(), QStringList{title->text()});
 
         // Only a super admin sees his tab; anyone else sees the dashboard for it.
         tab.set(ElTab::admin);
@@ -439,6 +447,15 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return w.modalNamed(u"elAddMenu"_s) != nullptr; }));
             shoot(&w.root, u"el_add_menu_"_s + look.suffix());
             w.closeModals();
+            // The device monitor's bar at the program's width and a narrow one.
+            w.scope.read(elTabProvider).set(ElTab::devices);
+            for (const int width : {480, 360}) {
+                w.root.resize(width, 900);
+                QTest::qWait(300);
+                shoot(&w.root, u"el_devices_"_s + QString::number(width) + u'_' + look.suffix());
+            }
+            w.root.resize(430, 900);
+            w.scope.read(elTabProvider).set(ElTab::dashboard);
 
             // A collector with the right to activate and to read the logs.
             ProviderScope scope;

@@ -127,13 +127,13 @@ Session session(QWidget* owner, bool withDashboard, QString role = u"admin"_s)
     return s;
 }
 
-QWidget* shellOn(AppTab tab)
+QWidget* shellOn(AppTab tab, int width = 430)
 {
     auto* root = makeScreenRoot(QString());
     Session s = session(root, true);
     s.controller->setTab(tab);
     auto* shell = new OwnShell(*s.controller, *s.scope, root);
-    shell->setGeometry(0, 0, 430, 900);
+    shell->setGeometry(0, 0, width, 900);
     shell->raise(); // over the stand-in screen: the shell is the whole window
     return root;
 }
@@ -193,6 +193,11 @@ QWidget* pendingOperations()
 
 const GalleryRegistrar shellReseller{{u"own-shell-dashboard"_s, [] { return shellOn(AppTab::reseller); }, {430, 900}}};
 const GalleryRegistrar shellDevices{{u"own-shell-devices"_s, [] { return shellOn(AppTab::devices); }, {430, 900}}};
+// The program's own window width and a narrow one: the header's controls leave the title its room.
+const GalleryRegistrar shellDevicesWindow{
+    {u"own-shell-devices-480"_s, [] { return shellOn(AppTab::devices, 480); }, {480, 900}}};
+const GalleryRegistrar shellDevicesNarrow{
+    {u"own-shell-devices-360"_s, [] { return shellOn(AppTab::devices, 360); }, {360, 900}}};
 const GalleryRegistrar shellDebts{{u"own-shell-debts"_s, [] { return shellOn(AppTab::debts); }, {430, 900}}};
 const GalleryRegistrar states{{u"own-shell-dashboard-no-data"_s, dashboardStates, {430, 0}}};
 const GalleryRegistrar views{{u"own-shell-view-options"_s, viewSheet, {430, 900}}};

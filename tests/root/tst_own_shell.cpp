@@ -7,10 +7,12 @@
 #include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/devices/devices_view.h"
+#include "app/devices/ui/devices_header.h"
 #include "app/devices/ui/devices_registration.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/area_registry.h"
+#include "app/kit/elided_label.h"
 #include "app/kit/modal_route.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/page_table.h"
@@ -328,10 +330,11 @@ private slots:
 
     void devicesHeaderFitsAndFollowsTheTab()
     {
-        for (const QString& language : {u"ar"_s, u"en"_s}) {
+        for (const auto& [language, width] :
+            {std::pair{u"ar"_s, 400}, std::pair{u"en"_s, 430}, std::pair{u"ar"_s, 640}, std::pair{u"en"_s, 640}}) {
             LanguageScope::current().setCode(language);
             Shell s(userOf(u"admin"_s));
-            s.root.resize(380, 860);
+            s.root.resize(width, 860);
             OwnShell* shell = s.showShell();
             click(shell->tabBar()->item(QString(routes::devicesTab)));
             QTRY_COMPARE(shell->shownTab(), AppTab::devices);
@@ -347,6 +350,18 @@ private slots:
                 QVERIFY2(bar->rect().contains(box), name);
                 QVERIFY2(control->width() >= 30, name);
             }
+            // The title reads whole: in a crowded bar the sector fixer shows its icon alone and keeps
+            // its name for the tooltip and screen readers.
+            auto* title = bar->findChild<ElidedLabel*>();
+            QVERIFY(title);
+            QTRY_COMPARE(title->shownLines(), QStringList{title->text()});
+            auto* fixer = bar->findChild<SectorFixButton*>(u"dev.sectorfix"_s);
+            QVERIFY(fixer);
+            QCOMPARE(fixer->isCompact(), width < 600);
+            QCOMPARE(fixer->width() == fixer->height(), width < 600);
+            QVERIFY(!fixer->text().isEmpty());
+            QCOMPARE(fixer->accessibleName(), fixer->text());
+            QCOMPARE(fixer->toolTip(), fixer->text());
             // The search toggle rebuilds the bar at once, without waiting for the controller.
             click(bar->findChild<QWidget*>(u"dev.search"_s));
             QTRY_VERIFY(shell->appBar() != bar);

@@ -91,12 +91,24 @@ SectorFixButton::SectorFixButton(QString label, QWidget* parent) : QAbstractButt
 {
     setText(label);
     setToolTip(label);
+    setAccessibleName(label);
     setFixedHeight(kHeaderControl);
     setCursor(Qt::PointingHandCursor);
 }
 
+void SectorFixButton::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
 QSize SectorFixButton::sizeHint() const
 {
+    if (m_compact)
+        return {kHeaderControl, kHeaderControl};
     const qreal label = QFontMetricsF(appFont(11, 800)).horizontalAdvance(text());
     return {int(std::ceil(label)) + 18 + 20 + 4, kHeaderControl}; // icon and gap, sides, the edge
 }
@@ -105,8 +117,9 @@ void SectorFixButton::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
     QPainter painter(this);
-    const QString key = u"sectorFixButton|"_s + text() + u'|' + QString::number(c.accent.rgba(), 16) + u'|'
-        + QString::number(int(layoutDirection())) + QString::number(int(isDown()));
+    const QString key = u"sectorFixButton|"_s + (m_compact ? QString() : text()) + u'|'
+        + QString::number(c.accent.rgba(), 16) + u'|' + QString::number(int(layoutDirection()))
+        + QString::number(int(isDown()));
     paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [this, &c](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -117,6 +130,10 @@ void SectorFixButton::paintEvent(QPaintEvent*)
         p.setBrush(fill);
         p.setOpacity(isDown() ? 0.85 : 1);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        if (m_compact) {
+            paintIcon(p, box, Icon::tune, Qt::white, 16);
+            return;
+        }
         // Icon at the start side, the name after it, mirrored in right to left.
         const QRectF inner = box.adjusted(10, 0, -10, 0);
         const QRectF iconBox = QStyle::visualRect(layoutDirection(), rect(), QRect(int(inner.left()), 0, 14, height()));

@@ -33,16 +33,24 @@ private:
     bool m_glow = false;
 };
 
-// The sector fixer's pill: an accent gradient with its icon and name.
+// The sector fixer's pill: an accent gradient with its icon and name; compact, a round button with
+// the icon alone (the name stays its tooltip and accessible name), which the app bar asks for when
+// it leaves the title too little room.
 class SectorFixButton final : public QAbstractButton
 {
     Q_OBJECT
+    Q_PROPERTY(bool compact READ isCompact WRITE setCompact)
 public:
     SectorFixButton(QString label, QWidget* parent = nullptr);
+    bool isCompact() const { return m_compact; }
+    void setCompact(bool compact);
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_compact = false;
 };
 
 // The tab's header controls in the shell's app bar: the search toggle, the sector fixer (not for
