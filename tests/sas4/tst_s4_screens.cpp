@@ -151,7 +151,12 @@ private slots:
         QWidget* banner = host->banner();
         QVERIFY(QTest::qWaitFor([&] { return banner->isVisible(); }, 20'000));
         QWidget* pages = w.shell->frame()->pages();
-        QTRY_VERIFY(pages->mapTo(host, QPoint(0, pages->height())).y() <= banner->geometry().top());
+        // A page's end keeps the bottom bar's room: what it shows there ends above the banner, and no
+        // more than the banner's gaps above it.
+        const auto shownEnd
+            = [&] { return pages->mapTo(host, QPoint(0, pages->height())).y() - listBottomInset(host); };
+        QTRY_VERIFY(shownEnd() <= banner->geometry().top());
+        QVERIFY(shownEnd() >= banner->geometry().top() - 20);
         QVERIFY(pages->height() > 0);
         // Hidden, it gives its room back at the next placing (here a resize).
         banner->hide();

@@ -414,9 +414,10 @@ void Sas4DebtsSyncHost::placeOverlay()
         w->setGeometry(kOverlaySide, bottom - h, width, h);
         w->raise();
         if (!w->isHidden())
-            room = height() - (bottom - h) + 10;
+            room = h + 20;
     }
-    // The pages end above it, so that it covers nothing they show.
+    // The pages end that much higher, so that it covers nothing they show: their ends already keep
+    // the bottom bar's room, which the notice and banner stand above.
     if (room != m_room) {
         m_room = room;
         emit overlayRoomChanged(room);
