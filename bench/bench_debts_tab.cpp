@@ -66,8 +66,8 @@ protected:
         if (event->type() == QEvent::Paint) {
             const QRect r = static_cast<QPaintEvent*>(event)->rect();
             lines.append(u"%1 %2 %3x%4+%5+%6"_s.arg(QString::fromLatin1(watched->metaObject()->className()),
-                watched->objectName(), QString::number(r.width()), QString::number(r.height()),
-                QString::number(r.x()), QString::number(r.y())));
+                watched->objectName(), QString::number(r.width()), QString::number(r.height()), QString::number(r.x()),
+                QString::number(r.y())));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -176,8 +176,8 @@ int run()
             QCoreApplication::sendPostedEvents();
             if (logPaints) {
                 qApp->removeEventFilter(&paints);
-                std::fprintf(stderr, "keystroke %d paints:\n  %s\n", int(keys.size()),
-                    qPrintable(paints.lines.join(u"\n  "_s)));
+                std::fprintf(
+                    stderr, "keystroke %d paints:\n  %s\n", int(keys.size()), qPrintable(paints.lines.join(u"\n  "_s)));
             }
             keys.append(double(nowNs() - t) / 1e6);
             keysCpu.append(double(threadCpuNs() - cpu) / 1e6);
