@@ -65,14 +65,14 @@ int main(int argc, char** argv)
     test::SampleControllerFixture f(u"manager"_s, options);
     auto* subscribers = f.controller->registry().part<SubscribersNotifier>();
     // On a loaded machine a view of thousands can miss its deadline: the prefetch goes again.
-    for (qsizetype held = -1; held != f.controller->state().subscriberViews.size();) {
-        held = f.controller->state().subscriberViews.size();
+    for (qsizetype held = -1; held != orvex::subscribersOf(f.controller->registry()).state().views.size();) {
+        held = orvex::subscribersOf(f.controller->registry()).state().views.size();
         test::await(subscribers->prefetchSubscriberViews(), 600'000);
     }
 
     QList<Subscriber> held;
     int views = 0;
-    for (const SubscriberView& view : f.controller->state().subscriberViews) {
+    for (const SubscriberView& view : orvex::subscribersOf(f.controller->registry()).state().views) {
         held += view.users;
         ++views;
     }

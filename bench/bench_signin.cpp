@@ -25,6 +25,7 @@
 #include "app/shell/app_start.h"
 #include "app/shell/controller_root_model.h"
 #include "app/store/prefs_store.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "bench/program_driver.h"
 
 #include <QAbstractButton>
@@ -201,7 +202,7 @@ int signIn()
         cacheBytes += size;
     const qint64 onDisk = std::max(finalAt.value("debts_cache_v1"), finalAt.value("ppp_cache_v1"));
     AppController* controller = program.controller();
-    const AppState state = controller ? controller->state() : AppState();
+    const SubscribersState held = controller ? subscribersOf(controller->registry()).state() : SubscribersState();
     const qsizetype debtors = controller ? debtsOf(controller->registry()).state().debts.size() : 0;
     if (qEnvironmentVariableIsSet("BENCH_TRIM")) {
         malloc_trim(0);
@@ -211,9 +212,8 @@ int signIn()
         "settled=%d stall_ms=%.1f busy_ms=%.1f stalls_over_50=%d disk_ms=%.0f rss_mb=%.1f heap_mb=%.1f hwm_mb=%.1f "
         "views=%d users=%d debtors=%d caches_kb=%lld\n",
         settled ? 1 : 0, heartbeat.worstMs(), heartbeat.worstBusyMs(), heartbeat.over50(),
-        double(onDisk - lastCacheReply) / 1e6, rss, heap, procStatusMb("VmHWM:"), int(state.subscriberViews.size()),
-        int(state.subscriberViews.value(u"users"_s).users.size()), int(debtors),
-        static_cast<long long>(cacheBytes / 1024));
+        double(onDisk - lastCacheReply) / 1e6, rss, heap, procStatusMb("VmHWM:"), int(held.views.size()),
+        int(held.views.value(u"users"_s).users.size()), int(debtors), static_cast<long long>(cacheBytes / 1024));
     std::fflush(stdout);
     return settled && finalAt.size() == 2 ? 0 : 4;
 }
@@ -227,15 +227,17 @@ int restart()
     const bool shown = QTest::qWaitFor(
         [&] {
             AppController* c = program.controller();
-            return c && c->state().subscriberViews.size() == 9 && !debtsOf(c->registry()).state().debts.isEmpty();
+            return c && orvex::subscribersOf(c->registry()).state().views.size() == 9
+                && !debtsOf(c->registry()).state().debts.isEmpty();
         },
         60000);
     QTest::qWait(8000);
     printMemory("after the restart");
-    const AppState state = program.controller() ? program.controller()->state() : AppState();
+    const SubscribersState held
+        = program.controller() ? subscribersOf(program.controller()->registry()).state() : SubscribersState();
     const qsizetype debtors = program.controller() ? debtsOf(program.controller()->registry()).state().debts.size() : 0;
     std::printf("shown=%d rss_mb=%.1f heap_mb=%.1f hwm_mb=%.1f views=%d debtors=%d\n", shown ? 1 : 0,
-        procStatusMb("VmRSS:"), heapInUseMb(), procStatusMb("VmHWM:"), int(state.subscriberViews.size()), int(debtors));
+        procStatusMb("VmRSS:"), heapInUseMb(), procStatusMb("VmHWM:"), int(held.views.size()), int(debtors));
     std::fflush(stdout);
     return shown ? 0 : 4;
 }

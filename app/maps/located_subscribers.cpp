@@ -44,31 +44,41 @@ void saveLocatedCache(PrefsStore& prefs, const QString& routerId, const QSet<QSt
     });
 }
 
-LocatedSubscribers::LocatedSubscribers(
-    SessionContext& session, LocatedHost& host, std::shared_ptr<PrefsStore> prefs, QObject* parent)
-    : QObject(parent), m_session(session), m_host(host), m_prefs(std::move(prefs))
+LocatedSubscribers::LocatedSubscribers(SessionContext& session, std::shared_ptr<PrefsStore> prefs, QObject* parent)
+    : QObject(parent), m_session(session), m_prefs(std::move(prefs))
 { }
+
+void LocatedSubscribers::take(std::optional<LocatedSet> located)
+{
+    if (!m_session.alive())
+        return;
+    m_located = std::move(located);
+    emit changed();
+}
+
+void LocatedSubscribers::forget()
+{
+    take(std::nullopt);
+}
 
 void LocatedSubscribers::loadFromCache()
 {
-    const LocatedReading& now = m_host.locatedReading();
-    const QString routerId = now.routerId();
-    if (routerId.isEmpty() || (now.located && now.located->routerId == routerId) || !m_prefs)
+    const QString routerId = m_session.router().id;
+    if (routerId.isEmpty() || (m_located && m_located->routerId == routerId) || !m_prefs)
         return;
     const auto names = readLocatedCache(*m_prefs, routerId);
     if (!names)
         return;
-    m_host.changeLocated([&](std::optional<LocatedSet>& located) { located = LocatedSet{routerId, *names, false}; });
+    take(LocatedSet{routerId, *names, false});
 }
 
 QCoro::Task<> LocatedSubscribers::refresh(bool force)
 {
-    const LocatedReading& now = m_host.locatedReading();
-    const QString token = now.token;
-    const QString routerId = now.routerId();
+    const QString token = m_session.token();
+    const QString routerId = m_session.router().id;
     if (token.isEmpty() || routerId.isEmpty() || m_loadRouter == routerId)
         co_return;
-    const bool syncedHere = now.located && now.located->routerId == routerId && now.located->synced;
+    const bool syncedHere = m_located && m_located->routerId == routerId && m_located->synced;
     const qint64 gap = syncedHere ? 10 * 60 * 1000 : 60 * 1000;
     const qint64 started = nowMs();
     if (!force && m_lastRouter == routerId && started - m_lastLoad < gap)
@@ -86,7 +96,7 @@ QCoro::Task<> LocatedSubscribers::refresh(bool force)
         co_return;
     if (m_loadRouter == routerId)
         m_loadRouter.clear();
-    if (!m_host.sessionAlive() || now.token != token || now.routerId() != routerId || !result.isSuccess())
+    if (!m_session.alive() || m_session.token() != token || m_session.router().id != routerId || !result.isSuccess())
         co_return;
     if (m_generation != generation) {
         auto again = refresh(true);
@@ -96,12 +106,12 @@ QCoro::Task<> LocatedSubscribers::refresh(bool force)
     QSet<QString> names;
     for (const QString& name : result.value())
         names.insert(name.trimmed());
-    if (now.located && now.located->routerId == routerId && now.located->usernames == names) {
-        if (!now.located->synced)
-            m_host.changeLocated([](std::optional<LocatedSet>& located) { located->synced = true; });
+    if (m_located && m_located->routerId == routerId && m_located->usernames == names) {
+        if (!m_located->synced)
+            take(LocatedSet{routerId, std::move(names), true});
         co_return;
     }
-    m_host.changeLocated([&](std::optional<LocatedSet>& located) { located = LocatedSet{routerId, names, true}; });
+    take(LocatedSet{routerId, names, true});
     if (m_prefs)
         saveLocatedCache(*m_prefs, routerId, names);
 }
@@ -109,9 +119,8 @@ QCoro::Task<> LocatedSubscribers::refresh(bool force)
 void LocatedSubscribers::onSubscriberLocatedChanged(const QString& routerId, const QString& username, bool located)
 {
     ++m_generation;
-    const LocatedReading& now = m_host.locatedReading();
-    if (now.located && now.located->routerId == routerId) {
-        QSet<QString> names = now.located->usernames;
+    if (m_located && m_located->routerId == routerId) {
+        QSet<QString> names = m_located->usernames;
         const QString name = username.trimmed();
         const bool changed = located ? !names.contains(name) : names.contains(name);
         if (!changed)
@@ -120,22 +129,27 @@ void LocatedSubscribers::onSubscriberLocatedChanged(const QString& routerId, con
             names.insert(name);
         else
             names.remove(name);
-        const bool synced = now.located->synced;
-        m_host.changeLocated([&](std::optional<LocatedSet>& held) { held = LocatedSet{routerId, names, synced}; });
+        const bool synced = m_located->synced;
+        take(LocatedSet{routerId, names, synced});
         if (m_prefs)
             saveLocatedCache(*m_prefs, routerId, names);
         return;
     }
-    if (routerId == now.routerId())
+    if (routerId == m_session.router().id)
         detach(refresh(true));
 }
 
-void registerMapsSession(
-    SessionRegistry& registry, SessionContext& session, LocatedHost* host, std::shared_ptr<PrefsStore> prefs)
+LocatedSubscribers& locatedOf(const SessionRegistry& registry)
+{
+    return *registry.part<LocatedSubscribers>();
+}
+
+void registerMapsSession(SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs)
 {
     registry.addSignOutKeys({QString(storekeys::locatedCache)});
-    if (host)
-        registry.keep(std::make_shared<LocatedSubscribers>(session, *host, std::move(prefs)));
+    auto located = std::make_shared<LocatedSubscribers>(session, std::move(prefs));
+    registry.addSessionEnd([notifier = located.get()] { notifier->forget(); });
+    registry.keep(std::move(located));
 }
 
 } // namespace orvex

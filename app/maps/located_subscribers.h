@@ -9,7 +9,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -30,61 +29,47 @@ std::optional<QSet<QString>> readLocatedCache(const PrefsStore& prefs, const QSt
 // Stores them sorted, the other routers' entries kept; an empty router id writes nothing.
 void saveLocatedCache(PrefsStore& prefs, const QString& routerId, const QSet<QString>& usernames);
 
-// The located set as the session's state holds it. The fields refer to that state, so they always
-// show it as it is now.
-struct LocatedReading
-{
-    const QString& token;
-    const QString& ownRouterId;
-    const QString& panelRouterId; // the EarthLink or SAS4 account worked in; empty for the own system
-    const std::optional<LocatedSet>& located;
-
-    // The router whose debts are shown, the one the located set belongs to.
-    const QString& routerId() const { return panelRouterId.isEmpty() ? ownRouterId : panelRouterId; }
-};
-
-// What the located set needs of the session while it still holds it.
-class LocatedHost
-{
-public:
-    virtual ~LocatedHost() = default;
-    // False once the session has ended; later replies are dropped.
-    virtual bool sessionAlive() const = 0;
-    virtual const LocatedReading& locatedReading() const = 0;
-    virtual void changeLocated(const std::function<void(std::optional<LocatedSet>&)>& change) = 0;
-};
-
-// The shown router's located subscribers: read from the cache first, then from the backend at most
-// every minute (ten once synced) unless forced. A reply for another token or router is dropped; one
-// that a change made meanwhile could have missed is asked again. UI thread.
+// The located subscribers of the router whose debts are shown: read from the cache first, then from
+// the backend at most every minute (ten once synced) unless forced. A reply for another token or
+// router is dropped; one that a change made meanwhile could have missed is asked again. A part the
+// maps area keeps for the session (`locatedOf`). UI thread.
 class LocatedSubscribers final : public QObject
 {
     Q_OBJECT
 public:
     static constexpr const char* kSessionPartName = "LocatedSubscribers";
 
-    LocatedSubscribers(
-        SessionContext& session, LocatedHost& host, std::shared_ptr<PrefsStore> prefs, QObject* parent = nullptr);
+    LocatedSubscribers(SessionContext& session, std::shared_ptr<PrefsStore> prefs, QObject* parent = nullptr);
+
+    // None before the first read; it may belong to a router shown before.
+    const std::optional<LocatedSet>& located() const { return m_located; }
 
     // The cached set of the shown router, unless that router's set is held already.
     void loadFromCache();
     QCoro::Task<> refresh(bool force = false);
     // A subscriber's location was saved or removed on `routerId`.
     void onSubscriberLocatedChanged(const QString& routerId, const QString& username, bool located);
+    // Drops what the signed-out session held.
+    void forget();
+
+signals:
+    void changed();
 
 private:
+    void take(std::optional<LocatedSet> located);
+
     SessionContext& m_session;
-    LocatedHost& m_host;
     std::shared_ptr<PrefsStore> m_prefs;
+    std::optional<LocatedSet> m_located;
     QString m_loadRouter;
     QString m_lastRouter;
     qint64 m_lastLoad = std::numeric_limits<qint64>::min() / 2;
     int m_generation = 0;
 };
 
-// The maps area's part of the session: its cache key to forget at sign-out and, given the host
-// that holds the located set, its notifier.
-void registerMapsSession(
-    SessionRegistry& registry, SessionContext& session, LocatedHost* host, std::shared_ptr<PrefsStore> prefs);
+LocatedSubscribers& locatedOf(const SessionRegistry& registry);
+
+// The maps area's part of the session: its cache key to forget at sign-out and its notifier.
+void registerMapsSession(SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs);
 
 } // namespace orvex

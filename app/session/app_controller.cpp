@@ -242,13 +242,11 @@ void AppController::start()
         s.routers = routers;
         s.language = settings.language;
         s.themeMode = normalizeThemeMode(settings.themeMode);
-        if (dashboard)
-            s.resellerDashboard = dashboard;
-        s.subscriberViews = views;
         s.currentTab = tab;
         s.appSettings = appSettings;
         s.outbox = m_store->readOutbox();
     });
+    m_subscribers->showRouterCaches(std::move(dashboard), std::move(views));
     m_debts->restoreSortMode(sortMode);
     m_debts->showSnapshot(debts);
     LanguageScope::current().setCode(m_state.language);
@@ -299,21 +297,15 @@ QCoro::Task<> AppController::loadRouterCaches(QString routerId)
     const bool fromCache = debts && shown.isSharedWith(debtsBefore) && shown.isEmpty();
     if (fromCache)
         m_debts->showSnapshot(debts);
-    update([&](AppState& s) {
-        if (fromCache) {
-            if (!debts->router.name.isEmpty() && !s.isPanelDebts()) {
-                for (RouterEntry& r : s.routers)
-                    if (r.id == routerId && r.name == s.routerName)
-                        r.name = debts->router.name;
-                s.routerName = debts->router.name;
-            }
-        }
-        if (caches->dashboard && !s.resellerDashboard)
-            s.resellerDashboard = caches->dashboard;
-        for (auto it = caches->views.cbegin(); it != caches->views.cend(); ++it)
-            if (!s.subscriberViews.contains(it.key()))
-                s.subscriberViews.insert(it.key(), it.value());
-    });
+    if (fromCache && !debts->router.name.isEmpty() && !m_state.isPanelDebts()) {
+        update([&](AppState& s) {
+            for (RouterEntry& r : s.routers)
+                if (r.id == routerId && r.name == s.routerName)
+                    r.name = debts->router.name;
+            s.routerName = debts->router.name;
+        });
+    }
+    m_subscribers->fillFromCaches(caches->dashboard, caches->views);
 }
 
 QCoro::Task<> AppController::sessionBootstrap()
@@ -466,7 +458,8 @@ void AppController::setTab(AppTab tab)
     }
     update([tab](AppState& s) { s.currentTab = tab; });
     m_store->saveLastTab(enumName(tab));
-    if (tabChangeLoadsDashboard(tab, m_state.resellerDashboard.has_value(), m_state.dashboardLoading))
+    const SubscribersState& subscribers = m_subscribers->state();
+    if (tabChangeLoadsDashboard(tab, subscribers.dashboard.has_value(), subscribers.dashboardLoading))
         detach(m_subscribers->refreshResellerDashboard());
 }
 

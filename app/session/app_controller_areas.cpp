@@ -1,6 +1,5 @@
-// What the areas whose state the session still holds read and change of it: the router list, the
-// signed-in user's profile, the subscribers' dashboard and views and the located set. Their
-// operations run in the areas' own notifiers over these hosts.
+// What the areas whose state the session still holds read and change of it: the router list and
+// the signed-in user's profile. Their operations run in the areas' own notifiers over these hosts.
 
 #include "app/session/app_controller.h"
 
@@ -17,20 +16,13 @@
 
 namespace orvex {
 
-class AppController::AreaHosts final : public RouterListHost,
-                                       public AccountHost,
-                                       public SubscribersHost,
-                                       public LocatedHost
+class AppController::AreaHosts final : public RouterListHost, public AccountHost
 {
 public:
     explicit AreaHosts(AppController& c)
         : m_c(c),
           m_routerList{c.m_state.token, c.m_state.routerId, c.m_state.language, c.m_state.busy},
-          m_account{c.m_state.token, c.m_state.user, c.m_state.language, c.m_state.themeMode, c.m_state.busy},
-          m_subscribers{c.m_state.token, c.m_state.routerId, c.m_state.user, c.m_state.language,
-              c.m_state.subscriberViews, c.m_state.subscriberViewsLoading, c.m_state.subscriberViewsLoadedAt,
-              c.m_state.subscriberListView, c.m_state.resellerDashboard, c.m_state.appSettings.notifySubscriberExpiry},
-          m_located{c.m_state.token, c.m_state.routerId, c.m_state.activeRouterId, c.m_state.located}
+          m_account{c.m_state.token, c.m_state.user, c.m_state.language, c.m_state.themeMode, c.m_state.busy}
     { }
 
     bool sessionAlive() const override { return m_c.m_alive; }
@@ -103,40 +95,18 @@ public:
         m_c.setFreshState(std::move(fresh));
     }
 
-    const SubscribersReading& subscribersReading() const override { return m_subscribers; }
-    void changeSubscribers(const std::function<void(SubscribersFields&)>& change) override
-    {
-        m_c.update([&](AppState& s) {
-            SubscribersFields fields{s.subscriberViews, s.subscriberViewsLoading, s.subscriberViewsLoadedAt,
-                s.subscriberListView, s.resellerDashboard, s.dashboardLoading, s.dashboardRefreshing, s.dashboardError};
-            change(fields);
-        });
-    }
-    QCoro::Task<> mergeCacheInBackground(QString key, QString entry, CacheMembers members) override
-    {
-        return m_c.m_store->mergeCacheEntryInBackground(std::move(key), std::move(entry), std::move(members));
-    }
-    QCoro::Task<> expireSession(ApiError error) override { return m_c.expireSession(std::move(error)); }
-
-    const LocatedReading& locatedReading() const override { return m_located; }
-    void changeLocated(const std::function<void(std::optional<LocatedSet>&)>& change) override
-    {
-        m_c.update([&](AppState& s) { change(s.located); });
-    }
-
 private:
     AppController& m_c;
     RouterListReading m_routerList;
     AccountReading m_account;
-    SubscribersReading m_subscribers;
-    LocatedReading m_located;
 };
 
 SessionHosts AppController::startAreaHosts()
 {
     m_areaHosts = std::make_shared<AreaHosts>(*this);
-    return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), earthlinkStoreHost(m_store),
-        earthlinkStoreHost(m_store), m_areaHosts.get(), &outboxEngine(), m_store.get()};
+    return SessionHosts{m_areaHosts.get(),
+        [guard = QPointer<AppController>(this)] { return guard && guard->m_state.appSettings.notifySubscriberExpiry; },
+        earthlinkStoreHost(m_store), earthlinkStoreHost(m_store), m_areaHosts.get(), &outboxEngine(), m_store.get()};
 }
 
 void AppController::findAreaParts()

@@ -54,11 +54,8 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
     update([&](AppState& s) {
         s.routerId = router.id;
         s.routerName = debts && !debts->router.name.isEmpty() ? debts->router.name : router.name;
-        s.resellerDashboard = dashboard;
-        s.subscriberViews = views;
-        // Loads in flight belong to the previous router; they must not hold back this one's.
-        s.subscriberViewsLoading.clear();
     });
+    m_subscribers->showRouterCaches(dashboard, views);
     m_debts->showSnapshot(debts);
     detach(m_subscribers->scheduleExpiryReminders(false));
     detach(m_subscribers->refreshResellerDashboard());
@@ -110,8 +107,8 @@ void AppController::clearCurrentRouter()
     update([](AppState& s) {
         s.routerId.clear();
         s.routerName.clear();
-        s.resellerDashboard.reset();
     });
+    m_subscribers->clearDashboard();
     m_debts->clearList();
 }
 

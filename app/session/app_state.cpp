@@ -24,8 +24,6 @@ AppState AppState::copyWith(const Changes& c) const
 #define ORVEX_TAKE_CHANGE(Type, name, init) take(next.name, c.name);
     ORVEX_APP_STATE_FIELDS(ORVEX_TAKE_CHANGE)
 #undef ORVEX_TAKE_CHANGE
-    if (c.clearResellerDashboard)
-        next.resellerDashboard.reset();
     return next;
 }
 

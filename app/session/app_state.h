@@ -1,12 +1,9 @@
 #pragma once
 
 #include "app/base/enums.h"
-#include "app/maps/located_set.h"
 #include "app/net/pending_operation.h"
 #include "app/net/session_user.h"
 #include "app/session/app_settings.h"
-#include "app/subscribers/reseller_dashboard.h"
-#include "app/subscribers/subscriber.h"
 
 #include <QList>
 #include <QMap>
@@ -30,21 +27,12 @@ namespace orvex {
     X(QString, language, = QStringLiteral("ar"))                                                                       \
     X(QString, themeMode, = QStringLiteral("dark"))                                                                    \
     X(AppTab, currentTab, = AppTab::debts)                                                                             \
-    X(QMap<QString COMMA SubscriberView>, subscriberViews, )                                                           \
-    X(QSet<QString>, subscriberViewsLoading, )                                                                         \
-    X(QMap<QString COMMA qint64>, subscriberViewsLoadedAt, )                                                           \
-    X(QString, subscriberListView, = QStringLiteral("users"))                                                          \
-    X(std::optional<ResellerDashboard>, resellerDashboard, )                                                           \
-    X(bool, dashboardLoading, = false)                                                                                 \
-    X(bool, dashboardRefreshing, = false)                                                                              \
-    X(QString, dashboardError, )                                                                                       \
     X(AppSettings, appSettings, )                                                                                      \
     X(bool, busy, = false)                                                                                             \
     X(QString, error, )                                                                                                \
     X(QString, welcome, )                                                                                              \
     X(bool, online, = true)                                                                                            \
-    X(QList<PendingOperation>, outbox, )                                                                               \
-    X(std::optional<LocatedSet>, located, )
+    X(QList<PendingOperation>, outbox, )
 
 #define COMMA ,
 
@@ -57,13 +45,12 @@ struct AppState
 #undef ORVEX_DECLARE_FIELD
 
     // The arguments of copyWith: a field is replaced when its argument is given. Optional fields
-    // cannot be set back to none this way, except the dashboard through clearResellerDashboard.
+    // cannot be set back to none this way.
     struct Changes
     {
 #define ORVEX_DECLARE_CHANGE(Type, name, init) std::optional<Type> name;
         ORVEX_APP_STATE_FIELDS(ORVEX_DECLARE_CHANGE)
 #undef ORVEX_DECLARE_CHANGE
-        bool clearResellerDashboard = false;
     };
 
     AppState copyWith(const Changes& changes) const;

@@ -19,8 +19,8 @@ void registerSessionAreas(
     SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs, SessionHosts hosts)
 {
     registerRoutersSession(registry, session, hosts.routerList);
-    registerSubscribersSession(registry, session, hosts.subscribers, prefs);
-    registerMapsSession(registry, session, hosts.located, prefs);
+    registerSubscribersSession(registry, session, std::move(hosts.expiryRemindersOn), hosts.cacheWriter, prefs);
+    registerMapsSession(registry, session, prefs);
     registerDebtsSession(registry, session, hosts.outbox, hosts.cacheWriter, prefs);
     registerDevicesSession(registry, session);
     registerDataSession(registry, session, prefs);

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <memory>
 
 namespace orvex {
@@ -9,22 +11,20 @@ namespace orvex {
 class AccountHost;
 class CacheWriter;
 class ElSessionHost;
-class LocatedHost;
 class OutboxEngine;
 class PrefsStore;
 class RouterListHost;
 class SessionContext;
 class SessionRegistry;
 struct StartupReader;
-class SubscribersHost;
 
 // What the session still holds for the areas whose state is in it; an area given none keeps no
 // notifier for the session (a registry read only for its outbox kinds and keys).
 struct SessionHosts
 {
     RouterListHost* routerList = nullptr;
-    SubscribersHost* subscribers = nullptr;
-    LocatedHost* located = nullptr;
+    // The user's setting of the subscribers' expiry reminders.
+    std::function<bool()> expiryRemindersOn;
     // The EarthLink session's keys.
     std::shared_ptr<ElSessionHost> earthlink;
     // The SAS4 session's keys (the same store, its own keys).

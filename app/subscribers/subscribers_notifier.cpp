@@ -4,6 +4,7 @@
 #include "app/base/detach.h"
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
+#include "app/store/cache_writer.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/expiry_reminders.h"
 #include "app/subscribers/subscriber_views_cache.h"
@@ -28,14 +29,61 @@ const QStringList& prefetchedViewNames()
 
 } // namespace
 
-SubscribersNotifier::SubscribersNotifier(
-    SessionContext& session, SubscribersHost& host, std::shared_ptr<PrefsStore> prefs, QObject* parent)
-    : QObject(parent), m_session(session), m_host(host), m_prefs(std::move(prefs))
+SubscribersNotifier::SubscribersNotifier(SessionContext& session, std::function<bool()> expiryRemindersOn,
+    CacheWriter& cacheWriter, std::shared_ptr<PrefsStore> prefs, QObject* parent)
+    : QObject(parent),
+      m_session(session),
+      m_expiryRemindersOn(std::move(expiryRemindersOn)),
+      m_cacheWriter(cacheWriter),
+      m_prefs(std::move(prefs))
 { }
 
 bool SubscribersNotifier::alive() const
 {
-    return m_host.sessionAlive();
+    return m_session.alive();
+}
+
+void SubscribersNotifier::change(const std::function<void(SubscribersState&)>& edit)
+{
+    if (!alive())
+        return;
+    SubscribersState next = m_state;
+    edit(next);
+    const SubscribersState previous = std::exchange(m_state, std::move(next));
+    emit changed(previous, m_state);
+}
+
+void SubscribersNotifier::showRouterCaches(
+    std::optional<ResellerDashboard> dashboard, QMap<QString, SubscriberView> views)
+{
+    change([&](SubscribersState& s) {
+        s.dashboard = std::move(dashboard);
+        s.views = std::move(views);
+        s.viewsLoading.clear();
+    });
+}
+
+void SubscribersNotifier::fillFromCaches(
+    const std::optional<ResellerDashboard>& dashboard, const QMap<QString, SubscriberView>& views)
+{
+    change([&](SubscribersState& s) {
+        if (dashboard && !s.dashboard)
+            s.dashboard = dashboard;
+        for (auto it = views.cbegin(); it != views.cend(); ++it) {
+            if (!s.views.contains(it.key()))
+                s.views.insert(it.key(), it.value());
+        }
+    });
+}
+
+void SubscribersNotifier::clearDashboard()
+{
+    change([](SubscribersState& s) { s.dashboard.reset(); });
+}
+
+void SubscribersNotifier::forget()
+{
+    change([](SubscribersState& s) { s = SubscribersState(); });
 }
 
 void SubscribersNotifier::setDebtTextsMaker(DebtTextsMaker make)
@@ -59,12 +107,11 @@ const QHash<QString, QString>& SubscribersNotifier::debtTexts()
 
 QCoro::Task<> SubscribersNotifier::refreshResellerDashboard(bool force)
 {
-    const SubscribersReading& now = m_host.subscribersReading();
-    const QString token = now.token;
-    const QString routerId = now.routerId;
+    const QString token = m_session.token();
+    const QString routerId = m_session.ownRouterId();
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
-    m_host.changeSubscribers([force](SubscribersFields& s) {
+    change([force](SubscribersState& s) {
         s.dashboardError.clear();
         s.dashboardRefreshing = force && s.dashboard.has_value();
         s.dashboardLoading = !s.dashboard.has_value();
@@ -74,11 +121,11 @@ QCoro::Task<> SubscribersNotifier::refreshResellerDashboard(bool force)
     auto fetchResellerDashboardCall = subscribersApi.fetchResellerDashboard(routerId);
     const auto result = co_await fetchResellerDashboardCall;
     // A reply for the router chosen before belongs to no screen now.
-    if (!guard || !alive() || now.token != token || now.routerId != routerId)
+    if (!guard || !alive() || m_session.token() != token || m_session.ownRouterId() != routerId)
         co_return;
     if (result.isSuccess()) {
         const ResellerDashboard dashboard = result.value();
-        m_host.changeSubscribers([&](SubscribersFields& s) {
+        change([&](SubscribersState& s) {
             s.dashboard = dashboard;
             s.dashboardError.clear();
             s.dashboardLoading = false;
@@ -90,11 +137,11 @@ QCoro::Task<> SubscribersNotifier::refreshResellerDashboard(bool force)
     }
     const ApiError& error = result.error();
     if (m_session.isCollector() && error.code == 401) {
-        auto expireSessionCall = m_host.expireSession(error);
+        auto expireSessionCall = m_session.expire(error);
         co_await expireSessionCall;
         co_return;
     }
-    m_host.changeSubscribers([&](SubscribersFields& s) {
+    change([&](SubscribersState& s) {
         s.dashboardError = error.message;
         s.dashboardLoading = false;
         s.dashboardRefreshing = false;
@@ -104,26 +151,25 @@ QCoro::Task<> SubscribersNotifier::refreshResellerDashboard(bool force)
 QCoro::Task<std::optional<SubscriberView>> SubscribersNotifier::loadSubscriberView(
     QString view, bool force, std::optional<std::chrono::milliseconds> maxAge)
 {
-    const SubscribersReading& now = m_host.subscribersReading();
-    const QString token = now.token;
-    const QString routerId = now.routerId;
+    const QString token = m_session.token();
+    const QString routerId = m_session.ownRouterId();
     if (token.isEmpty() || routerId.isEmpty())
         co_return std::nullopt;
-    const auto held = [&now, &view]() -> std::optional<SubscriberView> {
-        if (now.views.contains(view))
-            return now.views.value(view);
+    const auto held = [this, &view]() -> std::optional<SubscriberView> {
+        if (m_state.views.contains(view))
+            return m_state.views.value(view);
         return std::nullopt;
     };
     if (!force && maxAge) {
-        const qint64 loadedAt = now.viewsLoadedAt.value(view, 0);
+        const qint64 loadedAt = m_state.viewsLoadedAt.value(view, 0);
         const qint64 age = nowMs() - loadedAt;
-        if (loadedAt > 0 && now.views.contains(view) && age >= 0 && age < maxAge->count())
+        if (loadedAt > 0 && m_state.views.contains(view) && age >= 0 && age < maxAge->count())
             co_return held();
     }
-    if (!force && now.viewsLoading.contains(view))
+    if (!force && m_state.viewsLoading.contains(view))
         co_return held();
 
-    m_host.changeSubscribers([&](SubscribersFields& s) { s.viewsLoading.insert(view); });
+    change([&](SubscribersState& s) { s.viewsLoading.insert(view); });
     const int generation = ++m_viewLoadGeneration[view];
     QPointer<SubscribersNotifier> guard(this);
     const SubscribersApi subscribersApi(m_session.client());
@@ -133,19 +179,19 @@ QCoro::Task<std::optional<SubscriberView>> SubscribersNotifier::loadSubscriberVi
         co_return std::nullopt;
     const bool latest = m_viewLoadGeneration.value(view) == generation;
     // A late view of the router chosen before must not show as the new router's view.
-    if (now.token != token || now.routerId != routerId || !result.isSuccess()) {
+    if (m_session.token() != token || m_session.ownRouterId() != routerId || !result.isSuccess()) {
         if (latest)
-            m_host.changeSubscribers([&](SubscribersFields& s) { s.viewsLoading.remove(view); });
+            change([&](SubscribersState& s) { s.viewsLoading.remove(view); });
         co_return std::nullopt;
     }
     const SubscriberView loaded = result.value();
-    m_host.changeSubscribers([&](SubscribersFields& s) {
+    change([&](SubscribersState& s) {
         s.views.insert(view, loaded);
         s.viewsLoading.remove(view);
         s.viewsLoadedAt.insert(view, nowMs());
     });
-    detach(
-        m_host.mergeCacheInBackground(QString(storekeys::pppCache), routerId, subscriberViewMembers({{view, loaded}})));
+    detach(m_cacheWriter.mergeCacheEntryInBackground(
+        QString(storekeys::pppCache), routerId, subscriberViewMembers({{view, loaded}})));
     if (!force) {
         runAfter(this, 1200ms, [guard] {
             if (guard && guard->alive())
@@ -159,23 +205,22 @@ QCoro::Task<std::optional<SubscriberView>> SubscribersNotifier::loadSubscriberVi
 
 void SubscribersNotifier::forgetSubscriberViewLoadTimes()
 {
-    if (m_host.subscribersReading().viewsLoadedAt.isEmpty())
+    if (m_state.viewsLoadedAt.isEmpty())
         return;
-    m_host.changeSubscribers([](SubscribersFields& s) { s.viewsLoadedAt.clear(); });
+    change([](SubscribersState& s) { s.viewsLoadedAt.clear(); });
 }
 
 void SubscribersNotifier::selectSubscriberListView(const QString& view)
 {
-    if (view.isEmpty() || view == m_host.subscribersReading().listView)
+    if (view.isEmpty() || view == m_state.listView)
         return;
-    m_host.changeSubscribers([&view](SubscribersFields& s) { s.listView = view; });
+    change([&view](SubscribersState& s) { s.listView = view; });
 }
 
 QCoro::Task<> SubscribersNotifier::prefetchSubscriberViews()
 {
-    const SubscribersReading& now = m_host.subscribersReading();
-    const QString token = now.token;
-    const QString routerId = now.routerId;
+    const QString token = m_session.token();
+    const QString routerId = m_session.ownRouterId();
     if (token.isEmpty() || routerId.isEmpty())
         co_return;
     QPointer<SubscribersNotifier> guard(this);
@@ -196,7 +241,7 @@ QCoro::Task<> SubscribersNotifier::prefetchSubscriberViews()
         co_await first;
         co_await second;
         co_await third;
-        if (!guard || !alive() || now.routerId != routerId || now.token != token)
+        if (!guard || !alive() || m_session.ownRouterId() != routerId || m_session.token() != token)
             co_return;
     }
     detach(scheduleExpiryReminders(false));
@@ -219,24 +264,32 @@ QCoro::Task<bool> SubscribersNotifier::waitForIdleFrames()
 
 QCoro::Task<> SubscribersNotifier::scheduleExpiryReminders(bool force)
 {
-    const SubscribersReading& now = m_host.subscribersReading();
     const std::shared_ptr<ExpiryReminders> reminders = findService<ExpiryReminders>();
-    if (!now.expiryRemindersOn || !reminders)
+    if (!m_expiryRemindersOn || !m_expiryRemindersOn() || !reminders)
         co_return;
     QList<Subscriber> subscribers;
-    for (const SubscriberView& view : now.views)
+    for (const SubscriberView& view : m_state.views)
         subscribers += view.users;
-    const QString language = now.user ? now.user->lang : now.language;
+    const QString language = m_session.user() ? m_session.user()->lang : m_session.language();
     auto scheduling = reminders->schedule(std::move(subscribers), language, force);
     co_await scheduling;
 }
 
-void registerSubscribersSession(
-    SessionRegistry& registry, SessionContext& session, SubscribersHost* host, std::shared_ptr<PrefsStore> prefs)
+SubscribersNotifier& subscribersOf(const SessionRegistry& registry)
+{
+    return *registry.part<SubscribersNotifier>();
+}
+
+void registerSubscribersSession(SessionRegistry& registry, SessionContext& session,
+    std::function<bool()> expiryRemindersOn, CacheWriter* cacheWriter, std::shared_ptr<PrefsStore> prefs)
 {
     registry.addSignOutKeys({QString(storekeys::resellerCache), QString(storekeys::pppCache)});
-    if (host)
-        registry.keep(std::make_shared<SubscribersNotifier>(session, *host, std::move(prefs)));
+    if (!cacheWriter)
+        return;
+    auto subscribers
+        = std::make_shared<SubscribersNotifier>(session, std::move(expiryRemindersOn), *cacheWriter, std::move(prefs));
+    registry.addSessionEnd([notifier = subscribers.get()] { notifier->forget(); });
+    registry.keep(std::move(subscribers));
 }
 
 } // namespace orvex

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "app/net/api_result.h"
-#include "app/net/session_user.h"
-#include "app/store/cache_maps.h"
-#include "app/subscribers/reseller_dashboard.h"
-#include "app/subscribers/subscriber.h"
+#include "app/subscribers/subscribers_state.h"
 
 #include <QHash>
 #include <QMap>
@@ -21,66 +17,34 @@
 
 namespace orvex {
 
+class CacheWriter;
 class PrefsStore;
 class SessionContext;
 class SessionRegistry;
 
-// The subscribers' part of the session's state as their operations read it. The fields refer to
-// the session's one state, so they always show it as it is now.
-struct SubscribersReading
-{
-    const QString& token;
-    const QString& routerId; // the own system's router the views and the dashboard belong to
-    const std::optional<SessionUser>& user;
-    const QString& language;
-    const QMap<QString, SubscriberView>& views;
-    const QSet<QString>& viewsLoading;
-    const QMap<QString, qint64>& viewsLoadedAt;
-    const QString& listView;
-    const std::optional<ResellerDashboard>& dashboard;
-    const bool& expiryRemindersOn;
-};
-
-// The same fields, to change in one replacement of the state.
-struct SubscribersFields
-{
-    QMap<QString, SubscriberView>& views;
-    QSet<QString>& viewsLoading;
-    QMap<QString, qint64>& viewsLoadedAt;
-    QString& listView;
-    std::optional<ResellerDashboard>& dashboard;
-    bool& dashboardLoading;
-    bool& dashboardRefreshing;
-    QString& dashboardError;
-};
-
-// What the subscribers' operations need of the session while it still holds their state.
-class SubscribersHost
-{
-public:
-    virtual ~SubscribersHost() = default;
-    // False once the session has ended; later replies are dropped.
-    virtual bool sessionAlive() const = 0;
-    virtual const SubscribersReading& subscribersReading() const = 0;
-    virtual void changeSubscribers(const std::function<void(SubscribersFields&)>& change) = 0;
-    // Merges `members` into the entry of the cache under `key` on the session's merge worker (a
-    // burst of merges is written once; a merge begun before the caches were cleared writes nothing).
-    virtual QCoro::Task<> mergeCacheInBackground(QString key, QString entry, CacheMembers members) = 0;
-    // A collector's call refused with 401: his session is over.
-    virtual QCoro::Task<> expireSession(ApiError error) = 0;
-};
-
 // The own system's subscribers as the session keeps them: the reseller dashboard, the subscriber
 // views with their load times, the list's chosen view and the expiry reminders of what is held.
-// A reply for another token or router than the one it was asked for is dropped. UI thread.
+// A reply for another token or router than the one it was asked for is dropped. A part the area
+// keeps for the session (`subscribersOf`). UI thread.
 class SubscribersNotifier final : public QObject
 {
     Q_OBJECT
 public:
     static constexpr const char* kSessionPartName = "SubscribersNotifier";
 
-    SubscribersNotifier(
-        SessionContext& session, SubscribersHost& host, std::shared_ptr<PrefsStore> prefs, QObject* parent = nullptr);
+    // `expiryRemindersOn` reads the user's setting; the views' cache merges run on `cacheWriter`.
+    SubscribersNotifier(SessionContext& session, std::function<bool()> expiryRemindersOn, CacheWriter& cacheWriter,
+        std::shared_ptr<PrefsStore> prefs, QObject* parent = nullptr);
+
+    const SubscribersState& state() const { return m_state; }
+    // The router's cached dashboard and views, shown while their loads run; loads in flight belong
+    // to the router before and hold back none of this one's.
+    void showRouterCaches(std::optional<ResellerDashboard> dashboard, QMap<QString, SubscriberView> views);
+    // Caches decoded after the first frame: they fill only what no load has brought meanwhile.
+    void fillFromCaches(const std::optional<ResellerDashboard>& dashboard, const QMap<QString, SubscriberView>& views);
+    void clearDashboard();
+    // Drops what the signed-out session held.
+    void forget();
 
     // Forced (pull to refresh, retry, load) with a dashboard held: it stays on screen marked as
     // refreshing while it is reloaded.
@@ -109,16 +73,20 @@ public:
     const QHash<QString, QString>& debtTexts();
 
 signals:
+    void changed(const orvex::SubscribersState& previous, const orvex::SubscribersState& next);
     void debtTextsChanged();
 
 private:
     bool alive() const;
+    void change(const std::function<void(SubscribersState&)>& edit);
     // False when the notifier or the session went meanwhile.
     QCoro::Task<bool> waitForIdleFrames();
 
     SessionContext& m_session;
-    SubscribersHost& m_host;
+    std::function<bool()> m_expiryRemindersOn;
+    CacheWriter& m_cacheWriter;
     std::shared_ptr<PrefsStore> m_prefs;
+    SubscribersState m_state;
     // Per view name: the latest load, so that only it clears the view's in-flight mark.
     QHash<QString, int> m_viewLoadGeneration;
     std::function<bool()> m_framePending;
@@ -126,9 +94,11 @@ private:
     std::optional<QHash<QString, QString>> m_debtTexts;
 };
 
-// The subscribers area's part of the session: its sign-out keys and, given the host that holds its
-// state, its notifier.
-void registerSubscribersSession(
-    SessionRegistry& registry, SessionContext& session, SubscribersHost* host, std::shared_ptr<PrefsStore> prefs);
+SubscribersNotifier& subscribersOf(const SessionRegistry& registry);
+
+// The subscribers area's part of the session: its sign-out keys and, given the store's cache
+// worker, its notifier.
+void registerSubscribersSession(SessionRegistry& registry, SessionContext& session,
+    std::function<bool()> expiryRemindersOn, CacheWriter* cacheWriter, std::shared_ptr<PrefsStore> prefs);
 
 } // namespace orvex

@@ -323,7 +323,7 @@ private slots:
         QVERIFY(!readResellerCache(*s.f.store->prefs(), u"7"_s));
         for (const Debtor& d : debtsOf(s.c->registry()).state().debts)
             QVERIFY(d.username != u"ali"_s);
-        QVERIFY(!s.c->state().resellerDashboard);
+        QVERIFY(!orvex::subscribersOf(s.c->registry()).state().dashboard);
     }
 };
 

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 // The subscribers' operations the session keeps for the controller's screens.
 inline SubscribersNotifier& subscribersOf(const AppController& controller)
 {
-    return *controller.registry().part<SubscribersNotifier>();
+    return orvex::subscribersOf(controller.registry());
 }
 
 inline WhatsAppTemplatesFeed& whatsAppTemplatesOf(const AppController& controller)

@@ -81,12 +81,15 @@ private slots:
         await(std::move(dashboard));
         QCOMPARE(await(std::move(view)), std::optional<SubscriberView>());
 
-        QTRY_COMPARE(c.state().resellerDashboard ? c.state().resellerDashboard->router.name : QString(), u"New"_s);
+        QTRY_COMPARE(orvex::subscribersOf(c.registry()).state().dashboard
+                ? orvex::subscribersOf(c.registry()).state().dashboard->router.name
+                : QString(),
+            u"New"_s);
         QTRY_VERIFY(!readSubscriberViews(*f.store->prefs(), u"r2"_s).isEmpty());
         // Nothing of r1's late replies reached r2's state or caches.
         QCOMPARE(readResellerCache(*f.store->prefs(), u"r2"_s)->router.name, u"New"_s);
         QVERIFY(!readResellerCache(*f.store->prefs(), u"r1"_s));
-        for (const SubscriberView& v : c.state().subscriberViews)
+        for (const SubscriberView& v : orvex::subscribersOf(c.registry()).state().views)
             for (const Subscriber& s : v.users)
                 QVERIFY(s.username != u"old-user");
         QVERIFY(!readSubscriberViews(*f.store->prefs(), u"r1"_s).contains(u"online"_s));
@@ -113,7 +116,7 @@ private slots:
         LocalStore::finishBackgroundWrites();
         await(f.store->settle());
         QVERIFY(debtsOf(c.registry()).state().debts.isEmpty());
-        QVERIFY(c.state().subscriberViews.isEmpty());
+        QVERIFY(orvex::subscribersOf(c.registry()).state().views.isEmpty());
         for (const char* key : {"debts_cache_v1", "ppp_cache_v1"})
             QVERIFY2(!f.store->prefs()->contains(QString::fromLatin1(key)), key);
     }
@@ -138,7 +141,8 @@ private slots:
             12); // r2's own nine
         QTRY_COMPARE(readSubscriberViews(*f.store->prefs(), u"r2"_s).size(), 9);
         QVERIFY(readSubscriberViews(*f.store->prefs(), u"r1"_s).isEmpty());
-        for (const auto& cache : {readSubscriberViews(*f.store->prefs(), u"r2"_s), c.state().subscriberViews})
+        for (const auto& cache :
+            {readSubscriberViews(*f.store->prefs(), u"r2"_s), orvex::subscribersOf(c.registry()).state().views})
             for (const SubscriberView& v : cache)
                 QCOMPARE(v.users.value(0).username, u"new-user"_s);
     }

@@ -19,7 +19,7 @@ private slots:
         QCOMPARE(DebtsState().sortMode, SortMode::debtDesc);
         QVERIFY(s.online);
         QCOMPARE(s.appSettings, AppSettings{});
-        QVERIFY(!s.user && !s.resellerDashboard && !s.located);
+        QVERIFY(!s.user);
     }
 
     void copyWithRules()
@@ -28,7 +28,6 @@ private slots:
         SessionUser u;
         u.id = QStringLiteral("1");
         s.user = u;
-        s.resellerDashboard = ResellerDashboard{};
         s.routerId = QStringLiteral("3");
 
         const AppState same = s.copyWith({});
@@ -42,12 +41,9 @@ private slots:
         AppState::Changes changes;
         changes.token = QStringLiteral("t");
         changes.online = false;
-        changes.resellerDashboard = ResellerDashboard{};
-        changes.clearResellerDashboard = true;
         const AppState next = s.copyWith(changes);
         QCOMPARE(next.token, QStringLiteral("t"));
         QVERIFY(!next.online);
-        QVERIFY(!next.resellerDashboard);
         QCOMPARE(s.token, QString()); // the old state is untouched
     }
 

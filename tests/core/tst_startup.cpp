@@ -9,6 +9,7 @@
 #include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscriber_views_cache.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "tests/support/memory_vault.h"
 
 #include <QTemporaryDir>
@@ -188,7 +189,8 @@ private slots:
         QCOMPARE(controller.state().routerName, QStringLiteral("Seven"));
         QTRY_COMPARE(debtsOf(controller.registry()).state().debts.size(), 400);
         QCOMPARE(controller.state().routerName, QStringLiteral("Tower"));
-        QCOMPARE(controller.state().subscriberViews.value(QStringLiteral("online")).users.size(), 400);
+        QCOMPARE(orvex::subscribersOf(controller.registry()).state().views.value(QStringLiteral("online")).users.size(),
+            400);
 
         // A folder that cannot be created gives no store.
         QFile blocker(dir.filePath(QStringLiteral("file")));

@@ -482,12 +482,14 @@ private slots:
 
         // An EarthLink user name with its "~12" ending is found by its plain name; another
         // router's set says nothing.
-        QVERIFY(!locatedStatus(s, u"ali~12"_s));
-        s.located = LocatedSet{u"el-3"_s, {u"ali"_s}, true};
-        QCOMPARE(locatedStatus(s, u" ali~12 "_s), std::optional<bool>(true));
-        QCOMPARE(locatedStatus(s, u"omar"_s), std::optional<bool>(false));
-        s.located->routerId = u"el-4"_s;
-        QVERIFY(!locatedStatus(s, u"ali~12"_s));
+        const QString router = s.debtsRouterId();
+        std::optional<LocatedSet> located;
+        QVERIFY(!locatedStatus(located, router, u"ali~12"_s));
+        located = LocatedSet{u"el-3"_s, {u"ali"_s}, true};
+        QCOMPARE(locatedStatus(located, router, u" ali~12 "_s), std::optional<bool>(true));
+        QCOMPARE(locatedStatus(located, router, u"omar"_s), std::optional<bool>(false));
+        located->routerId = u"el-4"_s;
+        QVERIFY(!locatedStatus(located, router, u"ali~12"_s));
     }
 };
 

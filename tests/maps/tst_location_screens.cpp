@@ -349,7 +349,8 @@ private slots:
         QVERIFY(stored->location);
         QVERIFY(std::abs(stored->location->latitude - picked.latitude) < 1e-7);
         QCOMPARE(stored->location->source, u"map"_s);
-        QVERIFY(f.controller->state().located && f.controller->state().located->usernames.contains(username));
+        QVERIFY(orvex::locatedOf(f.controller->registry()).located()
+            && orvex::locatedOf(f.controller->registry()).located()->usernames.contains(username));
 
         // The debtors map, highest first, has him with his debt.
         auto* map = new LocationsMapScreen(*f.controller, findService<LocatedPeople>().get());
@@ -375,7 +376,7 @@ private slots:
         QVERIFY(shell.answerDialog(true));
         QVERIFY(QTest::qWaitFor([&] { return shell.navigator->currentPage() == map; }, 5000));
         QVERIFY(!f.sample.world().subscriber(1, username)->location);
-        QVERIFY(!f.controller->state().located->usernames.contains(username));
+        QVERIFY(!orvex::locatedOf(f.controller->registry()).located()->usernames.contains(username));
         QVERIFY(QTest::qWaitFor([&] { return !map->loading() && map->view().located.isEmpty(); }, 5000));
         QCOMPARE(map->view().withoutPlace, 1);
     }

@@ -387,7 +387,7 @@ private slots:
         QTRY_VERIFY(online && online->isVisible() && online->width() > 0);
         click(online);
         QTRY_COMPARE(s.navigator->depth(), 2);
-        QCOMPARE(s.c->state().subscriberListView, u"online"_s);
+        QCOMPARE(orvex::subscribersOf(s.c->registry()).state().listView, u"online"_s);
         QCOMPARE(s.navigator->currentPage()->property("orvexRoute").toString(), QString(routes::subscribersList));
     }
 
@@ -459,10 +459,10 @@ private slots:
             QPoint(0, 360), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(scroll->viewport(), &pull);
         QTRY_COMPARE(s.f.backend.count(kDashboard), loads + 1);
-        QVERIFY(s.c->state().dashboardRefreshing);
+        QVERIFY(orvex::subscribersOf(s.c->registry()).state().dashboardRefreshing);
         QVERIFY(page.showsRefreshing());
         QVERIFY(page.findChild<QWidget*>(u"counter_online"_s));
-        QTRY_VERIFY(!s.c->state().dashboardRefreshing);
+        QTRY_VERIFY(!orvex::subscribersOf(s.c->registry()).state().dashboardRefreshing);
         QVERIFY(!page.showsRefreshing());
         QCOMPARE(page.mode(), ResellerTabPage::Mode::content);
 
@@ -471,9 +471,9 @@ private slots:
         QCoreApplication::sendEvent(body, &f5);
         QTRY_COMPARE(s.f.backend.count(kDashboard), loads + 2);
         // An unforced refresh (the periodic one) is no refresh of the shown dashboard.
-        QTRY_VERIFY(!s.c->state().dashboardRefreshing);
+        QTRY_VERIFY(!orvex::subscribersOf(s.c->registry()).state().dashboardRefreshing);
         auto plain = subscribersOf(*s.c).refreshResellerDashboard();
-        QVERIFY(!s.c->state().dashboardRefreshing);
+        QVERIFY(!orvex::subscribersOf(s.c->registry()).state().dashboardRefreshing);
         await(std::move(plain));
     }
 
@@ -539,13 +539,13 @@ private slots:
         s.root.show();
         click(page->findChild<QWidget*>(u"counter_online"_s));
         QTRY_COMPARE(s.navigator->depth(), 2);
-        QCOMPARE(s.c->state().subscriberListView, u"online"_s);
+        QCOMPARE(orvex::subscribersOf(s.c->registry()).state().listView, u"online"_s);
         QVERIFY(s.navigator->pop());
         QTRY_COMPARE(s.navigator->depth(), 1);
         // The empty recently-expired card still opens its list.
         click(page->findChild<QWidget*>(u"recentlyExpiredCard"_s));
         QTRY_COMPARE(s.navigator->depth(), 2);
-        QCOMPARE(s.c->state().subscriberListView, u"recently_expired"_s);
+        QCOMPARE(orvex::subscribersOf(s.c->registry()).state().listView, u"recently_expired"_s);
     }
 
     void pendingOperationsShowTheOutbox()

@@ -111,7 +111,7 @@ private slots:
         await(routerList(c).refresh());
         QVERIFY(c.state().routerId.isEmpty());
         QVERIFY(c.state().routerName.isEmpty());
-        QVERIFY(!c.state().resellerDashboard);
+        QVERIFY(!orvex::subscribersOf(c.registry()).state().dashboard);
         QTRY_COMPARE(f.store->text(u"router_id"_s).value_or(QString()), QString());
     }
 

@@ -156,7 +156,7 @@ private slots:
         auto slow = w.screen->refresh(false, true);
         QVERIFY(f.backend.waitForRequests(1));
         w.screen->selectView(u"offline"_s);
-        QCOMPARE(c.state().subscriberListView, u"offline"_s);
+        QCOMPARE(orvex::subscribersOf(c.registry()).state().listView, u"offline"_s);
         QVERIFY(QTest::qWaitFor([&] { return names(w.screen->displayedSubscribers()) == QStringList{u"off"_s}; }));
         await(std::move(slow));
         QCOMPARE(w.screen->view(), u"offline"_s);

@@ -23,6 +23,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
+#include "app/maps/located_subscribers.h"
 #include "app/maps/subscriber_location.h"
 #include "app/maps/ui/subscriber_location_sheet.h"
 #include "app/platform/plugin_registry.h"
@@ -723,7 +724,8 @@ QCoro::Task<> DebtListEntry::openOptions()
         if (!self || routerId.isEmpty())
             co_return;
         auto showing = showSubscriberLocationSheet(this, *controller, debtor.displayName, debtor.phoneNumber, routerId,
-            locationUsernameOf(controller->state().located, routerId, debtor.username), debtor.totalDebtFull);
+            locationUsernameOf(locatedOf(controller->registry()).located(), routerId, debtor.username),
+            debtor.totalDebtFull);
         co_await showing;
     } else if (choice == u"call" && showPhone) {
         // The desktop has no direct-call service: the dialler link, when something can open it.

@@ -9,6 +9,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/page_table.h"
 #include "app/kit/ui_style.h"
+#include "app/maps/located_subscribers.h"
 #include "app/net/router_ref.h"
 #include "app/session/app_controller.h"
 
@@ -216,18 +217,19 @@ void DebtorPendingChip::refresh()
 
 // ---- located badge
 
-std::optional<bool> locatedStatus(const AppState& state, const QString& username)
+std::optional<bool> locatedStatus(
+    const std::optional<LocatedSet>& located, const QString& routerId, const QString& username)
 {
-    if (!state.located || state.located->routerId != state.debtsRouterId())
+    if (!located || located->routerId != routerId)
         return std::nullopt;
     const QString name = username.trimmed();
-    if (state.located->usernames.contains(name))
+    if (located->usernames.contains(name))
         return true;
-    if (RouterRef::fromId(state.debtsRouterId()).system == RouterSystem::earthlink) {
+    if (RouterRef::fromId(routerId).system == RouterSystem::earthlink) {
         static const QRegularExpression suffix(u"~\\d+$"_s);
         QString plain = name;
         plain.remove(suffix);
-        return state.located->usernames.contains(plain);
+        return located->usernames.contains(plain);
     }
     return false;
 }
@@ -241,11 +243,13 @@ LocatedBadge::LocatedBadge(AppController* controller, const QString& username, Q
     repaintOnThemeChange(this);
     if (avatar)
         avatar->installEventFilter(this);
-    if (m_controller)
+    if (m_controller) {
         connect(m_controller, &AppController::changed, this, [this](const AppState& before, const AppState& now) {
-            if (before.located != now.located || before.debtsRouterId() != now.debtsRouterId())
+            if (before.debtsRouterId() != now.debtsRouterId())
                 refresh();
         });
+        connect(&locatedOf(m_controller->registry()), &LocatedSubscribers::changed, this, [this] { refresh(); });
+    }
     refresh();
     place();
 }
@@ -260,7 +264,9 @@ void LocatedBadge::setUsername(const QString& username)
 
 void LocatedBadge::refresh()
 {
-    m_status = m_controller ? locatedStatus(m_controller->state(), m_username) : std::nullopt;
+    m_status = m_controller ? locatedStatus(
+                   locatedOf(m_controller->registry()).located(), m_controller->state().debtsRouterId(), m_username)
+                            : std::nullopt;
     setVisible(m_status.has_value());
     update();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/debts/ui/payment_pieces.h"
+#include "app/maps/located_set.h"
 
 #include <QPointer>
 
@@ -72,9 +73,10 @@ private:
     QLabel* m_text;
 };
 
-// Whether the debtor's location is saved: none while the located set is missing or belongs to
-// another router.
-std::optional<bool> locatedStatus(const AppState& state, const QString& username);
+// Whether the debtor's location is saved on `routerId`, the router whose debts are shown: none while
+// the located set is missing or belongs to another router.
+std::optional<bool> locatedStatus(
+    const std::optional<LocatedSet>& located, const QString& routerId, const QString& username);
 
 // The pin on the corner of a debtor's avatar.
 class LocatedBadge final : public QWidget

@@ -1,6 +1,7 @@
 #include "app/debts/ui/debtors_map_people.h"
 
 #include "app/debts/debts_notifier.h"
+#include "app/maps/located_subscribers.h"
 #include "app/maps/subscriber_location.h"
 #include "app/session/app_state_provider.h"
 #include "app/subscribers/subscribers_notifier.h"
@@ -36,12 +37,12 @@ QList<MapPerson> DebtorsMapPeople::debtors() const
     AppController* c = controller();
     if (!c)
         return people;
-    const AppState& s = c->state();
-    const QString router = s.debtsRouterId();
+    const QString router = c->state().debtsRouterId();
+    const std::optional<LocatedSet>& located = locatedOf(c->registry()).located();
     const QList<Debtor>& debts = debtsOf(c->registry()).state().debts;
     people.reserve(debts.size());
     for (const Debtor& d : debts) {
-        people.append(MapPerson{d.username, locationUsernameOf(s.located, router, d.username), d.displayName,
+        people.append(MapPerson{d.username, locationUsernameOf(located, router, d.username), d.displayName,
             d.phoneNumber, d.totalDebtFull});
     }
     return people;
@@ -57,8 +58,8 @@ QCoro::Task<std::optional<QList<MapPerson>>> DebtorsMapPeople::loadSubscribers()
     const std::optional<SubscriberView> view = co_await loading;
     if (!c || !view)
         co_return std::nullopt;
-    const AppState& s = c->state();
-    const QString router = s.debtsRouterId();
+    const QString router = c->state().debtsRouterId();
+    const std::optional<LocatedSet>& located = locatedOf(c->registry()).located();
     QHash<QString, qint64> owed;
     for (const Debtor& d : debtsOf(c->registry()).state().debts)
         owed.insert(d.username.trimmed(), d.totalDebtFull);
@@ -67,7 +68,7 @@ QCoro::Task<std::optional<QList<MapPerson>>> DebtorsMapPeople::loadSubscribers()
     for (const Subscriber& u : view->users) {
         const QString name = u.username.trimmed();
         const auto debt = owed.constFind(name);
-        people.append(MapPerson{name, locationUsernameOf(s.located, router, name),
+        people.append(MapPerson{name, locationUsernameOf(located, router, name),
             u.subscriberName.trimmed().isEmpty() ? name : u.subscriberName.trimmed(), u.phone,
             debt == owed.cend() ? std::optional<qint64>(0) : std::optional<qint64>(*debt)});
     }
@@ -80,9 +81,10 @@ void DebtorsMapPeople::watch(QObject* context, std::function<void()> changed)
     if (!c || !context)
         return;
     QObject::connect(c, &AppController::changed, context, [changed](const AppState& previous, const AppState& next) {
-        if (previous.debtsRouterId() != next.debtsRouterId() || previous.located != next.located)
+        if (previous.debtsRouterId() != next.debtsRouterId())
             changed();
     });
+    QObject::connect(&locatedOf(c->registry()), &LocatedSubscribers::changed, context, changed);
     QObject::connect(&debtsOf(c->registry()), &DebtsNotifier::changed, context,
         [changed](const DebtsState& previous, const DebtsState& next) {
             if (previous.debts != next.debts)

@@ -5,9 +5,7 @@
 #include "app/kit/icons.h"
 #include "app/routers/router_header.h"
 #include "app/routers/ui/routers_style.h"
-#include "app/session/app_controller.h"
 
-#include <QHBoxLayout>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
@@ -148,31 +146,6 @@ void RouterHeaderCard::paintEvent(QPaintEvent*)
         drawIcon(Icon::schedule, c.success);
         drawText(m_uptime, c.text);
     }
-}
-
-RouterHeaderTitle::RouterHeaderTitle(AppController& controller, QWidget* parent)
-    : QWidget(parent), m_controller(&controller), m_card(new RouterHeaderCard(this))
-{
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_card);
-    connect(&controller, &AppController::changed, this, [this] { follow(); });
-    follow();
-}
-
-void RouterHeaderTitle::follow()
-{
-    if (!m_controller)
-        return;
-    const auto& dashboard = m_controller->state().resellerDashboard;
-    const QString board = dashboard ? dashboard->system.boardName.trimmed() : QString();
-    const QString cpu = dashboard ? dashboard->system.cpuLoad.trimmed() : QString();
-    const QString uptime = dashboard ? dashboard->system.uptime.trimmed() : QString();
-    const QString key = board + u'\n' + cpu + u'\n' + uptime;
-    if (key == m_key)
-        return;
-    m_key = key;
-    m_card->setValues(board, cpu, uptime);
 }
 
 } // namespace orvex

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 namespace orvex {
-
-class AppController;
 
 // The picture of the current router's board with its CPU load and uptime along the bottom.
 class RouterHeaderCard final : public QWidget
@@ -27,23 +24,6 @@ private:
     QString m_board;
     QString m_cpu;
     QString m_uptime;
-};
-
-// The shell's title while the own system's control panel is open: follows the dashboard's board,
-// CPU load and uptime.
-class RouterHeaderTitle final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit RouterHeaderTitle(AppController& controller, QWidget* parent = nullptr);
-    RouterHeaderCard* card() const { return m_card; }
-
-private:
-    void follow();
-
-    QPointer<AppController> m_controller;
-    RouterHeaderCard* m_card;
-    QString m_key;
 };
 
 } // namespace orvex

@@ -328,12 +328,17 @@ ResellerTabPage::ResellerTabPage(AppController& controller, QWidget* parent)
     m_refreshing->setObjectName(u"dashboardRefreshing"_s);
     m_refreshing->hide();
     connect(&controller, &AppController::changed, this, [this](const AppState& previous, const AppState& next) {
-        if (previous.resellerDashboard != next.resellerDashboard || previous.dashboardLoading != next.dashboardLoading
-            || previous.dashboardError != next.dashboardError || previous.online != next.online
-            || previous.dashboardRefreshing != next.dashboardRefreshing
-            || previous.appSettings.heroStyle != next.appSettings.heroStyle || previous.language != next.language)
+        if (previous.online != next.online || previous.appSettings.heroStyle != next.appSettings.heroStyle
+            || previous.language != next.language)
             follow();
     });
+    connect(&subscribersOf(controller.registry()), &SubscribersNotifier::changed, this,
+        [this](const SubscribersState& previous, const SubscribersState& next) {
+            if (previous.dashboard != next.dashboard || previous.dashboardLoading != next.dashboardLoading
+                || previous.dashboardError != next.dashboardError
+                || previous.dashboardRefreshing != next.dashboardRefreshing)
+                follow();
+        });
     connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
         m_key.clear();
         follow();
@@ -344,8 +349,7 @@ ResellerTabPage::ResellerTabPage(AppController& controller, QWidget* parent)
 void ResellerTabPage::refresh()
 {
     if (m_controller)
-        if (SubscribersNotifier* subscribers = m_controller->registry().part<SubscribersNotifier>())
-            detach(subscribers->refreshResellerDashboard(true));
+        detach(subscribersOf(m_controller->registry()).refreshResellerDashboard(true));
 }
 
 bool ResellerTabPage::showsRefreshing() const
@@ -371,10 +375,11 @@ void ResellerTabPage::follow()
     if (!m_controller)
         return;
     const AppState& s = m_controller->state();
-    const bool held = s.resellerDashboard.has_value();
-    if (s.dashboardLoading && !held)
+    const SubscribersState& subscribers = subscribersOf(m_controller->registry()).state();
+    const bool held = subscribers.dashboard.has_value();
+    if (subscribers.dashboardLoading && !held)
         m_mode = Mode::loading;
-    else if (!s.dashboardError.isEmpty() && !held)
+    else if (!subscribers.dashboardError.isEmpty() && !held)
         m_mode = Mode::error;
     else if (!held)
         m_mode = Mode::noData;
@@ -382,18 +387,18 @@ void ResellerTabPage::follow()
         m_mode = Mode::content;
 
     if (held)
-        m_ring->setState(s.resellerDashboard->stats, s.online, s.appSettings.heroStyle);
+        m_ring->setState(subscribers.dashboard->stats, s.online, s.appSettings.heroStyle);
     // The refresh of a held dashboard runs under the page, which stays as it is meanwhile.
-    m_refreshing->setVisible(s.dashboardRefreshing && held);
+    m_refreshing->setVisible(subscribers.dashboardRefreshing && held);
     placeRefreshSpinner();
 
     // The ring keeps its state across rebuilds; the rest follows the dashboard whole.
-    QString key = QString::number(int(m_mode)) + u'|' + s.dashboardError + u'|' + s.language + u'|'
+    QString key = QString::number(int(m_mode)) + u'|' + subscribers.dashboardError + u'|' + s.language + u'|'
         + QString::number(AppTheme::instance().isLight());
-    if (key == m_key && s.resellerDashboard == m_shown)
+    if (key == m_key && subscribers.dashboard == m_shown)
         return;
     m_key = key;
-    m_shown = s.resellerDashboard;
+    m_shown = subscribers.dashboard;
     rebuild();
 }
 
@@ -420,7 +425,7 @@ void ResellerTabPage::rebuild()
         break;
     }
     case Mode::error:
-        body = errorRetryPanel(m_controller->state().dashboardError, [this] { refresh(); });
+        body = errorRetryPanel(subscribersOf(m_controller->registry()).state().dashboardError, [this] { refresh(); });
         break;
     case Mode::noData:
         body = noDataPanel([this] { refresh(); });
@@ -437,8 +442,8 @@ void ResellerTabPage::rebuild()
 
 QWidget* ResellerTabPage::buildContent()
 {
-    const AppState& s = m_controller->state();
-    const ResellerDashboard& d = *s.resellerDashboard;
+    const SubscribersState& s = subscribersOf(m_controller->registry()).state();
+    const ResellerDashboard& d = *s.dashboard;
     const AppColors& c = appColors();
     QPointer<AppController> controller = m_controller;
     const auto opener = [controller](const QString& view) {

@@ -111,9 +111,9 @@ SubscribersListScreen::SubscribersListScreen(AppController& controller, const QS
     setAttribute(Qt::WA_StyledBackground, false);
     build();
     loadStoredChoices();
-    const AppState& state = controller.state();
-    if (state.subscriberViews.contains(m_view))
-        m_shown = std::make_shared<const SubscriberView>(state.subscriberViews.value(m_view));
+    const SubscribersState& state = subscribersOf(controller.registry()).state();
+    if (state.views.contains(m_view))
+        m_shown = std::make_shared<const SubscriberView>(state.views.value(m_view));
     onStateChanged();
     followDebtTexts();
     connect(&controller, &AppController::changed, this, [this] { onStateChanged(); });
@@ -528,8 +528,9 @@ QCoro::Task<> SubscribersListScreen::refresh(bool cached, bool reorder)
                 old = *m_shown;
             m_shown = std::make_shared<const SubscriberView>(mergeKeepingOrder(old, *loaded));
         }
-    } else if (!m_shown && controller->state().subscriberViews.contains(view)) {
-        m_shown = std::make_shared<const SubscriberView>(controller->state().subscriberViews.value(view));
+    } else if (const SubscribersState& held = subscribersOf(controller->registry()).state();
+               !m_shown && held.views.contains(view)) {
+        m_shown = std::make_shared<const SubscriberView>(held.views.value(view));
     }
     m_display.dropMemo();
     rebuildList(how);
@@ -542,10 +543,8 @@ void SubscribersListScreen::selectView(const QString& view)
     m_view = view;
     if (SubscribersNotifier* subscribers = m_controller->registry().part<SubscribersNotifier>())
         subscribers->selectSubscriberListView(view);
-    const AppState& state = m_controller->state();
-    m_shown = state.subscriberViews.contains(view)
-        ? std::make_shared<const SubscriberView>(state.subscriberViews.value(view))
-        : nullptr;
+    const SubscribersState& state = subscribersOf(m_controller->registry()).state();
+    m_shown = state.views.contains(view) ? std::make_shared<const SubscriberView>(state.views.value(view)) : nullptr;
     rebuildWindowRow();
     rebuildList(Rebuild::toTop);
     detach(refresh(false, false));

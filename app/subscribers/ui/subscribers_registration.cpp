@@ -8,11 +8,12 @@
 #include "app/kit/area_registry.h"
 #include "app/maps/located_subscribers.h"
 #include "app/net/session_user.h"
-#include "app/routers/ui/router_header_card.h"
 #include "app/session/app_state_provider.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "app/subscribers/ui/add_pppoe_user_screen.h"
 #include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
+#include "app/subscribers/ui/router_header_title.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
 #include "app/subscribers/ui/subscribers_routes.h"
 
@@ -49,7 +50,9 @@ bool mayAddSubscribers(const AppState& state)
 TabEntry::AppBar dashboardAppBar()
 {
     TabEntry::AppBar bar;
-    bar.title = [](ProviderScope& scope) -> QWidget* { return new RouterHeaderTitle(scope.read(appStateProvider)); };
+    bar.title = [](ProviderScope& scope) -> QWidget* {
+        return new RouterHeaderTitle(subscribersOf(scope.read(appStateProvider).registry()));
+    };
     bar.key = [](ProviderScope& scope) {
         return mayAddSubscribers(scope.read(appStateProvider).state()) ? u"add"_s : QString();
     };
@@ -98,7 +101,7 @@ void registerSubscribers(AreaRegistry& registry)
         [](ProviderScope& scope) -> QWidget* { return new ResellerTabPage(scope.read(appStateProvider)); });
     registry.addPage(routes::subscribersList, [](ProviderScope& scope) -> QWidget* {
         AppController& controller = scope.read(appStateProvider);
-        auto* screen = new SubscribersListScreen(controller, controller.state().subscriberListView);
+        auto* screen = new SubscribersListScreen(controller, subscribersOf(controller.registry()).state().listView);
         screen->setNano(&scope.read(nanoReadingsProvider), &scope.read(nanoSettingsProvider));
         return screen;
     });

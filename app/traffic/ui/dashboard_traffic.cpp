@@ -7,6 +7,7 @@
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/subscribers/dashboard_ring.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "app/traffic/live_traffic_model.h"
 #include "app/traffic/ui/counters_page.h"
 #include "app/traffic/ui/feeder_row.h"
@@ -84,10 +85,14 @@ DashboardTraffic::DashboardTraffic(AppController& controller, QWidget* ring, QWi
     connect(m_model.get(), &LiveTrafficModel::feederRatesChanged, this, &DashboardTraffic::followFeeders);
     connect(m_shown, &AnimationActivity::activeChanged, this, [this](bool active) { m_model->setShown(active); });
     connect(&controller, &AppController::changed, this, [this](const AppState& previous, const AppState& next) {
-        if (previous.resellerDashboard != next.resellerDashboard || previous.routerId != next.routerId
-            || previous.appSettings.chartStyle != next.appSettings.chartStyle)
+        if (previous.routerId != next.routerId || previous.appSettings.chartStyle != next.appSettings.chartStyle)
             follow();
     });
+    connect(&subscribersOf(controller.registry()), &SubscribersNotifier::changed, this,
+        [this](const SubscribersState& previous, const SubscribersState& next) {
+            if (previous.dashboard != next.dashboard)
+                follow();
+        });
     connect(&controller, &AppController::uiPrefsRevisionChanged, this, [this] { m_model->reloadStored(); });
     setFixedHeight(heroHeight());
     follow();
@@ -119,8 +124,8 @@ void DashboardTraffic::openCounters()
     AppNavigator* navigator = rootNavigator();
     if (!navigator || !m_controller)
         return;
-    const AppState& s = m_controller->state();
-    const QString name = s.resellerDashboard ? s.resellerDashboard->router.name : QString();
+    const auto& dashboard = subscribersOf(m_controller->registry()).state().dashboard;
+    const QString name = dashboard ? dashboard->router.name : QString();
     QPointer<DashboardTraffic> self(this);
     auto* page
         = new TrafficCountersPage([c = m_controller] { return c ? c->client() : std::shared_ptr<BackendClient>(); },
@@ -167,13 +172,13 @@ void DashboardTraffic::follow()
     if (!m_controller)
         return;
     const AppState& s = m_controller->state();
+    const auto& dashboard = subscribersOf(m_controller->registry()).state().dashboard;
     LiveTrafficModel::Inputs inputs;
     inputs.routerId = s.routerId;
     // The dashboard of another router (before its reload) lends neither interfaces nor a default.
-    if (s.resellerDashboard
-        && (s.resellerDashboard->router.id.isEmpty() || s.resellerDashboard->router.id == s.routerId)) {
-        inputs.defaultInterface = dashboardMainInterface(*s.resellerDashboard);
-        inputs.interfaces = s.resellerDashboard->interfaces;
+    if (dashboard && (dashboard->router.id.isEmpty() || dashboard->router.id == s.routerId)) {
+        inputs.defaultInterface = dashboardMainInterface(*dashboard);
+        inputs.interfaces = dashboard->interfaces;
     }
     m_model->setInputs(inputs);
     m_badge->setRouterId(inputs.routerId);
