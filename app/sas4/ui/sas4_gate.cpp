@@ -96,12 +96,14 @@ void Sas4Gate::rebuild()
     const bool collector = state.user && state.user->isCollector();
     const Sas4GateDecision decision
         = decideSas4Gate(collector, sas4RecordOf(m_systems), m_part->state().signedIn(), m_lastProxy);
+    m_faces.show(decision.face, !state.routers.isEmpty(), [this](ElGateFace face) { return build(face); });
+    // After the face: a ready session signs in at once and rebuilds the gate, which this call's
+    // older decision must not then cover.
     if (decision.enterProxyWith) {
         m_lastProxy = decision.enterProxyWith;
         detach(m_part->session().startProxySession(
             decision.enterProxyWith->account, decision.enterProxyWith->panelUrl, sas4ProxyOf(m_controller)));
     }
-    m_faces.show(decision.face, !state.routers.isEmpty(), [this](ElGateFace face) { return build(face); });
 }
 
 QWidget* Sas4Gate::build(ElGateFace face)
