@@ -10,7 +10,8 @@
 //   pay_stall_ms   the longest stall from a payment's optimistic change through its reload;
 //   pdf_first_ms   the process's first debts report, of the first 2,000 debtors, to PDF bytes;
 //   pdf_ms         then the debts report of every debtor.
-// XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend.
+// XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_PAINTS prints what the first
+// keystrokes paint.
 
 #include "app/debts/debt_reports.h"
 #include "app/debts/debts_notifier.h"
@@ -25,6 +26,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QStandardPaths>
 
@@ -47,6 +49,26 @@ protected:
     {
         if (event->type() == QEvent::Paint)
             painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// With BENCH_PAINTS, prints each widget a keystroke paints and the area it paints: what a
+// keystroke makes the window paint beyond the rows that changed.
+class PaintLog final : public QObject
+{
+public:
+    QStringList lines;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            lines.append(u"%1 %2 %3x%4+%5+%6"_s.arg(QString::fromLatin1(watched->metaObject()->className()),
+                watched->objectName(), QString::number(r.width()), QString::number(r.height()), QString::number(r.x()),
+                QString::number(r.y())));
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -146,8 +168,17 @@ int run()
             const QString text = word.left(i <= word.size() ? i : word.size() * 2 - i);
             const qint64 t = nowNs();
             const qint64 cpu = threadCpuNs();
+            PaintLog paints;
+            const bool logPaints = qEnvironmentVariableIsSet("BENCH_PAINTS") && keys.size() < 3;
+            if (logPaints)
+                qApp->installEventFilter(&paints);
             search->setText(text);
             QCoreApplication::sendPostedEvents();
+            if (logPaints) {
+                qApp->removeEventFilter(&paints);
+                std::fprintf(
+                    stderr, "keystroke %d paints:\n  %s\n", int(keys.size()), qPrintable(paints.lines.join(u"\n  "_s)));
+            }
             keys.append(double(nowNs() - t) / 1e6);
             keysCpu.append(double(threadCpuNs() - cpu) / 1e6);
             QCoreApplication::processEvents();

@@ -24,37 +24,12 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 
-#include <cerrno>
 #include <coroutine>
 #include <utility>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace orvex {
 
 namespace {
-
-// Has the kernel hand over the pages of a large body's buffer at once. The copy out of the network's
-// buffers then writes into memory that is there already instead of stopping at every new page, which
-// on some machines costs more than the copy itself, and does it on the UI thread.
-void makePagesPresent(QByteArray& buffer, qsizetype size)
-{
-#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
-    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-    const quintptr start = quintptr(buffer.data());
-    const quintptr from = (start + page - 1) & ~(page - 1);
-    const quintptr to = (start + quintptr(size)) & ~(page - 1);
-    // A kernel without it says no, and the pages come one by one as before.
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    Q_UNUSED(buffer);
-    Q_UNUSED(size);
-#endif
-}
 
 QString withSlash(QString url)
 {
@@ -657,11 +632,10 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager& network, HttpExchange x,
             return;
         if (received.isEmpty()) {
             const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (announced > 0 && announced <= BackendClient::kMaxBodyBytes) {
+            // Reserved only: the pages come as the reads fill them, a few at a time, which holds the
+            // thread less than handing over a large body's pages at once.
+            if (announced > 0 && announced <= BackendClient::kMaxBodyBytes)
                 received.reserve(announced);
-                if (announced >= 256 * 1024)
-                    makePagesPresent(received, announced);
-            }
         }
         // Read straight into the body: no chunk of its own to allocate and copy again.
         const qint64 available = reply->bytesAvailable();

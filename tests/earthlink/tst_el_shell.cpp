@@ -414,6 +414,23 @@ private slots:
             BottomTabItem* item = w.shell->frame()->tabBar()->item(QString(routes::debtsTab));
             return item && item->count() == int(byUser.size());
         }));
+
+        // The subscriber list (debtors only) takes the debts again only when they change: a search on
+        // the debts tab leaves its rows as they are; an emptied list reaches it.
+        w.f.controller->store().setText(u"el_users_prefs_v1"_s, u"{\"debtors\":true}"_s);
+        QVERIFY(pushRegisteredPage(QString(routes::earthlinkSubscribers)));
+        ElSubscriberListPage* list = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            list = qobject_cast<ElSubscriberListPage*>(w.navigator->currentPage());
+            return list && !w.navigator->isSliding() && list->rowCount() > 0;
+        }));
+        QVERIFY(list->list().prefs().debtorsOnly);
+        const QString searched = debts.first().username;
+        const int builds = list->list().builds();
+        debtsOf(w.f.controller->registry()).setSearchText(searched);
+        QCOMPARE(list->list().builds(), builds);
+        debtsOf(w.f.controller->registry()).clearList();
+        QTRY_COMPARE(list->rowCount(), 0);
     }
 
     void pictures()

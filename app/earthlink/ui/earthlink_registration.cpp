@@ -399,7 +399,12 @@ QHash<QString, qint64> earthlinkDebtsByUser(AppController& controller)
 
 void watchEarthlinkDebts(AppController& controller, QObject* owner, std::function<void()> changed)
 {
-    QObject::connect(&debtsOf(controller.registry()), &DebtsNotifier::changed, owner, [changed] { changed(); });
+    // Busy marks, the search and the sort leave the list's data shared: they change no debt here.
+    QObject::connect(&debtsOf(controller.registry()), &DebtsNotifier::changed, owner,
+        [changed](const DebtsState& previous, const DebtsState& next) {
+            if (!previous.debts.isSharedWith(next.debts))
+                changed();
+        });
     QObject::connect(
         &controller, &AppController::changed, owner, [changed](const AppState& previous, const AppState& next) {
             if (previous.activeRouterId != next.activeRouterId)
