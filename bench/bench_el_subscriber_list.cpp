@@ -71,8 +71,8 @@ int main(int argc, char** argv)
             Q_UNUSED(s);
         }));
         QByteArray bytes;
-        syncWritten.add(timedMs(
-            [&] { bytes = writeElSyncBody(u"el-1-elreseller"_s, {}, session.state().subscribers, {}); }));
+        syncWritten.add(
+            timedMs([&] { bytes = writeElSyncBody(u"el-1-elreseller"_s, {}, session.state().subscribers, {}); }));
         syncBody.add(timedMs([&] {
             const ApiRequest request = ApiRequest::postWritten(u"earthlink/debts_sync.php"_s, std::move(bytes));
             Q_UNUSED(request);
