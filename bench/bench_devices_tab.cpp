@@ -28,6 +28,7 @@
 #include "bench/program_driver.h"
 
 #include <QDir>
+#include <QHash>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QStandardPaths>
@@ -50,6 +51,9 @@ public:
     QString largestBy;
     QSize largestDot; // the pulsing dots and their glow layers
     int m_firstFullAt = 0;
+    // BENCH_PAINTS: paints by widget class (count and pixels) while `tally` is set.
+    bool tally = false;
+    QHash<QString, std::pair<int, qint64>> byClass;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -59,6 +63,11 @@ protected:
             const QSize size = static_cast<QPaintEvent*>(event)->rect().size();
             const QString by = QString::fromLatin1(watched->metaObject()->className());
             const QWidget* parent = static_cast<QWidget*>(watched)->parentWidget();
+            if (tally) {
+                auto& [count, pixels] = byClass[by];
+                ++count;
+                pixels += qint64(size.width()) * size.height();
+            }
             if (by == u"orvex::StatusDot"
                 || (by == u"orvex::ShadowCaster" && parent && parent->inherits("orvex::DeviceAvatar")))
                 largestDot = largestDot.expandedTo(size);
@@ -174,7 +183,9 @@ int run()
         const qint64 merged = nowNs();
         emit state.changed();
         const qint64 signalled = nowNs();
+        counter.tally = qEnvironmentVariableIsSet("BENCH_PAINTS");
         QCoreApplication::sendPostedEvents();
+        counter.tally = false;
         const qint64 posted = nowNs();
         program.window.repaint();
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
@@ -187,6 +198,9 @@ int run()
     }
     QObject::disconnect(counting);
     qApp->removeEventFilter(&counter);
+    for (auto it = counter.byClass.cbegin(); it != counter.byClass.cend(); ++it)
+        std::fprintf(stderr, "first redraws: %s %d paints %lld px\n", qPrintable(it.key()), it->first,
+            static_cast<long long>(it->second));
     if (const QString shots = qEnvironmentVariable("BENCH_SHOTS"); !shots.isEmpty()) {
         QDir().mkpath(shots);
         const QString language = LanguageScope::current().code();

@@ -77,7 +77,7 @@ DevicesPages devicesPages(const DevicesList& list, const StatusMap& statuses, co
         if (!matches(d))
             continue;
         const bool isSwitch = d.category == u"switch";
-        (isSwitch ? pages.switches : pages.broadcast).append(d);
+        (isSwitch ? pages.switches : pages.broadcast).append(&d);
         countDevice(isSwitch ? pages.switchCounts : pages.broadcastCounts, statusOf(statuses, d.id));
     }
     for (const DeviceLink& link : list.links) {
@@ -86,7 +86,7 @@ DevicesPages devicesPages(const DevicesList& list, const StatusMap& statuses, co
             continue;
         if (!matches(link.master) && !(link.slave && matches(*link.slave)))
             continue;
-        pages.links.append(link);
+        pages.links.append(&link);
         ++pages.linkCounts.count;
         const DeviceStatus* master = statusOf(statuses, link.master.id);
         const DeviceStatus* slave = link.slave ? statusOf(statuses, link.slave->id) : nullptr;
@@ -98,11 +98,11 @@ DevicesPages devicesPages(const DevicesList& list, const StatusMap& statuses, co
     return pages;
 }
 
-LongDownSplit splitLongDown(const QList<MonitoredDevice>& devices, const StatusMap& statuses, qint64 nowSecs)
+LongDownSplit splitLongDown(const QList<const MonitoredDevice*>& devices, const StatusMap& statuses, qint64 nowSecs)
 {
     LongDownSplit split;
-    for (const MonitoredDevice& d : devices)
-        (isLongDown(statusOf(statuses, d.id), nowSecs) ? split.longDown : split.normal).append(d);
+    for (const MonitoredDevice* d : devices)
+        (isLongDown(statusOf(statuses, d->id), nowSecs) ? split.longDown : split.normal).append(d);
     return split;
 }
 

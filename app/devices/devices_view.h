@@ -40,12 +40,13 @@ struct CategoryCounts
     bool operator==(const CategoryCounts&) const = default;
 };
 
-// The three pages after the tower and the search, in the list's order.
+// The three pages after the tower and the search, in the list's order. They point into the list
+// they were made from, which must outlive them: every poll makes them again for 500 devices.
 struct DevicesPages
 {
-    QList<MonitoredDevice> broadcast;
-    QList<MonitoredDevice> switches;
-    QList<DeviceLink> links;
+    QList<const MonitoredDevice*> broadcast;
+    QList<const MonitoredDevice*> switches;
+    QList<const DeviceLink*> links;
     CategoryCounts broadcastCounts;
     CategoryCounts switchCounts;
     CategoryCounts linkCounts;
@@ -59,10 +60,10 @@ DevicesPages devicesPages(const DevicesList& list, const StatusMap& statuses, co
 // A device page split for the long-down group: the others first, then those down for a week.
 struct LongDownSplit
 {
-    QList<MonitoredDevice> normal;
-    QList<MonitoredDevice> longDown;
+    QList<const MonitoredDevice*> normal;
+    QList<const MonitoredDevice*> longDown;
 };
-LongDownSplit splitLongDown(const QList<MonitoredDevice>& devices, const StatusMap& statuses, qint64 nowSecs);
+LongDownSplit splitLongDown(const QList<const MonitoredDevice*>& devices, const StatusMap& statuses, qint64 nowSecs);
 
 // The application-wide search state of the devices tab; the header's search toggle and the tab's
 // search bar share it, and it outlives the tab.

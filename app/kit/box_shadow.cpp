@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace orvex {
 
@@ -426,7 +427,41 @@ void ShadowCaster::paintEvent(QPaintEvent*)
         box = QRectF(c.x() - box.width() * m_scale / 2, c.y() - box.height() * m_scale / 2, box.width() * m_scale,
             box.height() * m_scale);
     }
-    paintBoxShadows(painter, box, m_radius * m_scale, m_shadows);
+    // A target that says it paints an opaque box over its whole rect (its rounded corners aside)
+    // hides the shadow's middle: only the bands around it are put down, a fifth of a card's pixels.
+    const qreal inset = m_radius * m_scale * (1 - 1 / std::numbers::sqrt2) + 1;
+    const QRectF covered
+        = m_target->property("orvexOpaqueBox").toBool() && painter.deviceTransform().type() <= QTransform::TxTranslate
+        ? box.adjusted(inset, inset, -inset, -inset)
+        : QRectF();
+    if (covered.isEmpty()) {
+        paintBoxShadows(painter, box, m_radius * m_scale, m_shadows);
+        return;
+    }
+    for (const BoxShadow& s : std::as_const(m_shadows)) {
+        if (s.color.alpha() == 0)
+            continue;
+        const QImage image = shadowImage(box.size(), m_radius * m_scale, s);
+        const int pad = padOf(sigmaOf(s.blurRadius));
+        // Whole pixels: the engine puts an unscaled image down at the rounded origin.
+        const QPointF at = box.topLeft() + s.offset - QPointF(s.spread + pad, s.spread + pad);
+        const QPoint origin(qRound(at.x()), qRound(at.y()));
+        const QRect inner = QRect(QPoint(int(std::ceil(covered.left())), int(std::ceil(covered.top()))) - origin,
+            QPoint(int(std::floor(covered.right())) - 1, int(std::floor(covered.bottom())) - 1) - origin)
+                                .intersected(image.rect());
+        if (inner.isEmpty()) {
+            painter.drawImage(origin, image);
+            continue;
+        }
+        const int w = image.width();
+        const int h = image.height();
+        const QRect bands[] = {QRect(0, 0, w, inner.top()), QRect(0, inner.bottom() + 1, w, h - inner.bottom() - 1),
+            QRect(0, inner.top(), inner.left(), inner.height()),
+            QRect(inner.right() + 1, inner.top(), w - inner.right() - 1, inner.height())};
+        for (const QRect& band : bands)
+            if (!band.isEmpty())
+                painter.drawImage(origin + band.topLeft(), image, band);
+    }
 }
 
 } // namespace orvex

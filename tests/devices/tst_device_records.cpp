@@ -182,8 +182,8 @@ private slots:
         for (const Case& c : cases) {
             const DevicesPages pages = devicesPages(list, statuses, u"all"_s, c.filter, now);
             QStringList ids;
-            for (const MonitoredDevice& d : pages.broadcast)
-                ids.append(d.id);
+            for (const MonitoredDevice* d : pages.broadcast)
+                ids.append(d->id);
             QCOMPARE(ids, c.broadcast);
             QCOMPARE(pages.links.size(), c.links);
             QCOMPARE(pages.broadcastCounts.count, c.broadcast.size());
@@ -211,9 +211,9 @@ private slots:
         c.id = u"c"_s;
         s.since = now - 700000;
         const StatusMap statuses{{u"b"_s, s}};
-        const LongDownSplit split = splitLongDown({a, b, c}, statuses, now);
+        const LongDownSplit split = splitLongDown({&a, &b, &c}, statuses, now);
         QCOMPARE(split.normal.size(), 2);
-        QCOMPARE(split.longDown.first().id, u"b"_s);
+        QCOMPARE(split.longDown.first()->id, u"b"_s);
     }
 
     void filterToggleStartsOver()

@@ -51,6 +51,7 @@ private slots:
     void glowingCardFollowsThePalette();
     void plainCardHasNoGlowAndDoesNotListen();
     void shadowFollowsTheCard();
+    void opaqueCardsGlowIsDrawnOnlyAroundIt();
     void gradientButtonTaps_data();
     void gradientButtonTaps();
     void inactiveGradientIsFadedWithoutShadow();
@@ -147,6 +148,42 @@ void TestAppCard::shadowFollowsTheCard()
     card->setGlow(0);
     card->show();
     QVERIFY(!caster->isVisible()); // nothing to draw
+}
+
+// A card that says its ground is opaque gets the same picture with the glow's middle left out.
+void TestAppCard::opaqueCardsGlowIsDrawnOnlyAroundIt()
+{
+    for (const bool light : {true, false}) {
+        AppTheme::instance().setLight(light);
+        QImage shots[2];
+        QImage glows[2];
+        for (const bool opaque : {false, true}) {
+            QWidget screen;
+            auto* layout = new QVBoxLayout(&screen);
+            layout->setContentsMargins(13, 17, 11, 9); // odd offsets: the glow's origin is fractional
+            auto* card = new AppCard;
+            card->setRadius(18);
+            card->setGlow(3);
+            card->setFixedHeight(97);
+            card->setProperty("orvexOpaqueBox", opaque);
+            layout->addWidget(card);
+            screen.resize(301, 160);
+            screen.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&screen));
+            shots[opaque] = screen.grab().toImage();
+            ShadowCaster* caster = casterOf(card);
+            QVERIFY(caster);
+            glows[opaque] = QImage(caster->size(), QImage::Format_ARGB32_Premultiplied);
+            glows[opaque].fill(Qt::transparent);
+            caster->render(&glows[opaque], {}, {}, QWidget::RenderFlags());
+        }
+        QCOMPARE(shots[1], shots[0]);
+        const QPoint middle = glows[0].rect().center();
+        QVERIFY(qAlpha(glows[0].pixel(middle)) > 0);
+        QCOMPARE(qAlpha(glows[1].pixel(middle)), 0);
+        // The band around the card is still drawn.
+        QCOMPARE(glows[1].pixel(middle.x(), 2), glows[0].pixel(middle.x(), 2));
+    }
 }
 
 void TestAppCard::gradientButtonTaps_data()

@@ -123,6 +123,8 @@ DeviceCard::DeviceCard(MonitoredDevice device, bool showClients, DeviceCardActio
     setRadius(18);
     setPadding(10);
     setGlow(3);
+    // Its ground is opaque: the glow under it is drawn only around it.
+    setProperty("orvexOpaqueBox", true);
     const AppColors& c = appColors();
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
@@ -368,6 +370,7 @@ LinkPairCard::LinkPairCard(DeviceLink link, DeviceCardActions actions, QWidget* 
     setRadius(18);
     setPadding(10);
     setGlow(3);
+    setProperty("orvexOpaqueBox", true);
     const AppColors& c = appColors();
 
     auto* header = new QHBoxLayout;

@@ -369,34 +369,39 @@ void DevicesScreen::rebuild()
         key = s.loading() ? u"loading"_s : s.error().isEmpty() ? u"none"_s : u"error|"_s + s.error();
     } else {
         pages = devicesPages(*s.devicesList(), s.statuses(), s.selectedTowerId(), filter, now);
-        QStringList ids;
-        ids.reserve(s.devicesList()->sectors.size() + s.devicesList()->links.size() + 4);
+        // One string for the rows' identity, written in place: this runs on every poll.
         const bool filtering = isFilteringActive(filter);
-        // The long-down split as the pages make it, without copying a device: this runs on every poll.
-        QStringList longDown;
-        const auto add = [&](const QList<MonitoredDevice>& list) {
+        key = u"list|"_s;
+        key.reserve(24 * (s.devicesList()->sectors.size() + s.devicesList()->links.size()) + 64);
+        QList<const MonitoredDevice*> longDown;
+        const auto add = [&](const QList<const MonitoredDevice*>& list) {
             longDown.clear();
-            for (const MonitoredDevice& d : list) {
-                if (!filtering && isLongDown(s.statusOf(d.id), now))
-                    longDown.append(d.id);
-                else
-                    ids.append(d.id + u'@' + QString::number(d.mutedUntil));
+            for (const MonitoredDevice* d : list) {
+                if (!filtering && isLongDown(s.statusOf(d->id), now)) {
+                    longDown.append(d);
+                    continue;
+                }
+                key += d->id;
+                if (d->mutedUntil != 0)
+                    key += u'@' + QString::number(d->mutedUntil);
+                key += u',';
             }
-            ids.append(u"|ld|"_s);
-            ids.append(longDown);
+            key += u"|ld|"_s;
+            for (const MonitoredDevice* d : std::as_const(longDown))
+                key += d->id + u',';
         };
         add(pages.broadcast);
         add(pages.switches);
-        for (const DeviceLink& l : pages.links)
-            ids.append(l.master.id + u'-' + (l.slave ? l.slave->id : QString()));
-        QStringList towers;
+        for (const DeviceLink* l : std::as_const(pages.links))
+            key += l->master.id + u'-' + (l->slave ? l->slave->id : QString()) + u',';
+        key += u'|';
         for (const Tower& t : s.devicesList()->towers)
-            towers.append(t.id + u'=' + t.name);
-        key = u"list|%1|%2|%3|%4|%5|%6|%7"_s.arg(ids.join(u','), towers.join(u','), s.selectedTowerId())
-                  .arg(m_category)
-                  .arg(s.longDownExpanded())
-                  .arg(filter.searchOpen)
-                  .arg(int(filter.filter));
+            key += t.id + u'=' + t.name + u',';
+        key += u"|%1|%2|%3|%4|%5"_s.arg(s.selectedTowerId())
+                   .arg(m_category)
+                   .arg(s.longDownExpanded())
+                   .arg(filter.searchOpen)
+                   .arg(int(filter.filter));
     }
     const QString countsKey = u"%1/%2/%3 %4/%5/%6 %7/%8/%9"_s.arg(pages.broadcastCounts.count)
                                   .arg(pages.broadcastCounts.online)
@@ -696,30 +701,30 @@ QWidget* DevicesScreen::buildPage(int index)
     if (index == 1) {
         if (pages.links.isEmpty())
             return emptyPage(Icon::link, "no_links_in_category", "add_link_pair");
-        for (const DeviceLink& link : pages.links) {
-            const QString key = u"l:"_s + link.master.id + u'-' + (link.slave ? link.slave->id : QString());
-            rows->insert(key, PageRow{{}, link});
+        for (const DeviceLink* link : pages.links) {
+            const QString key = u"l:"_s + link->master.id + u'-' + (link->slave ? link->slave->id : QString());
+            rows->insert(key, PageRow{{}, *link});
             keys.append(key);
         }
     } else {
-        const QList<MonitoredDevice>& devices = index == 0 ? pages.broadcast : pages.switches;
+        const QList<const MonitoredDevice*>& devices = index == 0 ? pages.broadcast : pages.switches;
         if (devices.isEmpty())
             return emptyPage(index == 0 ? Icon::cellTower : Icon::deviceHub,
                 index == 0 ? "no_devices_in_category" : "no_net_switches",
                 index == 0 ? "add_device" : "add_net_switch");
         const LongDownSplit split = filtering ? LongDownSplit{devices, {}} : splitLongDown(devices, s.statuses(), now);
-        const auto addDevice = [&](const MonitoredDevice& d, bool guide) {
-            const QString key = u"d:"_s + d.id;
-            rows->insert(key, PageRow{d, std::nullopt, 0, guide});
+        const auto addDevice = [&](const MonitoredDevice* d, bool guide) {
+            const QString key = u"d:"_s + d->id;
+            rows->insert(key, PageRow{*d, std::nullopt, 0, guide});
             keys.append(key);
         };
-        for (const MonitoredDevice& d : split.normal)
-            addDevice(d, index == 0 && d.id == split.normal.first().id);
+        for (const MonitoredDevice* d : split.normal)
+            addDevice(d, index == 0 && d == split.normal.first());
         if (!split.longDown.isEmpty()) {
             rows->insert(u"long-down"_s, PageRow{{}, std::nullopt, split.longDown.size()});
             keys.append(u"long-down"_s);
             if (s.longDownExpanded())
-                for (const MonitoredDevice& d : split.longDown)
+                for (const MonitoredDevice* d : split.longDown)
                     addDevice(d, false);
         }
     }
