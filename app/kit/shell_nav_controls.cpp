@@ -168,7 +168,11 @@ void NavCountBadge::paintEvent(QPaintEvent*)
     const QSizeF s = countBadgeSize(m_count);
     const QPointF topEnd = layoutDirection() == Qt::RightToLeft ? QPointF((width() - s.width()) / 2, 4)
                                                                 : QPointF((width() + s.width()) / 2, 4);
-    paintCountBadge(p, topEnd, m_count, true, layoutDirection());
+    // Every redraw of the window passes under the bar: the badge comes from a picture.
+    const QString key = u"navCountBadge|"_s + QString::number(m_count) + u'|' + QString::number(int(appColors().light))
+        + u'|' + QString::number(badgeRed().rgba(), 16) + u'|' + QString::number(int(layoutDirection()));
+    paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key,
+        [&](QPainter& into) { paintCountBadge(into, topEnd, m_count, true, layoutDirection()); });
 }
 
 // ---- BottomTabItem ----
@@ -331,6 +335,23 @@ void BottomTabItem::startInk()
 void BottomTabItem::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // Every redraw of the window passes under the bar: a settled tab comes from a picture.
+    const qreal s = m_selection.value();
+    if (m_inkOpacity.value() <= 0.001 && (s <= 0.001 || s >= 1)) {
+        const AppColors& c = appColors();
+        const QString key = u"bottomTab|"_s + m_label + u'|'
+            + QString::number(int(m_selected ? m_selectedIcon : m_icon)) + u'|' + QString::number(int(s >= 1))
+            + QString::number(int(m_selected)) + QString::number(int(m_ownShell)) + QString::number(int(c.light))
+            + QString::number(int(layoutDirection())) + u'|' + QString::number(c.accent.rgba(), 16) + u'|'
+            + QString::number(m_count) + QString::number(int(!m_badge));
+        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintFace(into); });
+        return;
+    }
+    paintFace(p);
+}
+
+void BottomTabItem::paintFace(QPainter& p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const AppColors& c = appColors();
