@@ -6,10 +6,12 @@
 #include "app/data/panel_expiry_reminders.h"
 #include "app/data/push_service.h"
 #include "app/data/whatsapp_templates_feed.h"
+#include "app/debts/debts_notifier.h"
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QVariant>
 
 namespace orvex {
@@ -33,13 +35,22 @@ QCoro::Task<> registerPushToken(SessionContext& session)
     co_await registering;
 }
 
-void registerDataSession(SessionRegistry& registry, SessionContext& session, WhatsAppTemplatesHost* templatesHost,
-    std::shared_ptr<PrefsStore> prefs)
+void registerDataSession(SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs)
 {
     registry.addSessionStart([&session] { detach(registerPushToken(session)); });
     registry.keep(std::make_shared<PanelExpiryReminders>(std::move(prefs), currentLocalNotifier));
-    if (templatesHost)
-        registry.keep(std::make_shared<WhatsAppTemplatesFeed>(session, *templatesHost));
+    auto templates = std::make_shared<WhatsAppTemplatesFeed>(session);
+    registry.addSessionEnd([feed = templates.get()] { feed->forget(); });
+    if (DebtsNotifier* debts = registry.part<DebtsNotifier>()) {
+        // The receipts follow the texts last loaded, also while another router's load runs.
+        debts->setReceiptSettingsSource([feed = QPointer<WhatsAppTemplatesFeed>(templates.get())] {
+            if (!feed)
+                return DebtReceiptSettings();
+            const WhatsAppTemplates& t = feed->templates();
+            return DebtReceiptSettings{t.sendOnClear, t.clearTemplate, t.sendOnPartial, t.partialTemplate};
+        });
+    }
+    registry.keep(std::move(templates));
 }
 
 } // namespace orvex

@@ -1,70 +1,60 @@
 #pragma once
 
 #include "app/data/whatsapp_templates.h"
-#include "app/net/session_user.h"
 
 #include <QObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
-#include <optional>
-
 namespace orvex {
 
 class SessionContext;
+class SessionRegistry;
 
-// The router's WhatsApp texts as the session's state holds them. The fields refer to that state,
-// so they always show it as it is now.
-struct WhatsAppTemplatesReading
-{
-    const QString& token;
-    const QString& ownRouterId;
-    const QString& panelRouterId; // the EarthLink or SAS4 account worked in; empty for the own system
-    const std::optional<SessionUser>& user;
-    const QString& language;
-
-    const QString& routerId() const { return panelRouterId.isEmpty() ? ownRouterId : panelRouterId; }
-};
-
-// What the WhatsApp texts need of the session while it still holds them.
-class WhatsAppTemplatesHost
-{
-public:
-    virtual ~WhatsAppTemplatesHost() = default;
-    // False once the session has ended; later replies are dropped.
-    virtual bool sessionAlive() const = 0;
-    virtual const WhatsAppTemplatesReading& templatesReading() const = 0;
-    // The loaded texts, marked loaded.
-    virtual void setTemplates(const WhatsAppTemplates& templates) = 0;
-    virtual void setTemplatesSaving(bool saving) = 0;
-};
-
-// Loads the shown router's WhatsApp texts; a text the router leaves empty, or all of them when the
-// load fails or the collector may not send messages, is the language's default. A reply for
-// another token or router is dropped. UI thread.
+// The shown router's WhatsApp texts with their loaded and saving marks. A text the router leaves
+// empty, or all of them when the load fails or the collector may not send messages, is the
+// language's default. A reply for another token or router is dropped. A part the data area keeps
+// for the session (`whatsAppTemplatesOf`). UI thread.
 class WhatsAppTemplatesFeed final : public QObject
 {
     Q_OBJECT
 public:
     static constexpr const char* kSessionPartName = "WhatsAppTemplatesFeed";
 
-    WhatsAppTemplatesFeed(SessionContext& session, WhatsAppTemplatesHost& host, QObject* parent = nullptr);
+    explicit WhatsAppTemplatesFeed(SessionContext& session, QObject* parent = nullptr);
 
     QCoro::Task<> load();
-    // The router whose texts the state holds now; empty before the first load.
+    // The last loaded texts; they stay while another router's load runs.
+    const WhatsAppTemplates& templates() const { return m_templates; }
+    // Whether the shown router's texts are loaded; a router change clears it.
+    bool loaded() const { return m_loaded; }
+    bool saving() const { return m_saving; }
+    // The router whose texts are held now; empty before the first load.
     const QString& loadedRouterId() const { return m_loadedFor; }
 
     // Saves the texts to `routerId`, the router they were loaded for (empty: the shown router);
-    // nothing without a router. On success the state holds exactly what was sent, while that router
+    // nothing without a router. On success the feed holds exactly what was sent, while that router
     // is still shown; a failure is told as an error notice.
     QCoro::Task<> save(WhatsAppTemplates sent, QString routerId = {});
 
+    // Drops what the signed-out session held.
+    void forget();
+
+signals:
+    void changed();
+
 private:
+    void take(const WhatsAppTemplates& templates, const QString& routerId);
+    void setSaving(bool saving);
+
     SessionContext& m_session;
-    WhatsAppTemplatesHost& m_host;
+    WhatsAppTemplates m_templates;
+    bool m_loaded = false;
+    bool m_saving = false;
     QString m_loadedFor;
 };
+
+WhatsAppTemplatesFeed& whatsAppTemplatesOf(const SessionRegistry& registry);
 
 } // namespace orvex

@@ -903,6 +903,7 @@ void registerDebtsSession(SessionRegistry& registry, SessionContext& session, Ou
     if (!outbox || !cacheWriter)
         return;
     auto debts = std::make_shared<DebtsNotifier>(session, registry, *outbox, *cacheWriter, std::move(prefs));
+    registry.addSessionEnd([notifier = debts.get()] { notifier->forget(); });
     // The subscribers' cards mark what their debtors owe; a panel account's debts belong to another
     // router and mark nothing.
     if (SubscribersNotifier* subscribers = registry.part<SubscribersNotifier>()) {

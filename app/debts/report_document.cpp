@@ -16,6 +16,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -350,13 +351,50 @@ public:
 
     void paint(QPainter& painter, QPointF topLeft) const override
     {
+        // A piece repeated down a table is painted many times: its runs are made ready once.
+        if (!m_prepared)
+            prepare();
         painter.setPen(m_color);
+        const bool noting = paintedGlyphs && !m_noted;
+        for (const DrawnLine& line : m_lines) {
+            const QPointF at = topLeft + QPointF(line.dx, 0);
+            for (const DrawnRun& run : line.runs) {
+                // The glyphs were noted when this piece was first painted: the writer numbers a
+                // glyph once, when it first meets it.
+                if (noting)
+                    paintedGlyphs->note(m_layout, m_layout.lineAt(line.index), run.all);
+                for (const QPainterPath& outline : run.outlines)
+                    painter.fillPath(outline.translated(at), m_color);
+                if (!run.text.glyphIndexes().isEmpty())
+                    painter.drawGlyphRun(at, run.text);
+            }
+        }
+        m_noted = m_noted || noting;
+    }
+
+private:
+    struct DrawnRun
+    {
+        QGlyphRun all; // as laid out, left to right
+        QGlyphRun text; // the glyphs drawn as text
+        QList<QPainterPath> outlines; // the others, at their places
+    };
+    struct DrawnLine
+    {
+        int index = 0;
+        qreal dx = 0;
+        std::vector<DrawnRun> runs;
+    };
+
+    void prepare() const
+    {
         for (int i = 0; i < m_layout.lineCount(); ++i) {
             const QTextLine line = m_layout.lineAt(i);
-            const qreal dx = alignedX(m_align, size.width(), line.naturalTextWidth());
+            DrawnLine drawn;
+            drawn.index = i;
             // Lines are laid out flush left: each is moved to where the alignment puts it. The runs
             // are drawn one by one so that the text layer learns each glyph as it is drawn.
-            const QPointF at = topLeft + QPointF(dx, 0);
+            drawn.dx = alignedX(m_align, size.width(), line.naturalTextWidth());
             // The PDF gets the glyphs from left to right, whatever the direction of their run, so
             // that readers find each word's letters side by side; its text layer says what they are.
             QList<QGlyphRun> runs = line.glyphRuns();
@@ -376,40 +414,44 @@ public:
                 return ax < bx;
             });
             for (const QGlyphRun& run : std::as_const(runs)) {
-                if (paintedGlyphs)
-                    paintedGlyphs->note(m_layout, line, run);
                 // A glyph drawn at the place of the one before it goes as its outline (see
                 // ReportGlyphTexts), the others as text.
+                DrawnRun out;
+                out.all = run;
                 QList<quint32> glyphs;
                 QList<QPointF> positions;
                 const QList<quint32> all = run.glyphIndexes();
                 const QList<QPointF> places = run.positions();
-                for (qsizetype i = 0; i < all.size(); ++i) {
-                    if (!ReportGlyphTexts::drawnAsOutline(run, i)) {
-                        glyphs.append(all.at(i));
-                        positions.append(places.at(i));
+                glyphs.reserve(all.size());
+                positions.reserve(all.size());
+                for (qsizetype k = 0; k < all.size(); ++k) {
+                    if (!ReportGlyphTexts::drawnAsOutline(run, k)) {
+                        glyphs.append(all.at(k));
+                        // Whole device units (a tenth of a point): the writer prints every glyph's
+                        // step, and nine decimals of it only make the page longer to write and pack.
+                        positions.append(QPointF(std::round(places.at(k).x()), std::round(places.at(k).y())));
                         continue;
                     }
-                    QPainterPath outline = run.rawFont().pathForGlyph(all.at(i));
-                    outline.translate(at + places.at(i));
-                    painter.fillPath(outline, m_color);
+                    QPainterPath outline = run.rawFont().pathForGlyph(all.at(k));
+                    outline.translate(places.at(k));
+                    out.outlines.append(outline);
                 }
-                if (glyphs.size() == all.size()) {
-                    painter.drawGlyphRun(at, run);
-                    continue;
-                }
-                QGlyphRun text = run;
-                text.setGlyphIndexes(glyphs);
-                text.setPositions(positions);
-                painter.drawGlyphRun(at, text);
+                out.text = run;
+                out.text.setGlyphIndexes(glyphs);
+                out.text.setPositions(positions);
+                drawn.runs.push_back(std::move(out));
             }
+            m_lines.push_back(std::move(drawn));
         }
+        m_prepared = true;
     }
 
-private:
     QTextLayout m_layout;
     QColor m_color;
     HAlign m_align;
+    mutable std::vector<DrawnLine> m_lines;
+    mutable bool m_prepared = false;
+    mutable bool m_noted = false;
 };
 
 LaidPtr layOut(const LayoutContext& ctx, const ReportElement& element, qreal maxWidth, HAlign align);
@@ -843,8 +885,11 @@ public:
                       p.setBrush(reportcolors::darkBlue());
                       p.drawPath(roundedPath(rect, 6 * u, 0));
                   } else {
-                      p.setBrush(index % 2 == 0 ? QColor(Qt::white) : QColor(0xF8FAFC));
-                      p.drawRect(rect);
+                      // Even rows are the page's own white: only the odd ones are filled.
+                      if (index % 2 != 0) {
+                          p.setBrush(QColor(0xF8FAFC));
+                          p.drawRect(rect);
+                      }
                       p.setPen(QPen(QColor(0xE2E8F0), 0.6 * u));
                       p.drawLine(QPointF(0, top + h - 0.3 * u), QPointF(width, top + h - 0.3 * u));
                   }

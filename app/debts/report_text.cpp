@@ -23,19 +23,35 @@ QString twoDigitText(int n)
 
 QString normalizeReportText(const QString& text)
 {
+    // Marks, dashes and the three letters are all in the basic plane: a pass over the UTF-16 units
+    // leaves surrogate pairs as they stand.
+    const auto widens = [](QChar c) { return c == QChar(0x0631) || c == QChar(0x0632) || c == QChar(0x0648); };
+    const auto changes = [&](qsizetype i) {
+        const char16_t c = text.at(i).unicode();
+        return isArabicMark(c) || c == 0x2013 || c == 0x2014 || c == 0x2022
+            || (c == u' ' && i > 0 && widens(text.at(i - 1)));
+    };
+    qsizetype first = 0;
+    while (first < text.size() && !changes(first))
+        ++first;
+    if (first == text.size())
+        return text;
     QString out;
     out.reserve(text.size() + 4);
-    for (const uint c : text.toUcs4()) {
-        if (isArabicMark(c))
+    out.append(QStringView(text).left(first));
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isArabicMark(c.unicode()))
             continue;
-        if (c == 0x2013 || c == 0x2014 || c == 0x2022)
+        if (c.unicode() == 0x2013 || c.unicode() == 0x2014 || c.unicode() == 0x2022) {
             out.append(u'-');
-        else
-            out.append(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+        } else if (c == u' ' && !out.isEmpty() && widens(out.back())) {
+            // After the marks are gone, so that a marked letter before a space counts too.
+            out.append(u"  "_s);
+        } else {
+            out.append(c);
+        }
     }
-    // After the marks are gone, so that a marked letter before a space counts too.
-    for (const QChar letter : {QChar(0x0631), QChar(0x0632), QChar(0x0648)})
-        out.replace(QString(letter) + u' ', QString(letter) + u"  "_s);
     return out;
 }
 

@@ -54,7 +54,7 @@ void ReportGlyphTexts::note(const QTextLayout& layout, const QTextLine& line, co
             face.seen.insert(glyph);
             face.order.append(glyph);
         }
-        unknown = unknown || !face.text.contains(glyph);
+        unknown = unknown || (!face.text.contains(glyph) && !face.blank.contains(glyph));
         qsizetype end = i + 1;
         while (end < glyphs.size() && drawnAsOutline(run, end))
             ++end;
@@ -105,9 +105,14 @@ void ReportGlyphTexts::note(const QTextLayout& layout, const QTextLine& line, co
             std::reverse(letters.begin(), letters.end());
         return letters;
     };
-    for (auto it = found.cbegin(); it != found.cend(); ++it)
-        if (!face.text.contains(it.key()) && !it.value().trimmed().isEmpty())
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (face.text.contains(it.key()))
+            continue;
+        if (!it.value().trimmed().isEmpty())
             face.text.insert(it.key(), readerOrder(it.value()));
+        else if (!it.value().isEmpty())
+            face.blank.insert(it.key()); // a space: asking again would find nothing more
+    }
     // The first glyph of a group carries the group's letters and the width the group advances:
     // the advance of its widest glyph (the lam under its alef).
     for (const auto& [from, to] : groups) {

@@ -28,6 +28,7 @@ public:
         QList<quint32> order; // glyph indexes, first drawn first
         QSet<quint32> seen;
         QHash<quint32, QString> text; // glyph index -> the characters of its own cluster
+        QSet<quint32> blank; // glyphs of white space: known, with no text of their own
         // Glyphs drawn at one place (the two halves of a lam-alef): readers take a second glyph at
         // the same place for a repeat and break the word there, so only the first of such a group
         // is drawn as text, carrying the letters of the group and the width the group advances;

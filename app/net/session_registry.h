@@ -69,6 +69,10 @@ public:
     // chosen, and at the start over a kept session.
     void addSessionStart(std::function<void()> start) { m_sessionStarts.append(std::move(start)); }
     const QList<std::function<void()>>& sessionStarts() const { return m_sessionStarts; }
+    // Run when the session's state is dropped whole (sign-out, an account switch, a deleted
+    // account): the parts forget what they held for it.
+    void addSessionEnd(std::function<void()> end) { m_sessionEnds.append(std::move(end)); }
+    const QList<std::function<void()>>& sessionEnds() const { return m_sessionEnds; }
 
     void addOutboxKind(OutboxKind kind);
     // None: a kind this version does not know (the outbox keeps it for a version that does).
@@ -95,6 +99,7 @@ private:
     QStringList m_signOutKeys;
     QHash<QByteArray, std::shared_ptr<void>> m_parts;
     QList<std::function<void()>> m_sessionStarts;
+    QList<std::function<void()>> m_sessionEnds;
     QHash<QByteArray, std::function<void(const std::any&)>> m_startupRestores;
 };
 

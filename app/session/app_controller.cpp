@@ -176,7 +176,8 @@ AppState AppController::freshState(const QString& language, const QString& theme
 
 void AppController::setFreshState(AppState fresh)
 {
-    m_debts->forget();
+    for (const std::function<void()>& end : m_registry.sessionEnds())
+        end();
     setState(std::move(fresh));
 }
 

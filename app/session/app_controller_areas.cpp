@@ -1,6 +1,6 @@
 // What the areas whose state the session still holds read and change of it: the router list, the
-// signed-in user's profile, the subscribers' dashboard and views, the located set and the WhatsApp
-// texts. Their operations run in the areas' own notifiers over these hosts.
+// signed-in user's profile, the subscribers' dashboard and views and the located set. Their
+// operations run in the areas' own notifiers over these hosts.
 
 #include "app/session/app_controller.h"
 
@@ -20,8 +20,7 @@ namespace orvex {
 class AppController::AreaHosts final : public RouterListHost,
                                        public AccountHost,
                                        public SubscribersHost,
-                                       public LocatedHost,
-                                       public WhatsAppTemplatesHost
+                                       public LocatedHost
 {
 public:
     explicit AreaHosts(AppController& c)
@@ -31,8 +30,7 @@ public:
           m_subscribers{c.m_state.token, c.m_state.routerId, c.m_state.user, c.m_state.language,
               c.m_state.subscriberViews, c.m_state.subscriberViewsLoading, c.m_state.subscriberViewsLoadedAt,
               c.m_state.subscriberListView, c.m_state.resellerDashboard, c.m_state.appSettings.notifySubscriberExpiry},
-          m_located{c.m_state.token, c.m_state.routerId, c.m_state.activeRouterId, c.m_state.located},
-          m_templates{c.m_state.token, c.m_state.routerId, c.m_state.activeRouterId, c.m_state.user, c.m_state.language}
+          m_located{c.m_state.token, c.m_state.routerId, c.m_state.activeRouterId, c.m_state.located}
     { }
 
     bool sessionAlive() const override { return m_c.m_alive; }
@@ -126,33 +124,19 @@ public:
         m_c.update([&](AppState& s) { change(s.located); });
     }
 
-    const WhatsAppTemplatesReading& templatesReading() const override { return m_templates; }
-    void setTemplates(const WhatsAppTemplates& templates) override
-    {
-        m_c.update([&](AppState& s) {
-            s.whatsAppTemplates = templates;
-            s.whatsAppTemplatesLoaded = true;
-        });
-    }
-    void setTemplatesSaving(bool saving) override
-    {
-        m_c.update([&](AppState& s) { s.whatsAppTemplatesSaving = saving; });
-    }
-
 private:
     AppController& m_c;
     RouterListReading m_routerList;
     AccountReading m_account;
     SubscribersReading m_subscribers;
     LocatedReading m_located;
-    WhatsAppTemplatesReading m_templates;
 };
 
 SessionHosts AppController::startAreaHosts()
 {
     m_areaHosts = std::make_shared<AreaHosts>(*this);
-    return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(),
-        earthlinkStoreHost(m_store), earthlinkStoreHost(m_store), m_areaHosts.get(), &outboxEngine(), m_store.get()};
+    return SessionHosts{m_areaHosts.get(), m_areaHosts.get(), m_areaHosts.get(), earthlinkStoreHost(m_store),
+        earthlinkStoreHost(m_store), m_areaHosts.get(), &outboxEngine(), m_store.get()};
 }
 
 void AppController::findAreaParts()

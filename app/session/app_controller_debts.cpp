@@ -138,11 +138,6 @@ void AppController::startSessionActions()
 void AppController::startDebts()
 {
     m_debts = m_registry.part<DebtsNotifier>();
-    // The router's WhatsApp receipt settings, while the session holds them.
-    m_debts->setReceiptSettingsSource([this] {
-        const WhatsAppTemplates& t = m_state.whatsAppTemplates;
-        return DebtReceiptSettings{t.sendOnClear, t.clearTemplate, t.sendOnPartial, t.partialTemplate};
-    });
 }
 
 } // namespace orvex

@@ -34,10 +34,7 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
     std::optional<DebtsSnapshot> cached;
     if (!shown.isEmpty())
         cached = readDebtsCache(*m_store->prefs(), shown, currentUserId());
-    update([&](AppState& s) {
-        s.activeRouterId = id;
-        s.whatsAppTemplatesLoaded = false;
-    });
+    update([&](AppState& s) { s.activeRouterId = id; });
     m_debts->showSnapshot(cached);
     m_debts->setSearchText(QString());
     if (shown.isEmpty())
@@ -57,7 +54,6 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
     update([&](AppState& s) {
         s.routerId = router.id;
         s.routerName = debts && !debts->router.name.isEmpty() ? debts->router.name : router.name;
-        s.whatsAppTemplatesLoaded = false;
         s.resellerDashboard = dashboard;
         s.subscriberViews = views;
         // Loads in flight belong to the previous router; they must not hold back this one's.

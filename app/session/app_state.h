@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/base/enums.h"
-#include "app/data/whatsapp_templates.h"
 #include "app/maps/located_set.h"
 #include "app/net/pending_operation.h"
 #include "app/net/session_user.h"
@@ -39,9 +38,6 @@ namespace orvex {
     X(bool, dashboardLoading, = false)                                                                                 \
     X(bool, dashboardRefreshing, = false)                                                                              \
     X(QString, dashboardError, )                                                                                       \
-    X(WhatsAppTemplates, whatsAppTemplates, )                                                                          \
-    X(bool, whatsAppTemplatesLoaded, = false)                                                                          \
-    X(bool, whatsAppTemplatesSaving, = false)                                                                          \
     X(AppSettings, appSettings, )                                                                                      \
     X(bool, busy, = false)                                                                                             \
     X(QString, error, )                                                                                                \

@@ -23,7 +23,7 @@ void registerSessionAreas(
     registerMapsSession(registry, session, hosts.located, prefs);
     registerDebtsSession(registry, session, hosts.outbox, hosts.cacheWriter, prefs);
     registerDevicesSession(registry, session);
-    registerDataSession(registry, session, hosts.whatsAppTemplates, prefs);
+    registerDataSession(registry, session, prefs);
     registerAdminSession(registry, session, std::move(prefs));
     registerAccountSession(registry, session, hosts.account);
     registerDemoSession(registry, session);

@@ -17,7 +17,6 @@ class SessionContext;
 class SessionRegistry;
 struct StartupReader;
 class SubscribersHost;
-class WhatsAppTemplatesHost;
 
 // What the session still holds for the areas whose state is in it; an area given none keeps no
 // notifier for the session (a registry read only for its outbox kinds and keys).
@@ -26,7 +25,6 @@ struct SessionHosts
     RouterListHost* routerList = nullptr;
     SubscribersHost* subscribers = nullptr;
     LocatedHost* located = nullptr;
-    WhatsAppTemplatesHost* whatsAppTemplates = nullptr;
     // The EarthLink session's keys.
     std::shared_ptr<ElSessionHost> earthlink;
     // The SAS4 session's keys (the same store, its own keys).

@@ -31,7 +31,7 @@ inline SubscribersNotifier& subscribersOf(const AppController& controller)
 
 inline WhatsAppTemplatesFeed& whatsAppTemplatesOf(const AppController& controller)
 {
-    return *controller.registry().part<WhatsAppTemplatesFeed>();
+    return orvex::whatsAppTemplatesOf(controller.registry());
 }
 
 inline QByteArray quoted(const char* json)

@@ -258,8 +258,8 @@ private slots:
         await(whatsAppTemplatesOf(c).load());
 
         QCOMPARE(f.backend.count(path), requests);
-        const WhatsAppTemplates& t = c.state().whatsAppTemplates;
-        QVERIFY(c.state().whatsAppTemplatesLoaded);
+        const WhatsAppTemplates& t = whatsAppTemplatesOf(c).templates();
+        QVERIFY(whatsAppTemplatesOf(c).loaded());
         QCOMPARE(t.sendOnClear, sendOnClear);
         QCOMPARE(t.clearTemplate, clear.isEmpty() ? appText(u"en"_s, "default_clear_template") : clear);
         QCOMPARE(t.partialTemplate, appText(u"en"_s, "default_partial_template"));
@@ -292,14 +292,14 @@ private slots:
             serverAnswers ? FakeReply::success(js("{'send_on_clear':false,'clear_template':'server text'}"))
                           : FakeReply::failure(u"Templates locked"_s, 422));
         auto& c = f.start(u"tok"_s, routerId, manager());
-        const WhatsAppTemplates before = c.state().whatsAppTemplates;
+        const WhatsAppTemplates before = whatsAppTemplatesOf(c).templates();
         const WhatsAppTemplates sent{true, u"Cleared {name}"_s, u"Owe {total}"_s, true, u"{paid} / {paid_total}"_s};
 
         await(whatsAppTemplatesOf(c).save(sent));
 
         QCOMPARE(f.backend.count(path), requests);
-        QVERIFY(!c.state().whatsAppTemplatesSaving);
-        QCOMPARE(c.state().whatsAppTemplates, stateChanged ? sent : before);
+        QVERIFY(!whatsAppTemplatesOf(c).saving());
+        QCOMPARE(whatsAppTemplatesOf(c).templates(), stateChanged ? sent : before);
         if (requests == 0) {
             QVERIFY(f.postedNotices().isEmpty());
             return;
@@ -338,12 +338,42 @@ private slots:
         QCOMPARE(loadedFor, u"r1"_s);
 
         await(c.setActiveRouterId(u"el-9"_s));
-        QTRY_COMPARE(c.state().whatsAppTemplates.reminderTemplate, u"B reminder"_s);
+        QTRY_COMPARE(whatsAppTemplatesOf(c).templates().reminderTemplate, u"B reminder"_s);
         await(feed.save(WhatsAppTemplates{false, u"c"_s, u"A edited"_s, false, u"p"_s}, loadedFor));
 
         QCOMPARE(f.backend.requestsTo(save).last().field(u"router_id"_s), u"r1"_s);
-        QCOMPARE(c.state().whatsAppTemplates.reminderTemplate, u"B reminder"_s);
+        QCOMPARE(whatsAppTemplatesOf(c).templates().reminderTemplate, u"B reminder"_s);
         QCOMPARE(feed.loadedRouterId(), u"el-9"_s);
+    }
+
+    // The texts belong to the router and the account they were loaded for: another router's wait
+    // for their own load (the receipts keep the last ones meanwhile), and none outlive a sign-out.
+    void whatsAppTemplatesFollowTheRouterAndTheSession()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(debtsJson(u"el-9"_s, {})));
+        f.backend.setDefault(u"orvex-api/auth/logout.php"_s, FakeReply::success(JsonObject()));
+        const QString get = u"orvex-api/whatsapp/get_settings.php"_s;
+        f.backend.enqueue(get, FakeReply::success(js("{'send_on_clear':true,'clear_template':'A paid'}")));
+        f.backend.setDefault(get, FakeReply::success(js("{'clear_template':'B paid'}")));
+        auto& c = quietSession(f);
+        auto& feed = whatsAppTemplatesOf(c);
+        await(feed.load());
+        QVERIFY(feed.loaded());
+
+        auto switching = c.setActiveRouterId(u"el-9"_s);
+        QVERIFY(!feed.loaded());
+        QCOMPARE(feed.templates().clearTemplate, u"A paid"_s);
+        await(std::move(switching));
+        QTRY_VERIFY(feed.loaded());
+        QCOMPARE(feed.templates().clearTemplate, u"B paid"_s);
+        QCOMPARE(feed.loadedRouterId(), u"el-9"_s);
+
+        await(c.signOut());
+        QVERIFY(!feed.loaded());
+        QCOMPARE(feed.templates(), WhatsAppTemplates{});
+        QVERIFY(feed.loadedRouterId().isEmpty());
     }
 
     void failingPanelSyncStillLoadsTheDebts()

@@ -19,7 +19,6 @@ private slots:
         QCOMPARE(DebtsState().sortMode, SortMode::debtDesc);
         QVERIFY(s.online);
         QCOMPARE(s.appSettings, AppSettings{});
-        QCOMPARE(s.whatsAppTemplates, WhatsAppTemplates{});
         QVERIFY(!s.user && !s.resellerDashboard && !s.located);
     }
 

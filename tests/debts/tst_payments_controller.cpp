@@ -232,7 +232,7 @@ private slots:
         auto& c = f.start(u"tok"_s, u"7"_s, userOf(u"admin"_s));
         await(debtsOf(c.registry()).refreshDebts(false));
         await(whatsAppTemplatesOf(c).load());
-        QVERIFY(c.state().whatsAppTemplates.sendOnPartial);
+        QVERIFY(whatsAppTemplatesOf(c).templates().sendOnPartial);
         const auto receipt = debtsOf(c.registry()).preparePartialReceipt(u"ali"_s, amount);
         QCOMPARE(receipt.prepared, prepared);
         QCOMPARE(!receipt.message.isEmpty(), message);

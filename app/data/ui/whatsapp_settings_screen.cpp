@@ -227,10 +227,12 @@ WhatsAppSettingsScreen::WhatsAppSettingsScreen(AppController& controller, QWidge
     col->addStretch(1);
     setBody(page);
 
-    connect(&controller, &AppController::changed, this, [this] {
-        syncFromState();
-        refresh();
-    });
+    if (auto* feed = controller.registry().part<WhatsAppTemplatesFeed>()) {
+        connect(feed, &WhatsAppTemplatesFeed::changed, this, [this] {
+            syncFromState();
+            refresh();
+        });
+    }
     rebuildChips();
     syncFromState();
     refresh();
@@ -245,9 +247,9 @@ void WhatsAppSettingsScreen::showEvent(QShowEvent* event)
         return;
     m_opened = true;
     QTimer::singleShot(0, this, [this] {
-        if (!m_controller || m_controller->state().whatsAppTemplatesLoaded)
+        if (!m_controller)
             return;
-        if (auto* feed = m_controller->registry().part<WhatsAppTemplatesFeed>())
+        if (auto* feed = m_controller->registry().part<WhatsAppTemplatesFeed>(); feed && !feed->loaded())
             detach(feed->load());
     });
 }
@@ -271,15 +273,14 @@ void WhatsAppSettingsScreen::syncFromState()
 {
     if (!m_controller)
         return;
-    const AppState& s = m_controller->state();
     const auto* feed = m_controller->registry().part<WhatsAppTemplatesFeed>();
-    if (!s.whatsAppTemplatesLoaded || !feed)
+    if (!feed || !feed->loaded())
         return;
     // Filled once per router: a reload of the same router's texts leaves the edits alone, another
     // router's texts replace them, so they are never saved to the wrong router.
     if (m_synced && feed->loadedRouterId() == m_filledFor)
         return;
-    const WhatsAppTemplates& t = s.whatsAppTemplates;
+    const WhatsAppTemplates& t = feed->templates();
     m_filledFor = feed->loadedRouterId();
     editorOf(WhatsAppTemplateKind::reminder)->setPlainText(localizedPlaceholders(t.reminderTemplate, m_language));
     editorOf(WhatsAppTemplateKind::partial)->setPlainText(localizedPlaceholders(t.partialTemplate, m_language));
@@ -310,11 +311,11 @@ bool WhatsAppSettingsScreen::isDirty() const
 {
     if (!m_controller || !m_synced)
         return false;
-    const WhatsAppTemplates& t = m_controller->state().whatsAppTemplates;
     // Texts of another router than the editors' cannot be compared with them.
     const auto* feed = m_controller->registry().part<WhatsAppTemplatesFeed>();
     if (!feed || feed->loadedRouterId() != m_filledFor)
         return true;
+    const WhatsAppTemplates& t = feed->templates();
     return m_sendOnClear != t.sendOnClear || m_sendOnPartial != t.sendOnPartial
         || canonicalPlaceholders(editorOf(WhatsAppTemplateKind::reminder)->toPlainText()) != t.reminderTemplate
         || canonicalPlaceholders(editorOf(WhatsAppTemplateKind::partial)->toPlainText()) != t.partialTemplate
@@ -338,7 +339,7 @@ void WhatsAppSettingsScreen::refresh()
 {
     if (!m_controller)
         return;
-    const AppState& s = m_controller->state();
+    const auto* feed = m_controller->registry().part<WhatsAppTemplatesFeed>();
     const bool loaded = m_synced;
     m_spinner->setVisible(!loaded);
     m_content->setVisible(loaded);
@@ -349,7 +350,7 @@ void WhatsAppSettingsScreen::refresh()
     m_fieldLabel->setText(appText(m_language, fieldLabelKey(m_kind)));
     m_counter->setText(counterText());
     m_preview->setText(previewText());
-    const bool saving = s.whatsAppTemplatesSaving;
+    const bool saving = feed && feed->saving();
     const bool dirty = isDirty();
     m_save->setText(appText(m_language, saving ? "saving" : (dirty ? "save_edits" : "saved")));
     m_save->setEnabled(dirty && !saving);
@@ -364,7 +365,7 @@ void WhatsAppSettingsScreen::save()
     if (m_controller->guardCollectorPermission(std::nullopt))
         return;
     auto* feed = m_controller->registry().part<WhatsAppTemplatesFeed>();
-    if (!feed || !isDirty() || m_controller->state().whatsAppTemplatesSaving)
+    if (!feed || !isDirty() || feed->saving())
         return;
     const WhatsAppTemplates sent{m_sendOnClear,
         canonicalPlaceholders(editorOf(WhatsAppTemplateKind::clear)->toPlainText()),
