@@ -8,7 +8,9 @@
 //   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip);
 //   rss_mb         the memory the open tab added (RSS after the 3 s less RSS before the choice);
 //   pay_stall_ms   the longest stall from a payment's optimistic change through its reload;
-//   pdf_first_ms   the process's first debts report, of the first 2,000 debtors, to PDF bytes;
+//   pdf_first_ms   the process's first debts report, of the first 2,000 debtors, to PDF bytes, on
+//                  the report writer as the reports section asks for it;
+//   pdf_stall_ms   the longest stall of the event loop meanwhile;
 //   pdf_ms         then the debts report of every debtor.
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_PAINTS prints what the first
 // keystrokes paint.
@@ -25,10 +27,13 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -247,21 +252,38 @@ int run()
     header.manager = u"manager"_s;
     header.generatedAt = QDateTime::currentDateTime();
     header.arabic = controller->state().language == u"ar";
+    // As the reports section does: the rows laid out and written on the report writer while the
+    // event loop runs.
+    const auto written = [&](const QList<Debtor>& debtors, Heartbeat* beat) {
+        if (beat)
+            beat->start();
+        QFuture<ReportPdf> writing = QtConcurrent::run(
+            &reportWriter(), [header, debtors] { return buildAccumulatedDebtsPdf(header, debtors); });
+        QFutureWatcher<ReportPdf> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(writing);
+        if (!writing.isFinished())
+            loop.exec();
+        if (beat)
+            beat->stop();
+        return writing.result();
+    };
+    Heartbeat pdfBeat;
     const qint64 firstStart = nowNs();
-    const ReportPdf first
-        = buildAccumulatedDebtsPdf(header, debtsOf(controller->registry()).state().debts.mid(0, 2000));
+    const ReportPdf first = written(debtsOf(controller->registry()).state().debts.mid(0, 2000), &pdfBeat);
     const double firstMs = double(nowNs() - firstStart) / 1e6;
     const qint64 pdfStart = nowNs();
-    const ReportPdf pdf = buildAccumulatedDebtsPdf(header, debtsOf(controller->registry()).state().debts);
+    const ReportPdf pdf = written(debtsOf(controller->registry()).state().debts, nullptr);
     const double pdfMs = double(nowNs() - pdfStart) / 1e6;
 
     std::printf("debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f scroll_ms=%.2f "
                 "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f "
-                "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_ms=%.0f pdf_kb=%lld built_rows=%d\n",
+                "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d\n",
         int(debtsOf(controller->registry()).state().debts.size()), openMs, openStall,
         *std::max_element(keys.cbegin(), keys.cend()), *std::max_element(keysCpu.cbegin(), keysCpu.cend()),
         *std::max_element(frames.cbegin(), frames.cend()), *std::max_element(framesCpu.cbegin(), framesCpu.cend()),
-        rssGrowth, payBeat.worstMs(), payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfMs,
+        rssGrowth, payBeat.worstMs(), payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfBeat.worstMs(), pdfMs,
         static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()));
     std::fflush(stdout);
     return 0;

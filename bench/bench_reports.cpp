@@ -1,6 +1,12 @@
 // With ORVEX_REPORT_SAMPLES=<folder> it writes the three reports of a smaller book there instead, in
 // Arabic and (under "en/") English, to look at.
 //
+// With BENCH_FIRST=cold or BENCH_FIRST=warm it makes the process's first 2,000-row report on the
+// report writer and then a second one, and prints "first_ms=... first_cpu_ms=... second_ms=...
+// second_cpu_ms=... kb=..." (the "_cpu_ms" figures are the writer's own time; one fresh process a
+// round: bench/reports_first_figures.sh). Cold: nothing read before it; warm: after the warm-up
+// the debts tab starts.
+//
 // The all-debts report of 2,000 debtors with Arabic names, A5, to PDF bytes ("reports/own_engine",
 // to stay under 300 ms), and the same table as HTML laid out and printed to an A5 QPdfWriter by
 // QTextDocument ("reports/html_document"), the usual way of making a PDF table in Qt.
@@ -10,15 +16,19 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
+#include <utility>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -148,12 +158,47 @@ int writeSamples(const QString& folder)
     return 0;
 }
 
+int firstOfProcess(bool warm)
+{
+    const QList<Debtor> list = debtors(2000);
+    if (warm) {
+        warmReportsInBackground();
+        QtConcurrent::run(&reportWriter(), [] {}).waitForFinished(); // the warm-up has run
+    }
+    // Wall time, and the writer's own CPU time: what a loaded machine does not explain.
+    const auto timed = [&list](qint64* bytes, double* cpuMs) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto [pdf, cpu] = QtConcurrent::run(&reportWriter(), [&list] {
+            timespec start{};
+            timespec end{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+            ReportPdf made = buildAccumulatedDebtsPdf(header(), list);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+            return std::pair{made, double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6};
+        }).result();
+        *bytes = pdf.ok() ? pdf.bytes.size() : -1;
+        *cpuMs = cpu;
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    qint64 bytes = 0;
+    double firstCpu = 0;
+    double secondCpu = 0;
+    const double first = timed(&bytes, &firstCpu);
+    const double second = timed(&bytes, &secondCpu);
+    std::printf("first_ms=%.1f first_cpu_ms=%.1f second_ms=%.1f second_cpu_ms=%.1f kb=%lld\n", first, firstCpu, second,
+        secondCpu, static_cast<long long>(bytes / 1024));
+    return bytes < 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (const QString first = qEnvironmentVariable("BENCH_FIRST"); !first.isEmpty())
+        return firstOfProcess(first == u"warm");
     if (!loadReportFonts())
         return 1;
     if (const QString samples = qEnvironmentVariable("ORVEX_REPORT_SAMPLES"); !samples.isEmpty())

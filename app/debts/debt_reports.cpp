@@ -4,11 +4,14 @@
 #include "app/debts/inventory.h"
 #include "app/subscribers/subscriber_list.h"
 
+#include <QCoreApplication>
+#include <QMutex>
 #include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -236,22 +239,61 @@ ReportPdf buildAccumulatedDebtsPdf(
     return renderReportPdf(accumulatedDebtsPageSet(header, debtors, monthKey));
 }
 
+namespace {
+QMutex writerMutex;
+QThreadPool* writerPool = nullptr;
+} // namespace
+
+QThreadPool& reportWriter()
+{
+    const QMutexLocker lock(&writerMutex);
+    if (!writerPool) {
+        writerPool = new QThreadPool;
+        writerPool->setMaxThreadCount(1);
+        writerPool->setExpiryTimeout(-1);
+        // Stopped with the application, as the global pool is.
+        qAddPostRoutine([] {
+            const QMutexLocker end(&writerMutex);
+            delete std::exchange(writerPool, nullptr);
+        });
+    }
+    return *writerPool;
+}
+
 void warmReportsInBackground()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        QThreadPool::globalInstance()->start([] {
-            Debtor debtor;
-            debtor.username = u"warm"_s;
-            debtor.displayName = u"لكل الأشهر Ali"_s;
-            DebtItem item;
-            item.type = u"monthly"_s;
-            item.monthKey = u"2025-01"_s;
-            item.amountFull = 25000;
-            debtor.unpaidItems.append(item);
-            debtor.totalDebtFull = item.amountFull;
-            const ReportHeaderInfo header{u"إدارة Orvex"_s, u"Orvex"_s, QDateTime::currentDateTime(), true};
-            buildAccumulatedDebtsPdf(header, {debtor});
+        reportWriter().start([] {
+            // The letters in their joined forms, the Latin letters and the digits in the styles of
+            // the table, so that the glyphs of the first report's rows are mostly met before.
+            QString arabic;
+            for (const QChar letter : u"ابتثجحخدذرزسشصضطظعغفقكلمنهويةىءأإآؤئ"_s)
+                arabic += QString(3, letter) + u' ' + letter + u' ';
+            arabic += u"لا لأ لإ لآ"_s;
+            const QString latin = u"abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s;
+            QList<Debtor> debtors;
+            for (const QString& name : {arabic, latin}) {
+                Debtor debtor;
+                debtor.username = u"user_0123456789.-@"_s;
+                debtor.displayName = name;
+                DebtItem month;
+                month.type = u"monthly"_s;
+                month.monthKey = u"2025-01"_s;
+                month.amountFull = 1234567890;
+                DebtItem special;
+                special.type = u"special"_s;
+                special.dateAdded = u"2025-01-15 10:00:00"_s;
+                special.note = name;
+                special.amountFull = 9876543210;
+                debtor.unpaidItems = {month, special};
+                debtor.partialPaidK = 1000;
+                debtor.totalDebtFull = month.amountFull + special.amountFull - 1000000;
+                debtors.append(debtor);
+            }
+            for (const bool inArabic : {true, false})
+                buildAccumulatedDebtsPdf(
+                    {u"إدارة Orvex"_s, u"Orvex"_s, QDateTime::currentDateTime(), inArabic}, debtors);
         });
     });
 }

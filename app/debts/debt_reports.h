@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QThreadPool;
+
 namespace orvex {
 
 // The debts reports: what remains of each item after partial payments, the months that still
@@ -56,8 +58,13 @@ ReportPageSet accumulatedDebtsPageSet(
 ReportPdf buildAccumulatedDebtsPdf(
     const ReportHeaderInfo& header, const QList<Debtor>& debtors, const QString& monthKey = {});
 
-// Once a run, in a worker: the report fonts are read and registered and a one-row report is laid
-// out and written, so that the first report a user asks for finds the fonts and the writer warm.
+// The thread that writes the reports: one kept for the run, so that what its first report readies
+// (font engines, shapers, glyph caches, which Qt keeps thread by thread) serves every later one.
+QThreadPool& reportWriter();
+
+// Once a run, on the report writer: the report fonts are read and registered and a one-row report
+// is laid out and written, so that the first report a user asks for finds the fonts and the writer
+// warm.
 void warmReportsInBackground();
 
 // The monthly inventory of one month: every subscription, paid or not, by activation.

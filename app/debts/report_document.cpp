@@ -265,6 +265,26 @@ QList<QList<int>> paginateReportBlocks(const QList<ReportFlowBlock>& blocks, qre
 
 namespace {
 
+// What a piece is laid out from: amounts and labels repeat down a table.
+struct PieceKey
+{
+    QString text;
+    qreal size = 0;
+    QRgb color = 0;
+    bool bold = false;
+    int direction = 0; // 0 the document's, 1 left to right, 2 right to left
+    int maxLines = 0;
+    qreal maxWidth = 0;
+    int align = 0;
+    bool operator==(const PieceKey&) const = default;
+};
+
+size_t qHash(const PieceKey& key, size_t seed = 0)
+{
+    return qHashMulti(
+        seed, key.text, key.size, key.color, key.bold, key.direction, key.maxLines, key.maxWidth, key.align);
+}
+
 // Sizes are in device units: `unit` of them make one point.
 struct LayoutContext
 {
@@ -272,9 +292,9 @@ struct LayoutContext
     qreal unit = 1;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     QString family;
-    // Laid-out pieces by what they were laid out from: amounts and labels repeat down a table.
-    std::shared_ptr<QHash<QString, std::shared_ptr<class Laid>>> pieces
-        = std::make_shared<QHash<QString, std::shared_ptr<class Laid>>>();
+    // Laid-out pieces by what they were laid out from.
+    std::shared_ptr<QHash<PieceKey, std::shared_ptr<class Laid>>> pieces
+        = std::make_shared<QHash<PieceKey, std::shared_ptr<class Laid>>>();
 };
 
 enum class HAlign { left, center, right };
@@ -667,10 +687,8 @@ LaidPtr layOut(const LayoutContext& ctx, const ReportElement& element, qreal max
     const ReportElement::Node& node = element.node();
     switch (node.kind) {
     case Kind::piece: {
-        const QString key = node.text + QChar(0x1F) + QString::number(node.style.size) + QChar(0x1F)
-            + QString::number(node.style.color.rgba()) + QChar(node.style.bold ? u'b' : u'n')
-            + QChar(node.direction ? (*node.direction == Qt::RightToLeft ? u'r' : u'l') : u'd')
-            + QString::number(node.maxLines) + QChar(0x1F) + QString::number(maxWidth) + QChar(u'0' + int(align));
+        const PieceKey key{node.text, node.style.size, node.style.color.rgba(), node.style.bold,
+            node.direction ? (*node.direction == Qt::RightToLeft ? 2 : 1) : 0, node.maxLines, maxWidth, int(align)};
         LaidPtr& laid = (*ctx.pieces)[key];
         if (!laid)
             laid = std::make_shared<LaidPiece>(ctx, node, maxWidth, align);

@@ -171,6 +171,9 @@ private slots:
         QTest::newRow("a mark between waw and the space") << u"وَ x"_s << u"و  x"_s;
         QTest::newRow("dashes and bullets")
             << u"Orvex management \u2014 A \u2013 B \u2022 C"_s << u"Orvex management - A - B - C"_s;
+        QTest::newRow("nothing to change") << u"user12 25,000"_s << u"user12 25,000"_s;
+        QTest::newRow("a letter outside the basic plane stays whole")
+            << u"\U0001F600 و \U0001F600َ"_s << u"\U0001F600 و  \U0001F600"_s;
     }
     void normalisedText()
     {

@@ -180,18 +180,20 @@ QCoro::Task<ReportPdf> buildReport(QPointer<AppController> controller, QString k
             co_return ReportPdf{{}, result.error().message};
         // The header is made when the month has arrived; thousands of rows are laid out in a worker,
         // so that the screen stays live meanwhile.
-        QFuture<ReportPdf> writing
-            = QtConcurrent::run([header = reportHeaderInfoOf(controller->state()), month,
-                                    users = result.value().users] { return buildInventoryPdf(header, month, users); });
+        QFuture<ReportPdf> writing = QtConcurrent::run(
+            &reportWriter(), [header = reportHeaderInfoOf(controller->state()), month, users = result.value().users] {
+                return buildInventoryPdf(header, month, users);
+            });
         co_return co_await writing;
     }
     // For the debts reports the header is made before the debtors are asked for.
     const ReportHeaderInfo header = reportHeaderInfoOf(controller->state());
     auto fetching = fetchDebtorsForReport(controller);
     const QList<Debtor> debtors = co_await fetching;
-    QFuture<ReportPdf> writing = QtConcurrent::run([header, debtors, month = key == u"month" ? month : QString()] {
-        return buildAccumulatedDebtsPdf(header, debtors, month);
-    });
+    QFuture<ReportPdf> writing
+        = QtConcurrent::run(&reportWriter(), [header, debtors, month = key == u"month" ? month : QString()] {
+              return buildAccumulatedDebtsPdf(header, debtors, month);
+          });
     co_return co_await writing;
 }
 
@@ -456,6 +458,8 @@ DebtReportsScreen::DebtReportsScreen(AppController* controller, QWidget* parent)
             m_debtsMonth = months.first();
     }
     rebuild();
+    // The report writer readies itself while the page is read, if the debts tab has not had it do so.
+    warmReportsInBackground();
 }
 
 bool DebtReportsScreen::isCollector() const
