@@ -167,6 +167,7 @@ int run()
     // Search keystrokes: words grown a letter at a time and taken back.
     QList<double> keys;
     QList<double> keysCpu; // the UI thread's own time: what a loaded machine does not explain
+    QList<double> keysRows; // of it the text's change and the rows put anew, before the paint
     QLineEdit* search = screen->searchField();
     for (const QString& word : {u"ali"_s, u"user1"_s, u"حسين"_s, u"077"_s, u"zz"_s}) {
         for (int i = 1; i <= word.size() * 2; ++i) {
@@ -178,6 +179,7 @@ int run()
             if (logPaints)
                 qApp->installEventFilter(&paints);
             search->setText(text);
+            keysRows.append(double(nowNs() - t) / 1e6);
             QCoreApplication::sendPostedEvents();
             if (logPaints) {
                 qApp->removeEventFilter(&paints);
@@ -237,7 +239,7 @@ int run()
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
         std::fprintf(stderr, "keystrokes:");
         for (qsizetype i = 0; i < keys.size(); ++i)
-            std::fprintf(stderr, " %.1f/%.1f", keys[i], keysCpu[i]);
+            std::fprintf(stderr, " %.1f/%.1f/%.1f", keys[i], keysCpu[i], keysRows[i]);
         std::fprintf(stderr, "\nscroll steps:");
         for (int i = 0; i < 40; ++i)
             std::fprintf(stderr, " %.1f/%.1f/%.1f", stepMs[i], frames[i], framesCpu[i]);

@@ -54,8 +54,12 @@ AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canva
 
 AnchoredRowList::~AnchoredRowList()
 {
-    // The rows' widgets go with the canvas; the animations must not reach the rows meanwhile.
-    m_rows.clear();
+    // The rows' widgets go with the canvas; the animations, children deleted after the rows are
+    // gone, must not reach them.
+    for (QVariantAnimation* anim : findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly)) {
+        anim->disconnect(this);
+        delete anim;
+    }
 }
 
 void AnchoredRowList::resetRows(const QStringList& keys)
@@ -68,63 +72,54 @@ void AnchoredRowList::resetRows(qsizetype count, KeySource source)
     // Widgets of rows that stay serve them again; rows that leave, and their animations, go.
     QHash<QString, std::pair<QWidget*, int>> kept;
     int keptByOwner = 0; // kept widgets their owner holds wherever their row goes
-    for (const RowPtr& r : std::exchange(m_builtRows, {})) {
-        if (r->widget && !r->leaving && m_rebinder) {
-            r->widget->setGraphicsEffect(nullptr);
-            kept.insert(keyOf(*r), {r->widget, r->height});
-            keptByOwner += m_keeper && m_keeper(r->widget) ? 1 : 0;
-            r->widget = nullptr;
+    for (const int i : std::exchange(m_builtRows, {})) {
+        Row& r = m_rows[i];
+        if (r.widget && !r.leaving && m_rebinder) {
+            r.widget->setGraphicsEffect(nullptr);
+            kept.insert(keyOf(r), {r.widget, r.height});
+            keptByOwner += m_keeper && m_keeper(r.widget) ? 1 : 0;
+            r.widget = nullptr;
         } else {
-            drop(*r);
+            drop(i);
         }
     }
-    // Rows no animation holds serve the new keys: a keystroke over thousands of rows allocates none.
-    m_freeRows.reserve(m_freeRows.size() + m_rows.size());
-    for (RowPtr& r : m_rows)
-        if (!r->leaving && r->factor >= 1 && r.use_count() == 1)
-            m_freeRows.append(std::move(r));
-    m_rows.clear();
+    m_builtRows.clear();
     m_built.clear();
+    m_leavingKeys.clear();
     m_anchorKey.clear();
     m_pending = 0;
     m_leaving = 0;
     m_keySource = std::move(source);
     m_sourceCount = count;
     m_appendedKeys.clear();
+    // The rows of the last reset make room for these: no row is allocated on its own.
+    m_rows.resize(count);
+    Row* rows = m_rows.data();
+    for (qsizetype i = 0; i < count; ++i) {
+        rows[i] = Row();
+        rows[i].keyIndex = int(i);
+    }
     // The view goes to the top: a row past where the view and its margin can reach is not built
     // now, so a widget kept for it would only wait. It serves other rows instead.
     const int reach = m_topPadding + viewport()->height() + kBuiltMargin + 2 * kNearBand;
     qint64 y = m_topPadding;
-    m_rows.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        RowPtr r;
-        if (m_freeRows.isEmpty()) {
-            r = std::make_shared<Row>();
-        } else {
-            r = std::move(m_freeRows.last());
-            m_freeRows.removeLast();
-            r->height = -1;
-        }
-        r->keyIndex = int(i);
-        if (!kept.isEmpty() && (y < reach || keptByOwner > 0)) {
-            const QString key = m_keySource(i);
-            if (const auto it = kept.constFind(key); it != kept.cend()) {
-                const auto [w, height] = *it;
-                kept.erase(it);
-                keptByOwner -= m_keeper && m_keeper(w) ? 1 : 0;
-                if (m_rebinder(w, key, int(m_rows.size()))) {
-                    r->widget = w;
-                    r->height = height;
-                    m_built.insert(key, w);
-                    m_builtRows.append(r);
-                } else {
-                    w->hide();
-                    w->deleteLater();
-                }
+    for (qsizetype i = 0; i < count && !kept.isEmpty() && (y < reach || keptByOwner > 0); ++i) {
+        const QString key = m_keySource(i);
+        if (const auto it = kept.constFind(key); it != kept.cend()) {
+            const auto [w, height] = *it;
+            kept.erase(it);
+            keptByOwner -= m_keeper && m_keeper(w) ? 1 : 0;
+            if (m_rebinder(w, key, int(i))) {
+                m_rows[i].widget = w;
+                m_rows[i].height = height;
+                m_built.insert(key, w);
+                m_builtRows.append(int(i));
+            } else {
+                w->hide();
+                w->deleteLater();
             }
         }
-        y += rowHeight(*r) + m_rowGap;
-        m_rows.append(std::move(r));
+        y += rowHeight(m_rows.at(i)) + m_rowGap;
     }
     for (const auto& [w, height] : std::as_const(kept))
         spare(w);
@@ -138,7 +133,7 @@ void AnchoredRowList::resetRows(qsizetype count, KeySource source)
 QString AnchoredRowList::keyOf(const Row& r) const
 {
     if (r.keyIndex < 0)
-        return r.ownKey;
+        return m_leavingKeys.value(r.id);
     if (r.keyIndex < m_sourceCount)
         return m_keySource(r.keyIndex);
     return m_appendedKeys.at(r.keyIndex - m_sourceCount);
@@ -146,14 +141,14 @@ QString AnchoredRowList::keyOf(const Row& r) const
 
 void AnchoredRowList::appendRow(const QString& key, bool animateIn)
 {
-    auto r = std::make_shared<Row>();
-    r->keyIndex = int(m_sourceCount + m_appendedKeys.size());
+    Row r;
+    r.keyIndex = int(m_sourceCount + m_appendedKeys.size());
     m_appendedKeys.append(key);
-    r->factor = animateIn ? 0.0 : 1.0;
+    r.factor = animateIn ? 0.0 : 1.0;
     offsetsChangedFrom(m_rows.size());
     m_rows.append(r);
     if (animateIn)
-        animate(r, 0, 1, kInsertMs, false);
+        animate(int(m_rows.size() - 1), 0, 1, kInsertMs, false);
     requestLayout();
 }
 
@@ -173,7 +168,7 @@ bool AnchoredRowList::removeRow(int index)
     QList<RowPlace> laid;
     QList<int> shownRows; // shown index -> index into m_rows
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const Row& r = *m_rows.at(i);
+        const Row& r = m_rows.at(i);
         if (r.leaving)
             continue;
         laid.append(RowPlace{qreal(m_offsets[i]), qreal(rowHeight(r))});
@@ -185,24 +180,28 @@ bool AnchoredRowList::removeRow(int index)
     const int scroll = verticalScrollBar()->value();
     const Anchor capture = m_anchorCapture ? m_anchorCapture(laid, scroll, index) : Anchor{};
     if (capture.anchorIndex) {
-        m_anchorKey = keyOf(*m_rows.at(shownRows.at(*capture.anchorIndex)));
+        m_anchorKey = keyOf(m_rows.at(shownRows.at(*capture.anchorIndex)));
         m_anchorViewportOffset = capture.anchorOffset - scroll;
     }
-    const RowPtr row = m_rows.at(shownRows.at(index));
-    const QString key = keyOf(*row);
+    const int at = shownRows.at(index);
+    Row& row = m_rows[at];
+    const QString key = keyOf(row);
     m_built.remove(key);
-    row->leaving = true;
+    row.leaving = true;
     ++m_leaving;
-    row->ownKey = u"gone:"_s + key;
-    row->keyIndex = -1;
+    if (!row.id)
+        row.id = ++m_nextId;
+    m_leavingKeys.insert(row.id, u"gone:"_s + key);
+    row.keyIndex = -1;
     if (capture.aboveAnchor) {
-        drop(*row);
-        m_rows.removeAt(shownRows.at(index));
+        drop(at);
+        m_leavingKeys.remove(m_rows.at(at).id);
+        eraseRow(at);
         --m_leaving;
-        offsetsChangedFrom(shownRows.at(index));
+        offsetsChangedFrom(at);
         layoutNow();
     } else {
-        animate(row, 1, 0, kRemoveMs, true);
+        animate(at, 1, 0, kRemoveMs, true);
     }
     QTimer::singleShot(kSettleMs, this, [this] { releaseAnchor(); });
     return capture.aboveAnchor;
@@ -232,43 +231,66 @@ void AnchoredRowList::applyFade(Row& r)
     fade->setOpacity(r.factor);
 }
 
-void AnchoredRowList::animate(const RowPtr& row, qreal from, qreal to, int ms, bool leaving)
+void AnchoredRowList::animate(int index, qreal from, qreal to, int ms, bool leaving)
 {
     auto* anim = new QVariantAnimation(this);
     anim->setStartValue(from);
     anim->setEndValue(to);
     anim->setDuration(ms);
     anim->setEasingCurve(QEasingCurve(QEasingCurve::OutCubic));
-    row->factor = from;
-    applyFade(*row);
-    const std::weak_ptr<Row> weak = row;
-    connect(anim, &QVariantAnimation::valueChanged, this, [this, weak](const QVariant& v) {
-        if (const RowPtr r = weak.lock()) {
-            r->factor = v.toReal();
-            applyFade(*r);
-            offsetsChangedFrom(r->index);
+    Row& row = m_rows[index];
+    if (!row.id)
+        row.id = ++m_nextId;
+    row.factor = from;
+    applyFade(row);
+    // The row is found again by its id: rows before it may come and go meanwhile, and a reset
+    // ends the animation's hold on it.
+    const quint32 id = row.id;
+    connect(anim, &QVariantAnimation::valueChanged, this, [this, id](const QVariant& v) {
+        if (const int i = indexOfId(id); i >= 0) {
+            m_rows[i].factor = v.toReal();
+            applyFade(m_rows[i]);
+            offsetsChangedFrom(i);
             requestLayout();
         }
     });
-    connect(anim, &QVariantAnimation::finished, this, [this, weak, leaving] {
-        const RowPtr r = weak.lock();
-        if (!r)
+    connect(anim, &QVariantAnimation::finished, this, [this, id, leaving] {
+        const int i = indexOfId(id);
+        if (i < 0)
             return;
         if (leaving) {
-            drop(*r);
-            if (const qsizetype at = m_rows.indexOf(r); at >= 0) {
-                m_rows.removeAt(at);
-                --m_leaving;
-                offsetsChangedFrom(at);
-            }
+            drop(i);
+            m_leavingKeys.remove(id);
+            eraseRow(i);
+            --m_leaving;
         } else {
-            r->factor = 1;
-            applyFade(*r);
-            offsetsChangedFrom(r->index);
+            m_rows[i].factor = 1;
+            applyFade(m_rows[i]);
         }
+        offsetsChangedFrom(i);
         requestLayout();
     });
     anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+int AnchoredRowList::indexOfId(quint32 id) const
+{
+    // A row that animates is mostly built: its place is known without a walk through every row.
+    for (const int i : m_builtRows)
+        if (m_rows.at(i).id == id)
+            return i;
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).id == id)
+            return int(i);
+    return -1;
+}
+
+void AnchoredRowList::eraseRow(int index)
+{
+    m_builtRows.removeAll(index);
+    for (int& i : m_builtRows)
+        i -= i > index ? 1 : 0;
+    m_rows.removeAt(index);
 }
 
 QStringList AnchoredRowList::keys() const
@@ -280,9 +302,9 @@ AnchoredRowList::KeyReader AnchoredRowList::keyReader() const
 {
     KeyReader reader{m_keySource, m_sourceCount, m_appendedKeys, {}};
     reader.keyIndexes.reserve(m_rows.size());
-    for (const RowPtr& r : m_rows)
-        if (!r->leaving)
-            reader.keyIndexes.append(r->keyIndex);
+    for (const Row& r : m_rows)
+        if (!r.leaving)
+            reader.keyIndexes.append(r.keyIndex);
     return reader;
 }
 
@@ -297,7 +319,7 @@ QStringList AnchoredRowList::KeyReader::keys() const
 
 bool AnchoredRowList::hasRows() const
 {
-    return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const RowPtr& r) { return !r->leaving; });
+    return m_leaving < m_rows.size();
 }
 
 QWidget* AnchoredRowList::row(const QString& key) const
@@ -308,9 +330,9 @@ QWidget* AnchoredRowList::row(const QString& key) const
 QList<QWidget*> AnchoredRowList::builtRows() const
 {
     QList<QWidget*> out;
-    for (const RowPtr& r : m_rows)
-        if (r->widget && !r->leaving)
-            out.append(r->widget);
+    for (const Row& r : m_rows)
+        if (r.widget && !r.leaving)
+            out.append(r.widget);
     return out;
 }
 
@@ -327,11 +349,13 @@ void AnchoredRowList::rebuildOffsets()
     if (from > n)
         return;
     qreal y = from == 0 ? qreal(m_topPadding) : m_tops[from];
+    const Row* rows = m_rows.constData();
+    qreal* tops = m_tops.data();
+    int* offsets = m_offsets.data();
     for (qsizetype i = from; i < n; ++i) {
-        Row& r = *m_rows.at(i);
-        r.index = int(i);
-        m_tops[i] = y;
-        m_offsets[i] = roundOffset(y);
+        const Row& r = rows[i];
+        tops[i] = y;
+        offsets[i] = roundOffset(y);
         if (r.factor >= 1)
             y += rowHeight(r) + m_rowGap;
         else
@@ -355,22 +379,21 @@ int AnchoredRowList::anchorRowIndex() const
     if (m_anchorKey.isEmpty())
         return -1;
     // The anchor is a row in view, so built: its place is known without a walk through every row.
-    for (const RowPtr& r : m_builtRows)
-        if (!r->leaving && keyOf(*r) == m_anchorKey)
-            return r->index;
+    for (const int i : m_builtRows)
+        if (!m_rows.at(i).leaving && keyOf(m_rows.at(i)) == m_anchorKey)
+            return i;
     for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (!m_rows.at(i)->leaving && keyOf(*m_rows.at(i)) == m_anchorKey)
+        if (!m_rows.at(i).leaving && keyOf(m_rows.at(i)) == m_anchorKey)
             return int(i);
     return -1;
 }
 
 void AnchoredRowList::build(int index, int width)
 {
-    Row& r = *m_rows.at(index);
     int shown = index;
     for (int i = 0; m_leaving > 0 && i < index; ++i)
-        shown -= m_rows.at(i)->leaving ? 1 : 0;
-    const QString key = keyOf(r);
+        shown -= m_rows.at(i).leaving ? 1 : 0;
+    const QString key = keyOf(m_rows.at(index));
     QWidget* w = takeSpare(key, shown);
     if (!w && m_factory)
         w = m_factory(key, shown);
@@ -378,11 +401,13 @@ void AnchoredRowList::build(int index, int width)
         w = new QWidget;
     w->hide();
     w->setParent(m_canvas);
+    // Read after the factory ran: what it did may have moved the rows.
+    Row& r = m_rows[index];
     // Measured at the width it is shown at: the first measure is the one that counts.
     w->setGeometry(m_sidePadding, m_offsets[index], width, rowHeight(r));
     r.widget = w;
     m_built.insert(key, w);
-    m_builtRows.append(m_rows.at(index));
+    m_builtRows.append(index);
     applyFade(r);
 }
 
@@ -397,8 +422,9 @@ int AnchoredRowList::measuredHeight(QWidget* w, int width)
     return std::max({0, least.isValid() ? least.height() : w->sizeHint().height(), w->minimumHeight()});
 }
 
-void AnchoredRowList::drop(Row& r)
+void AnchoredRowList::drop(int index)
 {
+    Row& r = m_rows[index];
     if (!r.widget)
         return;
     if (!r.leaving) {
@@ -408,7 +434,7 @@ void AnchoredRowList::drop(Row& r)
     }
     QWidget* w = r.widget;
     r.widget = nullptr;
-    m_builtRows.removeIf([&r](const RowPtr& built) { return built.get() == &r; });
+    m_builtRows.removeAll(index);
     if (r.leaving) {
         // A row may be the one whose signal led here; it goes once its event is done.
         w->hide();
@@ -463,8 +489,8 @@ void AnchoredRowList::layoutNow()
     const int width = std::max(1, viewport()->width() - 2 * m_sidePadding);
     if (width != m_width) {
         m_width = width;
-        for (const RowPtr& r : std::as_const(m_rows))
-            r->height = -1;
+        for (Row& r : m_rows)
+            r.height = -1;
         m_estimateMeasured = false;
         offsetsChangedFrom(0);
     }
@@ -488,12 +514,11 @@ void AnchoredRowList::layoutNow()
         missing = false;
         const int farEnd = top + viewHeight + kBuiltMargin;
         for (int i = rowAtOffset(std::max(0, top - kBuiltMargin)); i < m_rows.size() && m_offsets[i] < farEnd; ++i) {
-            Row& r = *m_rows.at(i);
-            if (!r.widget) {
-                if (r.leaving)
+            if (!m_rows.at(i).widget) {
+                if (m_rows.at(i).leaving)
                     continue;
-                const bool near
-                    = m_offsets[i] + rowHeight(r) > top - kNearBand && m_offsets[i] < top + viewHeight + kNearBand;
+                const bool near = m_offsets[i] + rowHeight(m_rows.at(i)) > top - kNearBand
+                    && m_offsets[i] < top + viewHeight + kNearBand;
                 if (!near && budget <= 0) {
                     missing = true;
                     continue;
@@ -502,6 +527,7 @@ void AnchoredRowList::layoutNow()
                     --budget;
                 build(i, width);
             }
+            Row& r = m_rows[i];
             const int h = measuredHeight(r.widget, width);
             if (h != r.height) {
                 r.height = h;
@@ -524,17 +550,16 @@ void AnchoredRowList::layoutNow()
     const int keepFrom = top - kBuiltMargin - kNearBand;
     const int keepTo = top + viewHeight + kBuiltMargin + kNearBand;
     // Only built rows hold a widget to place or let go; a copy, as letting go edits the list.
-    const QList<RowPtr> built = m_builtRows;
-    for (const RowPtr& row : built) {
-        Row& r = *row;
+    const QList<int> built = m_builtRows;
+    for (const int i : built) {
+        Row& r = m_rows[i];
         if (!r.widget) {
-            m_builtRows.removeOne(row);
+            m_builtRows.removeOne(i);
             continue;
         }
-        const qsizetype i = r.index;
         const bool out = m_offsets[i + 1] < keepFrom || m_offsets[i] > keepTo;
         if (out && !r.leaving && !(m_keeper && m_keeper(r.widget))) {
-            drop(r);
+            drop(i);
             continue;
         }
         const int full = rowHeight(r);

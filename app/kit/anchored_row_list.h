@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QVariantAnimation;
@@ -119,30 +118,33 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // One row, held in place in one array: a keystroke over thousands of rows allocates nothing per
+    // row, and a walk over them reads memory in order.
     struct Row
     {
         int keyIndex = -1; // its key's place in the key source, then among the appended keys
-        QString ownKey; // the key of a leaving row
-        QPointer<QWidget> widget;
         int height = -1; // measured at the current width; -1: the estimate
         qreal factor = 1; // 0..1 of its height while it grows or shrinks
+        QPointer<QWidget> widget;
+        quint32 id = 0; // names the row to its animation (and a leaving row's key); 0: none
         bool leaving = false;
-        int index = 0; // its place in m_rows, as of the last rebuildOffsets
     };
-    using RowPtr = std::shared_ptr<Row>;
     int rowHeight(const Row& row) const { return row.height >= 0 ? row.height : m_estimate; }
     QString keyOf(const Row& row) const;
-    // Brings the offsets (and the rows' places) up to date from the first row that changed.
+    // Brings the offsets up to date from the first row that changed.
     void rebuildOffsets();
     void offsetsChangedFrom(qsizetype index) { m_dirtyFrom = std::min(m_dirtyFrom, index); }
     int rowAtOffset(int y) const;
     void build(int index, int width);
     static int measuredHeight(QWidget* row, int width);
-    void drop(Row& row);
+    void drop(int index);
+    // Takes a row out of the array; the built rows' places after it move up.
+    void eraseRow(int index);
+    int indexOfId(quint32 id) const;
     // Keeps a widget of a row that goes for a row that comes, or deletes it.
     void spare(QWidget* widget);
     QWidget* takeSpare(const QString& key, int index);
-    void animate(const RowPtr& row, qreal from, qreal to, int ms, bool leaving);
+    void animate(int index, qreal from, qreal to, int ms, bool leaving);
     void releaseAnchor();
     static void applyFade(Row& row);
     int anchorRowIndex() const;
@@ -157,7 +159,7 @@ private:
     int m_bottomSpace = kBottomSpace;
     QList<QPointer<QWidget>> m_spares;
     QWidget* m_canvas;
-    QList<RowPtr> m_rows;
+    QList<Row> m_rows;
     KeySource m_keySource; // the keys of the last reset
     qsizetype m_sourceCount = 0;
     QStringList m_appendedKeys; // keys of rows appended since
@@ -165,8 +167,9 @@ private:
     QList<qreal> m_tops; // the same before rounding, where a later rebuild takes up
     qsizetype m_dirtyFrom = 0; // rows from here on have offsets to work out again
     QHash<QString, QWidget*> m_built; // key of a built row -> its widget
-    QList<RowPtr> m_builtRows; // the rows that hold a widget, leaving ones included
-    QList<RowPtr> m_freeRows; // rows of an earlier reset that serve the next one
+    QList<int> m_builtRows; // places of the rows that hold a widget, leaving ones included
+    QHash<quint32, QString> m_leavingKeys; // by row id
+    quint32 m_nextId = 0;
     int m_leaving = 0; // rows in m_rows that are leaving
     QString m_anchorKey;
     qreal m_anchorViewportOffset = 0;

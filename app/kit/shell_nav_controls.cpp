@@ -168,7 +168,11 @@ void NavCountBadge::paintEvent(QPaintEvent*)
     const QSizeF s = countBadgeSize(m_count);
     const QPointF topEnd = layoutDirection() == Qt::RightToLeft ? QPointF((width() - s.width()) / 2, 4)
                                                                 : QPointF((width() + s.width()) / 2, 4);
-    paintCountBadge(p, topEnd, m_count, true, layoutDirection());
+    // Every redraw of the window passes under the bar: the badge comes from a picture.
+    const QString key = u"navCountBadge|"_s + QString::number(m_count) + u'|' + QString::number(int(appColors().light))
+        + u'|' + QString::number(badgeRed().rgba(), 16) + u'|' + QString::number(int(layoutDirection()));
+    paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key,
+        [&](QPainter& into) { paintCountBadge(into, topEnd, m_count, true, layoutDirection()); });
 }
 
 // ---- BottomTabItem ----
@@ -330,83 +334,85 @@ void BottomTabItem::startInk()
 
 void BottomTabItem::paintEvent(QPaintEvent*)
 {
-    const auto draw = [this](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
+    QPainter p(this);
+    // Every redraw of the window passes under the bar: a settled tab comes from a picture.
+    const qreal s = m_selection.value();
+    if (m_inkOpacity.value() <= 0.001 && (s <= 0.001 || s >= 1)) {
         const AppColors& c = appColors();
-        const qreal s = m_selection.value();
-        const QRectF capsule(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4));
-        const qreal radius = qMin(kTabRadius, capsule.height() / 2);
-        QPainterPath shape;
-        shape.addRoundedRect(capsule, radius, radius);
-
-        if (s > 0.001) {
-            QLinearGradient fill(capsule.topLeft(), capsule.bottomLeft());
-            fill.setColorAt(0, style::withAlpha(c.accent, (c.light ? 0.20 : 0.28) * s));
-            fill.setColorAt(1, style::withAlpha(c.accent, (c.light ? 0.12 : 0.16) * s));
-            p.fillPath(shape, fill);
-            p.setPen(QPen(style::withAlpha(c.accent, 0.45 * s), 0.8));
-            p.drawPath(shape);
-        }
-        if (const qreal ink = m_inkOpacity.value(); ink > 0.001) {
-            // The ink reaches the capsule's farthest corner from where it started.
-            const QPointF o = m_inkOrigin;
-            const qreal full = std::max({QLineF(o, rect().topLeft()).length(), QLineF(o, rect().topRight()).length(),
-                QLineF(o, rect().bottomLeft()).length(), QLineF(o, rect().bottomRight()).length()});
-            const qreal r = full * (0.15 + 0.85 * m_inkSpread.value());
-            p.save();
-            p.setClipPath(shape);
-            p.setPen(Qt::NoPen);
-            p.setBrush(style::withAlpha(c.accent, (c.light ? 0.16 : 0.22) * ink));
-            p.drawEllipse(o, r, r);
-            p.restore();
-        }
-
-        const QColor inactive
-            = c.light ? style::withAlpha(QColor(0x52525B), 0.90) : style::withAlpha(QColor(0xA1A1AA), 0.95);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QRectF icon = iconRect();
-        paintIcon(p, icon, m_selected ? m_selectedIcon : m_icon, m_selected ? c.accent : inactive, kTabIcon);
-
-        if (s > 0.001) {
-            const qreal full = labelWidth();
-            const qreal visible = full * s;
-            const qreal inset = 13 + 2 * s;
-            QRectF clip(inset + kTabIcon + kLabelGap * s, 0, visible, height());
-            if (rtl)
-                clip.moveLeft(width() - clip.left() - clip.width());
-            p.save();
-            p.setClipRect(clip);
-            p.setFont(tabLabelFont(m_ownShell));
-            p.setPen(c.accent);
-            QRectF textRect(clip.left(), 0, full, height());
-            if (rtl)
-                textRect.moveRight(clip.right()); // aligned at the start (the right in right-to-left)
-            p.drawText(textRect, int(Qt::AlignVCenter | startAlignment(layoutDirection())), m_label);
-            p.restore();
-        }
-
-        if (m_count > 0 && !m_badge) {
-            // Over the icon's top-end corner: 5 above its top and 7 beyond its end edge.
-            const QPointF topEnd
-                = rtl ? QPointF(icon.left() - 7, icon.top() - 5) : QPointF(icon.right() + 7, icon.top() - 5);
-            paintCountBadge(p, topEnd, m_count, false, layoutDirection());
-        }
-    };
-    QPainter painter(this);
-    // A settled tab comes from a picture: the bar floats over the pages, and every change of a
-    // page under it repaints the bar.
-    const qreal selection = m_selection.value();
-    if (m_inkOpacity.value() > 0.001 || (selection > 0.001 && selection < 0.999)) {
-        draw(painter);
+        const QString key = u"bottomTab|"_s + m_label + u'|'
+            + QString::number(int(m_selected ? m_selectedIcon : m_icon)) + u'|' + QString::number(int(s >= 1))
+            + QString::number(int(m_selected)) + QString::number(int(m_ownShell)) + QString::number(int(c.light))
+            + QString::number(int(layoutDirection())) + u'|' + QString::number(c.accent.rgba(), 16) + u'|'
+            + QString::number(m_count) + QString::number(int(!m_badge));
+        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintFace(into); });
         return;
     }
+    paintFace(p);
+}
+
+void BottomTabItem::paintFace(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     const AppColors& c = appColors();
-    const QString key = u"bottomTab|"_s + QString::number(int(m_selected ? m_selectedIcon : m_icon)) + u'|'
-        + QString::number(int(m_selected)) + QString::number(int(selection >= 0.999)) + QString::number(int(m_ownShell))
-        + QString::number(int(c.light)) + QString::number(int(layoutDirection())) + u'|'
-        + QString::number(m_badge ? 0 : m_count) + u'|' + QString::number(c.accent.rgba(), 16) + u'|' + m_label;
-    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, draw);
+    const qreal s = m_selection.value();
+    const QRectF capsule(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4));
+    const qreal radius = qMin(kTabRadius, capsule.height() / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(capsule, radius, radius);
+
+    if (s > 0.001) {
+        QLinearGradient fill(capsule.topLeft(), capsule.bottomLeft());
+        fill.setColorAt(0, style::withAlpha(c.accent, (c.light ? 0.20 : 0.28) * s));
+        fill.setColorAt(1, style::withAlpha(c.accent, (c.light ? 0.12 : 0.16) * s));
+        p.fillPath(shape, fill);
+        p.setPen(QPen(style::withAlpha(c.accent, 0.45 * s), 0.8));
+        p.drawPath(shape);
+    }
+    if (const qreal ink = m_inkOpacity.value(); ink > 0.001) {
+        // The ink reaches the capsule's farthest corner from where it started.
+        const QPointF o = m_inkOrigin;
+        const qreal full = std::max({QLineF(o, rect().topLeft()).length(), QLineF(o, rect().topRight()).length(),
+            QLineF(o, rect().bottomLeft()).length(), QLineF(o, rect().bottomRight()).length()});
+        const qreal r = full * (0.15 + 0.85 * m_inkSpread.value());
+        p.save();
+        p.setClipPath(shape);
+        p.setPen(Qt::NoPen);
+        p.setBrush(style::withAlpha(c.accent, (c.light ? 0.16 : 0.22) * ink));
+        p.drawEllipse(o, r, r);
+        p.restore();
+    }
+
+    const QColor inactive
+        = c.light ? style::withAlpha(QColor(0x52525B), 0.90) : style::withAlpha(QColor(0xA1A1AA), 0.95);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF icon = iconRect();
+    paintIcon(p, icon, m_selected ? m_selectedIcon : m_icon, m_selected ? c.accent : inactive, kTabIcon);
+
+    if (s > 0.001) {
+        const qreal full = labelWidth();
+        const qreal visible = full * s;
+        const qreal inset = 13 + 2 * s;
+        QRectF clip(inset + kTabIcon + kLabelGap * s, 0, visible, height());
+        if (rtl)
+            clip.moveLeft(width() - clip.left() - clip.width());
+        p.save();
+        p.setClipRect(clip);
+        p.setFont(tabLabelFont(m_ownShell));
+        p.setPen(c.accent);
+        QRectF textRect(clip.left(), 0, full, height());
+        if (rtl)
+            textRect.moveRight(clip.right()); // aligned at the start (the right in right-to-left)
+        p.drawText(textRect, int(Qt::AlignVCenter | startAlignment(layoutDirection())), m_label);
+        p.restore();
+    }
+
+    if (m_count > 0 && !m_badge) {
+        // Over the icon's top-end corner: 5 above its top and 7 beyond its end edge.
+        const QPointF topEnd
+            = rtl ? QPointF(icon.left() - 7, icon.top() - 5) : QPointF(icon.right() + 7, icon.top() - 5);
+        paintCountBadge(p, topEnd, m_count, false, layoutDirection());
+    }
 }
 
 // ---- ThemeModeButton ----

@@ -83,6 +83,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void paintFace(QPainter& p);
     void refreshShadow();
     void placeBadge();
     void startInk();

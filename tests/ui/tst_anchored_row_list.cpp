@@ -4,6 +4,7 @@
 
 #include "app/kit/anchored_row_list.h"
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
@@ -162,6 +163,32 @@ private slots:
         }));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u' ')));
         QCOMPARE(f.list.keys(), keys);
+    }
+
+    // A row that leaves while it still grows in goes all the same, its widget with it, and the
+    // rows after it move up to close its place; a list deleted with animations under way goes
+    // cleanly.
+    void aRowLeavingWhileItGrowsInGoes()
+    {
+        ListFixture f;
+        f.list.resetRows(rowKeys(3));
+        f.list.appendRow(u"new"_s, true);
+        f.list.appendRow(u"last"_s, true);
+        QVERIFY(QTest::qWaitFor([&] { return f.list.row(u"new"_s) && f.list.row(u"new"_s)->isVisible(); }));
+        QPointer<QWidget> leaving = f.list.row(u"new"_s);
+        f.list.removeRow(3);
+        QVERIFY(QTest::qWaitFor([&] {
+            f.list.layoutNow();
+            return f.list.findChildren<QVariantAnimation*>().isEmpty() && !leaving;
+        }));
+        QCOMPARE(f.list.keys(), (QStringList{u"r0"_s, u"r1"_s, u"r2"_s, u"last"_s}));
+        QCOMPARE(f.list.row(u"last"_s)->y(), 2 + 3 * 60);
+        auto* gone = new AnchoredRowList;
+        gone->resize(400, 300);
+        gone->resetRows(rowKeys(3));
+        gone->appendRow(u"new"_s, true);
+        gone->removeRow(0);
+        delete gone;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "app/debts/ui/payment_pieces.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/cached_paint.h"
 #include "app/kit/formatting.h"
 #include "app/kit/page_table.h"
 #include "app/kit/ui_style.h"
@@ -288,14 +289,19 @@ void LocatedBadge::paintEvent(QPaintEvent*)
     if (!m_status)
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const bool light = appColors().light;
-    p.setPen(Qt::NoPen);
-    p.setBrush(light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27));
-    p.drawEllipse(QRectF(rect()));
-    const QColor green = light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99);
-    paintIcon(p, QRectF(rect()), *m_status ? Icon::locationOn : Icon::locationOff,
-        *m_status ? green : QColor(0x71, 0x71, 0x7A), 12);
+    const bool located = *m_status;
+    // The same few looks on every card of a long list: each painted once.
+    const QString key = u"locatedBadge|"_s + QString::number(int(light)) + QString::number(int(located));
+    paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this, light, located](QPainter& into) {
+        into.setRenderHint(QPainter::Antialiasing);
+        into.setPen(Qt::NoPen);
+        into.setBrush(light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27));
+        into.drawEllipse(QRectF(rect()));
+        const QColor green = light ? QColor(0x22, 0xC5, 0x5E) : QColor(0x34, 0xD3, 0x99);
+        paintIcon(into, QRectF(rect()), located ? Icon::locationOn : Icon::locationOff,
+            located ? green : QColor(0x71, 0x71, 0x7A), 12);
+    });
 }
 
 } // namespace orvex
