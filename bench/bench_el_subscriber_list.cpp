@@ -4,8 +4,8 @@
 //   taken back;
 // - a chip (each ready-made list) and a sort (each expiry order, by plan);
 // - one frame of the cards while scrolling (the viewport painted after each step);
-// - the dashboard's counts and lists, and the debts sync body: its subscribers' part (made in a
-//   worker) and its writing and end (on the UI thread).
+// - the dashboard's counts and lists, and the debts sync body: made and written in a worker, then
+//   its bytes on the UI thread.
 // A timed program, not a test: it prints the median and the worst of each.
 
 #include "app/base/json.h"
@@ -16,6 +16,7 @@
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/kit/app_theme.h"
+#include "app/net/api_request.h"
 #include "bench/panel_list_bench.h"
 #include "sample_backend/sample_backend.h"
 
@@ -57,11 +58,11 @@ int main(int argc, char** argv)
     std::printf("%lld subscribers, %lld active sessions\n", qlonglong(session.state().subscribers.size()),
         qlonglong(session.state().activeSessions.size()));
 
-    // The dashboard's counts and lists over all of them on the UI thread; the subscribers' part of
-    // the debts sync body, made in a worker, and what of the body the UI thread still holds: its
-    // writing for the request and its end.
+    // The dashboard's counts and lists over all of them on the UI thread; the debts sync body, its
+    // rows made, written and freed in a worker, and what of it the UI thread still holds: the bytes
+    // handed to a request and freed after the send.
     Figures stats;
-    Figures syncRows;
+    Figures syncWritten;
     Figures syncBody;
     for (int round = 0; round < 40; ++round) {
         stats.add(timedMs([&] {
@@ -69,19 +70,17 @@ int main(int argc, char** argv)
                 session.state().subscribers, session.state().activeSessions, QDateTime::currentDateTime());
             Q_UNUSED(s);
         }));
-        JsonArray rows;
-        syncRows.add(timedMs([&] { rows = elSyncSubscribers(session.state().subscribers); }));
-        JsonObject body{{"router_id", "el-1-elreseller"}, {"refills", JsonArray()}, {"subscribers", std::move(rows)},
-            {"prices", JsonObject()}};
+        QByteArray bytes;
+        syncWritten.add(
+            timedMs([&] { bytes = writeElSyncBody(u"el-1-elreseller"_s, {}, session.state().subscribers, {}); }));
         syncBody.add(timedMs([&] {
-            const QByteArray text = writeJson(body);
-            Q_UNUSED(text);
-            body = JsonObject();
+            const ApiRequest request = ApiRequest::postWritten(u"earthlink/debts_sync.php"_s, std::move(bytes));
+            Q_UNUSED(request);
         }));
     }
     stats.print("dashboard stats", 20);
-    syncRows.print("debts sync subscribers (worker)");
-    syncBody.print("debts sync body (written, ended)", 50);
+    syncWritten.print("debts sync body written (worker)");
+    syncBody.print("debts sync body (UI thread: sent bytes freed)", 50);
 
     LanguageScope::current().setCode(u"en"_s);
     ElSubscriberListPage page(session, {});

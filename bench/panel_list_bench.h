@@ -4,6 +4,7 @@
 // median, worst and budget, and the rounds a user works a subscriber list page with (search
 // keystrokes, every ready-made list, every sort).
 
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "bench/el_bench_timing.h"

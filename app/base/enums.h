@@ -65,14 +65,6 @@ template <std::size_t N> constexpr std::array<std::string_view, N> splitNames(st
 ORVEX_ENUM(ManagementSystem, "ManagementSystem", orvex, earthlink, sas4)
 ORVEX_ENUM(AppTab, "AppTab", debts, reseller, devices, admin)
 ORVEX_ENUM(ToastType, "ToastType", success, info, warning, error)
-ORVEX_ENUM(ElTab, "ElTab", devices, dashboard, debts, admin)
-ORVEX_ENUM(ElConn, "ElConn", offline, online, noNet)
-ORVEX_ENUM(ElUsersFilter, "ElUsersFilter", all, online, offline, active, soon, recent, expired, disabled)
-ORVEX_ENUM(ElStanding, "ElStanding", online, active, soon, expired, disabled)
-ORVEX_ENUM(S4PanelChoice, "S4PanelChoice", https, http, httpsPinned, none)
-ORVEX_ENUM(S4Tab, "S4Tab", devices, dashboard, debts, admin)
-ORVEX_ENUM(S4UsersFilter, "S4UsersFilter", all, online, offline, active, soon, recent, expired, disabled)
-ORVEX_ENUM(S4Standing, "S4Standing", online, active, soon, expired, disabled)
 
 // An enumeration declared with ORVEX_ENUM.
 template <class E>

@@ -10,7 +10,15 @@ DemoRequest DemoRequest::fromApiRequest(const ApiRequest& request)
     out.method = request.method.toUpper();
     out.path = request.path;
     out.query = request.query;
-    out.body = request.body;
+    if (const auto* written = std::get_if<WrittenJson>(&request.body)) {
+        // The answers read a body's members, so written JSON is read back.
+        if (std::optional<JsonValue> value = parseJson(written->bytes); value && value->is_object())
+            out.body = std::move(value->get_object());
+    } else if (const auto* json = std::get_if<JsonObject>(&request.body)) {
+        out.body = *json;
+    } else if (const auto* form = std::get_if<MultipartForm>(&request.body)) {
+        out.body = *form;
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "app/base/json.h"
 #include "app/base/texts.h"
 #include "app/debts/debts_snapshot.h"
+#include "app/earthlink/el_enums.h"
 
 #include <QRegularExpression>
 

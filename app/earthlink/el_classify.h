@@ -7,6 +7,7 @@
 
 #include "app/base/enums.h"
 #include "app/base/local_instants.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_records.h"
 
 #include <QDateTime>

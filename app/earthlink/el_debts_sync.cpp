@@ -213,17 +213,28 @@ JsonObject elSyncPrices(const QList<JsonObject>& rows)
     return prices;
 }
 
-QCoro::Task<CommandResult> ElDebtsSyncApi::push(JsonObject body) const
+QByteArray writeElSyncBody(
+    const QString& routerId, JsonArray refills, const QList<ElSubscriber>& subscribers, JsonObject prices)
 {
-    const QString routerId = textOf(body.if_contains("router_id"));
-    return runCommand(call(forRouter(ApiRequest::post(kSyncPath, std::move(body)).idempotent(), routerId)));
+    JsonObject body;
+    body.reserve(4);
+    body.emplace("router_id", jsonString(routerId));
+    body.emplace("refills", std::move(refills));
+    body.emplace("subscribers", elSyncSubscribers(subscribers));
+    body.emplace("prices", std::move(prices));
+    return writeJson(body);
 }
 
-QCoro::Task<JsonObject> buildElSyncBody(
+QCoro::Task<CommandResult> ElDebtsSyncApi::push(QString routerId, QByteArray body) const
+{
+    return runCommand(call(forRouter(ApiRequest::postWritten(kSyncPath, std::move(body)).idempotent(), routerId)));
+}
+
+QCoro::Task<QByteArray> buildElSyncBody(
     std::shared_ptr<EarthlinkClient> client, QString routerId, QList<ElSubscriber> subscribers)
 {
     const QDateTime cutoff = elSyncCutoff(appClock().now());
-    JsonArray refills;
+    auto refills = std::make_shared<JsonArray>();
     for (int start = 0; start < kInvoiceStartCap; start += kInvoiceRows) {
         auto reading = fetchInvoices(client, start);
         const ElInvoicePage page = co_await reading;
@@ -235,7 +246,7 @@ QCoro::Task<JsonObject> buildElSyncBody(
                 continue;
             }
             if (std::optional<JsonObject> refill = invoiceToRefill(row))
-                refills.push_back(std::move(*refill));
+                refills->push_back(std::move(*refill));
         }
         if (reachedOlder || page.rows.size() < kInvoiceRows)
             break;
@@ -247,18 +258,13 @@ QCoro::Task<JsonObject> buildElSyncBody(
     } catch (const EarthlinkError&) {
         // The prices stay as the backend has them.
     }
-    // Thousands of subscribers are written out in a worker, so that the UI thread keeps its frames;
-    // the list is shared and only read there. The rows come back by pointer: a future's result is
-    // copied out of it.
-    QFuture<std::shared_ptr<JsonArray>> writing
-        = QtConcurrent::run([subscribers] { return std::make_shared<JsonArray>(elSyncSubscribers(subscribers)); });
-    const std::shared_ptr<JsonArray> rows = co_await writing;
-    JsonObject body;
-    body["router_id"] = jsonString(routerId);
-    body["refills"] = std::move(refills);
-    body["subscribers"] = std::move(*rows);
-    body["prices"] = elSyncPrices(priceRows);
-    co_return body;
+    auto prices = std::make_shared<JsonObject>(elSyncPrices(priceRows));
+    // Thousands of subscribers' rows are made, written and freed in a worker, so that the UI thread
+    // keeps its frames; the list is shared and only read there. What comes back is the bytes alone.
+    QFuture<QByteArray> writing = QtConcurrent::run([routerId, refills, subscribers, prices] {
+        return writeElSyncBody(routerId, std::move(*refills), subscribers, std::move(*prices));
+    });
+    co_return co_await writing;
 }
 
 ElDebtsSync::ElDebtsSync(QObject* parent) : PanelSyncEngine(parent) { }
@@ -272,8 +278,8 @@ QCoro::Task<> ElDebtsSync::sync(std::shared_ptr<EarthlinkClient> client, bool fo
     Push push = [client = std::move(client), routerId = std::move(routerId), subscribers = std::move(subscribers),
                     backend = std::move(backend)]() -> QCoro::Task<> {
         auto building = buildElSyncBody(client, routerId, subscribers);
-        JsonObject body = co_await building;
-        auto pushing = ElDebtsSyncApi(backend).push(std::move(body));
+        QByteArray body = co_await building;
+        auto pushing = ElDebtsSyncApi(backend).push(routerId, std::move(body));
         const CommandResult answer = co_await pushing;
         if (answer.isFailure())
             throw ElDebtsSyncError(answer.error());

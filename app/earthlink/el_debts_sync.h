@@ -11,6 +11,7 @@
 #include "app/earthlink/el_records.h"
 #include "app/net/area_api.h"
 
+#include <QByteArray>
 #include <QDateTime>
 
 #include <QCoro/QCoroTask>
@@ -47,6 +48,9 @@ std::optional<JsonObject> invoiceToRefill(const JsonObject& invoice);
 JsonArray elSyncSubscribers(const QList<ElSubscriber>& subscribers);
 // The body's "prices": plan name -> end-user price above 0 (a later row of a name wins).
 JsonObject elSyncPrices(const QList<JsonObject>& rows);
+// The whole body written: {"router_id", "refills", "subscribers", "prices"}, in that order.
+QByteArray writeElSyncBody(
+    const QString& routerId, JsonArray refills, const QList<ElSubscriber>& subscribers, JsonObject prices);
 
 // What a failed sync throws: the backend refused it or could not be reached.
 class ElDebtsSyncError : public std::exception
@@ -65,13 +69,13 @@ class ElDebtsSyncApi : public AreaApi
 {
 public:
     using AreaApi::AreaApi;
-    // POST JSON {router_id, refills, subscribers, prices}, idempotent.
-    QCoro::Task<CommandResult> push(JsonObject body) const;
+    // POST the written body for that router, idempotent: a retry sends the same bytes.
+    QCoro::Task<CommandResult> push(QString routerId, QByteArray body) const;
 };
 
-// Reads EarthLink and builds the body; the EarthLink client's errors are thrown (the prices'
+// Reads EarthLink and writes the body; the EarthLink client's errors are thrown (the prices'
 // are not: they leave the prices empty).
-QCoro::Task<JsonObject> buildElSyncBody(
+QCoro::Task<QByteArray> buildElSyncBody(
     std::shared_ptr<EarthlinkClient> client, QString routerId, QList<ElSubscriber> subscribers);
 
 // The sync's state for one running program (a background task keeps its own): the last sync the

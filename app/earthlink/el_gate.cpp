@@ -1,4 +1,5 @@
 #include "app/earthlink/el_gate.h"
+#include "app/earthlink/el_enums.h"
 
 namespace orvex {
 

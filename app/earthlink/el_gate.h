@@ -4,6 +4,7 @@
 // record, and whether the EarthLink session holds a token.
 
 #include "app/base/enums.h"
+#include "app/earthlink/el_enums.h"
 #include "app/net/system_membership.h"
 
 #include <QString>

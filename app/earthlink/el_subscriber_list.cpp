@@ -1,6 +1,7 @@
 #include "app/earthlink/el_subscriber_list.h"
 
 #include "app/base/local_instants.h"
+#include "app/earthlink/el_enums.h"
 
 #include <QLocale>
 #include <QMap>

@@ -6,6 +6,7 @@
 // gives for the same inputs.
 
 #include "app/earthlink/el_classify.h"
+#include "app/earthlink/el_enums.h"
 #include "app/subscribers/text_scan.h"
 
 #include <QDateTime>

@@ -2,6 +2,7 @@
 
 #include "app/base/texts.h"
 #include "app/earthlink/el_classify.h"
+#include "app/earthlink/el_enums.h"
 #include "app/subscribers/subscriber_format.h"
 
 #include <QLocale>

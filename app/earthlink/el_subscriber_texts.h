@@ -3,6 +3,7 @@
 // The texts and marks the EarthLink subscriber card and page make of one subscriber.
 
 #include "app/base/enums.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_records.h"
 
 #include <QDateTime>

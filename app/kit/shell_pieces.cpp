@@ -336,6 +336,7 @@ ShellAppBar::ShellAppBar(
     row->setSpacing(0);
 
     auto* leading = new QWidget(this);
+    m_leading = leading;
     leading->setFixedWidth(kSideWidth);
     auto* lead = new QHBoxLayout(leading);
     lead->setContentsMargins(0, 0, 0, 0);
@@ -420,12 +421,20 @@ void ShellAppBar::setCompact(bool compact)
 void ShellAppBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_title || m_compactable.isEmpty())
+    if (!m_title)
         return;
-    // Decided on the full controls' width alone, so that the choice does not flip back and forth.
+    // Decided on the full controls' widths alone, so that the choice does not flip back and forth.
     const QMargins m = layout()->contentsMargins();
+    const int need = m_title->sizeHint().width();
     const int room = width() - m.left() - m.right() - kSideWidth - m_fullTrailing;
-    setCompact(room < m_title->sizeHint().width());
+    if (!m_compactable.isEmpty())
+        setCompact(room < need);
+    // The leading area's width beyond its buttons only keeps the title centred: a crowded bar gives
+    // the title as much of it as the title lacks.
+    const int trailing = m_compact ? m_trailing->maximumWidth() : m_fullTrailing;
+    const int lack = need - (room + m_fullTrailing - trailing);
+    const int buttons = m_leading->layout()->sizeHint().width();
+    m_leading->setFixedWidth(std::clamp(kSideWidth - lack, std::min(buttons, int(kSideWidth)), int(kSideWidth)));
 }
 
 } // namespace orvex

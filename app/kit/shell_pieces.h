@@ -146,7 +146,9 @@ struct ShellBarAction
 // The app bar of the own system's shell over the tabs that have one: the menu button and the theme
 // switch in a 104 wide leading area, the tab's title, and the tab's trailing actions (as wide, or as
 // wide as they need). A trailing control with a bool "compact" property (a labelled button that can
-// show its icon alone) takes its smaller form while the bar leaves the title less than it needs.
+// show its icon alone) takes its smaller form while the bar leaves the title less than it needs;
+// when the title is still short of room, the leading area gives up what it keeps beyond its two
+// buttons.
 class ShellAppBar final : public QWidget
 {
     Q_OBJECT
@@ -172,6 +174,7 @@ private:
     void setCompact(bool compact);
     int trailingWidth() const;
 
+    QWidget* m_leading = nullptr;
     QWidget* m_title = nullptr;
     QWidget* m_trailing = nullptr;
     QList<QWidget*> m_compactable;

@@ -68,6 +68,15 @@ ApiRequest ApiRequest::postForm(const QString& path, MultipartForm form)
     return r;
 }
 
+ApiRequest ApiRequest::postWritten(const QString& path, QByteArray json)
+{
+    ApiRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.body = WrittenJson{std::move(json)};
+    return r;
+}
+
 void ApiRequest::setHeader(const QByteArray& name, const QByteArray& value)
 {
     for (auto& h : headers)

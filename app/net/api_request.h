@@ -42,6 +42,13 @@ struct MultipartForm
 // A copy that can be sent again: same boundary, same fields and files in the same order.
 MultipartForm cloneMultipartBody(const MultipartForm& form);
 
+// A JSON body written beforehand (a large one in a worker), sent as these bytes on every try. It
+// carries no password: the reply's texts are not searched for its values.
+struct WrittenJson
+{
+    QByteArray bytes;
+};
+
 // What the hooks read and write for one request besides the request itself.
 struct RequestExtras
 {
@@ -60,8 +67,8 @@ struct ApiRequest
     QByteArray method = "GET";
     QString path;
     QList<std::pair<QString, QString>> query;
-    // No body, a JSON object (sent as "application/json") or a multipart form.
-    std::variant<std::monostate, JsonObject, MultipartForm> body;
+    // No body, a JSON object or written JSON (both sent as "application/json"), or a multipart form.
+    std::variant<std::monostate, JsonObject, MultipartForm, WrittenJson> body;
     QList<std::pair<QByteArray, QByteArray>> headers;
     RequestExtras extras;
     // The management system the request is about ("earthlink", "sas4"); empty: the own system.
@@ -71,6 +78,7 @@ struct ApiRequest
     static ApiRequest get(const QString& path, QList<std::pair<QString, QString>> query = {});
     static ApiRequest post(const QString& path, JsonObject body);
     static ApiRequest postForm(const QString& path, MultipartForm form);
+    static ApiRequest postWritten(const QString& path, QByteArray json);
     ApiRequest& idempotent()
     {
         extras.idempotent = true;

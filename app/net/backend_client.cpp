@@ -536,6 +536,9 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager& network, HttpExchange x,
     } else if (const auto* json = std::get_if<JsonObject>(&r.body)) {
         nr.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         raw = network.sendCustomRequest(nr, r.method, writeJson(*json));
+    } else if (const auto* written = std::get_if<WrittenJson>(&r.body)) {
+        nr.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        raw = network.sendCustomRequest(nr, r.method, written->bytes);
     } else if (const auto* form = std::get_if<MultipartForm>(&r.body)) {
         QHttpMultiPart* multi = buildMultipart(*form);
         raw = network.sendCustomRequest(nr, r.method, multi);

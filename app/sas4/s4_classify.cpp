@@ -1,6 +1,8 @@
 #include "app/sas4/s4_classify.h"
 
 #include "app/base/local_instants.h"
+#include "app/earthlink/el_enums.h"
+#include "app/sas4/s4_enums.h"
 
 #include <algorithm>
 

@@ -8,7 +8,9 @@
 
 #include "app/base/enums.h"
 #include "app/earthlink/el_classify.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_subscriber_list.h"
+#include "app/sas4/s4_enums.h"
 #include "app/sas4/s4_records.h"
 
 #include <QDateTime>

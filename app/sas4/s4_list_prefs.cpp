@@ -1,6 +1,7 @@
 #include "app/sas4/s4_list_prefs.h"
 
 #include "app/base/json.h"
+#include "app/sas4/s4_enums.h"
 
 namespace orvex {
 

@@ -5,6 +5,7 @@
 
 #include "app/base/enums.h"
 #include "app/earthlink/el_classify.h"
+#include "app/sas4/s4_enums.h"
 
 #include <QString>
 

@@ -5,6 +5,7 @@
 #include "app/net/http_transport.h"
 #include "app/sas4/s4_address.h"
 #include "app/sas4/s4_client.h"
+#include "app/sas4/s4_enums.h"
 #include "app/sas4/s4_texts.h"
 
 #include <QNetworkAccessManager>

@@ -8,6 +8,7 @@
 // a password sent unencrypted to a host that is not private are each asked first.
 
 #include "app/base/enums.h"
+#include "app/sas4/s4_enums.h"
 #include "app/sas4/s4_error.h"
 
 #include <QHash>

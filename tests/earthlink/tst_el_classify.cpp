@@ -4,6 +4,7 @@
 
 #include "app/debts/debts_snapshot.h"
 #include "app/earthlink/el_classify.h"
+#include "app/earthlink/el_enums.h"
 #include "tests/support/zone_scope.h"
 
 #include <QTest>

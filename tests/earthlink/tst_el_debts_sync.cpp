@@ -2,13 +2,15 @@
 // prices and the body; then against the sample backend on 127.0.0.1 (its EarthLink API and its
 // debts_sync.php): the refills become monthly debts under the "el-" id that the debts list serves,
 // the 60 s throttle on a stepped clock, the chained forced sync and a refusal that fails its callers
-// without counting for the throttle.
+// without counting for the throttle; the written body as a recording backend receives it, and again
+// on a retry.
 
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_debts_sync.h"
 #include "app/earthlink/el_router_id.h"
 #include "app/net/backend_client.h"
 #include "sample_backend/sample_backend.h"
+#include "tests/support/fake_backend.h"
 #include "tests/support/stepped_clock.h"
 
 #include <QCoro/QCoroTask>
@@ -303,6 +305,45 @@ private slots:
         QCOMPARE(forced.failure, QString());
         QCOMPARE(sync.pushesStarted(), 2);
         QVERIFY(!sync.inFlight());
+    }
+
+    // The body is written once in a worker: the backend gets it whole (Arabic names in UTF-8, the
+    // members in their order), and a retry after a cut reply sends the very same bytes.
+    void theWrittenBodyReachesTheBackendAndARetrySendsItAgain()
+    {
+        Fixture f;
+        FakeBackend recorder;
+        const QString path = u"orvex-api/earthlink/debts_sync.php"_s;
+        recorder.enqueue(path, FakeReply::truncate());
+        recorder.enqueue(path, FakeReply::success());
+        const auto backend = BackendClient::configure(recorder.baseUrl(), [] { return u"t0ken"_s; });
+        ElSubscriber named = subscriber(u"el7"_s, 7);
+        named.displayName = u"زينب كاظم \"الصغيرة\""_s;
+        named.expiresAt = QDateTime(QDate(2024, 6, 1), QTime(8, 0, 5));
+        const QList<ElSubscriber> subscribers{named, subscriber(QString()), subscriber(u"el8"_s)};
+        ElDebtsSync sync;
+        Outcome out;
+        QCoro::waitFor(runSync(sync, f.client, true, f.routerId, subscribers, backend, &out));
+        QCOMPARE(out.failure, QString());
+
+        const QList<RecordedRequest> sent = recorder.requestsTo(path);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].body, sent[0].body);
+        QCOMPARE(sent[1].header("Content-Type"), QByteArray("application/json"));
+        const std::optional<JsonValue> got = sent[1].json();
+        QVERIFY(got && got->is_object());
+        const JsonObject& body = got->get_object();
+        QStringList members;
+        for (const auto& m : body)
+            members << toQString(m.key());
+        QCOMPARE(members, QStringList({u"router_id"_s, u"refills"_s, u"subscribers"_s, u"prices"_s}));
+        QCOMPARE(member(body, "router_id"), f.routerId);
+        QVERIFY(!body.at("refills").as_array().empty());
+        QCOMPARE(body.at("subscribers"), JsonValue(elSyncSubscribers(subscribers)));
+        QCOMPARE(member(body.at("subscribers").as_array()[0].as_object(), "name"), named.displayName);
+        QCOMPARE(sent[1].body,
+            writeElSyncBody(f.routerId, body.at("refills").as_array(), subscribers, body.at("prices").as_object()));
+        QVERIFY(sync.lastSyncAtMs().has_value());
     }
 
     // Mend: a refused sync does not count as done, so the next trigger tries again at once, and

@@ -1,5 +1,6 @@
 // What the EarthLink entry shows and which tab it opens again, as tables.
 
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_gate.h"
 
 #include <QTest>

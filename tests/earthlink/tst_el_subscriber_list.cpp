@@ -3,6 +3,7 @@
 // status and remaining texts, the card's expiry texts and dot.
 
 #include "app/base/json.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_subscriber_detail.h"
 #include "app/earthlink/el_subscriber_list.h"
 #include "app/earthlink/el_subscriber_texts.h"

@@ -8,6 +8,7 @@
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/earthlink/el_client.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/el_subscriber_detail.h"
 #include "app/earthlink/el_texts.h"

@@ -330,8 +330,8 @@ private slots:
 
     void devicesHeaderFitsAndFollowsTheTab()
     {
-        for (const auto& [language, width] :
-            {std::pair{u"ar"_s, 400}, std::pair{u"en"_s, 430}, std::pair{u"ar"_s, 640}, std::pair{u"en"_s, 640}}) {
+        for (const auto& [language, width] : {std::pair{u"ar"_s, 360}, std::pair{u"en"_s, 360}, std::pair{u"ar"_s, 400},
+                 std::pair{u"en"_s, 430}, std::pair{u"ar"_s, 640}, std::pair{u"en"_s, 640}}) {
             LanguageScope::current().setCode(language);
             Shell s(userOf(u"admin"_s));
             s.root.resize(width, 860);
@@ -351,7 +351,7 @@ private slots:
                 QVERIFY2(control->width() >= 30, name);
             }
             // The title reads whole: in a crowded bar the sector fixer shows its icon alone and keeps
-            // its name for the tooltip and screen readers.
+            // its name for the tooltip and screen readers, and the leading area lends the title room.
             auto* title = bar->findChild<ElidedLabel*>();
             QVERIFY(title);
             QTRY_COMPARE(title->shownLines(), QStringList{title->text()});

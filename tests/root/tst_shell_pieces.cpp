@@ -5,9 +5,13 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/elided_label.h"
 #include "app/kit/shell_nav_controls.h"
 
+#include <QLayout>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -188,6 +192,49 @@ private slots:
         for (const QString& name : actions)
             QTest::mouseClick(bar.findChild<QWidget*>(name), Qt::LeftButton);
         QCOMPARE(ran, QStringList({u"menu"_s, u"theme"_s}) + actions);
+    }
+
+    // A crowded bar gives the title what the leading area keeps beyond its two buttons, as much as
+    // the title lacks and no more; nothing overlaps, in either direction.
+    void aCrowdedBarLendsTheTitleTheLeadingAreasSpareRoom_data()
+    {
+        QTest::addColumn<int>("lack"); // what the title lacks beside a full leading area
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("room to spare") << -20 << false;
+        QTest::newRow("a little short") << 12 << false;
+        QTest::newRow("a little short, Arabic") << 12 << true;
+        QTest::newRow("short beyond the spare") << 80 << false;
+    }
+    void aCrowdedBarLendsTheTitleTheLeadingAreasSpareRoom()
+    {
+        QFETCH(int, lack);
+        QFETCH(bool, rightToLeft);
+        QList<ShellBarAction> trailing;
+        for (const QString& name : {u"a"_s, u"b"_s, u"c"_s})
+            trailing.append({Icon::tune, name, QColor(Qt::blue), name, [] {}, {}});
+        // As the devices tab makes its title.
+        auto* title = new ElidedLabel(u"Device monitor"_s);
+        title->setFont(appFont(16, 800));
+        title->setAlignment(Qt::AlignCenter);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QWidget window;
+        window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* bar = new ShellAppBar(false, {}, trailing, title, &window);
+        QWidget* leading = bar->findChild<QWidget*>(u"shell.menu"_s)->parentWidget();
+        QWidget* actions = bar->findChild<QWidget*>(u"a"_s)->parentWidget();
+        const int need = title->sizeHint().width();
+        const int buttons = leading->layout()->sizeHint().width();
+        QVERIFY(buttons < ShellAppBar::kSideWidth);
+        bar->resize(16 + ShellAppBar::kSideWidth + actions->maximumWidth() + need - lack, 56);
+        window.resize(bar->size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(leading->width(), std::clamp(ShellAppBar::kSideWidth - lack, buttons, ShellAppBar::kSideWidth));
+        const bool whole = lack <= ShellAppBar::kSideWidth - buttons;
+        QCOMPARE(title->shownLines() == QStringList{title->text()}, whole);
+        QVERIFY(!leading->geometry().intersects(title->geometry()));
+        QVERIFY(!actions->geometry().intersects(title->geometry()));
+        QCOMPARE(leading->geometry().center().x() > title->geometry().center().x(), rightToLeft);
     }
 
     void viewTileRunsItsAction()

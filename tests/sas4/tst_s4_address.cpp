@@ -6,6 +6,7 @@
 #include "app/base/deployment.h"
 #include "app/sas4/s4_address.h"
 #include "app/sas4/s4_client.h"
+#include "app/sas4/s4_enums.h"
 #include "app/sas4/s4_probe.h"
 #include "app/sas4/s4_texts.h"
 #include "tests/sas4/tls_panel.h"

@@ -3,7 +3,9 @@
 // figures, and the list's stored sort and filter.
 
 #include "app/base/local_instants.h"
+#include "app/earthlink/el_enums.h"
 #include "app/sas4/s4_classify.h"
+#include "app/sas4/s4_enums.h"
 #include "app/sas4/s4_list_prefs.h"
 #include "tests/support/zone_scope.h"
 

@@ -6,7 +6,6 @@
 // confirmations, the commit and the undo. With ORVEX_SHOTS_DIR set, pictures in the four looks.
 
 #include "app/base/detach.h"
-#include "app/data/panel_navigation.h"
 #include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debts_options_sheet.h"
 #include "app/earthlink/ui/el_plan_prices_page.h"
@@ -18,7 +17,9 @@
 #include "app/kit/overlay_host.h"
 #include "app/kit/page_table.h"
 #include "app/sas4/s4_debts_part.h"
+#include "app/sas4/s4_enums.h"
 #include "app/sas4/s4_money.h"
+#include "app/sas4/s4_navigation.h"
 #include "app/sas4/s4_session_part.h"
 #include "app/sas4/s4_texts.h"
 #include "app/sas4/ui/sas4_debts_sync_host.h"

@@ -8,7 +8,6 @@
 // English, light and dark.
 
 #include "app/base/clock.h"
-#include "app/data/panel_navigation.h"
 #include "app/earthlink/ui/el_hero_device_card.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/earthlink/ui/plan_filter_list.h"
@@ -17,6 +16,7 @@
 #include "app/kit/shell_page_stack.h"
 #include "app/kit/system_shell_frame.h"
 #include "app/sas4/s4_classify.h"
+#include "app/sas4/s4_enums.h"
 #include "app/sas4/s4_list_prefs.h"
 #include "app/sas4/ui/sas4_dashboard.h"
 #include "app/sas4/ui/sas4_debts_sync_host.h"

@@ -5,10 +5,11 @@
 
 #include "app/base/app_foreground.h"
 #include "app/base/clock.h"
-#include "app/data/panel_navigation.h"
 #include "app/earthlink/ui/el_account_menu.h"
 #include "app/kit/system_shell_frame.h"
+#include "app/sas4/s4_enums.h"
 #include "app/sas4/s4_list_prefs.h"
+#include "app/sas4/s4_navigation.h"
 #include "app/sas4/ui/sas4_routes.h"
 #include "app/sas4/ui/sas4_shell.h"
 #include "tests/sas4/s4_window.h"

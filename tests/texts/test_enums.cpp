@@ -2,6 +2,7 @@
 #include "app/base/enums.h"
 #include "app/earthlink/el_enums.h"
 #include "app/maps/nav_app.h"
+#include "app/sas4/s4_enums.h"
 
 #include <QTest>
 

@@ -15,6 +15,8 @@
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_collector_access.h"
 #include "app/earthlink/el_demo_hook.h"
+#include "app/earthlink/el_enums.h"
+#include "app/earthlink/el_navigation.h"
 #include "app/earthlink/el_router_id.h"
 #include "app/earthlink/el_session_part.h"
 #include "app/earthlink/ui/earthlink_gate.h"

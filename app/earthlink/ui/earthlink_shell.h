@@ -5,6 +5,7 @@
 // the reseller's EarthLink account as the debts tab's.
 
 #include "app/base/enums.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_records.h"
 
 #include <QDateTime>

@@ -3,6 +3,7 @@
 #include "app/base/detach.h"
 #include "app/base/service_registry.h"
 #include "app/base/texts.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_session_part.h"
 #include "app/earthlink/ui/earthlink_shell.h"
 #include "app/earthlink/ui/el_hero_device_card.h"

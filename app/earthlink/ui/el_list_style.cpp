@@ -1,5 +1,6 @@
 #include "app/earthlink/ui/el_list_style.h"
 
+#include "app/earthlink/el_enums.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/panel_cards.h"
 

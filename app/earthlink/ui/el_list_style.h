@@ -4,6 +4,7 @@
 // the card's dot.
 
 #include "app/base/enums.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_subscriber_texts.h"
 #include "app/kit/icons.h"
 

@@ -1,5 +1,6 @@
 #include "app/earthlink/ui/el_subscriber_card.h"
 
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_plans.h"
 #include "app/earthlink/el_subscriber_texts.h"
 #include "app/earthlink/ui/el_list_style.h"

@@ -5,6 +5,7 @@
 // user id, the plan and debt chips, the expiry box with its countdown and the options button.
 
 #include "app/base/enums.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_records.h"
 #include "app/nano/ui/nano_signal_badge.h"
 

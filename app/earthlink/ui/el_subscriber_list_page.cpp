@@ -4,6 +4,7 @@
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/data/panel_navigation.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/ui/el_list_style.h"
 #include "app/earthlink/ui/el_subscriber_card.h"

@@ -5,6 +5,7 @@
 // delegate of a list view, so that only the cards in view cost anything; a keystroke, a chip or a
 // sort walks the kept state (`ElSubscriberList`).
 
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_subscriber_list.h"
 #include "app/kit/guide_tour.h"
 #include "app/kit/page_frames.h"

@@ -5,6 +5,7 @@
 #include "app/base/texts.h"
 #include "app/earthlink/el_classify.h"
 #include "app/earthlink/el_client.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_session.h"
 #include "app/earthlink/el_subscriber_texts.h"
 #include "app/earthlink/el_texts.h"

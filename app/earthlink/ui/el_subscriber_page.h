@@ -6,6 +6,7 @@
 // his connection.
 
 #include "app/base/enums.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_subscriber_detail.h"
 #include "app/earthlink/ui/panel_page_rows.h"
 #include "app/kit/page_frames.h"

@@ -3,6 +3,7 @@
 #include "app/base/bidi_text.h"
 #include "app/base/texts.h"
 #include "app/earthlink/el_classify.h"
+#include "app/earthlink/el_enums.h"
 #include "app/earthlink/el_texts.h"
 #include "app/earthlink/ui/el_hero_device_card.h"
 #include "app/kit/app_card.h"

@@ -8,6 +8,7 @@
 // above the hero and under its ring, and names its widgets with its own prefix ("el", "s4").
 
 #include "app/base/enums.h"
+#include "app/earthlink/el_enums.h"
 #include "app/kit/panel_cards.h"
 
 #include <QDateTime>

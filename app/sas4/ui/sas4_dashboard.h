@@ -5,6 +5,7 @@
 // device from the session's lists; a pull refreshes them.
 
 #include "app/sas4/s4_classify.h"
+#include "app/sas4/s4_enums.h"
 
 #include <QList>
 #include <QPointer>

@@ -16,6 +16,8 @@
 #include "app/kit/toast_center.h"
 #include "app/kit/ui_style.h"
 #include "app/sas4/s4_debts_part.h"
+#include "app/sas4/s4_enums.h"
+#include "app/sas4/s4_navigation.h"
 #include "app/sas4/s4_records.h"
 #include "app/sas4/s4_session_part.h"
 #include "app/sas4/ui/sas4_routes.h"

@@ -18,6 +18,8 @@
 #include "app/sas4/s4_background_sync.h"
 #include "app/sas4/s4_classify.h"
 #include "app/sas4/s4_debts_part.h"
+#include "app/sas4/s4_enums.h"
+#include "app/sas4/s4_navigation.h"
 #include "app/sas4/s4_reminders.h"
 #include "app/sas4/s4_session_part.h"
 #include "app/sas4/s4_texts.h"

@@ -6,6 +6,7 @@
 // new refresh hands the subscribers to the reminders.
 
 #include "app/base/enums.h"
+#include "app/sas4/s4_enums.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -17,6 +17,7 @@
 #include "app/kit/modal_route.h"
 #include "app/kit/text_labels.h"
 #include "app/sas4/s4_classify.h"
+#include "app/sas4/s4_enums.h"
 #include "app/sas4/s4_error.h"
 #include "app/sas4/s4_overview.h"
 #include "app/sas4/s4_session_part.h"
