@@ -12,7 +12,8 @@
 //   apply_ms       a poll reply of 300 changed statuses merged and the window redrawn, the worst
 //                  of 10 (apply_cpu_ms the UI thread's own time), apply_redraws the change
 //                  signals it raised (one redraw each).
-// BENCH_APPLY_ROUNDS=N adds N rounds of the apply after short waits, for a profiler to sample.
+// BENCH_APPLY_ROUNDS=N adds N rounds of the apply after short waits, for a profiler to sample;
+// BENCH_PAINTS=1 prints the paints of the apply's first redraws by widget class.
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_SHOTS a folder for
 // pictures of the tab afterwards, light and dark, in Arabic and English (the tab's own texts; the
 // shell's header keeps the program's language).

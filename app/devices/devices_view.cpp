@@ -74,11 +74,13 @@ DevicesPages devicesPages(const DevicesList& list, const StatusMap& statuses, co
     for (const MonitoredDevice& d : list.sectors) {
         if (!allTowers && d.towerId != selectedTowerId)
             continue;
-        if (!matches(d))
+        // One look-up a device: this runs on every poll.
+        const DeviceStatus* status = statusOf(statuses, d.id);
+        if (!matchesDevicesFilter(d, status, filter, nowSecs))
             continue;
         const bool isSwitch = d.category == u"switch";
         (isSwitch ? pages.switches : pages.broadcast).append(&d);
-        countDevice(isSwitch ? pages.switchCounts : pages.broadcastCounts, statusOf(statuses, d.id));
+        countDevice(isSwitch ? pages.switchCounts : pages.broadcastCounts, status);
     }
     for (const DeviceLink& link : list.links) {
         if (!allTowers && link.master.towerId != selectedTowerId

@@ -142,6 +142,8 @@ public:
 
 AppNavigator::AppNavigator(QWidget* parent) : QWidget(parent), m_transition(this, 1), m_shade(new TransitionShade(this))
 {
+    // It fills all of itself: what lies under it is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     repaintOnThemeChange(this);
     BackActionFilter::installOnce();
     connect(&m_transition, &ValueAnimation::valueChanged, this, [this] { layoutPages(); });

@@ -17,6 +17,8 @@ namespace orvex {
 SystemShellFrame::SystemShellFrame(ProviderScope& scope, Host host, QWidget* parent)
     : QWidget(parent), m_scope(scope), m_host(std::move(host))
 {
+    // It fills all of itself: the navigator and the window under it are not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

@@ -18,8 +18,10 @@
 #include "tests/support/sample_controller_fixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 using namespace orvex;
@@ -148,6 +150,38 @@ private slots:
             QVERIFY(mutedSheet.findChild<QAbstractButton*>(u"option:unmute"_s));
             QVERIFY(!mutedSheet.findChild<QAbstractButton*>(u"mute:60"_s));
             shoot(&mutedSheet, u"devices_menu_muted_"_s + look);
+        }
+    }
+
+    // The list's scroll bar stands at the screen's edge, as other lists' do, and at a narrow
+    // window the chips wrap rather than cut their texts.
+    void scrollBarAtTheEdgeAndChipsWhole()
+    {
+        ScreenFixture f;
+        for (const Look& look : kLooks) {
+            test::applyLook(look);
+            for (const int width : {360, 460}) {
+                auto screen = f.show();
+                screen->resize(width, 700);
+                QVERIFY(QTest::qWaitFor([&] { return screen->findChild<DeviceCard*>(u"sector-11"_s); }, 8000));
+                auto* page = screen->findChild<QAbstractScrollArea*>(u"devicesPage:0"_s);
+                QVERIFY(page);
+                QTRY_VERIFY(page->verticalScrollBar()->isVisible());
+                // Right to left in both languages: the bar at the left edge, the cards 12 from the right.
+                const QScrollBar* bar = page->verticalScrollBar();
+                QCOMPARE(bar->mapTo(screen.get(), QPoint(0, 0)).x(), 0);
+                auto* card = screen->findChild<DeviceCard*>(u"sector-11"_s);
+                QTRY_COMPARE(screen->width() - card->mapTo(screen.get(), QPoint(card->width(), 0)).x(), 12);
+                QVERIFY(card->chipTexts().contains(u"866.7 Mbps"_s));
+                QTRY_VERIFY(card->findChild<DeviceChip*>());
+                for (const DeviceCard* shown : visibleChildren<DeviceCard>(screen.get()))
+                    for (const DeviceChip* chip : shown->findChildren<DeviceChip*>())
+                        if (chip->isVisible())
+                            QVERIFY2(chip->width() >= chip->sizeHint().width()
+                                    && shown->rect().contains(QRect(chip->mapTo(shown, QPoint(0, 0)), chip->size())),
+                                qPrintable(chip->text() + u" at "_s + QString::number(width)));
+                shoot(screen.get(), u"devices_cards_"_s + QString::number(width) + u'_' + look.suffix());
+            }
         }
     }
 

@@ -170,9 +170,12 @@ DeviceCard::DeviceCard(MonitoredDevice device, bool showClients, DeviceCardActio
     m_version = firmwareLabel(this);
     column->addWidget(m_version);
     column->addSpacing(4);
-    m_chips = new QHBoxLayout;
-    m_chips->setSpacing(6);
-    column->addLayout(m_chips);
+    // The chips wrap onto a second line; the read method stays at the row's end.
+    m_chipRow = new QHBoxLayout;
+    m_chipRow->setSpacing(6);
+    m_chips = new FlowRow(nullptr, 6);
+    m_chipRow->addLayout(m_chips, 1);
+    column->addLayout(m_chipRow);
     m_problem = plainTextLabel({}, 10, 700, c.amber, this);
     m_problem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_problem);
@@ -230,7 +233,11 @@ void DeviceCard::setReading(
         m_chipKey = key;
         clearRow(m_chips);
         m_clientsChip = nullptr;
-        m_readMethod = nullptr;
+        if (m_readMethod) {
+            m_chipRow->removeWidget(m_readMethod);
+            m_readMethod->deleteLater();
+            m_readMethod = nullptr;
+        }
         if (status && status->portsTotal > 0) {
             auto* ports = new DeviceChip(Icon::lan,
                 u"%1/%2 %3"_s.arg(status->portsUp).arg(status->portsTotal).arg(pickByLanguage(u"منفذ"_s, u"ports"_s)),
@@ -257,10 +264,9 @@ void DeviceCard::setReading(
         if (status && !status->phyRate.isEmpty())
             m_chips->addWidget(
                 new DeviceChip(Icon::speed, status->phyRate + u" Mbps"_s, c.accent, DeviceChip::Size::mini));
-        m_chips->addStretch(1);
         if (status && !status->via.isEmpty()) {
             m_readMethod = readMethodBadge(status->via, this);
-            m_chips->addWidget(m_readMethod);
+            m_chipRow->addWidget(m_readMethod, 0, Qt::AlignTop);
         }
         anchorChips();
     }
@@ -297,6 +303,8 @@ QString DeviceCard::chipTexts() const
     for (int i = 0; i < m_chips->count(); ++i)
         if (auto* chip = qobject_cast<DeviceChip*>(m_chips->itemAt(i)->widget()))
             out.append(chip->text());
+    if (auto* via = qobject_cast<DeviceChip*>(m_readMethod))
+        out.append(via->text());
     return out.join(u" | "_s);
 }
 

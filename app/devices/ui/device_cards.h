@@ -17,6 +17,7 @@ class CardIconButton;
 class DeviceAvatar;
 class DeviceChip;
 class DeviceStatusLine;
+class FlowRow;
 class IconLabel;
 class TxRxPanel;
 
@@ -93,7 +94,8 @@ private:
     IconLabel* m_chevron;
     DeviceStatusLine* m_statusLine;
     QLabel* m_version;
-    QHBoxLayout* m_chips;
+    QHBoxLayout* m_chipRow;
+    FlowRow* m_chips; // wraps in a narrow window rather than cutting a chip
     QLabel* m_problem;
     TxRxPanel* m_panel;
     QString m_chipKey;

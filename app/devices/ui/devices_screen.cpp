@@ -56,6 +56,9 @@ namespace orvex {
 
 namespace {
 
+// Between the screen's edges and its chips, tabs and cards.
+constexpr int kSideMargin = 12;
+
 // A rounded chip of the tower strip and the filter row: selected, its colour's fill and ring;
 // else plain with a thin grey ring.
 class ToggleChip final : public QAbstractButton
@@ -467,7 +470,7 @@ QWidget* DevicesScreen::buildBody()
     const AppColors& c = appColors();
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 8, 12, 0);
+    column->setContentsMargins(kSideMargin, 8, kSideMargin, 0);
     column->setSpacing(8);
     if (!s.devicesList()) {
         if (s.loading()) {
@@ -491,11 +494,18 @@ QWidget* DevicesScreen::buildBody()
         }
         return body;
     }
+    // The pages reach the screen's edges, so their scroll bar stands at the edge as other lists'
+    // do, not beside the cards; the cards keep the margin inside the list.
+    column->setContentsMargins(0, 8, 0, 0);
+    auto* head = new QVBoxLayout;
+    head->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    head->setSpacing(8);
     if (!s.devicesList()->towers.isEmpty())
-        column->addWidget(buildTowerStrip());
+        head->addWidget(buildTowerStrip());
     if (m_filter && m_filter->state().searchOpen)
-        column->addWidget(buildSearchBar());
-    column->addWidget(buildCategoryTabs());
+        head->addWidget(buildSearchBar());
+    head->addWidget(buildCategoryTabs());
+    column->addLayout(head);
     m_pages = new QStackedWidget(body);
     for (int i = 0; i < 3; ++i)
         m_pages->addWidget(buildPage(i));
@@ -665,7 +675,7 @@ QWidget* DevicesScreen::buildPage(int index)
     const auto emptyPage = [&](Icon icon, const char* message, const char* button) -> QWidget* {
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 2, 0, 122);
+        column->setContentsMargins(kSideMargin, 2, kSideMargin, 122);
         if (filtering) {
             auto* none = new QWidget;
             none->setObjectName(u"noMatch"_s);
@@ -731,7 +741,7 @@ QWidget* DevicesScreen::buildPage(int index)
 
     // Parented at once: the cards built now take the screen's direction.
     auto* list = new AnchoredRowList(m_pages);
-    list->setSpacing(0, 2, index == 1 ? 12 : 10, 122);
+    list->setSpacing(kSideMargin, 2, index == 1 ? 12 : 10, 122);
     const bool showClients = index == 0;
     list->setRowFactory([this, list, rows, actions, showClients](const QString& key, int) -> QWidget* {
         const auto it = rows->constFind(key);
