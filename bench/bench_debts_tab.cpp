@@ -89,9 +89,10 @@ public:
     QString report(qint64 end) const
     {
         QStringList out;
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            out.append(u"%1 us  %2"_s.arg((i + 1 < cpuAt.size() ? cpuAt[i + 1] : end) - cpuAt[i]) / 1000, 6)
-                           .arg(lines[i]));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const qint64 us = ((i + 1 < cpuAt.size() ? cpuAt[i + 1] : end) - cpuAt[i]) / 1000;
+            out.append(u"%1 us  %2"_s.arg(us, 6).arg(lines[i]));
+        }
         return out.join(u"\n  "_s);
     }
 };
