@@ -6,12 +6,29 @@
 #include "app/account/account_operations.h"
 #include "app/base/texts.h"
 #include "app/routers/router_list_feed.h"
-#include "app/session/earthlink_store_host.h"
 #include "app/session/local_store.h"
 #include "app/session/session_areas.h"
+#include "app/store/stored_texts.h"
 #include "app/subscribers/expiry_reminders.h"
 
 namespace orvex {
+
+namespace {
+
+class LocalStoreTexts final : public StoredTexts
+{
+public:
+    explicit LocalStoreTexts(std::shared_ptr<LocalStore> store) : m_store(std::move(store)) { }
+
+    std::optional<QString> storedText(const QString& key) const override { return m_store->text(key); }
+    void storeText(const QString& key, const QString& value) override { m_store->setText(key, value); }
+    void removeText(const QString& key) override { m_store->remove(key); }
+
+private:
+    std::shared_ptr<LocalStore> m_store;
+};
+
+} // namespace
 
 class AppController::AreaHosts final : public RouterListHost, public AccountHost
 {
@@ -103,7 +120,8 @@ SessionHosts AppController::startAreaHosts()
     m_areaHosts = std::make_shared<AreaHosts>(*this);
     return SessionHosts{m_areaHosts.get(),
         [guard = QPointer<AppController>(this)] { return guard && guard->m_state.appSettings.notifySubscriberExpiry; },
-        earthlinkStoreHost(m_store), earthlinkStoreHost(m_store), m_areaHosts.get(), &outboxEngine(), m_store.get()};
+        m_store ? std::make_shared<LocalStoreTexts>(m_store) : nullptr, m_areaHosts.get(), &outboxEngine(),
+        m_store.get()};
 }
 
 } // namespace orvex

@@ -8,6 +8,7 @@
 #include "app/demo/demo_session.h"
 #include "app/devices/device_alerts.h"
 #include "app/earthlink/el_session_part.h"
+#include "app/earthlink/el_store_host.h"
 #include "app/maps/located_subscribers.h"
 #include "app/net/session_registry.h"
 #include "app/routers/router_list_feed.h"
@@ -30,8 +31,8 @@ void registerSessionAreas(
     registerAdminSession(registry, session, std::move(prefs));
     registerAccountSession(registry, session, hosts.account);
     registerDemoSession(registry, session);
-    registerEarthlinkSession(registry, session, std::move(hosts.earthlink));
-    registerSas4Session(registry, session, std::move(hosts.sas4));
+    registerEarthlinkSession(registry, session, earthlinkStoreHost(hosts.texts));
+    registerSas4Session(registry, session, earthlinkStoreHost(std::move(hosts.texts)));
 }
 
 const QList<StartupReader>& startupReaders()

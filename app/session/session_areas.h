@@ -11,12 +11,12 @@ namespace orvex {
 
 class AccountHost;
 class CacheWriter;
-class ElSessionHost;
 class OutboxEngine;
 class PrefsStore;
 class RouterListHost;
 class SessionContext;
 class SessionRegistry;
+class StoredTexts;
 struct StartupReader;
 
 // What the session still holds for the areas whose state is in it; an area given none keeps no
@@ -26,10 +26,8 @@ struct SessionHosts
     RouterListHost* routerList = nullptr;
     // The user's setting of the subscribers' expiry reminders.
     std::function<bool()> expiryRemindersOn;
-    // The EarthLink session's keys.
-    std::shared_ptr<ElSessionHost> earthlink;
-    // The SAS4 session's keys (the same store, its own keys).
-    std::shared_ptr<ElSessionHost> sas4;
+    // The program's store, where the EarthLink and SAS4 sessions keep their keys (each its own).
+    std::shared_ptr<StoredTexts> texts;
     AccountHost* account = nullptr;
     // The session's outbox and the store's cache worker, for the areas that queue operations or
     // write large caches; without them an area hands over only its outbox kinds and keys.

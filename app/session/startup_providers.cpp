@@ -1,6 +1,5 @@
 #include "app/session/startup_providers.h"
 
-#include "app/data/local_notifier.h"
 #include "app/store/prefs_store.h"
 
 #include <QDateTime>
@@ -31,8 +30,6 @@ void overrideStartupProviders(ProviderScope& scope, const StartupBundle& bundle)
 {
     scope.overrideWithValue(localStoreProvider, bundle.store);
     scope.overrideWithValue(startupStateProvider, std::const_pointer_cast<StartupState>(bundle.state));
-    scope.overrideWithValue(
-        localNotifierProvider, std::make_shared<LocalNotifier>(bundle.store ? bundle.store->prefs() : nullptr));
 }
 
 StoreRecovery recoverPreferences(const QString& path, const StoreOpenReport& report)

@@ -5,6 +5,7 @@
 #include "app/base/in_app_banner.h"
 #include "app/base/run_end_holds.h"
 #include "app/base/texts.h"
+#include "app/data/local_notifier.h"
 #include "app/kit/floating_logo.h"
 #include "app/net/backend_client.h"
 #include "app/session/startup_providers.h"
@@ -243,6 +244,8 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
 
     auto* frame = new AppFrame;
     overrideStartupProviders(frame->scope(), started);
+    frame->scope().overrideWithValue(
+        localNotifierProvider, std::make_shared<LocalNotifier>(started.store ? started.store->prefs() : nullptr));
     QPointer<AppFrame> guard(frame);
     try {
         RootModel* model = makeModel(frame->scope(), frame);
