@@ -6,11 +6,11 @@
 #include "app/base/texts.h"
 #include "app/data/data_api.h"
 #include "app/data/push_service.h"
+#include "app/net/account_leaving.h"
 #include "app/net/backend_client.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/session_api.h"
-#include "app/subscribers/expiry_reminders.h"
 
 using namespace Qt::StringLiterals;
 
@@ -152,7 +152,7 @@ QCoro::Task<> AppController::tearDownSession()
         if (!guard || !m_alive)
             co_return;
     }
-    cancelAllExpiryReminders();
+    runAccountLeaving(m_registry);
     m_store->saveRouter(QString(), QString());
     // The per-router caches go too: the next account may share a router but not the rights to
     // see what this one saw (a collector after his manager).

@@ -5,11 +5,11 @@
 
 #include "app/account/account_operations.h"
 #include "app/base/texts.h"
+#include "app/net/account_leaving.h"
 #include "app/routers/router_list_feed.h"
 #include "app/session/local_store.h"
 #include "app/session/session_areas.h"
 #include "app/store/stored_texts.h"
-#include "app/subscribers/expiry_reminders.h"
 
 namespace orvex {
 
@@ -102,7 +102,7 @@ public:
         m_c.m_store->saveThemeMode(theme);
         m_c.m_sessionToken.clear();
         m_c.useSession(QString());
-        cancelAllExpiryReminders();
+        runAccountLeaving(m_c.m_registry);
         AppState fresh = m_c.freshState(language, theme);
         fresh.appSettings = AppSettings();
         fresh.online = true;

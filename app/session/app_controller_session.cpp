@@ -6,12 +6,12 @@
 #include "app/base/texts.h"
 #include "app/data/data_api.h"
 #include "app/data/push_service.h"
+#include "app/net/account_leaving.h"
 #include "app/net/backend_client.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/session_api.h"
-#include "app/subscribers/expiry_reminders.h"
 
 #include <algorithm>
 
@@ -279,7 +279,7 @@ QCoro::Task<> AppController::signOut()
     m_store->saveThemeMode(theme);
     m_sessionToken.clear();
     useSession(QString());
-    cancelAllExpiryReminders();
+    runAccountLeaving(m_registry);
     setFreshState(freshState(language, theme));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/base/clock.h"
 #include "app/base/detach.h"
+#include "app/net/account_leaving.h"
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
 #include "app/store/cache_writer.h"
@@ -284,6 +285,8 @@ void registerSubscribersSession(SessionRegistry& registry, SessionContext& sessi
     std::function<bool()> expiryRemindersOn, CacheWriter* cacheWriter, std::shared_ptr<PrefsStore> prefs)
 {
     registry.addSignOutKeys({QString(storekeys::resellerCache), QString(storekeys::pppCache)});
+    // The reminders are the account's: they stay through an expired session, not past its leaving.
+    addAccountLeaving(registry, [] { cancelAllExpiryReminders(); });
     if (!cacheWriter)
         return;
     auto subscribers
