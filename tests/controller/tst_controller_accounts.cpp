@@ -337,6 +337,32 @@ private slots:
         QCOMPARE(s.f.backend.count(u"orvex-api/auth/logout.php"_s), 0);
     }
 
+    // The reminders are the account's: a sign-out withdraws them, an expired session keeps them.
+    void expiryRemindersGoWithTheAccountNotTheSession_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::addColumn<int>("cancels");
+        QTest::newRow("sign-out") << true << 1;
+        QTest::newRow("expired session") << false << 0;
+    }
+    void expiryRemindersGoWithTheAccountNotTheSession()
+    {
+        QFETCH(bool, signOut);
+        QFETCH(int, cancels);
+        SignedIn s;
+        int cancelled = 0;
+        ExpiryRemindersInScope reminders;
+        reminders.reminders->onCancelAll = [&] { ++cancelled; };
+
+        if (signOut)
+            await(s.c->signOut());
+        else
+            await(s.c->expireSession(ApiError{401, u"expired"_s, false, {}, {}}));
+
+        QVERIFY(s.c->state().token.isEmpty());
+        QCOMPARE(cancelled, cancels);
+    }
+
     void savedAccountWithoutTokenGoesToSignInWithoutRequest()
     {
         SignedIn s({}, savedAccount(u"16"_s, QString(), 3));
