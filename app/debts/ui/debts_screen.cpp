@@ -10,7 +10,6 @@
 #include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/debts_tours.h"
 #include "app/kit/app_fonts.h"
-#include "app/kit/app_style.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/cached_paint.h"
 #include "app/kit/circular_spinner.h"
@@ -208,8 +207,11 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
     // A search taken back shows numbers it showed before: their picture is kept.
     const QString key = u"debtsTotal|"_s + QString::number(m_numbers.count) + u'|' + QString::number(m_numbers.total)
         + u'|' + QString::number(int(m_numbers.searching)) + u'|' + m_currency + u'|' + QString::number(c.accent.rgba())
-        + u'|' + QString::number(c.text.rgba()) + u'|' + QString::number(c.secondaryText.rgba());
+        + u'|' + QString::number(c.text.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
+        + QString::number(int(layoutDirection()));
     paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) {
+        // The texts align as on the widget, whose direction a picture's painter does not take.
+        p.setLayoutDirection(layoutDirection());
         p.setRenderHint(QPainter::Antialiasing);
         // Always left to right: count, total, currency.
         const QFont countFont = appFont(12, 800);
@@ -428,7 +430,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     m_search->setFixedHeight(44);
     m_search->setClearButtonEnabled(true);
     m_search->setFont(appFont(14));
-    makeBoxlessEditor(m_search);
+    m_search->setFrame(false);
     m_sortButton->setObjectName(u"sortButton"_s);
     m_sortButton->setFixedSize(46, 46);
     m_sortButton->setToolTip(tr("sort_by"));
@@ -533,9 +535,9 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
 void DebtsScreen::restyleSearch()
 {
     const AppColors& c = appColors();
-    QPalette field = m_search->palette();
-    field.setColor(QPalette::Text, c.text);
-    m_search->setPalette(field);
+    // No box of its own (its box paints it), the text and its placeholder in the text's colour.
+    m_search->setStyleSheet(
+        u"QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }"_s.arg(cssColor(c.text)));
     m_sortButton->setColor(c.text);
     QPalette pal = palette();
     for (QLabel* label : m_empty->findChildren<QLabel*>()) {
