@@ -2,9 +2,9 @@
 
 #include "app/kit/page_table.h"
 #include "app/nano/nano_api.h"
+#include "app/nano/nano_session.h"
 #include "app/nano/nano_sheet_request.h"
 #include "app/nano/ui/nano_login_prompt.h"
-#include "app/session/nano_session.h"
 #include "app/subscribers/ui/subscriber_card.h"
 
 #include "app/base/clock.h"
