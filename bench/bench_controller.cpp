@@ -7,6 +7,7 @@
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
+#include "app/subscribers/subscribers_notifier.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -42,7 +43,8 @@ std::shared_ptr<const StartupState> fullStartupState()
         debts.debts.append(d);
     }
     debts.summary.debtorsCount = 5000;
-    s->debts = debts;
+    s->routerCaches.insert(QByteArray(DebtsNotifier::kSessionPartName), debts);
+    SubscribersCaches held;
     const QStringList views{u"users"_s, u"online"_s, u"offline"_s, u"expired"_s};
     for (const QString& view : views) {
         SubscriberView v;
@@ -54,8 +56,9 @@ std::shared_ptr<const StartupState> fullStartupState()
             v.users.append(sub);
         }
         v.total = v.users.size();
-        s->subscriberViews.insert(view, v);
+        held.views.insert(view, v);
     }
+    s->routerCaches.insert(QByteArray(SubscribersNotifier::kSessionPartName), std::move(held));
     return s;
 }
 

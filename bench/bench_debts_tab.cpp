@@ -6,7 +6,8 @@
 //   open_stall_ms  the longest stall of the event loop in the 3 s after (a 10 ms heartbeat);
 //   key_ms         a search keystroke, the worst of 40 (the rows rebuilt for the new text);
 //   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip);
-//   rss_mb         the memory the open tab added (RSS after the 3 s less RSS before the choice);
+//   rss_mb         the memory the open tab added: RSS after the 3 s less RSS before the choice, each
+//                  read once the workers are idle and the C library has handed back its free pages;
 //   pay_stall_ms   the longest stall from a payment's optimistic change through its reload;
 //   pay_cpu_ms     the UI thread's own work between two heartbeats there, at most (what a loaded
 //                  machine's waiting for a core does not explain);
@@ -15,7 +16,7 @@
 //   pdf_stall_ms   the longest stall of the event loop meanwhile;
 //   pdf_ms         then the debts report of every debtor.
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_PAINTS prints what the first
-// keystrokes paint.
+// keystrokes paint; BENCH_KEY_ROUNDS=N types the keystrokes' words N times (for a profiler).
 
 #include "app/base/seen_tours.h"
 #include "app/debts/debt_reports.h"
@@ -36,9 +37,12 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 using namespace orvex;
 using namespace orvex::bench;
@@ -61,25 +65,64 @@ protected:
     }
 };
 
-// With BENCH_PAINTS, prints each widget a keystroke paints and the area it paints: what a
-// keystroke makes the window paint beyond the rows that changed.
+// With BENCH_PAINTS, prints each widget a keystroke paints, the area it paints and the UI thread's
+// time until the next widget's paint (its own paint and what Qt does between): what a keystroke
+// makes the window paint beyond the rows that changed, and what each costs.
 class PaintLog final : public QObject
 {
 public:
     QStringList lines;
+    QList<qint64> cpuAt;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
             const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            cpuAt.append(threadCpuNs());
             lines.append(u"%1 %2 %3x%4+%5+%6"_s.arg(QString::fromLatin1(watched->metaObject()->className()),
                 watched->objectName(), QString::number(r.width()), QString::number(r.height()), QString::number(r.x()),
                 QString::number(r.y())));
         }
         return QObject::eventFilter(watched, event);
     }
+
+public:
+    // The lines with each paint's time, the last one's until `end`.
+    QString report(qint64 end) const
+    {
+        QStringList out;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const qint64 us = ((i + 1 < cpuAt.size() ? cpuAt[i + 1] : end) - cpuAt[i]) / 1000;
+            out.append(u"%1 us  %2"_s.arg(us, 6).arg(lines[i]));
+        }
+        return out.join(u"\n  "_s);
+    }
 };
+
+// The resident memory with nothing in flight: the caches' merges and writes on disk, the workers
+// idle, the heap's use steady for a second (what their answers let go gone), and the free pages
+// of every heap handed back, so that two readings differ by what is held.
+double settledRssMb()
+{
+    const qint64 from = nowNs();
+    LocalStore::finishBackgroundWrites();
+    PrefsStore::flushAll();
+    std::ignore = QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 10000);
+    double steadyAt = heapInUseMb();
+    for (int steady = 0, tries = 0; steady < 10 && tries < 300; ++tries) {
+        QTest::qWait(100);
+        const double now = heapInUseMb();
+        steady = std::abs(now - steadyAt) < 1.0 ? steady + 1 : 0;
+        if (steady == 0)
+            steadyAt = now;
+    }
+    malloc_trim(0);
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+        std::fprintf(stderr, "RSS %.1f MB (heap in use %.1f) after %.0f ms\n", procStatusMb("VmRSS:"), heapInUseMb(),
+            double(nowNs() - from) / 1e6);
+    return procStatusMb("VmRSS:");
+}
 
 DebtsScreen* shownDebtsScreen()
 {
@@ -121,8 +164,7 @@ int run()
     // What the sign-in opened over the frame (the backup e-mail question) is closed.
     resetToHome();
     QTest::qWait(1500);
-    malloc_trim(0);
-    const double rssBefore = procStatusMb("VmRSS:");
+    const double rssBefore = settledRssMb();
 
     // With BENCH_VERBOSE the phases' starts on the monotonic clock (perf record -k CLOCK_MONOTONIC
     // then shows one phase with --time).
@@ -161,7 +203,7 @@ int run()
     heartbeat.stop();
     const double openMs = double(painted - chosen) / 1e6;
     const double openStall = heartbeat.worstMs();
-    const double rssGrowth = procStatusMb("VmRSS:") - rssBefore;
+    const double rssGrowth = settledRssMb() - rssBefore;
 
     // The backup e-mail question waits until no guided tour runs and may come up over the tab:
     // a user closes it before he types or scrolls under it.
@@ -174,24 +216,28 @@ int run()
     // Search keystrokes: words grown a letter at a time and taken back.
     QList<double> keys;
     QList<double> keysCpu; // the UI thread's own time: what a loaded machine does not explain
-    QList<double> keysRows; // of it the text's change and the rows put anew, before the paint
+    QList<double> keysRows; // of its CPU time the text's change and the rows put anew, before the paint
     QLineEdit* search = screen->searchField();
-    for (const QString& word : {u"ali"_s, u"user1"_s, u"حسين"_s, u"077"_s, u"zz"_s}) {
+    QStringList words;
+    for (int round = std::max(1, qEnvironmentVariableIntValue("BENCH_KEY_ROUNDS")); round > 0; --round)
+        words << u"ali"_s << u"user1"_s << u"حسين"_s << u"077"_s << u"zz"_s;
+    for (const QString& word : std::as_const(words)) {
         for (int i = 1; i <= word.size() * 2; ++i) {
             const QString text = word.left(i <= word.size() ? i : word.size() * 2 - i);
             const qint64 t = nowNs();
             const qint64 cpu = threadCpuNs();
             PaintLog paints;
-            const bool logPaints = qEnvironmentVariableIsSet("BENCH_PAINTS") && keys.size() < 3;
+            const bool logPaints = qEnvironmentVariableIsSet("BENCH_PAINTS")
+                && keys.size() < std::max(1, qEnvironmentVariableIntValue("BENCH_PAINTS"));
             if (logPaints)
                 qApp->installEventFilter(&paints);
             search->setText(text);
-            keysRows.append(double(nowNs() - t) / 1e6);
+            keysRows.append(double(threadCpuNs() - cpu) / 1e6);
             QCoreApplication::sendPostedEvents();
             if (logPaints) {
                 qApp->removeEventFilter(&paints);
-                std::fprintf(
-                    stderr, "keystroke %d paints:\n  %s\n", int(keys.size()), qPrintable(paints.lines.join(u"\n  "_s)));
+                std::fprintf(stderr, "keystroke %d (\"%s\") paints:\n  %s\n", int(keys.size()), qPrintable(text),
+                    qPrintable(paints.report(threadCpuNs())));
             }
             keys.append(double(nowNs() - t) / 1e6);
             keysCpu.append(double(threadCpuNs() - cpu) / 1e6);

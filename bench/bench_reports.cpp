@@ -21,13 +21,15 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QSemaphore>
 #include <QTextDocument>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <utility>
 
 using namespace orvex;
@@ -161,24 +163,33 @@ int writeSamples(const QString& folder)
 int firstOfProcess(bool warm)
 {
     const QList<Debtor> list = debtors(2000);
+    // Waiting on a future would run a task that has not started yet on this thread (the pool
+    // lends it to the waiter), away from the writer's fonts: tasks are waited for with a semaphore.
+    const auto onWriter = [](const std::function<void()>& task) {
+        QSemaphore done;
+        reportWriter().start([&] {
+            task();
+            done.release();
+        });
+        done.acquire();
+    };
     if (warm) {
         warmReportsInBackground();
-        QtConcurrent::run(&reportWriter(), [] {}).waitForFinished(); // the warm-up has run
+        onWriter([] {}); // the warm-up has run
     }
     // Wall time, and the writer's own CPU time: what a loaded machine does not explain.
-    const auto timed = [&list](qint64* bytes, double* cpuMs) {
+    const auto timed = [&list, &onWriter](qint64* bytes, double* cpuMs) {
         QElapsedTimer clock;
         clock.start();
-        const auto [pdf, cpu] = QtConcurrent::run(&reportWriter(), [&list] {
+        onWriter([&] {
             timespec start{};
             timespec end{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-            ReportPdf made = buildAccumulatedDebtsPdf(header(), list);
+            const ReportPdf made = buildAccumulatedDebtsPdf(header(), list);
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-            return std::pair{made, double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6};
-        }).result();
-        *bytes = pdf.ok() ? pdf.bytes.size() : -1;
-        *cpuMs = cpu;
+            *bytes = made.ok() ? made.bytes.size() : -1;
+            *cpuMs = double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+        });
         return double(clock.nsecsElapsed()) / 1e6;
     };
     qint64 bytes = 0;

@@ -17,6 +17,7 @@
 #include "app/session/startup_state.h"
 #include "app/subscribers/ppp_list_options.h"
 #include "app/subscribers/subscriber_list.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "app/subscribers/ui/subscriber_card.h"
 #include "app/subscribers/ui/subscriber_list_viewport.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
@@ -310,7 +311,8 @@ void runOpen(const Context& cx)
     startup->settings = defaultSettings();
     startup->settings.routerId = u"1"_s;
     startup->settings.routerName = u"Tower"_s;
-    startup->subscriberViews.insert(u"users"_s, *cx.view);
+    startup->routerCaches.insert(
+        QByteArray(SubscribersNotifier::kSessionPartName), SubscribersCaches{std::nullopt, {{u"users"_s, *cx.view}}});
     AppController::Options options;
     options.probe = []() -> QCoro::Task<bool> { co_return true; };
     AppController controller(store, startup, options);

@@ -1,5 +1,5 @@
+#include "app/debts/debts_cache.h"
 #include "app/session/local_store.h"
-#include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscriber_views_cache.h"
 
@@ -91,38 +91,44 @@ QString cacheOf(const QString& routerId, const JsonValue& entry)
     return writeJsonText(map);
 }
 
-StartupCacheStrings makeStrings()
+// The router's subscriber views and debts as their caches store them.
+struct CacheTexts
 {
-    StartupCacheStrings s;
-    s.routerId = QStringLiteral("7");
-    s.settings = defaultSettings();
-    s.settings.routerId = s.routerId;
+    QString ppp;
+    QString debts;
+};
+
+CacheTexts makeCacheTexts()
+{
     JsonObject views;
     const auto viewMap = makeViews();
     for (auto it = viewMap.cbegin(); it != viewMap.cend(); ++it) {
         QByteArray k;
         views[jsonKey(it.key(), k)] = it.value().toJson();
     }
-    s.ppp = cacheOf(s.routerId, views);
-    s.debts = cacheOf(s.routerId, makeDebts().toJson());
-    s.user = QStringLiteral(R"({"id":"3","username":"ali","role":"admin"})");
-    s.appSettings = QStringLiteral(R"({"hero_style":"pulse"})");
-    return s;
+    return CacheTexts{cacheOf(QStringLiteral("7"), views), cacheOf(QStringLiteral("7"), makeDebts().toJson())};
 }
 
-void BM_ParseStartupState(benchmark::State& state)
+// The router's large caches as the program reads them after the first screen.
+void BM_ReadRouterCaches(benchmark::State& state)
 {
-    const StartupCacheStrings strings = makeStrings();
-    state.counters["ppp_MB"] = double(strings.ppp->toUtf8().size()) / 1e6;
-    state.counters["debts_MB"] = double(strings.debts->toUtf8().size()) / 1e6;
+    QTemporaryDir dir;
+    const auto prefs = PrefsStore::open(dir.filePath(QStringLiteral("prefs.sqlite")));
+    const CacheTexts texts = makeCacheTexts();
+    prefs->set(QString(storekeys::pppCache), texts.ppp);
+    prefs->set(QString(storekeys::debtsCache), texts.debts);
+    state.counters["ppp_MB"] = double(texts.ppp.toUtf8().size()) / 1e6;
+    state.counters["debts_MB"] = double(texts.debts.toUtf8().size()) / 1e6;
     for (auto _ : state) {
-        StartupState parsed = parseStartupState(strings);
-        benchmark::DoNotOptimize(parsed);
-        if (parsed.subscriberViews.size() != 9 || !parsed.debts || parsed.debts->debts.size() != 5000)
-            state.SkipWithError("parse lost data");
+        const QMap<QString, SubscriberView> views = readSubscriberViews(*prefs, QStringLiteral("7"));
+        const std::optional<DebtsSnapshot> debts = readDebtsCache(*prefs, QStringLiteral("7"));
+        benchmark::DoNotOptimize(views);
+        benchmark::DoNotOptimize(debts);
+        if (views.size() != 9 || !debts || debts->debts.size() != 5000)
+            state.SkipWithError("read lost data");
     }
 }
-BENCHMARK(BM_ParseStartupState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRouterCaches)->Unit(benchmark::kMillisecond);
 
 // Minor page faults of the process so far: fresh memory touched for the first time.
 long minorFaults()
@@ -146,7 +152,7 @@ struct FaultCount
 // the one into the default heap; the arena parse is the one replies and caches use.
 QByteArray benchText()
 {
-    static const QByteArray text = makeStrings().ppp->toUtf8();
+    static const QByteArray text = makeCacheTexts().ppp.toUtf8();
     return text;
 }
 

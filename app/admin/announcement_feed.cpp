@@ -107,7 +107,7 @@ QCoro::Task<> AnnouncementFeed::dismiss(qint64 id)
 StartupReader announcementStartupReader()
 {
     return StartupReader{QByteArray(AnnouncementFeed::kSessionPartName), QString(storekeys::announcementCache),
-        [](const std::optional<QString>& text) -> std::any {
+        [](const std::optional<QString>& text, const QString&, const QString&) -> std::any {
             if (std::optional<AnnouncementBoard> board = announcementBoardOf(text))
                 return std::move(*board);
             return {};

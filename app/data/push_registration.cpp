@@ -1,5 +1,6 @@
 #include "app/data/push_registration.h"
 
+#include "app/base/clock.h"
 #include "app/base/detach.h"
 #include "app/data/data_api.h"
 #include "app/data/local_notifier.h"
@@ -40,7 +41,22 @@ void registerDataSession(SessionRegistry& registry, SessionContext& session, std
     registry.addSessionStart([&session] { detach(registerPushToken(session)); });
     registry.keep(std::make_shared<PanelExpiryReminders>(std::move(prefs), currentLocalNotifier));
     auto templates = std::make_shared<WhatsAppTemplatesFeed>(session);
-    registry.addSessionEnd([feed = templates.get()] { feed->forget(); });
+    WhatsAppTemplatesFeed* feed = templates.get();
+    registry.addSessionEnd([feed] { feed->forget(); });
+    SessionHooks hooks;
+    hooks.routerKept = [feed, &session] {
+        runAfter(feed, std::chrono::milliseconds(400), [feed, &session] {
+            if (session.alive())
+                detach(feed->load());
+        });
+    };
+    hooks.collectorRouterChosen = [feed] { detach(feed->load()); };
+    hooks.shownRouterChanged = [feed](QString routerId, bool) -> QCoro::Task<> {
+        if (!routerId.isEmpty())
+            detach(feed->load());
+        co_return;
+    };
+    registry.addHooks(std::move(hooks));
     if (DebtsNotifier* debts = registry.part<DebtsNotifier>()) {
         // The receipts follow the texts last loaded, also while another router's load runs.
         debts->setReceiptSettingsSource([feed = QPointer<WhatsAppTemplatesFeed>(templates.get())] {

@@ -1,5 +1,5 @@
-# The reports paint their PDF with QPainter (Qt GUI, no widgets) in the report fonts, copied at
-# configure time from the system's Noto fonts into the area's resources; the screens preview them.
+# The reports lay out their PDF with Qt's text layout (Qt GUI, no widgets) in the report fonts, copied
+# at configure time from the system's Noto fonts into the area's resources; the screens preview them.
 target_link_libraries(orvex_debts PUBLIC Qt6::Gui)
 set(ORVEX_REPORT_FONT_DIR "/usr/share/fonts/truetype/noto" CACHE PATH "Folder of the Noto Naskh Arabic fonts")
 set(report_fonts)

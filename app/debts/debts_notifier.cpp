@@ -896,14 +896,92 @@ DebtsNotifier& debtsOf(const SessionRegistry& registry)
     return *registry.part<DebtsNotifier>();
 }
 
+StartupReader debtsStartupReader()
+{
+    return StartupReader{QByteArray(DebtsNotifier::kSessionPartName), QString(storekeys::sortMode),
+        [](const std::optional<QString>& text, const QString&, const QString&) {
+            return std::any(sortModeFromStoredText(text.value_or(QString())));
+        }};
+}
+
+namespace {
+
+std::optional<DebtsSnapshot> cachedDebtsIn(const std::any& value)
+{
+    const auto* snapshot = std::any_cast<DebtsSnapshot>(&value);
+    return snapshot ? std::optional<DebtsSnapshot>(*snapshot) : std::nullopt;
+}
+
+// The shown router's debts from the cache while they load, and their loads at the session's moments.
+void addDebtsSessionHooks(SessionRegistry& registry, SessionContext& session, DebtsNotifier* notifier,
+    const std::shared_ptr<PrefsStore>& prefs)
+{
+    registry.addStartupRestore(QByteArray(DebtsNotifier::kSessionPartName), [notifier](const std::any& value) {
+        if (const auto* mode = std::any_cast<SortMode>(&value))
+            notifier->restoreSortMode(*mode);
+    });
+    RouterCache cache;
+    cache.name = QByteArray(DebtsNotifier::kSessionPartName);
+    cache.read = [](const PrefsStore& store, const QString& routerId, const QString& userId) {
+        std::optional<DebtsSnapshot> snapshot = readDebtsCache(store, routerId, userId);
+        return snapshot ? std::any(std::move(*snapshot)) : std::any();
+    };
+    cache.routerName = [](const std::any& value) {
+        const auto* snapshot = std::any_cast<DebtsSnapshot>(&value);
+        return snapshot ? snapshot->router.name : QString();
+    };
+    cache.show = [notifier](const std::any& value) { notifier->showSnapshot(cachedDebtsIn(value)); };
+    cache.prepareFill = [notifier] {
+        return [notifier, before = notifier->state().debts](const std::any& value) {
+            // Only an empty list nothing has replaced since the read began takes the cache.
+            const QList<Debtor>& shown = notifier->state().debts;
+            const auto* snapshot = std::any_cast<DebtsSnapshot>(&value);
+            if (!snapshot || !shown.isSharedWith(before) || !shown.isEmpty())
+                return false;
+            notifier->showSnapshot(*snapshot);
+            return true;
+        };
+    };
+    cache.load = [notifier](const std::any& cached) { return notifier->refreshDebts(!cached.has_value()); };
+    registry.addRouterCache(std::move(cache));
+
+    SessionHooks hooks;
+    hooks.routerKept = [notifier] { detach(notifier->refreshDebts(notifier->state().debts.isEmpty())); };
+    hooks.shownRouterChanged = [notifier, &session, prefs](QString routerId, bool ownRouter) -> QCoro::Task<> {
+        if (ownRouter)
+            notifier->setPanelDebtsSync(nullptr);
+        const std::optional<DebtsSnapshot> cached
+            = routerId.isEmpty() ? std::nullopt : readDebtsCache(*prefs, routerId, session.userId());
+        notifier->showSnapshot(cached);
+        notifier->setSearchText(QString());
+        if (routerId.isEmpty())
+            co_return;
+        auto refreshing = notifier->refreshDebts(!cached.has_value());
+        co_await refreshing;
+    };
+    hooks.routerCleared = [notifier] { notifier->clearList(); };
+    hooks.resumed = [notifier] { detach(notifier->refreshPendingCollections()); };
+    hooks.managerTick = [notifier] { detach(notifier->refreshPendingCollections()); };
+    hooks.outboxSettled = [notifier, &session]() -> QCoro::Task<> {
+        if (session.router().id.isEmpty())
+            co_return;
+        auto refreshing = notifier->refreshDebts(false);
+        co_await refreshing;
+    };
+    registry.addHooks(std::move(hooks));
+}
+
+} // namespace
+
 void registerDebtsSession(SessionRegistry& registry, SessionContext& session, OutboxEngine* outbox,
     CacheWriter* cacheWriter, std::shared_ptr<PrefsStore> prefs)
 {
     registerDebtOutboxKinds(registry);
     if (!outbox || !cacheWriter)
         return;
-    auto debts = std::make_shared<DebtsNotifier>(session, registry, *outbox, *cacheWriter, std::move(prefs));
+    auto debts = std::make_shared<DebtsNotifier>(session, registry, *outbox, *cacheWriter, prefs);
     registry.addSessionEnd([notifier = debts.get()] { notifier->forget(); });
+    addDebtsSessionHooks(registry, session, debts.get(), prefs);
     // The subscribers' cards mark what their debtors owe; a panel account's debts belong to another
     // router and mark nothing.
     if (SubscribersNotifier* subscribers = registry.part<SubscribersNotifier>()) {

@@ -27,6 +27,7 @@ class OutboxEngine;
 class PrefsStore;
 class SessionContext;
 class SessionRegistry;
+struct StartupReader;
 
 // The router's WhatsApp receipt settings, as the payments read them.
 struct DebtReceiptSettings
@@ -181,6 +182,9 @@ private:
 
 // The debts area's notifier of the session held in `registry`; there is one whenever a session runs.
 DebtsNotifier& debtsOf(const SessionRegistry& registry);
+
+// The debts list's sort mode as the user left it, read at start-up.
+StartupReader debtsStartupReader();
 
 // The debts area's part of the session: its queued operations' kinds and sign-out keys, and, given
 // the session's outbox and the store's cache worker, the notifier its screens read.

@@ -1,5 +1,6 @@
 #include "app/debts/report_document.h"
 
+#include "app/debts/report_pdf_writer.h"
 #include "app/debts/report_text_layer.h"
 
 #include <QBuffer>
@@ -27,7 +28,7 @@ namespace orvex {
 
 struct ReportElement::Node
 {
-    enum class Kind { piece, flow, column, row, box, dot, space };
+    enum class Kind { piece, text, flow, column, row, box, dot, space };
     Kind kind = Kind::space;
     QString text;
     ReportTextStyle style;
@@ -50,6 +51,18 @@ ReportElement ReportElement::piece(
 {
     auto node = std::make_shared<Node>();
     node->kind = Node::Kind::piece;
+    node->text = text;
+    node->style = style;
+    node->direction = direction;
+    node->maxLines = maxLines;
+    return ReportElement(std::move(node));
+}
+
+ReportElement ReportElement::mixed(
+    const QString& text, const ReportTextStyle& style, std::optional<Qt::LayoutDirection> direction, int maxLines)
+{
+    auto node = std::make_shared<Node>();
+    node->kind = Node::Kind::text;
     node->text = text;
     node->style = style;
     node->direction = direction;
@@ -121,15 +134,23 @@ ReportElement ReportElement::space(qreal width, qreal height)
 ReportElement pdfText(
     const QString& text, const ReportTextStyle& style, std::optional<Qt::LayoutDirection> direction, int maxLines)
 {
-    const QList<ReportTextRun> runs = splitReportRuns(normalizeReportText(text), direction);
+    // Split when laid out: where the neutrals between runs go depends on the document's direction.
+    return ReportElement::mixed(normalizeReportText(text), style, direction, maxLines);
+}
+
+namespace {
+ReportElement splitMixedText(const ReportElement::Node& node, Qt::LayoutDirection document)
+{
+    const QList<ReportTextRun> runs = splitReportRuns(node.text, document, node.direction);
     if (runs.size() == 1)
-        return ReportElement::piece(runs.first().text, style, runs.first().direction, maxLines);
+        return ReportElement::piece(runs.first().text, node.style, runs.first().direction, node.maxLines);
     QList<ReportElement> pieces;
     pieces.reserve(runs.size());
     for (const ReportTextRun& run : runs)
-        pieces.append(ReportElement::piece(run.text, style, run.direction));
-    return ReportElement::flow(pieces, 0.28 * style.size);
+        pieces.append(ReportElement::piece(run.text, node.style, run.direction));
+    return ReportElement::flow(pieces, 0.28 * node.style.size);
 }
+} // namespace
 
 namespace reportcolors {
 QColor dark()
@@ -321,7 +342,7 @@ class Laid
 public:
     virtual ~Laid() = default;
     QSizeF size;
-    virtual void paint(QPainter& painter, QPointF topLeft) const = 0;
+    virtual void paint(ReportCanvas& canvas, QPointF topLeft) const = 0;
 };
 using LaidPtr = std::shared_ptr<Laid>;
 
@@ -369,12 +390,11 @@ public:
         size = QSizeF(qMin(width, maxWidth), y);
     }
 
-    void paint(QPainter& painter, QPointF topLeft) const override
+    void paint(ReportCanvas& canvas, QPointF topLeft) const override
     {
         // A piece repeated down a table is painted many times: its runs are made ready once.
         if (!m_prepared)
             prepare();
-        painter.setPen(m_color);
         const bool noting = paintedGlyphs && !m_noted;
         for (const DrawnLine& line : m_lines) {
             const QPointF at = topLeft + QPointF(line.dx, 0);
@@ -384,9 +404,9 @@ public:
                 if (noting)
                     paintedGlyphs->note(m_layout, m_layout.lineAt(line.index), run.all);
                 for (const QPainterPath& outline : run.outlines)
-                    painter.fillPath(outline.translated(at), m_color);
+                    canvas.fillPath(outline.translated(at), m_color);
                 if (!run.text.glyphIndexes().isEmpty())
-                    painter.drawGlyphRun(at, run.text);
+                    canvas.drawGlyphs(at, run.text, m_color);
             }
         }
         m_noted = m_noted || noting;
@@ -447,9 +467,7 @@ private:
                 for (qsizetype k = 0; k < all.size(); ++k) {
                     if (!ReportGlyphTexts::drawnAsOutline(run, k)) {
                         glyphs.append(all.at(k));
-                        // Whole device units (a tenth of a point): the writer prints every glyph's
-                        // step, and nine decimals of it only make the page longer to write and pack.
-                        positions.append(QPointF(std::round(places.at(k).x()), std::round(places.at(k).y())));
+                        positions.append(places.at(k));
                         continue;
                     }
                     QPainterPath outline = run.rawFont().pathForGlyph(all.at(k));
@@ -509,7 +527,7 @@ public:
         size = QSizeF(width, height);
     }
 
-    void paint(QPainter& painter, QPointF topLeft) const override
+    void paint(ReportCanvas& canvas, QPointF topLeft) const override
     {
         qreal y = topLeft.y();
         for (const Line& line : m_lines) {
@@ -518,7 +536,7 @@ public:
                 const Laid& item = *line.items[i];
                 const qreal logical = line.offsets[qsizetype(i)];
                 const qreal x = m_rtl ? line.width - logical - item.size.width() : logical;
-                item.paint(painter, QPointF(lineX + x, y + (line.height - item.size.height()) / 2));
+                item.paint(canvas, QPointF(lineX + x, y + (line.height - item.size.height()) / 2));
             }
             y += line.height;
         }
@@ -556,11 +574,11 @@ public:
         size = QSizeF(width, height);
     }
 
-    void paint(QPainter& painter, QPointF topLeft) const override
+    void paint(ReportCanvas& canvas, QPointF topLeft) const override
     {
         qreal y = topLeft.y();
         for (const LaidPtr& child : m_children) {
-            child->paint(painter, QPointF(topLeft.x() + alignedX(m_align, size.width(), child->size.width()), y));
+            child->paint(canvas, QPointF(topLeft.x() + alignedX(m_align, size.width(), child->size.width()), y));
             y += child->size.height() + m_spacing;
         }
     }
@@ -606,7 +624,7 @@ public:
         size = QSizeF(x, height);
     }
 
-    void paint(QPainter& painter, QPointF topLeft) const override
+    void paint(ReportCanvas& canvas, QPointF topLeft) const override
     {
         for (size_t i = 0; i < m_children.size(); ++i) {
             const Laid& child = *m_children[i];
@@ -614,8 +632,8 @@ public:
             const qreal slotX = m_rtl ? size.width() - m_offsets[qsizetype(i)] - w : m_offsets[qsizetype(i)];
             // Inside its slot a child sits at the start side.
             const qreal inSlot = m_rtl ? w - child.size.width() : 0;
-            child.paint(painter,
-                QPointF(topLeft.x() + slotX + inSlot, topLeft.y() + (size.height() - child.size.height()) / 2));
+            child.paint(
+                canvas, QPointF(topLeft.x() + slotX + inSlot, topLeft.y() + (size.height() - child.size.height()) / 2));
         }
     }
 
@@ -640,12 +658,12 @@ public:
         size = m_child->size + QSizeF(2 * m_padX, 2 * m_padY);
     }
 
-    void paint(QPainter& painter, QPointF topLeft) const override
+    void paint(ReportCanvas& canvas, QPointF topLeft) const override
     {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(topLeft, size), m_radius, m_radius);
-        m_child->paint(painter, topLeft + QPointF(m_padX, m_padY));
+        QPainterPath box;
+        box.addRoundedRect(QRectF(topLeft, size), m_radius, m_radius);
+        canvas.fillPath(box, m_fill);
+        m_child->paint(canvas, topLeft + QPointF(m_padX, m_padY));
     }
 
 private:
@@ -663,11 +681,11 @@ public:
     {
         size = QSizeF(node.width * ctx.unit, node.height * ctx.unit);
     }
-    void paint(QPainter& painter, QPointF topLeft) const override
+    void paint(ReportCanvas& canvas, QPointF topLeft) const override
     {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(topLeft, size));
+        QPainterPath dot;
+        dot.addEllipse(QRectF(topLeft, size));
+        canvas.fillPath(dot, m_color);
     }
 
 private:
@@ -678,7 +696,7 @@ class LaidSpace final : public Laid
 {
 public:
     explicit LaidSpace(QSizeF s) { size = s; }
-    void paint(QPainter&, QPointF) const override { }
+    void paint(ReportCanvas&, QPointF) const override { }
 };
 
 LaidPtr layOut(const LayoutContext& ctx, const ReportElement& element, qreal maxWidth, HAlign align)
@@ -694,6 +712,8 @@ LaidPtr layOut(const LayoutContext& ctx, const ReportElement& element, qreal max
             laid = std::make_shared<LaidPiece>(ctx, node, maxWidth, align);
         return laid;
     }
+    case Kind::text:
+        return layOut(ctx, splitMixedText(node, ctx.direction), maxWidth, align);
     case Kind::flow:
         return std::make_shared<LaidFlow>(ctx, node, maxWidth, align);
     case Kind::column:
@@ -736,7 +756,7 @@ struct Block
     qreal height = 0;
     bool isSpace = false;
     bool keepWithNext = false;
-    std::function<void(QPainter&, qreal)> paint;
+    std::function<void(ReportCanvas&, qreal)> paint;
 };
 
 class ReportRenderer
@@ -773,7 +793,7 @@ public:
         Block b;
         b.height = pt * m_u;
         b.isSpace = true;
-        b.paint = [](QPainter&, qreal) {};
+        b.paint = [](ReportCanvas&, qreal) {};
         return b;
     }
 
@@ -790,14 +810,11 @@ public:
         b.height = laid->size.height() + 2 * padY;
         const qreal width = m_width;
         const qreal radius = 8 * m_u;
-        b.paint = [laid, width, padX, padY, radius, h = b.height](QPainter& p, qreal top) {
+        b.paint = [laid, width, padX, padY, radius, h = b.height](ReportCanvas& p, qreal top) {
             const QRectF band(0, top, width, h);
-            QLinearGradient gradient(band.topLeft(), band.topRight());
-            gradient.setColorAt(0, reportcolors::darkBlue());
-            gradient.setColorAt(1, reportcolors::blue());
-            p.setPen(Qt::NoPen);
-            p.setBrush(gradient);
-            p.drawRoundedRect(band, radius, radius);
+            QPainterPath shape;
+            shape.addRoundedRect(band, radius, radius);
+            p.fillGradient(shape, band.topLeft(), band.topRight(), reportcolors::darkBlue(), reportcolors::blue());
             laid->paint(p, QPointF(padX, top + padY));
         };
         return b;
@@ -807,7 +824,7 @@ public:
     {
         Block b;
         b.height = laid->size.height();
-        b.paint = [laid](QPainter& p, qreal top) { laid->paint(p, QPointF(0, top)); };
+        b.paint = [laid](ReportCanvas& p, qreal top) { laid->paint(p, QPointF(0, top)); };
         return b;
     }
 
@@ -851,13 +868,13 @@ public:
         const bool rtl = m_rtl;
         const QList<ReportStat> stats = m_set.stats;
         const qreal radius = 6 * m_u;
-        b.paint = [boxes, stats, boxW, gap, pad, radius, height, rtl, width = m_width](QPainter& p, qreal top) {
+        b.paint = [boxes, stats, boxW, gap, pad, radius, height, rtl, width = m_width](ReportCanvas& p, qreal top) {
             for (size_t i = 0; i < boxes->size(); ++i) {
                 const qreal logical = qreal(i) * (boxW + gap);
                 const qreal x = rtl ? width - logical - boxW : logical;
-                p.setPen(Qt::NoPen);
-                p.setBrush(stats[qsizetype(i)].background);
-                p.drawRoundedRect(QRectF(x, top, boxW, height), radius, radius);
+                QPainterPath box;
+                box.addRoundedRect(QRectF(x, top, boxW, height), radius, radius);
+                p.fillPath(box, stats[qsizetype(i)].background);
                 const Laid& content = *(*boxes)[i];
                 const qreal inner = boxW - 2 * pad;
                 const qreal dx = rtl ? inner - content.size.width() : 0;
@@ -895,29 +912,28 @@ public:
         const bool rtl = m_rtl;
         const qreal width = m_width;
         const qreal u = m_u;
-        b.paint
-            = [laid, xs, ws, aligns, rtl, width, padX, padY, header, index, u, h = b.height](QPainter& p, qreal top) {
-                  const QRectF rect(0, top, width, h);
-                  p.setPen(Qt::NoPen);
-                  if (header) {
-                      p.setBrush(reportcolors::darkBlue());
-                      p.drawPath(roundedPath(rect, 6 * u, 0));
-                  } else {
-                      // Even rows are the page's own white: only the odd ones are filled.
-                      if (index % 2 != 0) {
-                          p.setBrush(QColor(0xF8FAFC));
-                          p.drawRect(rect);
-                      }
-                      p.setPen(QPen(QColor(0xE2E8F0), 0.6 * u));
-                      p.drawLine(QPointF(0, top + h - 0.3 * u), QPointF(width, top + h - 0.3 * u));
-                  }
-                  for (qsizetype c = 0; c < xs.size(); ++c) {
-                      const Laid& cell = *(*laid)[size_t(c)];
-                      const qreal cellX = rtl ? width - padX - xs[c] - ws[c] : padX + xs[c];
-                      const qreal x = cellX + alignedX(aligns[c], ws[c], cell.size.width());
-                      cell.paint(p, QPointF(x, top + (h - cell.size.height()) / 2));
-                  }
-              };
+        b.paint = [laid, xs, ws, aligns, rtl, width, padX, padY, header, index, u, h = b.height](
+                      ReportCanvas& p, qreal top) {
+            const QRectF rect(0, top, width, h);
+            if (header) {
+                p.fillPath(roundedPath(rect, 6 * u, 0), reportcolors::darkBlue());
+            } else {
+                // Even rows are the page's own white: only the odd ones are filled.
+                if (index % 2 != 0) {
+                    QPainterPath fill;
+                    fill.addRect(rect);
+                    p.fillPath(fill, QColor(0xF8FAFC));
+                }
+                p.strokeLine(
+                    QPointF(0, top + h - 0.3 * u), QPointF(width, top + h - 0.3 * u), QColor(0xE2E8F0), 0.6 * u);
+            }
+            for (qsizetype c = 0; c < xs.size(); ++c) {
+                const Laid& cell = *(*laid)[size_t(c)];
+                const qreal cellX = rtl ? width - padX - xs[c] - ws[c] : padX + xs[c];
+                const qreal x = cellX + alignedX(aligns[c], ws[c], cell.size.width());
+                cell.paint(p, QPointF(x, top + (h - cell.size.height()) / 2));
+            }
+        };
         return b;
     }
 
@@ -940,10 +956,8 @@ public:
         std::shared_ptr<Laid> laid = std::make_shared<LaidRow>(m_ctx, line.node(), m_width - 2 * padX, start());
         Block b;
         b.height = laid->size.height() + 2 * padY;
-        b.paint = [laid, padX, padY, u = m_u, width = m_width, h = b.height](QPainter& p, qreal top) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(reportcolors::veryLightBlue());
-            p.drawPath(roundedPath(QRectF(0, top, width, h), 0, 6 * u));
+        b.paint = [laid, padX, padY, u = m_u, width = m_width, h = b.height](ReportCanvas& p, qreal top) {
+            p.fillPath(roundedPath(QRectF(0, top, width, h), 0, 6 * u), reportcolors::veryLightBlue());
             laid->paint(p, QPointF(padX, top + padY));
         };
         return b;
@@ -956,10 +970,10 @@ public:
         std::shared_ptr<Laid> laid = layOut(m_ctx, text, m_width - 2 * pad, HAlign::center);
         Block b;
         b.height = laid->size.height() + 2 * pad;
-        b.paint = [laid, pad, u = m_u, width = m_width, h = b.height](QPainter& p, qreal top) {
-            p.setPen(QPen(QColor(0xE2E8F0), 1 * u));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(0.5 * u, top + 0.5 * u, width - u, h - u), 6 * u, 6 * u);
+        b.paint = [laid, pad, u = m_u, width = m_width, h = b.height](ReportCanvas& p, qreal top) {
+            QPainterPath frame;
+            frame.addRoundedRect(QRectF(0.5 * u, top + 0.5 * u, width - u, h - u), 6 * u, 6 * u);
+            p.strokePath(frame, QColor(0xE2E8F0), 1 * u);
             laid->paint(p, QPointF((width - laid->size.width()) / 2, top + pad));
         };
         return b;
@@ -1021,13 +1035,12 @@ public:
 
     qreal footerHeight() const { return (6 + 0.6 + 4) * m_u + footerLine(1, 1)->size.height(); }
 
-    void paintFooter(QPainter& p, qreal bottom, int page, int count) const
+    void paintFooter(ReportCanvas& p, qreal bottom, int page, int count) const
     {
         const std::shared_ptr<LaidRow> line = footerLine(page, count);
         const qreal lineTop = bottom - line->size.height();
         const qreal ruleY = lineTop - 4 * m_u - 0.3 * m_u;
-        p.setPen(QPen(QColor(0xE2E8F0), 0.6 * m_u));
-        p.drawLine(QPointF(0, ruleY), QPointF(m_width, ruleY));
+        p.strokeLine(QPointF(0, ruleY), QPointF(m_width, ruleY), QColor(0xE2E8F0), 0.6 * m_u);
         line->paint(p, QPointF(0, lineTop));
     }
 
@@ -1043,45 +1056,121 @@ private:
 
 } // namespace
 
-ReportPdf renderReportPdf(const ReportPageSet& pageSet)
-{
-    QString fontError;
-    const std::optional<ReportFonts> fonts = loadReportFonts(&fontError);
-    if (!fonts)
-        return {{}, fontError};
+namespace {
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
+// The report laid out for its pages, ready to be painted on any canvas.
+struct LaidReport
+{
+    LaidReport(const ReportPageSet& pageSet, const LayoutContext& ctx, QSizeF area)
+        : renderer(pageSet, ctx, area.width()), height(area.height())
+    {
+        blocks = renderer.flow();
+        header = renderer.continuationHeader();
+        qreal headerHeight = 0;
+        for (const Block& b : header)
+            headerHeight += b.height;
+        const qreal body = height - renderer.footerHeight();
+        QList<ReportFlowBlock> plan;
+        plan.reserve(blocks.size());
+        for (const Block& b : blocks)
+            plan.append({b.height, b.isSpace, b.keepWithNext});
+        pages = paginateReportBlocks(plan, body, body - headerHeight);
+    }
+
+    // Paints page `page`; the canvas is on that page already.
+    void paintPage(ReportCanvas& canvas, qsizetype page) const
+    {
+        qreal y = 0;
+        if (page > 0) {
+            for (const Block& b : header) {
+                b.paint(canvas, y);
+                y += b.height;
+            }
+        }
+        for (const int index : pages[page]) {
+            blocks[index].paint(canvas, y);
+            y += blocks[index].height;
+        }
+        renderer.paintFooter(canvas, height, int(page + 1), int(pages.size()));
+    }
+
+    ReportRenderer renderer;
+    qreal height;
+    QList<Block> blocks;
+    QList<Block> header;
+    QList<QList<int>> pages;
+};
+
+// Qt's painter, for documents the reports' own writer cannot embed a font of.
+class PainterCanvas final : public ReportCanvas
+{
+public:
+    explicit PainterCanvas(QPainter& painter) : m_painter(painter) { }
+    void fillPath(const QPainterPath& path, const QColor& color) override { m_painter.fillPath(path, color); }
+    void fillGradient(
+        const QPainterPath& path, QPointF from, QPointF to, const QColor& start, const QColor& end) override
+    {
+        QLinearGradient gradient(from, to);
+        gradient.setColorAt(0, start);
+        gradient.setColorAt(1, end);
+        m_painter.fillPath(path, gradient);
+    }
+    void strokePath(const QPainterPath& path, const QColor& color, qreal width) override
+    {
+        m_painter.strokePath(path, QPen(color, width));
+    }
+    void strokeLine(QPointF from, QPointF to, const QColor& color, qreal width) override
+    {
+        m_painter.setPen(QPen(color, width));
+        m_painter.drawLine(from, to);
+    }
+    void drawGlyphs(QPointF at, const QGlyphRun& run, const QColor& color) override
+    {
+        // Whole device units (a tenth of a point): Qt's writer prints every glyph's step, and nine
+        // decimals of it only make the page longer to write and pack.
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions)
+            p = QPointF(std::round(p.x()), std::round(p.y()));
+        QGlyphRun rounded = run;
+        rounded.setPositions(positions);
+        m_painter.setPen(color);
+        m_painter.drawGlyphRun(at, rounded);
+    }
+
+private:
+    QPainter& m_painter;
+};
+
+// Page geometry, points.
+void setUpWriter(QPdfWriter& writer, const ReportPageSet& pageSet)
+{
     writer.setResolution(kResolution);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait,
         QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin), QPageLayout::Point));
     writer.setTitle(pageSet.title);
     writer.setCreator(u"Orvex PRO"_s);
+}
 
+LayoutContext layoutContext(const QPdfWriter& writer, const ReportPageSet& pageSet, const ReportFonts& fonts)
+{
     LayoutContext ctx;
     ctx.device = &writer;
     ctx.unit = kResolution / 72.0;
     ctx.direction = pageSet.header.arabic ? Qt::RightToLeft : Qt::LeftToRight;
-    ctx.family = fonts->family;
+    ctx.family = fonts.family;
+    return ctx;
+}
 
-    const QRectF paintRect = writer.pageLayout().paintRectPixels(kResolution);
-    const qreal width = paintRect.width();
-    const qreal height = paintRect.height();
-    const ReportRenderer renderer(pageSet, ctx, width);
-    const QList<Block> blocks = renderer.flow();
-    const QList<Block> header = renderer.continuationHeader();
-    qreal headerHeight = 0;
-    for (const Block& b : header)
-        headerHeight += b.height;
-    const qreal body = height - renderer.footerHeight();
-
-    QList<ReportFlowBlock> plan;
-    plan.reserve(blocks.size());
-    for (const Block& b : blocks)
-        plan.append({b.height, b.isSpace, b.keepWithNext});
-    const QList<QList<int>> pages = paginateReportBlocks(plan, body, body - headerHeight);
+// The document through Qt's PDF writer, with the text layer laid over its fonts' maps.
+ReportPdf renderWithQtWriter(const ReportPageSet& pageSet, const ReportFonts& fonts)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    setUpWriter(writer, pageSet);
+    const LaidReport report(
+        pageSet, layoutContext(writer, pageSet, fonts), writer.pageLayout().paintRectPixels(kResolution).size());
 
     ReportGlyphTexts glyphs;
     paintedGlyphs = &glyphs;
@@ -1090,23 +1179,13 @@ ReportPdf renderReportPdf(const ReportPageSet& pageSet)
     if (!painter.begin(&writer))
         return {{}, u"The PDF writer could not start"_s};
     painter.setRenderHint(QPainter::Antialiasing);
-    for (qsizetype page = 0; page < pages.size(); ++page) {
+    PainterCanvas canvas(painter);
+    for (qsizetype page = 0; page < report.pages.size(); ++page) {
         if (page > 0 && !writer.newPage()) {
             painter.end();
             return {{}, u"The PDF writer could not add a page"_s};
         }
-        qreal y = 0;
-        if (page > 0) {
-            for (const Block& b : header) {
-                b.paint(painter, y);
-                y += b.height;
-            }
-        }
-        for (const int index : pages[page]) {
-            blocks[index].paint(painter, y);
-            y += blocks[index].height;
-        }
-        renderer.paintFooter(painter, height, int(page + 1), int(pages.size()));
+        report.paintPage(canvas, page);
     }
     if (!painter.end())
         return {{}, u"The PDF writer could not finish the document"_s};
@@ -1114,6 +1193,39 @@ ReportPdf renderReportPdf(const ReportPageSet& pageSet)
     if (bytes.isEmpty())
         return {{}, u"The PDF writer wrote nothing"_s};
     return {withReportTextLayer(bytes, glyphs), {}};
+}
+
+} // namespace
+
+ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine)
+{
+    QString fontError;
+    const std::optional<ReportFonts> fonts = loadReportFonts(&fontError);
+    if (!fonts)
+        return {{}, fontError};
+
+    if (engine == ReportPdfEngine::own) {
+        // Qt's writer stays the layout's device, so that texts are measured as they always were;
+        // nothing is painted on it.
+        QBuffer sink;
+        QPdfWriter device(&sink);
+        setUpWriter(device, pageSet);
+        const QPageLayout layout = device.pageLayout();
+        const LayoutContext ctx = layoutContext(device, pageSet, *fonts);
+        const LaidReport report(pageSet, ctx, layout.paintRectPixels(kResolution).size());
+        ReportGlyphTexts glyphs;
+        paintedGlyphs = &glyphs;
+        const auto stopNoting = qScopeGuard([] { paintedGlyphs = nullptr; });
+        ReportPdfWriter writer(
+            QSizeF(layout.fullRectPoints().size()), QPointF(layout.paintRectPoints().topLeft()), ctx.unit, glyphs);
+        for (qsizetype page = 0; page < report.pages.size() && writer.embedsAll(); ++page) {
+            writer.newPage();
+            report.paintPage(writer, page);
+        }
+        if (writer.embedsAll())
+            return {writer.finish(pageSet.title, u"Orvex PRO"_s), {}};
+    }
+    return renderWithQtWriter(pageSet, *fonts);
 }
 
 } // namespace orvex

@@ -55,6 +55,10 @@ public:
     // One text piece as it stands (no normalisation, no split); no direction takes the document's.
     static ReportElement piece(const QString& text, const ReportTextStyle& style,
         std::optional<Qt::LayoutDirection> direction = std::nullopt, int maxLines = 0);
+    // A text of either script or both, split into pieces (`splitReportRuns`) when it is laid out in
+    // the document's direction.
+    static ReportElement mixed(const QString& text, const ReportTextStyle& style,
+        std::optional<Qt::LayoutDirection> direction = std::nullopt, int maxLines = 0);
     // Pieces one after another in a wrapping line in the document's direction, `gap` apart.
     static ReportElement flow(const QList<ReportElement>& pieces, qreal gap);
     static ReportElement column(const QList<ReportElement>& children, qreal spacing = 0);
@@ -76,7 +80,7 @@ private:
 };
 
 // Every text of a report: normalised, then one piece or runs of Arabic and Latin with their own
-// directions (`splitReportRuns`), set 0.28 x the font size apart.
+// directions (`splitReportRuns`, in the document's direction), set 0.28 x the font size apart.
 ReportElement pdfText(const QString& text, const ReportTextStyle& style,
     std::optional<Qt::LayoutDirection> direction = std::nullopt, int maxLines = 0);
 
@@ -149,7 +153,10 @@ std::optional<ReportFonts> loadReportFonts(QString* error = nullptr);
 // The same from given files, for a check of the failure path.
 std::optional<ReportFonts> loadReportFontsFrom(const QString& regularPath, const QString& boldPath, QString* error);
 
-ReportPdf renderReportPdf(const ReportPageSet& pageSet);
+// Who writes the document: the reports' own writer (`app/debts/report_pdf_writer.h`), or Qt's,
+// which takes over when a text needs a font the own writer cannot embed.
+enum class ReportPdfEngine { own, qt };
+ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine = ReportPdfEngine::own);
 
 // Page breaking of the flow: which blocks go on which page. A block that does not fit moves to
 // the next page (a space there is dropped); a block kept with the next one moves with it; a block

@@ -3,6 +3,8 @@
 #include "app/debts/inventory.h"
 #include "app/subscribers/subscriber_list.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace orvex {
@@ -66,7 +68,8 @@ ReportScript reportScriptOf(char32_t c)
     return ReportScript::neutral;
 }
 
-QList<ReportTextRun> splitReportRuns(const QString& text, std::optional<Qt::LayoutDirection> direction)
+QList<ReportTextRun> splitReportRuns(
+    const QString& text, Qt::LayoutDirection document, std::optional<Qt::LayoutDirection> direction)
 {
     if (direction)
         return {{text, direction}};
@@ -83,35 +86,56 @@ QList<ReportTextRun> splitReportRuns(const QString& text, std::optional<Qt::Layo
     if (!hasArabic)
         return {{text, Qt::LeftToRight}};
 
+    const auto isOpening = [](uint c) { return c == u'(' || c == u'[' || c == u'{'; };
+    const auto isClosing = [](uint c) { return c == u')' || c == u']' || c == u'}'; };
+    const auto directionOf
+        = [](ReportScript script) { return script == ReportScript::latin ? Qt::LeftToRight : Qt::RightToLeft; };
     QList<ReportTextRun> runs;
-    const auto closeRun = [&runs](const QList<uint>& chars, ReportScript kind) {
+    const auto closeRun = [&](qsizetype from, qsizetype to, ReportScript kind) {
         const QString piece
-            = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size()).trimmed();
+            = QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData() + from), to - from).trimmed();
         if (!piece.isEmpty())
-            runs.append({piece, kind == ReportScript::latin ? Qt::LeftToRight : Qt::RightToLeft});
+            runs.append({piece, directionOf(kind)});
     };
-    QList<uint> buffer;
+    qsizetype runStart = 0;
+    qsizetype lastStrong = -1;
     ReportScript current = ReportScript::neutral;
-    for (const uint c : codePoints) {
+    int open = 0; // brackets opened in the current run and not yet closed
+    for (qsizetype i = 0; i < codePoints.size(); ++i) {
+        const uint c = codePoints[i];
         const ReportScript kind = reportScriptOf(c);
-        if (kind != ReportScript::neutral && current != ReportScript::neutral && kind != current) {
-            if (current == ReportScript::latin) {
-                qsizetype last = buffer.size() - 1;
-                while (last >= 0 && reportScriptOf(buffer[last]) != ReportScript::latin)
-                    --last;
-                closeRun(buffer.mid(0, last + 1), current);
-                buffer = buffer.mid(last + 1);
-            } else {
-                closeRun(buffer, current);
-                buffer.clear();
+        if (kind == ReportScript::neutral)
+            continue;
+        if (current != ReportScript::neutral && kind != current) {
+            // The neutrals between the two runs read in the document's direction: they go with the
+            // run that has it. A bracket stays with its pair.
+            qsizetype split = lastStrong + 1;
+            int unclosed = open;
+            for (qsizetype k = lastStrong + 1; k < i && unclosed > 0; ++k)
+                if (isClosing(codePoints[k])) {
+                    --unclosed;
+                    split = k + 1;
+                }
+            if (directionOf(kind) != document) {
+                qsizetype opener = split;
+                while (opener < i && !isOpening(codePoints[opener]))
+                    ++opener;
+                split = opener;
             }
+            closeRun(runStart, split, current);
+            runStart = split;
+            open = 0;
+            for (qsizetype k = split; k < i; ++k)
+                open += isOpening(codePoints[k]) ? 1 : isClosing(codePoints[k]) ? -1 : 0;
+        } else {
+            for (qsizetype k = lastStrong + 1; k < i; ++k)
+                open += isOpening(codePoints[k]) ? 1 : isClosing(codePoints[k]) ? -1 : 0;
         }
-        if (kind != ReportScript::neutral)
-            current = kind;
-        buffer.append(c);
+        open = std::max(open, 0);
+        current = kind;
+        lastStrong = i;
     }
-    if (!buffer.isEmpty())
-        closeRun(buffer, current == ReportScript::neutral ? ReportScript::arabic : current);
+    closeRun(runStart, codePoints.size(), current);
     return runs;
 }
 

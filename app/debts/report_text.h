@@ -27,10 +27,13 @@ struct ReportTextRun
     bool operator==(const ReportTextRun&) const = default;
 };
 
-// Splits a normalised text into the pieces that are laid out one after another: one piece when it
-// holds one script only (or a direction is given), else alternating Arabic (right to left) and
-// Latin (left to right) runs, trimmed, where the neutrals that trail a Latin run start the next one.
-QList<ReportTextRun> splitReportRuns(const QString& text, std::optional<Qt::LayoutDirection> direction = {});
+// Splits a normalised text into the pieces that are laid out one after another in the `document`'s
+// direction: one piece when it holds one script only (or a direction is given), else alternating
+// Arabic (right to left) and Latin (left to right) runs, trimmed. The neutrals between two runs go
+// with the one in the document's direction (the colon after "Special" in an English report), but a
+// closing bracket stays with the run that opened it and an opening one goes with the run it opens.
+QList<ReportTextRun> splitReportRuns(
+    const QString& text, Qt::LayoutDirection document, std::optional<Qt::LayoutDirection> direction = {});
 
 // "2025-03" gives "03/2025" (also "2025-3", "2025-03-15"); anything else as it stands.
 QString formatMonthKeyLabel(const QString& key);

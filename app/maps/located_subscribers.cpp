@@ -148,7 +148,12 @@ void registerMapsSession(SessionRegistry& registry, SessionContext& session, std
 {
     registry.addSignOutKeys({QString(storekeys::locatedCache)});
     auto located = std::make_shared<LocatedSubscribers>(session, std::move(prefs));
-    registry.addSessionEnd([notifier = located.get()] { notifier->forget(); });
+    LocatedSubscribers* notifier = located.get();
+    registry.addSessionEnd([notifier] { notifier->forget(); });
+    SessionHooks hooks;
+    hooks.opened = [notifier] { notifier->loadFromCache(); };
+    hooks.resumed = [notifier] { detach(notifier->refresh(false)); };
+    registry.addHooks(std::move(hooks));
     registry.keep(std::move(located));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/enums.h"
 #include "app/net/api_result.h"
 #include "app/net/pending_operation.h"
 
@@ -19,6 +20,7 @@
 namespace orvex {
 
 class BackendClient;
+class PrefsStore;
 
 // One kind of queued operation: how the session's outbox sends it again, and how the queue
 // shows it.
@@ -43,8 +45,59 @@ struct StartupReader
 {
     QByteArray name; // the part that takes the value (its kSessionPartName)
     QString key; // the preference key of the text
-    // Pure, run in a worker; an empty value: nothing to hand on.
-    std::function<std::any(const std::optional<QString>& text)> parse;
+    // Pure, run in a worker, given the stored router and user (empty when none); an empty value:
+    // nothing to hand on.
+    std::function<std::any(const std::optional<QString>& text, const QString& routerId, const QString& userId)> parse;
+};
+
+// The values the areas read of a router's caches, by the name of the part that shows each.
+using RouterCacheValues = QHash<QByteArray, std::any>;
+
+// What an area keeps of each router in the preferences and shows while the router's loads run.
+// Large: never read with the start-up texts, but in a worker after the first screen and again at a
+// router change.
+struct RouterCache
+{
+    QByteArray name; // the part that shows it (its kSessionPartName)
+    // The user's cached value of the router; pure (the preferences alone), run in a worker or on
+    // the UI thread. An empty value: nothing cached.
+    std::function<std::any(const PrefsStore& prefs, const QString& routerId, const QString& userId)> read;
+    // The router's name the value holds; empty when it names none.
+    std::function<QString(const std::any& value)> routerName;
+    // Shows the value of the router that became current, in place of what was shown.
+    std::function<void(const std::any& value)> show;
+    // Run before a read after the first screen; what it returns shows the value read then only
+    // where no load brought anything meanwhile, and answers whether it showed it.
+    std::function<std::function<bool(const std::any& value)>()> prepareFill;
+    // After a router was chosen and every area showed its cache: what the area loads for it (none
+    // given: nothing). The session waits for it.
+    std::function<QCoro::Task<>(const std::any& cached)> load;
+};
+
+// What an area does at the session's moments; each member may be empty. The areas' hooks run in the
+// order the areas registered.
+struct SessionHooks
+{
+    // The program started, the stored state and the router's caches are shown.
+    std::function<void()> opened;
+    // A session came up over the router it already had: its loads run again.
+    std::function<void()> routerKept;
+    // A collector's routers came and one of them was chosen.
+    std::function<void()> collectorRouterChosen;
+    // The router whose debts and operations are shown changed: a panel account's, or the own
+    // system's router again (`ownRouter`); `routerId` is empty when there is none. Every area's
+    // task is started before the session waits for them.
+    std::function<QCoro::Task<>(QString routerId, bool ownRouter)> shownRouterChanged;
+    // No router is current any more.
+    std::function<void()> routerCleared;
+    // The program came back to the foreground.
+    std::function<void()> resumed;
+    // The 45 s refresh while a manager is signed in.
+    std::function<void()> managerTick;
+    // Queued operations were sent or dropped: what shows what the backend now holds is reloaded.
+    std::function<QCoro::Task<>()> outboxSettled;
+    // The own system's shell turned to `tab`.
+    std::function<void(AppTab tab)> tabShown;
 };
 
 // What the areas hand the session: the kinds of their queued operations, the preference keys
@@ -91,6 +144,11 @@ public:
             (*found)(value);
     }
 
+    void addRouterCache(RouterCache cache) { m_routerCaches.append(std::move(cache)); }
+    const QList<RouterCache>& routerCaches() const { return m_routerCaches; }
+    void addHooks(SessionHooks hooks) { m_hooks.append(std::move(hooks)); }
+    const QList<SessionHooks>& hooks() const { return m_hooks; }
+
     void addSignOutKeys(const QStringList& keys);
     const QStringList& signOutKeys() const { return m_signOutKeys; }
 
@@ -101,6 +159,8 @@ private:
     QList<std::function<void()>> m_sessionStarts;
     QList<std::function<void()>> m_sessionEnds;
     QHash<QByteArray, std::function<void(const std::any&)>> m_startupRestores;
+    QList<RouterCache> m_routerCaches;
+    QList<SessionHooks> m_hooks;
 };
 
 } // namespace orvex

@@ -10,9 +10,6 @@
 #include "app/base/enums.h"
 #include "app/base/texts.h"
 #include "app/data/push_service.h"
-#include "app/debts/debts_cache.h"
-#include "app/debts/debts_notifier.h"
-#include "app/maps/located_subscribers.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -20,9 +17,6 @@
 #include "app/session/session_areas.h"
 #include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
-#include "app/subscribers/subscriber_views_cache.h"
-#include "app/subscribers/subscribers_cache.h"
-#include "app/subscribers/subscribers_notifier.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -38,31 +32,20 @@ Q_LOGGING_CATEGORY(lcController, "orvex.controller")
 
 namespace {
 
-// The router's large caches, read from the preferences alone: a worker holding them may outlive
-// the store.
-struct RouterCaches
+// Reads the areas' caches of the router in the order they registered; stops between them once
+// `stop` is set (the program is closing), leaving the rest unread. The preferences alone: a worker
+// holding them may outlive the store.
+RouterCacheValues readRouterCaches(const QList<RouterCache>& caches, const PrefsStore& prefs, const QString& routerId,
+    const QString& owner, const std::atomic<bool>* stop)
 {
-    std::optional<DebtsSnapshot> debts;
-    std::optional<ResellerDashboard> dashboard;
-    QMap<QString, SubscriberView> views;
-};
-
-// Reads the dashboard, then the debts, then the views; stops between them once `stop` is set (the
-// program is closing), leaving the rest empty.
-RouterCaches readRouterCaches(const std::shared_ptr<PrefsStore>& prefs, const QString& routerId, const QString& owner,
-    const std::atomic<bool>* stop)
-{
-    const auto stopped = [stop] { return stop && stop->load(); };
-    RouterCaches out;
-    if (stopped())
-        return out;
-    out.dashboard = readResellerCache(*prefs, routerId);
-    if (stopped())
-        return out;
-    out.debts = readDebtsCache(*prefs, routerId, owner);
-    if (stopped())
-        return out;
-    out.views = readSubscriberViews(*prefs, routerId);
+    RouterCacheValues out;
+    for (const RouterCache& cache : caches) {
+        if (stop && stop->load())
+            break;
+        std::any value = cache.read(prefs, routerId, owner);
+        if (value.has_value())
+            out.insert(cache.name, std::move(value));
+    }
     return out;
 }
 
@@ -93,8 +76,6 @@ AppController::AppController(
     connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
     startSessionActions();
     registerSessionAreas(m_registry, *m_session, m_store->prefs(), startAreaHosts());
-    findAreaParts();
-    startDebts();
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
     if (startup && startup != defaultStartupState())
@@ -184,35 +165,28 @@ void AppController::setFreshState(AppState fresh)
 void AppController::start()
 {
     Settings settings;
-    std::optional<DebtsSnapshot> debts;
-    std::optional<ResellerDashboard> dashboard;
-    QMap<QString, SubscriberView> views;
+    RouterCacheValues caches;
     std::optional<SessionUser> user;
     AppSettings appSettings;
     if (m_startup) {
         settings = m_startup->settings;
-        debts = m_startup->debts;
-        dashboard = m_startup->resellerDashboard;
-        views = m_startup->subscriberViews;
+        caches = m_startup->routerCaches;
         user = m_startup->user;
         appSettings = m_startup->appSettings;
     } else {
         settings = m_store->loadSettings();
         user = m_store->readUser();
-        debts = readDebtsCache(*m_store->prefs(), settings.routerId, user ? user->id : QString());
-        dashboard = readResellerCache(*m_store->prefs(), settings.routerId);
-        views = readSubscriberViews(*m_store->prefs(), settings.routerId);
+        caches = readRouterCaches(
+            m_registry.routerCaches(), *m_store->prefs(), settings.routerId, user ? user->id : QString(), nullptr);
         appSettings = m_store->readAppSettings();
     }
-
-    const SortMode sortMode = enumFromName<SortMode>(lowerFirst(settings.sortMode)).value_or(SortMode::debtDesc);
 
     if (!settings.token.isEmpty())
         useSession(settings.token);
 
     QString routerName = settings.routerName;
-    if (debts && !debts->router.name.isEmpty())
-        routerName = debts->router.name;
+    if (const QString cached = routerNameIn(caches); !cached.isEmpty())
+        routerName = cached;
 
     AppTab tab = enumFromName<AppTab>(settings.lastTab).value_or(AppTab::reseller);
     if (!appSettings.openOnLastTab || tab == AppTab::admin)
@@ -228,7 +202,8 @@ void AppController::start()
             m_registry.restoreStartup(it.key(), it.value());
     } else {
         for (const StartupReader& reader : startupReaders()) {
-            const std::any value = reader.parse(m_store->text(reader.key));
+            const std::any value
+                = reader.parse(m_store->text(reader.key), settings.routerId, user ? user->id : QString());
             if (value.has_value())
                 m_registry.restoreStartup(reader.name, value);
         }
@@ -246,17 +221,16 @@ void AppController::start()
         s.appSettings = appSettings;
         s.outbox = m_store->readOutbox();
     });
-    m_subscribers->showRouterCaches(std::move(dashboard), std::move(views));
-    m_debts->restoreSortMode(sortMode);
-    m_debts->showSnapshot(debts);
+    showRouterCaches(caches);
     LanguageScope::current().setCode(m_state.language);
 
-    m_located->loadFromCache();
+    for (const SessionHooks& hooks : m_registry.hooks())
+        if (hooks.opened)
+            hooks.opened();
     if (m_startup && m_startup->routerCachesPending) {
         // The first screen's frame goes first; the caches are decoded in a worker after it.
         afterSplash(this, [this, routerId = settings.routerId] { detach(loadRouterCaches(routerId)); });
     }
-    detach(m_subscribers->scheduleExpiryReminders(false));
 
     if (!m_state.token.isEmpty() && m_state.token != m_sessionToken) {
         m_sessionToken = m_state.token;
@@ -269,43 +243,72 @@ void AppController::start()
     m_store->setText(QString(storekeys::baseUrl), defaultSettings().baseUrl);
 }
 
+QString AppController::routerNameIn(const RouterCacheValues& caches) const
+{
+    for (const RouterCache& cache : m_registry.routerCaches()) {
+        const auto value = caches.constFind(cache.name);
+        if (value == caches.cend() || !cache.routerName)
+            continue;
+        if (QString name = cache.routerName(*value); !name.isEmpty())
+            return name;
+    }
+    return QString();
+}
+
+void AppController::showRouterCaches(const RouterCacheValues& caches)
+{
+    for (const RouterCache& cache : m_registry.routerCaches())
+        if (cache.show)
+            cache.show(caches.value(cache.name));
+}
+
+RouterCacheValues AppController::readRouterCachesNow(const QString& routerId) const
+{
+    return readRouterCaches(m_registry.routerCaches(), *m_store->prefs(), routerId, currentUserId(), nullptr);
+}
+
 QCoro::Task<> AppController::loadRouterCaches(QString routerId)
 {
     if (routerId.isEmpty())
         co_return;
-    using Caches = RouterCaches;
     // The preferences themselves, not the store: the store may go while the worker reads.
     const std::shared_ptr<PrefsStore> prefs = m_store->prefs();
-    const QList<Debtor> debtsBefore = m_debts->state().debts;
+    const QList<RouterCache> readers = m_registry.routerCaches();
+    QList<std::function<bool(const std::any&)>> fills;
+    for (const RouterCache& cache : readers)
+        fills.append(cache.prepareFill ? cache.prepareFill() : std::function<bool(const std::any&)>());
     QPointer<AppController> guard(this);
     const QString owner = currentUserId();
     const std::shared_ptr<std::atomic<bool>> stop = m_stopReading;
-    const auto read = [prefs, routerId, owner, stop] { return readRouterCaches(prefs, routerId, owner, stop.get()); };
-    std::optional<Caches> caches;
+    const auto read = [prefs, readers, routerId, owner, stop] {
+        return readRouterCaches(readers, *prefs, routerId, owner, stop.get());
+    };
+    std::optional<RouterCacheValues> caches;
     try {
         // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
-        QFuture<Caches> reading = QtConcurrent::run(read);
+        QFuture<RouterCacheValues> reading = QtConcurrent::run(read);
         caches = co_await reading;
     } catch (...) { }
     if (!guard || !m_alive || m_state.routerId != routerId)
         co_return;
     if (!caches)
         caches = read();
-    // A load that finished first brought newer data than the cache.
-    const std::optional<DebtsSnapshot>& debts = caches->debts;
-    const QList<Debtor>& shown = m_debts->state().debts;
-    const bool fromCache = debts && shown.isSharedWith(debtsBefore) && shown.isEmpty();
-    if (fromCache)
-        m_debts->showSnapshot(debts);
-    if (fromCache && !debts->router.name.isEmpty() && !m_state.isPanelDebts()) {
+    // A load that finished first brought newer data than the cache: each area keeps it.
+    for (qsizetype i = 0; i < readers.size(); ++i) {
+        const RouterCache& cache = readers[i];
+        const std::any value = caches->value(cache.name);
+        if (!fills[i] || !fills[i](value) || !cache.routerName || m_state.isPanelDebts())
+            continue;
+        const QString name = cache.routerName(value);
+        if (name.isEmpty())
+            continue;
         update([&](AppState& s) {
             for (RouterEntry& r : s.routers)
                 if (r.id == routerId && r.name == s.routerName)
-                    r.name = debts->router.name;
-            s.routerName = debts->router.name;
+                    r.name = name;
+            s.routerName = name;
         });
     }
-    m_subscribers->fillFromCaches(caches->dashboard, caches->views);
 }
 
 QCoro::Task<> AppController::sessionBootstrap()
@@ -458,9 +461,9 @@ void AppController::setTab(AppTab tab)
     }
     update([tab](AppState& s) { s.currentTab = tab; });
     m_store->saveLastTab(enumName(tab));
-    const SubscribersState& subscribers = m_subscribers->state();
-    if (tabChangeLoadsDashboard(tab, subscribers.dashboard.has_value(), subscribers.dashboardLoading))
-        detach(m_subscribers->refreshResellerDashboard());
+    for (const SessionHooks& hooks : m_registry.hooks())
+        if (hooks.tabShown)
+            hooks.tabShown(tab);
 }
 
 } // namespace orvex

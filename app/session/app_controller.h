@@ -28,11 +28,7 @@
 
 namespace orvex {
 
-class DebtsNotifier;
-class LocatedSubscribers;
 struct SessionHosts;
-class SubscribersNotifier;
-class WhatsAppTemplatesFeed;
 class LocalStore;
 class OutboxEngine;
 class BackendClient;
@@ -215,9 +211,17 @@ private:
     QCoro::Task<> refreshNotices(bool force = false);
     void pushNotice(const Notice& notice);
     void hapticPulse();
-    // The router's large caches (debts, dashboard, subscriber lists), read and decoded in a worker
-    // after the first screen; what a load brought meanwhile is kept.
+    // The areas' large caches of the router, read and decoded in a worker after the first screen;
+    // what a load brought meanwhile is kept.
     QCoro::Task<> loadRouterCaches(QString routerId);
+    // The areas' caches of `routerId` for the signed-in user, read on this thread.
+    RouterCacheValues readRouterCachesNow(const QString& routerId) const;
+    // The router's name the first cache that names one holds; empty when none does.
+    QString routerNameIn(const RouterCacheValues& caches) const;
+    // Each area shows its value of the router that became current.
+    void showRouterCaches(const RouterCacheValues& caches);
+    // The areas reload what queued operations changed; waits for them all.
+    QCoro::Task<> outboxSettled();
     QCoro::Task<> updateSavedAccountRouter(RouterEntry router);
 
     friend class AppControllerTest;
@@ -270,12 +274,7 @@ private:
     // What the areas may ask of the session through its context.
     void startSessionActions();
     SessionRegistry m_registry;
-    // The areas' notifiers the controller starts itself, found in the registry.
-    SubscribersNotifier* m_subscribers = nullptr;
-    LocatedSubscribers* m_located = nullptr;
-    WhatsAppTemplatesFeed* m_templates = nullptr;
     SessionHosts startAreaHosts();
-    void findAreaParts();
     QString m_sessionToken;
     QTimer* m_connectivityTimer = nullptr;
     QTimer* m_refreshTimer = nullptr;
@@ -290,9 +289,6 @@ private:
     QSet<QString> m_reportedUnknownOperations;
     QList<PendingOperation> m_queuedOperations; // being written before they join the state
     QList<PendingOperation> m_heldOperations; // other accounts' operations, never sent in this session
-    // The debts area's notifier, found in the registry.
-    DebtsNotifier* m_debts = nullptr;
-    void startDebts();
     bool m_probeRunning = false;
     // Overlapping UI-preference syncs run one after another, so no pending change
     // is lost.

@@ -5,14 +5,11 @@
 
 #include "app/account/account_operations.h"
 #include "app/base/texts.h"
-#include "app/data/whatsapp_templates_feed.h"
-#include "app/maps/located_subscribers.h"
 #include "app/routers/router_list_feed.h"
 #include "app/session/earthlink_store_host.h"
 #include "app/session/local_store.h"
 #include "app/session/session_areas.h"
 #include "app/subscribers/expiry_reminders.h"
-#include "app/subscribers/subscribers_notifier.h"
 
 namespace orvex {
 
@@ -107,13 +104,6 @@ SessionHosts AppController::startAreaHosts()
     return SessionHosts{m_areaHosts.get(),
         [guard = QPointer<AppController>(this)] { return guard && guard->m_state.appSettings.notifySubscriberExpiry; },
         earthlinkStoreHost(m_store), earthlinkStoreHost(m_store), m_areaHosts.get(), &outboxEngine(), m_store.get()};
-}
-
-void AppController::findAreaParts()
-{
-    m_subscribers = m_registry.part<SubscribersNotifier>();
-    m_located = m_registry.part<LocatedSubscribers>();
-    m_templates = m_registry.part<WhatsAppTemplatesFeed>();
 }
 
 } // namespace orvex

@@ -6,16 +6,13 @@
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
-#include "app/data/whatsapp_templates_feed.h"
-#include "app/debts/debts_notifier.h"
-#include "app/maps/located_subscribers.h"
 #include "app/net/session_registry.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
-#include "app/subscribers/subscribers_notifier.h"
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -111,10 +108,13 @@ void AppController::startRefreshTimer()
     m_refreshTimer = makeTimer(this, 45s, false);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
         appClock().noteWait(45s);
-        if (isCollector())
+        if (isCollector()) {
             detach(refreshCurrentUser(false));
-        else
-            detach(m_debts->refreshPendingCollections());
+            return;
+        }
+        for (const SessionHooks& hooks : m_registry.hooks())
+            if (hooks.managerTick)
+                hooks.managerTick();
     });
     appClock().noteWait(45s);
     m_refreshTimer->start();
@@ -127,8 +127,9 @@ void AppController::onResumed()
     detach(replayOutbox());
     startRefreshTimer();
     detach(refreshCurrentUser(false));
-    detach(m_debts->refreshPendingCollections());
-    detach(m_located->refresh(false));
+    for (const SessionHooks& hooks : m_registry.hooks())
+        if (hooks.resumed)
+            hooks.resumed();
 }
 
 void AppController::onPaused()
@@ -139,15 +140,20 @@ void AppController::onPaused()
 
 void AppController::refreshAfterRouterChange()
 {
-    detach(m_subscribers->refreshResellerDashboard());
-    detach(m_debts->refreshDebts(m_debts->state().debts.isEmpty()));
-    runLater(
-        [this] {
-            detach(m_templates->load());
-            detach(refreshNotices());
-        },
-        400ms);
-    runLater([this] { detach(m_subscribers->prefetchSubscriberViews()); }, 1500ms);
+    for (const SessionHooks& hooks : m_registry.hooks())
+        if (hooks.routerKept)
+            hooks.routerKept();
+    runLater([this] { detach(refreshNotices()); }, 400ms);
+}
+
+QCoro::Task<> AppController::outboxSettled()
+{
+    std::vector<QCoro::Task<>> running;
+    for (const SessionHooks& hooks : m_registry.hooks())
+        if (hooks.outboxSettled)
+            running.push_back(hooks.outboxSettled());
+    for (QCoro::Task<>& task : running)
+        co_await task;
 }
 
 QCoro::Task<> AppController::replayOutbox(bool force)
@@ -207,9 +213,9 @@ QCoro::Task<> AppController::replayOutbox(bool force)
     if (!guard)
         co_return;
     m_replayRunning = false;
-    if (reloadDebts && m_alive && m_state.token == token && !m_state.debtsRouterId().isEmpty()) {
-        auto refreshDebtsCall = m_debts->refreshDebts(false);
-        co_await refreshDebtsCall;
+    if (reloadDebts && m_alive && m_state.token == token) {
+        auto settling = outboxSettled();
+        co_await settling;
     }
 }
 

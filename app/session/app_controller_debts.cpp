@@ -3,7 +3,6 @@
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
-#include "app/debts/debts_notifier.h"
 #include "app/net/outbox_engine.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
@@ -60,10 +59,8 @@ QCoro::Task<> AppController::sendPendingOperationNow(QString operationId)
         }
         removePendingOperation(op.opId);
     }
-    if (!m_state.debtsRouterId().isEmpty()) {
-        auto refreshDebtsCall = m_debts->refreshDebts(false);
-        co_await refreshDebtsCall;
-    }
+    auto settling = outboxSettled();
+    co_await settling;
 }
 
 void AppController::deletePendingOperation(const QString& operationId)
@@ -75,8 +72,7 @@ void AppController::deletePendingOperation(const QString& operationId)
     removePendingOperation(operationId);
     const QString language = m_state.user && !m_state.user->lang.isEmpty() ? m_state.user->lang : m_state.language;
     postNotice(appText(language, "pending_op_deleted"));
-    if (!m_state.debtsRouterId().isEmpty())
-        detach(m_debts->refreshDebts(false));
+    detach(outboxSettled());
 }
 
 // --- the session's outbox as the areas' runners reach it
@@ -133,11 +129,6 @@ void AppController::startSessionActions()
                 guard->hapticPulse();
         },
     });
-}
-
-void AppController::startDebts()
-{
-    m_debts = m_registry.part<DebtsNotifier>();
 }
 
 } // namespace orvex

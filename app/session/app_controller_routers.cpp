@@ -1,22 +1,16 @@
-// The effective router, the debts of it with their cache, the located set and
-// the theme.
+// The router choice: the own system's router with the areas' caches of it, and the router whose
+// debts are shown.
 
 #include "app/session/app_controller.h"
 
 #include "app/base/clock.h"
 #include "app/base/texts.h"
-#include "app/data/whatsapp_templates_feed.h"
-#include "app/debts/debts_cache.h"
-#include "app/debts/debts_notifier.h"
-#include "app/routers/routers_api.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
-#include "app/store/prefs_store.h"
-#include "app/subscribers/subscriber_views_cache.h"
-#include "app/subscribers/subscribers_cache.h"
-#include "app/subscribers/subscribers_notifier.h"
 
 #include <QLoggingCategory>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -28,40 +22,33 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
 {
     if (id == m_state.activeRouterId)
         co_return;
-    if (id.isEmpty())
-        m_debts->setPanelDebtsSync(nullptr);
     const QString shown = id.isEmpty() ? m_state.routerId : id;
-    std::optional<DebtsSnapshot> cached;
-    if (!shown.isEmpty())
-        cached = readDebtsCache(*m_store->prefs(), shown, currentUserId());
     update([&](AppState& s) { s.activeRouterId = id; });
-    m_debts->showSnapshot(cached);
-    m_debts->setSearchText(QString());
-    if (shown.isEmpty())
-        co_return;
-    detach(m_templates->load());
-    auto refreshDebtsCall = m_debts->refreshDebts(!cached.has_value());
-    co_await refreshDebtsCall;
+    std::vector<QCoro::Task<>> running;
+    for (const SessionHooks& hooks : m_registry.hooks())
+        if (hooks.shownRouterChanged)
+            running.push_back(hooks.shownRouterChanged(shown, id.isEmpty()));
+    for (QCoro::Task<>& task : running)
+        co_await task;
 }
 
 QCoro::Task<> AppController::selectRouter(RouterEntry router)
 {
     m_store->saveRouter(router.id, router.name);
     detach(updateSavedAccountRouter(router));
-    const auto debts = readDebtsCache(*m_store->prefs(), router.id, currentUserId());
-    const auto dashboard = readResellerCache(*m_store->prefs(), router.id);
-    const auto views = readSubscriberViews(*m_store->prefs(), router.id);
+    const RouterCacheValues caches = readRouterCachesNow(router.id);
+    const QString cachedName = routerNameIn(caches);
     update([&](AppState& s) {
         s.routerId = router.id;
-        s.routerName = debts && !debts->router.name.isEmpty() ? debts->router.name : router.name;
+        s.routerName = cachedName.isEmpty() ? router.name : cachedName;
     });
-    m_subscribers->showRouterCaches(dashboard, views);
-    m_debts->showSnapshot(debts);
-    detach(m_subscribers->scheduleExpiryReminders(false));
-    detach(m_subscribers->refreshResellerDashboard());
-    detach(m_subscribers->prefetchSubscriberViews());
-    auto refreshDebtsCall2 = m_debts->refreshDebts(!debts.has_value());
-    co_await refreshDebtsCall2;
+    showRouterCaches(caches);
+    std::vector<QCoro::Task<>> running;
+    for (const RouterCache& cache : m_registry.routerCaches())
+        if (cache.load)
+            running.push_back(cache.load(caches.value(cache.name)));
+    for (QCoro::Task<>& task : running)
+        co_await task;
 }
 
 QCoro::Task<> AppController::updateSavedAccountRouter(RouterEntry router)
@@ -97,8 +84,11 @@ QCoro::Task<> AppController::applyCollectorRouters(QList<RouterEntry> routers, Q
     QPointer<AppController> guard(this);
     auto selectRouterCall = selectRouter(chosen);
     co_await selectRouterCall;
-    if (guard && m_alive)
-        detach(m_templates->load());
+    if (!guard || !m_alive)
+        co_return;
+    for (const SessionHooks& hooks : m_registry.hooks())
+        if (hooks.collectorRouterChosen)
+            hooks.collectorRouterChosen();
 }
 
 void AppController::clearCurrentRouter()
@@ -108,8 +98,9 @@ void AppController::clearCurrentRouter()
         s.routerId.clear();
         s.routerName.clear();
     });
-    m_subscribers->clearDashboard();
-    m_debts->clearList();
+    for (const SessionHooks& hooks : m_registry.hooks())
+        if (hooks.routerCleared)
+            hooks.routerCleared();
 }
 
 } // namespace orvex

@@ -1,13 +1,10 @@
 #include "app/session/local_store.h"
 
 #include "app/base/json_read.h"
-#include "app/debts/debts_cache.h"
-#include "app/maps/located_subscribers.h"
+#include "app/session/session_areas.h"
 #include "app/store/cache_maps.h"
 #include "app/store/prefs_store.h"
 #include "app/store/secret_vault.h"
-#include "app/subscribers/subscriber_views_cache.h"
-#include "app/subscribers/subscribers_cache.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -179,11 +176,9 @@ QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(
         for (const auto& keyName : kSecretKeys)
             readings.push_back(vault->read(QString(keyName)));
     }
-    // The router's caches (megabytes) stay in the file until a screen needs them.
+    // The areas' large caches (megabytes) stay in the file until a screen needs them.
     // The report is written in the worker and read here after it finished.
-    const auto openFile = [path, report] {
-        const QStringList lazy{QString(storekeys::debtsCache), QString(storekeys::resellerCache),
-            QString(storekeys::pppCache), QString(storekeys::locatedCache)};
+    const auto openFile = [path, report, lazy = lateReadKeys()] {
         QString error;
         PrefsStore::OpenFailure failure = PrefsStore::OpenFailure::none;
         auto opened = PrefsStore::open(path, &error, &failure, lazy);
@@ -342,7 +337,6 @@ Settings LocalStore::loadSettings() const
     s.token = text(QString(storekeys::token)).value_or(QString());
     s.routerId = text(QString(storekeys::routerId)).value_or(QString());
     s.routerName = text(QString(storekeys::routerName)).value_or(QString());
-    s.sortMode = nonBlankOr(storekeys::sortMode, defaults.sortMode);
     s.language = nonBlankOr(storekeys::language, defaults.language);
     s.themeMode = nonBlankOr(storekeys::themeMode, defaults.themeMode);
     s.lastTab = nonBlankOr(storekeys::lastTab, defaults.lastTab);

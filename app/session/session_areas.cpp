@@ -3,6 +3,7 @@
 #include "app/account/account_operations.h"
 #include "app/admin/announcement_feed.h"
 #include "app/data/push_registration.h"
+#include "app/debts/debts_cache.h"
 #include "app/debts/debts_notifier.h"
 #include "app/demo/demo_session.h"
 #include "app/devices/device_alerts.h"
@@ -11,6 +12,8 @@
 #include "app/net/session_registry.h"
 #include "app/routers/router_list_feed.h"
 #include "app/sas4/s4_session_part.h"
+#include "app/subscribers/subscriber_views_cache.h"
+#include "app/subscribers/subscribers_cache.h"
 #include "app/subscribers/subscribers_notifier.h"
 
 namespace orvex {
@@ -33,8 +36,15 @@ void registerSessionAreas(
 
 const QList<StartupReader>& startupReaders()
 {
-    static const QList<StartupReader> readers{announcementStartupReader()};
+    static const QList<StartupReader> readers{announcementStartupReader(), debtsStartupReader()};
     return readers;
+}
+
+const QStringList& lateReadKeys()
+{
+    static const QStringList keys{QString(storekeys::debtsCache), QString(storekeys::resellerCache),
+        QString(storekeys::pppCache), QString(storekeys::locatedCache)};
+    return keys;
 }
 
 } // namespace orvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -43,5 +44,8 @@ void registerSessionAreas(
 
 // The areas' start-up readers, one line per area that reads something at start-up.
 const QList<StartupReader>& startupReaders();
+
+// The preference keys of the areas' large caches: they stay in the file until read.
+const QStringList& lateReadKeys();
 
 } // namespace orvex

@@ -13,7 +13,6 @@ struct Settings
     QString token;
     QString routerId;
     QString routerName;
-    QString sortMode = QStringLiteral("DebtDesc");
     QString language = QStringLiteral("ar");
     QString themeMode = QStringLiteral("dark");
     QString lastTab = QStringLiteral("reseller");

@@ -1,10 +1,8 @@
 #include "app/session/startup_state.h"
 
-#include "app/debts/debts_cache.h"
 #include "app/net/session_registry.h"
 #include "app/session/local_store.h"
 #include "app/session/session_areas.h"
-#include "app/subscribers/subscribers_cache.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -36,13 +34,6 @@ JsonObject decodeCacheMap(const std::optional<QString>& text, boost::json::stora
 
 namespace {
 
-const JsonObject* routerEntry(const JsonObject& map, const QString& routerId)
-{
-    QByteArray k;
-    const JsonValue* v = map.if_contains(jsonKey(routerId, k));
-    return v && v->is_object() ? &v->get_object() : nullptr;
-}
-
 template <typename T, typename Parse> std::optional<T> guarded(Parse parse)
 {
     try {
@@ -63,29 +54,11 @@ StartupState parseStartupState(const StartupCacheStrings& s)
     const JsonObject user = decodeCacheMap(s.user, arena);
     if (!user.empty())
         out.user = guarded<SessionUser>([&] { return SessionUser::fromJson(user); });
-    if (!s.routerId.isEmpty()) {
-        out.debts = guarded<DebtsSnapshot>([&]() -> std::optional<DebtsSnapshot> {
-            const JsonObject map = decodeCacheMap(s.debts, arena);
-            return debtsSnapshotIn(map, s.routerId, out.user ? out.user->id : QString());
-        });
-        out.resellerDashboard = guarded<ResellerDashboard>([&]() -> std::optional<ResellerDashboard> {
-            const JsonObject map = decodeCacheMap(s.reseller, arena);
-            return resellerDashboardIn(map, s.routerId);
-        });
-        const JsonObject ppp = decodeCacheMap(s.ppp, arena);
-        if (const JsonObject* views = routerEntry(ppp, s.routerId)) {
-            for (const auto& m : *views) {
-                if (!m.value().is_object())
-                    continue;
-                if (auto view
-                    = guarded<SubscriberView>([&] { return SubscriberView::fromJson(m.value().get_object()); }))
-                    out.subscriberViews.insert(toQString(m.key()), *view);
-            }
-        }
-    }
+    const QString userId = out.user ? out.user->id : QString();
     const QList<StartupReader>& readers = startupReaders();
     for (qsizetype i = 0; i < readers.size() && i < s.areaTexts.size(); ++i) {
-        std::optional<std::any> value = guarded<std::any>([&] { return readers[i].parse(s.areaTexts[i]); });
+        std::optional<std::any> value
+            = guarded<std::any>([&] { return readers[i].parse(s.areaTexts[i], s.routerId, userId); });
         if (value && value->has_value())
             out.areaValues.insert(readers[i].name, std::move(*value));
     }

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "app/base/json.h"
-#include "app/debts/debts_snapshot.h"
+#include "app/net/session_registry.h"
 #include "app/net/session_user.h"
 #include "app/session/app_settings.h"
 #include "app/session/settings.h"
 #include "app/store/store_open_failure.h"
-#include "app/subscribers/reseller_dashboard.h"
-#include "app/subscribers/subscriber.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -31,9 +28,6 @@ struct StartupCacheStrings
 {
     QString routerId;
     Settings settings;
-    std::optional<QString> debts;
-    std::optional<QString> reseller;
-    std::optional<QString> ppp;
     std::optional<QString> user;
     std::optional<QString> appSettings;
     // The texts of the areas' start-up readers, in the order of `startupReaders()`.
@@ -44,9 +38,6 @@ struct StartupCacheStrings
 struct StartupState
 {
     Settings settings;
-    std::optional<DebtsSnapshot> debts;
-    std::optional<ResellerDashboard> resellerDashboard;
-    QMap<QString, SubscriberView> subscriberViews;
     std::optional<SessionUser> user;
     AppSettings appSettings;
     // What the areas' start-up readers parsed, by the name of the part that takes it.
@@ -57,6 +48,9 @@ struct StartupState
         const auto found = areaValues.constFind(QByteArray(name));
         return found == areaValues.cend() ? nullptr : std::any_cast<T>(&*found);
     }
+    // The areas' caches of the stored router, by the name of the part that shows each, when they
+    // were read with the rest (a start-up that read them itself).
+    RouterCacheValues routerCaches;
     // The router's large caches were not read at start-up: the controller reads them later.
     bool routerCachesPending = false;
 };

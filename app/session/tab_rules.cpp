@@ -30,11 +30,6 @@ TabChange decideTabChange(const std::optional<SessionUser>& user, AppTab tab)
     return TabChange::apply;
 }
 
-bool tabChangeLoadsDashboard(AppTab tab, bool hasDashboard, bool dashboardLoading)
-{
-    return tab == AppTab::reseller && !hasDashboard && !dashboardLoading;
-}
-
 AppTab visibleShellTab(const std::optional<SessionUser>& user, AppTab tab)
 {
     return tab == AppTab::admin && !isSuperAdmin(user) ? AppTab::reseller : tab;

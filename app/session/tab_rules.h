@@ -18,9 +18,6 @@ enum class TabChange {
 // a check, collectors need "view_devices"; only a super admin may open the admin tab.
 TabChange decideTabChange(const std::optional<SessionUser>& user, AppTab tab);
 
-// Switching to the dashboard starts one load when none is shown and none is running.
-bool tabChangeLoadsDashboard(AppTab tab, bool hasDashboard, bool dashboardLoading);
-
 // The tab the shell shows for a stored or selected tab: the admin tab only for a super admin.
 AppTab visibleShellTab(const std::optional<SessionUser>& user, AppTab tab);
 

@@ -288,8 +288,61 @@ void registerSubscribersSession(SessionRegistry& registry, SessionContext& sessi
         return;
     auto subscribers
         = std::make_shared<SubscribersNotifier>(session, std::move(expiryRemindersOn), *cacheWriter, std::move(prefs));
-    registry.addSessionEnd([notifier = subscribers.get()] { notifier->forget(); });
+    SubscribersNotifier* notifier = subscribers.get();
+    registry.addSessionEnd([notifier] { notifier->forget(); });
+
+    RouterCache cache;
+    cache.name = QByteArray(SubscribersNotifier::kSessionPartName);
+    cache.read = [](const PrefsStore& store, const QString& routerId, const QString&) {
+        return std::any(SubscribersCaches{readResellerCache(store, routerId), readSubscriberViews(store, routerId)});
+    };
+    cache.show = [notifier](const std::any& value) {
+        SubscribersCaches caches = cachedSubscribersIn(value);
+        notifier->showRouterCaches(std::move(caches.dashboard), std::move(caches.views));
+    };
+    cache.prepareFill = [notifier] {
+        return [notifier](const std::any& value) {
+            const SubscribersCaches caches = cachedSubscribersIn(value);
+            notifier->fillFromCaches(caches.dashboard, caches.views);
+            return true;
+        };
+    };
+    cache.load = [notifier](const std::any&) -> QCoro::Task<> {
+        detach(notifier->scheduleExpiryReminders(false));
+        detach(notifier->refreshResellerDashboard());
+        detach(notifier->prefetchSubscriberViews());
+        co_return;
+    };
+    registry.addRouterCache(std::move(cache));
+
+    SessionHooks hooks;
+    hooks.opened = [notifier] { detach(notifier->scheduleExpiryReminders(false)); };
+    hooks.routerKept = [notifier, &session] {
+        detach(notifier->refreshResellerDashboard());
+        runAfter(notifier, std::chrono::milliseconds(1500), [notifier, &session] {
+            if (session.alive())
+                detach(notifier->prefetchSubscriberViews());
+        });
+    };
+    hooks.routerCleared = [notifier] { notifier->clearDashboard(); };
+    hooks.tabShown = [notifier](AppTab tab) {
+        const SubscribersState& state = notifier->state();
+        if (tabChangeLoadsDashboard(tab, state.dashboard.has_value(), state.dashboardLoading))
+            detach(notifier->refreshResellerDashboard());
+    };
+    registry.addHooks(std::move(hooks));
     registry.keep(std::move(subscribers));
+}
+
+bool tabChangeLoadsDashboard(AppTab tab, bool hasDashboard, bool dashboardLoading)
+{
+    return tab == AppTab::reseller && !hasDashboard && !dashboardLoading;
+}
+
+SubscribersCaches cachedSubscribersIn(const std::any& value)
+{
+    const auto* caches = std::any_cast<SubscribersCaches>(&value);
+    return caches ? *caches : SubscribersCaches();
 }
 
 } // namespace orvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/enums.h"
 #include "app/subscribers/subscribers_state.h"
 
 #include <QHash>
@@ -9,6 +10,8 @@
 #include <QString>
 
 #include <QCoro/QCoroTask>
+
+#include <any>
 
 #include <chrono>
 #include <functional>
@@ -95,6 +98,19 @@ private:
 };
 
 SubscribersNotifier& subscribersOf(const SessionRegistry& registry);
+
+// What the subscribers area caches of a router, as the session carries it between the read and the
+// notifier (its value for the part's name).
+struct SubscribersCaches
+{
+    std::optional<ResellerDashboard> dashboard;
+    QMap<QString, SubscriberView> views;
+};
+// The value the session carries; empty ones for none or a value of another kind.
+SubscribersCaches cachedSubscribersIn(const std::any& value);
+
+// Switching to the dashboard starts one load when none is shown and none is running.
+bool tabChangeLoadsDashboard(AppTab tab, bool hasDashboard, bool dashboardLoading);
 
 // The subscribers area's part of the session: its sign-out keys and, given the store's cache
 // worker, its notifier.

@@ -4,6 +4,7 @@
 
 #include "app/admin/announcement_feed.h"
 #include "app/debts/debts_cache.h"
+#include "app/debts/debts_notifier.h"
 #include "app/net/backend_client.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscriber_views_cache.h"
@@ -71,7 +72,8 @@ struct SignedIn
         startup->settings.routerName = u"Router 7"_s;
         startup->settings.language = u"en"_s;
         startup->user = user(u"15"_s, u"admin"_s);
-        startup->debts = DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object());
+        startup->routerCaches.insert(QByteArray(DebtsNotifier::kSessionPartName),
+            DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
         startup->areaValues.insert(QByteArray(AnnouncementFeed::kSessionPartName), board());
         f.store->saveToken(u"tok-a"_s);
         AppController::Options options;

@@ -3,6 +3,7 @@
 #include "app/debts/debts_cache.h"
 #include "app/debts/debts_notifier.h"
 #include "app/net/session_context.h"
+#include "app/net/session_registry.h"
 #include "app/store/prefs_store.h"
 #include "tests/support/app_controller_test.h"
 
@@ -61,9 +62,11 @@ private slots:
         startup->settings.routerId = u"7"_s;
         startup->settings.routerName = u"Stored name"_s;
         startup->settings.lastTab = lastTab;
-        startup->settings.sortMode = sortMode;
+        startup->areaValues.insert(
+            QByteArray(DebtsNotifier::kSessionPartName), debtsStartupReader().parse(sortMode, QString(), QString()));
         startup->appSettings.openOnLastTab = openOnLastTab;
-        startup->debts = DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object());
+        startup->routerCaches.insert(QByteArray(DebtsNotifier::kSessionPartName),
+            DebtsSnapshot::fromJson(debtsJson(u"7"_s, {u"ali"_s}).get_object()));
         f.store->setText(u"base_url"_s, u"http://127.0.0.1:1/old/"_s);
         AppController::Options options;
         options.probe = f.probe.probe();

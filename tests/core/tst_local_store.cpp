@@ -121,7 +121,6 @@ private slots:
         QCOMPARE(s.language, QStringLiteral("ar"));
         QCOMPARE(s.themeMode, QStringLiteral("light"));
         QCOMPARE(s.token, QStringLiteral("   "));
-        QCOMPARE(s.sortMode, QStringLiteral("DebtDesc"));
         QCOMPARE(s.lastTab, QStringLiteral("reseller"));
     }
 

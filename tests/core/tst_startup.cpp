@@ -1,6 +1,7 @@
 #include "app/admin/announcement_feed.h"
 #include "app/debts/debts_cache.h"
 #include "app/debts/debts_notifier.h"
+#include "app/debts/debts_snapshot.h"
 #include "app/net/session_registry.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
@@ -37,6 +38,13 @@ const AnnouncementBoard* boardOf(const StartupState& s)
 {
     return s.areaValue<AnnouncementBoard>(AnnouncementFeed::kSessionPartName);
 }
+
+// None when no sort mode was read.
+std::optional<SortMode> sortModeOf(const StartupState& s)
+{
+    const SortMode* mode = s.areaValue<SortMode>(DebtsNotifier::kSessionPartName);
+    return mode ? std::optional<SortMode>(*mode) : std::nullopt;
+}
 } // namespace
 
 // Start-up restores the last run from the caches: only the stored router's entries, each cache on
@@ -47,11 +55,9 @@ class TestStartup : public QObject
 private slots:
     void firstRun()
     {
-        const StartupState s
-            = parseStartupState(StartupCacheStrings{QString(), defaultSettings(), {}, {}, {}, {}, {}, {}});
+        const StartupState s = parseStartupState(StartupCacheStrings{QString(), defaultSettings(), {}, {}, {}});
         QCOMPARE(s.settings, defaultSettings());
-        QVERIFY(!s.debts && !s.resellerDashboard && !s.user && s.areaValues.isEmpty());
-        QVERIFY(s.subscriberViews.isEmpty());
+        QVERIFY(!s.user && s.areaValues.isEmpty() && s.routerCaches.isEmpty());
         QCOMPARE(s.appSettings, AppSettings{});
         QCOMPARE(defaultStartupState().get(), defaultStartupState().get());
     }
@@ -60,41 +66,75 @@ private slots:
     {
         StartupCacheStrings in;
         in.routerId = QStringLiteral("7");
-        // The signed-in account's entry; the router's entry of no account is not his.
-        in.debts = json("{'3|7':{'router':{'id':'7','name':'Seven'},'debts':[{'username':'a'}]},'7':{'router':{'id':"
-                        "'7','name':'Nobody'}},'9':{'router':{'id':'9'}}}");
-        in.reseller = json("{'7':{'router':{'name':'R7'}}}");
-        in.ppp = json("{'7':{'users':{'view':'users','total':3},'online':5,'expired':{'users':'bad'}}}");
         in.user = json("{'id':3,'role':'admin'}");
         setAreaText(in, AnnouncementFeed::kSessionPartName, json("{'orvex':[{'id':1}]}"));
+        setAreaText(in, DebtsNotifier::kSessionPartName, QStringLiteral("NameAsc"));
         in.appSettings = json("{'hero_style':'pulse'}");
         const StartupState s = parseStartupState(in);
-        QCOMPARE(s.debts->router.name, QStringLiteral("Seven"));
-        QCOMPARE(s.debts->debts.size(), 1);
-        QCOMPARE(s.resellerDashboard->router.name, QStringLiteral("R7"));
-        QCOMPARE(s.subscriberViews.keys(), (QStringList{QStringLiteral("expired"), QStringLiteral("users")}));
-        QCOMPARE(s.subscriberViews.value(QStringLiteral("users")).total, 3);
         QCOMPARE(s.user->id, QStringLiteral("3"));
         QCOMPARE(boardOf(s)->items.value(QStringLiteral("orvex")).size(), 1);
+        QVERIFY(sortModeOf(s) == SortMode::nameAsc);
         QCOMPARE(s.appSettings.chartStyle, QStringLiteral("ecg"));
 
         // One corrupt cache leaves the others.
-        in.debts = json("{'7':{'debts':'not a list'}}"); // no account below: the bare entry
         in.user = json("[]");
         setAreaText(in, AnnouncementFeed::kSessionPartName, json("{'orvex':[1]}"));
         in.appSettings = json("   ");
         const StartupState broken = parseStartupState(in);
-        QVERIFY(!broken.debts);
-        QVERIFY(broken.resellerDashboard);
-        QCOMPARE(broken.subscriberViews.size(), 2);
         QVERIFY(!broken.user);
         QVERIFY(!boardOf(broken));
+        QVERIFY(sortModeOf(broken) == SortMode::nameAsc);
         QCOMPARE(broken.appSettings, AppSettings{});
+    }
 
-        in.routerId.clear();
-        const StartupState noRouter = parseStartupState(in);
-        QVERIFY(!noRouter.debts && !noRouter.resellerDashboard);
-        QVERIFY(noRouter.subscriberViews.isEmpty());
+    // The areas' caches of a router: only the stored router's entries of the signed-in account, each
+    // cache on its own.
+    void routerCaches()
+    {
+        QTemporaryDir dir;
+        test::MemoryVault vault;
+        const auto store = QCoro::waitFor(LocalStore::open(dir.filePath(QStringLiteral("p.sqlite")), &vault));
+        AppController::Options options;
+        options.probe = []() -> QCoro::Task<bool> { co_return false; };
+        AppController controller(store, nullptr, options);
+        const auto read = [&](const QString& routerId, const QString& userId) {
+            RouterCacheValues out;
+            for (const RouterCache& cache : controller.registry().routerCaches())
+                if (std::any value = cache.read(*store->prefs(), routerId, userId); value.has_value())
+                    out.insert(cache.name, std::move(value));
+            return out;
+        };
+        const QByteArray debts(DebtsNotifier::kSessionPartName);
+        const QByteArray subscribers(SubscribersNotifier::kSessionPartName);
+        // The signed-in account's entry; the router's entry of no account is not his.
+        store->setText(QStringLiteral("debts_cache_v1"),
+            *json("{'3|7':{'router':{'id':'7','name':'Seven'},'debts':[{'username':'a'}]},'7':{'router':{'id':"
+                  "'7','name':'Nobody'}},'9':{'router':{'id':'9'}}}"));
+        store->setText(QStringLiteral("reseller_cache_v1"), *json("{'7':{'router':{'name':'R7'}}}"));
+        store->setText(QStringLiteral("ppp_cache_v1"),
+            *json("{'7':{'users':{'view':'users','total':3},'online':5,'expired':{'users':'bad'}}}"));
+        RouterCacheValues v = read(QStringLiteral("7"), QStringLiteral("3"));
+        const auto* snapshot = std::any_cast<DebtsSnapshot>(&v[debts]);
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->router.name, QStringLiteral("Seven"));
+        QCOMPARE(snapshot->debts.size(), 1);
+        SubscribersCaches held = cachedSubscribersIn(v.value(subscribers));
+        QCOMPARE(held.dashboard->router.name, QStringLiteral("R7"));
+        QCOMPARE(held.views.keys(), (QStringList{QStringLiteral("expired"), QStringLiteral("users")}));
+        QCOMPARE(held.views.value(QStringLiteral("users")).total, 3);
+
+        // One corrupt cache leaves the others.
+        store->setText(QStringLiteral("debts_cache_v1"), *json("{'7':{'debts':'not a list'}}"));
+        v = read(QStringLiteral("7"), QString()); // no account: the bare entry
+        QVERIFY(!v.contains(debts));
+        held = cachedSubscribersIn(v.value(subscribers));
+        QVERIFY(held.dashboard);
+        QCOMPARE(held.views.size(), 2);
+
+        v = read(QString(), QString());
+        QVERIFY(!v.contains(debts));
+        held = cachedSubscribersIn(v.value(subscribers));
+        QVERIFY(!held.dashboard && held.views.isEmpty());
     }
 
     void providers()
@@ -181,7 +221,7 @@ private slots:
         QCOMPARE(b.state->settings.routerName, QStringLiteral("Seven"));
         QCOMPARE(b.store->prefs()->lazyReads(), 0);
         QVERIFY(b.state->routerCachesPending);
-        QVERIFY(!b.state->debts);
+        QVERIFY(b.state->routerCaches.isEmpty());
 
         AppController::Options options;
         options.probe = []() -> QCoro::Task<bool> { co_return false; };

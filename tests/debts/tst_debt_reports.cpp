@@ -2,7 +2,11 @@
 #include "app/debts/report_document.h"
 #include "app/debts/report_text.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -103,6 +107,15 @@ public:
         QString text = run(u"pdftotext"_s, {u"-raw"_s, m_file.fileName(), u"-"_s});
         return text.remove(QRegularExpression(u"[\\x{202A}-\\x{202E}]"_s));
     }
+    // Page `page` as poppler draws it, in grey levels, or a null image.
+    QImage page(int page, int dpi) const
+    {
+        const QString prefix = m_dir.filePath(u"page"_s);
+        run(u"pdftoppm"_s,
+            {u"-gray"_s, u"-singlefile"_s, u"-r"_s, QString::number(dpi), u"-f"_s, QString::number(page), u"-l"_s,
+                QString::number(page), m_file.fileName(), prefix});
+        return QImage(prefix + u".pgm"_s);
+    }
 
 private:
     static QString run(const QString& program, const QStringList& args)
@@ -131,6 +144,24 @@ int pageCount(const QString& info)
     return -1;
 }
 
+// Two drawings of one page: the same size, and under one pixel in `oneIn` far apart in grey.
+bool alike(const QImage& a, const QImage& b, int oneIn)
+{
+    if (a.size() != b.size()) {
+        qWarning() << "sizes" << a.size() << b.size();
+        return false;
+    }
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96 ? 1 : 0;
+    if (differing * oneIn >= a.width() * a.height()) {
+        qWarning() << differing << "of" << a.width() * a.height() << "pixels differ";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestDebtReports : public QObject
@@ -141,25 +172,39 @@ private slots:
     void runsOfMixedText_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::LayoutDirection>("document");
         QTest::addColumn<QList<ReportTextRun>>("runs");
-        QTest::newRow("arabic name then latin and a digit")
-            << u"محمد Ali 2"_s << QList<ReportTextRun>{{u"محمد"_s, Qt::RightToLeft}, {u"Ali 2"_s, Qt::LeftToRight}};
-        QTest::newRow("latin then arabic")
-            << u"Ali محمد"_s << QList<ReportTextRun>{{u"Ali"_s, Qt::LeftToRight}, {u"محمد"_s, Qt::RightToLeft}};
-        QTest::newRow("neutrals after latin start the arabic run")
-            << u"Ali, محمد"_s << QList<ReportTextRun>{{u"Ali"_s, Qt::LeftToRight}, {u", محمد"_s, Qt::RightToLeft}};
-        QTest::newRow("leading neutrals join the first run")
-            << u"(محمد) x"_s << QList<ReportTextRun>{{u"(محمد)"_s, Qt::RightToLeft}, {u"x"_s, Qt::LeftToRight}};
-        QTest::newRow("arabic only takes the document's direction")
-            << u"علي حسن"_s << QList<ReportTextRun>{{u"علي حسن"_s, std::nullopt}};
-        QTest::newRow("latin only") << u"Ali 2"_s << QList<ReportTextRun>{{u"Ali 2"_s, Qt::LeftToRight}};
-        QTest::newRow("no letters") << u"-"_s << QList<ReportTextRun>{{u"-"_s, std::nullopt}};
+        using Runs = QList<ReportTextRun>;
+        const auto both = [](const char* name, const QString& text, const Runs& runs) {
+            QTest::addRow("%s, arabic document", name) << text << Qt::RightToLeft << runs;
+            QTest::addRow("%s, english document", name) << text << Qt::LeftToRight << runs;
+        };
+        both("arabic name then latin and a digit", u"محمد Ali 2"_s,
+            {{u"محمد"_s, Qt::RightToLeft}, {u"Ali 2"_s, Qt::LeftToRight}});
+        both("latin then arabic", u"Ali محمد"_s, {{u"Ali"_s, Qt::LeftToRight}, {u"محمد"_s, Qt::RightToLeft}});
+        QTest::newRow("neutrals after latin start the arabic run in an arabic document")
+            << u"Ali, محمد"_s << Qt::RightToLeft << Runs{{u"Ali"_s, Qt::LeftToRight}, {u", محمد"_s, Qt::RightToLeft}};
+        QTest::newRow("neutrals after latin end the latin run in an english document")
+            << u"Special: ملاحظة"_s << Qt::LeftToRight
+            << Runs{{u"Special:"_s, Qt::LeftToRight}, {u"ملاحظة"_s, Qt::RightToLeft}};
+        QTest::newRow("neutrals after arabic end the arabic run in an arabic document")
+            << u"محمد: Ali"_s << Qt::RightToLeft << Runs{{u"محمد:"_s, Qt::RightToLeft}, {u"Ali"_s, Qt::LeftToRight}};
+        QTest::newRow("neutrals after arabic start the latin run in an english document")
+            << u"محمد: Ali"_s << Qt::LeftToRight << Runs{{u"محمد"_s, Qt::RightToLeft}, {u": Ali"_s, Qt::LeftToRight}};
+        both("a closing bracket stays with its run", u"(محمد) x"_s,
+            {{u"(محمد)"_s, Qt::RightToLeft}, {u"x"_s, Qt::LeftToRight}});
+        both("an opening bracket goes with the run it opens", u"Ali (محمد) x"_s,
+            {{u"Ali"_s, Qt::LeftToRight}, {u"(محمد)"_s, Qt::RightToLeft}, {u"x"_s, Qt::LeftToRight}});
+        both("arabic only takes the document's direction", u"علي حسن"_s, {{u"علي حسن"_s, std::nullopt}});
+        both("latin only", u"Ali 2"_s, {{u"Ali 2"_s, Qt::LeftToRight}});
+        both("no letters", u"-"_s, {{u"-"_s, std::nullopt}});
     }
     void runsOfMixedText()
     {
         QFETCH(QString, text);
+        QFETCH(Qt::LayoutDirection, document);
         QFETCH(QList<ReportTextRun>, runs);
-        QCOMPARE(splitReportRuns(text), runs);
+        QCOMPARE(splitReportRuns(text, document), runs);
     }
 
     void normalisedText_data()
@@ -424,6 +469,87 @@ private slots:
             QVERIFY2(got == drawn,
                 qPrintable(u"row %1: read %2, sent %3"_s.arg(row + 1).arg(got.join(u' '), sent.at(row).join(u' '))));
         }
+    }
+
+    // The reports' own writer draws what Qt's writer draws: pages alike but for the smoothing of
+    // edges, and the same text read back raw.
+    void ownWriterDrawsWhatQtsWriterDraws_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("arabic") << true;
+        QTest::newRow("english") << false;
+    }
+    void ownWriterDrawsWhatQtsWriterDraws()
+    {
+        QFETCH(bool, arabic);
+        const QStringList names{u"عبد الله الجبوري"_s, u"علاء أبو لإمام"_s, u"حسين Ali"_s, u"Mustafa (مصطفى) Kamal"_s};
+        QList<Debtor> debtors;
+        for (int i = 0; i < 30; ++i)
+            debtors.append(debtor(u"user"_s + QString::number(i), 100000 - i, i % 4 == 0 ? 5.0 : 0,
+                {monthly(u"2025-02"_s, 50000 - i), special(u"2025-02-10"_s, 50000, u"تركيب راوتر"_s)},
+                names.at(i % names.size())));
+        const ReportPageSet set = accumulatedDebtsPageSet(header(arabic), debtors);
+        const ReportPdf own = renderReportPdf(set);
+        const ReportPdf qt = renderReportPdf(set, ReportPdfEngine::qt);
+        QVERIFY2(own.ok(), qPrintable(own.error));
+        QVERIFY2(qt.ok(), qPrintable(qt.error));
+        if (!PdfProbe::available())
+            QSKIP("poppler-utils is not installed");
+        const PdfProbe ours(own.bytes);
+        const PdfProbe theirs(qt.bytes);
+        QVERIFY2(ours.info().contains(QRegularExpression(u"Producer:\\s+Orvex PRO"_s)), qPrintable(ours.info()));
+        const int pages = pageCount(ours.info());
+        QVERIFY(pages >= 2);
+        QCOMPARE(pageCount(theirs.info()), pages);
+        for (const int page : {1, pages}) {
+            const QImage a = ours.page(page, 60);
+            QVERIFY(!a.isNull());
+            QVERIFY2(alike(a, theirs.page(page, 60), 500), qPrintable(u"page %1"_s.arg(page)));
+        }
+        QCOMPARE(ours.rawText(), theirs.rawText());
+
+        // The preview's reader draws it as it draws Qt's (with glyphs fitted to its pixels).
+        const auto previewed = [pages](const QByteArray& pdf) {
+            QBuffer bytes;
+            bytes.setData(pdf);
+            bytes.open(QIODevice::ReadOnly);
+            QPdfDocument document;
+            document.load(&bytes);
+            return document.status() == QPdfDocument::Status::Ready && document.pageCount() == pages
+                ? document.render(0, QSize(420, 595))
+                : QImage();
+        };
+        const QImage shown = previewed(own.bytes);
+        QVERIFY(!shown.isNull());
+        QVERIFY(alike(shown, previewed(qt.bytes), 100));
+    }
+
+    // Colour emoji have no outlines to embed: such a report is written by Qt's writer.
+    void aFaceWithoutOutlinesGoesToQtsWriter()
+    {
+        if (!QFontDatabase::families().contains(u"Noto Color Emoji"_s))
+            QSKIP("no colour emoji font");
+        const ReportPdf pdf = buildAccumulatedDebtsPdf(
+            header(true), {debtor(u"ali"_s, 50000, 0, {monthly(u"2025-02"_s, 50000)}, u"علي \U0001F981"_s)});
+        QVERIFY2(pdf.ok(), qPrintable(pdf.error));
+        if (!PdfProbe::available())
+            QSKIP("poppler-utils is not installed");
+        const PdfProbe probe(pdf.bytes);
+        QVERIFY2(!probe.info().contains(QRegularExpression(u"Producer:\\s+Orvex PRO"_s)), qPrintable(probe.info()));
+        QVERIFY(probe.rawText().contains(u"علي"_s));
+    }
+
+    // In an English report a special debt's Arabic note follows "Special:", the colon at its side.
+    void englishSpecialNoteKeepsItsColon()
+    {
+        const Debtor d = debtor(u"ali"_s, 50000, 0, {special(u"2025-02-10"_s, 50000, u"تركيب راوتر"_s)});
+        const ReportPdf pdf = buildAccumulatedDebtsPdf(header(false), {d});
+        QVERIFY2(pdf.ok(), qPrintable(pdf.error));
+        if (!PdfProbe::available())
+            QSKIP("poppler-utils is not installed");
+        const QString text = PdfProbe(pdf.bytes).text(1);
+        QVERIFY2(text.contains(u"Special:"), qPrintable(text));
+        QVERIFY(text.contains(u"تركيب راوتر"));
     }
 
     void emptyEnglishMonthReport()

@@ -20,6 +20,7 @@
 #include "app/shell/own_shell.h"
 #include "app/shell/pending_operations_page.h"
 #include "app/shell/shell_menu_sheet.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "app/subscribers/ui/dashboard_actions.h"
 #include "app/subscribers/ui/reseller_tab_page.h"
 #include "app/subscribers/ui/subscribers_registration.h"
@@ -112,7 +113,8 @@ Session session(QWidget* owner, bool withDashboard, QString role = u"admin"_s)
     user.lang = languageCodeOf();
     startup->user = user;
     if (withDashboard)
-        startup->resellerDashboard = sampleDashboard();
+        startup->routerCaches.insert(
+            QByteArray(SubscribersNotifier::kSessionPartName), SubscribersCaches{sampleDashboard(), {}});
     AppController::Options options;
     options.probe = []() -> QCoro::Task<bool> { co_return true; };
     Session s;

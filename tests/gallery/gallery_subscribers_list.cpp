@@ -2,6 +2,7 @@
 // day window, no results, and the sort and filter sheet.
 
 #include "app/base/clock.h"
+#include "app/debts/debts_notifier.h"
 #include "app/debts/debts_snapshot.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/bottom_sheet_frame.h"
@@ -9,6 +10,7 @@
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
+#include "app/subscribers/subscribers_notifier.h"
 #include "app/subscribers/ui/subscribers_list_controls.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
 #include "tests/gallery/gallery.h"
@@ -83,11 +85,12 @@ SubscribersListScreen* listScreen(const QString& view, const std::function<void(
     AppController* controller = galleryController(root, freshGalleryStore(), user, {}, [](StartupState& start) {
         start.settings.routerId = u"1"_s;
         start.settings.routerName = u"Tower"_s;
-        start.subscriberViews.insert(u"users"_s, viewOf(u"users"_s, [](const Subscriber&) { return true; }));
-        start.subscriberViews.insert(u"online"_s, viewOf(u"online"_s, [](const Subscriber& s) { return s.isOnline; }));
-        start.subscriberViews.insert(u"expiring_soon"_s,
+        QMap<QString, SubscriberView> views;
+        views.insert(u"users"_s, viewOf(u"users"_s, [](const Subscriber&) { return true; }));
+        views.insert(u"online"_s, viewOf(u"online"_s, [](const Subscriber& s) { return s.isOnline; }));
+        views.insert(u"expiring_soon"_s,
             viewOf(u"expiring_soon"_s, [](const Subscriber& s) { return !s.isExpired && s.expirationDate != u"up-"; }));
-        start.subscriberViews.insert(
+        views.insert(
             u"recently_expired"_s, viewOf(u"recently_expired"_s, [](const Subscriber& s) { return s.isExpired; }));
         DebtsSnapshot debts;
         debts.router = DebtsRouter{u"1"_s, u"Tower"_s};
@@ -99,7 +102,9 @@ SubscribersListScreen* listScreen(const QString& view, const std::function<void(
         e.username = u"zainab.m"_s;
         e.totalDebtFull = 1500;
         debts.debts.append(e);
-        start.debts = debts;
+        start.routerCaches.insert(QByteArray(DebtsNotifier::kSessionPartName), debts);
+        start.routerCaches.insert(
+            QByteArray(SubscribersNotifier::kSessionPartName), SubscribersCaches{std::nullopt, std::move(views)});
     });
     auto* screen = new SubscribersListScreen(*controller, view);
     layout->addWidget(screen);

@@ -1,4 +1,5 @@
 #include "app/session/tab_rules.h"
+#include "app/subscribers/subscribers_notifier.h"
 
 #include <QTest>
 

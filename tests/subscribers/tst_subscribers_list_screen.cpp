@@ -76,7 +76,8 @@ AppController& startWith(ControllerFixture& f, QMap<QString, SubscriberView> vie
     startup->settings.routerId = u"7"_s;
     startup->settings.language = u"en"_s;
     startup->user = manager();
-    startup->subscriberViews = std::move(views);
+    startup->routerCaches.insert(
+        QByteArray(SubscribersNotifier::kSessionPartName), SubscribersCaches{std::nullopt, std::move(views)});
     f.store->saveToken(u"tok"_s);
     AppController::Options options;
     options.probe = f.probe.probe();
