@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_api.h"
 #include "app/base/clock.h"
+#include "app/base/detach.h"
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
 #include "app/store/prefs_store.h"
@@ -114,6 +115,19 @@ StartupReader announcementStartupReader()
         }};
 }
 
+namespace {
+
+// The own system's announcements go to managers only.
+QCoro::Task<> refreshOwnAnnouncements(AnnouncementFeed* feed, SessionContext& session, bool force)
+{
+    if (session.token().isEmpty() || session.isCollector())
+        co_return;
+    auto refreshing = feed->refresh(force, QStringLiteral("orvex"));
+    co_await refreshing;
+}
+
+} // namespace
+
 void registerAdminSession(SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs)
 {
     auto feed = std::make_shared<AnnouncementFeed>(session, std::move(prefs));
@@ -122,6 +136,17 @@ void registerAdminSession(SessionRegistry& registry, SessionContext& session, st
             if (const auto* board = std::any_cast<AnnouncementBoard>(&value))
                 part->restore(*board);
         });
+    SessionHooks hooks;
+    AnnouncementFeed* part = feed.get();
+    hooks.signedIn = [part, &session](bool switched) { detach(refreshOwnAnnouncements(part, session, switched)); };
+    hooks.routerKept = [part, &session] {
+        runAfter(part, std::chrono::milliseconds(400), [part, &session] {
+            if (session.alive())
+                detach(refreshOwnAnnouncements(part, session, false));
+        });
+    };
+    hooks.userRefused = [part, &session] { return refreshOwnAnnouncements(part, session, true); };
+    registry.addHooks(std::move(hooks));
     registry.keep(std::move(feed));
     registry.addSignOutKeys({QString(storekeys::announcementCache)});
 }

@@ -5,6 +5,7 @@
 #include "app/devices/device_models.h"
 #include "app/devices/devices_api.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,9 @@ void DevicesScreenState::toggleLongDown()
 
 qint64 DevicesScreenState::nowSecs() const
 {
+    // An instant needs no time zone: the system clock's local time looked the zone up on every call.
+    if (dynamic_cast<const SystemClock*>(&m_clock))
+        return QDateTime::currentSecsSinceEpoch();
     return m_clock.now().toSecsSinceEpoch();
 }
 

@@ -84,6 +84,11 @@ struct SessionHooks
     std::function<void()> routerKept;
     // A collector's routers came and one of them was chosen.
     std::function<void()> collectorRouterChosen;
+    // A sign-in opened a session (`switched`: a switch to a saved account), before the session's
+    // starts run.
+    std::function<void(bool switched)> signedIn;
+    // The backend refused the kept session's user (403) as the session came up; the session waits.
+    std::function<QCoro::Task<>()> userRefused;
     // The router whose debts and operations are shown changed: a panel account's, or the own
     // system's router again (`ownRouter`); `routerId` is empty when there is none. Every area's
     // task is started before the session waits for them.

@@ -24,6 +24,8 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <vector>
+
 using namespace std::chrono_literals;
 
 namespace orvex {
@@ -388,8 +390,12 @@ QCoro::Task<> AppController::sessionBootstrap()
         fresh.error = message;
         setFreshState(std::move(fresh));
     } else if (error.code == 403) {
-        auto refreshNoticesCall = refreshNotices(true);
-        co_await refreshNoticesCall;
+        std::vector<QCoro::Task<>> running;
+        for (const SessionHooks& hooks : m_registry.hooks())
+            if (hooks.userRefused)
+                running.push_back(hooks.userRefused());
+        for (QCoro::Task<>& task : running)
+            co_await task;
     }
     // Any other failure: the cached state stays and the timers try again later.
 }

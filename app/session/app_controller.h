@@ -207,8 +207,6 @@ private:
     // must be written again.
     bool sortOutboxByOwner(const AppState& previous, AppState& next);
     // --- notices
-    // The own system's announcements, when the session allows them (the admin area's feed).
-    QCoro::Task<> refreshNotices(bool force = false);
     void pushNotice(const Notice& notice);
     void hapticPulse();
     // The areas' large caches of the router, read and decoded in a worker after the first screen;

@@ -105,7 +105,9 @@ QCoro::Task<std::optional<QString>> AppController::switchAccount(SavedAccount ac
         if (!guard || !m_alive || m_state.token != token)
             co_return std::nullopt;
     }
-    detach(refreshNotices(true));
+    for (const SessionHooks& hooks : m_registry.hooks())
+        if (hooks.signedIn)
+            hooks.signedIn(true);
     runSessionStarts();
     co_return std::nullopt;
 }

@@ -143,7 +143,6 @@ void AppController::refreshAfterRouterChange()
     for (const SessionHooks& hooks : m_registry.hooks())
         if (hooks.routerKept)
             hooks.routerKept();
-    runLater([this] { detach(refreshNotices()); }, 400ms);
 }
 
 QCoro::Task<> AppController::outboxSettled()

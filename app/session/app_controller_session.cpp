@@ -150,7 +150,9 @@ QCoro::Task<> AppController::applySignIn(SignInResult result)
     }
     if (!guard || !m_alive || m_state.token != result.token)
         co_return;
-    detach(refreshNotices());
+    for (const SessionHooks& hooks : m_registry.hooks())
+        if (hooks.signedIn)
+            hooks.signedIn(false);
     runSessionStarts();
 }
 

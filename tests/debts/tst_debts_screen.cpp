@@ -536,6 +536,31 @@ private slots:
         // The log's rows are laid out on a later turn of the event loop; a loaded machine gets there late.
         QTRY_VERIFY(bodyShowsEveryRow(card) && section->cancelOneButtons().first()->isVisible());
     }
+
+    // A deleted debtor's cover keeps its line and its two buttons together in the middle, however
+    // tall the card under it (the English card is the taller).
+    void deletedCoverKeepsItsLineWithItsButtons()
+    {
+        Debtor gone;
+        gone.username = u"sami"_s;
+        gone.displayName = u"Sami Jabbar"_s;
+        gone.totalDebtFull = 25000;
+        gone.deleted = true;
+        for (const QString& language : {u"ar"_s, u"en"_s}) {
+            for (const int height : {110, 260}) {
+                DeletedDebtorOverlay cover(gone, language);
+                cover.setLayoutDirection(language == u"ar"_s ? Qt::RightToLeft : Qt::LeftToRight);
+                cover.resize(400, height);
+                cover.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&cover));
+                const QRect line = cover.findChild<QLabel*>()->geometry();
+                const QRect keep = cover.keepButton()->geometry();
+                QCOMPARE(cover.dropButton()->geometry().top(), keep.top());
+                QVERIFY2(keep.top() - line.bottom() <= 20, qPrintable(language));
+                QVERIFY2(std::abs(line.top() - (height - 1 - keep.bottom())) <= 6, qPrintable(language));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestDebtsScreen)

@@ -19,10 +19,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QWheelEvent>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -183,6 +185,32 @@ private slots:
                 shoot(screen.get(), u"devices_cards_"_s + QString::number(width) + u'_' + look.suffix());
             }
         }
+    }
+
+    // More towers than the width holds: the strip shows no scroll bar and scrolls with the wheel.
+    void towerStripScrollsWithTheWheelWithoutABar()
+    {
+        ScreenFixture f;
+        sample::World& world = f.sample.world();
+        sample::DevicesNetwork& network
+            = world.devices().networkOf(world.userByUsername(u"manager"_s)->id, world.now().toSecsSinceEpoch());
+        for (int t = 4; t <= 9; ++t)
+            network.towers.append({QString::number(t), u"Tower on the hill %1"_s.arg(t)});
+        auto screen = f.show();
+        screen->resize(360, 700);
+        QWidget* chips = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (chips = screen->findChild<QWidget*>(u"towerStrip"_s)); }, 8000));
+        auto* strip = qobject_cast<QAbstractScrollArea*>(chips->parentWidget()->parentWidget());
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(!strip->horizontalScrollBar()->isVisible());
+        QCOMPARE(strip->height(), chips->sizeHint().height() + 4);
+        const int before = strip->horizontalScrollBar()->value();
+        const QPointF at = strip->viewport()->rect().center();
+        QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &wheel);
+        QCOMPARE(strip->horizontalScrollBar()->value(), before + 120);
     }
 
     void toursFindTheirAnchorsAndTheTowersActionIsTheTabs()

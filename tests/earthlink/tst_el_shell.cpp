@@ -15,6 +15,7 @@
 #include "app/earthlink/el_navigation.h"
 #include "app/earthlink/el_session_part.h"
 #include "app/earthlink/el_texts.h"
+#include "app/earthlink/ui/earthlink_gate.h"
 #include "app/earthlink/ui/earthlink_routes.h"
 #include "app/earthlink/ui/earthlink_shell.h"
 #include "app/earthlink/ui/el_account_menu.h"
@@ -38,8 +39,10 @@
 #include "app/kit/shell_pieces.h"
 #include "app/kit/system_shell_frame.h"
 #include "app/net/session_user.h"
+#include "app/net/system_membership.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
+#include "app/session/management_system.h"
 #include "app/session/startup_providers.h"
 #include "app/session/system_providers.h"
 #include "app/shell/area_registration.h"
@@ -201,6 +204,31 @@ private slots:
         QCOMPARE(w.shell->shownTab(), ElTab::dashboard);
         QVERIFY(w.shell->frame()->appBar()->findChild<QWidget*>(u"el.lists"_s));
         tab.set(ElTab::dashboard);
+    }
+
+    // A collector whose proxy session signs in at once, inside the gate's first decision, sees the
+    // shell: the older "waiting" decision of that same rebuild does not cover it.
+    void aCollectorsProxySessionThatSignsInAtOnceShowsTheShell()
+    {
+        ElWindow w(u"collector"_s);
+        const qint64 manager = w.f.sample.world().userByUsername(u"manager"_s)->id;
+        w.f.sample.world().earthlinkPanel.links.insert(manager, u"elreseller"_s);
+        AccountSystemsNotifier& systems = w.scope.read(accountSystemsProvider);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (systems.state() && systems.state()->systems.contains(ManagementSystem::earthlink))
+                    return true;
+                QCoro::waitFor(systems.refresh());
+                return false;
+            },
+            20'000));
+        QCoro::waitFor(w.part->session().ready());
+        QVERIFY(w.part->state().token.isEmpty());
+        EarthlinkGate gate(w.scope, *w.part);
+        QCOMPARE(gate.lastProxyAccount(), u"elreseller"_s);
+        QVERIFY(!w.part->state().token.isEmpty());
+        QCOMPARE(gate.face(), ElGateFace::shell);
+        QVERIFY(qobject_cast<EarthlinkShell*>(gate.current()));
     }
 
     void theMenuShowsWhatTheUserMayUse_data()

@@ -678,11 +678,14 @@ DeletedDebtorOverlay::DeletedDebtorOverlay(const Debtor& debtor, const QString& 
     buttons->setSpacing(8);
     buttons->addWidget(keep, 1);
     buttons->addWidget(drop, 1);
+    // The line and its buttons stay together in the middle, however tall the card under the cover.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
-    column->addLayout(top);
+    column->setSpacing(10);
     column->addStretch(1);
+    column->addLayout(top);
     column->addLayout(buttons);
+    column->addStretch(1);
     setDebtor(debtor);
 }
 

@@ -22,6 +22,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/cached_paint.h"
+#include "app/kit/chip_strip.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/error_retry_view.h"
 #include "app/kit/guide_tour.h"
@@ -535,11 +536,7 @@ QWidget* DevicesScreen::buildTowerStrip()
     for (const Tower& t : s.devicesList()->towers)
         chip(t.id, t.name.isEmpty() ? appText(lang, "tower") + u' ' + t.id : t.name, c.amber);
     row->addStretch(1);
-    QScrollArea* scroll = scrollingColumn(strip);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setFixedHeight(42);
-    return scroll;
+    return new ChipStrip(strip);
 }
 
 QWidget* DevicesScreen::buildSearchBar()

@@ -95,13 +95,15 @@ void EarthlinkGate::rebuild()
     const bool collector = state.user && state.user->isCollector();
     const bool signedIn = !m_part->state().token.isEmpty();
     const ElGateDecision decision = decideElGate(collector, earthlinkRecordOf(m_systems), signedIn, m_lastProxyAccount);
+    if (!collector)
+        m_part->setRelayRouteOnce(backendRouteOf(m_controller));
+    m_faces.show(decision.face, !state.routers.isEmpty(), [this](ElGateFace face) { return build(face); });
+    // After the face: a ready session signs in at once and rebuilds the gate, which this call's
+    // older decision must not then cover.
     if (decision.enterProxyWith) {
         m_lastProxyAccount = *decision.enterProxyWith;
         detach(m_part->session().enterProxyMode(*decision.enterProxyWith, backendRouteOf(m_controller)));
     }
-    if (!collector)
-        m_part->setRelayRouteOnce(backendRouteOf(m_controller));
-    m_faces.show(decision.face, !state.routers.isEmpty(), [this](ElGateFace face) { return build(face); });
 }
 
 QWidget* EarthlinkGate::build(ElGateFace face)

@@ -54,12 +54,12 @@
 #include "app/kit/toast_center.h"
 #include "app/maps/location_request.h"
 #include "app/nano/ui/nano_login_prompt.h"
+#include "app/nano/ui/nano_providers.h"
 #include "app/net/session_user.h"
 #include "app/routers/ui/screen_tours.h"
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
-#include "app/session/nano_providers.h"
 #include "app/session/system_providers.h"
 
 using namespace Qt::StringLiterals;

@@ -9,8 +9,8 @@
 #include "app/earthlink/el_subscriber_list.h"
 #include "app/kit/guide_tour.h"
 #include "app/kit/page_frames.h"
+#include "app/nano/nano_session.h"
 #include "app/nano/ui/nano_signal_badge.h"
-#include "app/session/nano_session.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

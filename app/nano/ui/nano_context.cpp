@@ -2,8 +2,8 @@
 
 #include "app/base/providers.h"
 #include "app/nano/nano_readings_notifier.h"
+#include "app/nano/ui/nano_providers.h"
 #include "app/session/app_state_provider.h"
-#include "app/session/nano_providers.h"
 
 #include <QPointer>
 

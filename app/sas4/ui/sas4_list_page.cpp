@@ -5,6 +5,7 @@
 #include "app/debts/debts_notifier.h"
 #include "app/earthlink/ui/el_subscriber_list_page.h"
 #include "app/nano/ui/nano_login_prompt.h"
+#include "app/nano/ui/nano_providers.h"
 #include "app/sas4/s4_classify.h"
 #include "app/sas4/s4_enums.h"
 #include "app/sas4/s4_list_prefs.h"
@@ -15,7 +16,6 @@
 #include "app/session/app_controller.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/local_store.h"
-#include "app/session/nano_providers.h"
 
 #include <QPointer>
 

@@ -2,9 +2,9 @@
 
 #include "app/kit/page_table.h"
 #include "app/nano/nano_api.h"
+#include "app/nano/nano_session.h"
 #include "app/nano/nano_sheet_request.h"
 #include "app/nano/ui/nano_login_prompt.h"
-#include "app/session/nano_session.h"
 #include "app/subscribers/ui/subscriber_card.h"
 
 #include "app/base/clock.h"
@@ -13,6 +13,7 @@
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/chip_strip.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/guide_tour.h"
 #include "app/kit/icons.h"
@@ -36,7 +37,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -44,7 +44,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
-#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -72,34 +71,6 @@ std::optional<QString> usernameOf(const std::optional<SessionUser>& user)
         return std::nullopt;
     return user->username;
 }
-
-// A horizontal row that scrolls with the wheel and shows no scroll bar.
-class ChipStrip final : public QScrollArea
-{
-public:
-    explicit ChipStrip(QWidget* content)
-    {
-        setWidget(content);
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(content->sizeHint().height() + 4);
-        setStyleSheet(u"QScrollArea{background:transparent;border:none;}"_s);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-    }
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        QScrollBar* bar = horizontalScrollBar();
-        const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-        bar->setValue(bar->value() - delta);
-        event->accept();
-    }
-};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "app/subscribers/ui/subscribers_registration.h"
 
-#include "app/session/nano_providers.h"
+#include "app/nano/ui/nano_providers.h"
 
 #include "app/base/detach.h"
 #include "app/base/texts.h"

@@ -1,4 +1,4 @@
-#include "app/session/nano_session.h"
+#include "app/nano/nano_session.h"
 
 namespace orvex {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/nano/nano_session.h"
 #include "app/session/app_state_provider.h"
 #include "app/session/controller_systems.h"
-#include "app/session/nano_session.h"
 
 namespace orvex {
 

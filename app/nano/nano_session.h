@@ -10,8 +10,6 @@
 
 namespace orvex {
 
-class AppController;
-
 // The signed-in user's Nano readings notifier: made on first use, discarded when the signed-in
 // user changes from one id to another (sign-out included), so no reading, address or login of one
 // account reaches the next.
