@@ -316,6 +316,9 @@ struct LayoutContext
     // Laid-out pieces by what they were laid out from.
     std::shared_ptr<QHash<PieceKey, std::shared_ptr<class Laid>>> pieces
         = std::make_shared<QHash<PieceKey, std::shared_ptr<class Laid>>>();
+    // One font per style, shared by the layouts, so that each finds its font engines once.
+    std::shared_ptr<QHash<std::pair<qreal, bool>, QFont>> fonts
+        = std::make_shared<QHash<std::pair<qreal, bool>, QFont>>();
 };
 
 enum class HAlign { left, center, right };
@@ -348,7 +351,9 @@ using LaidPtr = std::shared_ptr<Laid>;
 
 QFont reportFont(const LayoutContext& ctx, const ReportTextStyle& style)
 {
-    QFont font;
+    if (const auto kept = ctx.fonts->constFind({style.size, style.bold}); kept != ctx.fonts->cend())
+        return *kept;
+    QFont& font = (*ctx.fonts)[{style.size, style.bold}];
     // Latin letters are not in the Arabic face: they come from the PDF standard Helvetica.
     font.setFamilies({ctx.family, u"Helvetica"_s});
     font.setPointSizeF(style.size);
@@ -362,7 +367,8 @@ class LaidPiece final : public Laid
 {
 public:
     LaidPiece(const LayoutContext& ctx, const ReportElement::Node& node, qreal maxWidth, HAlign align)
-        : m_layout(node.text, reportFont(ctx, node.style), const_cast<QPaintDevice*>(ctx.device)),
+        : m_layout(std::make_unique<QTextLayout>(
+            node.text, reportFont(ctx, node.style), const_cast<QPaintDevice*>(ctx.device))),
           m_color(node.style.color),
           m_align(align)
     {
@@ -370,15 +376,15 @@ public:
         option.setTextDirection(node.direction.value_or(ctx.direction));
         option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        m_layout.setTextOption(option);
-        m_layout.setCacheEnabled(true);
-        m_layout.beginLayout();
+        m_layout->setTextOption(option);
+        m_layout->setCacheEnabled(true);
+        m_layout->beginLayout();
         qreal y = 0;
         qreal width = 0;
         for (;;) {
-            if (node.maxLines > 0 && m_layout.lineCount() >= node.maxLines)
+            if (node.maxLines > 0 && m_layout->lineCount() >= node.maxLines)
                 break;
-            QTextLine line = m_layout.createLine();
+            QTextLine line = m_layout->createLine();
             if (!line.isValid())
                 break;
             line.setLineWidth(qMax<qreal>(maxWidth, 1));
@@ -386,7 +392,7 @@ public:
             y += line.height();
             width = qMax(width, line.naturalTextWidth());
         }
-        m_layout.endLayout();
+        m_layout->endLayout();
         size = QSizeF(qMin(width, maxWidth), y);
     }
 
@@ -402,14 +408,22 @@ public:
                 // The glyphs were noted when this piece was first painted: the writer numbers a
                 // glyph once, when it first meets it.
                 if (noting)
-                    paintedGlyphs->note(m_layout, m_layout.lineAt(line.index), run.all);
+                    paintedGlyphs->note(*m_layout, m_layout->lineAt(line.index), run.all);
                 for (const QPainterPath& outline : run.outlines)
                     canvas.fillPath(outline.translated(at), m_color);
                 if (!run.text.glyphIndexes().isEmpty())
                     canvas.drawGlyphs(at, run.text, m_color);
             }
         }
-        m_noted = m_noted || noting;
+        if (noting) {
+            // Noted and drawn once: what is left to draw is kept, the layout goes while the report
+            // is made, so that its memory serves the rows after it.
+            m_noted = true;
+            m_layout.reset();
+            for (DrawnLine& line : m_lines)
+                for (DrawnRun& run : line.runs)
+                    run.all = QGlyphRun();
+        }
     }
 
 private:
@@ -428,8 +442,8 @@ private:
 
     void prepare() const
     {
-        for (int i = 0; i < m_layout.lineCount(); ++i) {
-            const QTextLine line = m_layout.lineAt(i);
+        for (int i = 0; i < m_layout->lineCount(); ++i) {
+            const QTextLine line = m_layout->lineAt(i);
             DrawnLine drawn;
             drawn.index = i;
             // Lines are laid out flush left: each is moved to where the alignment puts it. The runs
@@ -484,7 +498,7 @@ private:
         m_prepared = true;
     }
 
-    QTextLayout m_layout;
+    mutable std::unique_ptr<QTextLayout> m_layout;
     QColor m_color;
     HAlign m_align;
     mutable std::vector<DrawnLine> m_lines;

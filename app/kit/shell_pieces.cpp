@@ -332,7 +332,7 @@ ShellAppBar::ShellAppBar(
 {
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 8, 0);
+    row->setContentsMargins(kEdge, 0, kEdge, 0);
     row->setSpacing(0);
 
     auto* leading = new QWidget(this);
@@ -340,7 +340,7 @@ ShellAppBar::ShellAppBar(
     leading->setFixedWidth(kSideWidth);
     auto* lead = new QHBoxLayout(leading);
     lead->setContentsMargins(0, 0, 0, 0);
-    lead->setSpacing(6);
+    lead->setSpacing(kGap);
     auto* menu = new ShellIconButton(Icon::menu, translate("menu"), leading);
     menu->setObjectName(u"shell.menu"_s);
     menu->setIconColor(appColors().accent);
@@ -363,6 +363,7 @@ ShellAppBar::ShellAppBar(
     m_title = title;
     if (title) {
         title->setParent(this);
+        m_titleFont = title->font();
         row->addWidget(title, 1,
             title->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored ? Qt::Alignment(Qt::AlignVCenter)
                                                                            : Qt::Alignment(Qt::AlignCenter));
@@ -374,7 +375,7 @@ ShellAppBar::ShellAppBar(
     m_trailing = trailing;
     auto* trail = new QHBoxLayout(trailing);
     trail->setContentsMargins(0, 0, 0, 0);
-    trail->setSpacing(6);
+    trail->setSpacing(kGap);
     trail->addStretch();
     for (const ShellBarAction& action : trailingActions) {
         if (action.build) {
@@ -423,18 +424,53 @@ void ShellAppBar::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!m_title)
         return;
-    // Decided on the full controls' widths alone, so that the choice does not flip back and forth.
-    const QMargins m = layout()->contentsMargins();
+    // Decided on the roomy form's widths alone, so that the choice does not flip back and forth.
+    if (m_title->font() != m_titleFont)
+        m_title->setFont(m_titleFont);
+    setTightness(0);
     const int need = m_title->sizeHint().width();
-    const int room = width() - m.left() - m.right() - kSideWidth - m_fullTrailing;
     if (!m_compactable.isEmpty())
-        setCompact(room < need);
+        setCompact(width() - 2 * kEdge - kSideWidth - m_fullTrailing < need);
+    const int trailing = m_trailing->maximumWidth();
+    const int buttons = m_leading->layout()->sizeHint().width();
+    const int trailingGaps = std::max(0, m_trailing->layout()->count() - 2); // after the stretch
+    // What the title can have beside the leading buttons alone. A crowded bar narrows the gaps
+    // between its controls and at its edges, a pixel a step, as far as the title lacks room.
+    const auto freeAt = [&](int steps) {
+        return width() - 2 * (kEdge - steps) - std::max(int(kSideWidth), trailing - steps * trailingGaps)
+            - (buttons - steps);
+    };
+    int steps = 0;
+    while (steps < kMaxTightness && freeAt(steps) < need)
+        ++steps;
+    setTightness(steps);
+    const int free = freeAt(steps);
     // The leading area's width beyond its buttons only keeps the title centred: a crowded bar gives
     // the title as much of it as the title lacks.
-    const int trailing = m_compact ? m_trailing->maximumWidth() : m_fullTrailing;
-    const int lack = need - (room + m_fullTrailing - trailing);
-    const int buttons = m_leading->layout()->sizeHint().width();
-    m_leading->setFixedWidth(std::clamp(kSideWidth - lack, std::min(buttons, int(kSideWidth)), int(kSideWidth)));
+    m_leading->setFixedWidth(
+        std::clamp(free + buttons - steps - need, std::min(buttons - steps, int(kSideWidth)), int(kSideWidth)));
+    // Last, the title's type steps down as far as it must, to no less than 13 in 16.
+    QFont font = m_titleFont;
+    const bool pixels = font.pixelSize() > 0;
+    const qreal base = pixels ? font.pixelSize() : font.pointSizeF();
+    for (qreal size = base - 1; m_title->sizeHint().width() > free && size >= base * 13 / 16 - 0.01; size -= 1) {
+        if (pixels)
+            font.setPixelSize(int(size));
+        else
+            font.setPointSizeF(size);
+        m_title->setFont(font);
+    }
+}
+
+void ShellAppBar::setTightness(int steps)
+{
+    if (steps == m_tightness)
+        return;
+    m_tightness = steps;
+    layout()->setContentsMargins(kEdge - steps, 0, kEdge - steps, 0);
+    m_leading->layout()->setSpacing(kGap - steps);
+    m_trailing->layout()->setSpacing(kGap - steps);
+    m_trailing->setFixedWidth(trailingWidth());
 }
 
 } // namespace orvex

@@ -4,6 +4,7 @@
 #include "app/kit/value_animation.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
@@ -148,7 +149,8 @@ struct ShellBarAction
 // wide as they need). A trailing control with a bool "compact" property (a labelled button that can
 // show its icon alone) takes its smaller form while the bar leaves the title less than it needs;
 // when the title is still short of room, the leading area gives up what it keeps beyond its two
-// buttons.
+// buttons, then the gaps between the controls and at the edges narrow (down to 2), then the
+// title's type steps down (to 13 in 16).
 class ShellAppBar final : public QWidget
 {
     Q_OBJECT
@@ -161,6 +163,9 @@ public:
     };
 
     static constexpr int kSideWidth = 104;
+    static constexpr int kEdge = 8; // the bar's margin at each end
+    static constexpr int kGap = 6; // between two controls
+    static constexpr int kMaxTightness = 4; // pixels the gaps and margins give up at most
 
     ShellAppBar(bool lightTheme, Actions actions, const QList<ShellBarAction>& trailing, QWidget* title,
         QWidget* parent = nullptr);
@@ -172,13 +177,16 @@ protected:
 
 private:
     void setCompact(bool compact);
+    void setTightness(int steps);
     int trailingWidth() const;
 
     QWidget* m_leading = nullptr;
     QWidget* m_title = nullptr;
     QWidget* m_trailing = nullptr;
     QList<QWidget*> m_compactable;
+    QFont m_titleFont;
     int m_fullTrailing = 0;
+    int m_tightness = 0;
     bool m_compact = false;
 };
 

@@ -206,6 +206,59 @@ private slots:
         tab.set(ElTab::dashboard);
     }
 
+    // The device monitor's title reads whole beside the VPN chip and the monitor's controls, at the
+    // program's width as before and at a narrow window; nothing overlaps.
+    void theDevicesTitleReadsWholeBesideItsControls_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const QString& language : {u"ar"_s, u"en"_s})
+            for (const int width : {480, 360})
+                QTest::addRow("%s at %d", qPrintable(language), width) << language << width;
+    }
+    void theDevicesTitleReadsWholeBesideItsControls()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        applyLook({language, true});
+        ElWindow w;
+        w.signIn();
+        w.show();
+        w.root.resize(width, 900);
+        w.scope.read(elTabProvider).set(ElTab::devices);
+        const QStringList controls{u"shell.menu"_s, u"shell.theme"_s, u"el.vpn"_s, u"dev.search"_s, u"dev.sectorfix"_s,
+            u"dev.towers"_s, u"dev.bell"_s};
+        // The bar is built again as the tab sets its towers action: each try reads the current one.
+        const auto fits = [&] {
+            QWidget* bar = w.shell->frame()->appBar();
+            auto* title = bar ? bar->findChild<ElidedLabel*>() : nullptr;
+            if (!title || bar->width() != width || title->shownLines() != QStringList{title->text()})
+                return false;
+            QList<QRect> boxes{title->geometry()};
+            for (const QString& name : controls) {
+                QWidget* control = bar->findChild<QWidget*>(name);
+                if (!control)
+                    return false;
+                const QRect box(control->mapTo(bar, QPoint(0, 0)), control->size());
+                if (!bar->rect().contains(box))
+                    return false;
+                for (const QRect& other : std::as_const(boxes))
+                    if (box.intersects(other))
+                        return false;
+                boxes.append(box);
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fits(), 10'000);
+        // At the program's width the bar keeps its roomy form.
+        if (width == 480) {
+            QWidget* bar = w.shell->frame()->appBar();
+            QCOMPARE(bar->findChild<ElidedLabel*>()->font().pixelSize(), 16);
+            QCOMPARE(bar->findChild<QWidget*>(u"dev.search"_s)->parentWidget()->layout()->spacing(), 6);
+        }
+        applyLook({u"en"_s, true});
+    }
+
     // A collector whose proxy session signs in at once, inside the gate's first decision, sees the
     // shell: the older "waiting" decision of that same rebuild does not cover it.
     void aCollectorsProxySessionThatSignsInAtOnceShowsTheShell()

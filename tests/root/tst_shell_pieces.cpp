@@ -194,21 +194,35 @@ private slots:
         QCOMPARE(ran, QStringList({u"menu"_s, u"theme"_s}) + actions);
     }
 
-    // A crowded bar gives the title what the leading area keeps beyond its two buttons, as much as
-    // the title lacks and no more; nothing overlaps, in either direction.
-    void aCrowdedBarLendsTheTitleTheLeadingAreasSpareRoom_data()
+    // A crowded bar gives the title what the leading area keeps beyond its two buttons, then narrows
+    // the gaps between its controls and at its edges, then steps the title's type down, each as far
+    // as the title lacks and no further; nothing overlaps, in either direction.
+    void aCrowdedBarMakesRoomForItsTitleStepByStep_data()
     {
         QTest::addColumn<int>("lack"); // what the title lacks beside a full leading area
         QTest::addColumn<bool>("rightToLeft");
-        QTest::newRow("room to spare") << -20 << false;
-        QTest::newRow("a little short") << 12 << false;
-        QTest::newRow("a little short, Arabic") << 12 << true;
-        QTest::newRow("short beyond the spare") << 80 << false;
+        QTest::addColumn<int>("leadingWidth");
+        QTest::addColumn<int>("gap"); // between two trailing controls
+        QTest::addColumn<int>("titlePixels");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("room to spare") << -20 << false << 104 << 6 << 16 << true;
+        QTest::newRow("a little short") << 12 << false << 92 << 6 << 16 << true;
+        QTest::newRow("a little short, Arabic") << 12 << true << 92 << 6 << 16 << true;
+        // Beyond the leading area's 22 spare pixels: each step gives 5 (two gaps, the leading
+        // gap, two edges).
+        QTest::newRow("short by 8 beyond the spare") << 30 << false << 82 << 4 << 16 << true;
+        QTest::newRow("short by 8 beyond the spare, Arabic") << 30 << true << 82 << 4 << 16 << true;
+        QTest::newRow("short by 6 beyond the tightest gaps") << 48 << false << 78 << 2 << 15 << true;
+        QTest::newRow("short beyond the smallest type") << 80 << false << 78 << 2 << 13 << false;
     }
-    void aCrowdedBarLendsTheTitleTheLeadingAreasSpareRoom()
+    void aCrowdedBarMakesRoomForItsTitleStepByStep()
     {
         QFETCH(int, lack);
         QFETCH(bool, rightToLeft);
+        QFETCH(int, leadingWidth);
+        QFETCH(int, gap);
+        QFETCH(int, titlePixels);
+        QFETCH(bool, whole);
         QList<ShellBarAction> trailing;
         for (const QString& name : {u"a"_s, u"b"_s, u"c"_s})
             trailing.append({Icon::tune, name, QColor(Qt::blue), name, [] {}, {}});
@@ -223,18 +237,30 @@ private slots:
         QWidget* leading = bar->findChild<QWidget*>(u"shell.menu"_s)->parentWidget();
         QWidget* actions = bar->findChild<QWidget*>(u"a"_s)->parentWidget();
         const int need = title->sizeHint().width();
-        const int buttons = leading->layout()->sizeHint().width();
-        QVERIFY(buttons < ShellAppBar::kSideWidth);
-        bar->resize(16 + ShellAppBar::kSideWidth + actions->maximumWidth() + need - lack, 56);
+        QCOMPARE(leading->layout()->sizeHint().width(), 82);
+        const int full = 2 * ShellAppBar::kEdge + ShellAppBar::kSideWidth + actions->maximumWidth() + need;
+        bar->resize(full - lack, 56);
         window.resize(bar->size());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(leading->width(), std::clamp(ShellAppBar::kSideWidth - lack, buttons, ShellAppBar::kSideWidth));
-        const bool whole = lack <= ShellAppBar::kSideWidth - buttons;
+        QTRY_COMPARE(leading->width(), leadingWidth);
+        QList<int> starts;
+        for (const QString& name : {u"a"_s, u"b"_s, u"c"_s})
+            starts.append(bar->findChild<QWidget*>(name)->x());
+        std::sort(starts.begin(), starts.end());
+        QCOMPARE(starts[1] - starts[0] - 38, gap);
+        QCOMPARE(title->font().pixelSize(), titlePixels);
         QCOMPARE(title->shownLines() == QStringList{title->text()}, whole);
         QVERIFY(!leading->geometry().intersects(title->geometry()));
         QVERIFY(!actions->geometry().intersects(title->geometry()));
+        QVERIFY(bar->rect().contains(leading->geometry()) && bar->rect().contains(actions->geometry()));
         QCOMPARE(leading->geometry().center().x() > title->geometry().center().x(), rightToLeft);
+        // A wider window again: the roomy bar comes back whole.
+        bar->resize(full, 56);
+        QTRY_COMPARE(leading->width(), int(ShellAppBar::kSideWidth));
+        QCOMPARE(title->font().pixelSize(), 16);
+        QTRY_COMPARE(bar->findChild<QWidget*>(u"b"_s)->x() - bar->findChild<QWidget*>(u"a"_s)->x(),
+            rightToLeft ? -(38 + ShellAppBar::kGap) : 38 + ShellAppBar::kGap);
     }
 
     void viewTileRunsItsAction()

@@ -532,6 +532,16 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     QTimer::singleShot(1000, this, [] { warmReportsInBackground(); });
 }
 
+QList<QFont> debtsFirstFrameFonts()
+{
+    // The total badge, the shortcut tiles, the options button's "PDF", the search, the empty block's
+    // line (its labels are measured while hidden); then the cards.
+    QList<QFont> fonts{appFont(12, 800), appFont(24, 900), appFont(12, 700), appFont(11, 700), appFont(4, 900),
+        appFont(14), appFont(13)};
+    fonts.append(debtCardFonts());
+    return fonts;
+}
+
 void DebtsScreen::restyleSearch()
 {
     const AppColors& c = appColors();
