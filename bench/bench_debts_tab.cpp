@@ -9,6 +9,8 @@
 //   rss_mb         the memory the open tab added: RSS after the 3 s less RSS before the choice, each
 //                  read once the workers are idle and the C library has handed back its free pages;
 //   pay_stall_ms   the longest stall from a payment's optimistic change through its reload;
+//   pay_cpu_ms     the UI thread's own work between two heartbeats there, at most (what a loaded
+//                  machine's waiting for a core does not explain);
 //   pdf_first_ms   the process's first debts report, of the first 2,000 debtors, to PDF bytes, on
 //                  the report writer as the reports section asks for it;
 //   pdf_stall_ms   the longest stall of the event loop meanwhile;
@@ -16,6 +18,7 @@
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_PAINTS prints what the first
 // keystrokes paint; BENCH_KEY_ROUNDS=N types the keystrokes' words N times (for a profiler).
 
+#include "app/base/seen_tours.h"
 #include "app/debts/debt_reports.h"
 #include "app/debts/debts_notifier.h"
 #include "app/debts/report_document.h"
@@ -137,6 +140,15 @@ int run()
     if (const int failed = signInSampleManager(&card))
         return failed;
     AppController* controller = program.controller();
+    // The guided tours count as seen: a user who works in the tab every day (a dashboard tour left
+    // running would paint over the tab's first frame).
+    {
+        GuideSeenStore seen(controller->store().prefs());
+        const QString userId = controller->state().user ? controller->state().user->id : QString();
+        for (const QLatin1StringView tour : {kGuideIntroId, "chooser"_L1, "orvex_dashboard"_L1, "subscribers_card"_L1,
+                 "devices"_L1, "devices_card"_L1, "debts"_L1, "debts_card"_L1})
+            seen.markGuideSeen(userId, QString(tour));
+    }
     // The dashboard first, so that the debts tab is opened once everything is in.
     controller->setTab(AppTab::reseller);
     QTest::qWait(300);
@@ -149,13 +161,8 @@ int run()
             120000))
         return 4;
     QTest::qWait(3000); // the caches written, the dashboard settled
-    // What the sign-in opened over the frame (the backup e-mail question) is closed, and the tab's
-    // guided tours count as seen: a user who works in the tab every day.
+    // What the sign-in opened over the frame (the backup e-mail question) is closed.
     resetToHome();
-    GuideSeenStore seen(controller->store().prefs());
-    const QString userId = controller->state().user ? controller->state().user->id : QString();
-    seen.markGuideSeen(userId, u"debts"_s);
-    seen.markGuideSeen(userId, u"debts_card"_s);
     QTest::qWait(1500);
     const double rssBefore = settledRssMb();
 
@@ -283,6 +290,9 @@ int run()
     payBeat.stop();
 
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+        std::fprintf(stderr, "open stall %.1f ms ended at %.6f; pay stall %.1f ms (own work %.1f) ended at %.6f\n",
+            heartbeat.worstMs(), heartbeat.worstEndedS(), payBeat.worstMs(), payBeat.worstBusyMs(),
+            payBeat.worstEndedS());
         std::fprintf(stderr, "keystrokes:");
         for (qsizetype i = 0; i < keys.size(); ++i)
             std::fprintf(stderr, " %.1f/%.1f/%.1f", keys[i], keysCpu[i], keysRows[i]);
@@ -326,13 +336,14 @@ int run()
     const double pdfMs = double(nowNs() - pdfStart) / 1e6;
 
     std::printf("debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f scroll_ms=%.2f "
-                "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f "
+                "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
                 "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d\n",
         int(debtsOf(controller->registry()).state().debts.size()), openMs, openStall,
         *std::max_element(keys.cbegin(), keys.cend()), *std::max_element(keysCpu.cbegin(), keysCpu.cend()),
         *std::max_element(frames.cbegin(), frames.cend()), *std::max_element(framesCpu.cbegin(), framesCpu.cend()),
-        rssGrowth, payBeat.worstMs(), payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfBeat.worstMs(), pdfMs,
-        static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()));
+        rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(), payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1,
+        pdfBeat.worstMs(), pdfMs, static_cast<long long>(pdf.bytes.size() / 1024),
+        int(list->widget()->children().size()));
     std::fflush(stdout);
     return 0;
 }

@@ -126,6 +126,8 @@ public:
             const qint64 late = now - m_last - 10'000'000;
             const qint64 cpu = threadCpuNs();
             m_last = now;
+            if (late > m_worst)
+                m_worstEnded = now;
             m_worst = std::max(m_worst, late);
             // The thread's own work between two ticks: a stall that a loaded machine did not cause.
             m_worstBusy = std::max(m_worstBusy, cpu - m_lastCpu);
@@ -143,6 +145,9 @@ public:
     }
     void stop() { m_timer.stop(); }
     double worstMs() const { return double(m_worst) / 1e6; }
+    // When the longest stall ended, on the monotonic clock in seconds (steady_clock is it here):
+    // where to cut a whole-process profile.
+    double worstEndedS() const { return double(m_worstEnded) / 1e9; }
     double worstBusyMs() const { return double(m_worstBusy) / 1e6; }
     int over50() const { return m_over50; }
 
@@ -151,6 +156,7 @@ private:
     qint64 m_started = 0;
     qint64 m_last = 0;
     qint64 m_worst = 0;
+    qint64 m_worstEnded = 0;
     qint64 m_lastCpu = 0;
     qint64 m_worstBusy = 0;
     int m_over50 = 0;

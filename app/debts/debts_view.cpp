@@ -1,5 +1,7 @@
 #include "app/debts/debts_view.h"
 
+#include "app/subscribers/text_scan.h"
+
 #include <QHash>
 #include <QSet>
 #include <QThreadPool>
@@ -14,20 +16,23 @@ using namespace Qt::StringLiterals;
 namespace orvex {
 
 namespace {
-// The lower-cased texts a search looks in, made once per debts list: a keystroke then costs a
-// substring test per debtor instead of four conversions.
-struct SearchTexts
-{
-    QString all; // user name, name, phone and note, lower-cased, one after another
-    QString note;
-};
-
+// Between a debtor's fields and after his last one: marks no typed search holds, so that a match
+// never spans two fields or two debtors.
+constexpr QChar kDebtorFieldGap = QChar(0x1);
+constexpr QChar kDebtorRowEnd = QChar(0x2);
 } // namespace
 
+// The lower-cased texts a search looks in, made once per debts list, every debtor's one after
+// another: a keystroke costs one scan of a text (or a test of each row a shorter search found)
+// instead of four conversions per debtor.
 struct DebtorSearchTexts
 {
     QList<Debtor> of;
-    QList<SearchTexts> texts;
+    QString all; // user name, name, phone and note of each debtor
+    QList<qsizetype> allStarts; // where each debtor's text begins, then the end
+    QString notes;
+    QList<qsizetype> noteStarts;
+    TextCharCounts charCounts{};
 };
 
 namespace {
@@ -48,6 +53,7 @@ struct SearchIndex
     std::shared_ptr<const DebtorSearchTexts> texts;
     std::array<std::optional<QList<qsizetype>>, 4> orders;
     QList<Hits> searches; // newest last
+    std::vector<quint8> marks; // by debtor, reused from one keystroke to the next
 };
 
 constexpr qsizetype kReleasedInWorker = 1000;
@@ -126,15 +132,32 @@ std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debto
 {
     auto made = std::make_shared<DebtorSearchTexts>();
     made->of = debts;
-    made->texts.reserve(debts.size());
+    qsizetype chars = 0;
+    qsizetype noteChars = 0;
     for (const Debtor& d : debts) {
-        SearchTexts t;
-        t.note = d.note.toLower();
-        // A separator no search text holds, so that a match never spans two fields.
-        t.all = d.username.toLower() + u'\x01' + d.displayName.toLower() + u'\x01' + d.phoneNumber.toLower() + u'\x01'
-            + t.note;
-        made->texts.append(std::move(t));
+        chars += d.username.size() + d.displayName.size() + d.phoneNumber.size() + d.note.size() + 4;
+        noteChars += d.note.size() + 1;
     }
+    made->all.reserve(chars);
+    made->notes.reserve(noteChars);
+    made->allStarts.resize(debts.size() + 1);
+    made->noteStarts.resize(debts.size() + 1);
+    for (qsizetype i = 0; i < debts.size(); ++i) {
+        const Debtor& d = debts.at(i);
+        made->allStarts[i] = made->all.size();
+        made->noteStarts[i] = made->notes.size();
+        for (const QString* field : {&d.username, &d.displayName, &d.phoneNumber}) {
+            appendLowered(made->all, *field);
+            made->all += kDebtorFieldGap;
+        }
+        appendLowered(made->all, d.note);
+        made->all += kDebtorRowEnd;
+        appendLowered(made->notes, d.note);
+        made->notes += kDebtorRowEnd;
+    }
+    made->allStarts[debts.size()] = made->all.size();
+    made->noteStarts[debts.size()] = made->notes.size();
+    countTextChars(made->charCounts, made->all);
     return made;
 }
 
@@ -168,21 +191,30 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
     }
     if (!index.texts)
         index.texts = makeDebtorSearchTexts(debts);
-    const QList<SearchTexts>& texts = index.texts->texts;
-    // A search holding the separator is tested field by field.
-    const bool byField = q.contains(u'\x01');
+    const DebtorSearchTexts& texts = *index.texts;
+    const bool notes = mode == SortMode::notesAsc;
+    const QString& text = notes ? texts.notes : texts.all;
+    const QList<qsizetype>& starts = notes ? texts.noteStarts : texts.allStarts;
+    // A search holding one of the marks is tested field by field.
+    const bool byField = q.contains(kDebtorFieldGap) || q.contains(kDebtorRowEnd);
+    const TextQueryFinder finder(q, texts.charCounts);
+    // Many rows to test: one scan of the whole text; few: row by row.
+    const bool scanAll = !byField && candidates->size() > 256 && candidates->size() * 4 > debts.size();
+    if (scanAll)
+        markRowsHolding(text, starts, finder, index.marks);
     QList<qsizetype> hits;
     for (const qsizetype i : *candidates) {
-        const SearchTexts& t = texts.at(i);
         bool hit = false;
-        if (mode == SortMode::notesAsc) {
-            hit = t.note.contains(q);
+        if (scanAll) {
+            hit = index.marks[size_t(i)] != 0;
         } else if (!byField) {
-            hit = t.all.contains(q);
+            hit = finder.find(QStringView(text).mid(starts[i], starts[i + 1] - starts[i]), 0) >= 0;
         } else {
             const Debtor& d = debts.at(i);
-            hit = d.username.toLower().contains(q) || d.displayName.toLower().contains(q)
-                || d.phoneNumber.toLower().contains(q) || t.note.contains(q);
+            hit = d.note.toLower().contains(q)
+                || (!notes
+                    && (d.username.toLower().contains(q) || d.displayName.toLower().contains(q)
+                        || d.phoneNumber.toLower().contains(q)));
         }
         if (hit)
             hits.append(i);

@@ -242,21 +242,7 @@ void ElSubscriberList::indexTexts()
 void ElSubscriberList::markHits(const QString& q)
 {
     indexTexts();
-    const qsizetype n = m_subscribers.size();
-    m_hits.assign(size_t(n), 0);
-    const TextQueryFinder finder(q, m_charCounts);
-    const QStringView text(m_text);
-    qsizetype row = 0;
-    qsizetype from = 0;
-    while (row < n) {
-        const qsizetype at = finder.find(text, from);
-        if (at < 0)
-            break;
-        while (m_starts[row + 1] <= at)
-            ++row;
-        m_hits[size_t(row)] = 1;
-        from = m_starts[row + 1];
-    }
+    markRowsHolding(m_text, m_starts, TextQueryFinder(q, m_charCounts), m_hits);
 }
 
 std::array<qint64, 8> ElSubscriberList::counts(const QDateTime& now)

@@ -399,8 +399,9 @@ void AnchoredRowList::build(int index, int width)
         w = m_factory(key, shown);
     if (!w)
         w = new QWidget;
-    w->hide();
-    w->setParent(m_canvas);
+    // A new widget is hidden by taking its parent; a spare is shown or hidden by the layout.
+    if (w->parentWidget() != m_canvas)
+        w->setParent(m_canvas);
     // Read after the factory ran: what it did may have moved the rows.
     Row& r = m_rows[index];
     // Measured at the width it is shown at: the first measure is the one that counts.
@@ -446,15 +447,24 @@ void AnchoredRowList::drop(int index)
 
 void AnchoredRowList::spare(QWidget* w)
 {
-    w->hide();
     w->setGraphicsEffect(nullptr);
     w->clearMask();
     m_spares.removeAll(nullptr);
+    // A spare stays shown until the layout in progress is done: a row that comes takes it over
+    // without hiding and showing it again (a card's children and layout with it).
     if (m_rebinder && m_spares.size() < kSpareRows && m_rebinder(w, QString(), -1)) {
         m_spares.append(w);
         return;
     }
+    w->hide();
     w->deleteLater();
+}
+
+void AnchoredRowList::hideSpares()
+{
+    for (const QPointer<QWidget>& w : std::as_const(m_spares))
+        if (w && !w->isHidden())
+            w->hide();
 }
 
 QWidget* AnchoredRowList::takeSpare(const QString& key, int index)
@@ -574,6 +584,7 @@ void AnchoredRowList::layoutNow()
             r.widget->clearMask();
         r.widget->setVisible(r.factor > 0.01);
     }
+    hideSpares();
     m_canvas->resize(viewport()->width(), m_offsets.last() + m_bottomSpace);
     setScroll(std::max(0, top));
     m_laying = false;

@@ -143,6 +143,8 @@ private:
     int indexOfId(quint32 id) const;
     // Keeps a widget of a row that goes for a row that comes, or deletes it.
     void spare(QWidget* widget);
+    // Hides the spares no row took in the layout just made.
+    void hideSpares();
     QWidget* takeSpare(const QString& key, int index);
     void animate(int index, qreal from, qreal to, int ms, bool leaving);
     void releaseAnchor();

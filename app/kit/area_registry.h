@@ -45,6 +45,9 @@ struct TabEntry
     std::function<bool(ProviderScope&)> shown; // empty: always
     std::function<int(ProviderScope&)> badge; // empty: none; what it reads besides the controller: addTabWatch
     std::optional<AppBar> appBar;
+    // What the page's first frame needs (fonts, glyphs), readied in slices while the shell is idle
+    // and the page not built yet (`fontWarmUpSlices`, app/kit/idle_warm_up.h); empty: nothing.
+    std::function<QList<std::function<void()>>()> warmUp = {};
 };
 
 // Who opens a system's menu: what the entries he sees depend on.

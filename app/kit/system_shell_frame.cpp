@@ -2,20 +2,24 @@
 
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/idle_warm_up.h"
 #include "app/kit/page_table.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/shell_page_stack.h"
 #include "app/kit/shell_pieces.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace orvex {
 
 SystemShellFrame::SystemShellFrame(ProviderScope& scope, Host host, QWidget* parent)
-    : QWidget(parent), m_scope(scope), m_host(std::move(host))
+    : QWidget(parent), m_scope(scope), m_host(std::move(host)), m_warmUp(new IdleWarmUp(this))
 {
     // It fills all of itself: the navigator and the window under it are not painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -171,6 +175,28 @@ void SystemShellFrame::resizeEvent(QResizeEvent*)
 void SystemShellFrame::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), appColors().light ? QColor(0xF6, 0xF7, 0xFB) : QColor(0x0B, 0x0D, 0x12));
+    if (!std::exchange(m_painted, true))
+        QTimer::singleShot(0, this, [this] { queueWarmUps(); });
+}
+
+void SystemShellFrame::queueWarmUps()
+{
+    if (m_stopped)
+        return;
+    for (const TabEntry& tab : m_scope.read(areaRegistryProvider).tabsOf(m_host.system)) {
+        if (!tab.warmUp || m_built.contains(tab.route))
+            continue;
+        QList<IdleWarmUp::Slice> slices;
+        for (IdleWarmUp::Slice& slice : tab.warmUp()) {
+            // A tab opened meanwhile did its own.
+            slices.append([this, route = tab.route, slice = std::move(slice)] {
+                if (!m_stopped && !m_built.contains(route))
+                    slice();
+            });
+        }
+        m_warmUp->add(std::move(slices));
+    }
+    m_warmUp->start();
 }
 
 } // namespace orvex

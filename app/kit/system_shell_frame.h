@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace orvex {
 
+class IdleWarmUp;
 class ProviderScope;
 class ShellAppBar;
 class ShellBottomNav;
@@ -61,6 +62,8 @@ public:
     ShellBottomNav* tabBar() const { return m_nav; }
     ShellPageStack* pages() const { return m_pages; }
     QWidget* tabPage(const QString& route) const { return m_built.value(route); }
+    // Readies the tabs' first frames while idle (`TabEntry::warmUp`), from after the frame's first.
+    IdleWarmUp* warmUp() const { return m_warmUp; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -72,6 +75,7 @@ private:
     QWidget* buildTabPage(const QString& route);
     int pageKey(const QString& route);
     void placeNav();
+    void queueWarmUps();
 
     ProviderScope& m_scope;
     Host m_host;
@@ -83,7 +87,9 @@ private:
     QString m_appBarKey;
     QHash<QString, QPointer<QWidget>> m_built;
     QStringList m_pageKeys;
+    IdleWarmUp* m_warmUp = nullptr;
     bool m_stopped = false;
+    bool m_painted = false;
 };
 
 } // namespace orvex

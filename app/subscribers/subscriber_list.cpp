@@ -531,22 +531,7 @@ const QList<int>& SubscriberDisplayList::orderFor(const PppListViewOptions& opti
 void SubscriberDisplayList::markRowsHolding(const QString& q, SearchField field)
 {
     const FieldText& ft = fieldText(field);
-    const qsizetype rowCount = ft.starts.size() - 1;
-    m_hits.assign(size_t(rowCount), 0);
-    const TextQueryFinder finder(q, m_texts->charCounts);
-    const QStringView text(ft.text);
-    qsizetype row = 0;
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = finder.find(text, from);
-        if (at < 0)
-            break;
-        // Hits come in order: the row cursor only moves forward.
-        while (ft.starts[row + 1] <= at)
-            ++row;
-        m_hits[size_t(row)] = 1;
-        from = ft.starts[row + 1];
-    }
+    orvex::markRowsHolding(ft.text, ft.starts, TextQueryFinder(q, m_texts->charCounts), m_hits);
 }
 
 bool SubscriberDisplayList::rowHolds(int row, const QString& q, SearchField field)

@@ -53,4 +53,23 @@ qsizetype TextQueryFinder::find(QStringView text, qsizetype from) const
     }
 }
 
+void markRowsHolding(
+    QStringView text, const QList<qsizetype>& starts, const TextQueryFinder& finder, std::vector<quint8>& hits)
+{
+    const qsizetype rows = starts.isEmpty() ? 0 : starts.size() - 1;
+    hits.assign(size_t(rows), 0);
+    qsizetype row = 0;
+    qsizetype from = 0;
+    while (row < rows) {
+        const qsizetype at = finder.find(text, from);
+        if (at < 0)
+            break;
+        // Hits come in order: the row cursor only moves forward.
+        while (starts[row + 1] <= at)
+            ++row;
+        hits[size_t(row)] = 1;
+        from = starts[row + 1];
+    }
+}
+
 } // namespace orvex

@@ -3,10 +3,12 @@
 // The search of the big subscriber lists: the rows' fields lowered into one text, and a finder that
 // scans it for a query by its rarest character. The own system's list and the panel lists share it.
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <vector>
 
 namespace orvex {
 
@@ -31,5 +33,11 @@ private:
     QStringView m_q;
     qsizetype m_anchor = 0;
 };
+
+// Sets hits[row] to 1 for each row of `text` that holds the finder's query and to 0 for the others.
+// Row `i` is text[starts[i], starts[i + 1]); each row ends with a mark no query holds, so a match
+// never spans two rows. One scan of the whole text: for a query that many rows may hold.
+void markRowsHolding(
+    QStringView text, const QList<qsizetype>& starts, const TextQueryFinder& finder, std::vector<quint8>& hits);
 
 } // namespace orvex

@@ -60,6 +60,22 @@ QStringList names(const QList<Debtor>& list)
     return out;
 }
 
+// The search's rule read plainly: the trimmed, lower-cased text inside one field (inside the note
+// in notes mode), in the mode's order.
+QStringList plainSearch(const QList<Debtor>& debts, const QString& search, SortMode mode)
+{
+    const QString q = search.trimmed().toLower();
+    const auto has = [&q](const QString& field) { return field.toLower().contains(q); };
+    QStringList out;
+    for (const qsizetype i : sortedOrder(debts, mode)) {
+        const Debtor& d = debts.at(i);
+        if (q.isEmpty() || has(d.note)
+            || (mode != SortMode::notesAsc && (has(d.username) || has(d.displayName) || has(d.phoneNumber))))
+            out.append(d.username);
+    }
+    return out;
+}
+
 } // namespace
 
 // The pure parts of the debts: optimistic changes, the visible rows, the row diff and the scroll
@@ -281,6 +297,52 @@ private slots:
         for (const SortMode mode : modes)
             for (const QString& q : typed)
                 QCOMPARE(names(orvex::visibleDebtors(all, q, mode)), expected.at(n++));
+    }
+
+    void typedSearchesFindWhatThePlainRuleFinds_data()
+    {
+        QTest::addColumn<SortMode>("mode");
+        QTest::addColumn<QStringList>("typed");
+        QTest::newRow("narrowing") << SortMode::debtDesc << QStringList{u"a"_s, u"al"_s, u"ali"_s, u"ali h"_s};
+        QTest::newRow("widening") << SortMode::debtDesc
+                                  << QStringList{u"ali hasan"_s, u"ali h"_s, u"ali"_s, u"al"_s, u"a"_s, QString()};
+        QTest::newRow("deleting inside") << SortMode::debtDesc
+                                         << QStringList{
+                                                u"user"_s, u"user12"_s, u"user2"_s, u"ser2"_s, u"ali"_s, u"li"_s};
+        QTest::newRow("pasting") << SortMode::nameAsc
+                                 << QStringList{QString(), u"حسين كاظم"_s, u"07701"_s, u"  ALI HASAN "_s, u"z"_s};
+        QTest::newRow("arabic letters") << SortMode::debtDesc
+                                        << QStringList{u"ح"_s, u"حس"_s, u"حسي"_s, u"حسين"_s, u"حسي"_s, u"احمد"_s,
+                                               u"أحمد"_s, u"حمد"_s, u"ﺣﺴﻴﻦ"_s};
+        QTest::newRow("capitals") << SortMode::debtAsc << QStringList{u"A"_s, u"AL"_s, u"ALI"_s, u"SaMi"_s};
+        QTest::newRow("marks between fields")
+            << SortMode::debtDesc << QStringList{u"a"_s, u"a\x01"_s, u"\x02"_s, u"hasan\x01"_s};
+        QTest::newRow("notes mode") << SortMode::notesAsc
+                                    << QStringList{u"c"_s, u"ca"_s, u"call"_s, u"ي"_s, u"يدفع"_s, u"ali"_s, QString()};
+    }
+
+    // Keystrokes typed one after another (the hits of shorter searches narrowing longer ones, the
+    // whole text scanned when many rows are left, row by row when few) find what the plain rule
+    // finds in a list of its own.
+    void typedSearchesFindWhatThePlainRuleFinds()
+    {
+        QFETCH(SortMode, mode);
+        QFETCH(QStringList, typed);
+        const QStringList people{
+            u"أحمد جاسم"_s, u"احمد علي"_s, u"Ali Hasan"_s, u"حسين كاظم"_s, u"Sami"_s, u"علي حسين"_s, u"Zaid ALI"_s};
+        QList<Debtor> debts;
+        for (int i = 0; i < 700; ++i) {
+            Debtor d = debtor(u"user%1"_s.arg(i), {month(u"2026-11"_s, 1000 * ((i * 37) % 29))},
+                people.at(i % people.size()),
+                i % 5 == 0       ? u"يدفع غدا"_s
+                    : i % 5 == 1 ? u"Call Ali first"_s
+                                 : QString());
+            d.phoneNumber = i % 3 ? u"0770%1"_s.arg(i, 4, 10, QChar(u'0')) : QString();
+            d.deleted = i % 97 == 0;
+            debts.append(d);
+        }
+        for (const QString& text : std::as_const(typed))
+            QCOMPARE(names(orvex::visibleDebtors(debts, text, mode)), plainSearch(debts, text, mode));
     }
 
     void headerNumbers()

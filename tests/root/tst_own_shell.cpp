@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
@@ -438,6 +439,31 @@ private slots:
         AppControllerTest::setOnline(*s.c, false);
         QTRY_VERIFY(!page.heroRing()->isAnimating());
         QCOMPARE(page.heroRing()->motion().shown(), 1.0);
+    }
+
+    // Behind another tab the dashboard builds nothing on a theme or connectivity change; it shows
+    // the new state when it comes back.
+    void aHiddenDashboardRebuildsWhenShown()
+    {
+        Shell s(userOf(u"admin"_s));
+        await(subscribersOf(*s.c).refreshResellerDashboard());
+        ResellerTabPage page(*s.c);
+        page.resize(430, 900);
+        page.show();
+        QPointer<QWidget> counter = page.findChild<QWidget*>(u"counter_online"_s);
+        QVERIFY(counter);
+        page.hide();
+        AppControllerTest::setOnline(*s.c, false);
+        s.f.backend.setDefault(kDashboard, FakeReply::success(dashboardJson(3)));
+        await(subscribersOf(*s.c).refreshResellerDashboard());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(counter);
+        QTRY_COMPARE(page.heroRing()->motion().shown(), 1.0); // the ring follows meanwhile
+
+        page.show();
+        QTRY_VERIFY(!counter);
+        QVERIFY(page.findChild<QWidget*>(u"counter_online"_s));
+        QCOMPARE(page.mode(), ResellerTabPage::Mode::content);
     }
 
     // A pull at the dashboard's top reloads it by force: the counters stay while a spinner turns

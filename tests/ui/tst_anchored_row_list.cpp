@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -163,6 +164,51 @@ private slots:
         }));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u' ')));
         QCOMPARE(f.list.keys(), keys);
+    }
+
+    // Rows put anew with a rebinder take over the widgets of the rows that went without hiding
+    // and showing them again, and no spare is left in sight: the shown widgets are the built rows'.
+    void rowsPutAnewReuseShownWidgetsAndHideTheRest()
+    {
+        ListFixture f;
+        f.list.setRowRebinder([](QWidget* row, const QString& key, int) {
+            if (!key.isEmpty())
+                row->setObjectName(key);
+            return true;
+        });
+        f.list.resetRows(rowKeys(40, u"a"_s));
+        struct Hides : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::Hide ? 1 : 0;
+                return false;
+            }
+        } hides;
+        QList<QPointer<QWidget>> inView;
+        for (QWidget* row : f.list.builtRows())
+            if (row->geometry().intersects(QRect(0, 0, 400, 300))) {
+                row->installEventFilter(&hides);
+                inView.append(row);
+            }
+        QVERIFY(inView.size() >= 4);
+        const int made = f.built;
+        for (const int count : {40, 3}) {
+            f.list.resetRows(rowKeys(count, u"b"_s));
+            QList<QWidget*> shown;
+            for (QWidget* w : f.list.widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!w->isHidden())
+                    shown.append(w);
+            const QList<QWidget*> built = f.list.builtRows();
+            QCOMPARE(QSet<QWidget*>(shown.cbegin(), shown.cend()), QSet<QWidget*>(built.cbegin(), built.cend()));
+            for (QWidget* row : built)
+                QVERIFY(row->objectName().startsWith(u'b'));
+            // Forty other rows: the widgets in view serve them as they are.
+            if (count == 40)
+                QCOMPARE(hides.count, 0);
+        }
+        QCOMPARE(f.built, made);
     }
 
     // A row that leaves while it still grows in goes all the same, its widget with it, and the

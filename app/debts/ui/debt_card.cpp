@@ -712,6 +712,12 @@ void DeletedDebtorOverlay::paintEvent(QPaintEvent*)
 
 // --- DebtListEntry
 
+QList<QFont> debtCardFonts()
+{
+    // Name, chips, note, total, currency, action buttons, avatar initials.
+    return {nameFont(), chipFont(), noteFont(), totalFont(), appFont(11, 600), appFont(13, 700), appFont(16, 800)};
+}
+
 DebtListEntry::DebtListEntry(AppController* controller, const Debtor& debtor, bool firstRow,
     std::shared_ptr<DebtCardKeys> cardKeys, QWidget* parent)
     : QWidget(parent),

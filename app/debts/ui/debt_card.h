@@ -5,6 +5,7 @@
 #include "app/kit/icons.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QHash>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -315,6 +316,9 @@ private:
 // green confirm. True only when confirmed.
 QCoro::Task<bool> showDebtConfirmSheet(QWidget* context, qint64 amount, Debtor debtor, QString message, QString title,
     QString totalLabel, Icon icon = Icon::payments);
+
+// The fonts a closed card draws with: what the tab's first frame needs loaded.
+QList<QFont> debtCardFonts();
 
 // Whether the signed-in user may do what `permission` guards (collectors by their map).
 bool isActionPermitted(const AppController* controller, const QString& permission);

@@ -13,6 +13,7 @@
 #include "app/debts/ui/payment_confirmation.h"
 #include "app/debts/ui/reports_section.h"
 #include "app/kit/area_registry.h"
+#include "app/kit/idle_warm_up.h"
 #include "app/session/app_state_provider.h"
 #include "app/subscribers/ui/payment_hand_over.h"
 
@@ -57,7 +58,8 @@ void registerDebts(AreaRegistry& registry)
                 return int(std::clamp<qint64>(
                     debtsOf(scope.read(appStateProvider).registry()).state().summary.debtorsCount, 0, 100000));
             },
-        .appBar = std::nullopt});
+        .appBar = std::nullopt,
+        .warmUp = [] { return fontWarmUpSlices(debtsFirstFrameFonts()); }});
     registry.addTabWatch(
         QString(kOwnSystem), [](QObject* context, ProviderScope& scope, std::function<void()> refresh) {
             QObject::connect(&debtsOf(scope.read(appStateProvider).registry()), &DebtsNotifier::changed, context,

@@ -11,6 +11,7 @@
 #include "app/debts/ui/debts_tours.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/cached_paint.h"
 #include "app/kit/circular_spinner.h"
 #include "app/kit/formatting.h"
 #include "app/kit/guide_tour.h"
@@ -55,13 +56,15 @@ QString cssColor(const QColor& c)
 }
 
 // The summary header's ground: the white glow and thin rings of the debts home's header card.
+// Every keystroke repaints the total badge over it: it comes from a picture of its size.
 class DebtsHeaderGround final : public QWidget
 {
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        DebtsHeaderPainter{}.paint(p, QSizeF(size()));
+        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), u"debtsHeaderGround"_s,
+            [this](QPainter& into) { DebtsHeaderPainter{}.paint(into, QSizeF(size())); });
     }
 };
 
@@ -126,6 +129,52 @@ private:
     bool m_badge;
     QColor m_color;
 };
+
+// The search field's box, painted from a picture: every keystroke repaints the editor inside it,
+// and a style sheet's rounded border was drawn anew each time. Focused, the border takes the accent.
+class DebtsSearchBox final : public QWidget
+{
+public:
+    explicit DebtsSearchBox(QLineEdit* edit) : m_edit(edit)
+    {
+        setFixedHeight(46);
+        auto* row = new QHBoxLayout(this);
+        // The text sits where the style sheet's padding put it: inside the border, 12 px in.
+        row->setContentsMargins(13, 1, 13, 1);
+        row->addWidget(edit);
+        edit->installEventFilter(this);
+        repaintOnThemeChange(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppColors& c = appColors();
+        const bool focused = m_edit->hasFocus();
+        const QColor border = focused ? c.accent : c.border;
+        const qreal pen = focused ? 1.4 : 1.0;
+        QPainter p(this);
+        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(),
+            u"debtsSearchBox|"_s + QString::number(c.inputFill.rgba()) + u'|' + QString::number(border.rgba()) + u'|'
+                + QString::number(pen),
+            [&](QPainter& into) {
+                into.setRenderHint(QPainter::Antialiasing);
+                into.setPen(QPen(border, pen));
+                into.setBrush(c.inputFill);
+                const qreal half = pen / 2;
+                into.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 14, 14);
+            });
+    }
+
+private:
+    QLineEdit* m_edit;
+};
 } // namespace
 
 // --- DebtsTotalBadge
@@ -154,36 +203,46 @@ QSize DebtsTotalBadge::sizeHint() const
 void DebtsTotalBadge::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // Always left to right: count, total, currency.
-    const QFont countFont = appFont(12, 800);
-    const QFont totalFont = appFont(24, 900);
-    const QFont currencyFont = appFont(12, 700);
-    const QString count = QString::number(m_numbers.count);
-    const QString total = formatThousands(m_numbers.total);
-    const qreal pillW = QFontMetricsF(countFont).horizontalAdvance(count) + 36;
-    const qreal totalW = QFontMetricsF(totalFont).horizontalAdvance(total);
-    const qreal curW = QFontMetricsF(currencyFont).horizontalAdvance(m_currency);
-    const qreal full = pillW + 8 + totalW + 5 + curW;
-    const qreal k = full > width() - 4 ? (width() - 4) / full : 1.0; // the line shrinks to fit
-    p.translate(width() / 2.0, height() / 2.0);
-    p.scale(k, k);
-    p.translate(-full / 2, 0);
-    const QRectF pill(0, -13, pillW, 26);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(c.accent, 0.14));
-    p.drawRoundedRect(pill, 13, 13);
-    paintIcon(p, QRectF(pill.left() + 5, -9, 18, 18), m_numbers.searching ? Icon::search : Icon::people, c.accent, 16);
-    p.setFont(countFont);
-    p.setPen(c.accent);
-    p.drawText(QRectF(pill.left() + 22, pill.top(), pillW - 26, pill.height()), Qt::AlignCenter, count);
-    p.setFont(totalFont);
-    p.setPen(c.text);
-    p.drawText(QRectF(pillW + 8, -20, totalW + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, total);
-    p.setFont(currencyFont);
-    p.setPen(c.secondaryText);
-    p.drawText(QRectF(pillW + 8 + totalW + 5, -8, curW + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, m_currency);
+    QPainter painter(this);
+    // A search taken back shows numbers it showed before: their picture is kept.
+    const QString key = u"debtsTotal|"_s + QString::number(m_numbers.count) + u'|' + QString::number(m_numbers.total)
+        + u'|' + QString::number(int(m_numbers.searching)) + u'|' + m_currency + u'|' + QString::number(c.accent.rgba())
+        + u'|' + QString::number(c.text.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
+        + QString::number(int(layoutDirection()));
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) {
+        // The texts align as on the widget, whose direction a picture's painter does not take.
+        p.setLayoutDirection(layoutDirection());
+        p.setRenderHint(QPainter::Antialiasing);
+        // Always left to right: count, total, currency.
+        const QFont countFont = appFont(12, 800);
+        const QFont totalFont = appFont(24, 900);
+        const QFont currencyFont = appFont(12, 700);
+        const QString count = QString::number(m_numbers.count);
+        const QString total = formatThousands(m_numbers.total);
+        const qreal pillW = QFontMetricsF(countFont).horizontalAdvance(count) + 36;
+        const qreal totalW = QFontMetricsF(totalFont).horizontalAdvance(total);
+        const qreal curW = QFontMetricsF(currencyFont).horizontalAdvance(m_currency);
+        const qreal full = pillW + 8 + totalW + 5 + curW;
+        const qreal k = full > width() - 4 ? (width() - 4) / full : 1.0; // the line shrinks to fit
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(k, k);
+        p.translate(-full / 2, 0);
+        const QRectF pill(0, -13, pillW, 26);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(c.accent, 0.14));
+        p.drawRoundedRect(pill, 13, 13);
+        paintIcon(
+            p, QRectF(pill.left() + 5, -9, 18, 18), m_numbers.searching ? Icon::search : Icon::people, c.accent, 16);
+        p.setFont(countFont);
+        p.setPen(c.accent);
+        p.drawText(QRectF(pill.left() + 22, pill.top(), pillW - 26, pill.height()), Qt::AlignCenter, count);
+        p.setFont(totalFont);
+        p.setPen(c.text);
+        p.drawText(QRectF(pillW + 8, -20, totalW + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, total);
+        p.setFont(currencyFont);
+        p.setPen(c.secondaryText);
+        p.drawText(QRectF(pillW + 8 + totalW + 5, -8, curW + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, m_currency);
+    });
 }
 
 // --- DebtsShortcutTile
@@ -368,14 +427,16 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     searchRow->setContentsMargins(14, 0, 14, 10);
     searchRow->setSpacing(8);
     m_search->setObjectName(u"debtsSearch"_s);
-    m_search->setFixedHeight(46);
+    m_search->setFixedHeight(44);
     m_search->setClearButtonEnabled(true);
     m_search->setFont(appFont(14));
+    m_search->setFrame(false);
     m_sortButton->setObjectName(u"sortButton"_s);
     m_sortButton->setFixedSize(46, 46);
     m_sortButton->setToolTip(tr("sort_by"));
-    searchRow->addWidget(m_search, 1);
-    new GuideAnchor(u"debts.search"_s, m_search);
+    auto* searchBox = new DebtsSearchBox(m_search);
+    searchRow->addWidget(searchBox, 1);
+    new GuideAnchor(u"debts.search"_s, searchBox);
     searchRow->addWidget(m_sortButton);
     column->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -471,13 +532,22 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     QTimer::singleShot(1000, this, [] { warmReportsInBackground(); });
 }
 
+QList<QFont> debtsFirstFrameFonts()
+{
+    // The total badge, the shortcut tiles, the options button's "PDF", the search, the empty block's
+    // line (its labels are measured while hidden); then the cards.
+    QList<QFont> fonts{appFont(12, 800), appFont(24, 900), appFont(12, 700), appFont(11, 700), appFont(4, 900),
+        appFont(14), appFont(13)};
+    fonts.append(debtCardFonts());
+    return fonts;
+}
+
 void DebtsScreen::restyleSearch()
 {
     const AppColors& c = appColors();
-    m_search->setStyleSheet(u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
-                            " padding: 0 12px; }"
-                            "QLineEdit:focus { border: 1.4px solid %4; }"_s.arg(
-                                cssColor(c.inputFill), cssColor(c.text), cssColor(c.border), cssColor(c.accent)));
+    // No box of its own (its box paints it), the text and its placeholder in the text's colour.
+    m_search->setStyleSheet(
+        u"QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }"_s.arg(cssColor(c.text)));
     m_sortButton->setColor(c.text);
     QPalette pal = palette();
     for (QLabel* label : m_empty->findChildren<QLabel*>()) {

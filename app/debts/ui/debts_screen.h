@@ -139,4 +139,7 @@ private:
     QString m_lastLanguage;
 };
 
+// The fonts of the screen's first frame: its header, search and closed cards.
+QList<QFont> debtsFirstFrameFonts();
+
 } // namespace orvex

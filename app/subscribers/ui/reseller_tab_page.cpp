@@ -363,6 +363,14 @@ void ResellerTabPage::resizeEvent(QResizeEvent* event)
     placeRefreshSpinner();
 }
 
+void ResellerTabPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_everShown = true;
+    if (m_rebuildWhenShown)
+        follow();
+}
+
 void ResellerTabPage::placeRefreshSpinner()
 {
     const QSize size = m_refreshing->sizeHint();
@@ -397,6 +405,13 @@ void ResellerTabPage::follow()
         + QString::number(AppTheme::instance().isLight());
     if (key == m_key && subscribers.dashboard == m_shown)
         return;
+    // Out of view behind another tab, the content is built when the page shows again: a theme or
+    // connectivity change then costs no rebuild of a page nobody sees.
+    if (m_everShown && !isVisible()) {
+        m_rebuildWhenShown = true;
+        return;
+    }
+    m_rebuildWhenShown = false;
     m_key = key;
     m_shown = subscribers.dashboard;
     rebuild();

@@ -101,6 +101,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void follow();
@@ -118,6 +119,8 @@ private:
     // none: the router's summary stands there.
     QPointer<QWidget> m_traffic;
     QWidget* m_refreshing = nullptr; // a disc holding a spinner
+    bool m_everShown = false;
+    bool m_rebuildWhenShown = false;
 };
 
 } // namespace orvex
