@@ -46,28 +46,32 @@ struct ReportElement::Node
     qreal height = 0;
 };
 
-ReportElement ReportElement::piece(
-    const QString& text, const ReportTextStyle& style, std::optional<Qt::LayoutDirection> direction, int maxLines)
+namespace {
+
+std::shared_ptr<ReportElement::Node> textNode(ReportElement::Node::Kind kind, const QString& text,
+    const ReportTextStyle& style, std::optional<Qt::LayoutDirection> direction, int maxLines)
 {
-    auto node = std::make_shared<Node>();
-    node->kind = Node::Kind::piece;
+    auto node = std::make_shared<ReportElement::Node>();
+    node->kind = kind;
     node->text = text;
     node->style = style;
     node->direction = direction;
     node->maxLines = maxLines;
-    return ReportElement(std::move(node));
+    return node;
+}
+
+} // namespace
+
+ReportElement ReportElement::piece(
+    const QString& text, const ReportTextStyle& style, std::optional<Qt::LayoutDirection> direction, int maxLines)
+{
+    return ReportElement(textNode(Node::Kind::piece, text, style, direction, maxLines));
 }
 
 ReportElement ReportElement::mixed(
     const QString& text, const ReportTextStyle& style, std::optional<Qt::LayoutDirection> direction, int maxLines)
 {
-    auto node = std::make_shared<Node>();
-    node->kind = Node::Kind::text;
-    node->text = text;
-    node->style = style;
-    node->direction = direction;
-    node->maxLines = maxLines;
-    return ReportElement(std::move(node));
+    return ReportElement(textNode(Node::Kind::text, text, style, direction, maxLines));
 }
 
 ReportElement ReportElement::flow(const QList<ReportElement>& pieces, qreal gap)
