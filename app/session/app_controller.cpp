@@ -24,8 +24,6 @@
 
 #include <QCoro/QCoroFuture>
 
-#include <vector>
-
 using namespace std::chrono_literals;
 
 namespace orvex {
@@ -390,12 +388,9 @@ QCoro::Task<> AppController::sessionBootstrap()
         fresh.error = message;
         setFreshState(std::move(fresh));
     } else if (error.code == 403) {
-        std::vector<QCoro::Task<>> running;
-        for (const SessionHooks& hooks : m_registry.hooks())
-            if (hooks.userRefused)
-                running.push_back(hooks.userRefused());
-        for (QCoro::Task<>& task : running)
-            co_await task;
+        auto waiting = startEachThenWait(m_registry.hooks(), &SessionHooks::userRefused,
+            [](const SessionHooks& hooks) { return hooks.userRefused(); });
+        co_await waiting;
     }
     // Any other failure: the cached state stays and the timers try again later.
 }
