@@ -9,7 +9,6 @@
 #include "app/base/deployment.h"
 #include "app/base/enums.h"
 #include "app/base/texts.h"
-#include "app/data/push_service.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -89,7 +88,6 @@ AppController::AppController(
             guard->pushNotice(
                 Notice{appText(guard->m_state.language, "saving_failed"), false, false, NoticeKind::warning});
     });
-    PushService::instance();
     start();
 }
 

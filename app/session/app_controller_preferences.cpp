@@ -4,7 +4,6 @@
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
-#include "app/data/push_service.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/session_api.h"
