@@ -8,10 +8,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace orvex {
 
+class BackendClient;
 class SessionContext;
 class SessionRegistry;
 
@@ -45,7 +47,13 @@ private:
     AccountHost& m_host;
 };
 
-// The account area's part of the session: its operations, kept when the session hands it a host.
+// Sends the signed-in user's look with his names and language as a profile update; the profile
+// the backend then holds, none when it was not saved.
+QCoro::Task<std::optional<SessionUser>> sendThemeMode(
+    std::shared_ptr<BackendClient> client, SessionUser user, QString themeMode);
+
+// The account area's part of the session: the theme sync, and its operations, kept when the
+// session hands it a host.
 void registerAccountSession(SessionRegistry& registry, SessionContext& session, AccountHost* host);
 
 } // namespace orvex
