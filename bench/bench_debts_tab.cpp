@@ -208,8 +208,11 @@ int run()
         clock_gettime(CLOCK_MONOTONIC, &t);
         std::fprintf(stderr, "PHASE %s %ld.%09ld\n", what, long(t.tv_sec), long(t.tv_nsec));
         // BENCH_PAUSE_PHASE=<phase>: a second's pause before it, for a profiler to attach.
-        if (qEnvironmentVariable("BENCH_PAUSE_PHASE") == QLatin1StringView(what))
+        if (qEnvironmentVariable("BENCH_PAUSE_PHASE") == QLatin1StringView(what)) {
             QTest::qWait(1000);
+            clock_gettime(CLOCK_MONOTONIC, &t);
+            std::fprintf(stderr, "PHASE %s-go %ld.%09ld\n", what, long(t.tv_sec), long(t.tv_nsec));
+        }
     };
 
     // Opening the tab.
@@ -221,7 +224,8 @@ int run()
     DebtsScreen* screen = nullptr;
     PaintWatch watch;
     qint64 painted = 0;
-    const bool opened = QTest::qWaitFor(
+    // The measured phases run the event loop as the program does: no sleeps between its passes.
+    const bool opened = spinUntil(
         [&] {
             if (!screen && (screen = shownDebtsScreen()))
                 screen->list()->widget()->installEventFilter(&watch);
@@ -232,7 +236,7 @@ int run()
         60000);
     if (!opened || !screen)
         return 5;
-    QTest::qWait(3000);
+    spinFor(3000);
     heartbeat.stop();
     const double openMs = double(painted - chosen) / 1e6;
     const double openStall = heartbeat.worstMs();
@@ -319,7 +323,7 @@ int run()
     auto paying = debtsOf(controller->registry())
                       .payRemaining(controller->state().routerId, debtor.username, debtor.totalDebtFull);
     detach(std::move(paying));
-    const bool reloaded = QTest::qWaitFor(
+    const bool reloaded = spinUntil(
         [&] {
             return debtsOf(controller->registry()).state().debts.constData() != before
                 && !debtsOf(controller->registry()).state().loading
@@ -327,7 +331,7 @@ int run()
         },
         30000);
     const double payMs = double(nowNs() - paid) / 1e6;
-    QTest::qWait(500);
+    spinFor(500);
     payBeat.stop();
 
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
