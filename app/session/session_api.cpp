@@ -18,8 +18,8 @@ JsonObject prefsOf(const JsonObject& data)
     return prefs ? *prefs : JsonObject();
 }
 
-// A sign-in reply must carry a token that can be sent back; without one there is no session,
-// whatever the status says.
+// A sign-in reply, and the first setup's, which is one, must carry a token that can be sent back;
+// without one there is no session, whatever the status says.
 SignInResult signInOf(const JsonObject& data)
 {
     SignInResult result = SignInResult::fromJson(data);
@@ -67,7 +67,7 @@ QCoro::Task<ApiResult<SignInResult>> SessionApi::createSuperAdmin(const SuperAdm
     body.addField(u"display_name"_s, form.displayName.trimmed());
     body.addField(u"setup_key"_s, form.setupKey);
     return runRequest<SignInResult>(
-        call(ApiRequest::postForm(u"orvex-api/auth/setup.php"_s, std::move(body))), &SignInResult::fromJson);
+        call(ApiRequest::postForm(u"orvex-api/auth/setup.php"_s, std::move(body))), &signInOf);
 }
 
 QCoro::Task<ApiResult<JsonObject>> SessionApi::fetchUiPrefs() const

@@ -167,17 +167,43 @@ private slots:
         QCOMPARE(f.store->readSavedAccounts().value(0).userId, u"1"_s);
     }
 
+    void refusedSetupKeepsTheMessage_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong key") << 403 << QString() << u"Wrong setup key"_s;
+        // A success that carries no token is no session, as at a sign-in.
+        QTest::newRow("no token") << 200 << QString()
+                                  << u"The server's sign-in reply holds no valid session. Please try again."_s;
+        QTest::newRow("blank token") << 200 << u"  "_s
+                                     << u"The server's sign-in reply holds no valid session. Please try again."_s;
+    }
+
     void refusedSetupKeepsTheMessage()
     {
+        QFETCH(int, status);
+        QFETCH(QString, token);
+        QFETCH(QString, message);
         ControllerFixture f;
         AppController& c = f.start();
-        f.backend.enqueue(u"orvex-api/auth/setup.php"_s, FakeReply::failure(u"Wrong setup key"_s, 403));
+        if (status == 200) {
+            JsonValue reply = signInReply(token, u"1"_s, u"super_admin"_s);
+            if (token.isEmpty())
+                reply.as_object().erase("token");
+            f.backend.enqueue(u"orvex-api/auth/setup.php"_s, FakeReply::success(reply));
+        } else {
+            f.backend.enqueue(u"orvex-api/auth/setup.php"_s, FakeReply::failure(message, status));
+        }
         SuperAdminForm form;
         form.username = u"boss1"_s;
         QVERIFY(!await(c.createSuperAdmin(form)));
-        QCOMPARE(c.state().error, u"Wrong setup key"_s);
+        QCOMPARE(c.state().error, message);
         QVERIFY(c.state().token.isEmpty());
+        QVERIFY(!c.state().user);
         QVERIFY(!c.state().busy);
+        QVERIFY(f.store->loadSettings().token.isEmpty());
+        QVERIFY(f.store->readSavedAccounts().isEmpty());
     }
 
     void profileUpdateMergesAndSwitchesTheLanguage()
