@@ -42,12 +42,6 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
-std::function<QCoro::Task<>()>& localNotifierInit()
-{
-    static std::function<QCoro::Task<>()> init;
-    return init;
-}
-
 QCoro::Task<> precacheLogos()
 {
     static const QStringList assets = {
@@ -161,17 +155,6 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
     // So is the splash picture, which the first frame shows.
     const QScreen* screen = QGuiApplication::primaryScreen();
     preloadSplashPicture(screen ? screen->devicePixelRatio() : 1.0);
-    // Local notifications; any failure is swallowed and start-up goes on.
-    if (auto& init = localNotifierInit()) {
-        try {
-            // Tasks are awaited from locals: GCC 12 destroys temporaries of a co_await twice.
-            auto initialising = init();
-            co_await std::move(initialising);
-        } catch (...) {
-            qDebug("local notifications unavailable");
-        }
-    }
-
     SecretVault* vault = applicationVault();
     auto restoring = restoreLastRun(preferencesPath, vault, sessionAreas());
     StartupBundle started = co_await std::move(restoring);
