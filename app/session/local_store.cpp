@@ -1,6 +1,7 @@
 #include "app/session/local_store.h"
 
 #include "app/base/json_read.h"
+#include "app/store/background_priority.h"
 #include "app/store/cache_maps.h"
 #include "app/store/prefs_store.h"
 #include "app/store/secret_vault.h"
@@ -96,7 +97,10 @@ QCoro::Task<> runCacheWrite(std::function<void()> write)
     ++waiting;
     bool done = false;
     try {
-        QFuture<void> written = QtConcurrent::run(&mergePool(), run);
+        QFuture<void> written = QtConcurrent::run(&mergePool(), [run] {
+            lowerThisThreadForBackgroundWork();
+            run();
+        });
         co_await written;
         done = true;
     } catch (...) { }
