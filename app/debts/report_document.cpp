@@ -1215,7 +1215,7 @@ ReportPdf renderWithQtWriter(const ReportPageSet& pageSet, const ReportFonts& fo
 
 } // namespace
 
-ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine)
+ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine, const ReportLeftovers& keep)
 {
     QString fontError;
     const std::optional<ReportFonts> fonts = loadReportFonts(&fontError);
@@ -1230,7 +1230,8 @@ ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine)
         setUpWriter(device, pageSet);
         const QPageLayout layout = device.pageLayout();
         const LayoutContext ctx = layoutContext(device, pageSet, *fonts);
-        const LaidReport report(pageSet, ctx, layout.paintRectPixels(kResolution).size());
+        const auto laid = std::make_shared<const LaidReport>(pageSet, ctx, layout.paintRectPixels(kResolution).size());
+        const LaidReport& report = *laid;
         ReportGlyphTexts glyphs;
         paintedGlyphs = &glyphs;
         const auto stopNoting = qScopeGuard([] { paintedGlyphs = nullptr; });
@@ -1240,8 +1241,12 @@ ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine)
             writer.newPage();
             report.paintPage(writer, page);
         }
-        if (writer.embedsAll())
-            return {writer.finish(pageSet.title, u"Orvex PRO"_s), {}};
+        if (writer.embedsAll()) {
+            ReportPdf pdf{writer.finish(pageSet.title, u"Orvex PRO"_s), {}};
+            if (keep)
+                keep(laid);
+            return pdf;
+        }
     }
     return renderWithQtWriter(pageSet, *fonts);
 }

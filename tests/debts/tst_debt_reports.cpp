@@ -9,12 +9,17 @@
 #include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -537,6 +542,30 @@ private slots:
         const PdfProbe probe(pdf.bytes);
         QVERIFY2(!probe.info().contains(QRegularExpression(u"Producer:\\s+Orvex PRO"_s)), qPrintable(probe.info()));
         QVERIFY(probe.rawText().contains(u"علي"_s));
+    }
+
+    // A report is made while every thread of the global pool waits (a store task waiting for the
+    // disk): the pages are not packed there.
+    void reportIsMadeWhileTheGlobalPoolWaits()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        QSemaphore started;
+        QSemaphore held;
+        for (int i = 0; i < threads; ++i)
+            pool->start([&] {
+                started.release();
+                held.acquire();
+            });
+        QVERIFY(started.tryAcquire(threads, 10000));
+        std::atomic<bool> made = false;
+        std::thread maker([&] { made = buildAccumulatedDebtsPdf(header(true), {partlyPaid()}).ok(); });
+        const auto release = qScopeGuard([&] {
+            held.release(threads);
+            maker.join();
+            pool->waitForDone();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(made, 20000);
     }
 
     // In an English report a special debt's Arabic note follows "Special:", the colon at its side.
