@@ -11,8 +11,9 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
 {
     if (size.isEmpty())
         return;
+    // The ratio in thousandths: formatting a real cost more than the rest of a hit.
     const QString full = key + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@'
-        + QString::number(dpr);
+        + QString::number(qRound(dpr * 1000));
     QPixmap pixmap;
     if (!QPixmapCache::find(full, &pixmap)) {
         pixmap = QPixmap(size * dpr);

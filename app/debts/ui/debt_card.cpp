@@ -26,6 +26,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -87,6 +89,74 @@ qreal headTextWidth(QHash<QString, qreal>& widths, const QFont& font, const QStr
     if (widths.size() >= 4096) // amounts are many; a long session starts the table again
         widths.clear();
     return widths.insert(text, QFontMetricsF(font).horizontalAdvance(text)).value();
+}
+
+// Draws one line of text as `QPainter::drawText` does, elided to the rectangle's width when it does
+// not fit, shaping it once: a name that fits (nearly every one) was shaped to be measured and again
+// to be drawn.
+void drawTextShapedOnce(QPainter& p, const QRectF& r, Qt::Alignment flags, const QString& text)
+{
+    const Qt::Alignment align = QStyle::visualAlignment(p.layoutDirection(), flags);
+    QTextLayout layout(text, p.font(), p.device());
+    QTextOption option;
+    option.setTextDirection(p.layoutDirection());
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return;
+    }
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    if (line.naturalTextWidth() > r.width()) {
+        p.drawText(r, flags, QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, r.width()));
+        return;
+    }
+    qreal yoff = 0;
+    if (align & Qt::AlignBottom)
+        yoff = r.height() - line.height();
+    else if (align & Qt::AlignVCenter)
+        yoff = (r.height() - line.height()) / 2;
+    qreal xoff = 0;
+    qreal boundsOff = 0;
+    if (align & Qt::AlignRight) {
+        xoff = r.width() - line.horizontalAdvance();
+        boundsOff = r.width() - line.naturalTextWidth();
+    } else if (align & Qt::AlignHCenter) {
+        xoff = (r.width() - line.horizontalAdvance()) / 2;
+        boundsOff = (r.width() - line.naturalTextWidth()) / 2;
+    }
+    // A line taller than the rectangle is cut to it, as drawText cuts it.
+    const bool clip = !r.contains(QRectF(r.x() + boundsOff, r.y() + yoff, line.naturalTextWidth(), line.height()));
+    if (clip) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+    }
+    line.draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
+    if (clip)
+        p.restore();
+}
+
+// Puts down a piece of a picture that repeats from widget to widget: drawn once per look (`key`) and
+// place within a pixel, into `draw`'s painter at `at`, then copied where `r` says.
+void paintPiece(
+    QPainter& p, const QRectF& r, qreal dpr, const QString& key, const std::function<void(QPainter&, QRectF)>& draw)
+{
+    const QPointF whole(std::floor(r.x()), std::floor(r.y()));
+    const QPointF fraction = r.topLeft() - whole;
+    const QSize size(int(std::ceil(fraction.x() + r.width())) + 1, int(std::ceil(fraction.y() + r.height())) + 1);
+    const Qt::LayoutDirection direction = p.layoutDirection();
+    paintCached(p, whole, size, dpr,
+        key + u'|' + QString::number(int(direction)) + u'|' + QString::number(qRound(fraction.x() * 256)) + u','
+            + QString::number(qRound(fraction.y() * 256)) + u',' + QString::number(qRound(r.width() * 256)) + u','
+            + QString::number(qRound(r.height() * 256)),
+        [&](QPainter& into) {
+            into.setLayoutDirection(direction);
+            draw(into, QRectF(fraction, r.size()));
+        });
 }
 
 void startSpin(QVariantAnimation& spin, QWidget* owner)
@@ -265,14 +335,20 @@ void DebtAvatar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(),
         u"debtAvatar|"_s + QString::number(shade) + u'|' + letters, [&](QPainter& p) {
-            const auto& [a, b] = gradients.at(shade);
+            // A new debtor's initials go on his shade's disk, drawn once: the disk's smooth
+            // gradient edge cost more than the letters.
+            paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatarDisk|"_s + QString::number(shade),
+                [&](QPainter& disk) {
+                    const auto& [a, b] = gradients.at(shade);
+                    disk.setRenderHint(QPainter::Antialiasing);
+                    QLinearGradient g(0, 0, width(), height());
+                    g.setColorAt(0, a);
+                    g.setColorAt(1, b);
+                    disk.setPen(Qt::NoPen);
+                    disk.setBrush(g);
+                    disk.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+                });
             p.setRenderHint(QPainter::Antialiasing);
-            QLinearGradient g(0, 0, width(), height());
-            g.setColorAt(0, a);
-            g.setColorAt(1, b);
-            p.setPen(Qt::NoPen);
-            p.setBrush(g);
-            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
             p.setPen(Qt::white);
             p.setFont(appFont(16, 800));
             p.drawText(rect(), Qt::AlignCenter, letters);
@@ -427,25 +503,31 @@ void DebtorHeaderRow::paintHead(QPainter& p) const
     const Qt::LayoutDirection dir = layoutDirection();
     const Qt::Alignment start = startAlignment(dir);
     const QColor severity = ds::severityColor(debtSeverityLevel(m_debtor));
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
 
     QFont nf = nameFont();
     nf.setStrikeOut(m_debtor.deleted);
     p.setFont(nf);
     p.setPen(m_debtor.deleted ? ds::deletedGrey() : c.text);
-    const QString name
-        = QFontMetricsF(nf).elidedText(isolatedName(debtorName(m_debtor)), Qt::ElideRight, g.name.width());
-    p.drawText(visual(g.name), start | Qt::AlignVCenter, name);
+    drawTextShapedOnce(p, visual(g.name), start | Qt::AlignVCenter, isolatedName(debtorName(m_debtor)));
 
-    p.setFont(chipFont());
+    // The chips, the total and its currency repeat from debtor to debtor: each is drawn once per
+    // look and place within a pixel, and a new debtor's head only puts them down.
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
         const QRectF r = visual(g.chips.at(i));
         const QColor col = chipColor(m_chips.at(i).kind, debtSeverityLevel(m_debtor));
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(col, 0.13));
-        p.drawRoundedRect(r, 7, 7);
-        p.setPen(col);
-        p.drawText(r, Qt::AlignCenter,
-            QFontMetricsF(chipFont()).elidedText(m_chips.at(i).text, Qt::ElideRight, r.width() - 12));
+        const QString& text = m_chips.at(i).text;
+        paintPiece(
+            p, r, dpr, u"debtChip|"_s + QString::number(col.rgba()) + u'|' + text, [&](QPainter& into, QRectF at) {
+                into.setRenderHint(QPainter::Antialiasing);
+                into.setPen(Qt::NoPen);
+                into.setBrush(withAlpha(col, 0.13));
+                into.drawRoundedRect(at, 7, 7);
+                into.setFont(chipFont());
+                into.setPen(col);
+                into.drawText(
+                    at, Qt::AlignCenter, QFontMetricsF(chipFont()).elidedText(text, Qt::ElideRight, at.width() - 12));
+            });
     }
     if (!g.note.isEmpty()) {
         p.setFont(noteFont());
@@ -454,12 +536,22 @@ void DebtorHeaderRow::paintHead(QPainter& p) const
             QFontMetricsF(noteFont()).elidedText(m_debtor.note.trimmed(), Qt::ElideRight, g.note.width()));
     }
     // The total reads left to right in both languages.
-    p.setFont(totalFont());
-    p.setPen(severity);
-    p.drawText(visual(g.total), Qt::AlignCenter, formatThousands(m_debtor.totalDebtFull));
-    p.setFont(appFont(11, 600));
-    p.setPen(c.secondaryText);
-    p.drawText(visual(g.currency), Qt::AlignHCenter | Qt::AlignTop, appText(m_language, "currency_symbol"));
+    const QRectF total = visual(g.total);
+    const QRectF currency = visual(g.currency);
+    const QString amount = formatThousands(m_debtor.totalDebtFull);
+    const QString symbol = appText(m_language, "currency_symbol");
+    paintPiece(p, total.united(currency), dpr,
+        u"debtTotal|"_s + QString::number(severity.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
+            + amount + u'|' + symbol,
+        [&](QPainter& into, QRectF at) {
+            const QPointF shift = at.topLeft() - total.united(currency).topLeft();
+            into.setFont(totalFont());
+            into.setPen(severity);
+            into.drawText(total.translated(shift), Qt::AlignCenter, amount);
+            into.setFont(appFont(11, 600));
+            into.setPen(c.secondaryText);
+            into.drawText(currency.translated(shift), Qt::AlignHCenter | Qt::AlignTop, symbol);
+        });
 
     const QRectF arrow = visual(g.arrow);
     p.save();
