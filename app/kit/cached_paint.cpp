@@ -1,8 +1,11 @@
 #include "app/kit/cached_paint.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+
+#include <cmath>
 
 namespace orvex {
 
@@ -25,6 +28,33 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
         QPixmapCache::insert(full, pixmap);
     }
     p.drawPixmap(at, pixmap);
+}
+
+void paintCachedPiece(
+    QPainter& p, const QRectF& r, const QString& key, const std::function<void(QPainter&, QRectF)>& draw)
+{
+    const QTransform transform = p.transform();
+    if (transform.type() > QTransform::TxTranslate || r.isEmpty()) {
+        draw(p, r);
+        return;
+    }
+    const QPointF device = r.topLeft() + QPointF(transform.dx(), transform.dy());
+    const QPointF whole(std::floor(device.x()), std::floor(device.y()));
+    // A margin for what a piece draws past its rectangle (a glyph's overhang).
+    constexpr int kMargin = 2;
+    const QPointF fraction = device - whole + QPointF(kMargin, kMargin);
+    const QSize size(int(std::ceil(fraction.x() + r.width())) + kMargin + 1,
+        int(std::ceil(fraction.y() + r.height())) + kMargin + 1);
+    const Qt::LayoutDirection direction = p.layoutDirection();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    paintCached(p, r.topLeft() - fraction, size, dpr,
+        key + u'|' + QString::number(int(direction)) + u'|' + QString::number(qRound(fraction.x() * 256)) + u','
+            + QString::number(qRound(fraction.y() * 256)) + u',' + QString::number(qRound(r.width() * 256)) + u','
+            + QString::number(qRound(r.height() * 256)),
+        [&](QPainter& into) {
+            into.setLayoutDirection(direction);
+            draw(into, QRectF(fraction, r.size()));
+        });
 }
 
 } // namespace orvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -16,5 +17,13 @@ namespace orvex {
 // the pixmap. The key must name everything else `draw` depends on.
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,
     const std::function<void(QPainter&)>& draw);
+
+// The same for a piece of a larger drawing that repeats from widget to widget (a chip, an amount):
+// `draw` paints the piece into its picture at the rectangle it is given, which stands where `r`
+// stands within a device pixel, so the copy looks as the piece drawn in place would. The key names
+// the piece's look; the place within a pixel, the size and the painter's direction are added. Under
+// a scaling or turning transform the piece is drawn in place.
+void paintCachedPiece(
+    QPainter& p, const QRectF& r, const QString& key, const std::function<void(QPainter&, QRectF)>& draw);
 
 } // namespace orvex

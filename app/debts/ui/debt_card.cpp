@@ -140,25 +140,6 @@ void drawTextShapedOnce(QPainter& p, const QRectF& r, Qt::Alignment flags, const
         p.restore();
 }
 
-// Puts down a piece of a picture that repeats from widget to widget: drawn once per look (`key`) and
-// place within a pixel, into `draw`'s painter at `at`, then copied where `r` says.
-void paintPiece(
-    QPainter& p, const QRectF& r, qreal dpr, const QString& key, const std::function<void(QPainter&, QRectF)>& draw)
-{
-    const QPointF whole(std::floor(r.x()), std::floor(r.y()));
-    const QPointF fraction = r.topLeft() - whole;
-    const QSize size(int(std::ceil(fraction.x() + r.width())) + 1, int(std::ceil(fraction.y() + r.height())) + 1);
-    const Qt::LayoutDirection direction = p.layoutDirection();
-    paintCached(p, whole, size, dpr,
-        key + u'|' + QString::number(int(direction)) + u'|' + QString::number(qRound(fraction.x() * 256)) + u','
-            + QString::number(qRound(fraction.y() * 256)) + u',' + QString::number(qRound(r.width() * 256)) + u','
-            + QString::number(qRound(r.height() * 256)),
-        [&](QPainter& into) {
-            into.setLayoutDirection(direction);
-            draw(into, QRectF(fraction, r.size()));
-        });
-}
-
 void startSpin(QVariantAnimation& spin, QWidget* owner)
 {
     spin.setStartValue(0.0);
@@ -503,7 +484,6 @@ void DebtorHeaderRow::paintHead(QPainter& p) const
     const Qt::LayoutDirection dir = layoutDirection();
     const Qt::Alignment start = startAlignment(dir);
     const QColor severity = ds::severityColor(debtSeverityLevel(m_debtor));
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
 
     QFont nf = nameFont();
     nf.setStrikeOut(m_debtor.deleted);
@@ -517,8 +497,8 @@ void DebtorHeaderRow::paintHead(QPainter& p) const
         const QRectF r = visual(g.chips.at(i));
         const QColor col = chipColor(m_chips.at(i).kind, debtSeverityLevel(m_debtor));
         const QString& text = m_chips.at(i).text;
-        paintPiece(
-            p, r, dpr, u"debtChip|"_s + QString::number(col.rgba()) + u'|' + text, [&](QPainter& into, QRectF at) {
+        paintCachedPiece(
+            p, r, u"debtChip|"_s + QString::number(col.rgba()) + u'|' + text, [&](QPainter& into, QRectF at) {
                 into.setRenderHint(QPainter::Antialiasing);
                 into.setPen(Qt::NoPen);
                 into.setBrush(withAlpha(col, 0.13));
@@ -540,7 +520,7 @@ void DebtorHeaderRow::paintHead(QPainter& p) const
     const QRectF currency = visual(g.currency);
     const QString amount = formatThousands(m_debtor.totalDebtFull);
     const QString symbol = appText(m_language, "currency_symbol");
-    paintPiece(p, total.united(currency), dpr,
+    paintCachedPiece(p, total.united(currency),
         u"debtTotal|"_s + QString::number(severity.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
             + amount + u'|' + symbol,
         [&](QPainter& into, QRectF at) {

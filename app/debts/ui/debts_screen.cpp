@@ -228,20 +228,30 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
         p.scale(k, k);
         p.translate(-full / 2, 0);
         const QRectF pill(0, -13, pillW, 26);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(c.accent, 0.14));
-        p.drawRoundedRect(pill, 13, 13);
-        paintIcon(
-            p, QRectF(pill.left() + 5, -9, 18, 18), m_numbers.searching ? Icon::search : Icon::people, c.accent, 16);
+        // The pill and the currency come back with every number: each is drawn once per look.
+        const Icon icon = m_numbers.searching ? Icon::search : Icon::people;
+        paintCachedPiece(p, pill,
+            u"debtsTotalPill|"_s + QString::number(c.accent.rgba()) + u'|' + QString::number(int(icon)),
+            [&](QPainter& into, QRectF at) {
+                into.setRenderHint(QPainter::Antialiasing);
+                into.setPen(Qt::NoPen);
+                into.setBrush(withAlpha(c.accent, 0.14));
+                into.drawRoundedRect(at, 13, 13);
+                paintIcon(into, QRectF(at.left() + 5, at.top() + 4, 18, 18), icon, c.accent, 16);
+            });
         p.setFont(countFont);
         p.setPen(c.accent);
         p.drawText(QRectF(pill.left() + 22, pill.top(), pillW - 26, pill.height()), Qt::AlignCenter, count);
         p.setFont(totalFont);
         p.setPen(c.text);
         p.drawText(QRectF(pillW + 8, -20, totalW + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, total);
-        p.setFont(currencyFont);
-        p.setPen(c.secondaryText);
-        p.drawText(QRectF(pillW + 8 + totalW + 5, -8, curW + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, m_currency);
+        paintCachedPiece(p, QRectF(pillW + 8 + totalW + 5, -8, curW + 2, 24),
+            u"debtsTotalCurrency|"_s + QString::number(c.secondaryText.rgba()) + u'|' + m_currency,
+            [&](QPainter& into, QRectF at) {
+                into.setFont(currencyFont);
+                into.setPen(c.secondaryText);
+                into.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, m_currency);
+            });
     });
 }
 
