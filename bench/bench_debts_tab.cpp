@@ -20,6 +20,7 @@
 
 #include "app/base/seen_tours.h"
 #include "app/debts/debt_reports.h"
+#include "app/debts/debts_api.h"
 #include "app/debts/debts_notifier.h"
 #include "app/debts/report_document.h"
 #include "app/debts/ui/debts_screen.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -132,6 +134,37 @@ DebtsScreen* shownDebtsScreen()
     return nullptr;
 }
 
+// Undoes a round's payment in full at the backend: each paid month (one undo brings back every item
+// of a month and row) and each special debt back among the unpaid ones.
+bool putBackPaidDebt(AppController& controller, const Debtor& debtor)
+{
+    const DebtsApi api(controller.client());
+    const QString routerId = controller.state().routerId;
+    QSet<QString> months;
+    bool ok = true;
+    const auto await = [&ok](QCoro::Task<CommandResult> undo) {
+        std::optional<bool> done;
+        detach([](QCoro::Task<CommandResult> undoing, std::optional<bool>* into) -> QCoro::Task<> {
+            const CommandResult result = co_await undoing;
+            *into = result.isSuccess();
+        }(std::move(undo), &done));
+        ok = QTest::qWaitFor([&] { return done.has_value(); }, 10000) && *done && ok;
+    };
+    for (const DebtItem& item : debtor.unpaidItems) {
+        if (item.type != u"monthly") {
+            await(api.undoSpecialPaid(routerId, debtor.username, item.id.value_or(QString())));
+            continue;
+        }
+        const QString month = item.monthKey.value_or(QString());
+        const QString row = item.rowUsername.value_or(QString());
+        if (!months.contains(month + u'|' + row)) {
+            months.insert(month + u'|' + row);
+            await(api.undoMonthPaid(routerId, debtor.username, month, row));
+        }
+    }
+    return ok;
+}
+
 int run()
 {
     Program program;
@@ -175,8 +208,11 @@ int run()
         clock_gettime(CLOCK_MONOTONIC, &t);
         std::fprintf(stderr, "PHASE %s %ld.%09ld\n", what, long(t.tv_sec), long(t.tv_nsec));
         // BENCH_PAUSE_PHASE=<phase>: a second's pause before it, for a profiler to attach.
-        if (qEnvironmentVariable("BENCH_PAUSE_PHASE") == QLatin1StringView(what))
+        if (qEnvironmentVariable("BENCH_PAUSE_PHASE") == QLatin1StringView(what)) {
             QTest::qWait(1000);
+            clock_gettime(CLOCK_MONOTONIC, &t);
+            std::fprintf(stderr, "PHASE %s-go %ld.%09ld\n", what, long(t.tv_sec), long(t.tv_nsec));
+        }
     };
 
     // Opening the tab.
@@ -188,7 +224,8 @@ int run()
     DebtsScreen* screen = nullptr;
     PaintWatch watch;
     qint64 painted = 0;
-    const bool opened = QTest::qWaitFor(
+    // The measured phases run the event loop as the program does: no sleeps between its passes.
+    const bool opened = spinUntil(
         [&] {
             if (!screen && (screen = shownDebtsScreen()))
                 screen->list()->widget()->installEventFilter(&watch);
@@ -199,7 +236,7 @@ int run()
         60000);
     if (!opened || !screen)
         return 5;
-    QTest::qWait(3000);
+    spinFor(3000);
     heartbeat.stop();
     const double openMs = double(painted - chosen) / 1e6;
     const double openStall = heartbeat.worstMs();
@@ -269,8 +306,16 @@ int run()
     closeOverlays();
     mark("pay");
     // A payment: the optimistic change, the request and the reload that follows it.
-    const Debtor debtor
-        = debtsOf(controller->registry()).state().debts.at(debtsOf(controller->registry()).state().debts.size() / 2);
+    // The backend keeps what a round pays: the debtor's items are put back once the round is done,
+    // so every round pays the same debt out of the same list. One without part-payments, which a
+    // payment in full drops for good.
+    const QList<Debtor>& shownDebts = debtsOf(controller->registry()).state().debts;
+    qsizetype payAt = shownDebts.size() / 2;
+    while (payAt + 1 < shownDebts.size()
+        && (shownDebts.at(payAt).partialPaidK != 0 || shownDebts.at(payAt).partialLocked || shownDebts.at(payAt).deleted
+            || shownDebts.at(payAt).unpaidItems.isEmpty()))
+        ++payAt;
+    const Debtor debtor = shownDebts.at(payAt);
     const auto before = debtsOf(controller->registry()).state().debts.constData();
     Heartbeat payBeat;
     payBeat.start();
@@ -278,7 +323,7 @@ int run()
     auto paying = debtsOf(controller->registry())
                       .payRemaining(controller->state().routerId, debtor.username, debtor.totalDebtFull);
     detach(std::move(paying));
-    const bool reloaded = QTest::qWaitFor(
+    const bool reloaded = spinUntil(
         [&] {
             return debtsOf(controller->registry()).state().debts.constData() != before
                 && !debtsOf(controller->registry()).state().loading
@@ -286,7 +331,7 @@ int run()
         },
         30000);
     const double payMs = double(nowNs() - paid) / 1e6;
-    QTest::qWait(500);
+    spinFor(500);
     payBeat.stop();
 
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
@@ -335,15 +380,18 @@ int run()
     const ReportPdf pdf = written(debtsOf(controller->registry()).state().debts, nullptr);
     const double pdfMs = double(nowNs() - pdfStart) / 1e6;
 
+    const bool restored = putBackPaidDebt(*controller, debtor);
+
     std::printf("debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f scroll_ms=%.2f "
                 "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
-                "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d\n",
+                "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d "
+                "paid=%s restored=%d\n",
         int(debtsOf(controller->registry()).state().debts.size()), openMs, openStall,
         *std::max_element(keys.cbegin(), keys.cend()), *std::max_element(keysCpu.cbegin(), keysCpu.cend()),
         *std::max_element(frames.cbegin(), frames.cend()), *std::max_element(framesCpu.cbegin(), framesCpu.cend()),
         rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(), payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1,
         pdfBeat.worstMs(), pdfMs, static_cast<long long>(pdf.bytes.size() / 1024),
-        int(list->widget()->children().size()));
+        int(list->widget()->children().size()), qPrintable(debtor.username), restored ? 1 : 0);
     std::fflush(stdout);
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
@@ -112,6 +113,40 @@ private:
     QString m_path;
     QHash<QString, QString> m_values;
 };
+
+// Runs the event loop as the program's own loop runs until `done` holds (asked every millisecond)
+// or `ms` passed; answers whether it held. QTest's waits sleep 10 ms between passes of the loop: a
+// timer or a repaint due meanwhile waits out the sleep, and a stall or a first frame measured
+// through them carries it.
+template <typename Done> bool spinUntil(Done done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    deadline.start(ms);
+    loop.exec();
+    return done();
+}
+
+// The event loop for `ms`, without sleeps.
+inline void spinFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 // The worst lateness of a 10 ms timer while it runs, and how many ticks came over 50 ms late.
 class Heartbeat final : public QObject

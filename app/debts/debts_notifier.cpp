@@ -262,15 +262,21 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
         snapshot.router = DebtsRouter{routerId, name};
     // A reload after a payment mostly brings what is shown: compared in a worker, the shown list
     // and its unchanged debtors stay, so the screens that compare lists find it at a glance.
+    // The worker also puts the list in the shown order: the debts screen's first showing of it (the
+    // tab opened, a search) then sorts nothing on the UI thread.
     ReloadedDebtors reloaded;
     if (snapshot.debts.size() > kDebtorsMergedInWorker) {
-        QFuture<ReloadedDebtors> merging
-            = QtConcurrent::run([shown = m_state.debts, fresh = std::exchange(snapshot.debts, {})]() mutable {
-                  return reuseUnchangedDebtors(shown, std::move(fresh), true);
-              });
-        reloaded = co_await merging;
+        QFuture<std::pair<ReloadedDebtors, DebtorOrder>> merging = QtConcurrent::run(
+            [shown = m_state.debts, fresh = std::exchange(snapshot.debts, {}), mode = m_state.sortMode]() mutable {
+                ReloadedDebtors merged = reuseUnchangedDebtors(shown, std::move(fresh), true);
+                DebtorOrder order = makeDebtorOrder(merged.debts, mode);
+                return std::pair{std::move(merged), std::move(order)};
+            });
+        auto [merged, order] = co_await merging;
         if (!guard || !alive() || m_session.token() != token || m_session.router().id != routerId)
             co_return;
+        reloaded = std::move(merged);
+        adoptDebtorOrder(std::move(order));
     } else {
         reloaded = reuseUnchangedDebtors(m_state.debts, std::move(snapshot.debts), true);
     }

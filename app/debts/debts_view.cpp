@@ -168,6 +168,21 @@ void adoptDebtorSearchTexts(std::shared_ptr<const DebtorSearchTexts> texts)
         index.texts = std::move(texts);
 }
 
+DebtorOrder makeDebtorOrder(const QList<Debtor>& debts, SortMode mode)
+{
+    return DebtorOrder{debts, mode, sortedOrder(debts, mode)};
+}
+
+void adoptDebtorOrder(DebtorOrder order)
+{
+    if (order.of.isEmpty() || order.rows.size() != order.of.size())
+        return;
+    SearchIndex& index = searchIndexOf(order.of);
+    std::optional<QList<qsizetype>>& sorted = index.orders[std::clamp(int(order.mode), 0, 3)];
+    if (!sorted)
+        sorted = std::move(order.rows);
+}
+
 QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString& search, SortMode mode)
 {
     SearchIndex& index = searchIndexOf(debts);

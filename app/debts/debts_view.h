@@ -27,6 +27,17 @@ struct DebtorSearchTexts;
 std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debtor>& debts);
 // Used by this thread's searches of their list while it is the list they last searched.
 void adoptDebtorSearchTexts(std::shared_ptr<const DebtorSearchTexts> texts);
+// A list's order in one mode, made beforehand in a worker (`sortedOrder`): handed to the thread that
+// shows the list, its first showing in that mode sorts nothing there.
+struct DebtorOrder
+{
+    QList<Debtor> of;
+    SortMode mode = SortMode::debtDesc;
+    QList<qsizetype> rows;
+};
+DebtorOrder makeDebtorOrder(const QList<Debtor>& debts, SortMode mode);
+// This thread's searches of `order.of` start from it; a list searched before gives way to that one.
+void adoptDebtorOrder(DebtorOrder order);
 
 // The total and the count of the header: of the visible rows while a search finds some, of the
 // summary otherwise.

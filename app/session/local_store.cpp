@@ -2,6 +2,7 @@
 
 #include "app/base/json_read.h"
 #include "app/session/session_areas.h"
+#include "app/store/background_priority.h"
 #include "app/store/cache_maps.h"
 #include "app/store/prefs_store.h"
 #include "app/store/secret_vault.h"
@@ -97,7 +98,10 @@ QCoro::Task<> runCacheWrite(std::function<void()> write)
     ++waiting;
     bool done = false;
     try {
-        QFuture<void> written = QtConcurrent::run(&mergePool(), run);
+        QFuture<void> written = QtConcurrent::run(&mergePool(), [run] {
+            lowerThisThreadForBackgroundWork();
+            run();
+        });
         co_await written;
         done = true;
     } catch (...) { }

@@ -1,5 +1,7 @@
 #include "app/store/prefs_store.h"
 
+#include "app/store/background_priority.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -507,6 +509,7 @@ void PrefsStore::flushAll()
 
 void PrefsStore::writerLoop()
 {
+    lowerThisThreadForBackgroundWork();
     const QString name = connectionName();
     {
         QString error;

@@ -3,6 +3,7 @@
 #include "app/debts/debts_cache.h"
 #include "app/maps/located_subscribers.h"
 #include "app/session/local_store.h"
+#include "app/store/background_priority.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscriber_views_cache.h"
 #include "tests/support/memory_vault.h"
@@ -421,6 +422,22 @@ private slots:
         store->clearCaches({QString(storekeys::pppCache)});
         QCoro::waitFor(std::move(late));
         QVERIFY(!store->prefs()->contains(QStringLiteral("ppp_cache_v1")));
+    }
+
+    // The cache worker's encodes and merges give way to the UI thread on a shared core: they run
+    // niced, and the UI thread keeps its own priority.
+    void cacheWritesRunBelowTheUiThread()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("thread nice values are Linux's");
+#endif
+        auto store = open();
+        const int uiNice = thisThreadNice();
+        int writerNice = uiNice;
+        QCoro::waitFor(store->writeCacheInBackground(
+            [&writerNice](PrefsStore&, const std::function<bool()>&) { writerNice = thisThreadNice(); }));
+        QVERIFY2(writerNice > uiNice, qPrintable(QStringLiteral("%1 against %2").arg(writerNice).arg(uiNice)));
+        QCOMPARE(thisThreadNice(), uiNice);
     }
 
     // What the merge worker writes is what a restart reads: debts and views saved in the background

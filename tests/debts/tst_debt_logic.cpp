@@ -410,8 +410,8 @@ private slots:
         QCOMPARE(merged.debts.at(1).username.constData(), shown.at(1).username.constData());
     }
 
-    // Search texts a worker made serve only the list they were made of, and only while it is the
-    // one searched.
+    // Search texts and orders a worker made serve only the list they were made of, and only while it
+    // is the one searched.
     void searchTextsMadeBeforehandServeOnlyTheirList()
     {
         const QList<Debtor> first{debtor(u"ali"_s, {}), debtor(u"basim"_s, {})};
@@ -424,6 +424,17 @@ private slots:
         adoptDebtorSearchTexts(madeForFirst);
         QCOMPARE(visibleDebtorIndexes(first, u"BAS"_s, SortMode::debtDesc), (QList<qsizetype>{1}));
         QCOMPARE(visibleDebtorIndexes(first, u"li"_s, SortMode::debtDesc), (QList<qsizetype>{0}));
+
+        // So do orders: in their mode, for their list and not a changed copy of it.
+        const QList<Debtor> priced{debtor(u"a"_s, {month(u"2026-11"_s, 10000)}),
+            debtor(u"b"_s, {month(u"2026-11"_s, 30000)}), debtor(u"c"_s, {month(u"2026-11"_s, 20000)})};
+        adoptDebtorOrder(makeDebtorOrder(priced, SortMode::debtAsc));
+        QCOMPARE(visibleDebtorIndexes(priced, QString(), SortMode::debtAsc), (QList<qsizetype>{0, 2, 1}));
+        QCOMPARE(visibleDebtorIndexes(priced, QString(), SortMode::debtDesc), (QList<qsizetype>{1, 2, 0}));
+        QList<Debtor> raised = priced;
+        raised[0].totalDebtFull = 40000;
+        adoptDebtorOrder(makeDebtorOrder(priced, SortMode::debtDesc));
+        QCOMPARE(visibleDebtorIndexes(raised, QString(), SortMode::debtDesc), (QList<qsizetype>{0, 1, 2}));
     }
 
     void scrollAnchor_data()
