@@ -8,8 +8,6 @@ namespace orvex {
 
 namespace {
 
-const QString kSetupPath = u"orvex-api/auth/setup.php"_s;
-
 JsonObject dataOf(const JsonObject& data)
 {
     return data;
@@ -33,19 +31,8 @@ QCoro::Task<CommandResult> AccountApi::registerAccount(const RegistrationForm& f
 
 QCoro::Task<ApiResult<SetupStatus>> AccountApi::setupStatus() const
 {
-    return runRequest<SetupStatus>(call(ApiRequest::get(kSetupPath)),
+    return runRequest<SetupStatus>(call(ApiRequest::get(u"orvex-api/auth/setup.php"_s)),
         [](const JsonObject& data) { return SetupStatus{isJsonTrue(member(data, "setup_required"))}; });
-}
-
-ApiRequest AccountApi::superAdminRequest(const SuperAdminForm& form)
-{
-    MultipartForm body;
-    body.addField(u"username"_s, form.username.trimmed());
-    body.addField(u"password"_s, form.password);
-    body.addField(u"confirm_password"_s, form.confirmPassword);
-    body.addField(u"display_name"_s, form.displayName.trimmed());
-    body.addField(u"setup_key"_s, form.setupKey);
-    return ApiRequest::postForm(kSetupPath, std::move(body));
 }
 
 QString AccountApi::profilePath()

@@ -20,16 +20,6 @@ struct RegistrationForm
     QString themeMode;
 };
 
-// The first super admin of a fresh backend, with the setup key typed by whoever installs it.
-struct SuperAdminForm
-{
-    QString username;
-    QString password;
-    QString confirmPassword;
-    QString displayName;
-    QString setupKey;
-};
-
 // A change of the signed-in user's profile. The theme sync of the shells sends no passwords and no
 // e-mail; the profile page sends every field, the e-mail possibly empty.
 struct ProfileUpdate
@@ -43,9 +33,9 @@ struct ProfileUpdate
     std::optional<QString> email;
 };
 
-// The account's own endpoints: registration, the first setup of a backend, the profile, its
-// deletion and the backup e-mail's delivery time. The user records belong to the session, which
-// hands in their parser.
+// The account's own endpoints: registration, whether a backend still needs its first setup, the
+// profile, its deletion and the backup e-mail's delivery time. The user records belong to the
+// session, which hands in their parser; the first setup itself is a sign-in (SessionApi).
 class AccountApi : public AreaApi
 {
 public:
@@ -55,11 +45,6 @@ public:
     // Success means the backend took the registration; the account still waits for approval.
     QCoro::Task<CommandResult> registerAccount(const RegistrationForm& form) const;
     QCoro::Task<ApiResult<SetupStatus>> setupStatus() const;
-    // The reply is that of a sign-in (token, user, routers).
-    template <typename T> QCoro::Task<ApiResult<T>> createSuperAdmin(const SuperAdminForm& form, Parse<T> parse) const
-    {
-        return runRequest<T>(call(superAdminRequest(form)), std::move(parse));
-    }
     // `parse` reads the user from the reply data's "user", or from the data itself.
     template <typename T> QCoro::Task<ApiResult<T>> fetchProfile(Parse<T> parse) const
     {
@@ -79,7 +64,6 @@ public:
 
 private:
     static QString profilePath();
-    static ApiRequest superAdminRequest(const SuperAdminForm& form);
     static ApiRequest profileUpdateRequest(const ProfileUpdate& update);
     template <typename T> static Parse<T> userOf(Parse<T> parse)
     {

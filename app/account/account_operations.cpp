@@ -5,6 +5,7 @@
 #include "app/net/backend_client.h"
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
+#include "app/net/theme_sync.h"
 
 #include <QPointer>
 
@@ -111,8 +112,26 @@ QCoro::Task<std::optional<QString>> AccountOperations::deleteAccount(QString pas
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<SessionUser>> sendThemeMode(
+    std::shared_ptr<BackendClient> client, SessionUser user, QString themeMode)
+{
+    const AccountApi accountApi(std::move(client));
+    // The theme sync sends no passwords and no e-mail.
+    ProfileUpdate change;
+    change.displayName = user.displayName;
+    change.username = user.username;
+    change.lang = user.lang;
+    change.themeMode = themeMode;
+    auto syncing = accountApi.updateProfile<SessionUser>(change, &SessionUser::fromJson);
+    const ApiResult<SessionUser> result = co_await syncing;
+    if (result.isFailure())
+        co_return std::nullopt;
+    co_return SessionUser(result.value());
+}
+
 void registerAccountSession(SessionRegistry& registry, SessionContext& session, AccountHost* host)
 {
+    registry.keep(std::make_shared<ThemeSync>(ThemeSync{&sendThemeMode}));
     if (host)
         registry.keep(std::make_shared<AccountOperations>(session, *host));
 }

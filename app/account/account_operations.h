@@ -1,50 +1,21 @@
 #pragma once
 
 #include "app/account/account_api.h"
-#include "app/net/session_user.h"
+#include "app/net/account_host.h"
 
 #include <QObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace orvex {
 
+class BackendClient;
 class SessionContext;
 class SessionRegistry;
-
-// The session's fields the account's operations read. They refer to the session's state, so they
-// always show it as it is now.
-struct AccountReading
-{
-    const QString& token;
-    const std::optional<SessionUser>& user;
-    const QString& language;
-    const QString& themeMode;
-    const bool& busy; // a long operation of the session runs
-};
-
-// What the account's operations need of the session while it holds the signed-in user.
-class AccountHost
-{
-public:
-    virtual ~AccountHost() = default;
-    // False once the session has ended; later replies are dropped.
-    virtual bool sessionAlive() const = 0;
-    virtual const AccountReading& accountReading() const = 0;
-    // `error`: the session's error line, cleared with an empty text; none leaves it as it is.
-    virtual void setAccountBusy(bool busy, std::optional<QString> error = std::nullopt) = 0;
-    virtual void setAccountError(const QString& message) = 0;
-    // The user as the backend now holds him: shown and kept on disk.
-    virtual void takeProfile(const SessionUser& user) = 0;
-    // A saved profile: its language and look kept and shown with the user, the long operation over.
-    virtual void takeSavedProfile(const SessionUser& user, const QString& language, const QString& themeMode) = 0;
-    // The account is gone: this device forgets it and the session ends (the saved look stays).
-    virtual void endDeletedAccount() = 0;
-    virtual void hapticPulse() = 0;
-};
 
 // The account's own operations over the session: a new manager's registration, the profile's
 // merge and update, the account's deletion. A reply of a session that ended, or for another
@@ -76,7 +47,13 @@ private:
     AccountHost& m_host;
 };
 
-// The account area's part of the session: its operations, kept when the session hands it a host.
+// Sends the signed-in user's look with his names and language as a profile update; the profile
+// the backend then holds, none when it was not saved.
+QCoro::Task<std::optional<SessionUser>> sendThemeMode(
+    std::shared_ptr<BackendClient> client, SessionUser user, QString themeMode);
+
+// The account area's part of the session: the theme sync, and its operations, kept when the
+// session hands it a host.
 void registerAccountSession(SessionRegistry& registry, SessionContext& session, AccountHost* host);
 
 } // namespace orvex

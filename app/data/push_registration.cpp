@@ -8,6 +8,7 @@
 #include "app/data/push_service.h"
 #include "app/data/whatsapp_templates_feed.h"
 #include "app/debts/debts_notifier.h"
+#include "app/net/account_leaving.h"
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
 
@@ -36,9 +37,23 @@ QCoro::Task<> registerPushToken(SessionContext& session)
     co_await registering;
 }
 
+QCoro::Task<> unregisterPushToken(std::shared_ptr<BackendClient> client)
+{
+    const DataApi dataApi(std::move(client));
+    auto asking = PushService::instance().currentToken();
+    const std::optional<QString> token = co_await asking;
+    if (!token || token->isEmpty())
+        co_return;
+    auto unregistering = dataApi.unregisterPushToken(*token);
+    co_await unregistering;
+}
+
 void registerDataSession(SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs)
 {
+    // The run's push messaging, set up before a session asks it for the device's token.
+    PushService::instance();
     registry.addSessionStart([&session] { detach(registerPushToken(session)); });
+    addLeavingRequest(registry, &unregisterPushToken);
     registry.keep(std::make_shared<PanelExpiryReminders>(std::move(prefs), currentLocalNotifier));
     auto templates = std::make_shared<WhatsAppTemplatesFeed>(session);
     WhatsAppTemplatesFeed* feed = templates.get();

@@ -6,6 +6,7 @@
 
 namespace orvex {
 
+class BackendClient;
 class PrefsStore;
 class SessionContext;
 class SessionRegistry;
@@ -14,9 +15,13 @@ class SessionRegistry;
 // device, or one without a token (the desktop), registers nothing.
 QCoro::Task<> registerPushToken(SessionContext& session);
 
-// The data area's part of the session: the push token registered when a session starts, the panel
-// systems' reminder switches and the feed of the router's WhatsApp texts, which the debts'
-// receipts read.
+// Takes the device's push token back from the account, through the client of the session that
+// is leaving; nothing is sent without a token.
+QCoro::Task<> unregisterPushToken(std::shared_ptr<BackendClient> client);
+
+// The data area's part of the session: the push token registered when a session starts and taken
+// back when the account leaves, the panel systems' reminder switches and the feed of the router's
+// WhatsApp texts, which the debts' receipts read.
 void registerDataSession(
     SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs = nullptr);
 

@@ -9,7 +9,6 @@
 #include "app/base/deployment.h"
 #include "app/base/enums.h"
 #include "app/base/texts.h"
-#include "app/data/push_service.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
@@ -23,8 +22,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
-
-#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -91,7 +88,6 @@ AppController::AppController(
             guard->pushNotice(
                 Notice{appText(guard->m_state.language, "saving_failed"), false, false, NoticeKind::warning});
     });
-    PushService::instance();
     start();
 }
 
@@ -390,12 +386,9 @@ QCoro::Task<> AppController::sessionBootstrap()
         fresh.error = message;
         setFreshState(std::move(fresh));
     } else if (error.code == 403) {
-        std::vector<QCoro::Task<>> running;
-        for (const SessionHooks& hooks : m_registry.hooks())
-            if (hooks.userRefused)
-                running.push_back(hooks.userRefused());
-        for (QCoro::Task<>& task : running)
-            co_await task;
+        auto waiting = startEachThenWait(m_registry.hooks(), &SessionHooks::userRefused,
+            [](const SessionHooks& hooks) { return hooks.userRefused(); });
+        co_await waiting;
     }
     // Any other failure: the cached state stays and the timers try again later.
 }

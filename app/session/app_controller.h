@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/account/account_api.h"
 #include "app/base/notice.h"
 #include "app/net/api_result.h"
 #include "app/net/internet_probe.h"
@@ -29,6 +28,7 @@
 namespace orvex {
 
 struct SessionHosts;
+struct SuperAdminForm;
 class LocalStore;
 class OutboxEngine;
 class BackendClient;

@@ -1,10 +1,10 @@
 #include "app/session/app_controller.h"
 
-#include "app/account/account_api.h"
 #include "app/base/texts.h"
 #include "app/net/backend_client.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
+#include "app/session/session_api.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,8 +19,8 @@ QCoro::Task<bool> AppController::createSuperAdmin(SuperAdminForm form)
         s.busy = true;
     });
     QPointer<AppController> guard(this);
-    const AccountApi accountApi(BackendClient::forToken(QString(), m_clientContext));
-    auto creating = accountApi.createSuperAdmin<SignInResult>(form, &SignInResult::fromJson);
+    const SessionApi setupApi(BackendClient::forToken(QString(), m_clientContext));
+    auto creating = setupApi.createSuperAdmin(form);
     const ApiResult<SignInResult> result = co_await creating;
     if (!guard || !m_alive)
         co_return false;

@@ -4,8 +4,6 @@
 #include "app/session/app_controller.h"
 
 #include "app/base/texts.h"
-#include "app/data/data_api.h"
-#include "app/data/push_service.h"
 #include "app/net/account_leaving.h"
 #include "app/net/backend_client.h"
 #include "app/session/app_controller_p.h"
@@ -140,15 +138,10 @@ QCoro::Task<std::optional<QString>> AppController::leaveForSignIn(std::optional<
 QCoro::Task<> AppController::tearDownSession()
 {
     if (!m_state.token.isEmpty()) {
-        // The push token leaves through the session that is ending.
-        const DataApi dataApi(m_client);
+        // What the areas take back from the account leaves through the session that is ending.
         QPointer<AppController> guard(this);
-        auto asking = PushService::instance().currentToken();
-        const std::optional<QString> pushToken = co_await asking;
-        if (pushToken && !pushToken->isEmpty()) {
-            auto unregistering = dataApi.unregisterPushToken(*pushToken);
-            co_await unregistering;
-        }
+        auto telling = sendLeavingRequests(m_registry, m_client);
+        co_await telling;
         if (!guard || !m_alive)
             co_return;
     }

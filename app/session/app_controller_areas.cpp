@@ -3,10 +3,10 @@
 
 #include "app/session/app_controller.h"
 
-#include "app/account/account_operations.h"
 #include "app/base/texts.h"
+#include "app/net/account_host.h"
 #include "app/net/account_leaving.h"
-#include "app/routers/router_list_feed.h"
+#include "app/net/router_list_host.h"
 #include "app/session/local_store.h"
 #include "app/session/session_areas.h"
 #include "app/store/stored_texts.h"

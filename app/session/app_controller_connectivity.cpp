@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -147,12 +146,9 @@ void AppController::refreshAfterRouterChange()
 
 QCoro::Task<> AppController::outboxSettled()
 {
-    std::vector<QCoro::Task<>> running;
-    for (const SessionHooks& hooks : m_registry.hooks())
-        if (hooks.outboxSettled)
-            running.push_back(hooks.outboxSettled());
-    for (QCoro::Task<>& task : running)
-        co_await task;
+    auto waiting = startEachThenWait(m_registry.hooks(), &SessionHooks::outboxSettled,
+        [](const SessionHooks& hooks) { return hooks.outboxSettled(); });
+    co_await waiting;
 }
 
 QCoro::Task<> AppController::replayOutbox(bool force)

@@ -4,9 +4,12 @@
 
 #include "app/net/api_result.h"
 
+#include <QList>
+
 #include <QCoro/QCoroTask>
 
 #include <variant>
+#include <vector>
 
 namespace orvex {
 
@@ -14,6 +17,19 @@ namespace orvex {
 template <typename T> inline void detach(QCoro::Task<T>&& task)
 {
     [[maybe_unused]] auto started = std::move(task);
+}
+
+// Starts `start(entry)` for every entry whose `hook` is set, each before the first is awaited, then
+// waits for them all: the areas' work runs side by side and is over when this returns.
+template <typename Entry, typename Hook, typename Start>
+QCoro::Task<> startEachThenWait(const QList<Entry>& entries, Hook Entry::*hook, Start start)
+{
+    std::vector<QCoro::Task<>> running;
+    for (const Entry& entry : entries)
+        if (entry.*hook)
+            running.push_back(start(entry));
+    for (QCoro::Task<>& task : running)
+        co_await task;
 }
 
 template <typename T> inline bool isOk(const ApiResult<T>& result)

@@ -1,10 +1,9 @@
 #include "app/session/app_controller.h"
 
-#include "app/account/account_api.h"
 #include "app/base/clock.h"
 #include "app/base/json_read.h"
 #include "app/base/texts.h"
-#include "app/data/push_service.h"
+#include "app/net/theme_sync.h"
 #include "app/session/app_controller_p.h"
 #include "app/session/local_store.h"
 #include "app/session/session_api.h"
@@ -61,23 +60,19 @@ QCoro::Task<> AppController::setThemeMode(QString mode)
         m_store->saveUser(*m_state.user);
         co_return;
     }
-    const SessionUser user = *m_state.user;
+    // The profile's endpoint is the account area's.
+    const ThemeSync* sync = m_registry.part<ThemeSync>();
+    if (!sync || !sync->send)
+        co_return;
     const QString token = m_state.token;
     QPointer<AppController> guard(this);
-    const AccountApi accountApi(m_client);
-    ProfileUpdate change;
-    change.displayName = user.displayName;
-    change.username = user.username;
-    change.lang = user.lang;
-    change.themeMode = theme;
-    auto syncing = accountApi.updateProfile<SessionUser>(change, &SessionUser::fromJson);
-    const auto result = co_await syncing;
-    if (!guard || !m_alive || m_state.token != token || !isOk(result))
+    auto syncing = sync->send(m_client, *m_state.user, theme);
+    const std::optional<SessionUser> answered = co_await syncing;
+    if (!guard || !m_alive || m_state.token != token || !answered)
         co_return;
-    const SessionUser answered = valueOf(result);
     update([&](AppState& s) {
-        s.user = answered;
-        s.themeMode = normalizeThemeMode(answered.themeMode);
+        s.user = *answered;
+        s.themeMode = normalizeThemeMode(answered->themeMode);
     });
 }
 

@@ -10,8 +10,6 @@
 
 #include <QLoggingCategory>
 
-#include <vector>
-
 using namespace Qt::StringLiterals;
 
 namespace orvex {
@@ -24,12 +22,9 @@ QCoro::Task<> AppController::setActiveRouterId(QString id)
         co_return;
     const QString shown = id.isEmpty() ? m_state.routerId : id;
     update([&](AppState& s) { s.activeRouterId = id; });
-    std::vector<QCoro::Task<>> running;
-    for (const SessionHooks& hooks : m_registry.hooks())
-        if (hooks.shownRouterChanged)
-            running.push_back(hooks.shownRouterChanged(shown, id.isEmpty()));
-    for (QCoro::Task<>& task : running)
-        co_await task;
+    auto waiting = startEachThenWait(m_registry.hooks(), &SessionHooks::shownRouterChanged,
+        [&](const SessionHooks& hooks) { return hooks.shownRouterChanged(shown, id.isEmpty()); });
+    co_await waiting;
 }
 
 QCoro::Task<> AppController::selectRouter(RouterEntry router)
@@ -43,12 +38,9 @@ QCoro::Task<> AppController::selectRouter(RouterEntry router)
         s.routerName = cachedName.isEmpty() ? router.name : cachedName;
     });
     showRouterCaches(caches);
-    std::vector<QCoro::Task<>> running;
-    for (const RouterCache& cache : m_registry.routerCaches())
-        if (cache.load)
-            running.push_back(cache.load(caches.value(cache.name)));
-    for (QCoro::Task<>& task : running)
-        co_await task;
+    auto waiting = startEachThenWait(m_registry.routerCaches(), &RouterCache::load,
+        [&](const RouterCache& cache) { return cache.load(caches.value(cache.name)); });
+    co_await waiting;
 }
 
 QCoro::Task<> AppController::updateSavedAccountRouter(RouterEntry router)

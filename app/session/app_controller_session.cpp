@@ -4,8 +4,6 @@
 
 #include "app/base/clock.h"
 #include "app/base/texts.h"
-#include "app/data/data_api.h"
-#include "app/data/push_service.h"
 #include "app/net/account_leaving.h"
 #include "app/net/backend_client.h"
 #include "app/net/session_context.h"
@@ -252,7 +250,7 @@ QCoro::Task<> AppController::signOut()
     const QString theme = normalizeThemeMode(m_state.user ? m_state.user->themeMode : m_state.themeMode);
     const QString token = m_state.token;
     const QString userId = m_state.user ? m_state.user->id : QString();
-    const DataApi dataApi(m_client);
+    const std::shared_ptr<BackendClient> client = m_client;
     const SessionApi sessionApi(m_client);
     QPointer<AppController> guard(this);
 
@@ -263,12 +261,9 @@ QCoro::Task<> AppController::signOut()
         co_await forgetTokenInSavedAccountsCall2;
     }
 
-    auto instanceCall = PushService::instance().currentToken();
-    const std::optional<QString> pushToken = co_await instanceCall;
-    if (pushToken && !pushToken->isEmpty()) {
-        auto unregisterPushTokenCall = dataApi.unregisterPushToken(*pushToken);
-        co_await unregisterPushTokenCall;
-    }
+    // The areas take back what they gave the account (the push token) before the token goes.
+    auto telling = sendLeavingRequests(m_registry, client);
+    co_await telling;
     auto signingOut = sessionApi.signOut();
     co_await signingOut;
     if (!guard || !m_alive)

@@ -58,6 +58,18 @@ QCoro::Task<CommandResult> SessionApi::signOut() const
     return runCommand(call(ApiRequest::post(u"orvex-api/auth/logout.php"_s, JsonObject())));
 }
 
+QCoro::Task<ApiResult<SignInResult>> SessionApi::createSuperAdmin(const SuperAdminForm& form) const
+{
+    MultipartForm body;
+    body.addField(u"username"_s, form.username.trimmed());
+    body.addField(u"password"_s, form.password);
+    body.addField(u"confirm_password"_s, form.confirmPassword);
+    body.addField(u"display_name"_s, form.displayName.trimmed());
+    body.addField(u"setup_key"_s, form.setupKey);
+    return runRequest<SignInResult>(
+        call(ApiRequest::postForm(u"orvex-api/auth/setup.php"_s, std::move(body))), &SignInResult::fromJson);
+}
+
 QCoro::Task<ApiResult<JsonObject>> SessionApi::fetchUiPrefs() const
 {
     return runRequest<JsonObject>(call(ApiRequest::get(u"orvex-api/auth/ui_prefs.php"_s)), &prefsOf);

@@ -43,7 +43,7 @@ struct StoreRecovery
 // the UI thread.
 StoreRecovery recoverPreferences(const QString& path, const StoreOpenReport& report);
 
-// Puts the store, the start-up state and the notification schedule over the store into the scope.
+// Puts the store and the start-up state into the scope; the shell adds the notification schedule.
 void overrideStartupProviders(ProviderScope& scope, const StartupBundle& bundle);
 
 } // namespace orvex

@@ -4,6 +4,7 @@
 #include "app/debts/debts_cache.h"
 #include "app/net/backend_client.h"
 #include "app/net/session_context.h"
+#include "app/session/session_api.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscribers_cache.h"
 #include "tests/controller/controller_fixture.h"
@@ -241,6 +242,9 @@ private slots:
         QCOMPARE(sent.field(u"theme_mode"_s), u"dark"_s);
         QVERIFY(sent.field(u"new_password"_s).isEmpty());
         QVERIFY(sent.field(u"email"_s).isNull());
+        // The profile as the backend answered it is the one shown.
+        QCOMPARE(s.c->state().themeMode, u"light"_s);
+        QCOMPARE(s.c->state().user->themeMode, u"light"_s);
     }
 
     void deletion_data()

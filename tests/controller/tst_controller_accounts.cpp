@@ -3,8 +3,10 @@
 #include "tests/support/fake_expiry_reminders.h"
 
 #include "app/admin/announcement_feed.h"
+#include "app/data/data_api.h"
 #include "app/debts/debts_cache.h"
 #include "app/debts/debts_notifier.h"
+#include "app/net/account_leaving.h"
 #include "app/net/backend_client.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscriber_views_cache.h"
@@ -30,6 +32,23 @@ JsonValue meReply(const QString& id, const QString& role, const QStringList& rou
         routers.push_back(routerJson(r, u"Router "_s + r));
     me["routers"] = routers;
     return me;
+}
+
+// A device's push token taken back from the account, as the data area does with a real one.
+QCoro::Task<> takeBackPushToken(std::shared_ptr<BackendClient> client)
+{
+    const DataApi dataApi(std::move(client));
+    auto sending = dataApi.unregisterPushToken(u"push-1"_s);
+    co_await sending;
+}
+
+int indexOf(const QList<RecordedRequest>& requests, const QString& path, const QByteArray& authorization = {})
+{
+    for (qsizetype i = 0; i < requests.size(); ++i)
+        if (requests[i].path == path
+            && (authorization.isNull() || requests[i].header("Authorization") == authorization))
+            return int(i);
+    return -1;
 }
 
 AnnouncementBoard board()
@@ -361,6 +380,50 @@ private slots:
 
         QVERIFY(s.c->state().token.isEmpty());
         QCOMPARE(cancelled, cancels);
+    }
+
+    // What an area takes back from the account goes once, with the leaving session's token: before
+    // the sign-out request, after a switch's check of the next token; an expired session sends nothing.
+    void leavingRequestsGoOnceWithTheOldToken_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("sign-out") << u"sign-out"_s << 1;
+        QTest::newRow("account switch") << u"switch"_s << 1;
+        QTest::newRow("leave for sign-in") << u"leave"_s << 1;
+        QTest::newRow("expired session") << u"expired"_s << 0;
+    }
+    void leavingRequestsGoOnceWithTheOldToken()
+    {
+        QFETCH(QString, leaving);
+        QFETCH(int, sent);
+        SignedIn s;
+        addLeavingRequest(AppControllerTest::registry(*s.c), &takeBackPushToken);
+        const QString push = u"orvex-api/devices/register_fcm.php"_s;
+
+        if (leaving == u"sign-out") {
+            await(s.c->signOut());
+        } else if (leaving == u"switch") {
+            s.f.backend.enqueue(u"orvex-api/auth/me.php"_s, FakeReply::success(meReply(u"16"_s, u"admin"_s, {u"8"_s})));
+            QCOMPARE(await(s.c->switchAccount(savedAccount(u"16"_s, u"tok-b"_s, 3))), std::nullopt);
+            QCOMPARE(s.c->state().token, u"tok-b"_s);
+        } else if (leaving == u"leave") {
+            QCOMPARE(await(s.c->leaveForSignIn(std::nullopt)), std::nullopt);
+        } else {
+            await(s.c->expireSession(ApiError{401, u"expired"_s, false, {}, {}}));
+        }
+
+        QCOMPARE(s.f.backend.count(push), sent);
+        if (sent == 0)
+            return;
+        const RecordedRequest told = s.f.backend.requestsTo(push).value(0);
+        QCOMPARE(told.header("Authorization"), QByteArray("Bearer tok-a"));
+        QCOMPARE(told.field(u"op"_s), u"remove"_s);
+        const QList<RecordedRequest> all = s.f.backend.requests();
+        if (leaving == u"sign-out")
+            QVERIFY(indexOf(all, push) < indexOf(all, u"orvex-api/auth/logout.php"_s));
+        if (leaving == u"switch")
+            QVERIFY(indexOf(all, u"orvex-api/auth/me.php"_s, "Bearer tok-b") < indexOf(all, push));
     }
 
     void savedAccountWithoutTokenGoesToSignInWithoutRequest()

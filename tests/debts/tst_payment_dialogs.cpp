@@ -1,4 +1,5 @@
 #include "../controller/controller_fixture.h"
+#include "app/base/json_read.h"
 #include "app/base/texts.h"
 #include "app/debts/ui/add_debt_sheet.h"
 #include "app/debts/ui/debt_dialogs.h"

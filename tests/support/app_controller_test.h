@@ -35,6 +35,8 @@ public:
         c.runLater(std::move(callback), delay);
     }
     static void postNotice(AppController& c, const QString& text, bool quiet = false) { c.postNotice(text, quiet); }
+    // What the areas registered, for a test that adds a part of its own.
+    static SessionRegistry& registry(AppController& c) { return c.m_registry; }
 };
 
 } // namespace orvex

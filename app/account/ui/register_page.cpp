@@ -14,6 +14,7 @@
 #include "app/net/backend_client.h"
 #include "app/net/session_context.h"
 #include "app/session/app_controller.h"
+#include "app/session/session_api.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
