@@ -15,6 +15,7 @@
 #include "app/kit/easing.h"
 #include "app/kit/formatting.h"
 #include "app/kit/guide_tour.h"
+#include "app/kit/number_text.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 
@@ -88,7 +89,7 @@ qreal headTextWidth(QHash<QString, qreal>& widths, const QFont& font, const QStr
         return *it;
     if (widths.size() >= 4096) // amounts are many; a long session starts the table again
         widths.clear();
-    return widths.insert(text, QFontMetricsF(font).horizontalAdvance(text)).value();
+    return widths.insert(text, numberTextWidth(font, text)).value();
 }
 
 // Draws one line of text as `QPainter::drawText` does, elided to the rectangle's width when it does
@@ -527,7 +528,7 @@ void DebtorHeaderRow::paintHead(QPainter& p) const
             const QPointF shift = at.topLeft() - total.united(currency).topLeft();
             into.setFont(totalFont());
             into.setPen(severity);
-            into.drawText(total.translated(shift), Qt::AlignCenter, amount);
+            drawNumberText(into, total.translated(shift), Qt::AlignCenter, amount);
             into.setFont(appFont(11, 600));
             into.setPen(c.secondaryText);
             into.drawText(currency.translated(shift), Qt::AlignHCenter | Qt::AlignTop, symbol);

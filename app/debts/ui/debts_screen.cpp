@@ -16,6 +16,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/guide_tour.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/number_text.h"
 #include "app/kit/page_table.h"
 #include "app/kit/painters/backdrop_painters.h"
 #include "app/kit/popup_menu.h"
@@ -219,8 +220,8 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
         const QFont currencyFont = appFont(12, 700);
         const QString count = QString::number(m_numbers.count);
         const QString total = formatThousands(m_numbers.total);
-        const qreal pillW = QFontMetricsF(countFont).horizontalAdvance(count) + 36;
-        const qreal totalW = QFontMetricsF(totalFont).horizontalAdvance(total);
+        const qreal pillW = numberTextWidth(countFont, count) + 36;
+        const qreal totalW = numberTextWidth(totalFont, total);
         const qreal curW = QFontMetricsF(currencyFont).horizontalAdvance(m_currency);
         const qreal full = pillW + 8 + totalW + 5 + curW;
         const qreal k = full > width() - 4 ? (width() - 4) / full : 1.0; // the line shrinks to fit
@@ -241,10 +242,10 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
             });
         p.setFont(countFont);
         p.setPen(c.accent);
-        p.drawText(QRectF(pill.left() + 22, pill.top(), pillW - 26, pill.height()), Qt::AlignCenter, count);
+        drawNumberText(p, QRectF(pill.left() + 22, pill.top(), pillW - 26, pill.height()), Qt::AlignCenter, count);
         p.setFont(totalFont);
         p.setPen(c.text);
-        p.drawText(QRectF(pillW + 8, -20, totalW + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, total);
+        drawNumberText(p, QRectF(pillW + 8, -20, totalW + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, total);
         paintCachedPiece(p, QRectF(pillW + 8 + totalW + 5, -8, curW + 2, 24),
             u"debtsTotalCurrency|"_s + QString::number(c.secondaryText.rgba()) + u'|' + m_currency,
             [&](QPainter& into, QRectF at) {
