@@ -8,6 +8,7 @@
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
 #include "app/subscribers/subscribers_notifier.h"
+#include "tests/support/shell_areas.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -88,7 +89,7 @@ void BM_ControllerStartToFirstState(benchmark::State& state)
         {
             // The first state is emitted inside the constructor's start; the probe
             // and the timers only begin.
-            AppController controller(store, startup, options);
+            AppController controller(store, startup, test::shellAreas(), options);
             emitted = debtsOf(controller.registry()).state().debts.size();
             state.PauseTiming();
         }

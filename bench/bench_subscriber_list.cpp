@@ -21,6 +21,7 @@
 #include "app/subscribers/ui/subscriber_card.h"
 #include "app/subscribers/ui/subscriber_list_viewport.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
+#include "tests/support/shell_areas.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -315,7 +316,7 @@ void runOpen(const Context& cx)
         QByteArray(SubscribersNotifier::kSessionPartName), SubscribersCaches{std::nullopt, {{u"users"_s, *cx.view}}});
     AppController::Options options;
     options.probe = []() -> QCoro::Task<bool> { co_return true; };
-    AppController controller(store, startup, options);
+    AppController controller(store, startup, test::shellAreas(), options);
     QList<double> opens;
     QImage frame(QSize(480, 900), QImage::Format_ARGB32_Premultiplied);
     QElapsedTimer t;

@@ -50,10 +50,11 @@ RouterCacheValues readRouterCaches(const QList<RouterCache>& caches, const Prefs
 
 } // namespace
 
-AppController::AppController(
-    std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup, Options options, QObject* parent)
+AppController::AppController(std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup,
+    const SessionAreas& areas, Options options, QObject* parent)
     : QObject(parent),
       m_store(std::move(store)),
+      m_startupReaders(areas.startupReaders),
       m_options(std::move(options)),
       m_clientContext(std::make_shared<ClientContext>()),
       m_random(std::random_device{}())
@@ -74,7 +75,9 @@ AppController::AppController(
           };
     connect(m_session, &SessionContext::noticePosted, this, &AppController::pushNotice);
     startSessionActions();
-    registerSessionAreas(m_registry, *m_session, m_store->prefs(), startAreaHosts());
+    SessionHosts hosts = startAreaHosts();
+    if (areas.registerAll)
+        areas.registerAll(m_registry, *m_session, m_store->prefs(), std::move(hosts));
     // The shared default start-up state means "nothing was parsed": start reads
     // the store.
     if (startup && startup != defaultStartupState())
@@ -199,7 +202,7 @@ void AppController::start()
         for (auto it = m_startup->areaValues.cbegin(); it != m_startup->areaValues.cend(); ++it)
             m_registry.restoreStartup(it.key(), it.value());
     } else {
-        for (const StartupReader& reader : startupReaders()) {
+        for (const StartupReader& reader : std::as_const(m_startupReaders)) {
             const std::any value
                 = reader.parse(m_store->text(reader.key), settings.routerId, user ? user->id : QString());
             if (value.has_value())

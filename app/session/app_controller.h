@@ -27,6 +27,7 @@
 
 namespace orvex {
 
+struct SessionAreas;
 struct SessionHosts;
 struct SuperAdminForm;
 class LocalStore;
@@ -53,10 +54,10 @@ public:
         InternetProbe probe;
     };
 
-    // Seeds the state from the start-up state (none: read from the store) and
-    // runs start.
-    AppController(std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup, Options options = {},
-        QObject* parent = nullptr);
+    // Registers what the areas hand the session (`areas`, their owner's list), seeds the state from
+    // the start-up state (none: read from the store) and runs start.
+    AppController(std::shared_ptr<LocalStore> store, std::shared_ptr<const StartupState> startup,
+        const SessionAreas& areas, Options options = {}, QObject* parent = nullptr);
     ~AppController() override;
 
     const AppState& state() const { return m_state; }
@@ -257,6 +258,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_stopReading = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<LocalStore> m_store;
     std::shared_ptr<const StartupState> m_startup;
+    // The areas' start-up readers, for a start without a parsed start-up state.
+    QList<StartupReader> m_startupReaders;
     Options m_options;
     std::shared_ptr<ClientContext> m_clientContext;
     std::shared_ptr<BackendClient> m_client;

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "app/session/app_controller.h"
+#include "app/session/session_areas.h"
 #include "app/session/startup_providers.h"
 
 namespace orvex {
+
+// What the areas hand the session: the shell puts its list into the run's scope; reading it
+// otherwise fails with "Override in main()".
+inline const Provider<SessionAreas> sessionAreasProvider{"sessionAreasProvider"};
 
 // The application's state notifier: the AppController, created on the first
 // read from the scope's store and start-up state, and living as long as the
@@ -15,7 +20,8 @@ inline const Provider<AppController> appStateProvider{
         LocalStore& store = scope.read(localStoreProvider);
         StartupState& startup = scope.read(startupStateProvider);
         return std::make_shared<AppController>(std::shared_ptr<LocalStore>(std::shared_ptr<LocalStore>(), &store),
-            std::shared_ptr<const StartupState>(std::shared_ptr<const StartupState>(), &startup));
+            std::shared_ptr<const StartupState>(std::shared_ptr<const StartupState>(), &startup),
+            scope.read(sessionAreasProvider));
     }};
 
 } // namespace orvex

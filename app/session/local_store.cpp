@@ -1,7 +1,6 @@
 #include "app/session/local_store.h"
 
 #include "app/base/json_read.h"
-#include "app/session/session_areas.h"
 #include "app/store/background_priority.h"
 #include "app/store/cache_maps.h"
 #include "app/store/prefs_store.h"
@@ -170,7 +169,7 @@ QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(QString path, SecretVa
 }
 
 QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(
-    QString path, SecretVault* vault, std::shared_ptr<StoreOpenReport> report)
+    QString path, SecretVault* vault, std::shared_ptr<StoreOpenReport> report, QStringList lateReadKeys)
 {
     // Every secret is asked for at once, and first: each answer is a round trip to the system's
     // keyring, which answers on this thread while a worker reads the file.
@@ -180,9 +179,9 @@ QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(
         for (const auto& keyName : kSecretKeys)
             readings.push_back(vault->read(QString(keyName)));
     }
-    // The areas' large caches (megabytes) stay in the file until a screen needs them.
+    // The areas' large caches stay in the file until a screen needs them.
     // The report is written in the worker and read here after it finished.
-    const auto openFile = [path, report, lazy = lateReadKeys()] {
+    const auto openFile = [path, report, lazy = std::move(lateReadKeys)] {
         QString error;
         PrefsStore::OpenFailure failure = PrefsStore::OpenFailure::none;
         auto opened = PrefsStore::open(path, &error, &failure, lazy);

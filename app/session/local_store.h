@@ -58,9 +58,10 @@ public:
     // While a store on the same file is open, opening it through the same vault gives that store;
     // through another vault, a store with its own secrets over the same preferences.
     static QCoro::Task<std::shared_ptr<LocalStore>> open(QString path, SecretVault* vault);
-    // The same, saying in `report` why the preferences did not open.
+    // The same, saying in `report` why the preferences did not open; the values of `lateReadKeys`
+    // (the areas' large caches, megabytes) stay in the file until read.
     static QCoro::Task<std::shared_ptr<LocalStore>> open(
-        QString path, SecretVault* vault, std::shared_ptr<StoreOpenReport> report);
+        QString path, SecretVault* vault, std::shared_ptr<StoreOpenReport> report, QStringList lateReadKeys = {});
     // The queued operations of an outbox text as `readOutbox` reads them (those of a set-aside file).
     static QList<PendingOperation> outboxFromText(const std::optional<QString>& text);
     // The preferences file in the user's application-data folder.

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "app/net/session_registry.h"
+
 #include <QList>
 #include <QStringList>
 
 #include <functional>
-
 #include <memory>
 
 namespace orvex {
@@ -15,9 +16,7 @@ class OutboxEngine;
 class PrefsStore;
 class RouterListHost;
 class SessionContext;
-class SessionRegistry;
 class StoredTexts;
-struct StartupReader;
 
 // What the session still holds for the areas whose state is in it; an area given none keeps no
 // notifier for the session (a registry read only for its outbox kinds and keys).
@@ -35,15 +34,17 @@ struct SessionHosts
     CacheWriter* cacheWriter = nullptr;
 };
 
-// The one list of what each area hands the session (its queued operations' kinds, its sign-out
-// keys, the state it keeps for the session), one line per area.
-void registerSessionAreas(
-    SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs, SessionHosts hosts = {});
-
-// The areas' start-up readers, one line per area that reads something at start-up.
-const QList<StartupReader>& startupReaders();
-
-// The preference keys of the areas' large caches: they stay in the file until read.
-const QStringList& lateReadKeys();
+// What the areas hand the session, from the list their owner keeps (the shell's): the session
+// knows no area by name. Empty: a session without areas.
+struct SessionAreas
+{
+    // Registers every area's outbox kinds, sign-out keys and the state it keeps for the session,
+    // in the list's order.
+    std::function<void(SessionRegistry&, SessionContext&, std::shared_ptr<PrefsStore>, SessionHosts)> registerAll;
+    // A small stored text each, parsed in the start-up worker given the stored router and user.
+    QList<StartupReader> startupReaders;
+    // The preference keys of the areas' large caches: they stay in the file until read.
+    QStringList lateReadKeys;
+};
 
 } // namespace orvex

@@ -10,16 +10,16 @@ using namespace Qt::StringLiterals;
 
 namespace orvex {
 
-QCoro::Task<StartupBundle> restoreLastRun(QString path, SecretVault* vault)
+QCoro::Task<StartupBundle> restoreLastRun(QString path, SecretVault* vault, SessionAreas areas)
 {
-    auto loading = loadStartup(path, vault);
+    auto loading = loadStartup(path, vault, areas);
     StartupBundle bundle = co_await std::move(loading);
     // Opened again only when the reason is unknown: a lock, a full disk, another instance or a
     // damaged file would answer the same, after the same waits.
     if (bundle.store || bundle.opened.failure != StoreOpenFailure::unreadable)
         co_return bundle;
     const auto report = std::make_shared<StoreOpenReport>();
-    auto opening = LocalStore::open(path, vault, report);
+    auto opening = LocalStore::open(path, vault, report, areas.lateReadKeys);
     bundle.store = co_await std::move(opening);
     bundle.state = defaultStartupState();
     bundle.opened = bundle.store ? StoreOpenReport{} : *report;

@@ -13,9 +13,10 @@ inline const Provider<LocalStore> localStoreProvider{"localStoreProvider"};
 inline const Provider<StartupState> startupStateProvider{"startupStateProvider",
     [](ProviderScope&) { return std::const_pointer_cast<StartupState>(defaultStartupState()); }};
 
-// What main restores before the UI starts: the parsed last run, or, when that fails, a store
-// opened again with the default state. No store when even that fails.
-QCoro::Task<StartupBundle> restoreLastRun(QString path, SecretVault* vault);
+// What main restores before the UI starts with the areas' readers and late keys: the parsed last
+// run, or, when that fails, a store opened again with the default state. No store when even that
+// fails.
+QCoro::Task<StartupBundle> restoreLastRun(QString path, SecretVault* vault, SessionAreas areas);
 
 // What start-up found wrong with the device's saved data.
 enum class StoreProblem {

@@ -2,7 +2,6 @@
 
 #include "app/net/session_registry.h"
 #include "app/session/local_store.h"
-#include "app/session/session_areas.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,7 +44,7 @@ template <typename T, typename Parse> std::optional<T> guarded(Parse parse)
 
 } // namespace
 
-StartupState parseStartupState(const StartupCacheStrings& s)
+StartupState parseStartupState(const StartupCacheStrings& s, const QList<StartupReader>& readers)
 {
     // The caches can be megabytes; their JSON lives in one arena freed at the end.
     const auto arena = boost::json::make_shared_resource<boost::json::monotonic_resource>();
@@ -55,7 +54,6 @@ StartupState parseStartupState(const StartupCacheStrings& s)
     if (!user.empty())
         out.user = guarded<SessionUser>([&] { return SessionUser::fromJson(user); });
     const QString userId = out.user ? out.user->id : QString();
-    const QList<StartupReader>& readers = startupReaders();
     for (qsizetype i = 0; i < readers.size() && i < s.areaTexts.size(); ++i) {
         std::optional<std::any> value
             = guarded<std::any>([&] { return readers[i].parse(s.areaTexts[i], s.routerId, userId); });
@@ -69,13 +67,13 @@ StartupState parseStartupState(const StartupCacheStrings& s)
     return out;
 }
 
-StartupCacheStrings readStartupCacheStrings(const LocalStore& store)
+StartupCacheStrings readStartupCacheStrings(const LocalStore& store, const QList<StartupReader>& readers)
 {
     StartupCacheStrings s;
     s.settings = store.loadSettings();
     s.routerId = s.settings.routerId;
     s.user = store.text(QString(storekeys::userCache));
-    for (const StartupReader& reader : startupReaders())
+    for (const StartupReader& reader : readers)
         s.areaTexts.append(store.text(reader.key));
     s.appSettings = store.text(QString(storekeys::appSettings));
     return s;
@@ -87,25 +85,26 @@ QCoro::Task<std::shared_ptr<LocalStore>> openLocalStore(QString path, SecretVaul
     co_return co_await std::move(opening);
 }
 
-QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault)
+QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault, SessionAreas areas)
 {
     StartupBundle bundle;
     const auto report = std::make_shared<StoreOpenReport>();
-    auto opening = LocalStore::open(path, vault, report);
+    auto opening = LocalStore::open(path, vault, report, areas.lateReadKeys);
     bundle.store = co_await std::move(opening);
     if (!bundle.store) {
         bundle.opened = *report;
         co_return bundle;
     }
-    const StartupCacheStrings strings = readStartupCacheStrings(*bundle.store);
+    const StartupCacheStrings strings = readStartupCacheStrings(*bundle.store, areas.startupReaders);
     std::optional<StartupState> parsed;
     try {
         // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
-        QFuture<StartupState> future = QtConcurrent::run([strings] { return parseStartupState(strings); });
+        QFuture<StartupState> future = QtConcurrent::run(
+            [strings, readers = areas.startupReaders] { return parseStartupState(strings, readers); });
         parsed = co_await future;
     } catch (...) { }
     if (!parsed)
-        parsed = parseStartupState(strings);
+        parsed = parseStartupState(strings, areas.startupReaders);
     parsed->routerCachesPending = !strings.routerId.isEmpty();
     bundle.state = std::make_shared<const StartupState>(std::move(*parsed));
     co_return bundle;

@@ -4,6 +4,7 @@
 #include "app/net/session_registry.h"
 #include "app/net/session_user.h"
 #include "app/session/app_settings.h"
+#include "app/session/session_areas.h"
 #include "app/session/settings.h"
 #include "app/store/store_open_failure.h"
 
@@ -30,7 +31,7 @@ struct StartupCacheStrings
     Settings settings;
     std::optional<QString> user;
     std::optional<QString> appSettings;
-    // The texts of the areas' start-up readers, in the order of `startupReaders()`.
+    // The texts of the areas' start-up readers, in the order of their list.
     QList<std::optional<QString>> areaTexts;
 };
 
@@ -63,13 +64,13 @@ std::shared_ptr<const StartupState> defaultStartupState();
 // empty object. Values live in `storage` (an arena for large caches).
 JsonObject decodeCacheMap(const std::optional<QString>& text, boost::json::storage_ptr storage = {});
 
-// Parses the cached texts; each cache is guarded on its own, so one that is corrupt leaves the
-// others. Pure; runs in a worker.
-StartupState parseStartupState(const StartupCacheStrings& strings);
+// Parses the cached texts, the areas' with their `readers`; each cache is guarded on its own, so one
+// that is corrupt leaves the others. Pure; runs in a worker.
+StartupState parseStartupState(const StartupCacheStrings& strings, const QList<StartupReader>& readers);
 
-// The raw texts of the settings and the small caches from a store; the router's large caches stay
-// in it (the first screen shows none of them).
-StartupCacheStrings readStartupCacheStrings(const LocalStore& store);
+// The raw texts of the settings and the small caches from a store, the areas' as their `readers`
+// ask; the router's large caches stay in it (the first screen shows none of them).
+StartupCacheStrings readStartupCacheStrings(const LocalStore& store, const QList<StartupReader>& readers);
 
 struct StartupBundle
 {
@@ -78,9 +79,10 @@ struct StartupBundle
     StoreOpenReport opened; // why there is no store
 };
 
-// Opens the store and parses its caches in a worker (on this thread if the worker fails). No store
-// when the preferences cannot be opened.
-QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault);
+// Opens the store, leaving the areas' large caches in the file, and parses its caches with the
+// areas' readers in a worker (on this thread if the worker fails). No store when the preferences
+// cannot be opened.
+QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault, SessionAreas areas);
 // A freshly opened store; nullptr when the preferences cannot be opened.
 QCoro::Task<std::shared_ptr<LocalStore>> openLocalStore(QString path, SecretVault* vault);
 

@@ -8,8 +8,10 @@
 #include "app/data/local_notifier.h"
 #include "app/kit/floating_logo.h"
 #include "app/net/backend_client.h"
+#include "app/session/app_state_provider.h"
 #include "app/session/startup_providers.h"
 #include "app/shell/app_root.h"
+#include "app/shell/logic/session_area_list.h"
 #include "app/shell/store_problem_screen.h"
 
 #include "app/store/secure_storage_vault.h"
@@ -39,12 +41,6 @@
 using namespace Qt::StringLiterals;
 
 namespace orvex {
-
-std::function<QCoro::Task<>()>& localNotifierInit()
-{
-    static std::function<QCoro::Task<>()> init;
-    return init;
-}
 
 QCoro::Task<> precacheLogos()
 {
@@ -159,19 +155,8 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
     // So is the splash picture, which the first frame shows.
     const QScreen* screen = QGuiApplication::primaryScreen();
     preloadSplashPicture(screen ? screen->devicePixelRatio() : 1.0);
-    // Local notifications; any failure is swallowed and start-up goes on.
-    if (auto& init = localNotifierInit()) {
-        try {
-            // Tasks are awaited from locals: GCC 12 destroys temporaries of a co_await twice.
-            auto initialising = init();
-            co_await std::move(initialising);
-        } catch (...) {
-            qDebug("local notifications unavailable");
-        }
-    }
-
     SecretVault* vault = applicationVault();
-    auto restoring = restoreLastRun(preferencesPath, vault);
+    auto restoring = restoreLastRun(preferencesPath, vault, sessionAreas());
     StartupBundle started = co_await std::move(restoring);
     std::optional<StoreRecovery> recovery;
     if (!started.store) {
@@ -181,7 +166,7 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
             [path = preferencesPath, report = started.opened] { return recoverPreferences(path, report); });
         recovery = co_await looking;
         if (recovery->movedAside) {
-            auto again = restoreLastRun(preferencesPath, vault);
+            auto again = restoreLastRun(preferencesPath, vault, sessionAreas());
             started = co_await std::move(again);
         }
         if (!started.store) {
@@ -244,6 +229,7 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
 
     auto* frame = new AppFrame;
     overrideStartupProviders(frame->scope(), started);
+    frame->scope().overrideWithValue(sessionAreasProvider, std::make_shared<SessionAreas>(sessionAreas()));
     frame->scope().overrideWithValue(
         localNotifierProvider, std::make_shared<LocalNotifier>(started.store ? started.store->prefs() : nullptr));
     QPointer<AppFrame> guard(frame);

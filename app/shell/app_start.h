@@ -18,10 +18,6 @@ namespace orvex {
 class AppRoot;
 class RootModel;
 
-// The start-up of local notifications. The notifications area installs its `LocalNotifier`
-// start here; until then start-up has nothing to initialise. Failures are swallowed by start-up.
-std::function<QCoro::Task<>()>& localNotifierInit();
-
 // Decodes the logos of the first screens into the pixmap cache, each given at most 2 s, so the
 // first frame draws them without popping in. Never fails.
 QCoro::Task<> precacheLogos();

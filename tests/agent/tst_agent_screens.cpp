@@ -22,6 +22,7 @@
 #include "app/platform/plugin_registry.h"
 #include "tests/support/sample_controller_fixture.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/shell_areas.h"
 #include "tests/support/toast_log.h"
 
 #include <QApplication>
@@ -104,7 +105,7 @@ struct AgentWindow
             userJson(QString::number(user->id), u"admin"_s, user->lang, user->themeMode).get_object());
         AppController::Options controllerOptions;
         controllerOptions.probe = probe.probe();
-        controller = std::make_unique<AppController>(store, startup, controllerOptions);
+        controller = std::make_unique<AppController>(store, startup, shellAreas(), controllerOptions);
         auto recording = std::make_unique<RecordingFileSelection>();
         files = recording.get();
         plugins.add(std::move(recording));

@@ -9,6 +9,7 @@
 #include "app/subscribers/subscribers_notifier.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/shell_areas.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -218,7 +219,7 @@ public:
             store->saveToken(token);
         AppController::Options options;
         options.probe = probe.probe();
-        controller = std::make_unique<AppController>(store, startup, options);
+        controller = std::make_unique<AppController>(store, startup, shellAreas(), options);
         notices = std::make_unique<QSignalSpy>(controller.get(), &AppController::noticePosted);
         return *controller;
     }

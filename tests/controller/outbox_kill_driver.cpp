@@ -3,6 +3,7 @@
 // once each is on disk; "replay" sends the stored outbox to the backend until it is empty.
 #include "controller_fixture.h"
 #include "tests/support/app_controller_test.h"
+#include "tests/support/shell_areas.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
     probe.answer = replay;
     AppController::Options options;
     options.probe = probe.probe();
-    AppController controller(store, startup, options);
+    AppController controller(store, startup, shellAreas(), options);
 
     if (!replay) {
         const int from = args.value(4).toInt();

@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 #include "tests/support/app_controller_test.h"
 #include "tests/support/fake_expiry_reminders.h"
+#include "tests/support/shell_areas.h"
 
 #include "app/admin/announcement_feed.h"
 #include "app/data/data_api.h"
@@ -97,7 +98,7 @@ struct SignedIn
         f.store->saveToken(u"tok-a"_s);
         AppController::Options options;
         options.probe = f.probe.probe();
-        f.controller = std::make_unique<AppController>(f.store, startup, options);
+        f.controller = std::make_unique<AppController>(f.store, startup, shellAreas(), options);
         c = f.controller.get();
         // The start-up user reload has taken its answer before the test scripts the next one.
         if (!QTest::qWaitFor([&] { return f.backend.count(u"orvex-api/auth/me.php"_s) == 1; }))

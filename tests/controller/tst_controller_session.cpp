@@ -6,6 +6,7 @@
 #include "app/net/session_registry.h"
 #include "app/store/prefs_store.h"
 #include "tests/support/app_controller_test.h"
+#include "tests/support/shell_areas.h"
 
 using namespace orvex;
 using namespace orvex::test;
@@ -70,7 +71,7 @@ private slots:
         f.store->setText(u"base_url"_s, u"http://127.0.0.1:1/old/"_s);
         AppController::Options options;
         options.probe = f.probe.probe();
-        AppController c(f.store, startup, options);
+        AppController c(f.store, startup, shellAreas(), options);
 
         QTEST(c.state().currentTab, "tab");
         QTEST(debtsOf(c.registry()).state().sortMode, "sort");

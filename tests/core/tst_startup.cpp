@@ -5,13 +5,13 @@
 #include "app/net/session_registry.h"
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
-#include "app/session/session_areas.h"
 #include "app/session/startup_providers.h"
 #include "app/session/startup_state.h"
 #include "app/store/prefs_store.h"
 #include "app/subscribers/subscriber_views_cache.h"
 #include "app/subscribers/subscribers_notifier.h"
 #include "tests/support/memory_vault.h"
+#include "tests/support/shell_areas.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,7 +27,7 @@ std::optional<QString> json(const char* text)
 // The text the start-up reader of the part `name` reads.
 void setAreaText(StartupCacheStrings& in, const char* name, std::optional<QString> text)
 {
-    const QList<StartupReader>& readers = startupReaders();
+    const QList<StartupReader>& readers = test::shellAreas().startupReaders;
     in.areaTexts.resize(readers.size());
     for (qsizetype i = 0; i < readers.size(); ++i)
         if (readers[i].name == name)
@@ -55,7 +55,8 @@ class TestStartup : public QObject
 private slots:
     void firstRun()
     {
-        const StartupState s = parseStartupState(StartupCacheStrings{QString(), defaultSettings(), {}, {}, {}});
+        const StartupState s = parseStartupState(
+            StartupCacheStrings{QString(), defaultSettings(), {}, {}, {}}, test::shellAreas().startupReaders);
         QCOMPARE(s.settings, defaultSettings());
         QVERIFY(!s.user && s.areaValues.isEmpty() && s.routerCaches.isEmpty());
         QCOMPARE(s.appSettings, AppSettings{});
@@ -70,7 +71,7 @@ private slots:
         setAreaText(in, AnnouncementFeed::kSessionPartName, json("{'orvex':[{'id':1}]}"));
         setAreaText(in, DebtsNotifier::kSessionPartName, QStringLiteral("NameAsc"));
         in.appSettings = json("{'hero_style':'pulse'}");
-        const StartupState s = parseStartupState(in);
+        const StartupState s = parseStartupState(in, test::shellAreas().startupReaders);
         QCOMPARE(s.user->id, QStringLiteral("3"));
         QCOMPARE(boardOf(s)->items.value(QStringLiteral("orvex")).size(), 1);
         QVERIFY(sortModeOf(s) == SortMode::nameAsc);
@@ -80,7 +81,7 @@ private slots:
         in.user = json("[]");
         setAreaText(in, AnnouncementFeed::kSessionPartName, json("{'orvex':[1]}"));
         in.appSettings = json("   ");
-        const StartupState broken = parseStartupState(in);
+        const StartupState broken = parseStartupState(in, test::shellAreas().startupReaders);
         QVERIFY(!broken.user);
         QVERIFY(!boardOf(broken));
         QVERIFY(sortModeOf(broken) == SortMode::nameAsc);
@@ -96,7 +97,7 @@ private slots:
         const auto store = QCoro::waitFor(LocalStore::open(dir.filePath(QStringLiteral("p.sqlite")), &vault));
         AppController::Options options;
         options.probe = []() -> QCoro::Task<bool> { co_return false; };
-        AppController controller(store, nullptr, options);
+        AppController controller(store, nullptr, test::shellAreas(), options);
         const auto read = [&](const QString& routerId, const QString& userId) {
             RouterCacheValues out;
             for (const RouterCache& cache : controller.registry().routerCaches())
@@ -151,7 +152,8 @@ private slots:
 
         QTemporaryDir dir;
         test::MemoryVault vault;
-        const StartupBundle b = QCoro::waitFor(restoreLastRun(dir.filePath(QStringLiteral("p.sqlite")), &vault));
+        const StartupBundle b
+            = QCoro::waitFor(restoreLastRun(dir.filePath(QStringLiteral("p.sqlite")), &vault, test::shellAreas()));
         ProviderScope scope;
         overrideStartupProviders(scope, b);
         QCOMPARE(&scope.read(localStoreProvider), b.store.get());
@@ -214,7 +216,7 @@ private slots:
         // the start-up would get that store back, with the two reads above counted.
         LocalStore::finishBackgroundWrites();
         QTRY_VERIFY(writer.expired());
-        const StartupBundle b = QCoro::waitFor(loadStartup(path, &vault));
+        const StartupBundle b = QCoro::waitFor(loadStartup(path, &vault, test::shellAreas()));
         QVERIFY(b.store);
         QVERIFY(b.state.get() != defaultStartupState().get());
         QCOMPARE(b.state->settings.token, QStringLiteral("tok"));
@@ -225,7 +227,7 @@ private slots:
 
         AppController::Options options;
         options.probe = []() -> QCoro::Task<bool> { co_return false; };
-        AppController controller(b.store, b.state, options);
+        AppController controller(b.store, b.state, test::shellAreas(), options);
         QCOMPARE(controller.state().routerName, QStringLiteral("Seven"));
         QTRY_COMPARE(debtsOf(controller.registry()).state().debts.size(), 400);
         QCOMPARE(controller.state().routerName, QStringLiteral("Tower"));
@@ -236,7 +238,9 @@ private slots:
         QFile blocker(dir.filePath(QStringLiteral("file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QVERIFY(!QCoro::waitFor(loadStartup(dir.filePath(QStringLiteral("file/sub/prefs.sqlite")), &vault)).store);
+        QVERIFY(!QCoro::waitFor(
+            loadStartup(dir.filePath(QStringLiteral("file/sub/prefs.sqlite")), &vault, test::shellAreas()))
+                     .store);
     }
 };
 

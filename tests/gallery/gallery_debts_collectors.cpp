@@ -15,6 +15,7 @@
 #include "sample_backend/sample_backend.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
+#include "tests/support/shell_areas.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -61,7 +62,7 @@ AppController* sampleController(QWidget* owner, const QString& username)
     startup->user = user;
     AppController::Options controllerOptions;
     controllerOptions.probe = []() -> QCoro::Task<bool> { co_return true; };
-    return new AppController(freshGalleryStore(), startup, controllerOptions, owner);
+    return new AppController(freshGalleryStore(), startup, test::shellAreas(), controllerOptions, owner);
 }
 
 QWidget* pageWith(const QString& username, const std::function<QWidget*(AppController*)>& make)

@@ -28,6 +28,7 @@
 #include "tests/gallery/gallery_session.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/own_frame_tabs.h"
+#include "tests/support/shell_areas.h"
 
 #include <QDateTime>
 #include <QStackedLayout>
@@ -118,7 +119,7 @@ Session session(QWidget* owner, bool withDashboard, QString role = u"admin"_s)
     AppController::Options options;
     options.probe = []() -> QCoro::Task<bool> { co_return true; };
     Session s;
-    s.controller = new AppController(std::move(store), startup, options, owner);
+    s.controller = new AppController(std::move(store), startup, test::shellAreas(), options, owner);
     auto* holder = new QObject(owner);
     s.scope = new ProviderScope;
     QObject::connect(holder, &QObject::destroyed, [scope = s.scope] { delete scope; });

@@ -15,6 +15,7 @@
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/shell_areas.h"
 
 #include <QStackedLayout>
 
@@ -56,7 +57,7 @@ AppController* routerController(
     startup->user = user;
     AppController::Options options;
     options.probe = []() -> QCoro::Task<bool> { co_return true; };
-    return new AppController(freshGalleryStore(), startup, options, owner);
+    return new AppController(freshGalleryStore(), startup, test::shellAreas(), options, owner);
 }
 
 QString routerList()

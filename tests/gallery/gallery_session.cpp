@@ -6,6 +6,7 @@
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
 #include "tests/support/fake_backend.h"
+#include "tests/support/shell_areas.h"
 
 #include <QTemporaryDir>
 
@@ -41,7 +42,7 @@ AppController* galleryController(QWidget* owner, std::shared_ptr<LocalStore> sto
         startWith(*startup);
     AppController::Options options;
     options.probe = []() -> QCoro::Task<bool> { co_return true; };
-    return new AppController(std::move(store), startup, options, owner);
+    return new AppController(std::move(store), startup, test::shellAreas(), options, owner);
 }
 
 void onGalleryTower(StartupState& startup)

@@ -23,7 +23,6 @@
 #include "app/net/session_context.h"
 #include "app/net/session_registry.h"
 #include "app/session/app_state_provider.h"
-#include "app/session/session_areas.h"
 #include "app/session/system_providers.h"
 #include "app/shell/area_registration.h"
 #include "app/shell/own_shell.h"
@@ -40,6 +39,7 @@
 #include "tests/support/ink_span.h"
 #include "tests/support/navigator_root.h"
 #include "tests/support/own_frame_tabs.h"
+#include "tests/support/shell_areas.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -597,7 +597,7 @@ private slots:
         // Each kind is shown as the area that queues it registered it; one nobody knows stays plain.
         SessionContext session(std::make_shared<ClientContext>());
         SessionRegistry registry;
-        registerSessionAreas(registry, session, nullptr);
+        shellAreas().registerAll(registry, session, nullptr, {});
         const PendingOperationKindStyle specialStyle = pendingOperationKindStyle(registry, special.kind);
         QCOMPARE(specialStyle.labelKey, "op_kind_add_special");
         QVERIFY(specialStyle.icon == Icon::requestQuote);

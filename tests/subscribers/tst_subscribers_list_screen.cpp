@@ -11,6 +11,7 @@
 #include "app/subscribers/ui/subscribers_list_controls.h"
 #include "app/subscribers/ui/subscribers_list_screen.h"
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/shell_areas.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -81,7 +82,7 @@ AppController& startWith(ControllerFixture& f, QMap<QString, SubscriberView> vie
     f.store->saveToken(u"tok"_s);
     AppController::Options options;
     options.probe = f.probe.probe();
-    f.controller = std::make_unique<AppController>(f.store, startup, options);
+    f.controller = std::make_unique<AppController>(f.store, startup, shellAreas(), options);
     return *f.controller;
 }
 

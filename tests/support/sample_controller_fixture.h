@@ -5,6 +5,7 @@
 // link orvex_sample_backend_lib.
 
 #include "tests/controller/controller_fixture.h"
+#include "tests/support/shell_areas.h"
 
 #include "app/base/texts.h"
 #include "app/kit/app_theme.h"
@@ -49,7 +50,7 @@ struct SampleControllerFixture
                                                   .get_object());
         AppController::Options options;
         options.probe = probe.probe();
-        controller = std::make_unique<AppController>(store, startup, options);
+        controller = std::make_unique<AppController>(store, startup, shellAreas(), options);
     }
 };
 

@@ -76,7 +76,7 @@ struct DashboardFixture
         startup->user = SessionUser::fromJson(userJson(QString::number(user->id), u"admin"_s).get_object());
         AppController::Options options;
         options.probe = probe.probe();
-        controller = std::make_unique<AppController>(store, startup, options);
+        controller = std::make_unique<AppController>(store, startup, shellAreas(), options);
         await(controller->registry().part<SubscribersNotifier>()->refreshResellerDashboard(true));
         scope = std::make_unique<ProviderScope>();
         scope->overrideWithValue(
@@ -552,4 +552,5 @@ private slots:
 };
 
 QTEST_MAIN(TestDashboardTraffic)
+#include "tests/support/shell_areas.h"
 #include "tst_dashboard_traffic.moc"

@@ -1,4 +1,4 @@
-#include "app/session/session_areas.h"
+#include "app/shell/logic/session_area_list.h"
 
 #include "app/account/account_operations.h"
 #include "app/admin/announcement_feed.h"
@@ -10,7 +10,6 @@
 #include "app/earthlink/el_session_part.h"
 #include "app/earthlink/el_store_host.h"
 #include "app/maps/located_subscribers.h"
-#include "app/net/session_registry.h"
 #include "app/routers/router_list_feed.h"
 #include "app/sas4/s4_session_part.h"
 #include "app/subscribers/subscriber_views_cache.h"
@@ -18,6 +17,8 @@
 #include "app/subscribers/subscribers_notifier.h"
 
 namespace orvex {
+
+namespace {
 
 void registerSessionAreas(
     SessionRegistry& registry, SessionContext& session, std::shared_ptr<PrefsStore> prefs, SessionHosts hosts)
@@ -35,17 +36,14 @@ void registerSessionAreas(
     registerSas4Session(registry, session, earthlinkStoreHost(std::move(hosts.texts)));
 }
 
-const QList<StartupReader>& startupReaders()
-{
-    static const QList<StartupReader> readers{announcementStartupReader(), debtsStartupReader()};
-    return readers;
-}
+} // namespace
 
-const QStringList& lateReadKeys()
+const SessionAreas& sessionAreas()
 {
-    static const QStringList keys{QString(storekeys::debtsCache), QString(storekeys::resellerCache),
-        QString(storekeys::pppCache), QString(storekeys::locatedCache)};
-    return keys;
+    static const SessionAreas areas{registerSessionAreas, {announcementStartupReader(), debtsStartupReader()},
+        {QString(storekeys::debtsCache), QString(storekeys::resellerCache), QString(storekeys::pppCache),
+            QString(storekeys::locatedCache)}};
+    return areas;
 }
 
 } // namespace orvex
