@@ -1,31 +1,52 @@
 #include "app/kit/cached_paint.h"
 
+#include <QCache>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvex {
 
+namespace {
+// Pictures of one item each, by key: about fifty card heads. UI thread.
+QCache<QString, QPixmap>& oneItemPictures()
+{
+    static QCache<QString, QPixmap> pictures(4096); // in KiB
+    return pictures;
+}
+} // namespace
+
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,
-    const std::function<void(QPainter&)>& draw)
+    const std::function<void(QPainter&)>& draw, PictureKeep keep)
 {
     if (size.isEmpty())
         return;
     // The ratio in thousandths: formatting a real cost more than the rest of a hit.
     const QString full = key + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@'
         + QString::number(qRound(dpr * 1000));
+    if (keep == PictureKeep::oneItem) {
+        if (const QPixmap* kept = oneItemPictures().object(full)) {
+            p.drawPixmap(at, *kept);
+            return;
+        }
+    }
     QPixmap pixmap;
-    if (!QPixmapCache::find(full, &pixmap)) {
+    if (keep == PictureKeep::oneItem || !QPixmapCache::find(full, &pixmap)) {
         pixmap = QPixmap(size * dpr);
         pixmap.setDevicePixelRatio(dpr);
         pixmap.fill(Qt::transparent);
         QPainter into(&pixmap);
         draw(into);
         into.end();
-        QPixmapCache::insert(full, pixmap);
+        if (keep == PictureKeep::oneItem)
+            oneItemPictures().insert(full, new QPixmap(pixmap),
+                std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
+        else
+            QPixmapCache::insert(full, pixmap);
     }
     p.drawPixmap(at, pixmap);
 }

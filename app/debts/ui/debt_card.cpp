@@ -315,8 +315,9 @@ void DebtAvatar::paintEvent(QPaintEvent*)
     const int shade = int(hash % uint(gradients.size()));
     const QString letters = initials();
     QPainter painter(this);
-    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(),
-        u"debtAvatar|"_s + QString::number(shade) + u'|' + letters, [&](QPainter& p) {
+    paintCached(
+        painter, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatar|"_s + QString::number(shade) + u'|' + letters,
+        [&](QPainter& p) {
             // A new debtor's initials go on his shade's disk, drawn once: the disk's smooth
             // gradient edge cost more than the letters.
             paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatarDisk|"_s + QString::number(shade),
@@ -334,7 +335,8 @@ void DebtAvatar::paintEvent(QPaintEvent*)
             p.setPen(Qt::white);
             p.setFont(appFont(16, 800));
             p.drawText(rect(), Qt::AlignCenter, letters);
-        });
+        },
+        PictureKeep::oneItem);
 }
 
 // --- DebtorHeaderRow
@@ -471,7 +473,9 @@ void DebtorHeaderRow::paintEvent(QPaintEvent*)
             + QString::number(m_debtor.totalDebtFull) + u'|' + debtorName(m_debtor) + u'|' + m_debtor.note;
         for (const DebtChip& chip : std::as_const(m_chips))
             key += u'|' + QString::number(int(chip.kind)) + chip.text;
-        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintHead(into); });
+        paintCached(
+            p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintHead(into); },
+            PictureKeep::oneItem);
         return;
     }
     paintHead(p);
