@@ -64,8 +64,8 @@ function(orvex_ui_lib target)
   orvex_autogen_follows_sources(${target})
 endfunction()
 
-# orvex_area(<name> [DEPS <area>...]): the logic of app/<name>/ as orvex_<name>, over the base, net
-# and store layers and the areas it names, each declared before it (so no two areas use each other).
+# orvex_area(<name> [DEPS <area>...]): the logic of app/<name>/ as orvex_<name>, over the base, net,
+# store and session layers and the areas it names, each declared before it (so no two areas use each other).
 # The same list says what the area's screens may use (scripts/check-layers.sh reads these lines).
 # Appends to ORVEX_AREAS and ORVEX_AREA_LIBS in the caller's scope.
 macro(orvex_area name)
@@ -78,7 +78,7 @@ macro(orvex_area name)
     list(APPEND ORVEX_AREA_DEPS_${name} orvex_${dep})
   endforeach()
   orvex_logic_lib(orvex_${name} DIR ${CMAKE_CURRENT_SOURCE_DIR}/${name}
-    DEPS orvex_base orvex_net orvex_store ${ORVEX_AREA_DEPS_${name}})
+    DEPS orvex_base orvex_net orvex_store orvex_session ${ORVEX_AREA_DEPS_${name}})
   set(ORVEX_AREA_UI_DEPS_${name})
   foreach(dep ${ORVEX_AREA_ARG_DEPS})
     list(APPEND ORVEX_AREA_UI_DEPS_${name} ${ORVEX_AREA_UI_DEPS_${dep}})

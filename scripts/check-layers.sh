@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when an include in app/, host/ or plugins/ runs upward through the layers that
 # docs/layers.md draws. Each layer may include itself and the layers below it:
-#   platform < base < net, store < kit (base only) < areas < session < areas' ui < shell < main.cpp
+#   platform < base < net, store < kit (base only) < session < areas < areas' ui < shell < main.cpp
 # The areas and what each uses come from their orvex_area(<name> DEPS ...) lines in
 # app/CMakeLists.txt, each after the areas it names: an area's logic may include the logic of the
 # areas it uses (and of those they use), its screens their screens too; no other area's.
@@ -36,7 +36,7 @@ allowed() {
     net) echo platform base net ;;
     store) echo platform base store ;;
     kit) echo platform base kit ;;
-    session) echo platform base net store "${areas[@]}" session ;;
+    session) echo platform base net store session ;;
     shell | main) echo '*' ;;
     host | plugins) echo platform ;;
     */ui)
@@ -44,7 +44,7 @@ allowed() {
       echo platform base net store kit session "$area" "$layer"
       for dep in ${deps_of[$area]}; do echo "$dep" "$dep/ui"; done ;;
     *)
-      echo platform base net store "$layer"
+      echo platform base net store session "$layer"
       for dep in ${deps_of[$layer]}; do echo "$dep"; done ;;
   esac
 }

@@ -268,13 +268,12 @@ JsonObject answerDemoBackend(const DemoRequest& request, DemoEarthlinkState& wor
         return ok(JsonObject());
     }
     if (path == u"debts/add_special.php") {
-        world.specialDebts.of(user).append({u"sp_"_s + QString::number(nowMs()), fields.text(u"note"_s),
-            fields.number(u"amount_full"_s, 0), now, false});
+        world.specialDebts.of(user).append(
+            {world.newRecordId(u"sp_"), fields.text(u"note"_s), fields.number(u"amount_full"_s, 0), now, false});
         return ok(JsonObject());
     }
     if (path == u"debts/apply_partial_payment.php") {
-        world.partialPayments.of(user).append(
-            {fields.number(u"amount_full"_s, 0), now, u"pp_"_s + QString::number(nowMs())});
+        world.partialPayments.of(user).append({fields.number(u"amount_full"_s, 0), now, world.newRecordId(u"pp_")});
         QString message = fields.text(u"wa_message"_s);
         if (!message.isEmpty()) {
             message.replace(u"\r\n"_s, u" | "_s).replace(u'\n', u" | "_s).replace(u'\r', u" | "_s);

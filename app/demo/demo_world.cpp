@@ -480,6 +480,12 @@ void DemoEarthlinkState::buildWorld(const QDateTime& now)
     }
 }
 
+QString DemoEarthlinkState::newRecordId(QStringView prefix)
+{
+    m_lastRecordMs = std::max(nowMs(), m_lastRecordMs + 1);
+    return prefix.toString() + QString::number(m_lastRecordMs);
+}
+
 DemoRefill DemoEarthlinkState::refill(DemoSubscriber& subscriber, const QDateTime& now, bool fromCard)
 {
     const DemoPlan& plan = planByName(subscriber.plan);

@@ -194,6 +194,9 @@ public:
     // The quarter of a tower (by its position among the towers); the first when unknown.
     const DemoQuarter& quarterOfTower(const QString& towerId) const;
 
+    // An id no other record of the world has: the answer's time in milliseconds after `prefix`,
+    // moved past the last one handed out, so that two records made at one instant stay two.
+    QString newRecordId(QStringView prefix);
     // A 30-day refill at `now`: charged to the balance unless paid by card.
     DemoRefill refill(DemoSubscriber& subscriber, const QDateTime& now, bool fromCard = false);
     // A new subscriber at the front, online on the least loaded sector, refilled from the balance;
@@ -213,6 +216,7 @@ private:
     void enter(const std::shared_ptr<DemoSubscriber>& subscriber);
 
     int m_deviceCounter = 0;
+    qint64 m_lastRecordMs = 0;
 };
 
 // Not suspended and not yet expired at `now`.

@@ -17,6 +17,7 @@
 #include "app/sectors/sectors_api.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/scaled_clock.h"
+#include "tests/support/stepped_clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -195,6 +196,36 @@ private slots:
         QCOMPARE(partialPaidTotal(w, s.userId), log.entries[1].amountFull);
         QVERIFY(QCoro::waitFor(payments.cancelPartial(kRouter, s.userId)).isSuccess());
         QCOMPARE(partialPaidTotal(w, s.userId), 0);
+        QCOMPARE(b.server.requests().size(), 0);
+    }
+
+    // Records made at one instant keep ids of their own: taking one back leaves the other.
+    void recordsOfOneInstantKeepTheirOwnIds()
+    {
+        Backend b;
+        struct StillClock
+        {
+            SteppedClock clock{true};
+            StillClock() { setAppClock(&clock); }
+            ~StillClock() { setAppClock(nullptr); }
+        } still;
+        const DebtsApi debts(b.client);
+        const PaymentsApi payments(b.client);
+        DemoEarthlinkState& w = DemoEarthlinkState::instance();
+        DemoSubscriber& s = freshDebtor(15);
+        for (qint64 amount : {5000, 7000})
+            QVERIFY(QCoro::waitFor(debts.applyPartialPayment(kRouter, s.userId, amount, u"p"_s, {}, {})).isSuccess());
+        const PartialPaymentLog log = QCoro::waitFor(payments.fetchPartialLog(kRouter, s.userId)).value();
+        QCOMPARE(log.entries.size(), 2);
+        QVERIFY(log.entries[0].id != log.entries[1].id);
+        QVERIFY(QCoro::waitFor(payments.cancelSinglePartial(kRouter, s.userId, log.entries[0].id)).isSuccess());
+        QCOMPARE(partialPaidTotal(w, s.userId), log.entries[1].amountFull);
+
+        for (const QString& note : {u"a"_s, u"b"_s})
+            QVERIFY(QCoro::waitFor(debts.addSpecialDebt(kRouter, s.userId, 1000, note, {}, {}, note)).isSuccess());
+        const QString first = w.specialDebts.of(s.userId).value(0).id;
+        QVERIFY(QCoro::waitFor(debts.deleteSpecialDebt(kRouter, s.userId, first)).isSuccess());
+        QCOMPARE(w.specialDebts.of(s.userId).size(), 1);
         QCOMPARE(b.server.requests().size(), 0);
     }
 
