@@ -2,6 +2,8 @@
 
 #include "app/kit/animation_switch.h"
 
+#include <QTimer>
+
 #include <utility>
 
 namespace orvex {
@@ -59,12 +61,19 @@ void ShellPageStack::setCurrent(int tab)
             leaving = entry.page;
     m_from = m_position;
     m_to = e->position;
+    ++m_slideStarts;
     m_slide.setValue(0);
     m_slide.animateTo(1, kSlideDuration);
-    if (fromRest && leaving && m_slide.isRunning()) {
+    if (!fromRest || !leaving || !m_slide.isRunning())
+        return;
+    // After this turn of the event loop: the work that chose the tab (building its page) and the
+    // first frame are two stalls, not one.
+    QTimer::singleShot(0, this, [this, slide = m_slideStarts, leaving = QPointer<QWidget>(leaving)] {
+        if (slide != m_slideStarts || !leaving || !m_slide.isRunning() || m_slide.value() != 0)
+            return;
         m_held = leaving;
         m_slide.skipTo(qreal(kFirstFrame.count()) / qreal(kSlideDuration.count()));
-    }
+    });
 }
 
 void ShellPageStack::layoutPages()

@@ -83,15 +83,19 @@ private slots:
         QCOMPARE(s.pages[devices]->geometry(), s.stack.rect());
     }
 
-    // A slide from rest shows its first frame at once, before the animation's first tick: the page
-    // coming in a frame into the slide and over the page being left, which keeps its place for that
-    // frame only.
+    // A slide from rest shows its first frame after one turn of the event loop, before the
+    // animation's first tick: the page coming in a frame into the slide and over the page being left,
+    // which keeps its place for that frame only.
     void aSlideShowsItsFirstFrameAtOnce()
     {
         test::ScaledClock clock(5);
         Stack s(debts);
         s.stack.setCurrent(dashboard);
         QVERIFY(s.stack.isSliding());
+        QCOMPARE(s.stack.position(), 0.0);
+        // One turn of the event loop, well within the slide's first tick.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QVERIFY(s.stack.position() > 0 && s.stack.position() < 0.5);
         QVERIFY(s.pages[dashboard]->isVisible());
         QCOMPARE(s.pages[dashboard]->x(), qRound((1 - s.stack.position()) * s.stack.width()));
