@@ -16,7 +16,9 @@
 //   pdf_stall_ms   the longest stall of the event loop meanwhile;
 //   pdf_ms         then the debts report of every debtor.
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_PAINTS prints what the first
-// keystrokes paint; BENCH_KEY_ROUNDS=N types the keystrokes' words N times (for a profiler).
+// keystrokes paint; BENCH_KEY_ROUNDS=N types the keystrokes' words N times (for a profiler);
+// BENCH_SLIDE_SHOTS=<folder> keeps pictures of the window at the tab's first frame and the slide's
+// next three frames (slide-0.png ...).
 
 #include "app/base/seen_tours.h"
 #include "app/debts/debt_reports.h"
@@ -25,6 +27,7 @@
 #include "app/debts/report_document.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/shell_page_stack.h"
 #include "app/platform/plugin_registry.h"
 #include "app/store/guide_seen_store.h"
 #include "app/store/prefs_store.h"
@@ -219,8 +222,28 @@ int run()
     mark("open");
     Heartbeat heartbeat;
     heartbeat.start();
+    // The window as each of the slide's first frames left it.
+    const QString slideShots = qEnvironmentVariable("BENCH_SLIDE_SHOTS");
+    int slideFrame = 0;
+    QPointer<ShellPageStack> pages;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* stack = qobject_cast<ShellPageStack*>(w); stack && stack->isVisible())
+            pages = stack;
+    const auto shootSlide = [&] {
+        if (slideShots.isEmpty() || slideFrame > 3 || !pages)
+            return;
+        pages->window()->grab().save(QDir(slideShots).filePath(u"slide-%1.png"_s.arg(slideFrame++)));
+    };
+    // The first frame as the choice laid it out; the next ones after each step of the slide.
+    QMetaObject::Connection slideSteps;
+    if (pages && !slideShots.isEmpty())
+        slideSteps = QObject::connect(pages, &ShellPageStack::positionChanged, pages, [&] {
+            if (slideFrame > 0)
+                QTimer::singleShot(0, pages, shootSlide);
+        });
     const qint64 chosen = nowNs();
     controller->setTab(AppTab::debts);
+    shootSlide();
     DebtsScreen* screen = nullptr;
     PaintWatch watch;
     qint64 painted = 0;
@@ -237,6 +260,7 @@ int run()
     if (!opened || !screen)
         return 5;
     spinFor(3000);
+    QObject::disconnect(slideSteps);
     heartbeat.stop();
     const double openMs = double(painted - chosen) / 1e6;
     const double openStall = heartbeat.worstMs();

@@ -10,8 +10,10 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -233,16 +235,34 @@ ReportPageSet accumulatedDebtsPageSet(
     return set;
 }
 
+namespace {
+
+QMutex writerMutex;
+QThreadPool* writerPool = nullptr;
+thread_local bool onReportWriter = false;
+
+// A report's page set and laid-out pages, freed once the bytes are back with whoever asked: on
+// the report writer after the task in hand (its one thread made them), elsewhere at once.
+ReportPdf renderAndFreeLater(ReportPageSet pageSet)
+{
+    if (!onReportWriter)
+        return renderReportPdf(pageSet);
+    auto set = std::make_shared<const ReportPageSet>(std::move(pageSet));
+    auto held = std::make_shared<std::vector<std::shared_ptr<const void>>>();
+    ReportPdf pdf = renderReportPdf(
+        *set, ReportPdfEngine::own, [&held](std::shared_ptr<const void> laid) { held->push_back(std::move(laid)); });
+    held->push_back(std::move(set));
+    reportWriter().start([held]() mutable { held.reset(); });
+    return pdf;
+}
+
+} // namespace
+
 ReportPdf buildAccumulatedDebtsPdf(
     const ReportHeaderInfo& header, const QList<Debtor>& debtors, const QString& monthKey)
 {
-    return renderReportPdf(accumulatedDebtsPageSet(header, debtors, monthKey));
+    return renderAndFreeLater(accumulatedDebtsPageSet(header, debtors, monthKey));
 }
-
-namespace {
-QMutex writerMutex;
-QThreadPool* writerPool = nullptr;
-} // namespace
 
 QThreadPool& reportWriter()
 {
@@ -251,6 +271,7 @@ QThreadPool& reportWriter()
         writerPool = new QThreadPool;
         writerPool->setMaxThreadCount(1);
         writerPool->setExpiryTimeout(-1);
+        writerPool->start([] { onReportWriter = true; });
         // Stopped with the application, as the global pool is.
         qAddPostRoutine([] {
             const QMutexLocker end(&writerMutex);
@@ -363,7 +384,7 @@ ReportPageSet inventoryPageSet(const ReportHeaderInfo& header, const QString& mo
 
 ReportPdf buildInventoryPdf(const ReportHeaderInfo& header, const QString& monthKey, const QList<ArchiveUser>& users)
 {
-    return renderReportPdf(inventoryPageSet(header, monthKey, users));
+    return renderAndFreeLater(inventoryPageSet(header, monthKey, users));
 }
 
 QString inventoryDateText(const QString& activation, const QString& monthKey)

@@ -1,5 +1,6 @@
 #include "app/debts/report_document.h"
 
+#include "app/debts/report_glyph_cache.h"
 #include "app/debts/report_pdf_writer.h"
 #include "app/debts/report_text_layer.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -143,11 +145,9 @@ ReportElement pdfText(
 }
 
 namespace {
-ReportElement splitMixedText(const ReportElement::Node& node, Qt::LayoutDirection document)
+// The runs of a mixed text, one after another.
+ReportElement flowOfRuns(const ReportElement::Node& node, const QList<ReportTextRun>& runs)
 {
-    const QList<ReportTextRun> runs = splitReportRuns(node.text, document, node.direction);
-    if (runs.size() == 1)
-        return ReportElement::piece(runs.first().text, node.style, runs.first().direction, node.maxLines);
     QList<ReportElement> pieces;
     pieces.reserve(runs.size());
     for (const ReportTextRun& run : runs)
@@ -323,6 +323,9 @@ struct LayoutContext
     // One font per style, shared by the layouts, so that each finds its font engines once.
     std::shared_ptr<QHash<std::pair<qreal, bool>, QFont>> fonts
         = std::make_shared<QHash<std::pair<qreal, bool>, QFont>>();
+    // The glyphs of digits and Latin letters by style, for the pieces made of them alone.
+    std::shared_ptr<std::map<std::pair<qreal, bool>, ReportGlyphCache>> glyphCaches
+        = std::make_shared<std::map<std::pair<qreal, bool>, ReportGlyphCache>>();
 };
 
 enum class HAlign { left, center, right };
@@ -400,6 +403,24 @@ public:
         size = QSizeF(qMin(width, maxWidth), y);
     }
 
+    // A one-line piece put together from glyphs met before (see ReportGlyphCache).
+    LaidPiece(const ReportElement::Node& node, ReportGlyphCache::Line line)
+        : m_color(node.style.color), m_align(HAlign::left), m_text(node.text)
+    {
+        size = QSizeF(line.width, line.height);
+        DrawnLine drawn;
+        qsizetype from = 0;
+        for (QGlyphRun& run : line.runs) {
+            DrawnRun out;
+            out.from = from;
+            from += run.glyphIndexes().size();
+            out.text = std::move(run);
+            drawn.runs.push_back(std::move(out));
+        }
+        m_lines.push_back(std::move(drawn));
+        m_prepared = true;
+    }
+
     void paint(ReportCanvas& canvas, QPointF topLeft) const override
     {
         // A piece repeated down a table is painted many times: its runs are made ready once.
@@ -411,8 +432,11 @@ public:
             for (const DrawnRun& run : line.runs) {
                 // The glyphs were noted when this piece was first painted: the writer numbers a
                 // glyph once, when it first meets it.
-                if (noting)
+                if (noting && m_layout)
                     paintedGlyphs->note(*m_layout, m_layout->lineAt(line.index), run.all);
+                else if (noting)
+                    paintedGlyphs->noteCharacters(
+                        run.text, QStringView(m_text).mid(run.from, run.text.glyphIndexes().size()));
                 for (const QPainterPath& outline : run.outlines)
                     canvas.fillPath(outline.translated(at), m_color);
                 if (!run.text.glyphIndexes().isEmpty())
@@ -424,6 +448,7 @@ public:
             // is made, so that its memory serves the rows after it.
             m_noted = true;
             m_layout.reset();
+            m_text.clear();
             for (DrawnLine& line : m_lines)
                 for (DrawnRun& run : line.runs)
                     run.all = QGlyphRun();
@@ -436,6 +461,7 @@ private:
         QGlyphRun all; // as laid out, left to right
         QGlyphRun text; // the glyphs drawn as text
         QList<QPainterPath> outlines; // the others, at their places
+        qsizetype from = 0; // of a piece put together from glyphs: its first character's
     };
     struct DrawnLine
     {
@@ -505,6 +531,7 @@ private:
     mutable std::unique_ptr<QTextLayout> m_layout;
     QColor m_color;
     HAlign m_align;
+    mutable QString m_text; // of a piece put together from glyphs, until it is noted
     mutable std::vector<DrawnLine> m_lines;
     mutable bool m_prepared = false;
     mutable bool m_noted = false;
@@ -717,21 +744,46 @@ public:
     void paint(ReportCanvas&, QPointF) const override { }
 };
 
+LaidPtr layOutPiece(const LayoutContext& ctx, const ReportElement::Node& node, qreal maxWidth, HAlign align)
+{
+    const PieceKey key{node.text, node.style.size, node.style.color.rgba(), node.style.bold,
+        node.direction ? (*node.direction == Qt::RightToLeft ? 2 : 1) : 0, node.maxLines, maxWidth, int(align)};
+    LaidPtr& laid = (*ctx.pieces)[key];
+    if (laid)
+        return laid;
+    if (node.direction.value_or(ctx.direction) == Qt::LeftToRight) {
+        const std::pair<qreal, bool> style{node.style.size, node.style.bold};
+        auto cache = ctx.glyphCaches->find(style);
+        if (cache == ctx.glyphCaches->end())
+            cache = ctx.glyphCaches->try_emplace(style, reportFont(ctx, node.style), ctx.device).first;
+        if (std::optional<ReportGlyphCache::Line> line = cache->second.layOut(node.text, maxWidth)) {
+            laid = std::make_shared<LaidPiece>(node, std::move(*line));
+            return laid;
+        }
+    }
+    laid = std::make_shared<LaidPiece>(ctx, node, maxWidth, align);
+    return laid;
+}
+
 LaidPtr layOut(const LayoutContext& ctx, const ReportElement& element, qreal maxWidth, HAlign align)
 {
     using Kind = ReportElement::Node::Kind;
     const ReportElement::Node& node = element.node();
     switch (node.kind) {
-    case Kind::piece: {
-        const PieceKey key{node.text, node.style.size, node.style.color.rgba(), node.style.bold,
-            node.direction ? (*node.direction == Qt::RightToLeft ? 2 : 1) : 0, node.maxLines, maxWidth, int(align)};
-        LaidPtr& laid = (*ctx.pieces)[key];
-        if (!laid)
-            laid = std::make_shared<LaidPiece>(ctx, node, maxWidth, align);
-        return laid;
+    case Kind::piece:
+        return layOutPiece(ctx, node, maxWidth, align);
+    case Kind::text: {
+        const QList<ReportTextRun> runs = splitReportRuns(node.text, ctx.direction, node.direction);
+        if (runs.size() == 1) {
+            // One piece, described on the stack: a table's texts are most of the report's nodes.
+            ReportElement::Node piece = node;
+            piece.kind = Kind::piece;
+            piece.text = runs.first().text;
+            piece.direction = runs.first().direction;
+            return layOutPiece(ctx, piece, maxWidth, align);
+        }
+        return layOut(ctx, flowOfRuns(node, runs), maxWidth, align);
     }
-    case Kind::text:
-        return layOut(ctx, splitMixedText(node, ctx.direction), maxWidth, align);
     case Kind::flow:
         return std::make_shared<LaidFlow>(ctx, node, maxWidth, align);
     case Kind::column:
@@ -1215,7 +1267,7 @@ ReportPdf renderWithQtWriter(const ReportPageSet& pageSet, const ReportFonts& fo
 
 } // namespace
 
-ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine)
+ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine, const ReportLeftovers& keep)
 {
     QString fontError;
     const std::optional<ReportFonts> fonts = loadReportFonts(&fontError);
@@ -1230,7 +1282,8 @@ ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine)
         setUpWriter(device, pageSet);
         const QPageLayout layout = device.pageLayout();
         const LayoutContext ctx = layoutContext(device, pageSet, *fonts);
-        const LaidReport report(pageSet, ctx, layout.paintRectPixels(kResolution).size());
+        const auto laid = std::make_shared<const LaidReport>(pageSet, ctx, layout.paintRectPixels(kResolution).size());
+        const LaidReport& report = *laid;
         ReportGlyphTexts glyphs;
         paintedGlyphs = &glyphs;
         const auto stopNoting = qScopeGuard([] { paintedGlyphs = nullptr; });
@@ -1240,8 +1293,12 @@ ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine)
             writer.newPage();
             report.paintPage(writer, page);
         }
-        if (writer.embedsAll())
-            return {writer.finish(pageSet.title, u"Orvex PRO"_s), {}};
+        if (writer.embedsAll()) {
+            ReportPdf pdf{writer.finish(pageSet.title, u"Orvex PRO"_s), {}};
+            if (keep)
+                keep(laid);
+            return pdf;
+        }
     }
     return renderWithQtWriter(pageSet, *fonts);
 }

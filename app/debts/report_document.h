@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -156,7 +157,12 @@ std::optional<ReportFonts> loadReportFontsFrom(const QString& regularPath, const
 // Who writes the document: the reports' own writer (`app/debts/report_pdf_writer.h`), or Qt's,
 // which takes over when a text needs a font the own writer cannot embed.
 enum class ReportPdfEngine { own, qt };
-ReportPdf renderReportPdf(const ReportPageSet& pageSet, ReportPdfEngine engine = ReportPdfEngine::own);
+// What a document holds once its bytes are made (the laid-out pages: tens of thousands of small
+// objects), handed to `keep` when one is given instead of being freed before the bytes go back.
+// It must be freed on the thread that made it, which its fonts belong to.
+using ReportLeftovers = std::function<void(std::shared_ptr<const void>)>;
+ReportPdf renderReportPdf(
+    const ReportPageSet& pageSet, ReportPdfEngine engine = ReportPdfEngine::own, const ReportLeftovers& keep = {});
 
 // Page breaking of the flow: which blocks go on which page. A block that does not fit moves to
 // the next page (a space there is dropped); a block kept with the next one moves with it; a block

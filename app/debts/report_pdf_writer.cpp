@@ -2,8 +2,10 @@
 
 #include "app/debts/report_text_layer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGlyphRun>
+#include <QMutex>
 #include <QPainterPath>
 #include <QThreadPool>
 #include <QtEndian>
@@ -75,6 +77,25 @@ std::string textString(const QString& text)
         putHex4(out, c.unicode());
     out += '>';
     return out;
+}
+
+// The pages' packing has threads of its own: in the global pool a store task may wait seconds for
+// the disk, and a report's last page must not queue behind it.
+QMutex packerMutex;
+QThreadPool* packerPool = nullptr;
+
+QThreadPool& reportPacker()
+{
+    const QMutexLocker lock(&packerMutex);
+    if (!packerPool) {
+        packerPool = new QThreadPool;
+        packerPool->setMaxThreadCount(2);
+        qAddPostRoutine([] {
+            const QMutexLocker end(&packerMutex);
+            delete std::exchange(packerPool, nullptr);
+        });
+    }
+    return *packerPool;
 }
 
 QByteArray packed(const char* data, qsizetype size)
@@ -261,11 +282,11 @@ void ReportPdfWriter::endPage()
     if (!m_pageOpen)
         return;
     m_pageOpen = false;
-    // Packed in the pool while the next pages are drawn.
+    // Packed while the next pages are drawn.
     auto task = std::make_shared<std::packaged_task<QByteArray()>>(
         [content = std::exchange(m_content, {})] { return packed(content); });
     m_packing.push_back(task->get_future());
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    reportPacker().start([task] { (*task)(); });
 }
 
 void ReportPdfWriter::writePages()

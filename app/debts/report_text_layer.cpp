@@ -40,6 +40,21 @@ bool ReportGlyphTexts::drawnAsOutline(const QGlyphRun& run, qsizetype index)
         && std::abs(positions.at(index).x() - positions.at(index - 1).x()) < 1e-3;
 }
 
+void ReportGlyphTexts::noteCharacters(const QGlyphRun& run, QStringView characters)
+{
+    Face& face = m_faces[faceKeyOf(run.rawFont())];
+    const QList<quint32> glyphs = run.glyphIndexes();
+    for (qsizetype i = 0; i < glyphs.size() && i < characters.size(); ++i) {
+        const quint32 glyph = glyphs.at(i);
+        if (!face.seen.contains(glyph)) {
+            face.seen.insert(glyph);
+            face.order.append(glyph);
+        }
+        if (!face.text.contains(glyph) && !face.blank.contains(glyph))
+            face.text.insert(glyph, QString(characters.at(i)));
+    }
+}
+
 void ReportGlyphTexts::note(const QTextLayout& layout, const QTextLine& line, const QGlyphRun& run)
 {
     const QString key = faceKeyOf(run.rawFont());

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 
 class QGlyphRun;
 class QTextLayout;
@@ -22,6 +23,8 @@ class ReportGlyphTexts
 public:
     // Notes the glyphs of `run`, one of the runs of `line` of `layout`, as it is drawn.
     void note(const QTextLayout& layout, const QTextLine& line, const QGlyphRun& run);
+    // Notes the glyphs of `run`, one for each of `characters`, as it is drawn.
+    void noteCharacters(const QGlyphRun& run, QStringView characters);
 
     struct Face
     {

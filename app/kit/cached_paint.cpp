@@ -1,29 +1,81 @@
 #include "app/kit/cached_paint.h"
 
+#include <QCache>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvex {
 
+namespace {
+// Pictures of one item each, by key: about fifty card heads. UI thread.
+QCache<QString, QPixmap>& oneItemPictures()
+{
+    static QCache<QString, QPixmap> pictures(4096); // in KiB
+    return pictures;
+}
+} // namespace
+
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,
-    const std::function<void(QPainter&)>& draw)
+    const std::function<void(QPainter&)>& draw, PictureKeep keep)
 {
     if (size.isEmpty())
         return;
+    // The ratio in thousandths: formatting a real cost more than the rest of a hit.
     const QString full = key + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@'
-        + QString::number(dpr);
+        + QString::number(qRound(dpr * 1000));
+    if (keep == PictureKeep::oneItem) {
+        if (const QPixmap* kept = oneItemPictures().object(full)) {
+            p.drawPixmap(at, *kept);
+            return;
+        }
+    }
     QPixmap pixmap;
-    if (!QPixmapCache::find(full, &pixmap)) {
+    if (keep == PictureKeep::oneItem || !QPixmapCache::find(full, &pixmap)) {
         pixmap = QPixmap(size * dpr);
         pixmap.setDevicePixelRatio(dpr);
         pixmap.fill(Qt::transparent);
         QPainter into(&pixmap);
         draw(into);
         into.end();
-        QPixmapCache::insert(full, pixmap);
+        if (keep == PictureKeep::oneItem)
+            oneItemPictures().insert(full, new QPixmap(pixmap),
+                std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
+        else
+            QPixmapCache::insert(full, pixmap);
     }
     p.drawPixmap(at, pixmap);
+}
+
+void paintCachedPiece(
+    QPainter& p, const QRectF& r, const QString& key, const std::function<void(QPainter&, QRectF)>& draw)
+{
+    const QTransform transform = p.transform();
+    if (transform.type() > QTransform::TxTranslate || r.isEmpty()) {
+        draw(p, r);
+        return;
+    }
+    const QPointF device = r.topLeft() + QPointF(transform.dx(), transform.dy());
+    const QPointF whole(std::floor(device.x()), std::floor(device.y()));
+    // A margin for what a piece draws past its rectangle (a glyph's overhang).
+    constexpr int kMargin = 2;
+    const QPointF fraction = device - whole + QPointF(kMargin, kMargin);
+    const QSize size(int(std::ceil(fraction.x() + r.width())) + kMargin + 1,
+        int(std::ceil(fraction.y() + r.height())) + kMargin + 1);
+    const Qt::LayoutDirection direction = p.layoutDirection();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    paintCached(p, r.topLeft() - fraction, size, dpr,
+        key + u'|' + QString::number(int(direction)) + u'|' + QString::number(qRound(fraction.x() * 256)) + u','
+            + QString::number(qRound(fraction.y() * 256)) + u',' + QString::number(qRound(r.width() * 256)) + u','
+            + QString::number(qRound(r.height() * 256)),
+        [&](QPainter& into) {
+            into.setLayoutDirection(direction);
+            draw(into, QRectF(fraction, r.size()));
+        });
 }
 
 } // namespace orvex

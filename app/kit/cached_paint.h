@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -10,11 +11,25 @@ class QPainter;
 
 namespace orvex {
 
+// Where a picture is kept. Looks that many widgets show (a button's face, a card's box) stay in the
+// process's pixmap cache; the look of one item (a debtor's head, a total shown for one search) goes
+// to a small cache of its own, so that the thousands of them a long list shows push no shared look
+// out, to be drawn again at its full cost.
+enum class PictureKeep { shared, oneItem };
+
 // Draws through the process's pixmap cache: the first paint of a look renders `draw` once into a
 // pixmap of `size` at the device pixel ratio `dpr`, kept under `key` with the size and ratio; every
 // later paint of that look (another widget of the same size and colours, a scrolled strip) copies
 // the pixmap. The key must name everything else `draw` depends on.
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,
-    const std::function<void(QPainter&)>& draw);
+    const std::function<void(QPainter&)>& draw, PictureKeep keep = PictureKeep::shared);
+
+// The same for a piece of a larger drawing that repeats from widget to widget (a chip, an amount):
+// `draw` paints the piece into its picture at the rectangle it is given, which stands where `r`
+// stands within a device pixel, so the copy looks as the piece drawn in place would. The key names
+// the piece's look; the place within a pixel, the size and the painter's direction are added. Under
+// a scaling or turning transform the piece is drawn in place.
+void paintCachedPiece(
+    QPainter& p, const QRectF& r, const QString& key, const std::function<void(QPainter&, QRectF)>& draw);
 
 } // namespace orvex

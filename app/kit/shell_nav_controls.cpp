@@ -10,6 +10,7 @@
 #include "app/kit/ui_style.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -116,9 +117,16 @@ QString navBadgeText(int count)
 
 QSizeF countBadgeSize(int count)
 {
-    const QFontMetricsF fm(badgeFont());
-    const qreal w = qMax<qreal>(16, fm.horizontalAdvance(navBadgeText(count)) + 2 * 4 + 2.8);
-    return {w, 16};
+    // Every redraw of the window passes under the bar and its badge: the count is measured once.
+    static QHash<int, qreal> widths;
+    auto it = widths.constFind(count);
+    if (it == widths.cend()) {
+        if (widths.size() >= 256)
+            widths.clear();
+        const QFontMetricsF fm(badgeFont());
+        it = widths.insert(count, qMax<qreal>(16, fm.horizontalAdvance(navBadgeText(count)) + 2 * 4 + 2.8));
+    }
+    return {*it, 16};
 }
 
 void paintCountBadge(QPainter& painter, QPointF topEnd, int count, bool glow, Qt::LayoutDirection direction)

@@ -2,6 +2,10 @@
 
 #include "app/kit/animation_switch.h"
 
+#include <QTimer>
+
+#include <utility>
+
 namespace orvex {
 
 ShellPageStack::ShellPageStack(QWidget* parent) : QWidget(parent), m_slide(this, 1)
@@ -50,25 +54,48 @@ void ShellPageStack::setCurrent(int tab)
     m_current = tab;
     if (e->position == m_to)
         return;
+    const bool fromRest = !m_slide.isRunning();
+    QWidget* leaving = nullptr;
+    for (const Entry& entry : std::as_const(m_entries))
+        if (entry.page && entry.position == m_position && entry.page->isVisible())
+            leaving = entry.page;
     m_from = m_position;
     m_to = e->position;
+    ++m_slideStarts;
     m_slide.setValue(0);
     m_slide.animateTo(1, kSlideDuration);
+    if (!fromRest || !leaving || !m_slide.isRunning())
+        return;
+    // After this turn of the event loop: the work that chose the tab (building its page) and the
+    // first frame are two stalls, not one.
+    QTimer::singleShot(0, this, [this, slide = m_slideStarts, leaving = QPointer<QWidget>(leaving)] {
+        if (slide != m_slideStarts || !leaving || !m_slide.isRunning() || m_slide.value() != 0)
+            return;
+        m_held = leaving;
+        m_slide.skipTo(qreal(kFirstFrame.count()) / qreal(kSlideDuration.count()));
+    });
 }
 
 void ShellPageStack::layoutPages()
 {
+    // The page held for a slide's first frame stays put for that one layout.
+    QWidget* const held = std::exchange(m_held, nullptr);
     const qreal w = width();
     for (const Entry& e : std::as_const(m_entries)) {
         if (!e.page)
             continue;
         const qreal dx = (e.position - m_position) * w;
         const bool visible = w > 0 ? std::abs(dx) < w : e.tab == m_current;
+        if (e.page == held)
+            continue;
         if (visible)
             e.page->setGeometry(QRect(qRound(dx), 0, width(), height()));
         // A page out of view is neither drawn nor hit, and its animations and pollers pause.
         setSubtreeAnimationsEnabled(e.page, visible);
         e.page->setVisible(visible);
+        // Over the held page where they meet.
+        if (held && visible)
+            e.page->raise();
     }
 }
 

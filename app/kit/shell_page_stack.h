@@ -11,11 +11,17 @@ namespace orvex {
 // The pages of a shell's bottom tabs side by side on a horizontal strip. Switching tabs slides the
 // strip to the new page in 260 ms; pages out of view are hidden with their animations off but keep
 // their state. A tab is any enumeration of the shell, passed as its integer value.
+// A slide from rest shows its first frame after the turn of the event loop that chose it, without
+// waiting for the animation's first tick:
+// the pages coming in where the slide stands a frame in, over the page being left, which stays
+// where it was drawn for that frame (its picture on screen serves, instead of drawing it again).
 class ShellPageStack final : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kSlideDuration{260};
+    // How far into the slide its first frame stands.
+    static constexpr std::chrono::milliseconds kFirstFrame{16};
 
     explicit ShellPageStack(QWidget* parent = nullptr);
 
@@ -47,6 +53,9 @@ private:
     void layoutPages();
 
     QList<Entry> m_entries;
+    // The page being left, kept in place for the slide's first frame.
+    QPointer<QWidget> m_held;
+    quint64 m_slideStarts = 0;
     int m_current = 0;
     qreal m_position = 0;
     qreal m_from = 0;

@@ -108,7 +108,6 @@ void SystemShellFrame::follow()
     m_shownRoute = route;
 
     buildTabPage(route);
-    m_pages->setCurrent(pageKey(route));
 
     const std::optional<TabEntry> entry = entryOf(route);
     const QString barKey = entry && entry->appBar && entry->appBar->key ? entry->appBar->key(m_scope) : QString();
@@ -118,7 +117,11 @@ void SystemShellFrame::follow()
     if (key != m_appBarKey) {
         m_appBarKey = key;
         rebuildAppBar();
+        // The pages take the room the new bar leaves them before a slide's first frame is laid out.
+        if (isVisible())
+            m_column->activate();
     }
+    m_pages->setCurrent(pageKey(route));
 
     QList<ShellNavEntry> entries;
     for (const TabEntry& tab : m_scope.read(areaRegistryProvider).tabsOf(m_host.system)) {

@@ -57,6 +57,13 @@ void ValueAnimation::holdAt(qreal progress)
     m_animation.setCurrentTime(int(qBound<qreal>(0, progress, 1) * m_animation.duration()));
 }
 
+void ValueAnimation::skipTo(qreal progress)
+{
+    if (m_animation.state() != QAbstractAnimation::Running)
+        return;
+    m_animation.setCurrentTime(int(qBound<qreal>(0, progress, 1) * m_animation.duration()));
+}
+
 void ValueAnimation::apply(qreal value)
 {
     if (value == m_value)

@@ -35,6 +35,8 @@ public:
     void stop();
     // Holds a running animation at `progress` (0..1) of its course, as a still frame (previews).
     void holdAt(qreal progress);
+    // Moves a running animation on to `progress` (0..1) of its course; it runs on from there.
+    void skipTo(qreal progress);
     // Off: a step repaints nothing itself; whoever follows the value repaints only what moves.
     void setRepaintsOwner(bool repaints) { m_repaintsOwner = repaints; }
 

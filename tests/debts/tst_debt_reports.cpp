@@ -1,5 +1,6 @@
 #include "app/debts/debt_reports.h"
 #include "app/debts/report_document.h"
+#include "app/debts/report_glyph_cache.h"
 #include "app/debts/report_text.h"
 
 #include <QBuffer>
@@ -7,14 +8,21 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPdfDocument>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -537,6 +545,90 @@ private slots:
         const PdfProbe probe(pdf.bytes);
         QVERIFY2(!probe.info().contains(QRegularExpression(u"Producer:\\s+Orvex PRO"_s)), qPrintable(probe.info()));
         QVERIFY(probe.rawText().contains(u"علي"_s));
+    }
+
+    // Digits and Latin letters put together from glyphs met before lie where QTextLayout puts them,
+    // in every style of the tables; what the cache cannot vouch for (kerned or joined letters, a
+    // line too long) it leaves to QTextLayout, and row numbers, user names and amounts it takes.
+    void glyphCacheLaysOutAsQtDoes()
+    {
+        const std::optional<ReportFonts> fonts = loadReportFonts();
+        QVERIFY(fonts);
+        QPdfWriter device(new QBuffer(this));
+        device.setResolution(720);
+        const QStringList taken{u"1"_s, u"2000"_s, u"1,250,000"_s, u"-35,000"_s, u"10/2026"_s, u"user6388"_s,
+            u"muntadhar1234"_s, u"old-shop"_s};
+        const QStringList others{u"AVATAR"_s, u"Type"_s, u"WAVE"_s, u"To:Yo"_s, u"LT.P."_s, u"office"_s, u"fluffy"_s,
+            u"Ff"_s, u"r,"_s, u"y."_s, u"(25,000)"_s, u"a@b_c"_s, u"T1"_s};
+        for (const auto& [size, bold] :
+            {std::pair{6.5, false}, {7.0, false}, {8.0, true}, {10.0, true}, {14.0, true}}) {
+            QFont font;
+            font.setFamilies({fonts->family, u"Helvetica"_s});
+            font.setPointSizeF(size);
+            font.setWeight(bold ? QFont::Bold : QFont::Normal);
+            font.setHintingPreference(QFont::PreferNoHinting);
+            font.setKerning(true);
+            ReportGlyphCache cache(font, &device);
+            for (const QString& text : taken + others) {
+                const QString where = u"%1 at %2%3"_s.arg(text).arg(size).arg(bold ? u" bold"_s : QString());
+                const qreal width = 2000;
+                const std::optional<ReportGlyphCache::Line> fast = cache.layOut(text, width);
+                if (taken.contains(text))
+                    QVERIFY2(fast, qPrintable(where));
+                if (!fast)
+                    continue;
+                QTextLayout layout(text, font, &device);
+                QTextOption option;
+                option.setTextDirection(Qt::LeftToRight);
+                option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, 0));
+                layout.endLayout();
+                QVERIFY2(line.textLength() == text.size(), qPrintable(where));
+                QVERIFY2(qFuzzyCompare(fast->width, line.naturalTextWidth()), qPrintable(where));
+                QVERIFY2(qFuzzyCompare(fast->height, line.height()), qPrintable(where));
+                const auto glyphsOf = [](const QList<QGlyphRun>& runs) {
+                    QList<std::tuple<QString, quint32, QPointF>> out;
+                    for (const QGlyphRun& run : runs)
+                        for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+                            out.append({run.rawFont().familyName(), run.glyphIndexes().at(i), run.positions().at(i)});
+                    return out;
+                };
+                QCOMPARE(glyphsOf(fast->runs), glyphsOf(line.glyphRuns()));
+            }
+            // Too long for the width, or with a space: left to the line breaker.
+            QVERIFY(!cache.layOut(u"1,250,000"_s, 10));
+            QVERIFY(!cache.layOut(u"10 IQD"_s, 2000));
+            QVERIFY(!cache.layOut(u"علي"_s, 2000));
+        }
+    }
+
+    // A report is made while every thread of the global pool waits (a store task waiting for the
+    // disk): the pages are not packed there.
+    void reportIsMadeWhileTheGlobalPoolWaits()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        QSemaphore started;
+        QSemaphore held;
+        for (int i = 0; i < threads; ++i)
+            pool->start([&] {
+                started.release();
+                held.acquire();
+            });
+        QVERIFY(started.tryAcquire(threads, 10000));
+        std::atomic<bool> made = false;
+        std::thread maker([&] { made = buildAccumulatedDebtsPdf(header(true), {partlyPaid()}).ok(); });
+        const auto release = qScopeGuard([&] {
+            held.release(threads);
+            maker.join();
+            pool->waitForDone();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(made, 20000);
     }
 
     // In an English report a special debt's Arabic note follows "Special:", the colon at its side.

@@ -83,6 +83,34 @@ private slots:
         QCOMPARE(s.pages[devices]->geometry(), s.stack.rect());
     }
 
+    // A slide from rest shows its first frame after one turn of the event loop, before the
+    // animation's first tick: the page coming in a frame into the slide and over the page being left,
+    // which keeps its place for that frame only.
+    void aSlideShowsItsFirstFrameAtOnce()
+    {
+        test::ScaledClock clock(5);
+        Stack s(debts);
+        s.stack.setCurrent(dashboard);
+        QVERIFY(s.stack.isSliding());
+        QCOMPARE(s.stack.position(), 0.0);
+        // One turn of the event loop, well within the slide's first tick.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(s.stack.position() > 0 && s.stack.position() < 0.5);
+        QVERIFY(s.pages[dashboard]->isVisible());
+        QCOMPARE(s.pages[dashboard]->x(), qRound((1 - s.stack.position()) * s.stack.width()));
+        QCOMPARE(s.pages[debts]->geometry(), s.stack.rect());
+        QCOMPARE(s.stack.childAt(QPoint(s.stack.width() - 2, 10)), s.pages[dashboard]);
+        auto* slide = s.stack.findChild<ValueAnimation*>();
+        QVERIFY(slide);
+        slide->holdAt(0.25);
+        QCOMPARE(s.pages[debts]->x(), qRound(-s.stack.position() * s.stack.width()));
+        QVERIFY(s.pages[debts]->x() < 0);
+        slide->holdAt(1);
+        QVERIFY(!s.pages[debts]->isVisible());
+        QCOMPARE(s.pages[dashboard]->geometry(), s.stack.rect());
+    }
+
     // A tap slides the accent over in the time it is given, through the segments between, and
     // mirrors with the layout; a tap on the chosen one changes nothing.
     void segmentedSwitchSlidesItsAccent()

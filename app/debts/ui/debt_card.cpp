@@ -15,6 +15,7 @@
 #include "app/kit/easing.h"
 #include "app/kit/formatting.h"
 #include "app/kit/guide_tour.h"
+#include "app/kit/number_text.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
 
@@ -26,6 +27,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -86,7 +89,56 @@ qreal headTextWidth(QHash<QString, qreal>& widths, const QFont& font, const QStr
         return *it;
     if (widths.size() >= 4096) // amounts are many; a long session starts the table again
         widths.clear();
-    return widths.insert(text, QFontMetricsF(font).horizontalAdvance(text)).value();
+    return widths.insert(text, numberTextWidth(font, text)).value();
+}
+
+// Draws one line of text as `QPainter::drawText` does, elided to the rectangle's width when it does
+// not fit, shaping it once: a name that fits (nearly every one) was shaped to be measured and again
+// to be drawn.
+void drawTextShapedOnce(QPainter& p, const QRectF& r, Qt::Alignment flags, const QString& text)
+{
+    const Qt::Alignment align = QStyle::visualAlignment(p.layoutDirection(), flags);
+    QTextLayout layout(text, p.font(), p.device());
+    QTextOption option;
+    option.setTextDirection(p.layoutDirection());
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return;
+    }
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    if (line.naturalTextWidth() > r.width()) {
+        p.drawText(r, flags, QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, r.width()));
+        return;
+    }
+    qreal yoff = 0;
+    if (align & Qt::AlignBottom)
+        yoff = r.height() - line.height();
+    else if (align & Qt::AlignVCenter)
+        yoff = (r.height() - line.height()) / 2;
+    qreal xoff = 0;
+    qreal boundsOff = 0;
+    if (align & Qt::AlignRight) {
+        xoff = r.width() - line.horizontalAdvance();
+        boundsOff = r.width() - line.naturalTextWidth();
+    } else if (align & Qt::AlignHCenter) {
+        xoff = (r.width() - line.horizontalAdvance()) / 2;
+        boundsOff = (r.width() - line.naturalTextWidth()) / 2;
+    }
+    // A line taller than the rectangle is cut to it, as drawText cuts it.
+    const bool clip = !r.contains(QRectF(r.x() + boundsOff, r.y() + yoff, line.naturalTextWidth(), line.height()));
+    if (clip) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+    }
+    line.draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
+    if (clip)
+        p.restore();
 }
 
 void startSpin(QVariantAnimation& spin, QWidget* owner)
@@ -263,20 +315,28 @@ void DebtAvatar::paintEvent(QPaintEvent*)
     const int shade = int(hash % uint(gradients.size()));
     const QString letters = initials();
     QPainter painter(this);
-    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(),
-        u"debtAvatar|"_s + QString::number(shade) + u'|' + letters, [&](QPainter& p) {
-            const auto& [a, b] = gradients.at(shade);
+    paintCached(
+        painter, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatar|"_s + QString::number(shade) + u'|' + letters,
+        [&](QPainter& p) {
+            // A new debtor's initials go on his shade's disk, drawn once: the disk's smooth
+            // gradient edge cost more than the letters.
+            paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatarDisk|"_s + QString::number(shade),
+                [&](QPainter& disk) {
+                    const auto& [a, b] = gradients.at(shade);
+                    disk.setRenderHint(QPainter::Antialiasing);
+                    QLinearGradient g(0, 0, width(), height());
+                    g.setColorAt(0, a);
+                    g.setColorAt(1, b);
+                    disk.setPen(Qt::NoPen);
+                    disk.setBrush(g);
+                    disk.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+                });
             p.setRenderHint(QPainter::Antialiasing);
-            QLinearGradient g(0, 0, width(), height());
-            g.setColorAt(0, a);
-            g.setColorAt(1, b);
-            p.setPen(Qt::NoPen);
-            p.setBrush(g);
-            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
             p.setPen(Qt::white);
             p.setFont(appFont(16, 800));
             p.drawText(rect(), Qt::AlignCenter, letters);
-        });
+        },
+        PictureKeep::oneItem);
 }
 
 // --- DebtorHeaderRow
@@ -413,7 +473,9 @@ void DebtorHeaderRow::paintEvent(QPaintEvent*)
             + QString::number(m_debtor.totalDebtFull) + u'|' + debtorName(m_debtor) + u'|' + m_debtor.note;
         for (const DebtChip& chip : std::as_const(m_chips))
             key += u'|' + QString::number(int(chip.kind)) + chip.text;
-        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintHead(into); });
+        paintCached(
+            p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintHead(into); },
+            PictureKeep::oneItem);
         return;
     }
     paintHead(p);
@@ -432,20 +494,25 @@ void DebtorHeaderRow::paintHead(QPainter& p) const
     nf.setStrikeOut(m_debtor.deleted);
     p.setFont(nf);
     p.setPen(m_debtor.deleted ? ds::deletedGrey() : c.text);
-    const QString name
-        = QFontMetricsF(nf).elidedText(isolatedName(debtorName(m_debtor)), Qt::ElideRight, g.name.width());
-    p.drawText(visual(g.name), start | Qt::AlignVCenter, name);
+    drawTextShapedOnce(p, visual(g.name), start | Qt::AlignVCenter, isolatedName(debtorName(m_debtor)));
 
-    p.setFont(chipFont());
+    // The chips, the total and its currency repeat from debtor to debtor: each is drawn once per
+    // look and place within a pixel, and a new debtor's head only puts them down.
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
         const QRectF r = visual(g.chips.at(i));
         const QColor col = chipColor(m_chips.at(i).kind, debtSeverityLevel(m_debtor));
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(col, 0.13));
-        p.drawRoundedRect(r, 7, 7);
-        p.setPen(col);
-        p.drawText(r, Qt::AlignCenter,
-            QFontMetricsF(chipFont()).elidedText(m_chips.at(i).text, Qt::ElideRight, r.width() - 12));
+        const QString& text = m_chips.at(i).text;
+        paintCachedPiece(
+            p, r, u"debtChip|"_s + QString::number(col.rgba()) + u'|' + text, [&](QPainter& into, QRectF at) {
+                into.setRenderHint(QPainter::Antialiasing);
+                into.setPen(Qt::NoPen);
+                into.setBrush(withAlpha(col, 0.13));
+                into.drawRoundedRect(at, 7, 7);
+                into.setFont(chipFont());
+                into.setPen(col);
+                into.drawText(
+                    at, Qt::AlignCenter, QFontMetricsF(chipFont()).elidedText(text, Qt::ElideRight, at.width() - 12));
+            });
     }
     if (!g.note.isEmpty()) {
         p.setFont(noteFont());
@@ -454,12 +521,22 @@ void DebtorHeaderRow::paintHead(QPainter& p) const
             QFontMetricsF(noteFont()).elidedText(m_debtor.note.trimmed(), Qt::ElideRight, g.note.width()));
     }
     // The total reads left to right in both languages.
-    p.setFont(totalFont());
-    p.setPen(severity);
-    p.drawText(visual(g.total), Qt::AlignCenter, formatThousands(m_debtor.totalDebtFull));
-    p.setFont(appFont(11, 600));
-    p.setPen(c.secondaryText);
-    p.drawText(visual(g.currency), Qt::AlignHCenter | Qt::AlignTop, appText(m_language, "currency_symbol"));
+    const QRectF total = visual(g.total);
+    const QRectF currency = visual(g.currency);
+    const QString amount = formatThousands(m_debtor.totalDebtFull);
+    const QString symbol = appText(m_language, "currency_symbol");
+    paintCachedPiece(p, total.united(currency),
+        u"debtTotal|"_s + QString::number(severity.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
+            + amount + u'|' + symbol,
+        [&](QPainter& into, QRectF at) {
+            const QPointF shift = at.topLeft() - total.united(currency).topLeft();
+            into.setFont(totalFont());
+            into.setPen(severity);
+            drawNumberText(into, total.translated(shift), Qt::AlignCenter, amount);
+            into.setFont(appFont(11, 600));
+            into.setPen(c.secondaryText);
+            into.drawText(currency.translated(shift), Qt::AlignHCenter | Qt::AlignTop, symbol);
+        });
 
     const QRectF arrow = visual(g.arrow);
     p.save();

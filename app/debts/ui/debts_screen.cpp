@@ -16,6 +16,7 @@
 #include "app/kit/formatting.h"
 #include "app/kit/guide_tour.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/number_text.h"
 #include "app/kit/page_table.h"
 #include "app/kit/painters/backdrop_painters.h"
 #include "app/kit/popup_menu.h"
@@ -209,40 +210,53 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
         + u'|' + QString::number(int(m_numbers.searching)) + u'|' + m_currency + u'|' + QString::number(c.accent.rgba())
         + u'|' + QString::number(c.text.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
         + QString::number(int(layoutDirection()));
-    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) {
-        // The texts align as on the widget, whose direction a picture's painter does not take.
-        p.setLayoutDirection(layoutDirection());
-        p.setRenderHint(QPainter::Antialiasing);
-        // Always left to right: count, total, currency.
-        const QFont countFont = appFont(12, 800);
-        const QFont totalFont = appFont(24, 900);
-        const QFont currencyFont = appFont(12, 700);
-        const QString count = QString::number(m_numbers.count);
-        const QString total = formatThousands(m_numbers.total);
-        const qreal pillW = QFontMetricsF(countFont).horizontalAdvance(count) + 36;
-        const qreal totalW = QFontMetricsF(totalFont).horizontalAdvance(total);
-        const qreal curW = QFontMetricsF(currencyFont).horizontalAdvance(m_currency);
-        const qreal full = pillW + 8 + totalW + 5 + curW;
-        const qreal k = full > width() - 4 ? (width() - 4) / full : 1.0; // the line shrinks to fit
-        p.translate(width() / 2.0, height() / 2.0);
-        p.scale(k, k);
-        p.translate(-full / 2, 0);
-        const QRectF pill(0, -13, pillW, 26);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(c.accent, 0.14));
-        p.drawRoundedRect(pill, 13, 13);
-        paintIcon(
-            p, QRectF(pill.left() + 5, -9, 18, 18), m_numbers.searching ? Icon::search : Icon::people, c.accent, 16);
-        p.setFont(countFont);
-        p.setPen(c.accent);
-        p.drawText(QRectF(pill.left() + 22, pill.top(), pillW - 26, pill.height()), Qt::AlignCenter, count);
-        p.setFont(totalFont);
-        p.setPen(c.text);
-        p.drawText(QRectF(pillW + 8, -20, totalW + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, total);
-        p.setFont(currencyFont);
-        p.setPen(c.secondaryText);
-        p.drawText(QRectF(pillW + 8 + totalW + 5, -8, curW + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, m_currency);
-    });
+    paintCached(
+        painter, QPointF(0, 0), size(), devicePixelRatioF(), key,
+        [&](QPainter& p) {
+            // The texts align as on the widget, whose direction a picture's painter does not take.
+            p.setLayoutDirection(layoutDirection());
+            p.setRenderHint(QPainter::Antialiasing);
+            // Always left to right: count, total, currency.
+            const QFont countFont = appFont(12, 800);
+            const QFont totalFont = appFont(24, 900);
+            const QFont currencyFont = appFont(12, 700);
+            const QString count = QString::number(m_numbers.count);
+            const QString total = formatThousands(m_numbers.total);
+            const qreal pillW = numberTextWidth(countFont, count) + 36;
+            const qreal totalW = numberTextWidth(totalFont, total);
+            const qreal curW = QFontMetricsF(currencyFont).horizontalAdvance(m_currency);
+            const qreal full = pillW + 8 + totalW + 5 + curW;
+            const qreal k = full > width() - 4 ? (width() - 4) / full : 1.0; // the line shrinks to fit
+            p.translate(width() / 2.0, height() / 2.0);
+            p.scale(k, k);
+            p.translate(-full / 2, 0);
+            const QRectF pill(0, -13, pillW, 26);
+            // The pill and the currency come back with every number: each is drawn once per look.
+            const Icon icon = m_numbers.searching ? Icon::search : Icon::people;
+            paintCachedPiece(p, pill,
+                u"debtsTotalPill|"_s + QString::number(c.accent.rgba()) + u'|' + QString::number(int(icon)),
+                [&](QPainter& into, QRectF at) {
+                    into.setRenderHint(QPainter::Antialiasing);
+                    into.setPen(Qt::NoPen);
+                    into.setBrush(withAlpha(c.accent, 0.14));
+                    into.drawRoundedRect(at, 13, 13);
+                    paintIcon(into, QRectF(at.left() + 5, at.top() + 4, 18, 18), icon, c.accent, 16);
+                });
+            p.setFont(countFont);
+            p.setPen(c.accent);
+            drawNumberText(p, QRectF(pill.left() + 22, pill.top(), pillW - 26, pill.height()), Qt::AlignCenter, count);
+            p.setFont(totalFont);
+            p.setPen(c.text);
+            drawNumberText(p, QRectF(pillW + 8, -20, totalW + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, total);
+            paintCachedPiece(p, QRectF(pillW + 8 + totalW + 5, -8, curW + 2, 24),
+                u"debtsTotalCurrency|"_s + QString::number(c.secondaryText.rgba()) + u'|' + m_currency,
+                [&](QPainter& into, QRectF at) {
+                    into.setFont(currencyFont);
+                    into.setPen(c.secondaryText);
+                    into.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, m_currency);
+                });
+        },
+        PictureKeep::oneItem);
 }
 
 // --- DebtsShortcutTile

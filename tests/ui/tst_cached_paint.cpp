@@ -1,0 +1,95 @@
+// Pieces of a drawing put down from pictures look as the piece drawn in place would, wherever they
+// stand within a pixel and in either direction, and a piece of another look is drawn anew, not
+// taken from the picture of the last one; pictures of one item are kept apart from the shared ones.
+
+#include "app/kit/app_fonts.h"
+#include "app/kit/cached_paint.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QTest>
+
+using namespace orvex;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A chip as the debts cards draw theirs: a tinted rounded box with its text in the middle.
+void drawChip(QPainter& p, const QRectF& r, const QString& text)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE1, 0x1D, 0x48, 40));
+    p.drawRoundedRect(r, 7, 7);
+    p.setFont(appFont(11, 700));
+    p.setPen(QColor(0xE1, 0x1D, 0x48));
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+QImage chips(Qt::LayoutDirection direction, QPointF shift, const QRectF& r, const QString& text, bool pieces)
+{
+    QImage image(200, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setLayoutDirection(direction);
+    p.translate(shift);
+    if (pieces)
+        paintCachedPiece(p, r, u"testChip|"_s + text, [&](QPainter& into, QRectF at) { drawChip(into, at, text); });
+    else
+        drawChip(p, r, text);
+    p.end();
+    return image;
+}
+
+} // namespace
+
+class TestCachedPaint : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { installAppFonts(); }
+
+    void piecesLookAsDrawnInPlace_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<QRectF>("rect");
+        QTest::newRow("whole pixels") << false << QPointF(0, 0) << QRectF(10, 8, 70, 20);
+        QTest::newRow("within a pixel") << false << QPointF(0.25, 0) << QRectF(57.37, 26.5, 63.81, 20);
+        QTest::newRow("right to left, within a pixel") << true << QPointF(3.5, 1.75) << QRectF(120.6, 4.2, 51.3, 20);
+    }
+    void piecesLookAsDrawnInPlace()
+    {
+        QFETCH(bool, rtl);
+        QFETCH(QPointF, shift);
+        QFETCH(QRectF, rect);
+        const Qt::LayoutDirection direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        for (const QString& text : {u"3 months"_s, u"٣ أشهر"_s}) {
+            const QImage expected = chips(direction, shift, rect, text, false);
+            QCOMPARE(chips(direction, shift, rect, text, true), expected); // drawn into its picture
+            QCOMPARE(chips(direction, shift, rect, text, true), expected); // copied from it
+        }
+    }
+
+    // The shared cache emptied, a one-item picture is still found; a new key draws again.
+    void oneItemPicturesStayApartFromTheShared()
+    {
+        int drawn = 0;
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        const auto paint = [&](const QString& key) {
+            QPainter p(&image);
+            paintCached(
+                p, QPointF(0, 0), QSize(20, 20), 1.0, key, [&](QPainter&) { ++drawn; }, PictureKeep::oneItem);
+        };
+        paint(u"testOne|a"_s);
+        QPixmapCache::clear();
+        paint(u"testOne|a"_s);
+        QCOMPARE(drawn, 1);
+        paint(u"testOne|b"_s);
+        QCOMPARE(drawn, 2);
+    }
+};
+
+QTEST_MAIN(TestCachedPaint)
+#include "tst_cached_paint.moc"
