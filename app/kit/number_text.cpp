@@ -42,17 +42,9 @@ struct LaidLine
 LaidLine layOut(const QString& text, const QFont& font, QPaintDevice* device)
 {
     QTextLayout layout(text, font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::ManualWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
+    const QTextLine line = layOutOneLine(layout);
+    if (!line.isValid())
         return {};
-    }
-    line.setLineWidth(0x01000000);
-    layout.endLayout();
     return {layout.glyphRuns(), line.ascent(), line.height(), line.horizontalAdvance()};
 }
 
@@ -200,6 +192,23 @@ void drawNumberText(QPainter& p, const QRectF& r, int flags, const QString& text
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     p.drawGlyphRun(QPointF(x, y + g->ascent), run);
+}
+
+QTextLine layOutOneLine(QTextLayout& layout, std::optional<Qt::LayoutDirection> direction)
+{
+    QTextOption option;
+    if (direction)
+        option.setTextDirection(*direction);
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    return line;
 }
 
 } // namespace orvex

@@ -2,6 +2,9 @@
 
 #include <QRectF>
 #include <QString>
+#include <QTextLayout>
+
+#include <optional>
 
 class QFont;
 class QPainter;
@@ -20,5 +23,9 @@ void drawNumberText(QPainter& p, const QRectF& r, int flags, const QString& text
 qreal numberTextWidth(const QFont& font, const QString& text);
 // Whether numbers in `font` on `device` are drawn from glyphs laid out once.
 bool drawsNumbersFromGlyphs(const QFont& font, QPaintDevice* device);
+
+// Lays `layout`'s text out as one unwrapped line at the origin, shaped once for both measuring and
+// drawing; the line is invalid for a text with none. Without a direction the text's own is used.
+QTextLine layOutOneLine(QTextLayout& layout, std::optional<Qt::LayoutDirection> direction = std::nullopt);
 
 } // namespace orvex

@@ -99,19 +99,9 @@ void drawTextShapedOnce(QPainter& p, const QRectF& r, Qt::Alignment flags, const
 {
     const Qt::Alignment align = QStyle::visualAlignment(p.layoutDirection(), flags);
     QTextLayout layout(text, p.font(), p.device());
-    QTextOption option;
-    option.setTextDirection(p.layoutDirection());
-    option.setWrapMode(QTextOption::ManualWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
+    const QTextLine line = layOutOneLine(layout, p.layoutDirection());
+    if (!line.isValid())
         return;
-    }
-    line.setLineWidth(0x01000000);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
     if (line.naturalTextWidth() > r.width()) {
         p.drawText(r, flags, QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, r.width()));
         return;
