@@ -111,9 +111,17 @@ void AnchoredRowList::resetRows(qsizetype count, KeySource source)
     // The rows of the last reset make room for these: no row is allocated on its own.
     m_rows.resize(count);
     Row* rows = m_rows.data();
+    // No row holds a widget any more (each built one's was taken or let go above): its guarded
+    // pointer, whose assignment costs more than the rest of a row, is only read.
     for (qsizetype i = 0; i < count; ++i) {
-        rows[i] = Row();
-        rows[i].keyIndex = int(i);
+        Row& r = rows[i];
+        if (Q_UNLIKELY(!r.widget.isNull()))
+            r.widget.clear();
+        r.keyIndex = int(i);
+        r.height = -1;
+        r.factor = 1;
+        r.id = 0;
+        r.leaving = false;
     }
     // The view goes to the top: only the rows in view and its near band are built now, so a widget
     // kept for a row past them would wait while those rows lacked one (a card made anew costs ten
