@@ -117,7 +117,7 @@ private slots:
         const QString name = u"حسين علي user12"_s;
         const qreal width = QFontMetricsF(font).horizontalAdvance(name);
         const QList<IdleWarmUp::Slice> slices = fontWarmUpSlices({font, appFont(12)});
-        QCOMPARE(slices.size(), 2);
+        QCOMPARE(slices.size(), 4); // a script a slice
         for (const IdleWarmUp::Slice& slice : slices)
             slice();
         QCOMPARE(QFontMetricsF(font).horizontalAdvance(name), width);

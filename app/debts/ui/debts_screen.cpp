@@ -5,6 +5,7 @@
 #include "app/base/texts.h"
 #include "app/debts/debt_reports.h"
 #include "app/debts/debts_view.h"
+#include "app/debts/ui/debt_card_warm_up.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_routes.h"
 #include "app/debts/ui/debts_style.h"
@@ -367,7 +368,13 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
       m_list(new AnchoredRowList),
       m_empty(new QWidget),
       m_spinner(new CircularSpinner(30, 3)),
-      m_refreshSpinner(new CircularSpinner(20, 2.4))
+      m_refreshSpinner(new CircularSpinner(20, 2.4)),
+      m_cardWarmUp(new DebtCardWarmUp(controller, this, [this] {
+          for (QWidget* row : m_list->builtRows())
+              if (qobject_cast<DebtListEntry*>(row) && row->width() > 0)
+                  return row->width();
+          return 0;
+      }))
 {
     setObjectName(u"debtsScreen"_s);
     const QString lang = controller ? controller->state().language : languageCodeOf();
@@ -458,7 +465,10 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
             debtsOf(m_controller->registry()).setSearchText(text);
     });
     connect(m_sortButton, &QAbstractButton::clicked, this, &DebtsScreen::openSortMenu);
-    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyleSearch(); });
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
+        restyleSearch();
+        warmCardsForTheLook();
+    });
 
     // In line with the cards below; a hidden one takes no room, its margins included.
     for (QWidget* strip : {createPendingSyncChip(this), createCollectorsPendingBanner(this)}) {
@@ -588,10 +598,25 @@ bool DebtsScreen::showsEmpty() const
     return m_stack->currentIndex() == 1;
 }
 
+void DebtsScreen::warmCardsForTheLook()
+{
+    if (!m_controller || !m_list->hasRows())
+        return;
+    const AppColors& c = appColors();
+    const QString look = m_controller->state().language + u'|' + QString::number(c.card.rgba()) + u'|'
+        + QString::number(c.border.rgba()) + u'|' + QString::number(c.accent.rgba()) + u'|'
+        + QString::number(c.text.rgba()) + u'|' + QString::number(int(layoutDirection()));
+    if (look == m_warmedLook)
+        return;
+    m_warmedLook = look;
+    m_cardWarmUp->restart(debtsOf(m_controller->registry()).state().debts);
+}
+
 void DebtsScreen::onStateChanged()
 {
     if (!m_controller)
         return;
+    warmCardsForTheLook();
     const DebtsState& s = debtsOf(m_controller->registry()).state();
     const bool notesMode = s.sortMode == SortMode::notesAsc;
     m_search->setPlaceholderText(
@@ -655,6 +680,7 @@ void DebtsScreen::syncDisplayedRows()
     }
     updateEmptyState();
     prepareSearchInBackground();
+    warmCardsForTheLook();
 }
 
 void DebtsScreen::refreshBuiltCards(const QList<Debtor>& debts)
