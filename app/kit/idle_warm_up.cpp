@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QStringTokenizer>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -195,24 +196,29 @@ QList<IdleWarmUp::Slice> glyphWarmUpSlices(const QList<QFont>& fonts, const QStr
     }
     if (!line.isEmpty())
         lines.append(line);
-    // The glyph cache keeps four places a pixel across and none down.
+    // The glyph cache keeps four places a pixel across and none down: a line is shaped once and
+    // drawn at each.
     constexpr int kPlaces = 4;
     QList<IdleWarmUp::Slice> slices;
-    slices.reserve(fonts.size() * lines.size() * kPlaces);
+    slices.reserve(fonts.size() * lines.size());
     for (const QFont& font : fonts)
         for (const QString& text : std::as_const(lines))
-            for (int place = 0; place < kPlaces; ++place)
-                slices.append([font, text, dpr, place] {
-                    const QFontMetricsF metrics(font);
-                    // Wide enough that no glyph falls outside and is skipped.
-                    const QSizeF size(metrics.horizontalAdvance(text) + 8, metrics.height() + 4);
-                    QImage image((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-                    image.setDevicePixelRatio(dpr);
-                    image.fill(Qt::transparent);
-                    QPainter p(&image);
-                    p.setFont(font);
-                    p.drawText(QPointF(2 + place / (kPlaces * dpr), 2 + std::round(metrics.ascent())), text);
-                });
+            slices.append([font, text, dpr] {
+                QTextLayout layout(text, font);
+                layout.beginLayout();
+                const QTextLine line = layout.createLine();
+                layout.endLayout();
+                if (!line.isValid())
+                    return;
+                // Wide enough that no glyph falls outside and is skipped.
+                const QSizeF size(line.naturalTextWidth() + 8, line.height() + 4);
+                QImage image((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(dpr);
+                image.fill(Qt::transparent);
+                QPainter p(&image);
+                for (int place = 0; place < kPlaces; ++place)
+                    line.draw(&p, QPointF(2 + place / (kPlaces * dpr), 2));
+            });
     return slices;
 }
 

@@ -66,8 +66,8 @@ QString joinedFormsText(QStringView characters);
 // Slices that draw `text` in each font at each place within a pixel that Qt keeps a glyph's picture
 // for (a quarter of a device pixel across; down, glyphs stand on whole pixels), at the pixel ratio
 // `dpr` of the screen: a first drawing then finds every glyph of the text rasterised. Each slice
-// draws a few dozen characters once, well under a millisecond once the font is loaded: for a
-// warm-up with a tick budget.
+// shapes a line of a few dozen characters once and draws it at each place, well under a
+// millisecond once the font is loaded: for a warm-up with a tick budget.
 QList<IdleWarmUp::Slice> glyphWarmUpSlices(const QList<QFont>& fonts, const QString& text, qreal dpr);
 
 } // namespace orvex

@@ -9,9 +9,9 @@
 #include <QImage>
 #include <QScreen>
 #include <QSet>
+#include <QStringTokenizer>
 
 #include <array>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -47,30 +47,38 @@ QList<Debtor> warmUpSamples(const QList<Debtor>& debts)
     return out;
 }
 
-// The characters a list's names and notes use, gathered a few thousand debtors a slice.
-struct SeenCharacters
+// What a list's names and notes are drawn with, gathered a few thousand debtors a slice: the names'
+// distinct words (a letter's shape can hang on its neighbour, as lam before alef maksura), the
+// avatars' initials and the notes' characters. The views point into the names of `debts`.
+struct SeenTexts
 {
-    std::vector<bool> plane = std::vector<bool>(0x10000);
-    QSet<char32_t> beyond;
-    QString order; // as first seen
+    static constexpr qsizetype kMostWords = 3000;
+    QList<Debtor> debts;
+    QSet<QStringView> words;
+    QString wordLine;
+    QSet<QString> initials;
+    QString initialLine;
+    QString nameCharacters; // of the words past the most kept
+    QString noteCharacters;
 
-    void add(QStringView text)
+    void addName(QStringView name)
     {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                const char32_t wide = QChar::surrogateToUcs4(c, text.at(i + 1));
-                if (!beyond.contains(wide)) {
-                    beyond.insert(wide);
-                    order += text.mid(i, 2);
-                }
-                ++i;
+        for (const QStringView word : QStringTokenizer(name, u' ', Qt::SkipEmptyParts)) {
+            if (words.contains(word))
+                continue;
+            if (words.size() >= kMostWords) {
+                nameCharacters += word;
                 continue;
             }
-            if (!plane[c.unicode()]) {
-                plane[c.unicode()] = true;
-                order += c;
-            }
+            words.insert(word);
+            wordLine += word + u' ';
+        }
+    }
+    void addInitials(const QString& letters)
+    {
+        if (!letters.isEmpty() && !initials.contains(letters)) {
+            initials.insert(letters);
+            initialLine += letters + u' ';
         }
     }
 };
@@ -125,35 +133,42 @@ void DebtCardWarmUp::restart(const QList<Debtor>& debts)
     for (const Debtor& d : samples)
         slices.append([this, d] { paintStandIn(d, false); });
     slices.append([this] { m_standIn.reset(); });
+    if (m_screenPieces)
+        slices.append(m_screenPieces());
 
-    const auto seen = std::make_shared<SeenCharacters>();
-    const auto notes = std::make_shared<SeenCharacters>();
-    constexpr qsizetype kScanned = 4000;
+    const auto seen = std::make_shared<SeenTexts>();
+    seen->debts = debts;
+    constexpr qsizetype kScanned = 2000;
     for (qsizetype from = 0; from < debts.size(); from += kScanned)
-        slices.append([seen, notes, debts, from] {
-            for (qsizetype i = from; i < std::min(debts.size(), from + kScanned); ++i) {
-                const Debtor& d = debts.at(i);
-                seen->add(d.displayName.isEmpty() ? d.username : d.displayName);
+        slices.append([seen, from] {
+            const QList<Debtor>& all = seen->debts;
+            for (qsizetype i = from; i < std::min(all.size(), from + kScanned); ++i) {
+                const Debtor& d = all.at(i);
+                const QString& name = d.displayName.isEmpty() ? d.username : d.displayName;
+                seen->addName(name);
+                // Only a name with brackets loses its end for the avatar.
+                seen->addInitials(DebtAvatar::initialsOf(name.contains(u'(') ? debtorAvatarName(d) : name));
                 if (!d.note.isEmpty())
-                    notes->add(d.note);
+                    seen->noteCharacters += d.note;
             }
         });
     const QString language = m_controller->state().language;
     const qreal dpr = m_screen->devicePixelRatioF();
-    slices.append([this, seen, notes, language, dpr] {
+    slices.append([this, seen, language, dpr] {
         // In the fonts of debtCardFonts(): name, chips, note, total, currency, buttons, initials.
         const QList<QFont> fonts = debtCardFonts();
-        const QString names = joinedFormsText(seen->order);
         const QString chips = joinedFormsText(QString(chipTexts(language) + u"0123456789"_s));
-        const QString digits = u"0123456789,-"_s;
         const QString currency = joinedFormsText(appText(language, "currency_symbol"));
         QList<IdleWarmUp::Slice> glyphs;
-        glyphs << glyphWarmUpSlices({fonts.at(0), fonts.at(6)}, names, dpr)
-               << glyphWarmUpSlices({fonts.at(1)}, chips, dpr) << glyphWarmUpSlices({fonts.at(3)}, digits, dpr)
+        glyphs << glyphWarmUpSlices({fonts.at(0)}, seen->wordLine + joinedFormsText(seen->nameCharacters), dpr)
+               << glyphWarmUpSlices({fonts.at(6)}, seen->initialLine, dpr)
+               << glyphWarmUpSlices({fonts.at(1)}, chips, dpr)
+               << glyphWarmUpSlices({fonts.at(3)}, u"0123456789,-"_s, dpr)
                << glyphWarmUpSlices({fonts.at(4)}, currency, dpr);
-        if (!notes->order.isEmpty())
-            glyphs << glyphWarmUpSlices({fonts.at(2)}, joinedFormsText(notes->order), dpr);
+        if (!seen->noteCharacters.isEmpty())
+            glyphs << glyphWarmUpSlices({fonts.at(2)}, joinedFormsText(seen->noteCharacters), dpr);
         m_idle.add(std::move(glyphs));
+        seen->words.clear(); // its views outlive no slice
     });
     m_idle.add(std::move(slices));
     m_idle.start();

@@ -29,6 +29,8 @@ public:
 
     // Readies the current look and language over `debts`; what was pending for the last is dropped.
     void restart(const QList<Debtor>& debts);
+    // What the screen around the cards adds to each start (what a search without a match shows).
+    void setScreenPieces(std::function<QList<IdleWarmUp::Slice>()> pieces) { m_screenPieces = std::move(pieces); }
     IdleWarmUp& idle() { return m_idle; }
 
 private:
@@ -37,6 +39,7 @@ private:
     QPointer<AppController> m_controller;
     QPointer<QWidget> m_screen;
     std::function<int()> m_cardWidth;
+    std::function<QList<IdleWarmUp::Slice>()> m_screenPieces;
     IdleWarmUp m_idle;
     std::unique_ptr<DebtListEntry> m_standIn;
 };

@@ -52,6 +52,8 @@ using style::withAlpha;
 namespace ds = debts_style;
 
 namespace {
+constexpr int kEmptyIconSize = 54;
+
 QString cssColor(const QColor& c)
 {
     return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
@@ -487,7 +489,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     auto* emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->setContentsMargins(24, 48, 24, 48);
     emptyColumn->setSpacing(8);
-    m_emptyIcon = new IconLabel(Icon::checkCircle, 54);
+    m_emptyIcon = new IconLabel(Icon::checkCircle, kEmptyIconSize);
     m_emptyIcon->setColor(ds::payGreen());
     m_emptyTitle = new QLabel(tr("no_debts_found"));
     m_emptyTitle->setObjectName(u"emptyTitle"_s);
@@ -544,6 +546,30 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         return card && (card->isExpanded() || card->busyFlags() != DebtCardBusyFlags{});
     });
 
+    // A search brings the total badge new numbers, and one that finds nobody the empty block with
+    // its own icon and lines: glyphs drawn there first.
+    m_cardWarmUp->setScreenPieces([this] {
+        const QString language = m_controller ? m_controller->state().language : languageCodeOf();
+        const qreal dpr = devicePixelRatioF();
+        QList<IdleWarmUp::Slice> slices
+            = glyphWarmUpSlices({m_emptyTitle->font()}, appText(language, "no_results"), dpr);
+        slices << glyphWarmUpSlices({m_emptySub->font()}, appText(language, "debts_no_match"), dpr);
+        // The total badge's count and total, new with each search.
+        slices << glyphWarmUpSlices({appFont(12, 800), appFont(24, 900)}, u"0123456789,"_s, dpr);
+        slices.append([dpr] {
+            constexpr int size = kEmptyIconSize + 4;
+            QImage image(QSize(size + 2, size) * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            // At each place within a pixel the glyph cache keeps.
+            for (int place = 0; place < 4; ++place)
+                paintIcon(p, QRectF(place / (4 * dpr), 0, size, size), Icon::search, appColors().secondaryText,
+                    kEmptyIconSize);
+        });
+        return slices;
+    });
     restyleSearch();
     if (m_controller) {
         connect(m_controller, &AppController::changed, this, &DebtsScreen::onStateChanged);
