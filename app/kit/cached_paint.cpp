@@ -60,6 +60,15 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
     p.drawPixmap(at, pixmap);
 }
 
+Qt::LayoutDirection pictureTextDirection()
+{
+    static const Qt::LayoutDirection direction = [] {
+        QPixmap pixmap(1, 1);
+        return QPainter(&pixmap).layoutDirection();
+    }();
+    return direction;
+}
+
 void paintCachedPiece(
     QPainter& p, const QRectF& r, const QString& key, const std::function<void(QPainter&, QRectF)>& draw)
 {

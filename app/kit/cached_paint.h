@@ -28,6 +28,9 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
 // How many pictures of shared looks were drawn (not copied) so far: what a warm-up left undrawn.
 qint64 sharedPicturesDrawn();
 
+// The direction a new picture's painter lays text out in.
+Qt::LayoutDirection pictureTextDirection();
+
 // The same for a piece of a larger drawing that repeats from widget to widget (a chip, an amount):
 // `draw` paints the piece into its picture at the rectangle it is given, which stands where `r`
 // stands within a device pixel, so the copy looks as the piece drawn in place would. The key names

@@ -16,9 +16,12 @@
 #include "app/kit/formatting.h"
 #include "app/kit/guide_tour.h"
 #include "app/kit/number_text.h"
+#include "app/kit/shaped_lines.h"
 #include "app/kit/ui_style.h"
 #include "app/session/app_controller.h"
+#include "app/store/background_priority.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -29,8 +32,10 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -92,43 +97,18 @@ qreal headTextWidth(QHash<QString, qreal>& widths, const QFont& font, const QStr
     return widths.insert(text, numberTextWidth(font, text)).value();
 }
 
-// Draws one line of text as `QPainter::drawText` does, elided to the rectangle's width when it does
-// not fit, shaping it once: a name that fits (nearly every one) was shaped to be measured and again
-// to be drawn.
-void drawTextShapedOnce(QPainter& p, const QRectF& r, Qt::Alignment flags, const QString& text)
+// The names of the last list, shaped on the UI layer's worker, for the heads' first drawings. UI
+// thread.
+struct ShapedNames
 {
-    const Qt::Alignment align = QStyle::visualAlignment(p.layoutDirection(), flags);
-    QTextLayout layout(text, p.font(), p.device());
-    const QTextLine line = layOutOneLine(layout, p.layoutDirection());
-    if (!line.isValid())
-        return;
-    if (line.naturalTextWidth() > r.width()) {
-        p.drawText(r, flags, QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, r.width()));
-        return;
-    }
-    qreal yoff = 0;
-    if (align & Qt::AlignBottom)
-        yoff = r.height() - line.height();
-    else if (align & Qt::AlignVCenter)
-        yoff = (r.height() - line.height()) / 2;
-    qreal xoff = 0;
-    qreal boundsOff = 0;
-    if (align & Qt::AlignRight) {
-        xoff = r.width() - line.horizontalAdvance();
-        boundsOff = r.width() - line.naturalTextWidth();
-    } else if (align & Qt::AlignHCenter) {
-        xoff = (r.width() - line.horizontalAdvance()) / 2;
-        boundsOff = (r.width() - line.naturalTextWidth()) / 2;
-    }
-    // A line taller than the rectangle is cut to it, as drawText cuts it.
-    const bool clip = !r.contains(QRectF(r.x() + boundsOff, r.y() + yoff, line.naturalTextWidth(), line.height()));
-    if (clip) {
-        p.save();
-        p.setClipRect(r, Qt::IntersectClip);
-    }
-    line.draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
-    if (clip)
-        p.restore();
+    std::unique_ptr<ShapedLineBook> book;
+    const void* shapedFrom = nullptr; // the list whose names were last asked for
+    quint64 asked = 0; // moves with every list asked for; an older answer is dropped
+};
+ShapedNames& shapedNames()
+{
+    static ShapedNames names;
+    return names;
 }
 
 void startSpin(QVariantAnimation& spin, QWidget* owner)
@@ -484,7 +464,8 @@ void DebtorHeaderRow::paintHead(QPainter& p) const
     nf.setStrikeOut(m_debtor.deleted);
     p.setFont(nf);
     p.setPen(m_debtor.deleted ? ds::deletedGrey() : c.text);
-    drawTextShapedOnce(p, visual(g.name), start | Qt::AlignVCenter, isolatedName(debtorName(m_debtor)));
+    drawOneLine(
+        p, visual(g.name), start | Qt::AlignVCenter, isolatedName(debtorName(m_debtor)), shapedNames().book.get());
 
     // The chips, the total and its currency repeat from debtor to debtor: each is drawn once per
     // look and place within a pixel, and a new debtor's head only puts them down.
@@ -778,6 +759,42 @@ void DeletedDebtorOverlay::paintEvent(QPaintEvent*)
 }
 
 // --- DebtListEntry
+
+void shapeDebtorNamesAhead(const QList<Debtor>& debts)
+{
+    ShapedNames& names = shapedNames();
+    if (names.shapedFrom == debts.constData() || debts.isEmpty())
+        return;
+    names.shapedFrom = debts.constData();
+    const quint64 asked = ++names.asked;
+    const std::optional<ShapingFont> font = ShapingFont::of(nameFont());
+    if (!font)
+        return;
+    std::shared_ptr<const ShapedLines> previous = names.book ? names.book->lines() : nullptr;
+    // A deleted debtor's name is struck through, in a font of its own: drawn as it comes.
+    QFuture<std::shared_ptr<const ShapedLines>> shaped = QtConcurrent::run(&shapingWorker(),
+        [debts = QList<Debtor>(debts), font = *font, direction = pictureTextDirection(),
+            previous = std::move(previous)]() mutable {
+            lowerThisThreadForBackgroundWork();
+            QStringList texts;
+            texts.reserve(debts.size());
+            for (const Debtor& d : std::as_const(debts))
+                if (!d.deleted)
+                    texts.append(isolatedName(debtorName(d)));
+            debts = {};
+            return ShapedLines::shape(font, direction, texts, std::exchange(previous, nullptr));
+        });
+    shaped.then(qApp, [asked](std::shared_ptr<const ShapedLines> lines) {
+        ShapedNames& names = shapedNames();
+        if (asked != names.asked)
+            return;
+        std::shared_ptr<const ShapedLines> old = names.book ? names.book->lines() : nullptr;
+        names.book = std::make_unique<ShapedLineBook>(std::move(lines));
+        // Thousands of lines freed here held the screen.
+        if (old)
+            shapingWorker().start([doomed = std::move(old)]() mutable { doomed.reset(); });
+    });
+}
 
 QList<QFont> debtCardFonts()
 {

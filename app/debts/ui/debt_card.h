@@ -319,6 +319,10 @@ private:
 QCoro::Task<bool> showDebtConfirmSheet(QWidget* context, qint64 amount, Debtor debtor, QString message, QString title,
     QString totalLabel, Icon icon = Icon::payments);
 
+// Shapes the names of `debts` on the UI layer's worker for the cards' heads, once per list: a new
+// head's first drawing then lays out no name.
+void shapeDebtorNamesAhead(const QList<Debtor>& debts);
+
 // The fonts a closed card draws with: what the tab's first frame needs loaded.
 QList<QFont> debtCardFonts();
 

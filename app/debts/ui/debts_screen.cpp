@@ -789,6 +789,7 @@ const Debtor* DebtsScreen::rowDebtor(const QString& username, int index)
 void DebtsScreen::prepareSearchInBackground()
 {
     const QList<Debtor>& debts = debtsOf(m_controller->registry()).state().debts;
+    shapeDebtorNamesAhead(debts);
     if (debts.size() <= kRowsMergedInWorker || m_searchPrepared == debts.constData())
         return;
     m_searchPrepared = debts.constData();
