@@ -18,7 +18,14 @@ QCache<QString, QPixmap>& oneItemPictures()
     static QCache<QString, QPixmap> pictures(4096); // in KiB
     return pictures;
 }
+
+qint64 sharedDrawn = 0; // UI thread
 } // namespace
+
+qint64 sharedPicturesDrawn()
+{
+    return sharedDrawn;
+}
 
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,
     const std::function<void(QPainter&)>& draw, PictureKeep keep)
@@ -45,8 +52,10 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
         if (keep == PictureKeep::oneItem)
             oneItemPictures().insert(full, new QPixmap(pixmap),
                 std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
-        else
+        else {
             QPixmapCache::insert(full, pixmap);
+            ++sharedDrawn;
+        }
     }
     p.drawPixmap(at, pixmap);
 }

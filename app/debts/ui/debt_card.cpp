@@ -250,9 +250,9 @@ void DebtAvatar::setName(const QString& name)
     update();
 }
 
-QString DebtAvatar::initials() const
+QString DebtAvatar::initialsOf(const QString& name)
 {
-    const QStringList words = m_name.simplified().split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = name.simplified().split(u' ', Qt::SkipEmptyParts);
     QString out;
     for (const QString& w : words) {
         out += w.at(0);
