@@ -306,7 +306,7 @@ void DebtAvatar::paintEvent(QPaintEvent*)
             p.setFont(appFont(16, 800));
             p.drawText(rect(), Qt::AlignCenter, letters);
         },
-        PictureKeep::oneItem);
+        PictureKeep::oneItemWhenRepainted);
 }
 
 // --- DebtorHeaderRow
@@ -432,8 +432,9 @@ void DebtorHeaderRow::mouseReleaseEvent(QMouseEvent* event)
 void DebtorHeaderRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    // At rest (closed or open) the head is painted once per debtor's look; the arrow's turn paints
-    // it directly.
+    // At rest (closed or open) a debtor's look is drawn in place at its first paint (a head met while
+    // typing a search is mostly painted once) and from its picture when painted again; the arrow's
+    // turn paints it directly.
     if (m_turn == 0 || m_turn == 1) {
         const AppColors& c = appColors();
         QString key = u"debtHead|"_s + m_language + u'|' + QString::number(int(layoutDirection()))
@@ -445,7 +446,7 @@ void DebtorHeaderRow::paintEvent(QPaintEvent*)
             key += u'|' + QString::number(int(chip.kind)) + chip.text;
         paintCached(
             p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintHead(into); },
-            PictureKeep::oneItem);
+            PictureKeep::oneItemWhenRepainted);
         return;
     }
     paintHead(p);
