@@ -10,6 +10,7 @@
 #include <array>
 #include <numeric>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,8 @@ namespace {
 // never spans two fields or two debtors.
 constexpr QChar kDebtorFieldGap = QChar(0x1);
 constexpr QChar kDebtorRowEnd = QChar(0x2);
+// Characters below this (Latin, Arabic, digits and marks) have their rows marked, a bit a row.
+constexpr char16_t kIndexedChars = 0x800;
 } // namespace
 
 // The lower-cased texts a search looks in, made once per debts list, every debtor's one after
@@ -33,6 +36,12 @@ struct DebtorSearchTexts
     QString notes;
     QList<qsizetype> noteStarts;
     TextCharCounts charCounts{};
+    // For each character below kIndexedChars, the rows whose text in `all` holds it, a bit a row
+    // (none: no row holds it): the first letter of a search, which most rows hold, is answered
+    // without a scan of every row.
+    std::vector<std::vector<quint64>> rowsHoldingChar;
+    // Each debtor's total, side by side: the header sums thousands of them at every keystroke.
+    std::vector<qint64> totals;
 };
 
 namespace {
@@ -158,6 +167,21 @@ std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debto
     made->allStarts[debts.size()] = made->all.size();
     made->noteStarts[debts.size()] = made->notes.size();
     countTextChars(made->charCounts, made->all);
+    made->rowsHoldingChar.resize(kIndexedChars);
+    const size_t words = size_t((debts.size() + 63) / 64);
+    const char16_t* all = reinterpret_cast<const char16_t*>(made->all.utf16());
+    made->totals.resize(size_t(debts.size()));
+    for (qsizetype i = 0; i < debts.size(); ++i) {
+        made->totals[size_t(i)] = debts.at(i).totalDebtFull;
+        for (qsizetype at = made->allStarts[i]; at < made->allStarts[i + 1]; ++at) {
+            if (all[at] >= kIndexedChars)
+                continue;
+            std::vector<quint64>& rows = made->rowsHoldingChar[all[at]];
+            if (rows.empty())
+                rows.assign(words, 0);
+            rows[size_t(i) / 64] |= quint64(1) << (i % 64);
+        }
+    }
     return made;
 }
 
@@ -212,6 +236,18 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
     const QList<qsizetype>& starts = notes ? texts.noteStarts : texts.allStarts;
     // A search holding one of the marks is tested field by field.
     const bool byField = q.contains(kDebtorFieldGap) || q.contains(kDebtorRowEnd);
+    if (!notes && !byField && q.size() == 1 && q.front().unicode() < kIndexedChars) {
+        const std::vector<quint64>& holding = texts.rowsHoldingChar[q.front().unicode()];
+        QList<qsizetype> hits;
+        if (!holding.empty())
+            for (const qsizetype i : *candidates)
+                if ((holding[size_t(i) / 64] >> (i % 64)) & 1)
+                    hits.append(i);
+        if (index.searches.size() >= SearchIndex::kKeptSearches)
+            index.searches.removeFirst();
+        index.searches.append(SearchIndex::Hits{q, mode, hits});
+        return hits;
+    }
     const TextQueryFinder finder(q, texts.charCounts);
     // Many rows to test: one scan of the whole text; few: row by row.
     const bool scanAll = !byField && candidates->size() > 256 && candidates->size() * 4 > debts.size();
@@ -262,6 +298,12 @@ DebtsHeaderNumbers debtsHeaderNumbers(
     DebtsHeaderNumbers n;
     n.searching = true;
     n.count = visible.size();
+    const SearchIndex& index = currentSearchIndex();
+    if (index.texts && sameList(index.pinned, debts) && index.texts->totals.size() == size_t(debts.size())) {
+        for (const qsizetype i : visible)
+            n.total += index.texts->totals[size_t(i)];
+        return n;
+    }
     for (const qsizetype i : visible)
         n.total += debts.at(i).totalDebtFull;
     return n;

@@ -1,5 +1,6 @@
 #include "app/kit/anchored_row_list.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QScrollBar>
@@ -18,6 +19,13 @@ namespace orvex {
 namespace {
 constexpr qreal kPullThreshold = 360;
 constexpr qsizetype kOffsetsClean = std::numeric_limits<qsizetype>::max();
+// A parked spare stands this far left of the canvas: clipped away whole, out of every pointer's reach.
+constexpr int kParkGap = 64;
+
+bool isParked(const QWidget* w)
+{
+    return w->x() < 0 && !w->isHidden();
+}
 
 // std::round for the non-negative offsets, without the call into the maths library.
 int roundOffset(qreal y)
@@ -48,7 +56,15 @@ AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canva
     m_prefetch.setInterval(0);
     connect(&m_prefetch, &QTimer::timeout, this, [this] {
         m_prefetchBudget = 2;
+        m_idleLayout = true;
         layoutNow();
+        m_idleLayout = false;
+    });
+    // Keyboard focus never rests in a parked spare: it still shows the row it served.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (const Spare& s : std::as_const(m_spares))
+            if (s.widget && now && (s.widget == now || s.widget->isAncestorOf(now)) && isParked(s.widget))
+                s.widget->hide();
     });
 }
 
@@ -121,8 +137,8 @@ void AnchoredRowList::resetRows(qsizetype count, KeySource source)
         }
         y += rowHeight(m_rows.at(i)) + m_rowGap;
     }
-    for (const auto& [w, height] : std::as_const(kept))
-        spare(w);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        spare(it->first, it.key());
     offsetsChangedFrom(0);
     m_laying = true;
     verticalScrollBar()->setValue(0);
@@ -441,40 +457,63 @@ void AnchoredRowList::drop(int index)
         w->hide();
         w->deleteLater();
     } else {
-        spare(w);
+        spare(w, keyOf(r));
     }
 }
 
-void AnchoredRowList::spare(QWidget* w)
+void AnchoredRowList::spare(QWidget* w, const QString& key)
 {
     w->setGraphicsEffect(nullptr);
     w->clearMask();
-    m_spares.removeAll(nullptr);
-    // A spare stays shown until the layout in progress is done: a row that comes takes it over
-    // without hiding and showing it again (a card's children and layout with it).
+    m_spares.removeIf([](const Spare& s) { return !s.widget; });
+    // A spare stays where it is until the layout in progress is done: a row that comes takes it
+    // over without hiding and showing it again (a card's children and layout with it).
     if (m_rebinder && m_spares.size() < kSpareRows && m_rebinder(w, QString(), -1)) {
-        m_spares.append(w);
+        m_spares.append(Spare{w, key});
         return;
     }
     w->hide();
     w->deleteLater();
 }
 
-void AnchoredRowList::hideSpares()
+void AnchoredRowList::parkSpares(bool hide)
 {
-    for (const QPointer<QWidget>& w : std::as_const(m_spares))
-        if (w && !w->isHidden())
+    // Hiding a card and showing it again for the next rows costs more than the rest of a new
+    // search's step: the spares wait shown, out of the canvas, while rows are still to be built,
+    // and are hidden once the list is idle with every row near the view built. One that holds the
+    // focus is hidden at once, so the focus moves on.
+    QWidget* focus = QApplication::focusWidget();
+    for (const Spare& s : std::as_const(m_spares)) {
+        QWidget* w = s.widget;
+        if (!w || w->isHidden())
+            continue;
+        if (hide || (focus && (w == focus || w->isAncestorOf(focus))))
             w->hide();
+        else if (w->x() >= 0)
+            w->move(-w->width() - kParkGap, w->y());
+    }
 }
 
 QWidget* AnchoredRowList::takeSpare(const QString& key, int index)
 {
+    // A search taken back shows rows it showed before: their cards serve them as they were.
+    for (qsizetype i = m_spares.size() - 1; i >= 0; --i) {
+        if (m_spares.at(i).key != key || !m_spares.at(i).widget)
+            continue;
+        QWidget* w = m_spares.takeAt(i).widget;
+        if (m_rebinder(w, key, index))
+            return w;
+        w->hide();
+        w->deleteLater();
+        break;
+    }
     while (!m_spares.isEmpty()) {
-        QWidget* w = m_spares.takeLast();
+        QWidget* w = m_spares.takeLast().widget;
         if (!w)
             continue;
         if (m_rebinder(w, key, index))
             return w;
+        w->hide();
         w->deleteLater();
     }
     return nullptr;
@@ -584,11 +623,14 @@ void AnchoredRowList::layoutNow()
             r.widget->clearMask();
         r.widget->setVisible(r.factor > 0.01);
     }
-    hideSpares();
+    // Parked spares are hidden from the idle timer once nothing near the view is left to build.
+    parkSpares(!missing && m_idleLayout);
     m_canvas->resize(viewport()->width(), m_offsets.last() + m_bottomSpace);
     setScroll(std::max(0, top));
     m_laying = false;
-    if (missing)
+    const bool parked = std::any_of(
+        m_spares.cbegin(), m_spares.cend(), [](const Spare& s) { return s.widget && isParked(s.widget); });
+    if (missing || parked)
         m_prefetch.start();
 }
 

@@ -141,10 +141,12 @@ private:
     // Takes a row out of the array; the built rows' places after it move up.
     void eraseRow(int index);
     int indexOfId(quint32 id) const;
-    // Keeps a widget of a row that goes for a row that comes, or deletes it.
-    void spare(QWidget* widget);
-    // Hides the spares no row took in the layout just made.
-    void hideSpares();
+    // Keeps a widget of a row that goes (it showed `key`) for a row that comes, or deletes it.
+    void spare(QWidget* widget, const QString& key);
+    // Puts the spares no row took in the layout just made out of the canvas, where nothing of them
+    // is seen or reached, or, with `hide`, hides them.
+    void parkSpares(bool hide);
+    // A spare that showed `key` first: it shows that row again without being bound anew.
     QWidget* takeSpare(const QString& key, int index);
     void animate(int index, qreal from, qreal to, int ms, bool leaving);
     void releaseAnchor();
@@ -159,7 +161,12 @@ private:
     int m_topPadding = kTopPadding;
     int m_rowGap = kRowGap;
     int m_bottomSpace = kBottomSpace;
-    QList<QPointer<QWidget>> m_spares;
+    struct Spare
+    {
+        QPointer<QWidget> widget;
+        QString key; // the row it showed
+    };
+    QList<Spare> m_spares;
     QWidget* m_canvas;
     QList<Row> m_rows;
     KeySource m_keySource; // the keys of the last reset
@@ -182,6 +189,7 @@ private:
     bool m_laying = false;
     bool m_layoutQueued = false;
     int m_prefetchBudget = 0; // rows beyond the near band the next layout may build
+    bool m_idleLayout = false; // the layout runs from the idle timer
     QTimer m_prefetch;
     qreal m_pull = 0;
 };

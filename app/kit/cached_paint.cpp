@@ -61,7 +61,14 @@ void drawInPlace(QPainter& p, const QPointF& at, const std::function<void(QPaint
     draw(p);
     p.restore();
 }
+
+qint64 sharedDrawn = 0; // UI thread
 } // namespace
+
+qint64 sharedPicturesDrawn()
+{
+    return sharedDrawn;
+}
 
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,
     const std::function<void(QPainter&)>& draw, PictureKeep keep)
@@ -100,8 +107,10 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
         if (oneItem)
             oneItemPictures().insert(full, new QPixmap(pixmap),
                 std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
-        else
+        else {
             QPixmapCache::insert(full, pixmap);
+            ++sharedDrawn;
+        }
     }
     p.drawPixmap(at, pixmap);
 }

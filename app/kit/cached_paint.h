@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -27,6 +28,9 @@ enum class PictureKeep { shared, oneItem, oneItemWhenRepainted };
 // and direction.
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,
     const std::function<void(QPainter&)>& draw, PictureKeep keep = PictureKeep::shared);
+
+// How many pictures of shared looks were drawn (not copied) so far: what a warm-up left undrawn.
+qint64 sharedPicturesDrawn();
 
 // The direction a new picture's painter lays text out in (a look drawn in place takes it too).
 Qt::LayoutDirection pictureTextDirection();

@@ -317,6 +317,9 @@ private slots:
         QTest::newRow("capitals") << SortMode::debtAsc << QStringList{u"A"_s, u"AL"_s, u"ALI"_s, u"SaMi"_s};
         QTest::newRow("marks between fields")
             << SortMode::debtDesc << QStringList{u"a"_s, u"a\x01"_s, u"\x02"_s, u"hasan\x01"_s};
+        QTest::newRow("one character") << SortMode::nameAsc
+                                       << QStringList{u"z"_s, u"q"_s, u"H"_s, u"7"_s, u"ي"_s, u"ﺣ"_s, u"€"_s, u"\x02"_s,
+                                              u" "_s, u"ا"_s};
         QTest::newRow("notes mode") << SortMode::notesAsc
                                     << QStringList{u"c"_s, u"ca"_s, u"call"_s, u"ي"_s, u"يدفع"_s, u"ali"_s, QString()};
     }
@@ -352,6 +355,15 @@ private slots:
         QCOMPARE(debtsHeaderNumbers(visible, summary, u"  "_s), (DebtsHeaderNumbers{99000, 9, false}));
         QCOMPARE(debtsHeaderNumbers(visible, summary, u"a"_s), (DebtsHeaderNumbers{25000, 2, true}));
         QCOMPARE(debtsHeaderNumbers({}, summary, u"nobody"_s), (DebtsHeaderNumbers{99000, 9, false}));
+        // The totals a list's searches keep are that list's: a paid copy sums its own.
+        const QList<Debtor> listed{debtor(u"ali"_s, {month(u"x"_s, 20000)}), debtor(u"alia"_s, {month(u"x"_s, 5000)}),
+            debtor(u"omar"_s, {month(u"x"_s, 7000)})};
+        const QList<qsizetype> hits = visibleDebtorIndexes(listed, u"a"_s, SortMode::debtDesc);
+        QCOMPARE(debtsHeaderNumbers(listed, hits, summary, u"a"_s), (DebtsHeaderNumbers{32000, 3, true}));
+        QList<Debtor> paid = listed;
+        paid[0].totalDebtFull = 0;
+        QCOMPARE(debtsHeaderNumbers(paid, hits, summary, u"a"_s), (DebtsHeaderNumbers{12000, 3, true}));
+        QCOMPARE(debtsHeaderNumbers(listed, hits, summary, u"a"_s), (DebtsHeaderNumbers{32000, 3, true}));
     }
 
     void rowDiffKeepsPlacesAndAppendsNewcomers()

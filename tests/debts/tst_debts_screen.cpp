@@ -5,18 +5,23 @@
 #include "app/base/texts.h"
 #include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_card.h"
+#include "app/debts/ui/debt_card_warm_up.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/ui/partial_payments_section.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/app_theme.h"
+#include "app/kit/cached_paint.h"
 #include "app/kit/guide_tour.h"
 #include "app/kit/in_app_banner_view.h"
 #include "app/kit/overlay_host.h"
 #include "app/session/app_state_provider.h"
+#include "tests/support/scaled_clock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QScrollBar>
 
 using namespace orvex;
@@ -372,6 +377,46 @@ private slots:
         QCOMPARE(guideAnchorsFor(u"debts.card"_s).first()->target(), s.screen->card(u"u00"_s));
         QCOMPARE(s.screen->card(u"u00"_s)->debtor().username, u"u00"_s);
         QVERIFY(s.screen->cardKeys()->isEmpty());
+    }
+
+    // The idle warm-up draws a look's pieces through the cards' own painting into the very pictures
+    // the cards then copy: after it, cards of each severity draw no shared picture of their own and
+    // look as when they draw every piece themselves. A look change readies the new look, drawn here
+    // while the tab is out of view, so only the warm-up can have drawn it.
+    void warmUpDrawsTheCardsOwnPictures_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void warmUpDrawsTheCardsOwnPictures()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        test::ScaledClock clock(10);
+        QList<JsonValue> debtors;
+        for (int months = 0; months <= 3; ++months)
+            debtors.append(debtorJson(u"u%1"_s.arg(months), 25000 * (months + 1), u"Name %1"_s.arg(months), months));
+        ScreenFixture s(debtors);
+        s.screen->setLayoutDirection(direction);
+        const IdleWarmUp& warm = s.screen->cardWarmUp()->idle();
+        QVERIFY(QTest::qWaitFor([&] { return warm.pending() == 0; }, 5000));
+
+        s.screen->hide();
+        AppTheme::instance().setLight(false);
+        const auto lightAgain = qScopeGuard([] { AppTheme::instance().setLight(true); });
+        QVERIFY(warm.pending() > 0);
+        QVERIFY(QTest::qWaitFor([&] { return warm.pending() == 0; }, 5000));
+        const qint64 drawn = sharedPicturesDrawn();
+        QList<QImage> warmed;
+        for (int months = 0; months <= 3; ++months)
+            warmed.append(s.screen->card(u"u%1"_s.arg(months))->grab().toImage());
+        QCOMPARE(sharedPicturesDrawn(), drawn);
+
+        QPixmapCache::clear();
+        for (int months = 0; months <= 3; ++months)
+            QCOMPARE(s.screen->card(u"u%1"_s.arg(months))->grab().toImage(), warmed.at(months));
+        QCOMPARE_GT(sharedPicturesDrawn(), drawn); // this time the cards drew them
     }
 
     void emptyAndLoadingStates()

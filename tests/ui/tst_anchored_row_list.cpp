@@ -4,7 +4,9 @@
 
 #include "app/kit/anchored_row_list.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -167,7 +169,8 @@ private slots:
     }
 
     // Rows put anew with a rebinder take over the widgets of the rows that went without hiding
-    // and showing them again, and no spare is left in sight: the shown widgets are the built rows'.
+    // and showing them again, and no spare is left in sight: what stands on the canvas is the built
+    // rows', and once the list is idle the spares are hidden.
     void rowsPutAnewReuseShownWidgetsAndHideTheRest()
     {
         ListFixture f;
@@ -194,21 +197,91 @@ private slots:
             }
         QVERIFY(inView.size() >= 4);
         const int made = f.built;
+        // The shown widgets standing on the canvas, and those shown anywhere.
+        const auto shown = [&f](bool onCanvas) {
+            QSet<QWidget*> out;
+            for (QWidget* w : f.list.widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!w->isHidden() && (!onCanvas || w->geometry().intersects(f.list.widget()->rect())))
+                    out.insert(w);
+            return out;
+        };
+        const auto builtSet = [&f] {
+            const QList<QWidget*> built = f.list.builtRows();
+            return QSet<QWidget*>(built.cbegin(), built.cend());
+        };
         for (const int count : {40, 3}) {
             f.list.resetRows(rowKeys(count, u"b"_s));
-            QList<QWidget*> shown;
-            for (QWidget* w : f.list.widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (!w->isHidden())
-                    shown.append(w);
-            const QList<QWidget*> built = f.list.builtRows();
-            QCOMPARE(QSet<QWidget*>(shown.cbegin(), shown.cend()), QSet<QWidget*>(built.cbegin(), built.cend()));
-            for (QWidget* row : built)
+            QCOMPARE(shown(true), builtSet());
+            for (QWidget* row : f.list.builtRows())
                 QVERIFY(row->objectName().startsWith(u'b'));
             // Forty other rows: the widgets in view serve them as they are.
             if (count == 40)
                 QCOMPARE(hides.count, 0);
+            QTRY_COMPARE(shown(false), builtSet());
         }
         QCOMPARE(f.built, made);
+    }
+
+    // Spares waiting for rows are out of reach: no point of the view reaches one, the keyboard's
+    // focus does not rest in one, and a search narrowed and widened again shows every row, each in
+    // a widget of its own (the rows shown before take their own widgets back).
+    void parkedSparesAreOutOfReachAndServeTheirRowsAgain()
+    {
+        ListFixture f;
+        f.list.setRowFactory([&f](const QString& key, int) {
+            auto* row = new QPushButton(key);
+            row->setObjectName(key);
+            row->setMinimumHeight(50);
+            ++f.built;
+            return row;
+        });
+        int movedToAnotherRow = 0;
+        f.list.setRowRebinder([&movedToAnotherRow](QWidget* row, const QString& key, int) {
+            if (!key.isEmpty() && row->objectName() != key) {
+                ++movedToAnotherRow;
+                row->setObjectName(key);
+                static_cast<QPushButton*>(row)->setText(key);
+            }
+            return true;
+        });
+        const QStringList all = rowKeys(40, u"a"_s);
+        f.list.resetRows(all);
+        QTRY_VERIFY(f.list.builtRowCount() > 12); // the margin built while idle
+        f.list.resetRows(QStringList{u"a0"_s, u"a4"_s});
+        const QSet<QWidget*> built(f.list.builtRows().cbegin(), f.list.builtRows().cend());
+        QVERIFY(f.list.spareRowCount() > 0);
+        QWidget* canvas = f.list.widget();
+        for (int y = 0; y < f.list.viewport()->height(); y += 7)
+            for (int x = 0; x < f.list.viewport()->width(); x += 11) {
+                QWidget* hit = f.list.viewport()->childAt(x, y);
+                QVERIFY2(!hit || hit == canvas || built.contains(hit), qPrintable(hit ? hit->objectName() : QString()));
+            }
+        f.list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.list));
+        f.list.row(u"a0"_s)->setFocus();
+        for (int i = 0; i < 60; ++i) {
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(!focus || focus->parentWidget() != canvas || built.contains(focus),
+                qPrintable(focus ? focus->objectName() : QString()));
+        }
+
+        movedToAnotherRow = 0;
+        f.list.resetRows(all);
+        QCOMPARE(f.list.keys(), all);
+        QSet<QWidget*> widgets;
+        for (const QString& key : all) {
+            QWidget* row = f.list.row(key);
+            if (!row)
+                continue;
+            QCOMPARE(row->objectName(), key);
+            QVERIFY(!row->isHidden() && row->x() >= 0);
+            QVERIFY(!widgets.contains(row));
+            widgets.insert(row);
+        }
+        QVERIFY(widgets.size() >= 5);
+        QCOMPARE(movedToAnotherRow, 0);
     }
 
     // A row that leaves while it still grows in goes all the same, its widget with it, and the

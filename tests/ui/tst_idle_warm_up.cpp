@@ -9,11 +9,35 @@
 #include "app/kit/system_shell_frame.h"
 #include "tests/support/scaled_clock.h"
 
+#include <QGlyphRun>
 #include <QKeyEvent>
+#include <QRawFont>
+#include <QSet>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The glyphs a line of `text` in `font` is drawn with, by face and index.
+QSet<QString> glyphsOf(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QSet<QString> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QString face = run.rawFont().familyName() + u'/' + run.rawFont().styleName();
+        for (const quint32 index : run.glyphIndexes())
+            glyphs.insert(face + u'#' + QString::number(index));
+    }
+    return glyphs;
+}
+
+} // namespace
 
 class TstIdleWarmUp : public QObject
 {
@@ -108,6 +132,55 @@ private slots:
         QCOMPARE(ran, (QStringList{u"other/1"_s, u"third/1"_s, u"third/2"_s}));
     }
 
+    // A tick with a budget runs small slices one after another; a slice that clears the rest (a
+    // look change) ends the tick with nothing more run.
+    void aBudgetRunsSmallSlicesTogetherAndClearDropsTheRest()
+    {
+        test::ScaledClock clock(10);
+        IdleWarmUp warm;
+        warm.setTickBudget(std::chrono::seconds(5));
+        int ran = 0;
+        QList<IdleWarmUp::Slice> slices;
+        for (int i = 0; i < 3; ++i)
+            slices.append([&ran] { ++ran; });
+        slices.append([&] {
+            ++ran;
+            warm.clear();
+        });
+        slices.append([&ran] { ran += 100; });
+        warm.add(slices);
+        warm.start();
+        QVERIFY(QTest::qWaitFor([&] { return ran > 0; }, 2000));
+        QCOMPARE(ran, 4);
+        QCOMPARE(warm.pending(), 0);
+        // Slices added after a clear run again.
+        warm.add({[&ran] { ++ran; }});
+        QVERIFY(QTest::qWaitFor([&] { return ran == 5; }, 2000));
+    }
+
+    // The warm text of a name's characters holds every glyph the name itself is drawn with: each
+    // letter's joined forms and the lam-alef ligatures. (A shape that hangs on the next letter, as
+    // lam's before alef maksura, takes the word itself: the debts tab draws the names' words.)
+    void joinedFormsHoldEveryGlyphOfTheNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("joined letters") << u"محمد عبد الله حسين"_s;
+        QTest::newRow("lam-alef") << u"لا الأشهر لإياد سلام"_s;
+        QTest::newRow("right-joining only") << u"زاد دار وراد"_s;
+        QTest::newRow("kurdish letters") << u"ڕێکەوت پێشەوا ژیان"_s;
+        QTest::newRow("latin, cases and digits") << u"Ali hassan User12"_s;
+    }
+
+    void joinedFormsHoldEveryGlyphOfTheNames()
+    {
+        QFETCH(QString, name);
+        installAppFonts();
+        const QFont font = appFont(15, 800);
+        const QSet<QString> warmed = glyphsOf(joinedFormsText(name), font);
+        const QSet<QString> missing = glyphsOf(name, font) - warmed;
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringList(missing.cbegin(), missing.cend()).join(u' ')));
+    }
+
     // A font slice loads and draws the font without touching any widget: it runs anywhere on the
     // UI thread and leaves the font's metrics as they were.
     void fontSlicesMeasureTheSame()
@@ -117,7 +190,7 @@ private slots:
         const QString name = u"حسين علي user12"_s;
         const qreal width = QFontMetricsF(font).horizontalAdvance(name);
         const QList<IdleWarmUp::Slice> slices = fontWarmUpSlices({font, appFont(12)});
-        QCOMPARE(slices.size(), 2);
+        QCOMPARE(slices.size(), 4); // a script a slice
         for (const IdleWarmUp::Slice& slice : slices)
             slice();
         QCOMPARE(QFontMetricsF(font).horizontalAdvance(name), width);

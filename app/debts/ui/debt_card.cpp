@@ -250,9 +250,9 @@ void DebtAvatar::setName(const QString& name)
     update();
 }
 
-QString DebtAvatar::initials() const
+QString DebtAvatar::initialsOf(const QString& name)
 {
-    const QStringList words = m_name.simplified().split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = name.simplified().split(u' ', Qt::SkipEmptyParts);
     QString out;
     for (const QString& w : words) {
         out += w.at(0);
@@ -859,7 +859,13 @@ DebtListEntry::DebtListEntry(AppController* controller, const Debtor& debtor, bo
 
     if (m_controller) {
         connect(m_controller, &AppController::changed, this, &DebtListEntry::onStateChanged);
-        connect(&debtsOf(m_controller->registry()), &DebtsNotifier::changed, this, &DebtListEntry::onStateChanged);
+        // Only the busy marks of the debts' state reach a card: a search's keystroke, which changes
+        // the state a few dozen cards listen to, is not read again by each of them.
+        connect(&debtsOf(m_controller->registry()), &DebtsNotifier::changed, this,
+            [this](const DebtsState& before, const DebtsState& now) {
+                if (before.busyKeys != now.busyKeys)
+                    onStateChanged();
+            });
     }
     repaintOnThemeChange(this);
     m_header->setDebtor(m_debtor, language());

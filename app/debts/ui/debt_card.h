@@ -65,7 +65,9 @@ class DebtAvatar final : public QWidget
 public:
     explicit DebtAvatar(QWidget* parent = nullptr);
     void setName(const QString& name);
-    QString initials() const;
+    QString initials() const { return initialsOf(m_name); }
+    // The letters a name's avatar shows: the first of its first two words, in capitals.
+    static QString initialsOf(const QString& name);
 
 signals:
     void tapped();

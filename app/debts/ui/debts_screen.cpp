@@ -5,6 +5,7 @@
 #include "app/base/texts.h"
 #include "app/debts/debt_reports.h"
 #include "app/debts/debts_view.h"
+#include "app/debts/ui/debt_card_warm_up.h"
 #include "app/debts/ui/debt_dialogs.h"
 #include "app/debts/ui/debts_routes.h"
 #include "app/debts/ui/debts_style.h"
@@ -51,6 +52,8 @@ using style::withAlpha;
 namespace ds = debts_style;
 
 namespace {
+constexpr int kEmptyIconSize = 54;
+
 QString cssColor(const QColor& c)
 {
     return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
@@ -367,7 +370,13 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
       m_list(new AnchoredRowList),
       m_empty(new QWidget),
       m_spinner(new CircularSpinner(30, 3)),
-      m_refreshSpinner(new CircularSpinner(20, 2.4))
+      m_refreshSpinner(new CircularSpinner(20, 2.4)),
+      m_cardWarmUp(new DebtCardWarmUp(controller, this, [this] {
+          for (QWidget* row : m_list->builtRows())
+              if (qobject_cast<DebtListEntry*>(row) && row->width() > 0)
+                  return row->width();
+          return 0;
+      }))
 {
     setObjectName(u"debtsScreen"_s);
     const QString lang = controller ? controller->state().language : languageCodeOf();
@@ -458,7 +467,10 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
             debtsOf(m_controller->registry()).setSearchText(text);
     });
     connect(m_sortButton, &QAbstractButton::clicked, this, &DebtsScreen::openSortMenu);
-    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] { restyleSearch(); });
+    connect(&AppTheme::instance(), &AppTheme::themeChanged, this, [this] {
+        restyleSearch();
+        warmCardsForTheLook();
+    });
 
     // In line with the cards below; a hidden one takes no room, its margins included.
     for (QWidget* strip : {createPendingSyncChip(this), createCollectorsPendingBanner(this)}) {
@@ -477,7 +489,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     auto* emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->setContentsMargins(24, 48, 24, 48);
     emptyColumn->setSpacing(8);
-    m_emptyIcon = new IconLabel(Icon::checkCircle, 54);
+    m_emptyIcon = new IconLabel(Icon::checkCircle, kEmptyIconSize);
     m_emptyIcon->setColor(ds::payGreen());
     m_emptyTitle = new QLabel(tr("no_debts_found"));
     m_emptyTitle->setObjectName(u"emptyTitle"_s);
@@ -534,6 +546,30 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         return card && (card->isExpanded() || card->busyFlags() != DebtCardBusyFlags{});
     });
 
+    // A search brings the total badge new numbers, and one that finds nobody the empty block with
+    // its own icon and lines: glyphs drawn there first.
+    m_cardWarmUp->setScreenPieces([this] {
+        const QString language = m_controller ? m_controller->state().language : languageCodeOf();
+        const qreal dpr = devicePixelRatioF();
+        QList<IdleWarmUp::Slice> slices
+            = glyphWarmUpSlices({m_emptyTitle->font()}, appText(language, "no_results"), dpr);
+        slices << glyphWarmUpSlices({m_emptySub->font()}, appText(language, "debts_no_match"), dpr);
+        // The total badge's count and total, new with each search.
+        slices << glyphWarmUpSlices({appFont(12, 800), appFont(24, 900)}, u"0123456789,"_s, dpr);
+        slices.append([dpr] {
+            constexpr int size = kEmptyIconSize + 4;
+            QImage image(QSize(size + 2, size) * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            // At each place within a pixel the glyph cache keeps.
+            for (int place = 0; place < 4; ++place)
+                paintIcon(p, QRectF(place / (4 * dpr), 0, size, size), Icon::search, appColors().secondaryText,
+                    kEmptyIconSize);
+        });
+        return slices;
+    });
     restyleSearch();
     if (m_controller) {
         connect(m_controller, &AppController::changed, this, &DebtsScreen::onStateChanged);
@@ -588,10 +624,25 @@ bool DebtsScreen::showsEmpty() const
     return m_stack->currentIndex() == 1;
 }
 
+void DebtsScreen::warmCardsForTheLook()
+{
+    if (!m_controller || !m_list->hasRows())
+        return;
+    const AppColors& c = appColors();
+    const QString look = m_controller->state().language + u'|' + QString::number(c.card.rgba()) + u'|'
+        + QString::number(c.border.rgba()) + u'|' + QString::number(c.accent.rgba()) + u'|'
+        + QString::number(c.text.rgba()) + u'|' + QString::number(int(layoutDirection()));
+    if (look == m_warmedLook)
+        return;
+    m_warmedLook = look;
+    m_cardWarmUp->restart(debtsOf(m_controller->registry()).state().debts);
+}
+
 void DebtsScreen::onStateChanged()
 {
     if (!m_controller)
         return;
+    warmCardsForTheLook();
     const DebtsState& s = debtsOf(m_controller->registry()).state();
     const bool notesMode = s.sortMode == SortMode::notesAsc;
     m_search->setPlaceholderText(
@@ -655,6 +706,7 @@ void DebtsScreen::syncDisplayedRows()
     }
     updateEmptyState();
     prepareSearchInBackground();
+    warmCardsForTheLook();
 }
 
 void DebtsScreen::refreshBuiltCards(const QList<Debtor>& debts)

@@ -24,6 +24,7 @@ namespace orvex {
 
 class AppController;
 class CircularSpinner;
+class DebtCardWarmUp;
 class IconButton;
 class IconLabel;
 
@@ -79,6 +80,8 @@ public:
     bool showsSpinner() const;
     bool showsEmpty() const;
     const std::shared_ptr<DebtCardKeys>& cardKeys() const { return m_cardKeys; }
+    // Readies the pieces and glyphs a search's new cards draw first, while the tab is idle.
+    DebtCardWarmUp* cardWarmUp() const { return m_cardWarmUp; }
 
     QCoro::Task<> refreshFromPull();
     void chooseSortMode(SortMode mode);
@@ -101,6 +104,8 @@ private:
     void refreshBuiltCards(const QList<Debtor>& debts);
     void updateEmptyState();
     void restyleSearch();
+    // After the first rows and at a change of look or language.
+    void warmCardsForTheLook();
     void openSortMenu();
     DebtListEntry* makeCard(const Debtor& debtor, bool firstRow);
     void runHeaderAction(const QString& action);
@@ -119,6 +124,8 @@ private:
     QLabel* m_emptySub;
     CircularSpinner* m_spinner;
     CircularSpinner* m_refreshSpinner;
+    DebtCardWarmUp* m_cardWarmUp;
+    QString m_warmedLook; // the look and language the warm-up last readied; empty: none yet
 
     // What the rows were last built from.
     std::optional<SortMode> m_appliedSort;
