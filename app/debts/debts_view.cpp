@@ -239,6 +239,9 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
     if (!notes && !byField && q.size() == 1 && q.front().unicode() < kIndexedChars) {
         const std::vector<quint64>& holding = texts.rowsHoldingChar[q.front().unicode()];
         QList<qsizetype> hits;
+        // Most rows hold a common first letter: one allocation, not one growth after another.
+        if (!holding.empty())
+            hits.reserve(candidates->size());
         if (!holding.empty())
             for (const qsizetype i : *candidates)
                 if ((holding[size_t(i) / 64] >> (i % 64)) & 1)
