@@ -111,20 +111,34 @@ void AnchoredRowList::resetRows(qsizetype count, KeySource source)
     // The rows of the last reset make room for these: no row is allocated on its own.
     m_rows.resize(count);
     Row* rows = m_rows.data();
+    // No row holds a widget any more (each built one's was taken or let go above): its guarded
+    // pointer, whose assignment costs more than the rest of a row, is only read.
     for (qsizetype i = 0; i < count; ++i) {
-        rows[i] = Row();
-        rows[i].keyIndex = int(i);
+        Row& r = rows[i];
+        if (Q_UNLIKELY(!r.widget.isNull()))
+            r.widget.clear();
+        r.keyIndex = int(i);
+        r.height = -1;
+        r.factor = 1;
+        r.id = 0;
+        r.leaving = false;
     }
-    // The view goes to the top: a row past where the view and its margin can reach is not built
-    // now, so a widget kept for it would only wait. It serves other rows instead.
-    const int reach = m_topPadding + viewport()->height() + kBuiltMargin + 2 * kNearBand;
+    // The view goes to the top: only the rows in view and its near band are built now, so a widget
+    // kept for a row past them would wait while those rows lacked one (a card made anew costs ten
+    // rebound). It waits among the spares instead, where its row finds it again when built.
+    const int reach = m_topPadding + viewport()->height() + 2 * kNearBand;
     qint64 y = m_topPadding;
     for (qsizetype i = 0; i < count && !kept.isEmpty() && (y < reach || keptByOwner > 0); ++i) {
         const QString key = m_keySource(i);
         if (const auto it = kept.constFind(key); it != kept.cend()) {
             const auto [w, height] = *it;
+            const bool owned = m_keeper && m_keeper(w);
+            if (y >= reach && !owned) {
+                y += rowHeight(m_rows.at(i)) + m_rowGap;
+                continue;
+            }
             kept.erase(it);
-            keptByOwner -= m_keeper && m_keeper(w) ? 1 : 0;
+            keptByOwner -= owned ? 1 : 0;
             if (m_rebinder(w, key, int(i))) {
                 m_rows[i].widget = w;
                 m_rows[i].height = height;

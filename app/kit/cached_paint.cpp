@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,48 @@ QCache<QString, QPixmap>& oneItemPictures()
 {
     static QCache<QString, QPixmap> pictures(4096); // in KiB
     return pictures;
+}
+
+// Looks of one item painted once so far, whose picture a second paint makes. UI thread.
+QSet<QString>& oncePainted()
+{
+    static QSet<QString> keys;
+    return keys;
+}
+
+// What a painter on a new picture starts with.
+struct PictureStart
+{
+    QPen pen;
+    QBrush brush;
+    QPainter::RenderHints hints;
+    Qt::LayoutDirection direction;
+};
+const PictureStart& pictureStart()
+{
+    static const PictureStart start = [] {
+        QPixmap pixmap(1, 1);
+        QPainter p(&pixmap);
+        return PictureStart{p.pen(), p.brush(), p.renderHints(), p.layoutDirection()};
+    }();
+    return start;
+}
+
+// Draws as into a new picture of the look, but in place.
+void drawInPlace(QPainter& p, const QPointF& at, const std::function<void(QPainter&)>& draw)
+{
+    const PictureStart& start = pictureStart();
+    p.save();
+    p.translate(at);
+    p.setPen(start.pen);
+    p.setBrush(start.brush);
+    p.setFont(QFont()); // the application's, as a picture's painter has it
+    p.setRenderHints(~start.hints, false);
+    p.setRenderHints(start.hints, true);
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.setLayoutDirection(start.direction);
+    draw(p);
+    p.restore();
 }
 
 qint64 sharedDrawn = 0; // UI thread
@@ -35,21 +78,33 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
     // The ratio in thousandths: formatting a real cost more than the rest of a hit.
     const QString full = key + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@'
         + QString::number(qRound(dpr * 1000));
-    if (keep == PictureKeep::oneItem) {
+    const bool oneItem = keep != PictureKeep::shared;
+    if (oneItem) {
         if (const QPixmap* kept = oneItemPictures().object(full)) {
             p.drawPixmap(at, *kept);
             return;
         }
     }
+    // Only where a picture would be put down as it is: whole, unscaled.
+    const bool inPlace = keep == PictureKeep::oneItemWhenRepainted && p.opacity() == 1
+        && p.compositionMode() == QPainter::CompositionMode_SourceOver
+        && p.transform().type() <= QTransform::TxTranslate;
+    if (inPlace && !oncePainted().remove(full)) {
+        if (oncePainted().size() >= 2048) // a long session starts the table again
+            oncePainted().clear();
+        oncePainted().insert(full);
+        drawInPlace(p, at, draw);
+        return;
+    }
     QPixmap pixmap;
-    if (keep == PictureKeep::oneItem || !QPixmapCache::find(full, &pixmap)) {
+    if (oneItem || !QPixmapCache::find(full, &pixmap)) {
         pixmap = QPixmap(size * dpr);
         pixmap.setDevicePixelRatio(dpr);
         pixmap.fill(Qt::transparent);
         QPainter into(&pixmap);
         draw(into);
         into.end();
-        if (keep == PictureKeep::oneItem)
+        if (oneItem)
             oneItemPictures().insert(full, new QPixmap(pixmap),
                 std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
         else {
@@ -62,11 +117,7 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
 
 Qt::LayoutDirection pictureTextDirection()
 {
-    static const Qt::LayoutDirection direction = [] {
-        QPixmap pixmap(1, 1);
-        return QPainter(&pixmap).layoutDirection();
-    }();
-    return direction;
+    return pictureStart().direction;
 }
 
 void paintCachedPiece(

@@ -15,20 +15,24 @@ namespace orvex {
 // Where a picture is kept. Looks that many widgets show (a button's face, a card's box) stay in the
 // process's pixmap cache; the look of one item (a debtor's head, a total shown for one search) goes
 // to a small cache of its own, so that the thousands of them a long list shows push no shared look
-// out, to be drawn again at its full cost.
-enum class PictureKeep { shared, oneItem };
+// out, to be drawn again at its full cost. A look of one item that is mostly painted once (a card's
+// head met while typing a search) is drawn in place at its first paint and its picture made only when
+// the same look is painted again: a picture made and copied for one paint cost more than the paint.
+enum class PictureKeep { shared, oneItem, oneItemWhenRepainted };
 
 // Draws through the process's pixmap cache: the first paint of a look renders `draw` once into a
 // pixmap of `size` at the device pixel ratio `dpr`, kept under `key` with the size and ratio; every
 // later paint of that look (another widget of the same size and colours, a scrolled strip) copies
-// the pixmap. The key must name everything else `draw` depends on.
+// the pixmap. The key must name everything else `draw` depends on. Drawn in place, `draw` gets the
+// painter as a picture's painter starts: moved to `at`, with a new painter's pen, brush, font, hints
+// and direction.
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,
     const std::function<void(QPainter&)>& draw, PictureKeep keep = PictureKeep::shared);
 
 // How many pictures of shared looks were drawn (not copied) so far: what a warm-up left undrawn.
 qint64 sharedPicturesDrawn();
 
-// The direction a new picture's painter lays text out in.
+// The direction a new picture's painter lays text out in (a look drawn in place takes it too).
 Qt::LayoutDirection pictureTextDirection();
 
 // The same for a piece of a larger drawing that repeats from widget to widget (a chip, an amount):

@@ -194,6 +194,10 @@ private slots:
     // command's own receive time-out ends its wait early.
     void transportOptions()
     {
+        // A slower clock than the other cases': at a hundredfold the connect and receive limits are
+        // 150-300 ms, which a loaded machine's stall can outlast and turn the retried reply into a
+        // time-out.
+        clock = std::make_unique<ScaledClock>(10.0);
         backend->enqueue(kAction, FakeReply::truncate());
         backend->enqueue(kAction, FakeReply::success());
         QVERIFY(wait(api().action(u"7"_s, u"compensation_apply"_s, {}, {30s, true})).isSuccess());

@@ -248,7 +248,8 @@ private slots:
         f.list.resetRows(all);
         QTRY_VERIFY(f.list.builtRowCount() > 12); // the margin built while idle
         f.list.resetRows(QStringList{u"a0"_s, u"a4"_s});
-        const QSet<QWidget*> built(f.list.builtRows().cbegin(), f.list.builtRows().cend());
+        const QList<QWidget*> builtRows = f.list.builtRows();
+        const QSet<QWidget*> built(builtRows.cbegin(), builtRows.cend());
         QVERIFY(f.list.spareRowCount() > 0);
         QWidget* canvas = f.list.widget();
         for (int y = 0; y < f.list.viewport()->height(); y += 7)

@@ -1,6 +1,7 @@
 // Pieces of a drawing put down from pictures look as the piece drawn in place would, wherever they
 // stand within a pixel and in either direction, and a piece of another look is drawn anew, not
-// taken from the picture of the last one; pictures of one item are kept apart from the shared ones.
+// taken from the picture of the last one; pictures of one item are kept apart from the shared ones,
+// and one painted mostly once is drawn in place first, looking as its picture does.
 
 #include "app/kit/app_fonts.h"
 #include "app/kit/cached_paint.h"
@@ -88,6 +89,47 @@ private slots:
         QCOMPARE(drawn, 1);
         paint(u"testOne|b"_s);
         QCOMPARE(drawn, 2);
+    }
+
+    // Drawn in place at its first paint, into its picture at the second, copied after; in place it
+    // draws as on a picture's painter, not with the state the widget's painter came with.
+    void oneItemWhenRepaintedDrawsInPlaceFirst()
+    {
+        QList<const QPaintDevice*> drawnOn;
+        const auto paint = [&](QImage& image, qreal opacity = 1) {
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setOpacity(opacity);
+            p.setLayoutDirection(Qt::RightToLeft);
+            p.setPen(QColor(0xE1, 0x1D, 0x48));
+            p.setBrush(Qt::green);
+            p.setFont(appFont(21, 900));
+            paintCached(
+                p, QPointF(7, 5), QSize(120, 30), 1.0, u"testRepainted|"_s + QString::number(opacity),
+                [&](QPainter& into) {
+                    drawnOn.append(into.device());
+                    into.drawRect(QRectF(0.5, 0.5, 20, 20));
+                    into.drawText(QRectF(0, 0, 120, 30), Qt::AlignLeading | Qt::AlignVCenter, u"Ali علي"_s);
+                },
+                PictureKeep::oneItemWhenRepainted);
+        };
+        QImage first(140, 40, QImage::Format_ARGB32_Premultiplied);
+        QImage second = first;
+        QImage third = first;
+        paint(first);
+        QCOMPARE(drawnOn.size(), 1);
+        QCOMPARE(drawnOn.first(), &first);
+        paint(second);
+        QCOMPARE(drawnOn.size(), 2);
+        QVERIFY(drawnOn.last() != &second);
+        QPixmapCache::clear();
+        paint(third);
+        QCOMPARE(drawnOn.size(), 2);
+        QCOMPARE(first, third);
+        QCOMPARE(second, third);
+        // Half through, a picture is put down as a whole: its first paint makes it.
+        paint(first, 0.5);
+        QVERIFY(drawnOn.last() != &first);
     }
 };
 

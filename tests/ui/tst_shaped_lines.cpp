@@ -136,6 +136,31 @@ private slots:
             drawn(dir, dpr, nameFont(true), rect, Qt::Alignment(flags), text, nullptr));
     }
 
+    // One line laid out here draws as drawText does: the avatars' centred initials took drawText's way.
+    void drawsAsDrawTextDoes()
+    {
+        const QFont initials = appFont(16, 800);
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft, Qt::LayoutDirectionAuto}) {
+            for (const QString& letters : {u"AH"_s, u"K"_s, u"عح"_s, u"ZÖ"_s, u"ИВ"_s}) {
+                const auto draw = [&](bool own) {
+                    QImage image(46, 46, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(QColor(0x63, 0x66, 0xF1));
+                    QPainter p(&image);
+                    p.setLayoutDirection(direction);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setPen(Qt::white);
+                    p.setFont(initials);
+                    if (own)
+                        drawOneLine(p, QRectF(0, 0, 46, 46), Qt::AlignCenter, letters);
+                    else
+                        p.drawText(QRect(0, 0, 46, 46), Qt::AlignCenter, letters);
+                    return image;
+                };
+                QCOMPARE(draw(true), draw(false));
+            }
+        }
+    }
+
     // Drawn ahead only for the font, direction and text shaped: never another name's glyphs.
     void drawsAheadOnlyWhatWasShaped()
     {

@@ -84,6 +84,10 @@ QFont totalFont()
 {
     return appFont(19, 900);
 }
+QFont initialsFont()
+{
+    return appFont(16, 800);
+}
 
 // The widths the cards' heads measure their amounts and chips with, by text, one table a font: a
 // keystroke rebinds a screenful of cards, and shaping the same few texts again cost more than the
@@ -102,6 +106,7 @@ qreal headTextWidth(QHash<QString, qreal>& widths, const QFont& font, const QStr
 struct ShapedNames
 {
     std::unique_ptr<ShapedLineBook> book;
+    std::unique_ptr<ShapedLineBook> initials; // the avatars'
     const void* shapedFrom = nullptr; // the list whose names were last asked for
     quint64 asked = 0; // moves with every list asked for; an older answer is dropped
 };
@@ -303,10 +308,10 @@ void DebtAvatar::paintEvent(QPaintEvent*)
                 });
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::white);
-            p.setFont(appFont(16, 800));
-            p.drawText(rect(), Qt::AlignCenter, letters);
+            p.setFont(initialsFont());
+            drawOneLine(p, QRectF(rect()), Qt::AlignCenter, letters, shapedNames().initials.get());
         },
-        PictureKeep::oneItem);
+        PictureKeep::oneItemWhenRepainted);
 }
 
 // --- DebtorHeaderRow
@@ -432,8 +437,9 @@ void DebtorHeaderRow::mouseReleaseEvent(QMouseEvent* event)
 void DebtorHeaderRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    // At rest (closed or open) the head is painted once per debtor's look; the arrow's turn paints
-    // it directly.
+    // At rest (closed or open) a debtor's look is drawn in place at its first paint (a head met while
+    // typing a search is mostly painted once) and from its picture when painted again; the arrow's
+    // turn paints it directly.
     if (m_turn == 0 || m_turn == 1) {
         const AppColors& c = appColors();
         QString key = u"debtHead|"_s + m_language + u'|' + QString::number(int(layoutDirection()))
@@ -445,7 +451,7 @@ void DebtorHeaderRow::paintEvent(QPaintEvent*)
             key += u'|' + QString::number(int(chip.kind)) + chip.text;
         paintCached(
             p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintHead(into); },
-            PictureKeep::oneItem);
+            PictureKeep::oneItemWhenRepainted);
         return;
     }
     paintHead(p);
@@ -767,39 +773,48 @@ void shapeDebtorNamesAhead(const QList<Debtor>& debts)
         return;
     names.shapedFrom = debts.constData();
     const quint64 asked = ++names.asked;
-    const std::optional<ShapingFont> font = ShapingFont::of(nameFont());
-    if (!font)
+    const std::optional<ShapingFont> nameShaping = ShapingFont::of(nameFont());
+    const std::optional<ShapingFont> initialsShaping = ShapingFont::of(initialsFont());
+    if (!nameShaping || !initialsShaping)
         return;
-    std::shared_ptr<const ShapedLines> previous = names.book ? names.book->lines() : nullptr;
+    using Lines = std::shared_ptr<const ShapedLines>;
+    const auto linesOf = [](const std::unique_ptr<ShapedLineBook>& book) { return book ? book->lines() : nullptr; };
     // A deleted debtor's name is struck through, in a font of its own: drawn as it comes.
-    QFuture<std::shared_ptr<const ShapedLines>> shaped = QtConcurrent::run(&shapingWorker(),
-        [debts = QList<Debtor>(debts), font = *font, direction = pictureTextDirection(),
-            previous = std::move(previous)]() mutable {
+    QFuture<std::pair<Lines, Lines>> shaped = QtConcurrent::run(&shapingWorker(),
+        [debts = QList<Debtor>(debts), nameShaping = *nameShaping, initialsShaping = *initialsShaping,
+            direction = pictureTextDirection(), previousNames = linesOf(names.book),
+            previousInitials = linesOf(names.initials)]() mutable {
             lowerThisThreadForBackgroundWork();
             QStringList texts;
+            QStringList initials;
             texts.reserve(debts.size());
-            for (const Debtor& d : std::as_const(debts))
+            initials.reserve(debts.size());
+            for (const Debtor& d : std::as_const(debts)) {
                 if (!d.deleted)
                     texts.append(isolatedName(debtorName(d)));
+                initials.append(DebtAvatar::initialsOf(debtorAvatarName(d)));
+            }
             debts = {};
-            return ShapedLines::shape(font, direction, texts, std::exchange(previous, nullptr));
+            return std::pair{ShapedLines::shape(nameShaping, direction, texts, std::exchange(previousNames, nullptr)),
+                ShapedLines::shape(initialsShaping, direction, initials, std::exchange(previousInitials, nullptr))};
         });
-    shaped.then(qApp, [asked](std::shared_ptr<const ShapedLines> lines) {
+    shaped.then(qApp, [asked](std::pair<Lines, Lines> lines) {
         ShapedNames& names = shapedNames();
         if (asked != names.asked)
             return;
-        std::shared_ptr<const ShapedLines> old = names.book ? names.book->lines() : nullptr;
-        names.book = std::make_unique<ShapedLineBook>(std::move(lines));
+        std::pair<Lines, Lines> old{
+            names.book ? names.book->lines() : nullptr, names.initials ? names.initials->lines() : nullptr};
+        names.book = std::make_unique<ShapedLineBook>(std::move(lines.first));
+        names.initials = std::make_unique<ShapedLineBook>(std::move(lines.second));
         // Thousands of lines freed here held the screen.
-        if (old)
-            shapingWorker().start([doomed = std::move(old)]() mutable { doomed.reset(); });
+        shapingWorker().start([doomed = std::move(old)]() mutable { doomed = {}; });
     });
 }
 
 QList<QFont> debtCardFonts()
 {
     // Name, chips, note, total, currency, action buttons, avatar initials.
-    return {nameFont(), chipFont(), noteFont(), totalFont(), appFont(11, 600), appFont(13, 700), appFont(16, 800)};
+    return {nameFont(), chipFont(), noteFont(), totalFont(), appFont(11, 600), appFont(13, 700), initialsFont()};
 }
 
 DebtListEntry::DebtListEntry(AppController* controller, const Debtor& debtor, bool firstRow,
