@@ -26,17 +26,19 @@ QList<Debtor> warmUpSamples(const QList<Debtor>& debts)
 {
     constexpr int kPerLevel = 4;
     std::array<int, 4> perLevel{};
-    QSet<QString> looks;
+    QSet<int> looks;
     QList<Debtor> out;
     for (const Debtor& d : debts) {
         const int level = debtSeverityLevel(d);
-        if (d.deleted || !d.note.trimmed().isEmpty() || perLevel.at(level) >= kPerLevel)
+        if (d.deleted || perLevel.at(level) >= kPerLevel || !d.note.trimmed().isEmpty())
             continue;
         const bool activations = std::any_of(
             d.unpaidItems.cbegin(), d.unpaidItems.cend(), [](const DebtItem& i) { return i.rowUsername.has_value(); });
-        const QString look = QString::number(std::min<qint64>(d.monthlyDebtCount, 13)) + u'|'
-            + QString::number(int(activations)) + u'|' + QString::number(std::min<qint64>(d.specialDebtCount, 6)) + u'|'
-            + QString::number(int(d.partialLocked)) + QString::number(int(d.isUserDisabled));
+        // What the chips say: the count of months (one chip text a count), activations or months,
+        // special debts, part payments, a disabled user.
+        const int look = int(std::min<qint64>(d.monthlyDebtCount, 13)) | int(activations) << 4
+            | int(std::min<qint64>(d.specialDebtCount, 6)) << 5 | int(d.partialLocked) << 8
+            | int(d.isUserDisabled) << 9;
         if (looks.contains(look))
             continue;
         looks.insert(look);
@@ -127,6 +129,16 @@ void DebtCardWarmUp::restart(const QList<Debtor>& debts)
     m_idle.clear();
     if (!m_controller || !m_screen)
         return;
+    // Even the choice of debtors waits for the first idle tick: a long list took milliseconds of
+    // the tab's opening.
+    m_idle.add({[this, debts] { queueSlices(debts); }});
+    m_idle.start();
+}
+
+void DebtCardWarmUp::queueSlices(const QList<Debtor>& debts)
+{
+    if (!m_controller || !m_screen)
+        return;
     const QList<Debtor> samples = warmUpSamples(debts);
     QList<IdleWarmUp::Slice> slices;
     // The boxes first, one severity a slice: each costs about a millisecond the first time.
@@ -182,7 +194,6 @@ void DebtCardWarmUp::restart(const QList<Debtor>& debts)
         seen->words.clear(); // its views outlive no slice
     });
     m_idle.add(std::move(slices));
-    m_idle.start();
 }
 
 void DebtCardWarmUp::paintStandIn(const Debtor& debtor, bool boxOnly)
