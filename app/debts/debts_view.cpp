@@ -40,6 +40,13 @@ struct DebtorSearchTexts
     // (none: no row holds it): the first letter of a search, which most rows hold, is answered
     // without a scan of every row.
     std::vector<std::vector<quint64>> rowsHoldingChar;
+    // The same for two characters side by side within a field, for the 255 first characters below
+    // kIndexedChars to appear (numbered from 1 in `charNumber`): `pairSlot` names a pair's rows in
+    // `pairRows` (0: no row holds it), `words` bits a slot.
+    std::vector<quint8> charNumber;
+    std::vector<quint32> pairSlot;
+    std::vector<quint64> pairRows;
+    size_t words = 0;
     // Each debtor's total, side by side: the header sums thousands of them at every keystroke.
     std::vector<qint64> totals;
 };
@@ -169,17 +176,40 @@ std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debto
     countTextChars(made->charCounts, made->all);
     made->rowsHoldingChar.resize(kIndexedChars);
     const size_t words = size_t((debts.size() + 63) / 64);
+    made->words = words;
+    made->charNumber.assign(kIndexedChars, 0);
+    made->pairSlot.assign(256 * 256, 0);
+    int numbered = 0;
+    quint32 pairCount = 0;
     const char16_t* all = reinterpret_cast<const char16_t*>(made->all.utf16());
     made->totals.resize(size_t(debts.size()));
     for (qsizetype i = 0; i < debts.size(); ++i) {
         made->totals[size_t(i)] = debts.at(i).totalDebtFull;
+        const quint64 bit = quint64(1) << (i % 64);
+        const size_t word = size_t(i) / 64;
+        int before = 0; // the number of the character before, 0 after a mark or an unnumbered one
         for (qsizetype at = made->allStarts[i]; at < made->allStarts[i + 1]; ++at) {
-            if (all[at] >= kIndexedChars)
+            const char16_t c = all[at];
+            if (c >= kIndexedChars || c == kDebtorFieldGap || c == kDebtorRowEnd) {
+                before = 0;
                 continue;
-            std::vector<quint64>& rows = made->rowsHoldingChar[all[at]];
+            }
+            std::vector<quint64>& rows = made->rowsHoldingChar[c];
             if (rows.empty())
                 rows.assign(words, 0);
-            rows[size_t(i) / 64] |= quint64(1) << (i % 64);
+            rows[word] |= bit;
+            int number = made->charNumber[c];
+            if (number == 0 && numbered < 255)
+                made->charNumber[c] = quint8(number = ++numbered);
+            if (before != 0 && number != 0) {
+                quint32& slot = made->pairSlot[size_t(before) * 256 + size_t(number)];
+                if (slot == 0) {
+                    slot = ++pairCount;
+                    made->pairRows.resize(size_t(pairCount) * words, 0);
+                }
+                made->pairRows[size_t(slot - 1) * words + word] |= bit;
+            }
+            before = number;
         }
     }
     return made;
@@ -236,16 +266,29 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
     const QList<qsizetype>& starts = notes ? texts.noteStarts : texts.allStarts;
     // A search holding one of the marks is tested field by field.
     const bool byField = q.contains(kDebtorFieldGap) || q.contains(kDebtorRowEnd);
+    // One or two characters the texts marked: the rows holding them are read, not searched.
+    const quint64* holding = nullptr;
+    bool marked = false;
     if (!notes && !byField && q.size() == 1 && q.front().unicode() < kIndexedChars) {
-        const std::vector<quint64>& holding = texts.rowsHoldingChar[q.front().unicode()];
+        marked = true;
+        const std::vector<quint64>& rows = texts.rowsHoldingChar[q.front().unicode()];
+        holding = rows.empty() ? nullptr : rows.data();
+    } else if (!notes && !byField && q.size() == 2 && q[0].unicode() < kIndexedChars && q[1].unicode() < kIndexedChars
+        && texts.charNumber[q[0].unicode()] != 0 && texts.charNumber[q[1].unicode()] != 0) {
+        marked = true;
+        const quint32 slot
+            = texts.pairSlot[size_t(texts.charNumber[q[0].unicode()]) * 256 + size_t(texts.charNumber[q[1].unicode()])];
+        holding = slot == 0 ? nullptr : texts.pairRows.data() + size_t(slot - 1) * texts.words;
+    }
+    if (marked) {
         QList<qsizetype> hits;
-        // Most rows hold a common first letter: one allocation, not one growth after another.
-        if (!holding.empty())
+        if (holding) {
+            // A common first letter is in most rows: one allocation, not one growth after another.
             hits.reserve(candidates->size());
-        if (!holding.empty())
             for (const qsizetype i : *candidates)
                 if ((holding[size_t(i) / 64] >> (i % 64)) & 1)
                     hits.append(i);
+        }
         if (index.searches.size() >= SearchIndex::kKeptSearches)
             index.searches.removeFirst();
         index.searches.append(SearchIndex::Hits{q, mode, hits});

@@ -320,6 +320,10 @@ private slots:
         QTest::newRow("one character") << SortMode::nameAsc
                                        << QStringList{u"z"_s, u"q"_s, u"H"_s, u"7"_s, u"ي"_s, u"ﺣ"_s, u"€"_s, u"\x02"_s,
                                               u" "_s, u"ا"_s};
+        QTest::newRow("two characters") << SortMode::debtDesc
+                                        << QStringList{u"al"_s, u"li"_s, u"zz"_s, u"07"_s, u"حس"_s, u"ين"_s, u"i h"_s,
+                                               u"ih"_s, u"aa"_s, u"ﺣﺴ"_s, u"a€"_s, u"LI"_s, u"0\x01"_s, u"9a"_s,
+                                               u"n0"_s, u"1ا"_s};
         QTest::newRow("notes mode") << SortMode::notesAsc
                                     << QStringList{u"c"_s, u"ca"_s, u"call"_s, u"ي"_s, u"يدفع"_s, u"ali"_s, QString()};
     }

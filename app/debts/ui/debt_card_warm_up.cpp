@@ -12,6 +12,7 @@
 #include <QStringTokenizer>
 
 #include <array>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -48,8 +49,9 @@ QList<Debtor> warmUpSamples(const QList<Debtor>& debts)
 }
 
 // What a list's names and notes are drawn with, gathered a few thousand debtors a slice: the names'
-// distinct words (a letter's shape can hang on its neighbour, as lam before alef maksura), the
-// avatars' initials and the notes' characters. The views point into the names of `debts`.
+// characters and distinct words (a letter's shape can hang on its neighbour, as lam before alef
+// maksura), the avatars' initials and the notes' characters. The views point into the names of
+// `debts`.
 struct SeenTexts
 {
     static constexpr qsizetype kMostWords = 3000;
@@ -58,7 +60,8 @@ struct SeenTexts
     QString wordLine;
     QSet<QString> initials;
     QString initialLine;
-    QString nameCharacters; // of the words past the most kept
+    std::vector<bool> inNames = std::vector<bool>(0x10000);
+    QString nameCharacters; // each once
     QString noteCharacters;
 
     void addName(QStringView name)
@@ -66,12 +69,16 @@ struct SeenTexts
         for (const QStringView word : QStringTokenizer(name, u' ', Qt::SkipEmptyParts)) {
             if (words.contains(word))
                 continue;
-            if (words.size() >= kMostWords) {
-                nameCharacters += word;
-                continue;
+            for (const QChar c : word) {
+                if (!inNames[c.unicode()]) {
+                    inNames[c.unicode()] = true;
+                    nameCharacters += c;
+                }
             }
-            words.insert(word);
-            wordLine += word + u' ';
+            if (words.size() < kMostWords) {
+                words.insert(word);
+                wordLine += word + u' ';
+            }
         }
     }
     void addInitials(const QString& letters)
@@ -160,13 +167,17 @@ void DebtCardWarmUp::restart(const QList<Debtor>& debts)
         const QString chips = joinedFormsText(QString(chipTexts(language) + u"0123456789"_s));
         const QString currency = joinedFormsText(appText(language, "currency_symbol"));
         QList<IdleWarmUp::Slice> glyphs;
-        glyphs << glyphWarmUpSlices({fonts.at(0)}, seen->wordLine + joinedFormsText(seen->nameCharacters), dpr)
+        // Each letter's forms first, in short lines: a line of glyphs new to the cache costs about
+        // 30 us a glyph at each of four places. The words then find nearly all of theirs drawn.
+        const QString nameForms = joinedFormsText(seen->nameCharacters);
+        glyphs << glyphWarmUpSlices({fonts.at(0), fonts.at(6)}, nameForms, dpr, 16)
+               << glyphWarmUpSlices({fonts.at(0)}, seen->wordLine, dpr)
                << glyphWarmUpSlices({fonts.at(6)}, seen->initialLine, dpr)
-               << glyphWarmUpSlices({fonts.at(1)}, chips, dpr)
+               << glyphWarmUpSlices({fonts.at(1)}, chips, dpr, 16)
                << glyphWarmUpSlices({fonts.at(3)}, u"0123456789,-"_s, dpr)
                << glyphWarmUpSlices({fonts.at(4)}, currency, dpr);
         if (!seen->noteCharacters.isEmpty())
-            glyphs << glyphWarmUpSlices({fonts.at(2)}, joinedFormsText(seen->noteCharacters), dpr);
+            glyphs << glyphWarmUpSlices({fonts.at(2)}, joinedFormsText(seen->noteCharacters), dpr, 16);
         m_idle.add(std::move(glyphs));
         seen->words.clear(); // its views outlive no slice
     });
