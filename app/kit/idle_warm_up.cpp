@@ -180,13 +180,14 @@ QString joinedFormsText(QStringView characters)
     return out;
 }
 
-QList<IdleWarmUp::Slice> glyphWarmUpSlices(const QList<QFont>& fonts, const QString& text, qreal dpr)
+QList<IdleWarmUp::Slice> glyphWarmUpSlices(
+    const QList<QFont>& fonts, const QString& text, qreal dpr, qsizetype lineLength)
 {
     // Lines of a few dozen characters, cut between words.
     QStringList lines;
     QString line;
     for (const QStringView word : QStringTokenizer(text, u' ', Qt::SkipEmptyParts)) {
-        if (!line.isEmpty() && line.size() + word.size() > 40) {
+        if (!line.isEmpty() && line.size() + word.size() > lineLength) {
             lines.append(line);
             line.clear();
         }

@@ -66,8 +66,10 @@ QString joinedFormsText(QStringView characters);
 // Slices that draw `text` in each font at each place within a pixel that Qt keeps a glyph's picture
 // for (a quarter of a device pixel across; down, glyphs stand on whole pixels), at the pixel ratio
 // `dpr` of the screen: a first drawing then finds every glyph of the text rasterised. Each slice
-// shapes a line of a few dozen characters once and draws it at each place, well under a
-// millisecond once the font is loaded: for a warm-up with a tick budget.
-QList<IdleWarmUp::Slice> glyphWarmUpSlices(const QList<QFont>& fonts, const QString& text, qreal dpr);
+// shapes a line of at most `lineLength` characters (words are not cut) once and draws it at each
+// place: well under a millisecond once the glyphs are drawn, about 30 us a glyph new to the cache
+// and place before. For a warm-up with a tick budget.
+QList<IdleWarmUp::Slice> glyphWarmUpSlices(
+    const QList<QFont>& fonts, const QString& text, qreal dpr, qsizetype lineLength = 40);
 
 } // namespace orvex

@@ -12,6 +12,7 @@
 #include <QStringTokenizer>
 
 #include <array>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -25,17 +26,19 @@ QList<Debtor> warmUpSamples(const QList<Debtor>& debts)
 {
     constexpr int kPerLevel = 4;
     std::array<int, 4> perLevel{};
-    QSet<QString> looks;
+    QSet<int> looks;
     QList<Debtor> out;
     for (const Debtor& d : debts) {
         const int level = debtSeverityLevel(d);
-        if (d.deleted || !d.note.trimmed().isEmpty() || perLevel.at(level) >= kPerLevel)
+        if (d.deleted || perLevel.at(level) >= kPerLevel || !d.note.trimmed().isEmpty())
             continue;
         const bool activations = std::any_of(
             d.unpaidItems.cbegin(), d.unpaidItems.cend(), [](const DebtItem& i) { return i.rowUsername.has_value(); });
-        const QString look = QString::number(std::min<qint64>(d.monthlyDebtCount, 13)) + u'|'
-            + QString::number(int(activations)) + u'|' + QString::number(std::min<qint64>(d.specialDebtCount, 6)) + u'|'
-            + QString::number(int(d.partialLocked)) + QString::number(int(d.isUserDisabled));
+        // What the chips say: the count of months (one chip text a count), activations or months,
+        // special debts, part payments, a disabled user.
+        const int look = int(std::min<qint64>(d.monthlyDebtCount, 13)) | int(activations) << 4
+            | int(std::min<qint64>(d.specialDebtCount, 6)) << 5 | int(d.partialLocked) << 8
+            | int(d.isUserDisabled) << 9;
         if (looks.contains(look))
             continue;
         looks.insert(look);
@@ -48,8 +51,9 @@ QList<Debtor> warmUpSamples(const QList<Debtor>& debts)
 }
 
 // What a list's names and notes are drawn with, gathered a few thousand debtors a slice: the names'
-// distinct words (a letter's shape can hang on its neighbour, as lam before alef maksura), the
-// avatars' initials and the notes' characters. The views point into the names of `debts`.
+// characters and distinct words (a letter's shape can hang on its neighbour, as lam before alef
+// maksura), the avatars' initials and the notes' characters. The views point into the names of
+// `debts`.
 struct SeenTexts
 {
     static constexpr qsizetype kMostWords = 3000;
@@ -58,7 +62,8 @@ struct SeenTexts
     QString wordLine;
     QSet<QString> initials;
     QString initialLine;
-    QString nameCharacters; // of the words past the most kept
+    std::vector<bool> inNames = std::vector<bool>(0x10000);
+    QString nameCharacters; // each once
     QString noteCharacters;
 
     void addName(QStringView name)
@@ -66,12 +71,16 @@ struct SeenTexts
         for (const QStringView word : QStringTokenizer(name, u' ', Qt::SkipEmptyParts)) {
             if (words.contains(word))
                 continue;
-            if (words.size() >= kMostWords) {
-                nameCharacters += word;
-                continue;
+            for (const QChar c : word) {
+                if (!inNames[c.unicode()]) {
+                    inNames[c.unicode()] = true;
+                    nameCharacters += c;
+                }
             }
-            words.insert(word);
-            wordLine += word + u' ';
+            if (words.size() < kMostWords) {
+                words.insert(word);
+                wordLine += word + u' ';
+            }
         }
     }
     void addInitials(const QString& letters)
@@ -120,6 +129,16 @@ void DebtCardWarmUp::restart(const QList<Debtor>& debts)
     m_idle.clear();
     if (!m_controller || !m_screen)
         return;
+    // Even the choice of debtors waits for the first idle tick: a long list took milliseconds of
+    // the tab's opening.
+    m_idle.add({[this, debts] { queueSlices(debts); }});
+    m_idle.start();
+}
+
+void DebtCardWarmUp::queueSlices(const QList<Debtor>& debts)
+{
+    if (!m_controller || !m_screen)
+        return;
     const QList<Debtor> samples = warmUpSamples(debts);
     QList<IdleWarmUp::Slice> slices;
     // The boxes first, one severity a slice: each costs about a millisecond the first time.
@@ -160,18 +179,21 @@ void DebtCardWarmUp::restart(const QList<Debtor>& debts)
         const QString chips = joinedFormsText(QString(chipTexts(language) + u"0123456789"_s));
         const QString currency = joinedFormsText(appText(language, "currency_symbol"));
         QList<IdleWarmUp::Slice> glyphs;
-        glyphs << glyphWarmUpSlices({fonts.at(0)}, seen->wordLine + joinedFormsText(seen->nameCharacters), dpr)
+        // Each letter's forms first, in short lines: a line of glyphs new to the cache costs about
+        // 30 us a glyph at each of four places. The words then find nearly all of theirs drawn.
+        const QString nameForms = joinedFormsText(seen->nameCharacters);
+        glyphs << glyphWarmUpSlices({fonts.at(0), fonts.at(6)}, nameForms, dpr, 16)
+               << glyphWarmUpSlices({fonts.at(0)}, seen->wordLine, dpr)
                << glyphWarmUpSlices({fonts.at(6)}, seen->initialLine, dpr)
-               << glyphWarmUpSlices({fonts.at(1)}, chips, dpr)
+               << glyphWarmUpSlices({fonts.at(1)}, chips, dpr, 16)
                << glyphWarmUpSlices({fonts.at(3)}, u"0123456789,-"_s, dpr)
                << glyphWarmUpSlices({fonts.at(4)}, currency, dpr);
         if (!seen->noteCharacters.isEmpty())
-            glyphs << glyphWarmUpSlices({fonts.at(2)}, joinedFormsText(seen->noteCharacters), dpr);
+            glyphs << glyphWarmUpSlices({fonts.at(2)}, joinedFormsText(seen->noteCharacters), dpr, 16);
         m_idle.add(std::move(glyphs));
         seen->words.clear(); // its views outlive no slice
     });
     m_idle.add(std::move(slices));
-    m_idle.start();
 }
 
 void DebtCardWarmUp::paintStandIn(const Debtor& debtor, bool boxOnly)

@@ -34,6 +34,7 @@ public:
     IdleWarmUp& idle() { return m_idle; }
 
 private:
+    void queueSlices(const QList<Debtor>& debts);
     void paintStandIn(const Debtor& debtor, bool boxOnly);
 
     QPointer<AppController> m_controller;
