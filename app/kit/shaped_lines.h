@@ -119,8 +119,8 @@ private:
 void drawOneLine(
     QPainter& p, const QRectF& r, Qt::Alignment flags, const QString& text, const ShapedLineBook* book = nullptr);
 
-// The UI layer's own worker for shaping (one thread): the global pool's threads may be held for
-// seconds by the store's tasks.
+// The UI layer's own worker for what it readies ahead of the user's input, shaping and search texts
+// (one thread): the global pool's threads may be held for seconds by the store's tasks.
 QThreadPool& shapingWorker();
 
 } // namespace orvex

@@ -21,10 +21,12 @@
 #include "app/kit/page_table.h"
 #include "app/kit/painters/backdrop_painters.h"
 #include "app/kit/popup_menu.h"
+#include "app/kit/shaped_lines.h"
 #include "app/kit/ui_style.h"
 #include "app/maps/located_subscribers.h"
 #include "app/routers/ui/collector_guard.h"
 #include "app/session/app_controller.h"
+#include "app/store/background_priority.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -800,9 +802,14 @@ void DebtsScreen::prepareSearchInBackground()
         adoptDebtorSearchTexts(texts);
         releaseInWorker(std::move(texts)); // texts of a list searched no more
     });
-    // After the frame that shows the rows: the worker does not compete with it for the list.
-    QTimer::singleShot(0, watcher,
-        [watcher, debts] { watcher->setFuture(QtConcurrent::run([debts] { return makeDebtorSearchTexts(debts); })); });
+    // After the frame that shows the rows, below the UI thread and beside the names' shaping: on a
+    // small machine a worker at the UI thread's priority takes its core through a reload.
+    QTimer::singleShot(0, watcher, [watcher, debts] {
+        watcher->setFuture(QtConcurrent::run(&shapingWorker(), [debts] {
+            lowerThisThreadForBackgroundWork();
+            return makeDebtorSearchTexts(debts);
+        }));
+    });
 }
 
 void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
