@@ -2,6 +2,7 @@
 
 #include "app/base/app_foreground.h"
 #include "app/base/clock.h"
+#include "app/kit/number_text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -206,9 +207,7 @@ QList<IdleWarmUp::Slice> glyphWarmUpSlices(
         for (const QString& text : std::as_const(lines))
             slices.append([font, text, dpr] {
                 QTextLayout layout(text, font);
-                layout.beginLayout();
-                const QTextLine line = layout.createLine();
-                layout.endLayout();
+                const QTextLine line = layOutOneLine(layout);
                 if (!line.isValid())
                     return;
                 // Wide enough that no glyph falls outside and is skipped.
