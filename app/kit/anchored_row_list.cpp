@@ -40,6 +40,7 @@ AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canva
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidget(m_canvas);
+    m_tops.append(qreal(m_topPadding)); // no rows: the end is where the first would stand
     // The canvas paints the page's colour: an opaque canvas moves by copying what is drawn, so a
     // scroll step paints only the strip that comes into view.
     m_canvas->setAutoFillBackground(true);
@@ -123,6 +124,7 @@ void AnchoredRowList::resetRows(qsizetype count, KeySource source)
         r.id = 0;
         r.leaving = false;
     }
+    m_plainFrom = 0;
     // The view goes to the top: only the rows in view and its near band are built now, so a widget
     // kept for a row past them would wait while those rows lacked one (a card made anew costs ten
     // rebound). It waits among the spares instead, where its row finds it again when built.
@@ -142,6 +144,7 @@ void AnchoredRowList::resetRows(qsizetype count, KeySource source)
             if (m_rebinder(w, key, int(i))) {
                 m_rows[i].widget = w;
                 m_rows[i].height = height;
+                shaped(i);
                 m_built.insert(key, w);
                 m_builtRows.append(int(i));
             } else {
@@ -178,6 +181,8 @@ void AnchoredRowList::appendRow(const QString& key, bool animateIn)
     offsetsChangedFrom(m_rows.size());
     m_rows.append(r);
     if (animateIn)
+        shaped(m_rows.size() - 1);
+    if (animateIn)
         animate(int(m_rows.size() - 1), 0, 1, kInsertMs, false);
     requestLayout();
 }
@@ -201,7 +206,7 @@ bool AnchoredRowList::removeRow(int index)
         const Row& r = m_rows.at(i);
         if (r.leaving)
             continue;
-        laid.append(RowPlace{qreal(m_offsets[i]), qreal(rowHeight(r))});
+        laid.append(RowPlace{qreal(offsetAt(i)), qreal(rowHeight(r))});
         shownRows.append(int(i));
     }
     if (index < 0 || index >= shownRows.size())
@@ -239,9 +244,12 @@ bool AnchoredRowList::removeRow(int index)
 
 void AnchoredRowList::releaseAnchor()
 {
+    const bool settling = m_pending > 0;
     if (--m_pending <= 0) {
         m_pending = 0;
         m_anchorKey.clear();
+        if (settling)
+            emit removalsSettled();
     }
 }
 
@@ -272,6 +280,7 @@ void AnchoredRowList::animate(int index, qreal from, qreal to, int ms, bool leav
     if (!row.id)
         row.id = ++m_nextId;
     row.factor = from;
+    shaped(index);
     applyFade(row);
     // The row is found again by its id: rows before it may come and go meanwhile, and a reset
     // ends the animation's hold on it.
@@ -321,6 +330,8 @@ void AnchoredRowList::eraseRow(int index)
     for (int& i : m_builtRows)
         i -= i > index ? 1 : 0;
     m_rows.removeAt(index);
+    if (index < m_plainFrom)
+        --m_plainFrom;
 }
 
 QStringList AnchoredRowList::keys() const
@@ -368,21 +379,20 @@ QList<QWidget*> AnchoredRowList::builtRows() const
 
 void AnchoredRowList::rebuildOffsets()
 {
-    const qsizetype n = m_rows.size();
-    qsizetype from = m_dirtyFrom;
-    if (m_offsets.size() != n + 1) {
-        // Rows come and go at a change's place: the places before it stand.
-        from = std::min(from, std::max<qsizetype>(0, std::min(m_offsets.size() - 1, n)));
-        m_offsets.resize(n + 1);
-        m_tops.resize(n + 1);
-    }
-    if (from > n)
+    const qsizetype plain = std::min(m_plainFrom, m_rows.size());
+    // The places before the first change stand, as far as they were worked out.
+    qsizetype from = std::min(m_dirtyFrom, std::max<qsizetype>(0, m_tops.size() - 1));
+    if (from > plain)
+        from = plain;
+    if (m_dirtyFrom == kOffsetsClean && m_tops.size() == plain + 1)
         return;
+    m_offsets.resize(plain);
+    m_tops.resize(plain + 1);
     qreal y = from == 0 ? qreal(m_topPadding) : m_tops[from];
     const Row* rows = m_rows.constData();
     qreal* tops = m_tops.data();
     int* offsets = m_offsets.data();
-    for (qsizetype i = from; i < n; ++i) {
+    for (qsizetype i = from; i < plain; ++i) {
         const Row& r = rows[i];
         tops[i] = y;
         offsets[i] = roundOffset(y);
@@ -391,17 +401,39 @@ void AnchoredRowList::rebuildOffsets()
         else
             y += std::round(rowHeight(r) * r.factor) + m_rowGap * r.factor;
     }
-    m_tops[n] = y;
-    m_offsets[n] = int(std::ceil(y));
+    tops[plain] = y;
     m_dirtyFrom = kOffsetsClean;
+}
+
+int AnchoredRowList::offsetAt(qsizetype index) const
+{
+    const qsizetype plain = m_tops.size() - 1;
+    if (index < plain)
+        return m_offsets[index];
+    // Each plain row takes the estimate and the gap: the same sum, row by row, as the others'.
+    const qreal y = m_tops[plain] + qreal(index - plain) * (m_estimate + m_rowGap);
+    return index < m_rows.size() ? roundOffset(y) : int(std::ceil(y));
 }
 
 int AnchoredRowList::rowAtOffset(int y) const
 {
-    if (m_rows.isEmpty())
+    const qsizetype n = m_rows.size();
+    if (n == 0)
         return 0;
-    const auto it = std::upper_bound(m_offsets.cbegin(), m_offsets.cend() - 1, y);
-    return std::clamp(int(it - m_offsets.cbegin()) - 1, 0, int(m_rows.size()) - 1);
+    const qsizetype plain = std::min(m_tops.size() - 1, n);
+    const int step = m_estimate + m_rowGap;
+    if (plain < n && y >= offsetAt(plain)) {
+        // Among the plain rows: found by the step, then settled on the rounded offsets.
+        qsizetype k
+            = step > 0 ? std::clamp(qsizetype((y - m_tops[plain]) / step), qsizetype(0), n - 1 - plain) : n - 1 - plain;
+        while (k > 0 && offsetAt(plain + k) > y)
+            --k;
+        while (plain + k + 1 < n && offsetAt(plain + k + 1) <= y)
+            ++k;
+        return int(plain + k);
+    }
+    const auto it = std::upper_bound(m_offsets.cbegin(), m_offsets.cbegin() + plain, y);
+    return std::clamp(int(it - m_offsets.cbegin()) - 1, 0, int(n) - 1);
 }
 
 int AnchoredRowList::anchorRowIndex() const
@@ -435,7 +467,7 @@ void AnchoredRowList::build(int index, int width)
     // Read after the factory ran: what it did may have moved the rows.
     Row& r = m_rows[index];
     // Measured at the width it is shown at: the first measure is the one that counts.
-    w->setGeometry(m_sidePadding, m_offsets[index], width, rowHeight(r));
+    w->setGeometry(m_sidePadding, offsetAt(index), width, rowHeight(r));
     r.widget = w;
     m_built.insert(key, w);
     m_builtRows.append(index);
@@ -558,7 +590,7 @@ void AnchoredRowList::layoutNow()
         offsetsChangedFrom(0);
     }
     const auto setScroll = [&](int value) {
-        bar->setRange(0, std::max(0, m_offsets.last() + m_bottomSpace - viewHeight));
+        bar->setRange(0, std::max(0, endOffset() + m_bottomSpace - viewHeight));
         bar->setValue(value);
     };
     // Where the view should stand: the anchor row where it was recorded, else the first row in
@@ -567,21 +599,21 @@ void AnchoredRowList::layoutNow()
     rebuildOffsets();
     const int anchored = anchorRowIndex();
     if (anchored >= 0)
-        top = int(std::round(m_offsets[anchored] - m_anchorViewportOffset));
+        top = int(std::round(offsetAt(anchored) - m_anchorViewportOffset));
     const int firstRow = rowAtOffset(top);
-    const int firstShift = m_rows.isEmpty() ? 0 : m_offsets[firstRow] - top;
+    const int firstShift = m_rows.isEmpty() ? 0 : offsetAt(firstRow) - top;
     int budget = std::exchange(m_prefetchBudget, 0);
     bool missing = false;
     for (int pass = 0; pass < 3; ++pass) {
         bool changed = false;
         missing = false;
         const int farEnd = top + viewHeight + kBuiltMargin;
-        for (int i = rowAtOffset(std::max(0, top - kBuiltMargin)); i < m_rows.size() && m_offsets[i] < farEnd; ++i) {
+        for (int i = rowAtOffset(std::max(0, top - kBuiltMargin)); i < m_rows.size() && offsetAt(i) < farEnd; ++i) {
             if (!m_rows.at(i).widget) {
                 if (m_rows.at(i).leaving)
                     continue;
-                const bool near = m_offsets[i] + rowHeight(m_rows.at(i)) > top - kNearBand
-                    && m_offsets[i] < top + viewHeight + kNearBand;
+                const bool near = offsetAt(i) + rowHeight(m_rows.at(i)) > top - kNearBand
+                    && offsetAt(i) < top + viewHeight + kNearBand;
                 if (!near && budget <= 0) {
                     missing = true;
                     continue;
@@ -594,6 +626,7 @@ void AnchoredRowList::layoutNow()
             const int h = measuredHeight(r.widget, width);
             if (h != r.height) {
                 r.height = h;
+                shaped(i);
                 changed = true;
                 offsetsChangedFrom(i);
                 if (!m_estimateMeasured) {
@@ -605,8 +638,8 @@ void AnchoredRowList::layoutNow()
         if (!changed)
             break;
         rebuildOffsets();
-        top = anchored >= 0 ? int(std::round(m_offsets[anchored] - m_anchorViewportOffset))
-                            : m_offsets[firstRow] - firstShift;
+        top = anchored >= 0 ? int(std::round(offsetAt(anchored) - m_anchorViewportOffset))
+                            : offsetAt(firstRow) - firstShift;
     }
 
     // Rows far out of view go, unless their owner keeps them.
@@ -620,14 +653,14 @@ void AnchoredRowList::layoutNow()
             m_builtRows.removeOne(i);
             continue;
         }
-        const bool out = m_offsets[i + 1] < keepFrom || m_offsets[i] > keepTo;
+        const bool out = offsetAt(i + 1) < keepFrom || offsetAt(i) > keepTo;
         if (out && !r.leaving && !(m_keeper && m_keeper(r.widget))) {
             drop(i);
             continue;
         }
         const int full = rowHeight(r);
         const int shownHeight = int(std::round(full * r.factor));
-        const QRect place(m_sidePadding, m_offsets[i], width, full);
+        const QRect place(m_sidePadding, offsetAt(i), width, full);
         if (r.widget->geometry() != place)
             r.widget->setGeometry(place);
         // A growing or shrinking row shows only its own share of the height.
@@ -639,7 +672,7 @@ void AnchoredRowList::layoutNow()
     }
     // Parked spares are hidden from the idle timer once nothing near the view is left to build.
     parkSpares(!missing && m_idleLayout);
-    m_canvas->resize(viewport()->width(), m_offsets.last() + m_bottomSpace);
+    m_canvas->resize(viewport()->width(), endOffset() + m_bottomSpace);
     setScroll(std::max(0, top));
     m_laying = false;
     const bool parked = std::any_of(

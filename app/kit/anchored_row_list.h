@@ -111,6 +111,8 @@ public:
 
 signals:
     void pulledToRefresh();
+    // The rows that were leaving are gone and none is left to go.
+    void removalsSettled();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,9 +133,14 @@ private:
     };
     int rowHeight(const Row& row) const { return row.height >= 0 ? row.height : m_estimate; }
     QString keyOf(const Row& row) const;
-    // Brings the offsets up to date from the first row that changed.
+    // Brings the offsets up to date from the first row that changed, up to the plain rows.
     void rebuildOffsets();
     void offsetsChangedFrom(qsizetype index) { m_dirtyFrom = std::min(m_dirtyFrom, index); }
+    // The row at `index` has a height or a share of its own: its offset is no longer the estimate's.
+    void shaped(qsizetype index) { m_plainFrom = std::max(m_plainFrom, index + 1); }
+    // Where a row's top is laid out (rounded), and the end of the last row at `m_rows.size()`.
+    int offsetAt(qsizetype index) const;
+    int endOffset() const { return offsetAt(m_rows.size()); }
     int rowAtOffset(int y) const;
     void build(int index, int width);
     static int measuredHeight(QWidget* row, int width);
@@ -172,8 +179,12 @@ private:
     KeySource m_keySource; // the keys of the last reset
     qsizetype m_sourceCount = 0;
     QStringList m_appendedKeys; // keys of rows appended since
-    QList<int> m_offsets; // top of each row, then the end of the last
-    QList<qreal> m_tops; // the same before rounding, where a later rebuild takes up
+    // Rows from `m_plainFrom` on were never measured and stand whole: each takes the estimate, so
+    // their offsets follow from the first one's, and a new search over thousands of rows works
+    // out only those before them.
+    qsizetype m_plainFrom = 0;
+    QList<int> m_offsets; // top of each row before the plain ones
+    QList<qreal> m_tops; // the same before rounding, then the first plain row's (or the end)
     qsizetype m_dirtyFrom = 0; // rows from here on have offsets to work out again
     QHash<QString, QWidget*> m_built; // key of a built row -> its widget
     QList<int> m_builtRows; // places of the rows that hold a widget, leaving ones included

@@ -426,7 +426,8 @@ private slots:
         QVERIFY(!s.screen->showsSpinner());
     }
 
-    // A search that finds nobody says so, and the header still shows what is owed.
+    // A search that finds nobody says so, and the header still shows what is owed; a reload that
+    // leaves nobody owing shows the block of a settled list.
     void searchWithoutMatchIsNoMatch()
     {
         ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s), debtorJson(u"b"_s, 50000, u"Basim"_s)});
@@ -438,11 +439,20 @@ private slots:
         QVERIFY(s.screen->showsEmpty());
         const QString lang = s.c->state().language;
         QCOMPARE(emptyTexts(), QString(appText(lang, "no_results") + u" / "_s + appText(lang, "debts_no_match")));
+        // The block stands over the list: the pointer reaches its lines, not the list's.
+        auto* title = s.screen->findChild<QLabel*>(u"emptyTitle"_s);
+        QCOMPARE(s.screen->childAt(title->mapTo(s.screen.get(), title->rect().center())), title);
         QCOMPARE(s.screen->totalBadge()->numbers(), (DebtsHeaderNumbers{70000, 2, false}));
         s.screen->searchField()->setText(u"bas"_s);
         QCOMPARE(s.screen->totalBadge()->numbers(), (DebtsHeaderNumbers{50000, 1, true}));
         s.screen->searchField()->clear();
         QVERIFY(!s.screen->showsEmpty());
+
+        // Everyone paid: once their rows have left, the block says so, not what the last search said.
+        s.f.backend.setDefault(kDebts, FakeReply::success(listJson({})));
+        await(debtsOf(s.c->registry()).refreshDebts(false));
+        QTRY_VERIFY(s.screen->showsEmpty());
+        QCOMPARE(emptyTexts(), QString(appText(lang, "no_debts_found") + u" / "_s + appText(lang, "success")));
     }
 
     // A collector without a permission is warned and nothing opens; his card shows only the

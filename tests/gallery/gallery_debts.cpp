@@ -16,6 +16,7 @@
 #include "tests/gallery/gallery_session.h"
 #include "tests/support/fake_backend.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace orvex;
@@ -147,6 +148,17 @@ const GalleryRegistrar cardPartial{{u"debts-card-partial"_s,
         return debtsPage(u"admin"_s, {}, {u"noor"_s, u"kareem"_s}, false);
     },
     {480, 1100}, cardsOpen({u"noor"_s, u"kareem"_s})}};
+// A search that finds nobody: the block over the list, the header's totals kept.
+const GalleryRegistrar noMatch{{u"debts-search-no-match"_s,
+    [] {
+        QWidget* root = debtsPage(u"admin"_s, {}, {}, false);
+        auto* screen = root->findChild<DebtsScreen*>();
+        whenSettled(
+            root, [screen] { screen->searchField()->setText(u"zzz"_s); },
+            [screen] { return screen->card(u"ali.hassan"_s) != nullptr; });
+        return root;
+    },
+    {480, 900}}};
 const GalleryRegistrar undoBanner{
     {u"debts-undo-banner"_s, [] { return debtsPage(u"admin"_s, {}, {}, true); }, {480, 900}}};
 

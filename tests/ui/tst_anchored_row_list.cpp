@@ -66,8 +66,10 @@ private slots:
         QWidget* third = f.list.row(keys.at(2));
         QVERIFY(third);
         QCOMPARE(third->geometry(), QRect(0, 2 + 2 * 60, f.list.viewport()->width(), 50));
-
+        // Rows not built yet count at the height measured: the scroll reaches past them all.
         QScrollBar* bar = f.list.verticalScrollBar();
+        QCOMPARE(bar->maximum(), 2 + 1000 * 60 + 20 - f.list.viewport()->height());
+
         QTRY_VERIFY((bar->setValue(bar->maximum()), f.list.row(keys.last()) != nullptr));
         QVERIFY(!f.list.row(keys.first()));
         QVERIFY(f.list.builtRowCount() < 60);

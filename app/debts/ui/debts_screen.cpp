@@ -28,6 +28,7 @@
 #include "app/session/app_controller.h"
 #include "app/store/background_priority.h"
 
+#include <QApplication>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -180,6 +181,34 @@ protected:
 
 private:
     QLineEdit* m_edit;
+};
+} // namespace
+
+namespace {
+// The list with the empty block over it, each as large as the page. Placed by hand: a layout
+// measured the block anew at each showing, its wrapped line laid out again.
+class DebtsListPage final : public QWidget
+{
+public:
+    DebtsListPage(QWidget* list, QWidget* block) : m_list(list), m_block(block)
+    {
+        list->setParent(this);
+        block->setParent(this);
+        block->raise();
+    }
+    QSize sizeHint() const override { return m_list->sizeHint().expandedTo(m_block->sizeHint()); }
+    QSize minimumSizeHint() const override { return m_list->minimumSizeHint().expandedTo(m_block->minimumSizeHint()); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_list->setGeometry(rect());
+        m_block->setGeometry(rect());
+    }
+
+private:
+    QWidget* m_list;
+    QWidget* m_block;
 };
 } // namespace
 
@@ -510,13 +539,19 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     auto* spinnerBox = new QWidget;
     auto* spinnerLayout = new QVBoxLayout(spinnerBox);
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    // The empty block stands over the list, which stays shown under it: hiding the list with its
+    // cards for a search that finds nobody, and showing it again, cost a keystroke a millisecond.
+    auto* listPage = new DebtsListPage(m_list, m_empty);
+    m_empty->hide();
+    m_listFocus = m_list->focusPolicy();
     auto* stackHost = new QWidget;
     m_stack = new QStackedLayout(stackHost);
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_empty);
+    m_stack->addWidget(listPage);
     m_stack->addWidget(spinnerBox);
     column->addWidget(stackHost, 1);
     connect(m_list, &AnchoredRowList::pulledToRefresh, this, [this] { detach(refreshFromPull()); });
+    // The last rows that left (everyone paid) leave the empty block in their place.
+    connect(m_list, &AnchoredRowList::removalsSettled, this, &DebtsScreen::updateEmptyState);
     // Cards are built as their rows come near the view, from the row data of their user name.
     m_list->setRowFactory([this](const QString& username, int index) -> QWidget* {
         const Debtor* d = rowDebtor(username, index);
@@ -553,8 +588,15 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     m_cardWarmUp->setScreenPieces([this] {
         const QString language = m_controller ? m_controller->state().language : languageCodeOf();
         const qreal dpr = devicePixelRatioF();
-        QList<IdleWarmUp::Slice> slices
-            = glyphWarmUpSlices({m_emptyTitle->font()}, appText(language, "no_results"), dpr);
+        // The block of a search that finds nobody, laid out with its texts: its first showing
+        // measures nothing.
+        QList<IdleWarmUp::Slice> slices{[this] {
+            if (m_empty->isHidden()) {
+                setEmptyTexts(true);
+                m_empty->layout()->activate();
+            }
+        }};
+        slices << glyphWarmUpSlices({m_emptyTitle->font()}, appText(language, "no_results"), dpr);
         slices << glyphWarmUpSlices({m_emptySub->font()}, appText(language, "debts_no_match"), dpr);
         // The total badge's count and total, new with each search.
         slices << glyphWarmUpSlices({appFont(12, 800), appFont(24, 900)}, u"0123456789,"_s, dpr);
@@ -618,12 +660,23 @@ DebtListEntry* DebtsScreen::card(const QString& username) const
 
 bool DebtsScreen::showsSpinner() const
 {
-    return m_stack->currentIndex() == 2;
+    return m_stack->currentIndex() == 1;
 }
 
 bool DebtsScreen::showsEmpty() const
 {
-    return m_stack->currentIndex() == 1;
+    return m_stack->currentIndex() == 0 && !m_empty->isHidden();
+}
+
+void DebtsScreen::coverListWithEmptyBlock(bool cover)
+{
+    if (cover == !m_empty->isHidden())
+        return;
+    // The list under the block takes no focus, as a hidden one would not.
+    m_list->setFocusPolicy(cover ? Qt::NoFocus : m_listFocus);
+    if (cover && (m_list->hasFocus() || m_list->isAncestorOf(QApplication::focusWidget())))
+        focusNextChild();
+    m_empty->setVisible(cover);
 }
 
 void DebtsScreen::warmCardsForTheLook()
@@ -851,20 +904,28 @@ void DebtsScreen::reconcileRows()
 void DebtsScreen::updateEmptyState()
 {
     const bool loading = m_controller && debtsOf(m_controller->registry()).state().loading;
-    // A search that finds nobody is no sign that the debts are settled.
-    const bool noMatch = m_controller && !debtsOf(m_controller->registry()).state().query.trimmed().isEmpty();
+    const bool listed = m_list->hasRows() || (!loading && m_list->pendingRemovals() > 0);
+    m_stack->setCurrentIndex(listed || !loading ? 0 : 1);
+    const bool empty = !listed && !loading;
+    // A search that finds nobody is no sign that the debts are settled. The texts are set as the
+    // block shows, not while it waits hidden.
+    if (empty)
+        setEmptyTexts(m_controller && !debtsOf(m_controller->registry()).state().query.trimmed().isEmpty());
+    coverListWithEmptyBlock(empty);
+}
+
+void DebtsScreen::setEmptyTexts(bool noMatch)
+{
     const QString language = m_controller ? m_controller->state().language : languageCodeOf();
     m_emptyIcon->setIcon(noMatch ? Icon::search : Icon::checkCircle);
     m_emptyIcon->setColor(noMatch ? appColors().secondaryText : ds::payGreen());
-    m_emptyTitle->setText(appText(language, noMatch ? "no_results" : "no_debts_found"));
-    m_emptySub->setText(appText(language, noMatch ? "debts_no_match" : "success"));
-    const bool hasRows = m_list->hasRows();
-    if (hasRows || (!loading && m_list->pendingRemovals() > 0))
-        m_stack->setCurrentIndex(0);
-    else if (loading)
-        m_stack->setCurrentIndex(2);
-    else
-        m_stack->setCurrentIndex(1);
+    // Only texts that change: a label given a text measures it anew when shown, its wrapped line
+    // laid out again.
+    for (const auto& [label, key] : {std::pair{m_emptyTitle, noMatch ? "no_results" : "no_debts_found"},
+             std::pair{m_emptySub, noMatch ? "debts_no_match" : "success"}}) {
+        if (const QString text = appText(language, key); label->text() != text)
+            label->setText(text);
+    }
 }
 
 QCoro::Task<> DebtsScreen::refreshFromPull()

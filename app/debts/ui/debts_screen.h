@@ -103,6 +103,8 @@ private:
     void mergeRowsInBackground();
     void refreshBuiltCards(const QList<Debtor>& debts);
     void updateEmptyState();
+    void coverListWithEmptyBlock(bool cover);
+    void setEmptyTexts(bool noMatch);
     void restyleSearch();
     // After the first rows and at a change of look or language.
     void warmCardsForTheLook();
@@ -119,6 +121,7 @@ private:
     QStackedLayout* m_stack;
     AnchoredRowList* m_list;
     QWidget* m_empty;
+    Qt::FocusPolicy m_listFocus = Qt::StrongFocus; // the list's own, while no block covers it
     IconLabel* m_emptyIcon;
     QLabel* m_emptyTitle;
     QLabel* m_emptySub;
