@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QThreadPool>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -47,6 +48,11 @@ struct DebtorSearchTexts
     std::vector<quint32> pairSlot;
     std::vector<quint64> pairRows;
     size_t words = 0;
+    // Where each marked pair stands in `all`, in order: slot s's places are
+    // pairPlaces[pairStarts[s - 1], pairStarts[s]). A longer search matches its pairs' places
+    // instead of scanning every row.
+    std::vector<quint32> pairStarts;
+    std::vector<quint32> pairPlaces;
     // Each debtor's total, side by side: the header sums thousands of them at every keystroke.
     std::vector<qint64> totals;
 };
@@ -70,6 +76,9 @@ struct SearchIndex
     std::array<std::optional<QList<qsizetype>>, 4> orders;
     QList<Hits> searches; // newest last
     std::vector<quint8> marks; // by debtor, reused from one keystroke to the next
+    std::vector<qsizetype> scratch; // the same for the hits
+    QList<QList<qsizetype>> spareHits; // room of hits no longer kept, for the next ones
+    static constexpr int kSpareHits = 4;
 };
 
 constexpr qsizetype kReleasedInWorker = 1000;
@@ -102,6 +111,60 @@ SearchIndex& searchIndexOf(const QList<Debtor>& debts)
         index.searches.clear();
     }
     return index;
+}
+
+// The candidates that pass `hit`, in their order: written first into `scratch`, kept from one
+// keystroke to the next, one test a row without a branch (a common letter's hits are most of the
+// rows), then copied into room the hits of a search no longer kept left (`spare`), or room of their
+// size. Fresh pages for thousands of hits cost more in page faults than all the tests: the heap
+// hands a freed block at its top back to the system at once.
+template <typename Hit>
+QList<qsizetype> hitsAmong(
+    const QList<qsizetype>& candidates, std::vector<qsizetype>& scratch, QList<QList<qsizetype>>& spare, Hit hit)
+{
+    if (scratch.size() < size_t(candidates.size()))
+        scratch.resize(size_t(candidates.size()));
+    qsizetype* out = scratch.data();
+    for (const qsizetype i : candidates) {
+        *out = i;
+        out += hit(i) ? 1 : 0;
+    }
+    const qsizetype count = out - scratch.data();
+    // The smallest spare room that holds them.
+    qsizetype chosen = -1;
+    for (qsizetype i = 0; i < spare.size(); ++i)
+        if (spare.at(i).capacity() >= count && (chosen < 0 || spare.at(i).capacity() < spare.at(chosen).capacity()))
+            chosen = i;
+    if (chosen < 0 || count == 0)
+        return QList<qsizetype>(scratch.data(), out);
+    QList<qsizetype> hits = spare.takeAt(chosen);
+    hits.resize(count);
+    std::copy(scratch.data(), out, hits.data());
+    return hits;
+}
+
+// A marked pair's places from `at` on, and how far into the search it stands.
+struct PairPlaces
+{
+    const quint32* at;
+    const quint32* end;
+    qsizetype shift;
+};
+
+// The first place in [at, end) not before `want`: near ones by steps that double, then halving.
+const quint32* firstPlaceFrom(const quint32* at, const quint32* end, quint32 want)
+{
+    if (at == end || *at >= want)
+        return at;
+    size_t step = 1;
+    const quint32* below = at; // a place before `want`
+    while (true) {
+        const quint32* probe = size_t(end - below) > step ? below + step : end;
+        if (probe == end || *probe >= want)
+            return std::lower_bound(below + 1, probe, want);
+        below = probe;
+        step *= 2;
+    }
 }
 
 const QString& sortName(const Debtor& d)
@@ -181,6 +244,7 @@ std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debto
     made->pairSlot.assign(256 * 256, 0);
     int numbered = 0;
     quint32 pairCount = 0;
+    std::vector<quint32> pairCounts; // by slot - 1
     const char16_t* all = reinterpret_cast<const char16_t*>(made->all.utf16());
     made->totals.resize(size_t(debts.size()));
     for (qsizetype i = 0; i < debts.size(); ++i) {
@@ -206,11 +270,30 @@ std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debto
                 if (slot == 0) {
                     slot = ++pairCount;
                     made->pairRows.resize(size_t(pairCount) * words, 0);
+                    pairCounts.push_back(0);
                 }
                 made->pairRows[size_t(slot - 1) * words + word] |= bit;
+                ++pairCounts[slot - 1];
             }
             before = number;
         }
+    }
+    // The pairs' places, by slot: a second walk puts each where its slot's count left room.
+    made->pairStarts.assign(size_t(pairCount) + 1, 0);
+    for (quint32 slot = 0; slot < pairCount; ++slot)
+        made->pairStarts[slot + 1] = made->pairStarts[slot] + pairCounts[slot];
+    made->pairPlaces.resize(made->pairStarts.back());
+    std::vector<quint32> next(made->pairStarts.cbegin(), made->pairStarts.cend() - 1);
+    const qsizetype size = made->all.size();
+    int before = 0;
+    for (qsizetype at = 0; at < size; ++at) {
+        const char16_t c = all[at];
+        const int number = c < kIndexedChars ? made->charNumber[c] : 0;
+        if (before != 0 && number != 0) {
+            const quint32 slot = made->pairSlot[size_t(before) * 256 + size_t(number)];
+            made->pairPlaces[next[slot - 1]++] = quint32(at - 1);
+        }
+        before = number;
     }
     return made;
 }
@@ -280,31 +363,81 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
             = texts.pairSlot[size_t(texts.charNumber[q[0].unicode()]) * 256 + size_t(texts.charNumber[q[1].unicode()])];
         holding = slot == 0 ? nullptr : texts.pairRows.data() + size_t(slot - 1) * texts.words;
     }
-    if (marked) {
-        QList<qsizetype> hits;
-        if (holding) {
-            // A common first letter is in most rows: one allocation, not one growth after another.
-            hits.reserve(candidates->size());
-            for (const qsizetype i : *candidates)
-                if ((holding[size_t(i) / 64] >> (i % 64)) & 1)
-                    hits.append(i);
+    const auto kept = [&index, &q, mode](QList<qsizetype> hits) {
+        if (index.searches.size() >= SearchIndex::kKeptSearches) {
+            QList<qsizetype> gone = index.searches.takeFirst().rows;
+            // Its room serves later hits when nothing else holds it.
+            if (gone.isDetached() && gone.capacity() > 0) {
+                gone.clear();
+                if (index.spareHits.size() >= SearchIndex::kSpareHits)
+                    index.spareHits.removeFirst();
+                index.spareHits.append(std::move(gone));
+            }
         }
-        if (index.searches.size() >= SearchIndex::kKeptSearches)
-            index.searches.removeFirst();
         index.searches.append(SearchIndex::Hits{q, mode, hits});
         return hits;
+    };
+    if (marked)
+        return kept(holding ? hitsAmong(*candidates, index.scratch, index.spareHits,
+                        [holding](qsizetype i) { return (holding[size_t(i) / 64] >> (i % 64)) & 1; })
+                            : QList<qsizetype>());
+    // Three characters or more, each marked: a hit starts where the search's first pair stands, its
+    // second pair one place on, and so on; their places, in order, are matched from the rarest
+    // pair's, without reading any row's text (unless few rows are left to test).
+    if (!notes && !byField && q.size() >= 3) {
+        QVarLengthArray<PairPlaces, 16> pairs;
+        for (qsizetype k = 0; k + 1 < q.size(); ++k) {
+            const char16_t a = q[k].unicode();
+            const char16_t b = q[k + 1].unicode();
+            if (a >= kIndexedChars || b >= kIndexedChars || texts.charNumber[a] == 0 || texts.charNumber[b] == 0) {
+                pairs.clear();
+                break;
+            }
+            const quint32 slot = texts.pairSlot[size_t(texts.charNumber[a]) * 256 + size_t(texts.charNumber[b])];
+            const quint32* places = texts.pairPlaces.data();
+            pairs.append(slot == 0
+                    ? PairPlaces{places, places, k}
+                    : PairPlaces{places + texts.pairStarts[slot - 1], places + texts.pairStarts[slot], k});
+        }
+        std::sort(pairs.begin(), pairs.end(),
+            [](const PairPlaces& x, const PairPlaces& y) { return x.end - x.at < y.end - y.at; });
+        if (!pairs.isEmpty() && pairs.front().end - pairs.front().at < 16 * candidates->size()) {
+            index.marks.assign(size_t(debts.size()), 0);
+            qsizetype row = 0;
+            bool more = true;
+            for (const quint32* at = pairs.front().at; more && at != pairs.front().end; ++at) {
+                const qsizetype start = qsizetype(*at) - pairs.front().shift;
+                bool hit = start >= 0;
+                for (qsizetype i = 1; hit && i < pairs.size(); ++i) {
+                    PairPlaces& other = pairs[i];
+                    const auto want = quint32(start + other.shift);
+                    other.at = firstPlaceFrom(other.at, other.end, want);
+                    more = other.at != other.end;
+                    hit = more && *other.at == want;
+                }
+                if (!hit)
+                    continue;
+                // The places come in order: the row cursor only moves forward.
+                while (starts[row + 1] <= start)
+                    ++row;
+                index.marks[size_t(row)] = 1;
+            }
+            return kept(hitsAmong(*candidates, index.scratch, index.spareHits,
+                [&index](qsizetype i) { return index.marks[size_t(i)] != 0; }));
+        }
     }
     const TextQueryFinder finder(q, texts.charCounts);
     // Many rows to test: one scan of the whole text; few: row by row.
     const bool scanAll = !byField && candidates->size() > 256 && candidates->size() * 4 > debts.size();
-    if (scanAll)
+    if (scanAll) {
         markRowsHolding(text, starts, finder, index.marks);
+        return kept(hitsAmong(*candidates, index.scratch, index.spareHits,
+            [&index](qsizetype i) { return index.marks[size_t(i)] != 0; }));
+    }
     QList<qsizetype> hits;
     for (const qsizetype i : *candidates) {
         bool hit = false;
-        if (scanAll) {
-            hit = index.marks[size_t(i)] != 0;
-        } else if (!byField) {
+        if (!byField) {
             hit = finder.find(QStringView(text).mid(starts[i], starts[i + 1] - starts[i]), 0) >= 0;
         } else {
             const Debtor& d = debts.at(i);
@@ -316,12 +449,7 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
         if (hit)
             hits.append(i);
     }
-    if (!byField) {
-        if (index.searches.size() >= SearchIndex::kKeptSearches)
-            index.searches.removeFirst();
-        index.searches.append(SearchIndex::Hits{q, mode, hits});
-    }
-    return hits;
+    return byField ? hits : kept(std::move(hits));
 }
 
 QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, SortMode mode)

@@ -324,13 +324,18 @@ private slots:
                                         << QStringList{u"al"_s, u"li"_s, u"zz"_s, u"07"_s, u"حس"_s, u"ين"_s, u"i h"_s,
                                                u"ih"_s, u"aa"_s, u"ﺣﺴ"_s, u"a€"_s, u"LI"_s, u"0\x01"_s, u"9a"_s,
                                                u"n0"_s, u"1ا"_s};
+        QTest::newRow("three characters and more")
+            << SortMode::debtDesc
+            << QStringList{QString(), u"ali hasan"_s, u"user0"_s, u"user69"_s, u"first"_s, u"sami"_s, u"alix"_s,
+                   u"0770"_s, u"07700"_s, u"000"_s, u"اسم"_s, u"سين ك"_s, u"ali€"_s, u"r1a"_s, u"aaa"_s};
         QTest::newRow("notes mode") << SortMode::notesAsc
                                     << QStringList{u"c"_s, u"ca"_s, u"call"_s, u"ي"_s, u"يدفع"_s, u"ali"_s, QString()};
     }
 
-    // Keystrokes typed one after another (the hits of shorter searches narrowing longer ones, the
-    // whole text scanned when many rows are left, row by row when few) find what the plain rule
-    // finds in a list of its own.
+    // Keystrokes typed one after another (the hits of shorter searches narrowing longer ones,
+    // longer searches matched at their letter pairs' places, the whole text scanned for letters
+    // not marked, row by row when few rows are left) find what the plain rule finds in a list of
+    // its own.
     void typedSearchesFindWhatThePlainRuleFinds()
     {
         QFETCH(SortMode, mode);
