@@ -1,5 +1,7 @@
 #include "app/kit/anchored_row_list.h"
 
+#include "app/kit/app_style.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -37,6 +39,7 @@ int roundOffset(qreal y)
 AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canvas(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new ThumbScrollBar(Qt::Vertical));
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidget(m_canvas);
@@ -44,6 +47,10 @@ AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canva
     // scroll step paints only the strip that comes into view.
     m_canvas->setAutoFillBackground(true);
     m_canvas->setBackgroundRole(QPalette::Window);
+    // Its look does not hang on its height: a new height repaints only what it uncovers, not the
+    // whole view (each search's keystroke gives it one, and the floating bar over the list's foot
+    // was painted again with it).
+    m_canvas->setAttribute(Qt::WA_StaticContents);
     viewport()->setAutoFillBackground(false);
     viewport()->installEventFilter(this);
     m_canvas->installEventFilter(this);

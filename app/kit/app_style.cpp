@@ -102,6 +102,30 @@ void AppStyle::drawComplexControl(
     painter->restore();
 }
 
+ThumbScrollBar::ThumbScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) { }
+
+ThumbScrollBar::Look ThumbScrollBar::look() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    // A style with arrows draws them dimmed at either end.
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        value() == minimum(), value() == maximum()};
+}
+
+void ThumbScrollBar::sliderChange(SliderChange change)
+{
+    if ((change == SliderRangeChange || change == SliderValueChange) && m_painted && *m_painted == look())
+        return;
+    QScrollBar::sliderChange(change);
+}
+
+void ThumbScrollBar::paintEvent(QPaintEvent* event)
+{
+    m_painted = look();
+    QScrollBar::paintEvent(event);
+}
+
 namespace {
 // A style sheet of its own, not the palette: inside a subtree that has a style sheet (a scroll
 // area's, say) the style sheet engine repaints the editor's base over a palette's clear one.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QProxyStyle>
+#include <QScrollBar>
+
+#include <optional>
 
 class QLineEdit;
 class QTextEdit;
@@ -29,6 +32,32 @@ public:
         const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
+};
+
+// A scroll bar that repaints at a change of its range or value only when what it draws changes:
+// a list whose rows are put anew (a search's keystroke) changes its range while the thumb, at its
+// shortest at the top of thousands of rows, stays where it is.
+class ThumbScrollBar final : public QScrollBar
+{
+    Q_OBJECT
+public:
+    explicit ThumbScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Look
+    {
+        QRect thumb;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+
+    std::optional<Look> m_painted;
 };
 
 // An editor inside a field that draws its own box: no frame, no padding, a clear background and

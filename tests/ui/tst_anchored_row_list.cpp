@@ -5,8 +5,10 @@
 #include "app/kit/anchored_row_list.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -309,6 +311,67 @@ private slots:
         gone->appendRow(u"new"_s, true);
         gone->removeRow(0);
         delete gone;
+    }
+
+    // Rows put anew repaint what changed on the screen, not more: the scroll bar paints again only
+    // when its thumb moves or changes length, and rows that go leave the page's ground where they
+    // stood, on the window as it is shown (its backing store), not only in a fresh rendering.
+    void rowsPutAnewRepaintWhatChanged()
+    {
+        ListFixture f;
+        f.list.setRowFactory([](const QString& key, int) {
+            auto* row = new QWidget;
+            row->setObjectName(key);
+            row->setMinimumHeight(50);
+            row->setAutoFillBackground(true);
+            QPalette red = row->palette();
+            red.setColor(QPalette::Window, Qt::red);
+            row->setPalette(red);
+            return row;
+        });
+        struct Paints : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } barPaints;
+        QScrollBar* bar = f.list.verticalScrollBar();
+        bar->installEventFilter(&barPaints);
+        const auto settle = [] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        // What the window shows: the screen's copy of it (offscreen, its backing store).
+        const auto shownImage = [&f] { return f.list.screen()->grabWindow(f.list.winId()).toImage(); };
+        // Thousands of rows: the thumb at its shortest, at the top.
+        f.list.resetRows(rowKeys(2000));
+        QTRY_VERIFY(bar->isVisible() && barPaints.count > 0);
+        settle();
+        barPaints.count = 0;
+        f.list.resetRows(rowKeys(1500, u"b"_s));
+        settle();
+        QCOMPARE(barPaints.count, 0);
+        // A few screens of rows: a longer thumb.
+        f.list.resetRows(rowKeys(12, u"c"_s));
+        QTRY_VERIFY(barPaints.count > 0);
+        // Scrolled to the end, the thumb moves.
+        settle();
+        barPaints.count = 0;
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(barPaints.count > 0);
+
+        // Three rows under a view full of them: below the third the ground shows again.
+        bar->setValue(0);
+        settle();
+        const QPoint below = f.list.viewport()->mapTo(f.list.window(), QPoint(200, 2 + 3 * 60 + 80));
+        QTRY_COMPARE(shownImage().pixelColor(below), QColor(Qt::red));
+        f.list.resetRows(rowKeys(3, u"d"_s));
+        settle();
+        const QColor ground = f.list.widget()->palette().color(QPalette::Window);
+        QTRY_COMPARE(shownImage().pixelColor(below), ground);
     }
 };
 

@@ -196,6 +196,8 @@ void DebtsTotalBadge::setNumbers(const DebtsHeaderNumbers& numbers, const QStrin
 {
     if (numbers == m_numbers && currency == m_currency)
         return;
+    if (currency != m_currency)
+        m_currencyWidth = -1;
     m_numbers = numbers;
     m_currency = currency;
     update();
@@ -204,6 +206,14 @@ void DebtsTotalBadge::setNumbers(const DebtsHeaderNumbers& numbers, const QStrin
 QSize DebtsTotalBadge::sizeHint() const
 {
     return QSize(200, 44);
+}
+
+qreal DebtsTotalBadge::currencyWidth() const
+{
+    // Shaped once per currency, not with every number.
+    if (m_currencyWidth < 0)
+        m_currencyWidth = QFontMetricsF(m_fonts[2]).horizontalAdvance(m_currency);
+    return m_currencyWidth;
 }
 
 void DebtsTotalBadge::paintEvent(QPaintEvent*)
@@ -222,14 +232,14 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
             p.setLayoutDirection(layoutDirection());
             p.setRenderHint(QPainter::Antialiasing);
             // Always left to right: count, total, currency.
-            const QFont countFont = appFont(12, 800);
-            const QFont totalFont = appFont(24, 900);
-            const QFont currencyFont = appFont(12, 700);
+            const QFont& countFont = m_fonts[0];
+            const QFont& totalFont = m_fonts[1];
+            const QFont& currencyFont = m_fonts[2];
             const QString count = QString::number(m_numbers.count);
             const QString total = formatThousands(m_numbers.total);
             const qreal pillW = numberTextWidth(countFont, count) + 36;
             const qreal totalW = numberTextWidth(totalFont, total);
-            const qreal curW = QFontMetricsF(currencyFont).horizontalAdvance(m_currency);
+            const qreal curW = currencyWidth();
             const qreal full = pillW + 8 + totalW + 5 + curW;
             const qreal k = full > width() - 4 ? (width() - 4) / full : 1.0; // the line shrinks to fit
             p.translate(width() / 2.0, height() / 2.0);

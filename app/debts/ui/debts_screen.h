@@ -4,6 +4,7 @@
 #include "app/debts/debts_view.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/kit/anchored_row_list.h"
+#include "app/kit/app_fonts.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -42,8 +44,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    qreal currencyWidth() const;
+
     DebtsHeaderNumbers m_numbers;
     QString m_currency;
+    mutable qreal m_currencyWidth = -1;
+    // Count, total, currency.
+    const std::array<QFont, 3> m_fonts{appFont(12, 800), appFont(24, 900), appFont(12, 700)};
 };
 
 // One of the four shortcut tiles under the header.
