@@ -301,8 +301,19 @@ std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debto
 void adoptDebtorSearchTexts(std::shared_ptr<const DebtorSearchTexts> texts)
 {
     SearchIndex& index = currentSearchIndex();
-    if (texts && sameList(index.pinned, texts->of) && !index.texts)
-        index.texts = std::move(texts);
+    if (!texts || !sameList(index.pinned, texts->of) || index.texts)
+        return;
+    index.texts = std::move(texts);
+    // The room a first keystroke's hits take is touched now, in an idle turn of the events, not
+    // as fresh pages while the user types.
+    const auto rows = size_t(index.texts->of.size());
+    index.marks.assign(rows, 0);
+    index.scratch.assign(rows, 0);
+    if (index.spareHits.isEmpty()) {
+        QList<qsizetype> room(qsizetype(rows), 0);
+        room.clear();
+        index.spareHits.append(std::move(room));
+    }
 }
 
 DebtorOrder makeDebtorOrder(const QList<Debtor>& debts, SortMode mode)

@@ -116,12 +116,17 @@ void AnchoredRowList::resetRows(qsizetype count, KeySource source)
     m_keySource = std::move(source);
     m_sourceCount = count;
     m_appendedKeys.clear();
-    // The rows of the last reset make room for these: no row is allocated on its own.
+    // The rows of the last reset make room for these: no row is allocated on its own. Those it
+    // left untouched are already as these need them; new ones need their key's place.
+    const qsizetype before = m_rows.size();
+    const qsizetype rewritten = std::min({m_pristineFrom, before, count});
     m_rows.resize(count);
     Row* rows = m_rows.data();
+    for (qsizetype i = before; i < count; ++i)
+        rows[i].keyIndex = int(i);
     // No row holds a widget any more (each built one's was taken or let go above): its guarded
     // pointer, whose assignment costs more than the rest of a row, is only read.
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < rewritten; ++i) {
         Row& r = rows[i];
         if (Q_UNLIKELY(!r.widget.isNull()))
             r.widget.clear();
@@ -132,6 +137,7 @@ void AnchoredRowList::resetRows(qsizetype count, KeySource source)
         r.leaving = false;
     }
     m_plainFrom = 0;
+    m_pristineFrom = 0;
     // The view goes to the top: only the rows in view and its near band are built now, so a widget
     // kept for a row past them would wait while those rows lacked one (a card made anew costs ten
     // rebound). It waits among the spares instead, where its row finds it again when built.
@@ -187,6 +193,7 @@ void AnchoredRowList::appendRow(const QString& key, bool animateIn)
     r.factor = animateIn ? 0.0 : 1.0;
     offsetsChangedFrom(m_rows.size());
     m_rows.append(r);
+    touched(m_rows.size() - 1);
     if (animateIn)
         shaped(m_rows.size() - 1);
     if (animateIn)
@@ -229,6 +236,7 @@ bool AnchoredRowList::removeRow(int index)
     Row& row = m_rows[at];
     const QString key = keyOf(row);
     m_built.remove(key);
+    touched(at);
     row.leaving = true;
     ++m_leaving;
     if (!row.id)
@@ -339,6 +347,8 @@ void AnchoredRowList::eraseRow(int index)
     m_rows.removeAt(index);
     if (index < m_plainFrom)
         --m_plainFrom;
+    // The rows after it stand a place before their key's.
+    m_pristineFrom = m_rows.size();
 }
 
 QStringList AnchoredRowList::keys() const
@@ -476,6 +486,7 @@ void AnchoredRowList::build(int index, int width)
     // Measured at the width it is shown at: the first measure is the one that counts.
     w->setGeometry(m_sidePadding, offsetAt(index), width, rowHeight(r));
     r.widget = w;
+    touched(index);
     m_built.insert(key, w);
     m_builtRows.append(index);
     applyFade(r);

@@ -137,7 +137,13 @@ private:
     void rebuildOffsets();
     void offsetsChangedFrom(qsizetype index) { m_dirtyFrom = std::min(m_dirtyFrom, index); }
     // The row at `index` has a height or a share of its own: its offset is no longer the estimate's.
-    void shaped(qsizetype index) { m_plainFrom = std::max(m_plainFrom, index + 1); }
+    void shaped(qsizetype index)
+    {
+        m_plainFrom = std::max(m_plainFrom, index + 1);
+        touched(index);
+    }
+    // The row at `index` is no longer as a reset left it.
+    void touched(qsizetype index) { m_pristineFrom = std::max(m_pristineFrom, index + 1); }
     // Where a row's top is laid out (rounded), and the end of the last row at `m_rows.size()`.
     int offsetAt(qsizetype index) const;
     int endOffset() const { return offsetAt(m_rows.size()); }
@@ -183,6 +189,9 @@ private:
     // their offsets follow from the first one's, and a new search over thousands of rows works
     // out only those before them.
     qsizetype m_plainFrom = 0;
+    // Rows from here on are as a reset left them (their own place's key, nothing else of their
+    // own): the next reset writes only the rows before them, not thousands a keystroke.
+    qsizetype m_pristineFrom = 0;
     QList<int> m_offsets; // top of each row before the plain ones
     QList<qreal> m_tops; // the same before rounding, then the first plain row's (or the end)
     qsizetype m_dirtyFrom = 0; // rows from here on have offsets to work out again

@@ -289,6 +289,19 @@ private slots:
         QCOMPARE(movedToAnotherRow, 0);
     }
 
+    // Rows put anew after one left read their own keys: the rows after it had moved up a place.
+    void rowsPutAnewAfterARowLeftReadTheirOwnKeys()
+    {
+        ListFixture f;
+        f.list.resetRows(rowKeys(200));
+        f.list.removeRow(0);
+        QTRY_VERIFY(f.list.findChildren<QVariantAnimation*>().isEmpty());
+        QCOMPARE(f.list.keys(), rowKeys(200).mid(1));
+        const QStringList keys = rowKeys(200, u"s"_s);
+        f.list.resetRows(keys);
+        QCOMPARE(f.list.keys(), keys);
+    }
+
     // A row that leaves while it still grows in goes all the same, its widget with it, and the
     // rows after it move up to close its place; a list deleted with animations under way goes
     // cleanly.

@@ -921,8 +921,7 @@ void DebtListEntry::setDebtor(const Debtor& debtor)
         return;
     m_debtor = debtor;
     m_header->setDebtor(m_debtor, language());
-    rebuildBody();
-    placeOverlay();
+    rebuildBody(); // places the cover too
     applyBodyHeight();
     update();
 }
@@ -971,12 +970,11 @@ bool DebtListEntry::rebind(const Debtor& debtor, bool firstRow)
     const bool sameDebtor = debtor.username == m_debtor.username;
     setFirstRow(firstRow);
     setDebtor(debtor);
-    // The busy flags and locks are the new debtor's; the same debtor's follow the state already,
-    // and his card is not painted again for a row that only moved.
-    if (!sameDebtor) {
-        m_paletteKey.clear();
+    // The busy flags and locks are the new debtor's (a closed card's item rows are made anew when it
+    // opens); the same debtor's follow the state already, and his card is not painted again for a
+    // row that only moved.
+    if (!sameDebtor)
         onStateChanged();
-    }
     return true;
 }
 
@@ -1004,6 +1002,8 @@ void DebtListEntry::toggleExpanded()
 int DebtListEntry::bodyHeightNow() const
 {
     const qreal t = m_open.currentValue().toReal();
+    if (t <= 0)
+        return 0; // closed: its rows are not measured
     QLayout* layout = m_body->layout();
     // A body of rows without height-for-width (a part payments section still loading) has its hint.
     const int full = layout->hasHeightForWidth()
@@ -1028,9 +1028,11 @@ void DebtListEntry::onStateChanged()
     if (!m_controller)
         return;
     const QSet<QString>& busyKeys = debtsOf(m_controller->registry()).state().busyKeys;
-    const DebtCardBusyFlags flags = debtCardBusyFlags(busyKeys, m_debtor.username);
+    // Mostly nothing runs: no key is made for the debtor or each of his items.
+    const DebtCardBusyFlags flags
+        = busyKeys.isEmpty() ? DebtCardBusyFlags{} : debtCardBusyFlags(busyKeys, m_debtor.username);
     QSet<QString> itemKeys;
-    for (const DebtItem& item : std::as_const(m_debtor.unpaidItems))
+    for (const DebtItem& item : busyKeys.isEmpty() ? QList<DebtItem>() : m_debtor.unpaidItems)
         if (const QString key = debtItemPayKey(m_debtor.username, item); busyKeys.contains(key))
             itemKeys.insert(key);
     // The theme and the connectivity colour the card.
