@@ -493,6 +493,28 @@ private slots:
         QVERIFY(!near(shown(badge), expected));
     }
 
+    // The search field draws no box of its own over the one around it, in the look's text colour
+    // with its placeholder at half of it, also after a change of look.
+    void searchFieldTakesTheLooksColours()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s)});
+        const auto lightAgain = qScopeGuard([] { AppTheme::instance().setLight(true); });
+        for (const bool light : {true, false}) {
+            AppTheme::instance().setLight(light);
+            QLineEdit* field = s.screen->searchField();
+            const QColor text = appColors().text;
+            QCOMPARE(field->palette().color(QPalette::Text), text);
+            QCOMPARE(
+                field->palette().color(QPalette::PlaceholderText), QColor(text.red(), text.green(), text.blue(), 128));
+            QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::red);
+            field->clear();
+            field->render(&image, {}, {}, QWidget::DrawChildren);
+            QCOMPARE(image.pixelColor(1, 1), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(field->width() - 2, field->height() - 2), QColor(Qt::red));
+        }
+    }
+
     // A collector without a permission is warned and nothing opens; his card shows only the
     // buttons he was granted.
     void collectorSeesOnlyWhatHeMay()

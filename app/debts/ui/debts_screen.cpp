@@ -11,6 +11,7 @@
 #include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/debts_tours.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/app_style.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/cached_paint.h"
 #include "app/kit/circular_spinner.h"
@@ -648,8 +649,7 @@ void DebtsScreen::restyleSearch()
 {
     const AppColors& c = appColors();
     // No box of its own (its box paints it), the text and its placeholder in the text's colour.
-    m_search->setStyleSheet(
-        u"QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }"_s.arg(cssColor(c.text)));
+    makeSheetlessBoxlessEditor(m_search, c.text);
     m_sortButton->setColor(c.text);
     QPalette pal = palette();
     for (QLabel* label : m_empty->findChildren<QLabel*>()) {
