@@ -1,10 +1,13 @@
 #include "app/kit/cached_paint.h"
 
 #include <QCache>
+#include <QHash>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
@@ -120,14 +123,19 @@ Qt::LayoutDirection pictureTextDirection()
     return pictureStart().direction;
 }
 
-void paintCachedPiece(
-    QPainter& p, const QRectF& r, const QString& key, const std::function<void(QPainter&, QRectF)>& draw)
+namespace {
+
+// Where a piece of `r` is drawn from: its picture's place, size and the piece's offset within it.
+struct PiecePlace
+{
+    QPointF at;
+    QSize size;
+    QPointF fraction;
+};
+
+PiecePlace piecePlace(const QPainter& p, const QRectF& r)
 {
     const QTransform transform = p.transform();
-    if (transform.type() > QTransform::TxTranslate || r.isEmpty()) {
-        draw(p, r);
-        return;
-    }
     const QPointF device = r.topLeft() + QPointF(transform.dx(), transform.dy());
     const QPointF whole(std::floor(device.x()), std::floor(device.y()));
     // A margin for what a piece draws past its rectangle (a glyph's overhang).
@@ -135,16 +143,64 @@ void paintCachedPiece(
     const QPointF fraction = device - whole + QPointF(kMargin, kMargin);
     const QSize size(int(std::ceil(fraction.x() + r.width())) + kMargin + 1,
         int(std::ceil(fraction.y() + r.height())) + kMargin + 1);
+    return {r.topLeft() - fraction, size, fraction};
+}
+
+qreal pixelRatioOf(const QPainter& p)
+{
+    return p.device() ? p.device()->devicePixelRatioF() : 1.0;
+}
+
+} // namespace
+
+void paintCachedPiece(
+    QPainter& p, const QRectF& r, const QString& key, const std::function<void(QPainter&, QRectF)>& draw)
+{
+    if (p.transform().type() > QTransform::TxTranslate || r.isEmpty()) {
+        draw(p, r);
+        return;
+    }
+    const PiecePlace place = piecePlace(p, r);
     const Qt::LayoutDirection direction = p.layoutDirection();
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    paintCached(p, r.topLeft() - fraction, size, dpr,
-        key + u'|' + QString::number(int(direction)) + u'|' + QString::number(qRound(fraction.x() * 256)) + u','
-            + QString::number(qRound(fraction.y() * 256)) + u',' + QString::number(qRound(r.width() * 256)) + u','
+    paintCached(p, place.at, place.size, pixelRatioOf(p),
+        key + u'|' + QString::number(int(direction)) + u'|' + QString::number(qRound(place.fraction.x() * 256)) + u','
+            + QString::number(qRound(place.fraction.y() * 256)) + u',' + QString::number(qRound(r.width() * 256)) + u','
             + QString::number(qRound(r.height() * 256)),
         [&](QPainter& into) {
             into.setLayoutDirection(direction);
-            draw(into, QRectF(fraction, r.size()));
+            draw(into, QRectF(place.fraction, r.size()));
         });
+}
+
+void paintPiece(QPainter& p, const QRectF& r, const std::function<void(QPainter&, QRectF)>& draw)
+{
+    // The pictures pieces are drawn through, by size in device pixels: the few sizes a card's amount
+    // takes. One at a time (a piece drawn inside another gets its own). UI thread.
+    static QHash<quint64, QImage> scratch;
+    static bool drawing = false;
+    if (p.transform().type() > QTransform::TxTranslate || r.isEmpty()) {
+        draw(p, r);
+        return;
+    }
+    const PiecePlace place = piecePlace(p, r);
+    const qreal dpr = pixelRatioOf(p);
+    const QSize deviceSize = place.size * dpr;
+    const quint64 sizeKey = quint64(quint32(deviceSize.width())) << 32 | quint32(deviceSize.height());
+    if (scratch.size() >= 16 && !scratch.contains(sizeKey))
+        scratch.clear();
+    QImage own;
+    QImage& image = drawing ? own : scratch[sizeKey];
+    if (image.isNull())
+        image = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        const QScopedValueRollback busy(drawing, true);
+        QPainter into(&image);
+        into.setLayoutDirection(p.layoutDirection());
+        draw(into, QRectF(place.fraction, r.size()));
+    }
+    p.drawImage(place.at, image);
 }
 
 } // namespace orvex

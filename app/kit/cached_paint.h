@@ -43,4 +43,9 @@ Qt::LayoutDirection pictureTextDirection();
 void paintCachedPiece(
     QPainter& p, const QRectF& r, const QString& key, const std::function<void(QPainter&, QRectF)>& draw);
 
+// A piece of one item only (a debtor's amount), drawn as `paintCachedPiece` would draw it, through a
+// picture of its size that is used again for the next piece and keeps none: it looks as a kept piece
+// does, and no look of one item takes a place in the shared cache.
+void paintPiece(QPainter& p, const QRectF& r, const std::function<void(QPainter&, QRectF)>& draw);
+
 } // namespace orvex

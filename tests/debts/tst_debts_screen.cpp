@@ -420,6 +420,39 @@ private slots:
         QCOMPARE_GT(sharedPicturesDrawn(), drawn); // this time the cards drew them
     }
 
+    // A debtor's amount is his own: a thousand amounts drawn (more than the shared cache holds, were
+    // each kept) push none of the looks every card shares out of it, and a card shows each amount.
+    void amountsKeepNoPictureAmongTheSharedLooks()
+    {
+        test::ScaledClock clock(10);
+        QList<JsonValue> debtors;
+        for (int months = 0; months <= 3; ++months)
+            debtors.append(debtorJson(u"u%1"_s.arg(months), 25000 * (months + 1), u"Name %1"_s.arg(months), months));
+        ScreenFixture s(debtors);
+        const IdleWarmUp& warm = s.screen->cardWarmUp()->idle();
+        QVERIFY(QTest::qWaitFor([&] { return warm.pending() == 0; }, 5000));
+        QList<QImage> warmed;
+        for (int months = 0; months <= 3; ++months)
+            warmed.append(s.screen->card(u"u%1"_s.arg(months))->grab().toImage());
+
+        DebtListEntry* card = s.screen->card(u"u1"_s);
+        const Debtor own = card->debtor();
+        QImage last;
+        for (int i = 1; i <= 1000; ++i) {
+            Debtor other = own;
+            other.totalDebtFull = 1000000 + 7 * i;
+            QVERIFY(card->rebind(other, false));
+            QImage now = card->grab().toImage();
+            QVERIFY2(now != last, qPrintable(QString::number(i))); // the new amount is drawn
+            last = std::move(now);
+        }
+        QVERIFY(card->rebind(own, false));
+        const qint64 drawn = sharedPicturesDrawn();
+        for (int months = 0; months <= 3; ++months)
+            QCOMPARE(s.screen->card(u"u%1"_s.arg(months))->grab().toImage(), warmed.at(months));
+        QCOMPARE(sharedPicturesDrawn(), drawn);
+    }
+
     void emptyAndLoadingStates()
     {
         ScreenFixture s({});

@@ -497,22 +497,23 @@ void DebtorHeaderRow::paintHead(QPainter& p) const
         p.drawText(visual(g.note), start | Qt::AlignVCenter,
             QFontMetricsF(noteFont()).elidedText(m_debtor.note.trimmed(), Qt::ElideRight, g.note.width()));
     }
-    // The total reads left to right in both languages.
+    // The total reads left to right in both languages. The digits are the debtor's own: drawn through
+    // a picture that is not kept (one kept per amount pushed the looks every card shares out of the
+    // cache), from the glyphs the warm-up rasterised; the currency below them is a shared look.
     const QRectF total = visual(g.total);
     const QRectF currency = visual(g.currency);
     const QString amount = formatThousands(m_debtor.totalDebtFull);
     const QString symbol = appText(m_language, "currency_symbol");
-    paintCachedPiece(p, total.united(currency),
-        u"debtTotal|"_s + QString::number(severity.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
-            + amount + u'|' + symbol,
+    paintPiece(p, total, [&](QPainter& into, QRectF at) {
+        into.setFont(totalFont());
+        into.setPen(severity);
+        drawNumberText(into, at, Qt::AlignCenter, amount);
+    });
+    paintCachedPiece(p, currency, u"debtCurrency|"_s + QString::number(c.secondaryText.rgba()) + u'|' + symbol,
         [&](QPainter& into, QRectF at) {
-            const QPointF shift = at.topLeft() - total.united(currency).topLeft();
-            into.setFont(totalFont());
-            into.setPen(severity);
-            drawNumberText(into, total.translated(shift), Qt::AlignCenter, amount);
             into.setFont(appFont(11, 600));
             into.setPen(c.secondaryText);
-            into.drawText(currency.translated(shift), Qt::AlignHCenter | Qt::AlignTop, symbol);
+            into.drawText(at, Qt::AlignHCenter | Qt::AlignTop, symbol);
         });
 
     const QRectF arrow = visual(g.arrow);

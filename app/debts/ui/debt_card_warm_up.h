@@ -15,8 +15,8 @@ class AppController;
 class DebtListEntry;
 
 // What a search's new cards draw for the first time, readied while the tab is idle: through a card
-// that is never shown, each severity's box, the chips, total and currency and the buttons in the
-// current look, language and width (the very pictures the cards then take from the caches); and
+// that is never shown, each severity's box, the chips, currency and buttons and the totals' digits in
+// the current look, language and width (the very pictures the cards then take from the caches); and
 // every glyph of the names and the cards' texts in the cards' fonts, in each joined form and each
 // place within a pixel.
 class DebtCardWarmUp final : public QObject
