@@ -127,6 +127,36 @@ void ThumbScrollBar::paintEvent(QPaintEvent* event)
 }
 
 namespace {
+// The mark of an editor whose panel the style leaves undrawn.
+constexpr char kSheetlessBoxless[] = "orvexSheetlessBoxless";
+} // namespace
+
+void AppStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    if (element == PE_PanelLineEdit && widget && widget->property(kSheetlessBoxless).toBool())
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void makeSheetlessBoxlessEditor(QLineEdit* edit, const QColor& text)
+{
+    edit->setFrame(false);
+    edit->setProperty(kSheetlessBoxless, true);
+    QColor placeholder = text;
+    placeholder.setAlpha((text.alpha() + 1) / 2);
+    QPalette palette = edit->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            palette.setColor(group, role, text);
+        palette.setColor(group, QPalette::PlaceholderText, placeholder);
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+        palette.setColor(group, QPalette::Window, Qt::transparent);
+    }
+    edit->setPalette(palette);
+}
+
+namespace {
 // A style sheet of its own, not the palette: inside a subtree that has a style sheet (a scroll
 // area's, say) the style sheet engine repaints the editor's base over a palette's clear one.
 const QString kBoxlessEditorSheet

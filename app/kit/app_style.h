@@ -32,6 +32,8 @@ public:
         const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
 };
 
 // A scroll bar that repaints at a change of its range or value only when what it draws changes:
@@ -64,6 +66,12 @@ private:
 // bullets for a password.
 void makeBoxlessEditor(QLineEdit* edit);
 void makeBoxlessEditor(QTextEdit* edit);
+// The same without a style sheet, for an editor repainted with each keystroke (a search): the style
+// draws no panel for it, and its palette has a clear base, the text in `text` and the placeholder in
+// it at half its opacity, as the sheet's colour gave them. The style sheet engine worked out its
+// rules anew at every paint. Not for an editor under a widget with a style sheet, whose engine
+// paints the editor's base itself.
+void makeSheetlessBoxlessEditor(QLineEdit* edit, const QColor& text);
 
 // The scroll bar thumb's colour: the secondary text at 55 %, the accent at 85 % while hovered and
 // the accent while dragged.

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QScrollBar>
 
@@ -486,6 +487,75 @@ private slots:
         await(debtsOf(s.c->registry()).refreshDebts(false));
         QTRY_VERIFY(s.screen->showsEmpty());
         QCOMPARE(emptyTexts(), QString(appText(lang, "no_debts_found") + u" / "_s + appText(lang, "success")));
+    }
+
+    // The total badge draws its numbers in place when they are new and from their picture when
+    // shown again; either way it shows what a badge that never showed anything else shows, the
+    // currency after a change of currency included (its width is measured once per currency).
+    void totalBadgeShowsItsNumbersAndCurrency()
+    {
+        const auto shown = [](DebtsTotalBadge& badge) {
+            QImage image(badge.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x20, 0x40, 0x60));
+            badge.render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        // In place and from a picture, a glyph's edge may blend a level apart.
+        const auto near = [](const QImage& a, const QImage& b) {
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                    if (std::abs(p.red() - q.red()) > 2 || std::abs(p.green() - q.green()) > 2
+                        || std::abs(p.blue() - q.blue()) > 2)
+                        return false;
+                }
+            return true;
+        };
+        const DebtsHeaderNumbers numbers{1234567, 321, true};
+        DebtsTotalBadge badge;
+        badge.resize(300, 44);
+        badge.setNumbers(numbers, u"IQD"_s);
+        const QImage iqd = shown(badge);
+        badge.setNumbers(numbers, u"دينار عراقي"_s);
+        const QImage first = shown(badge);
+        const QImage again = shown(badge);
+        // As a badge that showed nothing else draws them (not through the pictures of the look).
+        DebtsTotalBadge fresh;
+        fresh.resize(300, 44);
+        fresh.setNumbers(numbers, u"دينار عراقي"_s);
+        QImage expected(fresh.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(QColor(0x20, 0x40, 0x60));
+        {
+            QPainter p(&expected);
+            fresh.paintNumbers(p, numbers);
+        }
+        QVERIFY(!near(iqd, expected));
+        QVERIFY(near(first, expected));
+        QVERIFY(near(again, expected));
+        badge.setNumbers(DebtsHeaderNumbers{7654321, 123, true}, u"دينار عراقي"_s);
+        QVERIFY(!near(shown(badge), expected));
+    }
+
+    // The search field draws no box of its own over the one around it, in the look's text colour
+    // with its placeholder at half of it, also after a change of look.
+    void searchFieldTakesTheLooksColours()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s)});
+        const auto lightAgain = qScopeGuard([] { AppTheme::instance().setLight(true); });
+        for (const bool light : {true, false}) {
+            AppTheme::instance().setLight(light);
+            QLineEdit* field = s.screen->searchField();
+            const QColor text = appColors().text;
+            QCOMPARE(field->palette().color(QPalette::Text), text);
+            QCOMPARE(
+                field->palette().color(QPalette::PlaceholderText), QColor(text.red(), text.green(), text.blue(), 128));
+            QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::red);
+            field->clear();
+            field->render(&image, {}, {}, QWidget::DrawChildren);
+            QCOMPARE(image.pixelColor(1, 1), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(field->width() - 2, field->height() - 2), QColor(Qt::red));
+        }
     }
 
     // A collector without a permission is warned and nothing opens; his card shows only the

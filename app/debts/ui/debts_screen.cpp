@@ -11,6 +11,7 @@
 #include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/debts_tours.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/app_style.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/cached_paint.h"
 #include "app/kit/circular_spinner.h"
@@ -249,58 +250,93 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
     QPainter painter(this);
-    // A search taken back shows numbers it showed before: their picture is kept.
+    // A search taken back shows numbers it showed before: their picture is kept. Numbers are
+    // mostly shown once, while typing: drawn in place then, their picture made when shown again.
     const QString key = u"debtsTotal|"_s + QString::number(m_numbers.count) + u'|' + QString::number(m_numbers.total)
         + u'|' + QString::number(int(m_numbers.searching)) + u'|' + m_currency + u'|' + QString::number(c.accent.rgba())
         + u'|' + QString::number(c.text.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
         + QString::number(int(layoutDirection()));
     paintCached(
-        painter, QPointF(0, 0), size(), devicePixelRatioF(), key,
-        [&](QPainter& p) {
-            // The texts align as on the widget, whose direction a picture's painter does not take.
-            p.setLayoutDirection(layoutDirection());
-            p.setRenderHint(QPainter::Antialiasing);
-            // Always left to right: count, total, currency.
-            const QFont& countFont = m_fonts[0];
-            const QFont& totalFont = m_fonts[1];
-            const QFont& currencyFont = m_fonts[2];
-            const QString count = QString::number(m_numbers.count);
-            const QString total = formatThousands(m_numbers.total);
-            const qreal pillW = numberTextWidth(countFont, count) + 36;
-            const qreal totalW = numberTextWidth(totalFont, total);
-            const qreal curW = currencyWidth();
-            const qreal full = pillW + 8 + totalW + 5 + curW;
-            const qreal k = full > width() - 4 ? (width() - 4) / full : 1.0; // the line shrinks to fit
-            p.translate(width() / 2.0, height() / 2.0);
-            p.scale(k, k);
-            p.translate(-full / 2, 0);
-            const QRectF pill(0, -13, pillW, 26);
-            // The pill and the currency come back with every number: each is drawn once per look.
-            const Icon icon = m_numbers.searching ? Icon::search : Icon::people;
-            paintCachedPiece(p, pill,
-                u"debtsTotalPill|"_s + QString::number(c.accent.rgba()) + u'|' + QString::number(int(icon)),
-                [&](QPainter& into, QRectF at) {
-                    into.setRenderHint(QPainter::Antialiasing);
-                    into.setPen(Qt::NoPen);
-                    into.setBrush(withAlpha(c.accent, 0.14));
-                    into.drawRoundedRect(at, 13, 13);
-                    paintIcon(into, QRectF(at.left() + 5, at.top() + 4, 18, 18), icon, c.accent, 16);
-                });
-            p.setFont(countFont);
-            p.setPen(c.accent);
-            drawNumberText(p, QRectF(pill.left() + 22, pill.top(), pillW - 26, pill.height()), Qt::AlignCenter, count);
-            p.setFont(totalFont);
-            p.setPen(c.text);
-            drawNumberText(p, QRectF(pillW + 8, -20, totalW + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, total);
-            paintCachedPiece(p, QRectF(pillW + 8 + totalW + 5, -8, curW + 2, 24),
-                u"debtsTotalCurrency|"_s + QString::number(c.secondaryText.rgba()) + u'|' + m_currency,
-                [&](QPainter& into, QRectF at) {
-                    into.setFont(currencyFont);
-                    into.setPen(c.secondaryText);
-                    into.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, m_currency);
-                });
-        },
-        PictureKeep::oneItem);
+        painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) { paintNumbers(p, m_numbers); },
+        PictureKeep::oneItemWhenRepainted);
+}
+
+void DebtsTotalBadge::paintNumbers(QPainter& p, const DebtsHeaderNumbers& numbers) const
+{
+    const AppColors& c = appColors();
+    // The texts align as on the widget, whose direction a picture's painter does not take.
+    p.setLayoutDirection(layoutDirection());
+    p.setRenderHint(QPainter::Antialiasing);
+    // Always left to right: count, total, currency.
+    const QFont& countFont = m_fonts[0];
+    const QFont& totalFont = m_fonts[1];
+    const QFont& currencyFont = m_fonts[2];
+    const QString count = QString::number(numbers.count);
+    const QString total = formatThousands(numbers.total);
+    const qreal pillW = numberTextWidth(countFont, count) + 36;
+    const qreal totalW = numberTextWidth(totalFont, total);
+    const qreal curW = currencyWidth();
+    const qreal full = pillW + 8 + totalW + 5 + curW;
+    const qreal k = full > width() - 4 ? (width() - 4) / full : 1.0; // the line shrinks to fit
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(k, k);
+    p.translate(-full / 2, 0);
+    const QRectF pill(0, -13, pillW, 26);
+    // The pill and the currency come back with every number: each is drawn once per look and
+    // place within a pixel, which the widths of the count and the total decide.
+    const Icon icon = numbers.searching ? Icon::search : Icon::people;
+    paintCachedPiece(p, pill,
+        u"debtsTotalPill|"_s + QString::number(c.accent.rgba()) + u'|' + QString::number(int(icon)),
+        [&](QPainter& into, QRectF at) {
+            into.setRenderHint(QPainter::Antialiasing);
+            into.setPen(Qt::NoPen);
+            into.setBrush(withAlpha(c.accent, 0.14));
+            into.drawRoundedRect(at, 13, 13);
+            paintIcon(into, QRectF(at.left() + 5, at.top() + 4, 18, 18), icon, c.accent, 16);
+        });
+    p.setFont(countFont);
+    p.setPen(c.accent);
+    drawNumberText(p, QRectF(pill.left() + 22, pill.top(), pillW - 26, pill.height()), Qt::AlignCenter, count);
+    p.setFont(totalFont);
+    p.setPen(c.text);
+    drawNumberText(p, QRectF(pillW + 8, -20, totalW + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, total);
+    paintCachedPiece(p, QRectF(pillW + 8 + totalW + 5, -8, curW + 2, 24),
+        u"debtsTotalCurrency|"_s + QString::number(c.secondaryText.rgba()) + u'|' + m_currency,
+        [&](QPainter& into, QRectF at) {
+            into.setFont(currencyFont);
+            into.setPen(c.secondaryText);
+            into.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, m_currency);
+        });
+}
+
+QList<IdleWarmUp::Slice> DebtsTotalBadge::warmUpSlices(const DebtsHeaderNumbers& largest) const
+{
+    // A search's numbers have at most the digits of the whole list's; each count and total of as
+    // many digits as another puts the pill and the currency at the same places.
+    const int countDigits = int(QString::number(std::max<qint64>(1, largest.count)).size());
+    const int totalDigits = int(QString::number(std::max<qint64>(1, largest.total)).size());
+    QList<IdleWarmUp::Slice> slices;
+    for (int d = 1; d <= countDigits; ++d) {
+        for (int t = 1; t <= totalDigits; ++t) {
+            slices.append([self = QPointer<const DebtsTotalBadge>(this), d, t] {
+                if (!self || self->width() <= 0)
+                    return;
+                const qreal dpr = self->devicePixelRatioF();
+                QImage image(self->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(dpr);
+                image.fill(Qt::transparent);
+                QPainter p(&image);
+                const auto tenTo = [](int digits) {
+                    qint64 n = 1;
+                    for (int i = 1; i < digits; ++i)
+                        n *= 10;
+                    return n;
+                };
+                self->paintNumbers(p, DebtsHeaderNumbers{tenTo(t), tenTo(d), true});
+            });
+        }
+    }
+    return slices;
 }
 
 // --- DebtsShortcutTile
@@ -608,8 +644,13 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         }};
         slices << glyphWarmUpSlices({m_emptyTitle->font()}, appText(language, "no_results"), dpr);
         slices << glyphWarmUpSlices({m_emptySub->font()}, appText(language, "debts_no_match"), dpr);
-        // The total badge's count and total, new with each search.
+        // The total badge's count and total, new with each search, and its pill and currency at
+        // the places their widths put them.
         slices << glyphWarmUpSlices({appFont(12, 800), appFont(24, 900)}, u"0123456789,"_s, dpr);
+        if (m_controller) {
+            const DebtsState& s = debtsOf(m_controller->registry()).state();
+            slices << m_total->warmUpSlices(debtsHeaderNumbers(s.debts, {}, s.summary, QString()));
+        }
         slices.append([dpr] {
             constexpr int size = kEmptyIconSize + 4;
             QImage image(QSize(size + 2, size) * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -650,8 +691,7 @@ void DebtsScreen::restyleSearch()
 {
     const AppColors& c = appColors();
     // No box of its own (its box paints it), the text and its placeholder in the text's colour.
-    m_search->setStyleSheet(
-        u"QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }"_s.arg(cssColor(c.text)));
+    makeSheetlessBoxlessEditor(m_search, c.text);
     m_sortButton->setColor(c.text);
     QPalette pal = palette();
     for (QLabel* label : m_empty->findChildren<QLabel*>()) {

@@ -5,6 +5,7 @@
 #include "app/debts/ui/debt_card.h"
 #include "app/kit/anchored_row_list.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/idle_warm_up.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -39,6 +40,10 @@ public:
     void setNumbers(const DebtsHeaderNumbers& numbers, const QString& currency);
     const DebtsHeaderNumbers& numbers() const { return m_numbers; }
     QSize sizeHint() const override;
+    // Draws the line of `numbers` as the badge does, on any painter.
+    void paintNumbers(QPainter& p, const DebtsHeaderNumbers& numbers) const;
+    // Draws ahead, while idle, the pieces a search's numbers up to `largest` put down.
+    QList<IdleWarmUp::Slice> warmUpSlices(const DebtsHeaderNumbers& largest) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
