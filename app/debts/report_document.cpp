@@ -361,7 +361,8 @@ QFont reportFont(const LayoutContext& ctx, const ReportTextStyle& style)
     if (const auto kept = ctx.fonts->constFind({style.size, style.bold}); kept != ctx.fonts->cend())
         return *kept;
     QFont& font = (*ctx.fonts)[{style.size, style.bold}];
-    // Latin letters are not in the Arabic face: they come from the PDF standard Helvetica.
+    // Latin letters are not in the Arabic face: they come from the face the system gives for
+    // Helvetica (Noto Sans on Debian), embedded beside it.
     font.setFamilies({ctx.family, u"Helvetica"_s});
     font.setPointSizeF(style.size);
     font.setWeight(style.bold ? QFont::Bold : QFont::Normal);
