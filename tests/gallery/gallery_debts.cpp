@@ -12,6 +12,8 @@
 #include "app/session/app_controller.h"
 #include "app/session/local_store.h"
 #include "app/session/startup_state.h"
+#include "app/store/guide_seen_store.h"
+#include "app/store/prefs_store.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/gallery_session.h"
 #include "tests/support/fake_backend.h"
@@ -89,6 +91,10 @@ QWidget* debtsPage(const QString& role, const QStringList& granted, const QStrin
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(0, 0, 0, 0);
     AppController* controller = debtsController(root, role, granted);
+    // With an overlay host the screen would start its tours over the page, and the capture's timing
+    // would decide whether they show: the user of this page has finished them.
+    if (banner)
+        controller->store().prefs()->set(guidesSeenKey(controller->state().user->id), u"[\"debts\",\"debts_card\"]"_s);
     auto* screen = new DebtsScreen(controller);
     column->addWidget(screen);
     if (banner) {
