@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollBar>
+#include <QToolButton>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -593,11 +594,22 @@ private slots:
         PaintCount boxPaints;
         box->installEventFilter(&boxPaints);
         QTRY_VERIFY(field->testAttribute(Qt::WA_OpaquePaintEvent));
-        boxPaints.count = 0;
         PaintCount fieldPaints;
         field->installEventFilter(&fieldPaints);
+        // The first letter brings the clear button: the field is painted once with it, not alone
+        // and again under it.
         field->setText(u"A"_s);
-        QTRY_VERIFY(fieldPaints.count > 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(fieldPaints.count, 1);
+        QTRY_VERIFY(field->testAttribute(Qt::WA_OpaquePaintEvent));
+        QToolButton* clear = field->findChild<QToolButton*>();
+        QVERIFY(clear);
+        QTRY_COMPARE(clear->property("opacity").toReal(), 1.0);
+        boxPaints.count = 0;
+        fieldPaints.count = 0;
+        field->setText(u"Al"_s);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(fieldPaints.count, 1);
         QCOMPARE(boxPaints.count, 0);
 
         field->setFocus();
@@ -606,9 +618,9 @@ private slots:
         QImage boxAlone(box->size(), QImage::Format_ARGB32_Premultiplied);
         boxAlone.fill(Qt::transparent);
         box->render(&boxAlone, {}, {}, {});
-        const QImage shown = s.screen->grab().toImage();
+        const QImage withField = box->grab().toImage();
         const QPoint fieldTop = field->mapTo(box, QPoint(field->width() / 2, 0));
-        QCOMPARE(shown.pixelColor(box->mapTo(s.screen.get(), fieldTop)), boxAlone.pixelColor(fieldTop));
+        QCOMPARE(withField.pixelColor(fieldTop), boxAlone.pixelColor(fieldTop));
     }
 
     // A collector without a permission is warned and nothing opens; his card shows only the

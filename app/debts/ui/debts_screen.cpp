@@ -235,7 +235,18 @@ private:
 class DebtsSearchEdit final : public QLineEdit
 {
 public:
-    using QLineEdit::QLineEdit;
+    DebtsSearchEdit()
+    {
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+            // With the first letter or the last the clear button comes or goes: an opaque field
+            // would be painted on its own and again under the button; see-through for that
+            // keystroke, the field, its box and the button go down in one pass.
+            if (text.isEmpty() == m_wasEmpty)
+                return;
+            m_wasEmpty = text.isEmpty();
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+        });
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -261,6 +272,9 @@ protected:
         }
         QLineEdit::paintEvent(event);
     }
+
+private:
+    bool m_wasEmpty = true;
 };
 } // namespace
 
