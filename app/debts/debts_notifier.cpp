@@ -154,6 +154,7 @@ void DebtsNotifier::showSnapshot(const std::optional<DebtsSnapshot>& snapshot)
 
 void DebtsNotifier::clearList()
 {
+    m_cached.reset();
     change([](DebtsState& s) {
         s.debts.clear();
         s.summary = DebtsSummary();
@@ -167,6 +168,7 @@ void DebtsNotifier::restoreSortMode(SortMode mode)
 
 void DebtsNotifier::forget()
 {
+    m_cached.reset();
     change([](DebtsState& s) { s = DebtsState(); });
 }
 
@@ -354,8 +356,17 @@ void DebtsNotifier::writeShownCache(const QString& routerId, const QList<Debtor>
 
 void DebtsNotifier::writeCacheLater(const QString& routerId, const DebtsSnapshot& snapshot)
 {
+    // The cache holds the router, the totals and the list: after a payment the reload mostly
+    // brings back the list its optimistic change wrote, and encoding thousands of debtors again
+    // held both cores for a second while the user went on (a report, the next payment).
+    const QString owner = m_session.userId();
+    if (m_cached && m_cached->routerId == routerId && m_cached->owner == owner && m_cached->router == snapshot.router
+        && m_cached->summary == snapshot.summary && m_cached->debts.isSharedWith(snapshot.debts)
+        && !snapshot.debts.isEmpty())
+        return;
+    m_cached = CachedDebts{routerId, owner, snapshot.router, snapshot.summary, snapshot.debts};
     detach(m_cacheWriter.writeCacheInBackground(
-        [routerId, snapshot, owner = m_session.userId()](PrefsStore& prefs, const std::function<bool()>& stillWanted) {
+        [routerId, snapshot, owner](PrefsStore& prefs, const std::function<bool()>& stillWanted) {
             saveDebtsCache(prefs, routerId, snapshot, owner, stillWanted);
         }));
 }

@@ -168,6 +168,18 @@ private:
     void loadLocatedFromCache();
     QCoro::Task<> refreshLocated(bool force);
 
+    // What the last cache write of this notifier was given: a reload that brings the same list
+    // back (the one its payment's optimistic change wrote) writes nothing. The list is held, so
+    // its data cannot be freed and another list take its place.
+    struct CachedDebts
+    {
+        QString routerId;
+        QString owner;
+        DebtsRouter router;
+        DebtsSummary summary;
+        QList<Debtor> debts;
+    };
+    std::optional<CachedDebts> m_cached;
     DebtsState m_state;
     SessionContext& m_session;
     const SessionRegistry& m_registry;

@@ -294,6 +294,32 @@ private slots:
         QVERIFY(!readDebtsCache(*f.store->prefs(), u"7"_s, u"16"_s));
     }
 
+    // A reload that brings back the list the cache was last given leaves the cache as it is; one
+    // with other totals over the same debtors writes them.
+    void reloadOfTheWrittenListWritesOnlyWhatChanged()
+    {
+        ControllerFixture f;
+        auto& c = startWithDebts(f);
+        LocalStore::finishBackgroundWrites();
+        QVERIFY(readDebtsCache(*f.store->prefs(), u"7"_s, c.currentUserId()));
+        const QString key(storekeys::debtsCache);
+        f.store->prefs()->setBytes(key, "{}"); // written by nobody else: a rewrite replaces it
+        await(debtsOf(c.registry()).refreshDebts(false));
+        LocalStore::finishBackgroundWrites();
+        QCOMPARE(f.store->prefs()->bytes(key), std::make_optional(QByteArray("{}")));
+
+        JsonValue retotalled = debtsWithItems(u"7"_s);
+        retotalled.as_object()["summary"].as_object()["total_debts_full"] = 88000;
+        f.backend.setDefault(kDebts, FakeReply::success(retotalled));
+        await(debtsOf(c.registry()).refreshDebts(false));
+        QCOMPARE(debtsOf(c.registry()).state().summary.totalDebtsFull, 88000);
+        LocalStore::finishBackgroundWrites();
+        const std::optional<DebtsSnapshot> cached = readDebtsCache(*f.store->prefs(), u"7"_s, c.currentUserId());
+        QVERIFY(cached);
+        QCOMPARE(cached->summary.totalDebtsFull, 88000);
+        QCOMPARE(cached->debts.size(), 2);
+    }
+
     // A refusal puts the debtor back with the old totals, drops the entry and says why, where the
     // user sees it.
     void refusalRollsBackAndShowsTheError()

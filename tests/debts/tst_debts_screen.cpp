@@ -166,6 +166,21 @@ bool bodyShowsEveryRow(DebtListEntry* card)
     return true;
 }
 
+// Counts a widget's paint events.
+class PaintCount final : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 // The debts screen over a live controller: rows in order, rows that stay put while others leave,
@@ -596,13 +611,51 @@ private slots:
             QCOMPARE(field->palette().color(QPalette::Text), text);
             QCOMPARE(
                 field->palette().color(QPalette::PlaceholderText), QColor(text.red(), text.green(), text.blue(), 128));
-            QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::red);
+            // Where no text stands, the field over its box shows the box as the box alone draws it.
+            QWidget* box = field->parentWidget();
             field->clear();
-            field->render(&image, {}, {}, QWidget::DrawChildren);
-            QCOMPARE(image.pixelColor(1, 1), QColor(Qt::red));
-            QCOMPARE(image.pixelColor(field->width() - 2, field->height() - 2), QColor(Qt::red));
+            const auto drawn = [box](QWidget::RenderFlags flags) {
+                QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::red);
+                box->render(&image, {}, {}, flags);
+                return image;
+            };
+            const QImage boxAlone = drawn({});
+            const QImage withField = drawn(QWidget::DrawChildren);
+            for (const QPoint corner : {QPoint(1, 1), QPoint(field->width() - 2, field->height() - 2)}) {
+                const QPoint at = field->mapToParent(corner);
+                QCOMPARE(withField.pixelColor(at), boxAlone.pixelColor(at));
+                QVERIFY(boxAlone.pixelColor(at) != QColor(Qt::red));
+            }
         }
+    }
+
+    // A keystroke repaints the search field alone: it puts its box's solid fill down itself, and
+    // takes the box's focused border where that border reaches into it.
+    void searchKeystrokeRepaintsTheFieldAlone()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s)});
+        QLineEdit* field = s.screen->searchField();
+        QWidget* box = field->parentWidget();
+        PaintCount boxPaints;
+        box->installEventFilter(&boxPaints);
+        QTRY_VERIFY(field->testAttribute(Qt::WA_OpaquePaintEvent));
+        boxPaints.count = 0;
+        PaintCount fieldPaints;
+        field->installEventFilter(&fieldPaints);
+        field->setText(u"A"_s);
+        QTRY_VERIFY(fieldPaints.count > 0);
+        QCOMPARE(boxPaints.count, 0);
+
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTRY_VERIFY(boxPaints.count > 0);
+        QImage boxAlone(box->size(), QImage::Format_ARGB32_Premultiplied);
+        boxAlone.fill(Qt::transparent);
+        box->render(&boxAlone, {}, {}, {});
+        const QImage shown = s.screen->grab().toImage();
+        const QPoint fieldTop = field->mapTo(box, QPoint(field->width() / 2, 0));
+        QCOMPARE(shown.pixelColor(box->mapTo(s.screen.get(), fieldTop)), boxAlone.pixelColor(fieldTop));
     }
 
     // A collector without a permission is warned and nothing opens; his card shows only the

@@ -154,34 +154,113 @@ public:
         repaintOnThemeChange(this);
     }
 
+    // The box's pixels under `area` when they are all solid (its fill is): the field inside puts
+    // them down itself. None at a fractional pixel ratio, or where the box lets its ground through.
+    const QImage* groundUnder(const QRect& area)
+    {
+        const qreal dpr = devicePixelRatioF();
+        const QString key = lookKey() + u'|' + QString::number(width()) + u'x' + QString::number(height()) + u'@'
+            + QString::number(dpr) + u'|' + QString::number(area.x()) + u',' + QString::number(area.y()) + u','
+            + QString::number(area.width()) + u',' + QString::number(area.height());
+        if (key == m_groundKey)
+            return m_ground.isNull() ? nullptr : &m_ground;
+        m_groundKey = key;
+        m_ground = QImage();
+        const int scale = qRound(dpr);
+        if (dpr != scale || !rect().contains(area))
+            return nullptr;
+        // As the box's picture is made: a new painter on a clear image of its size.
+        QImage look(size() * scale, QImage::Format_ARGB32_Premultiplied);
+        look.setDevicePixelRatio(dpr);
+        look.fill(Qt::transparent);
+        {
+            QPainter into(&look);
+            paintLook(into);
+        }
+        QImage part = look.copy(QRect(area.topLeft() * scale, area.size() * scale));
+        for (int y = 0; y < part.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(part.constScanLine(y));
+            for (int x = 0; x < part.width(); ++x)
+                if (qAlpha(line[x]) != 255)
+                    return nullptr;
+        }
+        part.setDevicePixelRatio(dpr);
+        m_ground = part;
+        return &m_ground;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
             update();
+            m_edit->update();
+        }
         return QWidget::eventFilter(watched, event);
     }
     void paintEvent(QPaintEvent*) override
     {
-        const AppColors& c = appColors();
-        const bool focused = m_edit->hasFocus();
-        const QColor border = focused ? c.accent : c.border;
-        const qreal pen = focused ? 1.4 : 1.0;
         QPainter p(this);
-        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(),
-            u"debtsSearchBox|"_s + QString::number(c.inputFill.rgba()) + u'|' + QString::number(border.rgba()) + u'|'
-                + QString::number(pen),
-            [&](QPainter& into) {
-                into.setRenderHint(QPainter::Antialiasing);
-                into.setPen(QPen(border, pen));
-                into.setBrush(c.inputFill);
-                const qreal half = pen / 2;
-                into.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 14, 14);
-            });
+        paintCached(
+            p, QPointF(0, 0), size(), devicePixelRatioF(), lookKey(), [this](QPainter& into) { paintLook(into); });
     }
 
 private:
+    QString lookKey() const
+    {
+        const AppColors& c = appColors();
+        const bool focused = m_edit->hasFocus();
+        return u"debtsSearchBox|"_s + QString::number(c.inputFill.rgba()) + u'|'
+            + QString::number((focused ? c.accent : c.border).rgba()) + u'|' + QString::number(focused ? 1.4 : 1.0);
+    }
+    void paintLook(QPainter& into) const
+    {
+        const AppColors& c = appColors();
+        const bool focused = m_edit->hasFocus();
+        const qreal pen = focused ? 1.4 : 1.0;
+        into.setRenderHint(QPainter::Antialiasing);
+        into.setPen(QPen(focused ? c.accent : c.border, pen));
+        into.setBrush(c.inputFill);
+        const qreal half = pen / 2;
+        into.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 14, 14);
+    }
+
     QLineEdit* m_edit;
+    QString m_groundKey;
+    QImage m_ground;
+};
+
+// The search field: over its box's solid fill it puts the box's pixels down itself and stands as
+// opaque, so that a keystroke repaints the field alone, not the box and the shell's ground under it.
+class DebtsSearchEdit final : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        auto* box = dynamic_cast<DebtsSearchBox*>(parentWidget());
+        const QImage* ground = box ? box->groundUnder(geometry()) : nullptr;
+        if (ground) {
+            QPainter p(this);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPointF(0, 0), *ground);
+        }
+        if (testAttribute(Qt::WA_OpaquePaintEvent) != (ground != nullptr)) {
+            // Not in the middle of the window's paint; a field that lets the box through again is
+            // painted once more over it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, opaque = ground != nullptr] {
+                    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+                    if (!opaque)
+                        update();
+                },
+                Qt::QueuedConnection);
+        }
+        QLineEdit::paintEvent(event);
+    }
 };
 } // namespace
 
@@ -442,7 +521,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
       m_controller(controller),
       m_total(new DebtsTotalBadge),
       m_themeButton(nullptr),
-      m_search(new QLineEdit),
+      m_search(new DebtsSearchEdit),
       m_sortButton(new IconButton(Icon::sort, 22)),
       m_list(new AnchoredRowList),
       m_empty(new QWidget),
