@@ -1,5 +1,7 @@
 #include "app/kit/box_shadow.h"
 
+#include "app/kit/covered_paint.h"
+
 #include <QCache>
 #include <QDataStream>
 #include <QEvent>
@@ -416,9 +418,17 @@ void ShadowCaster::follow()
         show();
 }
 
-void ShadowCaster::paintEvent(QPaintEvent*)
+ShadowCaster::Look ShadowCaster::look() const
 {
     if (!m_target)
+        return {geometry(), {}, m_radius, m_scale, false, m_shadows};
+    return {
+        geometry(), m_target->geometry(), m_radius, m_scale, m_target->property("orvexOpaqueBox").toBool(), m_shadows};
+}
+
+void ShadowCaster::paintEvent(QPaintEvent*)
+{
+    if (!m_target || takePaintCover(this, redirected(nullptr)))
         return;
     QPainter painter(this);
     QRectF box = QRectF(m_target->geometry()).translated(-pos());

@@ -57,6 +57,18 @@ public:
     // Scale of the drawn box around its centre (press feedback of buttons).
     void setBoxScale(qreal scale);
     const QList<BoxShadow>& shadows() const { return m_shadows; }
+    // What its drawing depends on, its place and its target's included.
+    struct Look
+    {
+        QRect geometry;
+        QRect target;
+        qreal radius = 0;
+        qreal scale = 1;
+        bool opaqueBox = false;
+        QList<BoxShadow> shadows;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

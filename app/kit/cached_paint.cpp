@@ -1,6 +1,7 @@
 #include "app/kit/cached_paint.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
@@ -16,11 +17,69 @@
 namespace orvex {
 
 namespace {
-// Pictures of one item each, by key: about fifty card heads. UI thread.
-QCache<QString, QPixmap>& oneItemPictures()
+// Pictures of one item each, by key: about fifty card heads. A picture dropped from the cache leaves
+// its image, memory touched and paint engine made, to the next picture of its size: a new image's
+// memory (its pages faulted in as it is cleared) and engine cost about as much as drawing the item.
+// UI thread.
+struct OneItemPicture;
+
+struct OneItemStore
 {
-    static QCache<QString, QPixmap> pictures(4096); // in KiB
-    return pictures;
+    static constexpr qsizetype kSpareBytes = 1024 * 1024;
+    QHash<quint64, QList<QImage>> spares; // by device size
+    qsizetype spareBytes = 0;
+    QCache<QString, OneItemPicture> pictures{4096}; // in KiB
+
+    ~OneItemStore();
+
+    static quint64 sizeKey(QSize s) { return quint64(quint32(s.width())) << 32 | quint32(s.height()); }
+
+    QImage take(QSize deviceSize)
+    {
+        const auto it = spares.find(sizeKey(deviceSize));
+        if (it == spares.end() || it->isEmpty())
+            return QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+        QImage image = it->takeLast();
+        spareBytes -= image.sizeInBytes();
+        return image;
+    }
+    bool giveBack(QImage image)
+    {
+        // Only an image no copy shares: painting it again must not detach it from its engine.
+        if (image.isNull() || !image.isDetached() || spareBytes + image.sizeInBytes() > kSpareBytes)
+            return false;
+        spareBytes += image.sizeInBytes();
+        spares[sizeKey(image.size())].append(std::move(image));
+        return true;
+    }
+};
+
+struct OneItemPicture
+{
+    OneItemStore* store;
+    QImage image;
+    ~OneItemPicture() { store->giveBack(std::move(image)); }
+};
+
+OneItemStore::~OneItemStore()
+{
+    pictures.clear(); // while the spares still take their images
+}
+
+OneItemStore& oneItemStore()
+{
+    static OneItemStore store;
+    // The images and their paint engines go while the application still lives.
+    static const bool emptiedAtExit = [] {
+        qAddPostRoutine([] {
+            oneItemStore().pictures.clear();
+            oneItemStore().spares.clear();
+            oneItemStore().spareBytes = 0;
+        });
+        return true;
+    }();
+    Q_UNUSED(emptiedAtExit);
+    return store;
 }
 
 // Looks of one item painted once so far, whose picture a second paint makes. UI thread.
@@ -82,9 +141,10 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
     const QString full = key + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@'
         + QString::number(qRound(dpr * 1000));
     const bool oneItem = keep != PictureKeep::shared;
+    OneItemStore& store = oneItemStore();
     if (oneItem) {
-        if (const QPixmap* kept = oneItemPictures().object(full)) {
-            p.drawPixmap(at, *kept);
+        if (const OneItemPicture* kept = store.pictures.object(full)) {
+            p.drawImage(at, kept->image);
             return;
         }
     }
@@ -99,23 +159,43 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
         drawInPlace(p, at, draw);
         return;
     }
+    if (oneItem) {
+        auto* picture = new OneItemPicture{&store, store.take(size * dpr)};
+        picture->image.setDevicePixelRatio(dpr);
+        picture->image.fill(Qt::transparent);
+        QPainter into(&picture->image);
+        draw(into);
+        into.end();
+        p.drawImage(at, picture->image);
+        store.pictures.insert(full, picture, std::max<qsizetype>(1, picture->image.sizeInBytes() / 1024));
+        return;
+    }
     QPixmap pixmap;
-    if (oneItem || !QPixmapCache::find(full, &pixmap)) {
+    if (!QPixmapCache::find(full, &pixmap)) {
         pixmap = QPixmap(size * dpr);
         pixmap.setDevicePixelRatio(dpr);
         pixmap.fill(Qt::transparent);
         QPainter into(&pixmap);
         draw(into);
         into.end();
-        if (oneItem)
-            oneItemPictures().insert(full, new QPixmap(pixmap),
-                std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
-        else {
-            QPixmapCache::insert(full, pixmap);
-            ++sharedDrawn;
-        }
+        QPixmapCache::insert(full, pixmap);
+        ++sharedDrawn;
     }
     p.drawPixmap(at, pixmap);
+}
+
+void reserveOneItemPictures(QSize size, qreal dpr, int count)
+{
+    OneItemStore& store = oneItemStore();
+    const QSize deviceSize = size * dpr;
+    const qsizetype have = store.spares.value(OneItemStore::sizeKey(deviceSize)).size();
+    for (qsizetype i = have; i < count && !size.isEmpty(); ++i) {
+        QImage image(deviceSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter(&image).end(); // its engine made
+        if (!store.giveBack(std::move(image)))
+            break;
+    }
 }
 
 Qt::LayoutDirection pictureTextDirection()

@@ -29,6 +29,11 @@ enum class PictureKeep { shared, oneItem, oneItemWhenRepainted };
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,
     const std::function<void(QPainter&)>& draw, PictureKeep keep = PictureKeep::shared);
 
+// Readies up to `count` pictures of one item of `size` at `dpr` ahead (memory touched, engine made),
+// taken by the next looks of that size before a new picture's memory is: for a warm-up. A picture
+// dropped from the one-item cache is kept for the next the same way.
+void reserveOneItemPictures(QSize size, qreal dpr, int count);
+
 // How many pictures of shared looks were drawn (not copied) so far: what a warm-up left undrawn.
 qint64 sharedPicturesDrawn();
 

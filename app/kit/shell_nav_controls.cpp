@@ -5,6 +5,7 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
 #include "app/kit/cached_paint.h"
+#include "app/kit/covered_paint.h"
 #include "app/kit/direction.h"
 #include "app/kit/haptics.h"
 #include "app/kit/ui_style.h"
@@ -170,15 +171,23 @@ QSize NavCountBadge::sizeHint() const
     return countBadgeSize(qMax(1, m_count)).toSize() + QSize(8, 8); // room for the glow
 }
 
+NavCountBadge::Look NavCountBadge::look() const
+{
+    return {m_count, appColors().light, badgeRed().rgba(), layoutDirection()};
+}
+
 void NavCountBadge::paintEvent(QPaintEvent*)
 {
+    if (takePaintCover(this, redirected(nullptr)))
+        return;
     QPainter p(this);
     const QSizeF s = countBadgeSize(m_count);
     const QPointF topEnd = layoutDirection() == Qt::RightToLeft ? QPointF((width() - s.width()) / 2, 4)
                                                                 : QPointF((width() + s.width()) / 2, 4);
     // Every redraw of the window passes under the bar: the badge comes from a picture.
-    const QString key = u"navCountBadge|"_s + QString::number(m_count) + u'|' + QString::number(int(appColors().light))
-        + u'|' + QString::number(badgeRed().rgba(), 16) + u'|' + QString::number(int(layoutDirection()));
+    const Look l = look();
+    const QString key = u"navCountBadge|"_s + QString::number(l.count) + u'|' + QString::number(int(l.light)) + u'|'
+        + QString::number(l.red, 16) + u'|' + QString::number(int(l.direction));
     paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key,
         [&](QPainter& into) { paintCountBadge(into, topEnd, m_count, true, layoutDirection()); });
 }
@@ -340,18 +349,27 @@ void BottomTabItem::startInk()
     m_inkSpread.animateTo(1, kInkGrow, easingCurve(Curve::easeOut));
 }
 
+std::optional<BottomTabItem::Look> BottomTabItem::settledLook() const
+{
+    const qreal s = m_selection.value();
+    if (m_inkOpacity.value() > 0.001 || (s > 0.001 && s < 1))
+        return std::nullopt;
+    const AppColors& c = appColors();
+    return Look{m_label, m_selected ? m_selectedIcon : m_icon, s >= 1, m_selected, m_ownShell, c.light,
+        layoutDirection(), c.accent.rgba(), m_count, !m_badge};
+}
+
 void BottomTabItem::paintEvent(QPaintEvent*)
 {
+    if (takePaintCover(this, redirected(nullptr)))
+        return;
     QPainter p(this);
     // Every redraw of the window passes under the bar: a settled tab comes from a picture.
-    const qreal s = m_selection.value();
-    if (m_inkOpacity.value() <= 0.001 && (s <= 0.001 || s >= 1)) {
-        const AppColors& c = appColors();
-        const QString key = u"bottomTab|"_s + m_label + u'|'
-            + QString::number(int(m_selected ? m_selectedIcon : m_icon)) + u'|' + QString::number(int(s >= 1))
-            + QString::number(int(m_selected)) + QString::number(int(m_ownShell)) + QString::number(int(c.light))
-            + QString::number(int(layoutDirection())) + u'|' + QString::number(c.accent.rgba(), 16) + u'|'
-            + QString::number(m_count) + QString::number(int(!m_badge));
+    if (const std::optional<Look> l = settledLook()) {
+        const QString key = u"bottomTab|"_s + l->label + u'|' + QString::number(int(l->icon)) + u'|'
+            + QString::number(int(l->open)) + QString::number(int(l->selected)) + QString::number(int(l->ownShell))
+            + QString::number(int(l->light)) + QString::number(int(l->direction)) + u'|'
+            + QString::number(l->accent, 16) + u'|' + QString::number(l->count) + QString::number(int(l->inlineBadge));
         paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintFace(into); });
         return;
     }

@@ -32,6 +32,16 @@ public:
     void setCount(int count);
     int count() const { return m_count; }
     QSize sizeHint() const override;
+    // What its look depends on.
+    struct Look
+    {
+        int count = 0;
+        bool light = false;
+        QRgb red = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +85,22 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // What its look depends on while it rests; none while it opens, closes or shows its ink.
+    struct Look
+    {
+        QString label;
+        Icon icon = Icon::info;
+        bool open = false;
+        bool selected = false;
+        bool ownShell = false;
+        bool light = false;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QRgb accent = 0;
+        int count = 0;
+        bool inlineBadge = false;
+        bool operator==(const Look&) const = default;
+    };
+    std::optional<Look> settledLook() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,13 +5,17 @@
 #include "app/kit/app_theme.h"
 #include "app/kit/box_shadow.h"
 #include "app/kit/cached_paint.h"
+#include "app/kit/covered_paint.h"
 #include "app/kit/easing.h"
 #include "app/kit/shell_nav_controls.h"
 #include "app/kit/ui_style.h"
 
+#include <QGraphicsEffect>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <cmath>
 
@@ -196,16 +200,21 @@ void ShellBottomNav::resizeEvent(QResizeEvent*)
     layoutItems();
 }
 
-void ShellBottomNav::paintEvent(QPaintEvent*)
+QString ShellBottomNav::frameKey() const
 {
-    const AppColors& c = appColors();
-    QPainter painter(this);
-    // Every redraw of the window passes under the bar: its frame comes from a picture.
     const QRectF bar = barRect();
-    const QString key = u"shellBottomNav|"_s + QString::number(bar.x()) + u',' + QString::number(bar.y()) + u','
+    const AppColors& c = appColors();
+    return u"shellBottomNav|"_s + QString::number(bar.x()) + u',' + QString::number(bar.y()) + u','
         + QString::number(bar.width()) + u'|' + QString::number(int(c.light)) + u'|'
         + QString::number(c.border.rgba(), 16);
-    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) {
+}
+
+void ShellBottomNav::paintFrame(QPainter& painter) const
+{
+    const AppColors& c = appColors();
+    // Every redraw of the window passes under the bar: its frame comes from a picture.
+    const QRectF bar = barRect();
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), frameKey(), [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         // Floating frame: a soft shadow under a vertical gradient that follows the palette.
         paintBoxShadows(p, bar, 26, {BoxShadow{QColor(0, 0, 0, c.light ? 22 : 90), QPointF(0, 6), 14, -4}});
@@ -216,6 +225,171 @@ void ShellBottomNav::paintEvent(QPaintEvent*)
         p.setPen(QPen(c.border, 1));
         p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
     });
+}
+
+namespace {
+
+// A child of the bar as Qt paints it: where it stands and the part of it its ancestors leave in
+// view, in the bar's coordinates.
+struct NavPiece
+{
+    QWidget* widget = nullptr;
+    QPoint at;
+    QRect visible;
+};
+
+// The shown children under `parent`, bottom to top in Qt's order of painting (each widget, then
+// its children); false when one is painted in a way the bar's picture cannot stand for.
+bool collectNavPieces(const QWidget* parent, QPoint offset, const QRect& clip, QList<NavPiece>& out)
+{
+    for (QObject* object : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(object);
+        if (!w || w->isWindow() || w->isHidden())
+            continue;
+        if (!w->updatesEnabled() || w->graphicsEffect() || !w->mask().isEmpty())
+            return false;
+        const QRect r = w->geometry().translated(offset);
+        out.append(NavPiece{w, r.topLeft(), r & clip});
+        if (!collectNavPieces(w, r.topLeft(), r & clip, out))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ShellBottomNav::Look> ShellBottomNav::onePictureLook() const
+{
+    // Whole device pixels only: a child at a fractional place is put down where Qt rounds it.
+    const qreal dpr = devicePixelRatioF();
+    if (dpr != std::round(dpr) || size().isEmpty())
+        return std::nullopt;
+    QList<NavPiece> pieces;
+    if (!collectNavPieces(this, QPoint(), rect(), pieces))
+        return std::nullopt;
+    const AppColors& c = appColors();
+    Look look{size(), qRound(dpr), barRect(), c.light, c.border.rgba(), {}};
+    look.pieces.reserve(pieces.size());
+    for (const NavPiece& piece : std::as_const(pieces)) {
+        const QRect geometry(piece.at, piece.widget->size());
+        if (const auto* item = qobject_cast<const BottomTabItem*>(piece.widget)) {
+            std::optional<BottomTabItem::Look> l = item->settledLook();
+            if (!l)
+                return std::nullopt;
+            look.pieces.append({geometry, std::move(*l)});
+        } else if (const auto* caster = qobject_cast<const ShadowCaster*>(piece.widget)) {
+            look.pieces.append({geometry, caster->look()});
+        } else if (const auto* badge = qobject_cast<const NavCountBadge*>(piece.widget)) {
+            look.pieces.append({geometry, badge->look()});
+        } else {
+            return std::nullopt;
+        }
+    }
+    return look;
+}
+
+bool ShellBottomNav::drawsFromOnePicture() const
+{
+    return m_onePicture && m_onePicture->look == onePictureLook();
+}
+
+void ShellBottomNav::makeOnePicture()
+{
+    std::optional<Look> look = onePictureLook();
+    if (!look || (m_onePicture && m_onePicture->look == *look))
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const int scale = qRound(dpr);
+    QImage picture(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        paintFrame(p);
+    }
+    QList<NavPiece> pieces;
+    collectNavPieces(this, QPoint(), rect(), pieces);
+    // A child's pixel folds into the picture where the picture is clear or solid there: put down
+    // over anything, it comes out as it did one widget after another. Where it meets a see-through
+    // pixel, it and every later child's pixel there wait in `over`, put down after the picture in
+    // their order, so that no pixel blends in another order than before.
+    QImage mixed(picture.size(), QImage::Format_Grayscale8);
+    mixed.fill(0);
+    OnePicture made{std::move(*look), {}, {}};
+    for (const NavPiece& piece : std::as_const(pieces)) {
+        QImage layer(piece.widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+        layer.fill(Qt::transparent);
+        piece.widget->render(&layer, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage over(layer.size(), QImage::Format_ARGB32_Premultiplied);
+        over.fill(Qt::transparent);
+        QRect overBounds;
+        const QRect visible((piece.visible.topLeft() - piece.at) * scale, piece.visible.size() * scale);
+        const QPoint origin = piece.at * scale;
+        for (int y = 0; y < layer.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+            auto* overLine = reinterpret_cast<QRgb*>(over.scanLine(y));
+            for (int x = 0; x < layer.width(); ++x) {
+                if (qAlpha(line[x]) == 0)
+                    continue;
+                if (!visible.contains(x, y)) {
+                    line[x] = 0;
+                    continue;
+                }
+                const int px = origin.x() + x;
+                const int py = origin.y() + y;
+                uchar& mix = mixed.scanLine(py)[px];
+                const int below = qAlpha(reinterpret_cast<const QRgb*>(picture.constScanLine(py))[px]);
+                if (mix != 0 || (below != 0 && below != 255)) {
+                    mix = 1;
+                    overLine[x] = line[x];
+                    line[x] = 0;
+                    overBounds |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        {
+            QPainter p(&picture);
+            p.drawImage(QPointF(piece.at), layer);
+        }
+        if (!overBounds.isEmpty()) {
+            QImage part = over.copy(overBounds);
+            part.setDevicePixelRatio(dpr);
+            made.over.append(OnePicture::Layer{QPointF(piece.at) + QPointF(overBounds.topLeft()) / dpr, part});
+        }
+    }
+    made.picture = QPixmap::fromImage(std::move(picture));
+    m_onePicture = std::move(made);
+}
+
+void ShellBottomNav::paintEvent(QPaintEvent* event)
+{
+    dropPaintCovers(this);
+    QPainter painter(this);
+    // At rest the bar and its items go down as one picture: the rows moving under it repaint it
+    // with one copy, and the items, covered, draw nothing. A change of any of them changes the look
+    // and they draw themselves until the picture is made anew.
+    const std::optional<Look> look = onePictureLook();
+    if (look && m_onePicture && m_onePicture->look == *look) {
+        painter.drawPixmap(QPointF(0, 0), m_onePicture->picture);
+        for (const OnePicture::Layer& layer : std::as_const(m_onePicture->over))
+            painter.drawImage(layer.at, layer.image);
+        QList<NavPiece> pieces;
+        collectNavPieces(this, QPoint(), rect(), pieces);
+        const QPaintDevice* device = redirected(nullptr);
+        for (const NavPiece& piece : std::as_const(pieces))
+            if (event->region().intersects(piece.visible))
+                markPaintCovered(piece.widget, this, device);
+        return;
+    }
+    paintFrame(painter);
+    if (look && !m_onePictureDue) {
+        m_onePictureDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_onePictureDue = false;
+            makeOnePicture();
+        });
+    }
 }
 
 void ShellBottomNav::mouseReleaseEvent(QMouseEvent* e)

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "app/kit/box_shadow.h"
 #include "app/kit/icons.h"
+#include "app/kit/shell_nav_controls.h"
 #include "app/kit/value_animation.h"
 
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QImage>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace orvex {
-
-class BottomTabItem;
 
 // One tile of the shell's subscriber-view sheet: a tinted rounded square with the view's icon and
 // its label (two lines at most). A tap runs the action.
@@ -68,6 +71,8 @@ public:
     // Where a tab's item sits (tests and guides); empty for a tab not on the bar.
     QRectF itemRect(const QString& route) const;
     BottomTabItem* item(const QString& route) const { return m_items.value(route); }
+    // True while the bar and its items are put down from one picture of their present look.
+    bool drawsFromOnePicture() const;
 
     QSize sizeHint() const override;
 
@@ -78,7 +83,44 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The look of the bar with its items at rest, in one picture; `over` holds, in their order,
+    // the children's pixels that fall on a see-through pixel of the bar (a shadow past its rim),
+    // which go down after it as they would one by one.
+    // What the bar's picture shows: the frame's place and colours, and each shown child, where it
+    // stands, with its own look.
+    struct Look
+    {
+        QSize size;
+        int pixelRatio = 1;
+        QRectF bar;
+        bool light = false;
+        QRgb border = 0;
+        struct Piece
+        {
+            QRect geometry;
+            std::variant<BottomTabItem::Look, ShadowCaster::Look, NavCountBadge::Look> look;
+            bool operator==(const Piece&) const = default;
+        };
+        QList<Piece> pieces;
+        bool operator==(const Look&) const = default;
+    };
+    struct OnePicture
+    {
+        struct Layer
+        {
+            QPointF at;
+            QImage image;
+        };
+        Look look;
+        QPixmap picture;
+        QList<Layer> over;
+    };
+
     QRectF barRect() const;
+    QString frameKey() const;
+    void paintFrame(QPainter& p) const;
+    std::optional<Look> onePictureLook() const;
+    void makeOnePicture();
     void layoutItems();
     void showSelection();
 
@@ -88,6 +130,8 @@ private:
     QStringList m_order;
     QHash<QString, BottomTabItem*> m_items;
     int m_inset = 0;
+    std::optional<OnePicture> m_onePicture;
+    bool m_onePictureDue = false;
 };
 
 // A grey heading of the profile page's sections.

@@ -9,12 +9,54 @@
 #include "app/kit/shell_nav_controls.h"
 
 #include <QLayout>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows of colours under the bar, so that every see-through pixel of it blends with something.
+class StripedGround final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        for (int y = 0; y < height(); y += 3)
+            p.fillRect(0, y, width(), 3, QColor::fromHsv((y * 7) % 360, 160, 90 + (y * 5) % 160));
+    }
+};
+
+struct BarPage
+{
+    std::unique_ptr<QWidget> page;
+    ShellBottomNav* nav = nullptr;
+};
+
+BarPage barPage(Qt::LayoutDirection direction, const QString& debtsLabel, int debts, const QString& tab)
+{
+    BarPage made{std::make_unique<QWidget>(), nullptr};
+    made.page->setLayoutDirection(direction);
+    made.page->resize(430, 120);
+    (new StripedGround(made.page.get()))->setGeometry(0, 0, 430, 120);
+    made.nav = new ShellBottomNav({}, made.page.get());
+    made.nav->setEntries({{u"/tabs/devices"_s, Icon::router, u"Devices"_s, 0},
+        {u"/tabs/reseller"_s, Icon::spaceDashboard, u"Dashboard"_s, 3},
+        {u"/tabs/debts"_s, Icon::accountBalanceWallet, debtsLabel, debts}});
+    made.nav->setGeometry(0, 120 - made.nav->height(), 430, made.nav->height());
+    made.nav->setTab(tab);
+    return made;
+}
+
+} // namespace
 
 class TestShellPieces : public QObject
 {
@@ -115,6 +157,93 @@ private slots:
 
         QTest::mouseClick(nav->item(debts), Qt::LeftButton);
         QCOMPARE(asked, QStringList{debts});
+    }
+
+    // At rest the bar and its items go down as one picture, which looks as the widgets painting one
+    // after another did over any ground; a change to an item, its badge, the theme or the direction
+    // shows at the next paint, as a bar built in that state shows it.
+    void bottomNavDrawnFromOnePictureLooksAsItsItems_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("badge count") << 0;
+        QTest::newRow("badge gone") << 1;
+        QTest::newRow("other tab") << 2;
+        QTest::newRow("label") << 3;
+        QTest::newRow("theme") << 4;
+        QTest::newRow("direction") << 5;
+    }
+    void bottomNavDrawnFromOnePictureLooksAsItsItems()
+    {
+        QFETCH(int, change);
+        AppTheme::instance().setLight(true);
+        const QString debts = u"/tabs/debts"_s;
+        BarPage shown = barPage(Qt::LeftToRight, u"Debts"_s, 120, debts);
+        shown.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.page.get()));
+        const auto settled = [&shown] {
+            for (const QString& route : shown.nav->tabs()) {
+                BottomTabItem* item = shown.nav->item(route);
+                if (item->labelFactor() != (item->isSelected() ? 1 : 0)
+                    || item->geometry() != shown.nav->itemRect(route).toRect())
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(settled());
+        const QImage drawnOneByOne = shown.page->grab().toImage();
+        QTRY_VERIFY(shown.nav->drawsFromOnePicture());
+        QCOMPARE(shown.page->grab().toImage(), drawnOneByOne);
+
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QString label = u"Debts"_s;
+        int count = 120;
+        QString tab = debts;
+        switch (change) {
+        case 0:
+            count = 7;
+            break;
+        case 1:
+            count = 0;
+            break;
+        case 2:
+            tab = u"/tabs/reseller"_s;
+            break;
+        case 3:
+            label = u"Money owed"_s;
+            break;
+        case 4:
+            AppTheme::instance().setLight(false);
+            break;
+        case 5:
+            direction = Qt::RightToLeft;
+            break;
+        }
+        shown.page->setLayoutDirection(direction);
+        shown.nav->setEntries({{u"/tabs/devices"_s, Icon::router, u"Devices"_s, 0},
+            {u"/tabs/reseller"_s, Icon::spaceDashboard, u"Dashboard"_s, 3},
+            {debts, Icon::accountBalanceWallet, label, count}});
+        shown.nav->setTab(tab);
+        QTRY_VERIFY(settled());
+        const BarPage fresh = barPage(direction, label, count, tab);
+        QCoreApplication::sendPostedEvents(); // the items' new widths laid out
+        const QImage expected = fresh.page->grab().toImage();
+        QCOMPARE(shown.page->grab().toImage(), expected);
+        QTRY_VERIFY(shown.nav->drawsFromOnePicture());
+        QCOMPARE(shown.page->grab().toImage(), expected);
+        AppTheme::instance().setLight(true);
+    }
+
+    // A pressed item shows its ink: the bar's picture of its rest stands for it no longer.
+    void bottomNavPressedItemDrawsItself()
+    {
+        BarPage shown = barPage(Qt::RightToLeft, u"Debts"_s, 5, u"/tabs/debts"_s);
+        shown.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.page.get()));
+        QTRY_VERIFY(shown.nav->drawsFromOnePicture());
+        BottomTabItem* item = shown.nav->item(u"/tabs/devices"_s);
+        QTest::mousePress(item, Qt::LeftButton, {}, item->rect().center());
+        QVERIFY(!shown.nav->drawsFromOnePicture());
+        QTest::mouseRelease(item, Qt::LeftButton, {}, item->rect().center());
     }
 
     void ringValue_data()

@@ -91,6 +91,38 @@ private slots:
         QCOMPARE(drawn, 2);
     }
 
+    // A picture of one item made in the memory of another (readied ahead, or left by a picture the
+    // cache dropped) shows its own look alone.
+    void onePictureInTheMemoryOfAnotherShowsItsOwnLook()
+    {
+        const QSize size(200, 100);
+        const auto paint = [&](const QString& key, QColor color) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            paintCached(
+                p, QPointF(0, 0), size, 1.0, key, [&](QPainter& into) { into.fillRect(QRect(10, 10, 5, 5), color); },
+                PictureKeep::oneItem);
+            p.end();
+            return image;
+        };
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        QPainter(&expected).fillRect(QRect(10, 10, 5, 5), Qt::green);
+
+        reserveOneItemPictures(size, 1.0, 2);
+        QCOMPARE(paint(u"testMemory|readied"_s, Qt::green), expected);
+        // Enough large looks to push the first ones out of the cache, their memory left to the next.
+        for (int i = 0; i < 80; ++i) {
+            QImage big(size, QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&big);
+            paintCached(
+                p, QPointF(0, 0), size, 1.0, u"testMemory|full%1"_s.arg(i),
+                [&](QPainter& into) { into.fillRect(QRect(QPoint(0, 0), size), Qt::red); }, PictureKeep::oneItem);
+        }
+        QCOMPARE(paint(u"testMemory|after"_s, Qt::green), expected);
+    }
+
     // Drawn in place at its first paint, into its picture at the second, copied after; in place it
     // draws as on a picture's painter, not with the state the widget's painter came with.
     void oneItemWhenRepaintedDrawsInPlaceFirst()

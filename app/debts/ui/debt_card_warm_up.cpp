@@ -4,6 +4,7 @@
 #include "app/debts/debt_card_model.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/kit/app_fonts.h"
+#include "app/kit/cached_paint.h"
 #include "app/session/app_controller.h"
 
 #include <QImage>
@@ -151,7 +152,16 @@ void DebtCardWarmUp::queueSlices(const QList<Debtor>& debts)
     }
     for (const Debtor& d : samples)
         slices.append([this, d] { paintStandIn(d, false); });
-    slices.append([this] { m_standIn.reset(); });
+    slices.append([this] {
+        // A keystroke brings back heads and avatars painted once before, whose pictures it then
+        // makes: their memory is touched here instead.
+        if (m_standIn) {
+            const qreal dpr = m_standIn->devicePixelRatioF();
+            reserveOneItemPictures(m_standIn->header()->size(), dpr, 10);
+            reserveOneItemPictures(m_standIn->header()->avatar()->size(), dpr, 10);
+        }
+        m_standIn.reset();
+    });
     if (m_screenPieces)
         slices.append(m_screenPieces());
 

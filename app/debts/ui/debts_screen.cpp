@@ -154,34 +154,113 @@ public:
         repaintOnThemeChange(this);
     }
 
+    // The box's pixels under `area` when they are all solid (its fill is): the field inside puts
+    // them down itself. None at a fractional pixel ratio, or where the box lets its ground through.
+    const QImage* groundUnder(const QRect& area)
+    {
+        const qreal dpr = devicePixelRatioF();
+        const QString key = lookKey() + u'|' + QString::number(width()) + u'x' + QString::number(height()) + u'@'
+            + QString::number(dpr) + u'|' + QString::number(area.x()) + u',' + QString::number(area.y()) + u','
+            + QString::number(area.width()) + u',' + QString::number(area.height());
+        if (key == m_groundKey)
+            return m_ground.isNull() ? nullptr : &m_ground;
+        m_groundKey = key;
+        m_ground = QImage();
+        const int scale = qRound(dpr);
+        if (dpr != scale || !rect().contains(area))
+            return nullptr;
+        // As the box's picture is made: a new painter on a clear image of its size.
+        QImage look(size() * scale, QImage::Format_ARGB32_Premultiplied);
+        look.setDevicePixelRatio(dpr);
+        look.fill(Qt::transparent);
+        {
+            QPainter into(&look);
+            paintLook(into);
+        }
+        QImage part = look.copy(QRect(area.topLeft() * scale, area.size() * scale));
+        for (int y = 0; y < part.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(part.constScanLine(y));
+            for (int x = 0; x < part.width(); ++x)
+                if (qAlpha(line[x]) != 255)
+                    return nullptr;
+        }
+        part.setDevicePixelRatio(dpr);
+        m_ground = part;
+        return &m_ground;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
             update();
+            m_edit->update();
+        }
         return QWidget::eventFilter(watched, event);
     }
     void paintEvent(QPaintEvent*) override
     {
-        const AppColors& c = appColors();
-        const bool focused = m_edit->hasFocus();
-        const QColor border = focused ? c.accent : c.border;
-        const qreal pen = focused ? 1.4 : 1.0;
         QPainter p(this);
-        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(),
-            u"debtsSearchBox|"_s + QString::number(c.inputFill.rgba()) + u'|' + QString::number(border.rgba()) + u'|'
-                + QString::number(pen),
-            [&](QPainter& into) {
-                into.setRenderHint(QPainter::Antialiasing);
-                into.setPen(QPen(border, pen));
-                into.setBrush(c.inputFill);
-                const qreal half = pen / 2;
-                into.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 14, 14);
-            });
+        paintCached(
+            p, QPointF(0, 0), size(), devicePixelRatioF(), lookKey(), [this](QPainter& into) { paintLook(into); });
     }
 
 private:
+    QString lookKey() const
+    {
+        const AppColors& c = appColors();
+        const bool focused = m_edit->hasFocus();
+        return u"debtsSearchBox|"_s + QString::number(c.inputFill.rgba()) + u'|'
+            + QString::number((focused ? c.accent : c.border).rgba()) + u'|' + QString::number(focused ? 1.4 : 1.0);
+    }
+    void paintLook(QPainter& into) const
+    {
+        const AppColors& c = appColors();
+        const bool focused = m_edit->hasFocus();
+        const qreal pen = focused ? 1.4 : 1.0;
+        into.setRenderHint(QPainter::Antialiasing);
+        into.setPen(QPen(focused ? c.accent : c.border, pen));
+        into.setBrush(c.inputFill);
+        const qreal half = pen / 2;
+        into.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 14, 14);
+    }
+
     QLineEdit* m_edit;
+    QString m_groundKey;
+    QImage m_ground;
+};
+
+// The search field: over its box's solid fill it puts the box's pixels down itself and stands as
+// opaque, so that a keystroke repaints the field alone, not the box and the shell's ground under it.
+class DebtsSearchEdit final : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        auto* box = dynamic_cast<DebtsSearchBox*>(parentWidget());
+        const QImage* ground = box ? box->groundUnder(geometry()) : nullptr;
+        if (ground) {
+            QPainter p(this);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPointF(0, 0), *ground);
+        }
+        if (testAttribute(Qt::WA_OpaquePaintEvent) != (ground != nullptr)) {
+            // Not in the middle of the window's paint; a field that lets the box through again is
+            // painted once more over it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, opaque = ground != nullptr] {
+                    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+                    if (!opaque)
+                        update();
+                },
+                Qt::QueuedConnection);
+        }
+        QLineEdit::paintEvent(event);
+    }
 };
 } // namespace
 
@@ -442,7 +521,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
       m_controller(controller),
       m_total(new DebtsTotalBadge),
       m_themeButton(nullptr),
-      m_search(new QLineEdit),
+      m_search(new DebtsSearchEdit),
       m_sortButton(new IconButton(Icon::sort, 22)),
       m_list(new AnchoredRowList),
       m_empty(new QWidget),
@@ -649,7 +728,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         slices << glyphWarmUpSlices({appFont(12, 800), appFont(24, 900)}, u"0123456789,"_s, dpr);
         if (m_controller) {
             const DebtsState& s = debtsOf(m_controller->registry()).state();
-            slices << m_total->warmUpSlices(debtsHeaderNumbers(s.debts, {}, s.summary, QString()));
+            slices << m_total->warmUpSlices(debtsHeaderNumbers(s.debts, QList<qsizetype>(), s.summary, QString()));
         }
         slices.append([dpr] {
             constexpr int size = kEmptyIconSize + 4;
@@ -778,7 +857,7 @@ void DebtsScreen::syncDisplayedRows()
     // A payment or a reload of thousands of debtors under no search: the built cards change at
     // once, the rest follows from a worker.
     if (!reorder && m_list->hasRows() && s.query.trimmed().isEmpty() && s.debts.size() > kRowsMergedInWorker) {
-        m_total->setNumbers(debtsHeaderNumbers(s.debts, {}, s.summary, s.query),
+        m_total->setNumbers(debtsHeaderNumbers(s.debts, QList<qsizetype>(), s.summary, s.query),
             appText(m_controller->state().language, "currency_symbol"));
         refreshBuiltCards(s.debts);
         mergeRowsInBackground();
@@ -786,7 +865,7 @@ void DebtsScreen::syncDisplayedRows()
         prepareSearchInBackground();
         return;
     }
-    const QList<qsizetype> visible = visibleDebtorIndexes(s.debts, s.query, s.sortMode);
+    const DebtorHits visible = visibleDebtorHits(s.debts, s.query, s.sortMode);
     m_total->setNumbers(debtsHeaderNumbers(s.debts, visible, s.summary, s.query),
         appText(m_controller->state().language, "currency_symbol"));
     if (reorder) {
@@ -796,7 +875,7 @@ void DebtsScreen::syncDisplayedRows()
     } else {
         // Amounts change at once; rows come and go after this round of events.
         fillRowData();
-        for (const qsizetype i : visible) {
+        for (const qsizetype i : visible.rows()) {
             const Debtor& d = s.debts.at(i);
             if (DebtListEntry* c = card(d.username))
                 c->setDebtor(d);
@@ -847,7 +926,7 @@ void DebtsScreen::mergeRowsInBackground()
         }
         releaseInWorker(std::exchange(m_rowIndex, std::move(merged.rowIndex)));
         releaseInWorker(std::exchange(m_rowDataFrom, std::move(merged.from)));
-        m_rowPlaces.clear();
+        m_rowPlaces = {};
         // Cards built meanwhile read the rows' data as it was.
         for (QWidget* row : m_list->builtRows())
             if (auto* c = qobject_cast<DebtListEntry*>(row))
@@ -859,7 +938,9 @@ void DebtsScreen::mergeRowsInBackground()
             m_list->appendRow(username, true);
         updateEmptyState();
     });
-    // The rows' keys come from copies of the names and places only: safe to read in the worker.
+    // The rows' keys come from copies of the names and places only, read whole (those of no search
+    // are): safe to read in the worker.
+    m_rowPlaces.rows();
     watcher->setFuture(QtConcurrent::run(
         [debts = s.debts, mode = s.sortMode, rows = m_list->keyReader()] { return mergeRows(debts, mode, rows); }));
 }
@@ -873,7 +954,7 @@ void DebtsScreen::fillRowData()
     if (m_rowDataFrom.constData() == debts.constData() && m_rowDataFrom.size() == debts.size())
         return;
     releaseInWorker(std::exchange(m_rowDataFrom, debts));
-    m_rowPlaces.clear();
+    m_rowPlaces = {};
     if (m_rowIndex)
         releaseInWorker(std::exchange(m_rowIndex, std::nullopt));
 }
@@ -915,7 +996,7 @@ void DebtsScreen::prepareSearchInBackground()
     });
 }
 
-void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
+void DebtsScreen::fullRebuild(const DebtorHits& visible)
 {
     ++m_rowsGeneration;
     const DebtsState& s = debtsOf(m_controller->registry()).state();
@@ -924,8 +1005,10 @@ void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
     m_rowPlaces = visible;
     // The rows' user names are read where the list needs them, not copied for every row; the
     // list they were read from before goes on a worker.
-    m_list->resetRows(visible.size(),
-        [from = m_rowDataFrom, visible](qsizetype index) { return from.at(visible.at(index)).username; });
+    m_list->resetRows(visible.size(), [from = m_rowDataFrom, visible](qsizetype index) {
+        const qsizetype at = visible.at(index);
+        return at >= 0 ? from.at(at).username : QString();
+    });
     if (m_listFrom.constData() != m_rowDataFrom.constData())
         releaseInWorker(std::exchange(m_listFrom, m_rowDataFrom));
     m_appliedSort = s.sortMode;
