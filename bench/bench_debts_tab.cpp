@@ -5,6 +5,9 @@
 //   open_ms        from the tab's choice until its first frame is painted;
 //   open_stall_ms  the longest stall of the event loop in the 3 s after (a 10 ms heartbeat);
 //   key_ms         a search keystroke, the worst of 40 (the rows rebuilt for the new text);
+//   key_cpu_ms     the UI thread's own time in the worst keystroke;
+//   key_rows_ms    of a keystroke's own time, the text's change and the rows put anew (before the
+//                  layout and paint that follow), the worst of the 40;
 //   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip);
 //   rss_mb         the memory the open tab added: RSS after the 3 s less RSS before the choice, each
 //                  read once the workers are idle and the C library has handed back its free pages;
@@ -364,7 +367,7 @@ int run()
             payBeat.worstEndedS());
         std::fprintf(stderr, "keystrokes:");
         for (qsizetype i = 0; i < keys.size(); ++i)
-            std::fprintf(stderr, " %.1f/%.1f/%.1f", keys[i], keysCpu[i], keysRows[i]);
+            std::fprintf(stderr, " %.2f/%.2f/%.2f", keys[i], keysCpu[i], keysRows[i]);
         std::fprintf(stderr, "\nscroll steps:");
         for (int i = 0; i < 40; ++i)
             std::fprintf(stderr, " %.1f/%.1f/%.1f", stepMs[i], frames[i], framesCpu[i]);
@@ -406,16 +409,18 @@ int run()
 
     const bool restored = putBackPaidDebt(*controller, debtor);
 
-    std::printf("debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f scroll_ms=%.2f "
-                "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
-                "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d "
-                "paid=%s restored=%d\n",
+    std::printf(
+        "debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f key_rows_ms=%.2f scroll_ms=%.2f "
+        "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
+        "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d "
+        "paid=%s restored=%d\n",
         int(debtsOf(controller->registry()).state().debts.size()), openMs, openStall,
         *std::max_element(keys.cbegin(), keys.cend()), *std::max_element(keysCpu.cbegin(), keysCpu.cend()),
-        *std::max_element(frames.cbegin(), frames.cend()), *std::max_element(framesCpu.cbegin(), framesCpu.cend()),
-        rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(), payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1,
-        pdfBeat.worstMs(), pdfMs, static_cast<long long>(pdf.bytes.size() / 1024),
-        int(list->widget()->children().size()), qPrintable(debtor.username), restored ? 1 : 0);
+        *std::max_element(keysRows.cbegin(), keysRows.cend()), *std::max_element(frames.cbegin(), frames.cend()),
+        *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(),
+        payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfBeat.worstMs(), pdfMs,
+        static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()),
+        qPrintable(debtor.username), restored ? 1 : 0);
     std::fflush(stdout);
     return 0;
 }

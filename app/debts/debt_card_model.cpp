@@ -37,7 +37,9 @@ QString debtorAvatarName(const Debtor& debtor)
 {
     static const QRegularExpression trailingParens(uR"(\s*\([^)]*\)\s*$)"_s);
     QString name = debtorName(debtor);
-    name.replace(trailingParens, QString());
+    // Without a closing bracket there is nothing to cut: most names, bound to a card at every search.
+    if (name.contains(u')'))
+        name.replace(trailingParens, QString());
     return name;
 }
 

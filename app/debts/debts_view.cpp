@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -55,6 +56,10 @@ struct DebtorSearchTexts
     std::vector<quint32> pairPlaces;
     // Each debtor's total, side by side: the header sums thousands of them at every keystroke.
     std::vector<qint64> totals;
+    // The totals of the rows each marked character holds (by character), and each marked pair (by
+    // slot - 1): a one- or two-letter search's header is read, not summed over thousands of hits.
+    std::vector<qint64> charTotals;
+    std::vector<qint64> pairTotals;
 };
 
 namespace {
@@ -68,7 +73,7 @@ struct SearchIndex
     {
         QString query;
         SortMode mode = SortMode::debtDesc;
-        QList<qsizetype> rows;
+        DebtorHits hits;
     };
     static constexpr int kKeptSearches = 12;
     QList<Debtor> pinned; // held so that a list of the same address is this one
@@ -82,6 +87,7 @@ struct SearchIndex
 };
 
 constexpr qsizetype kReleasedInWorker = 1000;
+constexpr qsizetype kFewUnreadHits = 2048;
 
 bool sameList(const QList<Debtor>& a, const QList<Debtor>& b)
 {
@@ -172,6 +178,86 @@ const QString& sortName(const Debtor& d)
     return d.displayName.isEmpty() ? d.username : d.displayName;
 }
 } // namespace
+
+struct DebtorHits::Unread
+{
+    QList<qsizetype> order; // every row of the list, in the mode's order
+    std::vector<quint64> holding; // a bit a row: the rows the search finds
+    const Debtor* of = nullptr; // the list searched
+    qsizetype ofSize = 0;
+    qsizetype next = 0; // where in `order` reading goes on
+    QList<qsizetype> read;
+};
+
+struct DebtorHitsMaker
+{
+    static DebtorHits unread(const QList<qsizetype>& order, const quint64* holding, size_t words, qsizetype count,
+        qint64 total, const QList<Debtor>& of)
+    {
+        DebtorHits hits;
+        hits.m_unread = std::make_shared<DebtorHits::Unread>();
+        hits.m_unread->order = order;
+        hits.m_unread->holding.assign(holding, holding + words);
+        hits.m_unread->of = of.constData();
+        hits.m_unread->ofSize = of.size();
+        hits.m_count = count;
+        hits.m_total = total;
+        return hits;
+    }
+    // The room of hits read whole that nothing else holds, for later hits; else none.
+    static QList<qsizetype> release(DebtorHits& hits)
+    {
+        if (hits.m_unread)
+            return {};
+        return std::exchange(hits.m_rows, {});
+    }
+    static bool of(const DebtorHits& hits, const QList<Debtor>& debts)
+    {
+        return hits.m_unread && hits.m_unread->of == debts.constData() && hits.m_unread->ofSize == debts.size();
+    }
+};
+
+DebtorHits::DebtorHits(QList<qsizetype> rows, std::optional<qint64> total)
+    : m_rows(std::move(rows)), m_count(m_rows.size()), m_total(total)
+{ }
+
+void DebtorHits::readUpTo(qsizetype count) const
+{
+    Unread& u = *m_unread;
+    if (u.read.size() >= count)
+        return;
+    // A little ahead of what is asked: rows asked for one by one cost one walk.
+    const qsizetype want = std::min(m_count, std::max({count, 2 * u.read.size(), qsizetype(64)}));
+    u.read.reserve(want);
+    const qsizetype* order = u.order.constData();
+    const quint64* holding = u.holding.data();
+    while (u.read.size() < want && u.next < u.order.size()) {
+        const qsizetype i = order[u.next++];
+        if ((holding[size_t(i) / 64] >> (i % 64)) & 1)
+            u.read.append(i);
+    }
+}
+
+qsizetype DebtorHits::at(qsizetype i) const
+{
+    if (!m_unread)
+        return m_rows.at(i);
+    readUpTo(i + 1);
+    return i < m_unread->read.size() ? m_unread->read.at(i) : -1;
+}
+
+bool DebtorHits::isRead() const
+{
+    return !m_unread || m_unread->read.size() == m_count;
+}
+
+const QList<qsizetype>& DebtorHits::rows() const
+{
+    if (!m_unread)
+        return m_rows;
+    readUpTo(m_count);
+    return m_unread->read;
+}
 
 // Every row in the mode's order, the rows deleted at the panel that await an answer first.
 QList<qsizetype> sortedOrder(const QList<Debtor>& debts, SortMode mode)
@@ -295,6 +381,21 @@ std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debto
         }
         before = number;
     }
+    // What the rows of each mark owe together.
+    const auto sumOf = [&made, words](const quint64* rows) {
+        qint64 total = 0;
+        for (size_t word = 0; word < words; ++word)
+            for (quint64 bits = rows[word]; bits != 0; bits &= bits - 1)
+                total += made->totals[word * 64 + size_t(std::countr_zero(bits))];
+        return total;
+    };
+    made->charTotals.assign(kIndexedChars, 0);
+    for (size_t c = 0; c < size_t(kIndexedChars); ++c)
+        if (!made->rowsHoldingChar[c].empty())
+            made->charTotals[c] = sumOf(made->rowsHoldingChar[c].data());
+    made->pairTotals.resize(pairCount);
+    for (quint32 slot = 0; slot < pairCount; ++slot)
+        made->pairTotals[slot] = sumOf(made->pairRows.data() + size_t(slot) * words);
     return made;
 }
 
@@ -333,24 +434,22 @@ void adoptDebtorOrder(DebtorOrder order)
 
 QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString& search, SortMode mode)
 {
+    return visibleDebtorHits(debts, search, mode).rows();
+}
+
+DebtorHits visibleDebtorHits(const QList<Debtor>& debts, const QString& search, SortMode mode)
+{
     SearchIndex& index = searchIndexOf(debts);
     std::optional<QList<qsizetype>>& sorted = index.orders[std::clamp(int(mode), 0, 3)];
     if (!sorted)
         sorted = sortedOrder(debts, mode);
     const QString q = search.trimmed().toLower();
     if (q.isEmpty())
-        return *sorted;
-    // Filtering the sorted rows keeps their order: a stable sort of the hits gives the same.
-    const QList<qsizetype>* candidates = &*sorted;
+        return DebtorHits(*sorted);
     for (qsizetype i = index.searches.size() - 1; i >= 0; --i) {
         const SearchIndex::Hits& kept = index.searches.at(i);
-        if (kept.mode != mode)
-            continue;
-        if (kept.query == q)
-            return kept.rows;
-        // What holds the longer text holds the shorter one: only the shorter one's hits can match.
-        if (q.contains(kept.query) && kept.rows.size() < candidates->size())
-            candidates = &kept.rows;
+        if (kept.mode == mode && kept.query == q)
+            return kept.hits;
     }
     if (!index.texts)
         index.texts = makeDebtorSearchTexts(debts);
@@ -360,23 +459,28 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
     const QList<qsizetype>& starts = notes ? texts.noteStarts : texts.allStarts;
     // A search holding one of the marks is tested field by field.
     const bool byField = q.contains(kDebtorFieldGap) || q.contains(kDebtorRowEnd);
-    // One or two characters the texts marked: the rows holding them are read, not searched.
+    // One or two characters the texts marked: the rows holding them are read, not searched, and so
+    // is what they owe together (every row holding them is among the candidates).
     const quint64* holding = nullptr;
     bool marked = false;
+    qint64 markedTotal = 0;
     if (!notes && !byField && q.size() == 1 && q.front().unicode() < kIndexedChars) {
         marked = true;
         const std::vector<quint64>& rows = texts.rowsHoldingChar[q.front().unicode()];
         holding = rows.empty() ? nullptr : rows.data();
+        markedTotal = texts.charTotals[q.front().unicode()];
     } else if (!notes && !byField && q.size() == 2 && q[0].unicode() < kIndexedChars && q[1].unicode() < kIndexedChars
         && texts.charNumber[q[0].unicode()] != 0 && texts.charNumber[q[1].unicode()] != 0) {
         marked = true;
         const quint32 slot
             = texts.pairSlot[size_t(texts.charNumber[q[0].unicode()]) * 256 + size_t(texts.charNumber[q[1].unicode()])];
         holding = slot == 0 ? nullptr : texts.pairRows.data() + size_t(slot - 1) * texts.words;
+        markedTotal = slot == 0 ? 0 : texts.pairTotals[slot - 1];
     }
-    const auto kept = [&index, &q, mode](QList<qsizetype> hits) {
+    const auto kept = [&index, &q, mode](DebtorHits hits) {
         if (index.searches.size() >= SearchIndex::kKeptSearches) {
-            QList<qsizetype> gone = index.searches.takeFirst().rows;
+            DebtorHits goneHits = index.searches.takeFirst().hits;
+            QList<qsizetype> gone = DebtorHitsMaker::release(goneHits);
             // Its room serves later hits when nothing else holds it.
             if (gone.isDetached() && gone.capacity() > 0) {
                 gone.clear();
@@ -388,10 +492,24 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
         index.searches.append(SearchIndex::Hits{q, mode, hits});
         return hits;
     };
-    if (marked)
-        return kept(holding ? hitsAmong(*candidates, index.scratch, index.spareHits,
-                        [holding](qsizetype i) { return (holding[size_t(i) / 64] >> (i % 64)) & 1; })
-                            : QList<qsizetype>());
+    if (marked) {
+        if (!holding)
+            return kept(DebtorHits({}, 0));
+        qsizetype count = 0;
+        for (size_t word = 0; word < texts.words; ++word)
+            count += std::popcount(holding[word]);
+        return kept(DebtorHitsMaker::unread(*sorted, holding, texts.words, count, markedTotal, debts));
+    }
+    // Filtering the sorted rows keeps their order: a stable sort of the hits gives the same.
+    const QList<qsizetype>* candidates = &*sorted;
+    for (qsizetype i = index.searches.size() - 1; i >= 0; --i) {
+        const SearchIndex::Hits& kept = index.searches.at(i);
+        // What holds the longer text holds the shorter one: only the shorter one's hits can match.
+        // Hits not read yet are read for it only when few: thousands would fill fresh room.
+        if (kept.mode == mode && q.contains(kept.query) && kept.hits.size() < candidates->size()
+            && (kept.hits.isRead() || kept.hits.size() <= kFewUnreadHits))
+            candidates = &kept.hits.rows();
+    }
     // Three characters or more, each marked: a hit starts where the search's first pair stands, its
     // second pair one place on, and so on; their places, in order, are matched from the rarest
     // pair's, without reading any row's text (unless few rows are left to test).
@@ -433,8 +551,8 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
                     ++row;
                 index.marks[size_t(row)] = 1;
             }
-            return kept(hitsAmong(*candidates, index.scratch, index.spareHits,
-                [&index](qsizetype i) { return index.marks[size_t(i)] != 0; }));
+            return kept(DebtorHits(hitsAmong(*candidates, index.scratch, index.spareHits,
+                [&index](qsizetype i) { return index.marks[size_t(i)] != 0; })));
         }
     }
     const TextQueryFinder finder(q, texts.charCounts);
@@ -442,8 +560,8 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
     const bool scanAll = !byField && candidates->size() > 256 && candidates->size() * 4 > debts.size();
     if (scanAll) {
         markRowsHolding(text, starts, finder, index.marks);
-        return kept(hitsAmong(*candidates, index.scratch, index.spareHits,
-            [&index](qsizetype i) { return index.marks[size_t(i)] != 0; }));
+        return kept(DebtorHits(hitsAmong(*candidates, index.scratch, index.spareHits,
+            [&index](qsizetype i) { return index.marks[size_t(i)] != 0; })));
     }
     QList<qsizetype> hits;
     for (const qsizetype i : *candidates) {
@@ -460,7 +578,7 @@ QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString&
         if (hit)
             hits.append(i);
     }
-    return byField ? hits : kept(std::move(hits));
+    return byField ? DebtorHits(std::move(hits)) : kept(DebtorHits(std::move(hits)));
 }
 
 QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, SortMode mode)
@@ -492,6 +610,14 @@ DebtsHeaderNumbers debtsHeaderNumbers(
     for (const qsizetype i : visible)
         n.total += debts.at(i).totalDebtFull;
     return n;
+}
+
+DebtsHeaderNumbers debtsHeaderNumbers(
+    const QList<Debtor>& debts, const DebtorHits& visible, const DebtsSummary& summary, const QString& search)
+{
+    if (search.trimmed().isEmpty() || visible.isEmpty() || !visible.total() || !DebtorHitsMaker::of(visible, debts))
+        return debtsHeaderNumbers(debts, visible.rows(), summary, search);
+    return {*visible.total(), visible.size(), true};
 }
 
 DebtsHeaderNumbers debtsHeaderNumbers(const QList<Debtor>& visible, const DebtsSummary& summary, const QString& search)

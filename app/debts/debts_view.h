@@ -21,6 +21,36 @@ QList<qsizetype> sortedOrder(const QList<Debtor>& debts, SortMode mode);
 // The same rows as places in `debts`. The order of each mode and the hits of recent searches of
 // the list are kept, so a keystroke costs a test of the rows the previous search found.
 QList<qsizetype> visibleDebtorIndexes(const QList<Debtor>& debts, const QString& search, SortMode mode);
+
+// The rows a search found, as places in its list, in order. A one- or two-letter search over
+// thousands of debtors finds most of them: its hits are read from the letter marks only as far as
+// they are asked for (the rows a list builds), their number and total at once. Copies share what
+// was read; read on the thread that searched (a copy read to the end may be read anywhere).
+class DebtorHits
+{
+public:
+    DebtorHits() = default;
+    explicit DebtorHits(QList<qsizetype> rows, std::optional<qint64> total = std::nullopt);
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    qsizetype at(qsizetype i) const;
+    // Every hit, read to the end.
+    const QList<qsizetype>& rows() const;
+    // Whether every hit is at hand without reading on.
+    bool isRead() const;
+    // What the hits owe together, when the search read it.
+    std::optional<qint64> total() const { return m_total; }
+
+private:
+    friend struct DebtorHitsMaker;
+    struct Unread; // the marks and the order the rest is read from
+    void readUpTo(qsizetype count) const;
+    std::shared_ptr<Unread> m_unread;
+    mutable QList<qsizetype> m_rows; // read so far (all without `m_unread`)
+    qsizetype m_count = 0;
+    std::optional<qint64> m_total;
+};
+DebtorHits visibleDebtorHits(const QList<Debtor>& debts, const QString& search, SortMode mode);
 // The lower-cased texts the searches of one list look in. A list's first search makes them; made
 // beforehand in a worker and handed to the thread that searches, the first keystroke finds them.
 struct DebtorSearchTexts;
@@ -51,6 +81,9 @@ struct DebtsHeaderNumbers
 DebtsHeaderNumbers debtsHeaderNumbers(const QList<Debtor>& visible, const DebtsSummary& summary, const QString& search);
 DebtsHeaderNumbers debtsHeaderNumbers(
     const QList<Debtor>& debts, const QList<qsizetype>& visible, const DebtsSummary& summary, const QString& search);
+// The same for a search's hits in `debts`, the list it searched.
+DebtsHeaderNumbers debtsHeaderNumbers(
+    const QList<Debtor>& debts, const DebtorHits& visible, const DebtsSummary& summary, const QString& search);
 
 // How the rows on screen follow a new visible list without re-sorting: the displayed indexes that
 // leave (last first, so each index is still valid when its turn comes), and the user names that

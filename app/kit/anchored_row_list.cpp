@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QScrollBar>
+#include <QVarLengthArray>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -116,14 +117,11 @@ void AnchoredRowList::resetRows(qsizetype count, KeySource source)
     m_keySource = std::move(source);
     m_sourceCount = count;
     m_appendedKeys.clear();
-    // The rows of the last reset make room for these: no row is allocated on its own. Those it
-    // left untouched are already as these need them; new ones need their key's place.
-    const qsizetype before = m_rows.size();
-    const qsizetype rewritten = std::min({m_pristineFrom, before, count});
+    // The rows of the last resets make room for these: no row is allocated or let go on its own.
+    // Those they left untouched, past the last row too, are already as these need them.
+    const qsizetype rewritten = std::min(m_pristineFrom, m_rows.room());
     m_rows.resize(count);
     Row* rows = m_rows.data();
-    for (qsizetype i = before; i < count; ++i)
-        rows[i].keyIndex = int(i);
     // No row holds a widget any more (each built one's was taken or let go above): its guarded
     // pointer, whose assignment costs more than the rest of a row, is only read.
     for (qsizetype i = 0; i < rewritten; ++i) {
@@ -348,7 +346,29 @@ void AnchoredRowList::eraseRow(int index)
     if (index < m_plainFrom)
         --m_plainFrom;
     // The rows after it stand a place before their key's.
-    m_pristineFrom = m_rows.size();
+    m_pristineFrom = std::max(m_pristineFrom, m_rows.size());
+}
+
+void AnchoredRowList::Rows::makeRoom(qsizetype count)
+{
+    const size_t had = m_room.size();
+    if (size_t(count) <= had)
+        return;
+    // Appended rows take room by steps, not one row at a time.
+    if (size_t(count) > m_room.capacity())
+        m_room.reserve(std::max(size_t(count), m_room.capacity() + m_room.capacity() / 8 + 16));
+    m_room.resize(size_t(count));
+    for (size_t i = had; i < size_t(count); ++i)
+        m_room[i].keyIndex = int(i);
+}
+
+void AnchoredRowList::Rows::removeAt(qsizetype index)
+{
+    std::move(begin() + index + 1, end(), begin() + index);
+    --m_size;
+    Row& vacated = m_room[size_t(m_size)];
+    vacated = Row{};
+    vacated.keyIndex = int(m_size);
 }
 
 QStringList AnchoredRowList::keys() const
@@ -467,7 +487,7 @@ int AnchoredRowList::anchorRowIndex() const
     return -1;
 }
 
-void AnchoredRowList::build(int index, int width)
+std::optional<int> AnchoredRowList::build(int index, int width)
 {
     int shown = index;
     for (int i = 0; m_leaving > 0 && i < index; ++i)
@@ -481,15 +501,20 @@ void AnchoredRowList::build(int index, int width)
     // A new widget is hidden by taking its parent; a spare is shown or hidden by the layout.
     if (w->parentWidget() != m_canvas)
         w->setParent(m_canvas);
+    // A widget already of the rows' width (a spare) is measured before it is placed, so it is
+    // resized once, to its own height; a new one is measured at the width it is shown at.
+    std::optional<int> measured;
+    if (w->width() == width)
+        measured = measuredHeight(w, width);
     // Read after the factory ran: what it did may have moved the rows.
     Row& r = m_rows[index];
-    // Measured at the width it is shown at: the first measure is the one that counts.
-    w->setGeometry(m_sidePadding, offsetAt(index), width, rowHeight(r));
+    w->setGeometry(m_sidePadding, offsetAt(index), width, measured.value_or(rowHeight(r)));
     r.widget = w;
     touched(index);
     m_built.insert(key, w);
     m_builtRows.append(index);
     applyFade(r);
+    return measured;
 }
 
 int AnchoredRowList::measuredHeight(QWidget* w, int width)
@@ -585,10 +610,18 @@ QWidget* AnchoredRowList::takeSpare(const QString& key, int index)
 
 void AnchoredRowList::requestLayout()
 {
-    if (m_layoutQueued)
+    // A row built or bound while the rows are laid out is measured by that layout.
+    if (m_layoutQueued || m_laying)
         return;
     m_layoutQueued = true;
-    QMetaObject::invokeMethod(this, &AnchoredRowList::layoutNow, Qt::QueuedConnection);
+    // A layout that runs before it (a reset, a scroll step) answers the request.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_layoutQueued)
+                layoutNow();
+        },
+        Qt::QueuedConnection);
 }
 
 void AnchoredRowList::layoutNow()
@@ -622,11 +655,16 @@ void AnchoredRowList::layoutNow()
     const int firstShift = m_rows.isEmpty() ? 0 : offsetAt(firstRow) - top;
     int budget = std::exchange(m_prefetchBudget, 0);
     bool missing = false;
+    // Each row is measured once a layout: a later pass measures only the rows the heights found
+    // before brought into reach (places, in order).
+    QVarLengthArray<int, 64> measured;
     for (int pass = 0; pass < 3; ++pass) {
         bool changed = false;
         missing = false;
+        const qsizetype measuredBefore = measured.size();
         const int farEnd = top + viewHeight + kBuiltMargin;
         for (int i = rowAtOffset(std::max(0, top - kBuiltMargin)); i < m_rows.size() && offsetAt(i) < farEnd; ++i) {
+            std::optional<int> built;
             if (!m_rows.at(i).widget) {
                 if (m_rows.at(i).leaving)
                     continue;
@@ -638,10 +676,14 @@ void AnchoredRowList::layoutNow()
                 }
                 if (!near)
                     --budget;
-                build(i, width);
+                built = build(i, width);
+            } else if (measuredBefore > 0
+                && std::binary_search(measured.cbegin(), measured.cbegin() + measuredBefore, i)) {
+                continue;
             }
+            measured.append(i);
             Row& r = m_rows[i];
-            const int h = measuredHeight(r.widget, width);
+            const int h = built ? *built : measuredHeight(r.widget, width);
             if (h != r.height) {
                 r.height = h;
                 shaped(i);
@@ -655,6 +697,7 @@ void AnchoredRowList::layoutNow()
         }
         if (!changed)
             break;
+        std::sort(measured.begin(), measured.end());
         rebuildOffsets();
         top = anchored >= 0 ? int(std::round(offsetAt(anchored) - m_anchorViewportOffset))
                             : offsetAt(firstRow) - firstShift;
@@ -692,6 +735,9 @@ void AnchoredRowList::layoutNow()
     parkSpares(!missing && m_idleLayout);
     m_canvas->resize(viewport()->width(), endOffset() + m_bottomSpace);
     setScroll(std::max(0, top));
+    // What the rows asked of their parent while they were built, bound, measured and placed is
+    // done: no second layout follows.
+    QCoreApplication::removePostedEvents(m_canvas, QEvent::LayoutRequest);
     m_laying = false;
     const bool parked = std::any_of(
         m_spares.cbegin(), m_spares.cend(), [](const Spare& s) { return s.widget && isParked(s.widget); });

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QVariantAnimation;
 
@@ -131,6 +132,42 @@ private:
         quint32 id = 0; // names the row to its animation (and a leaving row's key); 0: none
         bool leaving = false;
     };
+    // The rows in order, in room kept from one reset to the next: the rows past the last keep what
+    // they hold, so a search that finds fewer rows, and the next that finds more again, neither let
+    // go of nor make thousands of rows. Room is made with each row's own place's key.
+    class Rows
+    {
+    public:
+        qsizetype size() const { return m_size; }
+        bool isEmpty() const { return m_size == 0; }
+        const Row& at(qsizetype i) const { return m_room[size_t(i)]; }
+        Row& operator[](qsizetype i) { return m_room[size_t(i)]; }
+        Row* data() { return m_room.data(); }
+        const Row* constData() const { return m_room.data(); }
+        Row* begin() { return m_room.data(); }
+        Row* end() { return m_room.data() + m_size; }
+        const Row* begin() const { return m_room.data(); }
+        const Row* end() const { return m_room.data() + m_size; }
+        // How many rows the room holds, those past the last included.
+        qsizetype room() const { return qsizetype(m_room.size()); }
+        void resize(qsizetype count)
+        {
+            makeRoom(count);
+            m_size = count;
+        }
+        void append(const Row& row)
+        {
+            makeRoom(m_size + 1);
+            m_room[size_t(m_size++)] = row;
+        }
+        // The rows after it move up; the place the last one left is as room is made.
+        void removeAt(qsizetype index);
+
+    private:
+        void makeRoom(qsizetype count);
+        std::vector<Row> m_room;
+        qsizetype m_size = 0;
+    };
     int rowHeight(const Row& row) const { return row.height >= 0 ? row.height : m_estimate; }
     QString keyOf(const Row& row) const;
     // Brings the offsets up to date from the first row that changed, up to the plain rows.
@@ -148,7 +185,8 @@ private:
     int offsetAt(qsizetype index) const;
     int endOffset() const { return offsetAt(m_rows.size()); }
     int rowAtOffset(int y) const;
-    void build(int index, int width);
+    // Builds the row's widget; its height when it was measured on the way.
+    std::optional<int> build(int index, int width);
     static int measuredHeight(QWidget* row, int width);
     void drop(int index);
     // Takes a row out of the array; the built rows' places after it move up.
@@ -181,7 +219,7 @@ private:
     };
     QList<Spare> m_spares;
     QWidget* m_canvas;
-    QList<Row> m_rows;
+    Rows m_rows;
     KeySource m_keySource; // the keys of the last reset
     qsizetype m_sourceCount = 0;
     QStringList m_appendedKeys; // keys of rows appended since
@@ -189,8 +227,9 @@ private:
     // their offsets follow from the first one's, and a new search over thousands of rows works
     // out only those before them.
     qsizetype m_plainFrom = 0;
-    // Rows from here on are as a reset left them (their own place's key, nothing else of their
-    // own): the next reset writes only the rows before them, not thousands a keystroke.
+    // Rows of the room from here on, past the last row too, are as a reset left them (their own
+    // place's key, nothing else of their own): the next reset writes only the rows before them, not
+    // thousands a keystroke.
     qsizetype m_pristineFrom = 0;
     QList<int> m_offsets; // top of each row before the plain ones
     QList<qreal> m_tops; // the same before rounding, then the first plain row's (or the end)

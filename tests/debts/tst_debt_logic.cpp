@@ -335,7 +335,7 @@ private slots:
     // Keystrokes typed one after another (the hits of shorter searches narrowing longer ones,
     // longer searches matched at their letter pairs' places, the whole text scanned for letters
     // not marked, row by row when few rows are left) find what the plain rule finds in a list of
-    // its own.
+    // its own, and the header's total, read with the marks or summed, is what those rows owe.
     void typedSearchesFindWhatThePlainRuleFinds()
     {
         QFETCH(SortMode, mode);
@@ -353,8 +353,33 @@ private slots:
             d.deleted = i % 97 == 0;
             debts.append(d);
         }
-        for (const QString& text : std::as_const(typed))
-            QCOMPARE(names(orvex::visibleDebtors(debts, text, mode)), plainSearch(debts, text, mode));
+        QHash<QString, qint64> owed;
+        for (const Debtor& d : std::as_const(debts))
+            owed.insert(d.username, d.totalDebtFull);
+        const DebtsSummary summary{700, 0, 1};
+        for (const QString& text : std::as_const(typed)) {
+            const QStringList found = plainSearch(debts, text, mode);
+            QCOMPARE(names(orvex::visibleDebtors(debts, text, mode)), found);
+            qint64 total = 0;
+            for (const QString& username : found)
+                total += owed.value(username);
+            if (!text.trimmed().isEmpty() && !found.isEmpty())
+                QCOMPARE(
+                    debtsHeaderNumbers(debts, visibleDebtorIndexes(debts, text, mode), summary, text).total, total);
+            // Hits read as a list asks for them: a row here and there, then the rest (those of one
+            // and two letters are read from the marks as far as asked), from two copies.
+            const DebtorHits hits = visibleDebtorHits(debts, text, mode);
+            QCOMPARE(hits.size(), found.size());
+            for (const qsizetype at : {qsizetype(0), found.size() / 3, qsizetype(70), found.size() - 1})
+                if (at >= 0 && at < found.size())
+                    QCOMPARE(debts.at(visibleDebtorHits(debts, text, mode).at(at)).username, found.at(at));
+            QStringList read;
+            for (const qsizetype i : hits.rows())
+                read.append(debts.at(i).username);
+            QCOMPARE(read, found);
+            if (!text.trimmed().isEmpty() && !found.isEmpty())
+                QCOMPARE(debtsHeaderNumbers(debts, hits, summary, text).total, total);
+        }
     }
 
     void headerNumbers()

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollBar>
+#include <QToolButton>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -395,6 +396,53 @@ private slots:
         QVERIFY(s.screen->cardKeys()->isEmpty());
     }
 
+    // Cards bound anew to debtors of other heights (a note adds a line to the head) stand at their
+    // new debtors' heights as the keystroke leaves them, one under the other; a card whose debtor
+    // gains a note afterwards grows, and the cards under it move down.
+    void cardsBoundAnewStandAtTheirDebtorsHeights()
+    {
+        const auto withNotes = [](const QSet<int>& noted) {
+            QList<JsonValue> debtors = manyDebtors(30);
+            for (const int i : noted)
+                debtors[i].as_object()["note"] = "pays on Fridays";
+            return debtors;
+        };
+        ScreenFixture s(withNotes({0, 3, 10, 11, 14, 20, 24}));
+        AnchoredRowList* list = s.screen->list();
+        QVERIFY(QTest::qWaitFor([&] { return list->builtRowCount() >= 8; }, 3000));
+        const int gap = s.screen->card(u"u01"_s)->y() - s.screen->card(u"u00"_s)->geometry().bottom() - 1;
+        // The first card out of place, or nothing; no event is handled first.
+        const auto misplaced = [&]() -> QString {
+            const QStringList shown = s.screen->displayedRows();
+            int checked = 0;
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                const DebtListEntry* card = s.screen->card(shown.at(i));
+                if (!card)
+                    continue;
+                if (card->debtor().username != shown.at(i))
+                    return shown.at(i) + u" shows "_s + card->debtor().username;
+                if (card->height() != card->heightForWidth(card->width()))
+                    return shown.at(i) + u" of "_s + QString::number(card->height());
+                const DebtListEntry* above = i > 0 ? s.screen->card(shown.at(i - 1)) : nullptr;
+                if (above && card->y() != above->geometry().bottom() + 1 + gap)
+                    return shown.at(i) + u" at "_s + QString::number(card->y());
+                ++checked;
+            }
+            return checked > 3 ? QString() : u"too few cards built"_s;
+        };
+        QCOMPARE(misplaced(), QString());
+        for (const QString& search : {u"name 1"_s, u"name 2"_s, u"name"_s, u"name 1"_s, QString()}) {
+            s.screen->searchField()->setText(search);
+            QVERIFY2(misplaced().isEmpty(), qPrintable(search + u": "_s + misplaced()));
+        }
+
+        const int before = s.screen->card(u"u01"_s)->height();
+        s.f.backend.setDefault(kDebts, FakeReply::success(listJson(withNotes({0, 1, 3, 10, 11, 14, 20, 24}))));
+        await(debtsOf(s.c->registry()).refreshDebts(false));
+        QTRY_VERIFY(s.screen->card(u"u01"_s)->height() > before);
+        QTRY_COMPARE(misplaced(), QString());
+    }
+
     // The idle warm-up draws a look's pieces through the cards' own painting into the very pictures
     // the cards then copy: after it, cards of each severity draw no shared picture of their own and
     // look as when they draw every piece themselves. A look change readies the new look, drawn here
@@ -593,11 +641,22 @@ private slots:
         PaintCount boxPaints;
         box->installEventFilter(&boxPaints);
         QTRY_VERIFY(field->testAttribute(Qt::WA_OpaquePaintEvent));
-        boxPaints.count = 0;
         PaintCount fieldPaints;
         field->installEventFilter(&fieldPaints);
+        // The first letter brings the clear button: the field is painted once with it, not alone
+        // and again under it.
         field->setText(u"A"_s);
-        QTRY_VERIFY(fieldPaints.count > 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(fieldPaints.count, 1);
+        QTRY_VERIFY(field->testAttribute(Qt::WA_OpaquePaintEvent));
+        QToolButton* clear = field->findChild<QToolButton*>();
+        QVERIFY(clear);
+        QTRY_COMPARE(clear->property("opacity").toReal(), 1.0);
+        boxPaints.count = 0;
+        fieldPaints.count = 0;
+        field->setText(u"Al"_s);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(fieldPaints.count, 1);
         QCOMPARE(boxPaints.count, 0);
 
         field->setFocus();
@@ -606,9 +665,9 @@ private slots:
         QImage boxAlone(box->size(), QImage::Format_ARGB32_Premultiplied);
         boxAlone.fill(Qt::transparent);
         box->render(&boxAlone, {}, {}, {});
-        const QImage shown = s.screen->grab().toImage();
+        const QImage withField = box->grab().toImage();
         const QPoint fieldTop = field->mapTo(box, QPoint(field->width() / 2, 0));
-        QCOMPARE(shown.pixelColor(box->mapTo(s.screen.get(), fieldTop)), boxAlone.pixelColor(fieldTop));
+        QCOMPARE(withField.pixelColor(fieldTop), boxAlone.pixelColor(fieldTop));
     }
 
     // A collector without a permission is warned and nothing opens; his card shows only the

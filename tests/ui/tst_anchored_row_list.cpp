@@ -302,6 +302,65 @@ private slots:
         QCOMPARE(f.list.keys(), keys);
     }
 
+    // Rows put anew over the room longer lists left, narrowed with a row gone and widened again:
+    // from the reset on, every built row reads its own key and stands right under the one before
+    // it at the height its widget has for that key; a row that grows afterwards is laid out again.
+    void rowsPutAnewOverTheRoomOfLongerListsStandAtTheirOwnHeights()
+    {
+        ListFixture f;
+        const auto heightOf = [](const QString& key) { return 40 + key.mid(1).toInt() % 3 * 15; };
+        f.list.setRowFactory([&heightOf](const QString& key, int) {
+            auto* row = new QWidget;
+            row->setObjectName(key);
+            row->setMinimumHeight(heightOf(key));
+            return row;
+        });
+        f.list.setRowRebinder([&heightOf](QWidget* row, const QString& key, int) {
+            if (!key.isEmpty()) {
+                row->setObjectName(key);
+                row->setMinimumHeight(heightOf(key));
+            }
+            return true;
+        });
+        // The first built row out of place, or nothing; no event is handled first.
+        const auto misplaced = [&f]() -> QString {
+            const QStringList now = f.list.keys();
+            int checked = 0;
+            for (qsizetype i = 0; i < now.size(); ++i) {
+                const QWidget* row = f.list.row(now.at(i));
+                if (!row)
+                    continue;
+                if (row->objectName() != now.at(i))
+                    return now.at(i) + u" shows "_s + row->objectName();
+                if (row->height() != row->minimumHeight())
+                    return now.at(i) + u" of "_s + QString::number(row->height());
+                const QWidget* above = i > 0 ? f.list.row(now.at(i - 1)) : nullptr;
+                if (above && row->y() != above->y() + above->height() + 10)
+                    return now.at(i) + u" at "_s + QString::number(row->y());
+                ++checked;
+            }
+            return checked > 3 ? QString() : u"too few rows built"_s;
+        };
+        QScrollBar* bar = f.list.verticalScrollBar();
+        f.list.resetRows(rowKeys(3000, u"a"_s));
+        bar->setValue(bar->maximum() / 2); // rows deep in the list built and measured
+        QCOMPARE(misplaced(), QString());
+        f.list.resetRows(rowKeys(6, u"b"_s));
+        QCOMPARE(misplaced(), QString());
+        f.list.removeRow(2);
+        QTRY_VERIFY(f.list.findChildren<QVariantAnimation*>().isEmpty());
+        const QStringList keys = rowKeys(3000, u"c"_s);
+        f.list.resetRows(keys);
+        QCOMPARE(f.list.keys(), keys);
+        QCOMPARE(misplaced(), QString());
+        bar->setValue(bar->maximum() / 2);
+        QCOMPARE(misplaced(), QString());
+
+        QWidget* grows = f.list.builtRows().at(f.list.builtRowCount() / 2);
+        grows->setMinimumHeight(120); // which resizes it at once, the rows under it left in place
+        QTRY_COMPARE(misplaced(), QString());
+    }
+
     // A row that leaves while it still grows in goes all the same, its widget with it, and the
     // rows after it move up to close its place; a list deleted with animations under way goes
     // cleanly.

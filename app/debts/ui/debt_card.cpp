@@ -972,8 +972,9 @@ bool DebtListEntry::rebind(const Debtor& debtor, bool firstRow)
     setDebtor(debtor);
     // The busy flags and locks are the new debtor's (a closed card's item rows are made anew when it
     // opens); the same debtor's follow the state already, and his card is not painted again for a
-    // row that only moved.
-    if (!sameDebtor)
+    // row that only moved. A settled card has none, and while nothing runs the new debtor has none
+    // either (the look and rights follow the state whoever the debtor is).
+    if (!sameDebtor && m_controller && !debtsOf(m_controller->registry()).state().busyKeys.isEmpty())
         onStateChanged();
     return true;
 }
@@ -1255,7 +1256,7 @@ bool DebtListEntry::event(QEvent* event)
         // The body's rows grew or shrank after it was sized (the part payments' log arrived).
         if (m_body->isVisible() && bodyHeightNow() != m_body->maximumHeight())
             applyBodyHeight();
-        else
+        else if (heightForWidth(width()) != height()) // else the list has it at its height already
             emit heightChanged();
     }
     return QWidget::event(event);

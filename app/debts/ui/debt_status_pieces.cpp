@@ -211,6 +211,9 @@ void DebtorPendingChip::refresh()
     const QString text = m_controller
         ? textFor(m_controller->state(), debtsOf(m_controller->registry()).state(), m_username)
         : QString();
+    // A card bound to another debtor with nothing pending, as most are: its label and layout stay.
+    if (text == m_text->text() && isHidden() == text.isEmpty())
+        return;
     m_text->setText(text);
     setVisible(!text.isEmpty());
     updateGeometry();

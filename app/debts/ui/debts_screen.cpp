@@ -235,7 +235,18 @@ private:
 class DebtsSearchEdit final : public QLineEdit
 {
 public:
-    using QLineEdit::QLineEdit;
+    DebtsSearchEdit()
+    {
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+            // With the first letter or the last the clear button comes or goes: an opaque field
+            // would be painted on its own and again under the button; see-through for that
+            // keystroke, the field, its box and the button go down in one pass.
+            if (text.isEmpty() == m_wasEmpty)
+                return;
+            m_wasEmpty = text.isEmpty();
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+        });
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -261,6 +272,9 @@ protected:
         }
         QLineEdit::paintEvent(event);
     }
+
+private:
+    bool m_wasEmpty = true;
 };
 } // namespace
 
@@ -728,7 +742,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         slices << glyphWarmUpSlices({appFont(12, 800), appFont(24, 900)}, u"0123456789,"_s, dpr);
         if (m_controller) {
             const DebtsState& s = debtsOf(m_controller->registry()).state();
-            slices << m_total->warmUpSlices(debtsHeaderNumbers(s.debts, {}, s.summary, QString()));
+            slices << m_total->warmUpSlices(debtsHeaderNumbers(s.debts, QList<qsizetype>(), s.summary, QString()));
         }
         slices.append([dpr] {
             constexpr int size = kEmptyIconSize + 4;
@@ -857,7 +871,7 @@ void DebtsScreen::syncDisplayedRows()
     // A payment or a reload of thousands of debtors under no search: the built cards change at
     // once, the rest follows from a worker.
     if (!reorder && m_list->hasRows() && s.query.trimmed().isEmpty() && s.debts.size() > kRowsMergedInWorker) {
-        m_total->setNumbers(debtsHeaderNumbers(s.debts, {}, s.summary, s.query),
+        m_total->setNumbers(debtsHeaderNumbers(s.debts, QList<qsizetype>(), s.summary, s.query),
             appText(m_controller->state().language, "currency_symbol"));
         refreshBuiltCards(s.debts);
         mergeRowsInBackground();
@@ -865,7 +879,7 @@ void DebtsScreen::syncDisplayedRows()
         prepareSearchInBackground();
         return;
     }
-    const QList<qsizetype> visible = visibleDebtorIndexes(s.debts, s.query, s.sortMode);
+    const DebtorHits visible = visibleDebtorHits(s.debts, s.query, s.sortMode);
     m_total->setNumbers(debtsHeaderNumbers(s.debts, visible, s.summary, s.query),
         appText(m_controller->state().language, "currency_symbol"));
     if (reorder) {
@@ -875,7 +889,7 @@ void DebtsScreen::syncDisplayedRows()
     } else {
         // Amounts change at once; rows come and go after this round of events.
         fillRowData();
-        for (const qsizetype i : visible) {
+        for (const qsizetype i : visible.rows()) {
             const Debtor& d = s.debts.at(i);
             if (DebtListEntry* c = card(d.username))
                 c->setDebtor(d);
@@ -926,7 +940,7 @@ void DebtsScreen::mergeRowsInBackground()
         }
         releaseInWorker(std::exchange(m_rowIndex, std::move(merged.rowIndex)));
         releaseInWorker(std::exchange(m_rowDataFrom, std::move(merged.from)));
-        m_rowPlaces.clear();
+        m_rowPlaces = {};
         // Cards built meanwhile read the rows' data as it was.
         for (QWidget* row : m_list->builtRows())
             if (auto* c = qobject_cast<DebtListEntry*>(row))
@@ -938,7 +952,9 @@ void DebtsScreen::mergeRowsInBackground()
             m_list->appendRow(username, true);
         updateEmptyState();
     });
-    // The rows' keys come from copies of the names and places only: safe to read in the worker.
+    // The rows' keys come from copies of the names and places only, read whole (those of no search
+    // are): safe to read in the worker.
+    m_rowPlaces.rows();
     watcher->setFuture(QtConcurrent::run(
         [debts = s.debts, mode = s.sortMode, rows = m_list->keyReader()] { return mergeRows(debts, mode, rows); }));
 }
@@ -952,7 +968,7 @@ void DebtsScreen::fillRowData()
     if (m_rowDataFrom.constData() == debts.constData() && m_rowDataFrom.size() == debts.size())
         return;
     releaseInWorker(std::exchange(m_rowDataFrom, debts));
-    m_rowPlaces.clear();
+    m_rowPlaces = {};
     if (m_rowIndex)
         releaseInWorker(std::exchange(m_rowIndex, std::nullopt));
 }
@@ -994,7 +1010,7 @@ void DebtsScreen::prepareSearchInBackground()
     });
 }
 
-void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
+void DebtsScreen::fullRebuild(const DebtorHits& visible)
 {
     ++m_rowsGeneration;
     const DebtsState& s = debtsOf(m_controller->registry()).state();
@@ -1003,8 +1019,10 @@ void DebtsScreen::fullRebuild(const QList<qsizetype>& visible)
     m_rowPlaces = visible;
     // The rows' user names are read where the list needs them, not copied for every row; the
     // list they were read from before goes on a worker.
-    m_list->resetRows(visible.size(),
-        [from = m_rowDataFrom, visible](qsizetype index) { return from.at(visible.at(index)).username; });
+    m_list->resetRows(visible.size(), [from = m_rowDataFrom, visible](qsizetype index) {
+        const qsizetype at = visible.at(index);
+        return at >= 0 ? from.at(at).username : QString();
+    });
     if (m_listFrom.constData() != m_rowDataFrom.constData())
         releaseInWorker(std::exchange(m_listFrom, m_rowDataFrom));
     m_appliedSort = s.sortMode;

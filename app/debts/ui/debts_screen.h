@@ -104,7 +104,7 @@ protected:
 private:
     void onStateChanged();
     void syncDisplayedRows();
-    void fullRebuild(const QList<qsizetype>& visible);
+    void fullRebuild(const DebtorHits& visible);
     void fillRowData();
     // The debtor of the row of `username` at `index` (-1: anywhere) in the rows' list.
     const Debtor* rowDebtor(const QString& username, int index);
@@ -150,7 +150,7 @@ private:
     bool m_reconcileQueued = false;
     quint64 m_rowsGeneration = 0; // moves with every change of the rows; a late worker's answer is dropped
     QList<Debtor> m_rowDataFrom; // the list the rows' cards are built from
-    QList<qsizetype> m_rowPlaces; // the rows' places in it as last put, while nothing came or went
+    DebtorHits m_rowPlaces; // the rows' places in it as last put, while nothing came or went
     std::optional<QHash<QString, qsizetype>> m_rowIndex; // user name -> place in it, made when needed
     QList<Debtor> m_listFrom; // the list the rows' keys are read from
     const void* m_searchPrepared = nullptr; // the list whose search texts a worker made last
