@@ -1,5 +1,6 @@
 #include "app/kit/shell_pieces.h"
 
+#include "app/base/clock.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -15,7 +16,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 #include <cmath>
 
@@ -384,8 +384,11 @@ void ShellBottomNav::paintEvent(QPaintEvent* event)
     }
     paintFrame(painter);
     if (look && !m_onePictureDue) {
+        // Making the picture takes one to four milliseconds: not in the turn after a change (a tab
+        // opened, a payment's new count), whose own work it would lengthen, but once the bar has
+        // been at rest a moment.
         m_onePictureDue = true;
-        QTimer::singleShot(0, this, [this] {
+        runAfter(this, std::chrono::milliseconds(250), [this] {
             m_onePictureDue = false;
             makeOnePicture();
         });
