@@ -4,10 +4,10 @@
 // line of figures, name=value:
 //   open_ms        from the tab's choice until its first frame is painted;
 //   open_stall_ms  the longest stall of the event loop in the 3 s after (a 10 ms heartbeat);
-//   key_ms         a search keystroke, the worst of 40 (the rows rebuilt for the new text);
+//   key_ms         a search keystroke, the worst of 34 (five words typed and taken back letter by letter);
 //   key_cpu_ms     the UI thread's own time in the worst keystroke;
 //   key_rows_ms    of a keystroke's own time, the text's change and the rows put anew (before the
-//                  layout and paint that follow), the worst of the 40;
+//                  layout and paint that follow), the worst of the 34;
 //   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip);
 //   rss_mb         the memory the open tab added: RSS after the 3 s less RSS before the choice, each
 //                  read once the workers are idle and the C library has handed back its free pages;
