@@ -200,21 +200,15 @@ void ShellBottomNav::resizeEvent(QResizeEvent*)
     layoutItems();
 }
 
-QString ShellBottomNav::frameKey() const
-{
-    const QRectF bar = barRect();
-    const AppColors& c = appColors();
-    return u"shellBottomNav|"_s + QString::number(bar.x()) + u',' + QString::number(bar.y()) + u','
-        + QString::number(bar.width()) + u'|' + QString::number(int(c.light)) + u'|'
-        + QString::number(c.border.rgba(), 16);
-}
-
 void ShellBottomNav::paintFrame(QPainter& painter) const
 {
     const AppColors& c = appColors();
     // Every redraw of the window passes under the bar: its frame comes from a picture.
     const QRectF bar = barRect();
-    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), frameKey(), [&](QPainter& p) {
+    const QString key = u"shellBottomNav|"_s + QString::number(bar.x()) + u',' + QString::number(bar.y()) + u','
+        + QString::number(bar.width()) + u'|' + QString::number(int(c.light)) + u'|'
+        + QString::number(c.border.rgba(), 16);
+    paintCached(painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         // Floating frame: a soft shadow under a vertical gradient that follows the palette.
         paintBoxShadows(p, bar, 26, {BoxShadow{QColor(0, 0, 0, c.light ? 22 : 90), QPointF(0, 6), 14, -4}});

@@ -83,9 +83,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The look of the bar with its items at rest, in one picture; `over` holds, in their order,
-    // the children's pixels that fall on a see-through pixel of the bar (a shadow past its rim),
-    // which go down after it as they would one by one.
     // What the bar's picture shows: the frame's place and colours, and each shown child, where it
     // stands, with its own look.
     struct Look
@@ -104,6 +101,9 @@ private:
         QList<Piece> pieces;
         bool operator==(const Look&) const = default;
     };
+    // The look of the bar with its items at rest, in one picture; `over` holds, in their order,
+    // the children's pixels that fall on a see-through pixel of the bar (a shadow past its rim),
+    // which go down after it as they would one by one.
     struct OnePicture
     {
         struct Layer
@@ -117,7 +117,6 @@ private:
     };
 
     QRectF barRect() const;
-    QString frameKey() const;
     void paintFrame(QPainter& p) const;
     std::optional<Look> onePictureLook() const;
     void makeOnePicture();
