@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -597,6 +598,70 @@ private slots:
         QVERIFY(near(again, expected));
         badge.setNumbers(DebtsHeaderNumbers{7654321, 123, true}, u"دينار عراقي"_s);
         QVERIFY(!near(shown(badge), expected));
+    }
+
+    // Over the solid pixels it lies on, the badge puts them down itself and stands opaque: a search's
+    // new numbers repaint it alone, not the header under it. The window shows there what it shows
+    // with the badge see-through (a screen just shown), also after a change of look.
+    void totalBadgeStandsOverTheWindowsPixels()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s), debtorJson(u"b"_s, 5000, u"Basim"_s)});
+        const auto lightAgain = qScopeGuard([] { AppTheme::instance().setLight(true); });
+        // In a window of its own, with no overlay over it.
+        QWidget window;
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.resize(s.screen->size());
+        auto* screen = new DebtsScreen(s.c, &window);
+        screen->resize(window.size());
+        window.show();
+        DebtsTotalBadge* badge = screen->totalBadge();
+        const auto onWindow = [&] {
+            const auto* pixels = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+            if (!pixels)
+                qFatal("the window's pixels are not an image");
+            return pixels->copy(QRect(badge->mapTo(&window, QPoint(0, 0)), badge->size()))
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto seeThrough = [&] {
+            DebtsScreen fresh(s.c);
+            fresh.setAttribute(Qt::WA_DontShowOnScreen);
+            fresh.resize(window.size());
+            fresh.show();
+            const DebtsTotalBadge* b = fresh.totalBadge();
+            if (b->testAttribute(Qt::WA_OpaquePaintEvent) || b->geometry() != badge->geometry())
+                qFatal("a badge just shown stands opaque or elsewhere");
+            QImage image(b->size(), QImage::Format_RGB32);
+            image.fill(window.palette().color(QPalette::Window));
+            b->parentWidget()->render(&image, QPoint(), QRegion(b->geometry()), QWidget::DrawChildren);
+            return image;
+        };
+        QTRY_VERIFY(badge->testAttribute(Qt::WA_OpaquePaintEvent));
+        window.repaint();
+        QCOMPARE(onWindow(), seeThrough());
+
+        PaintCount headerPaints, badgePaints;
+        badge->parentWidget()->installEventFilter(&headerPaints);
+        badge->installEventFilter(&badgePaints);
+        screen->searchField()->setText(u"a"_s);
+        QCoreApplication::sendPostedEvents();
+        screen->searchField()->setText(u"al"_s);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(badge->numbers().count, 1);
+        QVERIFY(badgePaints.count > 0);
+        QCOMPARE(headerPaints.count, 0);
+        // Numbers shown again come from their picture, as the fresh badge's do (drawn in place, a
+        // glyph's edge may blend a level apart).
+        badge->repaint();
+        QCOMPARE(onWindow(), seeThrough());
+
+        // An opaque badge's ground is made anew in the look's first paint.
+        AppTheme::instance().setLight(false);
+        QCoreApplication::sendPostedEvents();
+        badge->repaint();
+        QCOMPARE(onWindow(), seeThrough());
+        QTRY_VERIFY(badge->testAttribute(Qt::WA_OpaquePaintEvent));
+        window.repaint();
+        QCOMPARE(onWindow(), seeThrough());
     }
 
     // The search field draws no box of its own over the one around it, in the look's text colour

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -308,11 +309,73 @@ private:
 
 // --- DebtsTotalBadge
 
-DebtsTotalBadge::DebtsTotalBadge(QWidget* parent) : QWidget(parent)
+DebtsTotalBadge::DebtsTotalBadge(QWidget* parent) : QWidget(parent), m_groundRest(new QTimer(this))
 {
     setMinimumHeight(44);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintOnThemeChange(this);
+    // The ground is made once the badge has been at rest a moment: a slide of the tabs moves it at
+    // every frame.
+    m_groundRest->setSingleShot(true);
+    m_groundRest->setInterval(250);
+    connect(m_groundRest, &QTimer::timeout, this, [this] {
+        if (!isVisible()) {
+            m_groundKey.clear(); // made at the next showing
+            return;
+        }
+        makeGround(groundKey());
+        if (m_ground.isNull() && testAttribute(Qt::WA_OpaquePaintEvent))
+            update();
+        setAttribute(Qt::WA_OpaquePaintEvent, !m_ground.isNull());
+    });
+}
+
+QList<qint64> DebtsTotalBadge::groundKey() const
+{
+    QList<qint64> key{AppTheme::instance().themeRevision(), qRound64(devicePixelRatioF() * 1000), width(), height()};
+    for (const QWidget* w = this; !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        key << w->x() << w->y() << parent->width() << parent->height() << parent->palette().cacheKey()
+            << int(parent->layoutDirection()) << int(parent->autoFillBackground());
+    }
+    return key;
+}
+
+void DebtsTotalBadge::makeGround(const QList<qint64>& key)
+{
+    m_groundKey = key;
+    m_ground = QImage();
+    const qreal dpr = devicePixelRatioF();
+    const int scale = qRound(dpr);
+    if (dpr != scale || isWindow())
+        return;
+    QList<QWidget*> parents; // from the window down
+    for (QWidget* w = this; !w->isWindow(); w = w->parentWidget()) {
+        QWidget* parent = w->parentWidget();
+        // A widget under the badge's way that reaches under it is drawn there too: none is made.
+        const QRect area(mapTo(parent, QPoint(0, 0)), size());
+        for (QObject* o : parent->children()) {
+            if (o == w)
+                break;
+            const auto* below = qobject_cast<const QWidget*>(o);
+            if (below && !below->isWindow() && below->isVisible() && below->geometry().intersects(area))
+                return;
+        }
+        parents.prepend(parent);
+    }
+    QImage ground(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    ground.setDevicePixelRatio(dpr);
+    ground.fill(Qt::transparent);
+    for (QWidget* w : std::as_const(parents))
+        w->render(&ground, QPoint(), QRegion(QRect(mapTo(w, QPoint(0, 0)), size())),
+            w->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+    for (int y = 0; y < ground.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(ground.constScanLine(y));
+        for (int x = 0; x < ground.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return;
+    }
+    m_ground = std::move(ground);
 }
 
 void DebtsTotalBadge::setNumbers(const DebtsHeaderNumbers& numbers, const QString& currency)
@@ -343,6 +406,41 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
     QPainter painter(this);
+    const QList<qint64> ground = groundKey();
+    const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
+    if (ground != m_groundKey) {
+        // Opaque, nothing was drawn under it: its ground is made now. See-through until it rests.
+        if (opaque) {
+            makeGround(ground);
+        } else {
+            m_groundKey = ground;
+            m_ground = QImage();
+        }
+        m_groundRest->start();
+    }
+    if (!m_ground.isNull()) {
+        // In the format of the window's pixels (solid: nothing is lost), the copy is a plain one.
+        const QPaintEngine* engine = painter.paintEngine();
+        if (engine && engine->paintDevice() && engine->paintDevice()->devType() == QInternal::Image
+            && static_cast<const QImage*>(engine->paintDevice())->format() == QImage::Format_RGB32
+            && m_ground.format() != QImage::Format_RGB32)
+            m_ground.convertTo(QImage::Format_RGB32);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0, 0), m_ground);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    if (opaque && (m_ground.isNull() || m_groundRest->isActive())) {
+        // Not in the middle of the window's paint; a badge that lets its ground through again is
+        // painted once more over it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, drawn = !m_ground.isNull()] {
+                setAttribute(Qt::WA_OpaquePaintEvent, false);
+                if (!drawn)
+                    update();
+            },
+            Qt::QueuedConnection);
+    }
     // A search taken back shows numbers it showed before: their picture is kept. Numbers are
     // mostly shown once, while typing: drawn in place then, their picture made when shown again.
     const QString key = u"debtsTotal|"_s + QString::number(m_numbers.count) + u'|' + QString::number(m_numbers.total)

@@ -8,6 +8,7 @@
 #include "app/kit/idle_warm_up.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
@@ -20,6 +21,7 @@
 
 class QLineEdit;
 class QStackedLayout;
+class QTimer;
 class QLabel;
 class QVariantAnimation;
 
@@ -50,10 +52,20 @@ protected:
 
 private:
     qreal currencyWidth() const;
+    // What the window's pixels under the badge depend on: the look, the ratio, the badge's place and
+    // size in each of its parents, their sizes, palettes and directions.
+    QList<qint64> groundKey() const;
+    // The window's pixels under the badge, its parents' own paints one over the other, kept when all
+    // are solid: the badge then puts them down itself and stands opaque, so that a search's new
+    // numbers repaint the badge alone, not the shell and the header under it.
+    void makeGround(const QList<qint64>& key);
 
     DebtsHeaderNumbers m_numbers;
     QString m_currency;
     mutable qreal m_currencyWidth = -1;
+    QList<qint64> m_groundKey;
+    QImage m_ground;
+    QTimer* m_groundRest;
     // Count, total, currency.
     const std::array<QFont, 3> m_fonts{appFont(12, 800), appFont(24, 900), appFont(12, 700)};
 };
