@@ -598,6 +598,28 @@ private slots:
         QVERIFY(near(again, expected));
         badge.setNumbers(DebtsHeaderNumbers{7654321, 123, true}, u"دينار عراقي"_s);
         QVERIFY(!near(shown(badge), expected));
+
+        // The idle turn after a paint makes the picture of the numbers painted, and of no others
+        // shown before it came.
+        const auto expectedOf = [&](const DebtsHeaderNumbers& n) {
+            QImage image(fresh.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x20, 0x40, 0x60));
+            QPainter p(&image);
+            fresh.paintNumbers(p, n);
+            return image;
+        };
+        const DebtsHeaderNumbers typed{4400, 44, true}, takenBack{5500, 55, true}, other{6600, 66, true};
+        badge.setNumbers(typed, u"دينار عراقي"_s);
+        std::ignore = shown(badge);
+        badge.setNumbers(other, u"دينار عراقي"_s); // before the idle turn
+        std::ignore = shown(badge);
+        badge.setNumbers(takenBack, u"دينار عراقي"_s);
+        std::ignore = shown(badge);
+        QCoreApplication::processEvents();
+        for (const DebtsHeaderNumbers& n : {typed, takenBack, other}) {
+            badge.setNumbers(n, u"دينار عراقي"_s);
+            QVERIFY(near(shown(badge), expectedOf(n)));
+        }
     }
 
     // Over the solid pixels it lies on, the badge puts them down itself and stands opaque: a search's

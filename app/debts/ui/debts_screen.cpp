@@ -404,7 +404,6 @@ qreal DebtsTotalBadge::currencyWidth() const
 
 void DebtsTotalBadge::paintEvent(QPaintEvent*)
 {
-    const AppColors& c = appColors();
     QPainter painter(this);
     const QList<qint64> ground = groundKey();
     const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
@@ -442,14 +441,43 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
             Qt::QueuedConnection);
     }
     // A search taken back shows numbers it showed before: their picture is kept. Numbers are
-    // mostly shown once, while typing: drawn in place then, their picture made when shown again.
-    const QString key = u"debtsTotal|"_s + QString::number(m_numbers.count) + u'|' + QString::number(m_numbers.total)
-        + u'|' + QString::number(int(m_numbers.searching)) + u'|' + m_currency + u'|' + QString::number(c.accent.rgba())
-        + u'|' + QString::number(c.text.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
-        + QString::number(int(layoutDirection()));
+    // mostly shown once, while typing: drawn in place then, their picture made in the idle turn
+    // after, not in the keystroke that shows them again (a letter taken back).
+    const qreal dpr = devicePixelRatioF();
+    const QString key = numbersKey();
+    if (const QImage* picture = m_pictures.object(key)) {
+        painter.drawImage(QPointF(0, 0), *picture);
+        return;
+    }
     paintCached(
-        painter, QPointF(0, 0), size(), devicePixelRatioF(), key, [&](QPainter& p) { paintNumbers(p, m_numbers); },
+        painter, QPointF(0, 0), size(), dpr, key, [&](QPainter& p) { paintNumbers(p, m_numbers); },
         PictureKeep::oneItemWhenRepainted);
+    if (key == m_picturedKey)
+        return;
+    m_picturedKey = key;
+    QTimer::singleShot(0, this, [this, key, dpr] {
+        if (key != numbersKey())
+            return; // other numbers meanwhile
+        // As a look's picture is made: a new painter on a clear image of its size.
+        auto* picture = new QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        picture->setDevicePixelRatio(dpr);
+        picture->fill(Qt::transparent);
+        {
+            QPainter into(picture);
+            paintNumbers(into, m_numbers);
+        }
+        m_pictures.insert(key, picture);
+    });
+}
+
+QString DebtsTotalBadge::numbersKey() const
+{
+    const AppColors& c = appColors();
+    return u"debtsTotal|"_s + QString::number(m_numbers.count) + u'|' + QString::number(m_numbers.total) + u'|'
+        + QString::number(int(m_numbers.searching)) + u'|' + m_currency + u'|' + QString::number(c.accent.rgba()) + u'|'
+        + QString::number(c.text.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
+        + QString::number(int(layoutDirection())) + u'|' + QString::number(width()) + u'x' + QString::number(height())
+        + u'@' + QString::number(qRound(devicePixelRatioF() * 1000));
 }
 
 void DebtsTotalBadge::paintNumbers(QPainter& p, const DebtsHeaderNumbers& numbers) const

@@ -8,6 +8,7 @@
 #include "app/kit/idle_warm_up.h"
 
 #include <QAbstractButton>
+#include <QCache>
 #include <QImage>
 #include <QPointer>
 #include <QScrollArea>
@@ -52,6 +53,8 @@ protected:
 
 private:
     qreal currencyWidth() const;
+    // Names everything the numbers' look depends on, their size and pixel ratio included.
+    QString numbersKey() const;
     // What the window's pixels under the badge depend on: the look, the ratio, the badge's place and
     // size in each of its parents, their sizes, palettes and directions.
     QList<qint64> groundKey() const;
@@ -63,6 +66,9 @@ private:
     DebtsHeaderNumbers m_numbers;
     QString m_currency;
     mutable qreal m_currencyWidth = -1;
+    // The looks of the last numbers shown, each made in the idle turn after its first paint.
+    QCache<QString, QImage> m_pictures{12};
+    QString m_picturedKey; // the look last painted
     QList<qint64> m_groundKey;
     QImage m_ground;
     QTimer* m_groundRest;
