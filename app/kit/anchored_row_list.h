@@ -169,6 +169,10 @@ private:
         qsizetype m_size = 0;
     };
     int rowHeight(const Row& row) const { return row.height >= 0 ? row.height : m_estimate; }
+    // `foreseeBar`: at the width the view takes once the area shows or hides its bar for these rows.
+    void layOut(bool foreseeBar);
+    // The view's width once the area shows or hides its vertical bar for a content this high.
+    int foreseenViewWidth(int contentHeight, int viewHeight) const;
     QString keyOf(const Row& row) const;
     // Brings the offsets up to date from the first row that changed, up to the plain rows.
     void rebuildOffsets();
@@ -245,6 +249,7 @@ private:
     int m_estimate = 140;
     bool m_estimateMeasured = false;
     int m_width = -1;
+    QSize m_laidView; // the view the last layout was made for
     bool m_laying = false;
     bool m_layoutQueued = false;
     int m_prefetchBudget = 0; // rows beyond the near band the next layout may build

@@ -67,6 +67,7 @@ private slots:
         QVERIFY2(f.list.builtRowCount() < 60, qPrintable(QString::number(f.list.builtRowCount())));
         QWidget* third = f.list.row(keys.at(2));
         QVERIFY(third);
+        QCoreApplication::sendPostedEvents(); // the area shows its bar
         QCOMPARE(third->geometry(), QRect(0, 2 + 2 * 60, f.list.viewport()->width(), 50));
         // Rows not built yet count at the height measured: the scroll reaches past them all.
         QScrollBar* bar = f.list.verticalScrollBar();
@@ -385,6 +386,60 @@ private slots:
         gone->appendRow(u"new"_s, true);
         gone->removeRow(0);
         delete gone;
+    }
+
+    // Rows put anew that bring the scroll bar, or take it, are laid out once, at the width the view
+    // then has: built at it, not at the old width and narrowed or widened with the view after (a
+    // search's keystroke laid every card out twice). Rows whose heights belie the estimate, so that
+    // the bar foreseen does not come, end at the view's width all the same.
+    void rowsPutAnewStandAtTheWidthTheScrollBarLeaves()
+    {
+        ListFixture f;
+        struct Resizes : QObject
+        {
+            QHash<QObject*, int> count;
+            bool eventFilter(QObject* watched, QEvent* e) override
+            {
+                count[watched] += e->type() == QEvent::Resize ? 1 : 0;
+                return false;
+            }
+        } resizes;
+        f.list.setRowFactory([&resizes](const QString& key, int) {
+            auto* row = new QWidget;
+            row->setObjectName(key);
+            row->setMinimumHeight(key.startsWith(u's') ? 20 : 50);
+            row->installEventFilter(&resizes);
+            return row;
+        });
+        QScrollBar* bar = f.list.verticalScrollBar();
+        // The first built row not at the view's width, or resized more than `most` times.
+        const auto misfit = [&](int most) -> QString {
+            QCoreApplication::sendPostedEvents();
+            if (f.list.builtRowCount() == 0)
+                return u"no rows built"_s;
+            for (QWidget* row : f.list.builtRows()) {
+                if (row->width() != f.list.viewport()->width())
+                    return row->objectName() + u" of "_s + QString::number(row->width());
+                if (resizes.count.value(row) > most)
+                    return row->objectName() + u" resized "_s + QString::number(resizes.count.value(row));
+            }
+            return {};
+        };
+        f.list.resetRows(rowKeys(2)); // under the first estimate of a row's height they overflow
+        QCOMPARE(misfit(2), QString());
+        QVERIFY(!bar->isVisibleTo(&f.list));
+        f.list.resetRows(rowKeys(40, u"b"_s));
+        QCOMPARE(misfit(1), QString());
+        QVERIFY(bar->isVisibleTo(&f.list));
+        f.list.resetRows(rowKeys(2, u"c"_s));
+        QCOMPARE(misfit(1), QString());
+        QVERIFY(!bar->isVisibleTo(&f.list));
+        f.list.resetRows(rowKeys(40, u"d"_s));
+        QCOMPARE(misfit(1), QString());
+        // Five rows of 50 px would overflow the view; of 20 px they fit.
+        f.list.resetRows(rowKeys(5, u"s"_s));
+        QCOMPARE(misfit(2), QString());
+        QVERIFY(!bar->isVisibleTo(&f.list));
     }
 
     // Rows put anew repaint what changed on the screen, not more: the scroll bar paints again only
