@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVarLengthArray>
@@ -50,6 +52,8 @@ AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canva
     // scroll step paints only the strip that comes into view.
     m_canvas->setAutoFillBackground(true);
     m_canvas->setBackgroundRole(QPalette::Window);
+    // It puts that ground down itself, leaving out what the rows cover (`paintGround`).
+    m_canvas->setAttribute(Qt::WA_OpaquePaintEvent);
     // Its look does not hang on its height: a new height repaints only what it uncovers, not the
     // whole view (each search's keystroke gives it one, and the floating bar over the list's foot
     // was painted again with it).
@@ -783,9 +787,33 @@ void AnchoredRowList::layOut(bool foreseeBar)
         m_prefetch.start();
 }
 
+void AnchoredRowList::paintGround(const QPaintEvent* event)
+{
+    const QBrush ground = m_canvas->palette().brush(m_canvas->backgroundRole());
+    QRegion bare = event->region();
+    // Only rows Qt paints whole over the ground in this pass: shown, unmasked, not fading.
+    const bool covered = m_cover && ground.style() == Qt::SolidPattern;
+    for (qsizetype k = 0; covered && k < m_builtRows.size(); ++k) {
+        const Row& r = m_rows.at(m_builtRows.at(k));
+        const QWidget* w = r.widget;
+        if (!w || r.leaving || r.factor < 1 || w->isHidden() || !w->updatesEnabled() || w->graphicsEffect()
+            || !w->mask().isEmpty())
+            continue;
+        const QRect place = w->geometry();
+        if (bare.intersects(place))
+            bare -= m_cover(w).translated(place.topLeft()) & place;
+    }
+    QPainter p(m_canvas);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : bare)
+        p.fillRect(rect, ground);
+}
+
 bool AnchoredRowList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_canvas && event->type() == QEvent::LayoutRequest) {
+    if (watched == m_canvas && event->type() == QEvent::Paint) {
+        paintGround(static_cast<QPaintEvent*>(event));
+    } else if (watched == m_canvas && event->type() == QEvent::LayoutRequest) {
         requestLayout();
     } else if (watched == viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);

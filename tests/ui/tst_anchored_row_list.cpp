@@ -5,7 +5,9 @@
 #include "app/kit/anchored_row_list.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -440,6 +442,63 @@ private slots:
         f.list.resetRows(rowKeys(5, u"s"_s));
         QCOMPARE(misfit(2), QString());
         QVERIFY(!bar->isVisibleTo(&f.list));
+    }
+
+    // Rows that cover themselves have the ground left out under them only where and while Qt paints
+    // them whole: on the window as shown, a row's see-through band shows the ground, not the row
+    // that stood there before, and so does a row that fades or a place rows left.
+    void groundShowsWhereNoRowCoversIt()
+    {
+        ListFixture f;
+        // A row that paints `colour` but for a see-through band at its top, and says so.
+        class BandedRow : public QWidget
+        {
+        public:
+            QColor colour;
+            int band = 0;
+            QRect body() const { return rect().adjusted(0, band, 0, 0); }
+            void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(body(), colour); }
+        };
+        const auto factory = [](QColor colour, int band) {
+            return [colour, band](const QString& key, int) -> QWidget* {
+                auto* row = new BandedRow;
+                row->colour = colour;
+                row->band = band;
+                row->setObjectName(key);
+                row->setMinimumHeight(50);
+                return row;
+            };
+        };
+        f.list.setRowCover([](const QWidget* row) { return QRegion(static_cast<const BandedRow*>(row)->body()); });
+        const auto shown = [&f](QPoint inView) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            const QPoint at = f.list.viewport()->mapTo(f.list.window(), inView);
+            return f.list.screen()->grabWindow(f.list.winId()).toImage().pixelColor(at);
+        };
+        const QColor ground = f.list.widget()->palette().color(QPalette::Window);
+        const QPoint band(100, 2 + 60 + 3); // the second row's band
+        const QPoint body(100, 2 + 60 + 30);
+        f.list.setRowFactory(factory(Qt::red, 0));
+        f.list.resetRows(rowKeys(3, u"a"_s));
+        QTRY_COMPARE(shown(band), QColor(Qt::red));
+        f.list.setRowFactory(factory(Qt::green, 6));
+        f.list.resetRows(rowKeys(3, u"b"_s)); // new widgets: the red ones wait among the spares
+        QCOMPARE(shown(body), QColor(Qt::green));
+        QCOMPARE(shown(band), ground);
+
+        // A row that fades lets the ground through, not what stood under it.
+        auto* fade = new QGraphicsOpacityEffect;
+        fade->setOpacity(0.5);
+        f.list.row(u"b1"_s)->setGraphicsEffect(fade);
+        const QColor half = shown(body);
+        QVERIFY2(
+            std::abs(half.green() - (255 + ground.green()) / 2) <= 2 && std::abs(half.red() - ground.red() / 2) <= 2,
+            qPrintable(half.name()));
+
+        // Where rows went, the ground.
+        f.list.resetRows(rowKeys(1, u"c"_s));
+        QCOMPARE(shown(body), ground);
     }
 
     // Rows put anew repaint what changed on the screen, not more: the scroll bar paints again only
