@@ -1277,13 +1277,27 @@ void DebtListEntry::resizeEvent(QResizeEvent* event)
     }
 }
 
+QColor DebtListEntry::boxFill() const
+{
+    const AppColors& c = appColors();
+    const QColor fill = style::mixColors(c.card, c.accent, 0.06 * m_open.currentValue().toReal());
+    return m_debtor.deleted ? withAlpha(fill, 0.35) : fill;
+}
+
+QRegion DebtListEntry::opaqueArea() const
+{
+    if (boxFill().alpha() != 255)
+        return {};
+    // The border's pixel all round, and the square of each corner.
+    const int corner = int(std::ceil(ds::kCardRadius)) + 1;
+    return QRegion(rect().adjusted(corner, 1, -corner, -1)) + QRegion(rect().adjusted(1, corner, -1, -corner));
+}
+
 void DebtListEntry::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
     const qreal open = m_open.currentValue().toReal();
-    QColor fill = style::mixColors(c.card, c.accent, 0.06 * open);
-    if (m_debtor.deleted)
-        fill = withAlpha(fill, 0.35);
+    const QColor fill = boxFill();
     const QColor border = style::mixColors(c.border, withAlpha(c.accent, 0.45), open);
     const QColor severity = ds::severityColor(debtSeverityLevel(m_debtor));
     const auto draw = [&](QPainter& p) {
