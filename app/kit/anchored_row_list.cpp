@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVarLengthArray>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -49,6 +52,8 @@ AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canva
     // scroll step paints only the strip that comes into view.
     m_canvas->setAutoFillBackground(true);
     m_canvas->setBackgroundRole(QPalette::Window);
+    // It puts that ground down itself, leaving out what the rows cover (`paintGround`).
+    m_canvas->setAttribute(Qt::WA_OpaquePaintEvent);
     // Its look does not hang on its height: a new height repaints only what it uncovers, not the
     // whole view (each search's keystroke gives it one, and the floating bar over the list's foot
     // was painted again with it).
@@ -624,7 +629,29 @@ void AnchoredRowList::requestLayout()
         Qt::QueuedConnection);
 }
 
+int AnchoredRowList::foreseenViewWidth(int contentHeight, int viewHeight) const
+{
+    const int now = viewport()->width();
+    const QScrollBar* bar = verticalScrollBar();
+    const QWidget* strip = bar->parentWidget(); // the area's holder of the bar
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || !strip || strip == this
+        || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
+        return now;
+    const bool shown = !strip->isHidden();
+    const int extent = bar->sizeHint().width();
+    // Only where the view is what the area leaves beside its bar, nothing else taken off.
+    if (contentsRect().width() - (shown ? extent : 0) != now)
+        return now;
+    const bool needed = contentHeight > viewHeight;
+    return needed == shown ? now : (needed ? now - extent : now + extent);
+}
+
 void AnchoredRowList::layoutNow()
+{
+    layOut(true);
+}
+
+void AnchoredRowList::layOut(bool foreseeBar)
 {
     if (m_laying)
         return;
@@ -632,7 +659,16 @@ void AnchoredRowList::layoutNow()
     m_layoutQueued = false;
     QScrollBar* bar = verticalScrollBar();
     const int viewHeight = viewport()->height();
-    const int width = std::max(1, viewport()->width() - 2 * m_sidePadding);
+    // The area shows or hides its bar in a later event, narrowing or widening the view, and every
+    // row built at the old width would be laid out again before the frame (a search that brings the
+    // bar or takes it): the rows are laid out at the width the view is about to have, as far as the
+    // heights known so far tell whether they overflow it.
+    int viewWidth = viewport()->width();
+    if (foreseeBar) {
+        rebuildOffsets();
+        viewWidth = foreseenViewWidth(endOffset() + m_bottomSpace, viewHeight);
+    }
+    const int width = std::max(1, viewWidth - 2 * m_sidePadding);
     if (width != m_width) {
         m_width = width;
         for (Row& r : m_rows)
@@ -733,21 +769,51 @@ void AnchoredRowList::layoutNow()
     }
     // Parked spares are hidden from the idle timer once nothing near the view is left to build.
     parkSpares(!missing && m_idleLayout);
-    m_canvas->resize(viewport()->width(), endOffset() + m_bottomSpace);
+    m_canvas->resize(viewWidth, endOffset() + m_bottomSpace);
     setScroll(std::max(0, top));
+    m_laidView = QSize(viewWidth, viewHeight);
     // What the rows asked of their parent while they were built, bound, measured and placed is
     // done: no second layout follows.
     QCoreApplication::removePostedEvents(m_canvas, QEvent::LayoutRequest);
     m_laying = false;
+    // The measured rows did not bear out what the bar was foreseen to do: the view keeps its width.
+    if (viewWidth != viewport()->width() && (bar->maximum() > bar->minimum()) == !bar->parentWidget()->isHidden()) {
+        layOut(false);
+        return;
+    }
     const bool parked = std::any_of(
         m_spares.cbegin(), m_spares.cend(), [](const Spare& s) { return s.widget && isParked(s.widget); });
     if (missing || parked)
         m_prefetch.start();
 }
 
+void AnchoredRowList::paintGround(const QPaintEvent* event)
+{
+    const QBrush ground = m_canvas->palette().brush(m_canvas->backgroundRole());
+    QRegion bare = event->region();
+    // Only rows Qt paints whole over the ground in this pass: shown, unmasked, not fading.
+    const bool covered = m_cover && ground.style() == Qt::SolidPattern;
+    for (qsizetype k = 0; covered && k < m_builtRows.size(); ++k) {
+        const Row& r = m_rows.at(m_builtRows.at(k));
+        const QWidget* w = r.widget;
+        if (!w || r.leaving || r.factor < 1 || w->isHidden() || !w->updatesEnabled() || w->graphicsEffect()
+            || !w->mask().isEmpty())
+            continue;
+        const QRect place = w->geometry();
+        if (bare.intersects(place))
+            bare -= m_cover(w).translated(place.topLeft()) & place;
+    }
+    QPainter p(m_canvas);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : bare)
+        p.fillRect(rect, ground);
+}
+
 bool AnchoredRowList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_canvas && event->type() == QEvent::LayoutRequest) {
+    if (watched == m_canvas && event->type() == QEvent::Paint) {
+        paintGround(static_cast<QPaintEvent*>(event));
+    } else if (watched == m_canvas && event->type() == QEvent::LayoutRequest) {
         requestLayout();
     } else if (watched == viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
@@ -767,6 +833,10 @@ bool AnchoredRowList::eventFilter(QObject* watched, QEvent* event)
 void AnchoredRowList::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
+    // The view took the size the last layout foresaw (the area showed or hid its bar): the rows
+    // already stand for it.
+    if (viewport()->size() == m_laidView && m_canvas->width() == m_laidView.width())
+        return;
     layoutNow();
 }
 

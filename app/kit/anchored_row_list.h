@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class QPaintEvent;
 class QVariantAnimation;
 
 namespace orvex {
@@ -73,6 +75,11 @@ public:
     void setRowKeeper(RowKeeper keeper) { m_keeper = std::move(keeper); }
     void setRowRebinder(RowRebinder rebinder) { m_rebinder = std::move(rebinder); }
     void setAnchorCapture(AnchorCapture capture) { m_anchorCapture = std::move(capture); }
+    // The part of a row its own paint covers with opaque pixels, in its coordinates: the canvas
+    // leaves the page's ground out there (rows put anew repaint whole, and the ground filled under
+    // them was painted over at once).
+    using RowCover = std::function<QRegion(const QWidget* row)>;
+    void setRowCover(RowCover cover) { m_cover = std::move(cover); }
     void setSpacing(int sidePadding, int topPadding, int rowGap, int bottomSpace);
 
     // The key of the row at a place among `count` rows, asked only for the rows that need it.
@@ -169,6 +176,10 @@ private:
         qsizetype m_size = 0;
     };
     int rowHeight(const Row& row) const { return row.height >= 0 ? row.height : m_estimate; }
+    // `foreseeBar`: at the width the view takes once the area shows or hides its bar for these rows.
+    void layOut(bool foreseeBar);
+    // The view's width once the area shows or hides its vertical bar for a content this high.
+    int foreseenViewWidth(int contentHeight, int viewHeight) const;
     QString keyOf(const Row& row) const;
     // Brings the offsets up to date from the first row that changed, up to the plain rows.
     void rebuildOffsets();
@@ -202,12 +213,15 @@ private:
     void animate(int index, qreal from, qreal to, int ms, bool leaving);
     void releaseAnchor();
     static void applyFade(Row& row);
+    // The canvas's paint: the page's ground where no row covers it.
+    void paintGround(const QPaintEvent* event);
     int anchorRowIndex() const;
 
     RowFactory m_factory;
     RowKeeper m_keeper;
     RowRebinder m_rebinder;
     AnchorCapture m_anchorCapture;
+    RowCover m_cover;
     int m_sidePadding = kSidePadding;
     int m_topPadding = kTopPadding;
     int m_rowGap = kRowGap;
@@ -245,6 +259,7 @@ private:
     int m_estimate = 140;
     bool m_estimateMeasured = false;
     int m_width = -1;
+    QSize m_laidView; // the view the last layout was made for
     bool m_laying = false;
     bool m_layoutQueued = false;
     int m_prefetchBudget = 0; // rows beyond the near band the next layout may build

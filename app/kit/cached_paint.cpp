@@ -2,14 +2,18 @@
 
 #include <QCache>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +129,151 @@ void drawInPlace(QPainter& p, const QPointF& at, const std::function<void(QPaint
 }
 
 qint64 sharedDrawn = 0; // UI thread
+
+// The key a picture is kept under: the look's, its size and ratio. The ratio in thousandths:
+// formatting a real cost more than the rest of a hit.
+QString fullKey(const QString& key, QSize size, qreal dpr)
+{
+    return key + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@'
+        + QString::number(qRound(dpr * 1000));
+}
+
+// Makes and keeps the picture of a look of one item, put down on `onto` at `at` first if given.
+void makeOneItemPicture(const QString& full, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw,
+    QPainter* onto = nullptr, QPointF at = {})
+{
+    OneItemStore& store = oneItemStore();
+    auto* picture = new OneItemPicture{&store, store.take(size * dpr)};
+    picture->image.setDevicePixelRatio(dpr);
+    picture->image.fill(Qt::transparent);
+    QPainter into(&picture->image);
+    draw(into);
+    into.end();
+    if (onto)
+        onto->drawImage(at, picture->image);
+    store.pictures.insert(full, picture, std::max<qsizetype>(1, picture->image.sizeInBytes() / 1024));
+}
+
+enum class Painted { copied, drawnInPlace, drawn };
+
+Painted paintLook(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& full,
+    const std::function<void(QPainter&)>& draw, PictureKeep keep)
+{
+    const bool oneItem = keep != PictureKeep::shared;
+    if (oneItem) {
+        if (const OneItemPicture* kept = oneItemStore().pictures.object(full)) {
+            p.drawImage(at, kept->image);
+            return Painted::copied;
+        }
+    }
+    // Only where a picture would be put down as it is: whole, unscaled.
+    const bool inPlace = keep == PictureKeep::oneItemWhenRepainted && p.opacity() == 1
+        && p.compositionMode() == QPainter::CompositionMode_SourceOver
+        && p.transform().type() <= QTransform::TxTranslate;
+    if (inPlace && !oncePainted().remove(full)) {
+        if (oncePainted().size() >= 2048) // a long session starts the table again
+            oncePainted().clear();
+        oncePainted().insert(full);
+        drawInPlace(p, at, draw);
+        return Painted::drawnInPlace;
+    }
+    if (oneItem) {
+        makeOneItemPicture(full, size, dpr, draw, &p, at);
+        return Painted::drawn;
+    }
+    QPixmap pixmap;
+    if (!QPixmapCache::find(full, &pixmap)) {
+        pixmap = QPixmap(size * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter into(&pixmap);
+        draw(into);
+        into.end();
+        QPixmapCache::insert(full, pixmap);
+        ++sharedDrawn;
+        p.drawPixmap(at, pixmap);
+        return Painted::drawn;
+    }
+    p.drawPixmap(at, pixmap);
+    return Painted::copied;
+}
+
+// Looks of one item drawn in place whose pictures wait for the event loop to be idle: a zero timer,
+// which runs when the events waiting have been handled, makes what fits in a short budget a turn.
+// UI thread.
+struct LaterPicture
+{
+    QPointer<QWidget> owner;
+    QString key;
+    QString full;
+    QSize size;
+    qreal dpr = 1;
+    std::function<QString()> lookNow;
+    std::function<void(QPainter&)> draw;
+};
+
+struct LaterPictures
+{
+    static constexpr qsizetype kMost = 128;
+    static constexpr qint64 kTurnBudgetNs = 1'000'000;
+    QList<LaterPicture> waiting;
+    QPointer<QTimer> timer;
+
+    void add(LaterPicture later)
+    {
+        // An owner drawn in place again shows its new look only.
+        waiting.removeIf([&](const LaterPicture& w) { return w.owner == later.owner || !w.owner; });
+        if (waiting.size() >= kMost)
+            waiting.removeFirst();
+        waiting.append(std::move(later));
+        if (!timer) {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return;
+            timer = new QTimer(app);
+            timer->setSingleShot(true);
+            timer->setInterval(0);
+            QObject::connect(timer, &QTimer::timeout, timer, [this] { turn(); });
+        }
+        if (!timer->isActive())
+            timer->start();
+    }
+
+    void turn()
+    {
+        QElapsedTimer spent;
+        spent.start();
+        while (!waiting.isEmpty()) {
+            make(waiting.takeFirst());
+            if (spent.nsecsElapsed() >= kTurnBudgetNs)
+                break;
+        }
+        if (!waiting.isEmpty() && timer)
+            timer->start();
+    }
+
+    // Only for a look its owner still shows on screen, at the size and ratio it was drawn at.
+    static void make(const LaterPicture& later)
+    {
+        QWidget* owner = later.owner;
+        if (!owner || !owner->isVisible() || owner->size() != later.size
+            || qRound(owner->devicePixelRatioF() * 1000) != qRound(later.dpr * 1000))
+            return;
+        if (oneItemStore().pictures.contains(later.full) || !oncePainted().contains(later.full))
+            return;
+        if (owner->visibleRegion().isEmpty() || later.lookNow() != later.key)
+            return;
+        oncePainted().remove(later.full);
+        makeOneItemPicture(later.full, later.size, later.dpr, later.draw);
+    }
+};
+
+LaterPictures& laterPictures()
+{
+    static LaterPictures later;
+    return later;
+}
+
 } // namespace
 
 qint64 sharedPicturesDrawn()
@@ -137,53 +286,20 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
 {
     if (size.isEmpty())
         return;
-    // The ratio in thousandths: formatting a real cost more than the rest of a hit.
-    const QString full = key + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@'
-        + QString::number(qRound(dpr * 1000));
-    const bool oneItem = keep != PictureKeep::shared;
-    OneItemStore& store = oneItemStore();
-    if (oneItem) {
-        if (const OneItemPicture* kept = store.pictures.object(full)) {
-            p.drawImage(at, kept->image);
-            return;
-        }
-    }
-    // Only where a picture would be put down as it is: whole, unscaled.
-    const bool inPlace = keep == PictureKeep::oneItemWhenRepainted && p.opacity() == 1
-        && p.compositionMode() == QPainter::CompositionMode_SourceOver
-        && p.transform().type() <= QTransform::TxTranslate;
-    if (inPlace && !oncePainted().remove(full)) {
-        if (oncePainted().size() >= 2048) // a long session starts the table again
-            oncePainted().clear();
-        oncePainted().insert(full);
-        drawInPlace(p, at, draw);
-        return;
-    }
-    if (oneItem) {
-        auto* picture = new OneItemPicture{&store, store.take(size * dpr)};
-        picture->image.setDevicePixelRatio(dpr);
-        picture->image.fill(Qt::transparent);
-        QPainter into(&picture->image);
-        draw(into);
-        into.end();
-        p.drawImage(at, picture->image);
-        store.pictures.insert(full, picture, std::max<qsizetype>(1, picture->image.sizeInBytes() / 1024));
-        return;
-    }
-    QPixmap pixmap;
-    if (!QPixmapCache::find(full, &pixmap)) {
-        pixmap = QPixmap(size * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter into(&pixmap);
-        draw(into);
-        into.end();
-        QPixmapCache::insert(full, pixmap);
-        ++sharedDrawn;
-    }
-    p.drawPixmap(at, pixmap);
+    paintLook(p, at, size, dpr, fullKey(key, size, dpr), draw, keep);
 }
 
+void paintOneItem(QPainter& p, QWidget* owner, const QString& key, std::function<QString()> lookNow,
+    std::function<void(QPainter&)> draw)
+{
+    const QSize size = owner->size();
+    if (size.isEmpty())
+        return;
+    const qreal dpr = owner->devicePixelRatioF();
+    QString full = fullKey(key, size, dpr);
+    if (paintLook(p, QPointF(0, 0), size, dpr, full, draw, PictureKeep::oneItemWhenRepainted) == Painted::drawnInPlace)
+        laterPictures().add({owner, key, std::move(full), size, dpr, std::move(lookNow), std::move(draw)});
+}
 void reserveOneItemPictures(QSize size, qreal dpr, int count)
 {
     OneItemStore& store = oneItemStore();

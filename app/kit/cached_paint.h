@@ -9,6 +9,7 @@
 #include <functional>
 
 class QPainter;
+class QWidget;
 
 namespace orvex {
 
@@ -28,6 +29,15 @@ enum class PictureKeep { shared, oneItem, oneItemWhenRepainted };
 // and direction.
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,
     const std::function<void(QPainter&)>& draw, PictureKeep keep = PictureKeep::shared);
+
+// A look of one item over the whole of `owner` (a card's head), painted as `paintCached` paints with
+// `PictureKeep::oneItemWhenRepainted`, whose picture is not left to a second paint: once the event
+// loop is idle (between other events, a few pictures a turn) it is made if `owner` still shows that
+// look on screen then (alive, shown, not out of view, of the same size and ratio, and `lookNow()`
+// gives `key`). A look painted again, also when its widget comes back later, is then one copy.
+// `draw` and `lookNow` are called only while `owner` lives.
+void paintOneItem(QPainter& p, QWidget* owner, const QString& key, std::function<QString()> lookNow,
+    std::function<void(QPainter&)> draw);
 
 // Readies up to `count` pictures of one item of `size` at `dpr` ahead (memory touched, engine made),
 // taken by the next looks of that size before a new picture's memory is: for a warm-up. A picture

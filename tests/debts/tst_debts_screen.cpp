@@ -483,6 +483,42 @@ private slots:
         QCOMPARE_GT(sharedPicturesDrawn(), drawn); // this time the cards drew them
     }
 
+    // What a card says its box paints opaque (where the list leaves its ground out) comes out the
+    // same over any ground, light and dark, in either direction; a deleted debtor's see-through card
+    // says nothing.
+    void cardCoversOnlyWhatItPaintsOpaque()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s)});
+        const auto lightAgain = qScopeGuard([] { AppTheme::instance().setLight(true); });
+        DebtListEntry* card = s.screen->card(u"a"_s);
+        QVERIFY(card);
+        const auto over = [card](QColor ground) {
+            QImage image(card->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(ground);
+            card->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        for (const bool light : {true, false}) {
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                AppTheme::instance().setLight(light);
+                card->setLayoutDirection(direction);
+                const QRegion cover = card->opaqueArea();
+                QVERIFY(!cover.isEmpty());
+                const QImage red = over(Qt::red);
+                const QImage blue = over(Qt::blue);
+                for (const QRect& r : cover)
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        for (int x = r.left(); x <= r.right(); ++x)
+                            if (red.pixel(x, y) != blue.pixel(x, y))
+                                QFAIL(qPrintable(u"(%1, %2) lets the ground through"_s.arg(x).arg(y)));
+            }
+        }
+        Debtor deleted = card->debtor();
+        deleted.deleted = true;
+        card->setDebtor(deleted);
+        QVERIFY(card->opaqueArea().isEmpty());
+    }
+
     // A debtor's amount is his own: a thousand amounts drawn (more than the shared cache holds, were
     // each kept) push none of the looks every card shares out of it, and a card shows each amount.
     void amountsKeepNoPictureAmongTheSharedLooks()

@@ -5,7 +5,9 @@
 #include "app/kit/anchored_row_list.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -67,6 +69,7 @@ private slots:
         QVERIFY2(f.list.builtRowCount() < 60, qPrintable(QString::number(f.list.builtRowCount())));
         QWidget* third = f.list.row(keys.at(2));
         QVERIFY(third);
+        QCoreApplication::sendPostedEvents(); // the area shows its bar
         QCOMPARE(third->geometry(), QRect(0, 2 + 2 * 60, f.list.viewport()->width(), 50));
         // Rows not built yet count at the height measured: the scroll reaches past them all.
         QScrollBar* bar = f.list.verticalScrollBar();
@@ -385,6 +388,117 @@ private slots:
         gone->appendRow(u"new"_s, true);
         gone->removeRow(0);
         delete gone;
+    }
+
+    // Rows put anew that bring the scroll bar, or take it, are laid out once, at the width the view
+    // then has: built at it, not at the old width and narrowed or widened with the view after (a
+    // search's keystroke laid every card out twice). Rows whose heights belie the estimate, so that
+    // the bar foreseen does not come, end at the view's width all the same.
+    void rowsPutAnewStandAtTheWidthTheScrollBarLeaves()
+    {
+        ListFixture f;
+        struct Resizes : QObject
+        {
+            QHash<QObject*, int> count;
+            bool eventFilter(QObject* watched, QEvent* e) override
+            {
+                count[watched] += e->type() == QEvent::Resize ? 1 : 0;
+                return false;
+            }
+        } resizes;
+        f.list.setRowFactory([&resizes](const QString& key, int) {
+            auto* row = new QWidget;
+            row->setObjectName(key);
+            row->setMinimumHeight(key.startsWith(u's') ? 20 : 50);
+            row->installEventFilter(&resizes);
+            return row;
+        });
+        QScrollBar* bar = f.list.verticalScrollBar();
+        // The first built row not at the view's width, or resized more than `most` times.
+        const auto misfit = [&](int most) -> QString {
+            QCoreApplication::sendPostedEvents();
+            if (f.list.builtRowCount() == 0)
+                return u"no rows built"_s;
+            for (QWidget* row : f.list.builtRows()) {
+                if (row->width() != f.list.viewport()->width())
+                    return row->objectName() + u" of "_s + QString::number(row->width());
+                if (resizes.count.value(row) > most)
+                    return row->objectName() + u" resized "_s + QString::number(resizes.count.value(row));
+            }
+            return {};
+        };
+        f.list.resetRows(rowKeys(2)); // under the first estimate of a row's height they overflow
+        QCOMPARE(misfit(2), QString());
+        QVERIFY(!bar->isVisibleTo(&f.list));
+        f.list.resetRows(rowKeys(40, u"b"_s));
+        QCOMPARE(misfit(1), QString());
+        QVERIFY(bar->isVisibleTo(&f.list));
+        f.list.resetRows(rowKeys(2, u"c"_s));
+        QCOMPARE(misfit(1), QString());
+        QVERIFY(!bar->isVisibleTo(&f.list));
+        f.list.resetRows(rowKeys(40, u"d"_s));
+        QCOMPARE(misfit(1), QString());
+        // Five rows of 50 px would overflow the view; of 20 px they fit.
+        f.list.resetRows(rowKeys(5, u"s"_s));
+        QCOMPARE(misfit(2), QString());
+        QVERIFY(!bar->isVisibleTo(&f.list));
+    }
+
+    // Rows that cover themselves have the ground left out under them only where and while Qt paints
+    // them whole: on the window as shown, a row's see-through band shows the ground, not the row
+    // that stood there before, and so does a row that fades or a place rows left.
+    void groundShowsWhereNoRowCoversIt()
+    {
+        ListFixture f;
+        // A row that paints `colour` but for a see-through band at its top, and says so.
+        class BandedRow : public QWidget
+        {
+        public:
+            QColor colour;
+            int band = 0;
+            QRect body() const { return rect().adjusted(0, band, 0, 0); }
+            void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(body(), colour); }
+        };
+        const auto factory = [](QColor colour, int band) {
+            return [colour, band](const QString& key, int) -> QWidget* {
+                auto* row = new BandedRow;
+                row->colour = colour;
+                row->band = band;
+                row->setObjectName(key);
+                row->setMinimumHeight(50);
+                return row;
+            };
+        };
+        f.list.setRowCover([](const QWidget* row) { return QRegion(static_cast<const BandedRow*>(row)->body()); });
+        const auto shown = [&f](QPoint inView) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            const QPoint at = f.list.viewport()->mapTo(f.list.window(), inView);
+            return f.list.screen()->grabWindow(f.list.winId()).toImage().pixelColor(at);
+        };
+        const QColor ground = f.list.widget()->palette().color(QPalette::Window);
+        const QPoint band(100, 2 + 60 + 3); // the second row's band
+        const QPoint body(100, 2 + 60 + 30);
+        f.list.setRowFactory(factory(Qt::red, 0));
+        f.list.resetRows(rowKeys(3, u"a"_s));
+        QTRY_COMPARE(shown(band), QColor(Qt::red));
+        f.list.setRowFactory(factory(Qt::green, 6));
+        f.list.resetRows(rowKeys(3, u"b"_s)); // new widgets: the red ones wait among the spares
+        QCOMPARE(shown(body), QColor(Qt::green));
+        QCOMPARE(shown(band), ground);
+
+        // A row that fades lets the ground through, not what stood under it.
+        auto* fade = new QGraphicsOpacityEffect;
+        fade->setOpacity(0.5);
+        f.list.row(u"b1"_s)->setGraphicsEffect(fade);
+        const QColor half = shown(body);
+        QVERIFY2(
+            std::abs(half.green() - (255 + ground.green()) / 2) <= 2 && std::abs(half.red() - ground.red() / 2) <= 2,
+            qPrintable(half.name()));
+
+        // Where rows went, the ground.
+        f.list.resetRows(rowKeys(1, u"c"_s));
+        QCOMPARE(shown(body), ground);
     }
 
     // Rows put anew repaint what changed on the screen, not more: the scroll bar paints again only

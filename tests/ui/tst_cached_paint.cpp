@@ -1,7 +1,8 @@
 // Pieces of a drawing put down from pictures look as the piece drawn in place would, wherever they
 // stand within a pixel and in either direction, and a piece of another look is drawn anew, not
 // taken from the picture of the last one; pictures of one item are kept apart from the shared ones,
-// and one painted mostly once is drawn in place first, looking as its picture does.
+// and one painted mostly once is drawn in place first, looking as its picture does; a widget's look
+// drawn in place gets its picture when the program is idle only while the widget still shows it.
 
 #include "app/kit/app_fonts.h"
 #include "app/kit/cached_paint.h"
@@ -9,7 +10,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QTest>
+#include <QWidget>
+
+#include <memory>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -42,6 +47,27 @@ QImage chips(Qt::LayoutDirection direction, QPointF shift, const QRectF& r, cons
     p.end();
     return image;
 }
+
+// A widget that paints one look of its own, counting what it draws (in place or into its picture).
+class OneLook final : public QWidget
+{
+public:
+    OneLook(const QString& key, QWidget* parent) : QWidget(parent), key(key) { resize(60, 30); }
+    QString key;
+    int drawn = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        paintOneItem(
+            p, this, key, [this] { return key; },
+            [this](QPainter& into) {
+                ++drawn;
+                into.fillRect(QRect(4, 4, 20, 20), Qt::blue);
+            });
+    }
+};
 
 } // namespace
 
@@ -162,6 +188,64 @@ private slots:
         // Half through, a picture is put down as a whole: its first paint makes it.
         paint(first, 0.5);
         QVERIFY(drawnOn.last() != &first);
+    }
+
+    // After its first paint a look's picture is made once the event loop has handled what waits,
+    // so that its next paint is a copy; nothing is made for a widget that changed, went or no
+    // longer shows on screen by then.
+    void pictureMadeWhenIdleOnlyForALookStillShown_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("still shown") << u"nothing"_s << true;
+        QTest::newRow("another look") << u"rekeyed"_s << false;
+        QTest::newRow("hidden") << u"hidden"_s << false;
+        QTest::newRow("moved out of view") << u"moved out"_s << false;
+        QTest::newRow("deleted") << u"deleted"_s << false;
+    }
+    void pictureMadeWhenIdleOnlyForALookStillShown()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, made);
+        QWidget window;
+        window.resize(200, 100);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        auto* subject = new OneLook(u"testIdle|subject|"_s + tag, &window);
+        // Painted after the subject: once its picture is made, the subject's turn has passed.
+        auto* marker = new OneLook(u"testIdle|marker|"_s + tag, &window);
+        marker->move(100, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(marker->drawn, 2); // the first paint's idle turns done
+        subject->key += u"|fresh"_s;
+        marker->key += u"|fresh"_s;
+        const int drawn = subject->drawn;
+        subject->repaint();
+        marker->repaint();
+        QCOMPARE(subject->drawn, drawn + 1); // in place
+        const QPointer<OneLook> alive(subject);
+        if (before == u"rekeyed")
+            subject->key += u"|other"_s;
+        else if (before == u"hidden")
+            subject->hide();
+        else if (before == u"moved out")
+            subject->move(-100, 0);
+        else if (before == u"deleted")
+            delete subject;
+        QTRY_COMPARE(marker->drawn, 4);
+        if (!alive) {
+            QVERIFY(!made);
+            return;
+        }
+        QCOMPARE(subject->drawn, drawn + (made ? 2 : 1));
+        subject->show();
+        subject->move(0, 0);
+        subject->key = u"testIdle|subject|"_s + tag + u"|fresh"_s;
+        subject->repaint();
+        // Copied from the picture, or, where none was made, painted a second time: its picture then.
+        QCOMPARE(subject->drawn, drawn + 2);
+        subject->repaint();
+        QCOMPARE(subject->drawn, drawn + 2);
     }
 };
 

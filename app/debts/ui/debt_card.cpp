@@ -284,34 +284,36 @@ void DebtAvatar::paintEvent(QPaintEvent*)
         {QColor(0xF5, 0x9E, 0x0B), QColor(0xFB, 0xBF, 0x24)},
         {QColor(0xEC, 0x48, 0x99), QColor(0xA8, 0x55, 0xF7)},
     };
-    uint hash = 0;
-    for (const QChar ch : m_name)
-        hash = hash * 31 + ch.unicode();
-    const int shade = int(hash % uint(gradients.size()));
-    const QString letters = initials();
+    const auto shadeOf = [this] {
+        uint hash = 0;
+        for (const QChar ch : m_name)
+            hash = hash * 31 + ch.unicode();
+        return int(hash % uint(gradients.size()));
+    };
+    // Drawn in place first and its picture made when idle, as its head's look.
+    const auto look
+        = [this, shadeOf]() -> QString { return u"debtAvatar|"_s + QString::number(shadeOf()) + u'|' + initials(); };
     QPainter painter(this);
-    paintCached(
-        painter, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatar|"_s + QString::number(shade) + u'|' + letters,
-        [&](QPainter& p) {
-            // A new debtor's initials go on his shade's disk, drawn once: the disk's smooth
-            // gradient edge cost more than the letters.
-            paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatarDisk|"_s + QString::number(shade),
-                [&](QPainter& disk) {
-                    const auto& [a, b] = gradients.at(shade);
-                    disk.setRenderHint(QPainter::Antialiasing);
-                    QLinearGradient g(0, 0, width(), height());
-                    g.setColorAt(0, a);
-                    g.setColorAt(1, b);
-                    disk.setPen(Qt::NoPen);
-                    disk.setBrush(g);
-                    disk.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-                });
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::white);
-            p.setFont(initialsFont());
-            drawOneLine(p, QRectF(rect()), Qt::AlignCenter, letters, shapedNames().initials.get());
-        },
-        PictureKeep::oneItemWhenRepainted);
+    paintOneItem(painter, this, look(), look, [this, shadeOf](QPainter& p) {
+        const int shade = shadeOf();
+        // A new debtor's initials go on his shade's disk, drawn once: the disk's smooth gradient
+        // edge cost more than the letters.
+        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatarDisk|"_s + QString::number(shade),
+            [&](QPainter& disk) {
+                const auto& [a, b] = gradients.at(shade);
+                disk.setRenderHint(QPainter::Antialiasing);
+                QLinearGradient g(0, 0, width(), height());
+                g.setColorAt(0, a);
+                g.setColorAt(1, b);
+                disk.setPen(Qt::NoPen);
+                disk.setBrush(g);
+                disk.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+            });
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::white);
+        p.setFont(initialsFont());
+        drawOneLine(p, QRectF(rect()), Qt::AlignCenter, initials(), shapedNames().initials.get());
+    });
 }
 
 // --- DebtorHeaderRow
@@ -438,9 +440,12 @@ void DebtorHeaderRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     // At rest (closed or open) a debtor's look is drawn in place at its first paint (a head met while
-    // typing a search is mostly painted once) and from its picture when painted again; the arrow's
-    // turn paints it directly.
-    if (m_turn == 0 || m_turn == 1) {
+    // typing a search is mostly painted once), its picture made when the program is next idle, and
+    // copied when painted again (the head coming back after a letter is taken back); the arrow's turn
+    // paints it directly. Empty while the arrow turns.
+    const auto look = [this]() -> QString {
+        if (m_turn != 0 && m_turn != 1)
+            return {};
         const AppColors& c = appColors();
         QString key = u"debtHead|"_s + m_language + u'|' + QString::number(int(layoutDirection()))
             + QString::number(int(c.light)) + u'|' + QString::number(c.text.rgba()) + u'|'
@@ -449,9 +454,10 @@ void DebtorHeaderRow::paintEvent(QPaintEvent*)
             + QString::number(m_debtor.totalDebtFull) + u'|' + debtorName(m_debtor) + u'|' + m_debtor.note;
         for (const DebtChip& chip : std::as_const(m_chips))
             key += u'|' + QString::number(int(chip.kind)) + chip.text;
-        paintCached(
-            p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintHead(into); },
-            PictureKeep::oneItemWhenRepainted);
+        return key;
+    };
+    if (QString key = look(); !key.isEmpty()) {
+        paintOneItem(p, this, key, look, [this](QPainter& into) { paintHead(into); });
         return;
     }
     paintHead(p);
@@ -1271,13 +1277,27 @@ void DebtListEntry::resizeEvent(QResizeEvent* event)
     }
 }
 
+QColor DebtListEntry::boxFill() const
+{
+    const AppColors& c = appColors();
+    const QColor fill = style::mixColors(c.card, c.accent, 0.06 * m_open.currentValue().toReal());
+    return m_debtor.deleted ? withAlpha(fill, 0.35) : fill;
+}
+
+QRegion DebtListEntry::opaqueArea() const
+{
+    if (boxFill().alpha() != 255)
+        return {};
+    // The border's pixel all round, and the square of each corner.
+    const int corner = int(std::ceil(ds::kCardRadius)) + 1;
+    return QRegion(rect().adjusted(corner, 1, -corner, -1)) + QRegion(rect().adjusted(1, corner, -1, -corner));
+}
+
 void DebtListEntry::paintEvent(QPaintEvent*)
 {
     const AppColors& c = appColors();
     const qreal open = m_open.currentValue().toReal();
-    QColor fill = style::mixColors(c.card, c.accent, 0.06 * open);
-    if (m_debtor.deleted)
-        fill = withAlpha(fill, 0.35);
+    const QColor fill = boxFill();
     const QColor border = style::mixColors(c.border, withAlpha(c.accent, 0.45), open);
     const QColor severity = ds::severityColor(debtSeverityLevel(m_debtor));
     const auto draw = [&](QPainter& p) {

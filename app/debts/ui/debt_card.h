@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPointer>
+#include <QRegion>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -233,6 +234,9 @@ public:
     bool park();
     bool isExpanded() const { return m_expanded; }
     void toggleExpanded();
+    // What the card's box paints with opaque pixels: inside its border, clear of its round corners;
+    // nothing while it is see-through (a debtor deleted at the panel).
+    QRegion opaqueArea() const;
     DebtCardBusyFlags busyFlags() const { return m_busy; }
     QString language() const;
 
@@ -271,6 +275,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QColor boxFill() const;
     void onStateChanged();
     void rebuildActions();
     void rebuildBody();

@@ -707,6 +707,11 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         const Debtor* d = rowDebtor(username, index);
         return d && card->rebind(*d, index == 0);
     });
+    // The list's ground is left out under what a card's box paints opaque.
+    m_list->setRowCover([](const QWidget* row) {
+        const auto* card = qobject_cast<const DebtListEntry*>(row);
+        return card ? card->opaqueArea() : QRegion();
+    });
     // The visible rows stay put while a debtor above them leaves.
     m_list->setAnchorCapture([](const QList<AnchoredRowList::RowPlace>& rows, qreal scroll, int removed) {
         QList<LaidOutRow> laid;
