@@ -1,3 +1,4 @@
+#include "app/base/data_workers.h"
 #include "app/base/deployment.h"
 #include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
@@ -88,6 +89,7 @@ extern "C" __attribute__((visibility("default"))) int orvex_app_main(const Orvex
         // An operation the disk refused is sent now or lost: its request gets a few seconds.
         endLingeringSession(std::chrono::seconds(8));
         QThreadPool::globalInstance()->waitForDone();
+        dataWorkers().waitForDone();
         LocalStore::finishBackgroundWrites();
         PrefsStore::flushAll();
     });

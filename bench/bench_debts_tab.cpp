@@ -23,6 +23,7 @@
 // BENCH_SLIDE_SHOTS=<folder> keeps pictures of the window at the tab's first frame and the slide's
 // next three frames (slide-0.png ...).
 
+#include "app/base/data_workers.h"
 #include "app/base/seen_tours.h"
 #include "app/debts/debt_reports.h"
 #include "app/debts/debts_api.h"
@@ -116,7 +117,11 @@ double settledRssMb()
     const qint64 from = nowNs();
     LocalStore::finishBackgroundWrites();
     PrefsStore::flushAll();
-    std::ignore = QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 10000);
+    std::ignore = QTest::qWaitFor(
+        [] {
+            return QThreadPool::globalInstance()->activeThreadCount() == 0 && dataWorkers().activeThreadCount() == 0;
+        },
+        10000);
     double steadyAt = heapInUseMb();
     for (int steady = 0, tries = 0; steady < 10 && tries < 300; ++tries) {
         QTest::qWait(100);

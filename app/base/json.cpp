@@ -319,7 +319,10 @@ public:
     using error_code = boost::system::error_code;
     using string_view = boost::json::string_view;
 
-    KeyFinder(std::string_view text, std::string_view target) : m_text(text), m_target(target) { }
+    // Without `targetKeys`, the target's own keys are not noted (its value is replaced whole).
+    KeyFinder(std::string_view text, std::string_view target, bool targetKeys = true)
+        : m_text(text), m_target(target), m_targetKeys(targetKeys)
+    { }
 
     bool topIsObject = false;
     bool unmatchable = false;
@@ -378,7 +381,7 @@ public:
 
 private:
     // The keys of the top level, and those of the target's object.
-    bool matters() const { return m_depth == 1 || (m_depth == 2 && m_inTargetObject); }
+    bool matters() const { return m_depth == 1 || (m_depth == 2 && m_inTargetObject && m_targetKeys); }
     bool enter(bool object)
     {
         if (m_depth == 0)
@@ -397,6 +400,7 @@ private:
 
     std::string_view m_text;
     std::string_view m_target;
+    bool m_targetKeys = true;
     int m_depth = 0;
     bool m_inTarget = false; // the top-level member being read is the target
     bool m_inTargetObject = false;
@@ -505,6 +509,62 @@ std::optional<QByteArray> mergeJsonMemberInText(std::string_view text, std::stri
     }
     w.put('}');
     copy(valueEnd, end);
+    return w.take();
+}
+
+std::optional<QByteArray> replaceJsonMemberInText(
+    std::string_view text, std::string_view key, const JsonValue& value, std::optional<std::string_view> drop)
+{
+    boost::json::basic_parser<KeyFinder> parser(boost::json::parse_options(), text, key, false);
+    boost::system::error_code ec;
+    const size_t used = parser.write_some(false, text.data(), text.size(), ec);
+    const KeyFinder& found = parser.handler();
+    if (ec || !found.topIsObject || found.unmatchable)
+        return std::nullopt;
+    if (!std::all_of(text.begin() + std::ptrdiff_t(used), text.end(), isJsonSpace))
+        return std::nullopt;
+
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* close = end;
+    while (isJsonSpace(close[-1]))
+        --close;
+    --close;
+    const auto quoteOf = [](std::string_view name) { return name.data() - 1; };
+
+    Writer w(text.size() + key.size() + estimateWrittenSize(value) + 4);
+    const auto copy = [&](const char* from, const char* to) { w.put(std::string_view(from, size_t(to - from))); };
+    // Only space stands before the object's brace.
+    copy(begin, std::find(begin, close, '{') + 1);
+    const std::vector<std::string_view>& keys = found.topKeys;
+    bool first = true;
+    bool placed = false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const std::string_view name = keys[i];
+        const bool target = name == key;
+        if (drop && name == *drop && !target)
+            continue;
+        if (!first)
+            w.put(',');
+        first = false;
+        if (target) {
+            w.putString(key);
+            w.put(':');
+            w.write(value);
+            placed = true;
+            continue;
+        }
+        const char* from = quoteOf(name);
+        copy(from, memberEnd(from, i + 1 < keys.size() ? quoteOf(keys[i + 1]) : close));
+    }
+    if (!placed) {
+        if (!first)
+            w.put(',');
+        w.putString(key);
+        w.put(':');
+        w.write(value);
+    }
+    copy(close, end);
     return w.take();
 }
 

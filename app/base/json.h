@@ -60,6 +60,12 @@ QByteArray writeJsonWithMember(const JsonObject& object, std::string_view key, c
 // at the two levels the change touches cannot be matched as written (one written with escapes, or
 // twice): the caller then parses it.
 std::optional<QByteArray> mergeJsonMemberInText(std::string_view text, std::string_view key, const JsonObject& value);
+// What `writeJsonWithMember(object, key, value, false, drop)` writes for the object `text` holds, made
+// from the text in one pass and without a tree: the other members are copied as they stand. None
+// when `text` is not a JSON object or a key of its top level cannot be matched as written (one
+// with escapes, or the key twice): the caller then parses it.
+std::optional<QByteArray> replaceJsonMemberInText(std::string_view text, std::string_view key, const JsonValue& value,
+    std::optional<std::string_view> drop = std::nullopt);
 
 // Text form of a number as the writer prints it ("7" for a whole number, "7.0" for a real).
 QString numberText(const JsonValue& number);

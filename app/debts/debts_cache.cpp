@@ -29,12 +29,7 @@ QByteArray withDebtsEntry(
     const std::optional<QByteArray>& stored, const QString& routerId, const QString& owner, const JsonValue& value)
 {
     const QString entry = storekeys::debtsCacheEntry(owner, routerId);
-    if (entry == routerId)
-        return withCacheEntry(stored, entry, value, false);
-    const std::optional<JsonValue> map = storedCacheMap(stored);
-    QByteArray k, r;
-    return writeJsonWithMember(map ? map->get_object() : JsonObject(), jsonKey(entry, k), value, false,
-        std::string_view(jsonKey(routerId, r)));
+    return withCacheEntry(stored, entry, value, false, entry == routerId ? QString() : routerId);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/debts/debts_notifier.h"
 
 #include "app/base/clock.h"
+#include "app/base/data_workers.h"
 #include "app/base/detach.h"
 #include "app/base/run_end_holds.h"
 #include "app/base/texts.h"
@@ -69,7 +70,7 @@ void releaseDebtorsInWorker(QList<Debtor>&& debts)
         debts = {};
         return;
     }
-    QThreadPool::globalInstance()->start([doomed = std::exchange(debts, {})]() mutable { doomed = {}; });
+    dataWorkers().start([doomed = std::exchange(debts, {})]() mutable { doomed = {}; });
 }
 
 struct DebtsListHeldToTheEnd : DebtsList
@@ -268,7 +269,7 @@ QCoro::Task<> DebtsNotifier::refreshDebts(bool showLoading)
     // tab opened, a search) then sorts nothing on the UI thread.
     ReloadedDebtors reloaded;
     if (snapshot.debts.size() > kDebtorsMergedInWorker) {
-        QFuture<std::pair<ReloadedDebtors, DebtorOrder>> merging = QtConcurrent::run(
+        QFuture<std::pair<ReloadedDebtors, DebtorOrder>> merging = QtConcurrent::run(&dataWorkers(),
             [shown = m_state.debts, fresh = std::exchange(snapshot.debts, {}), mode = m_state.sortMode]() mutable {
                 ReloadedDebtors merged = reuseUnchangedDebtors(shown, std::move(fresh), true);
                 DebtorOrder order = makeDebtorOrder(merged.debts, mode);
@@ -478,8 +479,8 @@ QCoro::Task<> DebtsNotifier::runDebtOperation(DebtRun run)
     QPointer<DebtsNotifier> guard(this);
     DebtRunRelease release{guard, [this, key = run.busyKey, opId] { releaseRun(key, opId); }};
     if (changedInWorker) {
-        QFuture<DebtsList> making
-            = QtConcurrent::run([edit = run.optimistic, list = DebtsList(before)] { return edit(list); });
+        QFuture<DebtsList> making = QtConcurrent::run(
+            &dataWorkers(), [edit = run.optimistic, list = DebtsList(before)] { return edit(list); });
         DebtsList changedList = co_await making;
         if (!guard || !alive() || m_session.token() != token)
             co_return;

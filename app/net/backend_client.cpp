@@ -3,6 +3,7 @@
 #include "app/net/http_transport.h"
 
 #include "app/base/clock.h"
+#include "app/base/data_workers.h"
 #include "app/base/deployment.h"
 #include "app/base/endable_wait.h"
 #include "app/base/json_read.h"
@@ -262,7 +263,8 @@ QCoro::Task<HttpResponse> parseBody(HttpResponse r)
     // The tree comes back through a holder and is moved out of it: the future's result would be
     // copied, a deep copy of megabytes on this thread.
     const auto parsed = std::make_shared<std::optional<JsonValue>>();
-    QFuture<void> parsing = QtConcurrent::run([parsed, body = r.body] { *parsed = parseJsonInArena(body); });
+    QFuture<void> parsing
+        = QtConcurrent::run(&dataWorkers(), [parsed, body = r.body] { *parsed = parseJsonInArena(body); });
     co_await parsing;
     if (*parsed)
         r.json.emplace(std::move(**parsed));

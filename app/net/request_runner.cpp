@@ -236,7 +236,7 @@ void releaseInWorker(HttpResult&& result)
 {
     // Moved into the task itself, so that the last owner is the worker's copy.
     auto doomed = std::make_shared<HttpResult>(std::move(result));
-    QThreadPool::globalInstance()->start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
+    dataWorkers().start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
 }
 
 void warnWorkerFailed(std::exception_ptr failure)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/data_workers.h"
 #include "app/base/json_read.h"
 #include "app/net/api_request.h"
 #include "app/net/api_result.h"
@@ -148,7 +149,8 @@ QCoro::Task<ApiResult<T>> runRequestIsolated(RequestCall call, std::function<boo
                 // The worker reads the reply in place: nothing here touches it until the worker
                 // is done, and the response outlives the wait. Awaited through a local (GCC 12
                 // destroys temporaries of a co_await expression twice).
-                QFuture<T> future = QtConcurrent::run([parseInWorker, data] { return parseInWorker(*data); });
+                QFuture<T> future
+                    = QtConcurrent::run(&dataWorkers(), [parseInWorker, data] { return parseInWorker(*data); });
                 parsed = co_await future;
             } catch (...) {
                 runner_detail::warnWorkerFailed(std::current_exception());

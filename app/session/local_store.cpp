@@ -1,5 +1,6 @@
 #include "app/session/local_store.h"
 
+#include "app/base/data_workers.h"
 #include "app/base/json_read.h"
 #include "app/store/background_priority.h"
 #include "app/store/cache_maps.h"
@@ -324,7 +325,7 @@ QCoro::Task<> LocalStore::settle()
         co_await tick;
     }
     // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<void> flushed = QtConcurrent::run([prefs] { prefs->flush(); });
+    QFuture<void> flushed = QtConcurrent::run(&dataWorkers(), [prefs] { prefs->flush(); });
     co_await flushed;
 }
 
@@ -549,8 +550,8 @@ QCoro::Task<bool> LocalStore::saveOutboxDurably(QList<PendingOperation> outbox)
     const quint64 sequence = prefs->writeSequence();
     if (prefs->isWritten(sequence))
         co_return true;
-    QFuture<bool> written
-        = QtConcurrent::run([prefs, sequence] { return prefs->waitWritten(sequence, std::chrono::seconds(10)); });
+    QFuture<bool> written = QtConcurrent::run(
+        &dataWorkers(), [prefs, sequence] { return prefs->waitWritten(sequence, std::chrono::seconds(10)); });
     co_return co_await written;
 }
 

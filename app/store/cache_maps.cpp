@@ -30,13 +30,21 @@ const JsonValue* cacheEntryOf(const std::optional<JsonValue>& map, const QString
     return map->get_object().if_contains(jsonKey(entry, k));
 }
 
-QByteArray withCacheEntry(
-    const std::optional<QByteArray>& stored, const QString& entry, const JsonValue& value, bool merge)
+QByteArray withCacheEntry(const std::optional<QByteArray>& stored, const QString& entry, const JsonValue& value,
+    bool merge, const QString& drop)
 {
-    QByteArray k;
-    const auto key = jsonKey(entry, k);
+    QByteArray k, d;
+    const boost::json::string_view key = jsonKey(entry, k);
+    std::optional<std::string_view> dropped;
+    if (!drop.isEmpty())
+        dropped = std::string_view(jsonKey(drop, d));
+    if (!merge && !isBlankCacheBytes(stored)) {
+        if (auto replaced = replaceJsonMemberInText(std::string_view(stored->constData(), size_t(stored->size())),
+                std::string_view(key.data(), key.size()), value, dropped))
+            return std::move(*replaced);
+    }
     const std::optional<JsonValue> map = storedCacheMap(stored);
-    return writeJsonWithMember(map ? map->get_object() : JsonObject(), key, value, merge);
+    return writeJsonWithMember(map ? map->get_object() : JsonObject(), key, value, merge, dropped);
 }
 
 QByteArray withEntryMembersMerged(

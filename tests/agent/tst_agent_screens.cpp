@@ -8,6 +8,7 @@
 #include "app/agent/ui/agent_pieces.h"
 #include "app/agent/ui/agent_tool_pages.h"
 #include "app/agent/ui/agent_tools_screen.h"
+#include "app/base/data_workers.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/boxed_field.h"
@@ -129,6 +130,7 @@ struct AgentWindow
         setPluginRegistry(nullptr);
         controller.reset();
         QThreadPool::globalInstance()->waitForDone();
+        dataWorkers().waitForDone();
         LocalStore::finishBackgroundWrites();
     }
     sample::AgentRouterState& router(qint64 id = 1) { return sample->world().agent().of(id); }

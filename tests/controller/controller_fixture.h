@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/data_workers.h"
 #include "app/base/deployment.h"
 #include "app/data/whatsapp_templates_feed.h"
 #include "app/debts/debts_notifier.h"
@@ -202,6 +203,7 @@ public:
         notices.reset();
         controller.reset();
         QThreadPool::globalInstance()->waitForDone();
+        dataWorkers().waitForDone();
         LocalStore::finishBackgroundWrites();
     }
 

@@ -211,6 +211,58 @@ private slots:
         QCOMPARE(*read, *parseJson(tree));
     }
 
+    // A whole entry set in the text writes what the tree writes with the same entry set and the
+    // dropped one left out, or declines where it cannot match the top level's keys as written.
+    void replaceInTextMatchesTheTree_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("drop");
+        QTest::addColumn<QString>("expect"); // same bytes, equal JSON, or declined
+        const auto row = [](const char* name, const char* stored, const char* value, const char* drop,
+                             const char* expect) {
+            QTest::newRow(name) << quoted(stored) << quoted(value) << QByteArray(drop) << QString::fromLatin1(expect);
+        };
+        row("replaced in place", "{'a':1,'7':{'x':1},'b':2.0}", "{'y':[2]}", "", "same");
+        row("added at the end", "{'a':1}", "[7.0]", "", "same");
+        row("into the empty map", "{}", "{'v':1}", "", "same");
+        row("old entry dropped before", "{'6':{'old':1},'7':{'x':1},'8':{}}", "{'new':1}", "6", "same");
+        row("old entry dropped after", "{'7':{'x':1},'8':{},'6':{'old':1}}", "{'new':1}", "6", "same");
+        row("only the dropped one", "{'6':{'old':1}}", "{'new':1}", "6", "same");
+        row("dropped, absent", "{'8':{}}", "{'new':1}", "6", "same");
+        row("texts that look like structure", "{'6':'}{\\\"','7':{'u':['{',']',':,'],'v':'a\\\\'},'8':'7'}",
+            "{'u':'\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7'}", "6", "equal");
+        row("spaced", " {\n '6' : 1 ,\t'7' : { 'users' : 1 } , 'x' : [ ] }\n", "{'online':3}", "6", "equal");
+        row("escaped key in the entry", "{'7':{'\\u0061':1},'8':{'\\u0062':2}}", "{'a':2}", "", "equal");
+        row("not an object", "[1]", "{'a':1}", "", "declined");
+        row("broken", "{'7':{'a':1}", "{'a':1}", "", "declined");
+        row("trailing bytes", "{'1':{'users':[]}} x", "{'a':1}", "", "declined");
+        row("entry twice", "{'7':{'a':1},'7':{}}", "{'a':1}", "", "declined");
+        row("escaped key at the top", "{'\\u0036':{'a':1},'7':{}}", "{'a':1}", "6", "declined");
+    }
+    void replaceInTextMatchesTheTree()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, drop);
+        QFETCH(QString, expect);
+        const JsonValue entry = *parseJson(value);
+        const auto dropped = drop.isEmpty() ? std::nullopt : std::optional(std::string_view(drop.constData()));
+        const std::optional<QByteArray> replaced
+            = replaceJsonMemberInText(std::string_view(stored.constData(), size_t(stored.size())), "7", entry, dropped);
+        if (expect == u"declined") {
+            QVERIFY(!replaced);
+            return;
+        }
+        QVERIFY(replaced);
+        const QByteArray tree = writeJsonWithMember(parseJson(stored)->get_object(), "7", entry, false, dropped);
+        if (expect == u"same")
+            QCOMPARE(*replaced, tree);
+        const auto read = parseJson(*replaced);
+        QVERIFY2(read, replaced->constData());
+        QCOMPARE(*read, *parseJson(tree));
+    }
+
     void readers_data()
     {
         QTest::addColumn<QString>("json");

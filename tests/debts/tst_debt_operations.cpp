@@ -1,11 +1,15 @@
 #include "../controller/controller_fixture.h"
 
+#include "app/base/detach.h"
 #include "app/base/run_end_holds.h"
 #include "app/base/texts.h"
 #include "app/debts/debts_api.h"
 #include "app/debts/debts_cache.h"
 #include "app/debts/debts_notifier.h"
 #include "app/store/prefs_store.h"
+
+#include <QScopeGuard>
+#include <QSemaphore>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -39,6 +43,26 @@ JsonValue debtsWithItems(const QString& routerId)
                   .arg(routerId)
                   .toUtf8()
                   .constData());
+}
+
+// `count` debtors of one month each, "d0" to "d<count - 1>", less the one named `without`: a reply
+// of more than half a megabyte at a few thousand.
+JsonValue manyDebts(int count, const QString& without = {})
+{
+    JsonArray debts;
+    qint64 total = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString name = u"d"_s + QString::number(i);
+        if (name == without)
+            continue;
+        total += 25000;
+        JsonObject item{{"type", "monthly"}, {"month_key", "2026-11"}, {"amount_k", 25.0}, {"amount_full", 25000}};
+        debts.emplace_back(JsonObject{{"username", jsonString(name)},
+            {"display_name", jsonString(u"Debtor number "_s + QString::number(i))}, {"total_debt_k", 25.0},
+            {"total_debt_full", 25000}, {"monthly_debt_count", 1}, {"unpaid_items", JsonArray{item}}});
+    }
+    return JsonObject{{"router", JsonObject{{"id", "7"}, {"name", "R"}}},
+        {"summary", JsonObject{{"debtors_count", debts.size()}, {"total_debts_full", total}}}, {"debts", debts}};
 }
 
 QStringList usernames(const DebtsState& s)
@@ -318,6 +342,50 @@ private slots:
         QVERIFY(cached);
         QCOMPARE(cached->summary.totalDebtsFull, 88000);
         QCOMPARE(cached->debts.size(), 2);
+    }
+
+    // A payment over thousands of debtors makes its change, reads the reload and merges it while
+    // every thread of Qt's global pool is held: the UI thread waits there for the pieces of a large
+    // fill, which must never queue behind a parse or a merge of the list.
+    void paymentOverThousandsLeavesTheGlobalPoolAlone()
+    {
+        ControllerFixture f;
+        f.backend.setDefault(u"orvex-api/auth/me.php"_s, FakeReply::failure(u"busy"_s, 500));
+        f.backend.setDefault(kDebts, FakeReply::success(manyDebts(3000)));
+        auto& c = f.start(u"tok"_s, u"7"_s, userWithRole(u"admin"_s));
+        await(debtsOf(c.registry()).refreshDebts(true));
+        QCOMPARE(debtsOf(c.registry()).state().debts.size(), 3000);
+        LocalStore::finishBackgroundWrites();
+
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        QSemaphore started;
+        QSemaphore held;
+        for (int i = 0; i < threads; ++i)
+            pool->start([&] {
+                started.release();
+                held.acquire();
+            });
+        const auto release = qScopeGuard([&] {
+            held.release(threads);
+            pool->waitForDone();
+        });
+        QVERIFY(started.tryAcquire(threads, 10000));
+        f.backend.setDefault(u"orvex-api/debts/pay_remaining.php"_s, FakeReply::success());
+        f.backend.setDefault(kDebts, FakeReply::success(manyDebts(3000, u"d1500"_s)));
+        const int loads = f.backend.count(kDebts);
+        bool done = false;
+        detach([](QCoro::Task<> paying, bool* d) -> QCoro::Task<> {
+            co_await std::move(paying);
+            *d = true;
+        }(debtsOf(c.registry()).payRemaining(u"7"_s, u"d1500"_s, 25000), &done));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QCOMPARE(f.backend.count(kDebts), loads + 1);
+        const DebtsState& s = debtsOf(c.registry()).state();
+        QCOMPARE(s.debts.size(), 2999);
+        QVERIFY(!usernames(s).contains(u"d1500"_s));
+        QCOMPARE(s.summary.totalDebtsFull, 2999 * 25000);
+        QVERIFY(s.busyKeys.isEmpty());
     }
 
     // A refusal puts the debtor back with the old totals, drops the entry and says why, where the

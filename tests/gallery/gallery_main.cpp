@@ -1,6 +1,7 @@
 // Renders every registered page in Arabic and English, light and dark, into PNG files, plus one
 // contact sheet per page with the four variants side by side.
 
+#include "app/base/data_workers.h"
 #include "app/base/texts.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
@@ -153,7 +154,8 @@ bool requestsInFlight()
 
 bool quiet(QWidget* page)
 {
-    if (QThreadPool::globalInstance()->activeThreadCount() > 0 || requestsInFlight())
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0 || dataWorkers().activeThreadCount() > 0
+        || requestsInFlight())
         return false;
     const QList<ValueAnimation*> animations = page->findChildren<ValueAnimation*>();
     return std::none_of(
