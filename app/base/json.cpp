@@ -426,29 +426,50 @@ const char* memberEnd(const char* from, const char* next)
     return end;
 }
 
-} // namespace
-
-std::optional<QByteArray> mergeJsonMemberInText(std::string_view text, std::string_view key, const JsonObject& value)
+// The text of one JSON object read through the key finder, and its closing brace.
+struct TopLevel
 {
-    boost::json::basic_parser<KeyFinder> parser(boost::json::parse_options(), text, key);
+    KeyFinder found;
+    const char* close;
+};
+
+// None when `text` is not one JSON object whose keys at the levels that matter can be matched as
+// written: the caller then parses it.
+std::optional<TopLevel> readTopLevel(std::string_view text, std::string_view key, bool targetKeys)
+{
+    boost::json::basic_parser<KeyFinder> parser(boost::json::parse_options(), text, key, targetKeys);
     boost::system::error_code ec;
     const size_t used = parser.write_some(false, text.data(), text.size(), ec);
-    const KeyFinder& found = parser.handler();
+    KeyFinder& found = parser.handler();
     if (ec || !found.topIsObject || found.unmatchable)
         return std::nullopt;
     // The parser stops after the first value: anything but space behind it (bytes, a second
     // object) is no text of one object, and copying it would write what does not parse.
     if (!std::all_of(text.begin() + std::ptrdiff_t(used), text.end(), isJsonSpace))
         return std::nullopt;
-
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
     // The top-level object closes with the text's last brace; only space follows it.
-    const char* close = end;
+    const char* close = text.data() + text.size();
     while (isJsonSpace(close[-1]))
         --close;
-    --close;
-    const auto quoteOf = [](std::string_view name) { return name.data() - 1; };
+    return TopLevel{std::move(found), close - 1};
+}
+
+const char* quoteOf(std::string_view name)
+{
+    return name.data() - 1;
+}
+
+} // namespace
+
+std::optional<QByteArray> mergeJsonMemberInText(std::string_view text, std::string_view key, const JsonObject& value)
+{
+    const std::optional<TopLevel> top = readTopLevel(text, key, true);
+    if (!top)
+        return std::nullopt;
+    const KeyFinder& found = top->found;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* const close = top->close;
 
     Writer w(text.size() + estimateWrittenSize(value));
     const auto copy = [&](const char* from, const char* to) { w.put(std::string_view(from, size_t(to - from))); };
@@ -515,22 +536,13 @@ std::optional<QByteArray> mergeJsonMemberInText(std::string_view text, std::stri
 std::optional<QByteArray> replaceJsonMemberInText(
     std::string_view text, std::string_view key, const JsonValue& value, std::optional<std::string_view> drop)
 {
-    boost::json::basic_parser<KeyFinder> parser(boost::json::parse_options(), text, key, false);
-    boost::system::error_code ec;
-    const size_t used = parser.write_some(false, text.data(), text.size(), ec);
-    const KeyFinder& found = parser.handler();
-    if (ec || !found.topIsObject || found.unmatchable)
+    const std::optional<TopLevel> top = readTopLevel(text, key, false);
+    if (!top)
         return std::nullopt;
-    if (!std::all_of(text.begin() + std::ptrdiff_t(used), text.end(), isJsonSpace))
-        return std::nullopt;
-
+    const KeyFinder& found = top->found;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
-    const char* close = end;
-    while (isJsonSpace(close[-1]))
-        --close;
-    --close;
-    const auto quoteOf = [](std::string_view name) { return name.data() - 1; };
+    const char* const close = top->close;
 
     Writer w(text.size() + key.size() + estimateWrittenSize(value) + 4);
     const auto copy = [&](const char* from, const char* to) { w.put(std::string_view(from, size_t(to - from))); };
