@@ -161,9 +161,11 @@ public:
     const QImage* groundUnder(const QRect& area)
     {
         const qreal dpr = devicePixelRatioF();
-        const QString key = lookKey() + u'|' + QString::number(width()) + u'x' + QString::number(height()) + u'@'
-            + QString::number(dpr) + u'|' + QString::number(area.x()) + u',' + QString::number(area.y()) + u','
-            + QString::number(area.width()) + u',' + QString::number(area.height());
+        // Asked at every keystroke: numbers, no text.
+        const AppColors& c = appColors();
+        const bool focused = m_edit->hasFocus();
+        const std::array<qint64, 10> key{c.inputFill.rgba(), (focused ? c.accent : c.border).rgba(), focused, width(),
+            height(), qRound64(dpr * 1000), area.x(), area.y(), area.width(), area.height()};
         if (key == m_groundKey)
             return m_ground.isNull() ? nullptr : &m_ground;
         m_groundKey = key;
@@ -186,6 +188,8 @@ public:
                 if (qAlpha(line[x]) != 255)
                     return nullptr;
         }
+        // Solid: its copy into the window's pixels is a plain one.
+        part.convertTo(QImage::Format_RGB32);
         part.setDevicePixelRatio(dpr);
         m_ground = part;
         return &m_ground;
@@ -228,7 +232,7 @@ private:
     }
 
     QLineEdit* m_edit;
-    QString m_groundKey;
+    std::array<qint64, 10> m_groundKey{};
     QImage m_ground;
 };
 
