@@ -1,5 +1,6 @@
 #include "app/debts/debts_view.h"
 
+#include "app/base/data_workers.h"
 #include "app/subscribers/text_scan.h"
 
 #include <QHash>
@@ -106,7 +107,7 @@ SearchIndex& searchIndexOf(const QList<Debtor>& debts)
     if (!sameList(index.pinned, debts)) {
         // Thousands of debtors and their texts are let go on a worker.
         if (index.pinned.size() > kReleasedInWorker)
-            QThreadPool::globalInstance()->start(
+            dataWorkers().start(
                 [texts = std::exchange(index.texts, {}), pinned = std::exchange(index.pinned, {})]() mutable {
                     texts.reset();
                     pinned = {};
