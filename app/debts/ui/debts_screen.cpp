@@ -45,6 +45,7 @@
 #include <QStyle>
 #include <QThreadPool>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -239,18 +240,43 @@ class DebtsSearchEdit final : public QLineEdit
 public:
     DebtsSearchEdit()
     {
+        // A click where the kept clear button stands unseen reaches the field.
         connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-            // With the first letter or the last the clear button comes or goes: an opaque field
-            // would be painted on its own and again under the button; see-through for that
-            // keystroke, the field, its box and the button go down in one pass.
-            if (text.isEmpty() == m_wasEmpty)
-                return;
-            m_wasEmpty = text.isEmpty();
-            setAttribute(Qt::WA_OpaquePaintEvent, false);
+            if (m_clear)
+                m_clear->setAttribute(Qt::WA_TransparentForMouseEvents, text.isEmpty());
         });
     }
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QLineEdit::showEvent(event);
+        // Qt shows the clear button with the first letter and hides it once it has faded out
+        // after the last: the showing (a relayout, the button polished, and the field's parents
+        // repainted under it) cost that keystroke a fifth of a millisecond. It stays shown,
+        // invisible while the field is empty, put back in the turn after Qt hides it; from the
+        // turn after the first frame on.
+        auto* clear = findChild<QToolButton*>();
+        if (!clear || m_clear == clear)
+            return;
+        m_clear = clear;
+        clear->setAttribute(Qt::WA_TransparentForMouseEvents, text().isEmpty());
+        clear->installEventFilter(this);
+        QTimer::singleShot(0, clear, [clear] {
+            if (clear->isHidden())
+                clear->show();
+        });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_clear && event->type() == QEvent::HideToParent) {
+            QTimer::singleShot(0, m_clear, [clear = m_clear.data()] {
+                if (clear->isHidden())
+                    clear->show();
+            });
+        }
+        return QLineEdit::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent* event) override
     {
         auto* box = dynamic_cast<DebtsSearchBox*>(parentWidget());
@@ -276,7 +302,7 @@ protected:
     }
 
 private:
-    bool m_wasEmpty = true;
+    QPointer<QToolButton> m_clear;
 };
 } // namespace
 
@@ -376,6 +402,9 @@ void DebtsTotalBadge::makeGround(const QList<qint64>& key)
             if (qAlpha(line[x]) != 255)
                 return;
     }
+    // In the format of the window's pixels (solid: nothing is lost), the copy is a plain one.
+    if (m_windowFormat == QImage::Format_RGB32)
+        ground.convertTo(QImage::Format_RGB32);
     m_ground = std::move(ground);
 }
 
@@ -406,6 +435,9 @@ qreal DebtsTotalBadge::currencyWidth() const
 void DebtsTotalBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (const QPaintEngine* engine = painter.paintEngine();
+        engine && engine->paintDevice() && engine->paintDevice()->devType() == QInternal::Image)
+        m_windowFormat = static_cast<const QImage*>(engine->paintDevice())->format();
     const QList<qint64> ground = groundKey();
     const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
     if (ground != m_groundKey) {
@@ -419,11 +451,7 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
         m_groundRest->start();
     }
     if (!m_ground.isNull()) {
-        // In the format of the window's pixels (solid: nothing is lost), the copy is a plain one.
-        const QPaintEngine* engine = painter.paintEngine();
-        if (engine && engine->paintDevice() && engine->paintDevice()->devType() == QInternal::Image
-            && static_cast<const QImage*>(engine->paintDevice())->format() == QImage::Format_RGB32
-            && m_ground.format() != QImage::Format_RGB32)
+        if (m_windowFormat == QImage::Format_RGB32 && m_ground.format() != QImage::Format_RGB32)
             m_ground.convertTo(QImage::Format_RGB32);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPointF(0, 0), m_ground);
