@@ -1,6 +1,7 @@
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/debts_notifier.h"
 
+#include "app/base/data_workers.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_reports.h"
@@ -683,7 +684,7 @@ MergedRows mergeRows(const QList<Debtor>& debts, SortMode mode, const AnchoredRo
 // Thousands of row data freed on the UI thread held the screen; they go on a worker.
 template <typename Held> void releaseInWorker(Held&& held)
 {
-    QThreadPool::globalInstance()->start([doomed = std::exchange(held, {})]() mutable { doomed = {}; });
+    dataWorkers().start([doomed = std::exchange(held, {})]() mutable { doomed = {}; });
 }
 
 } // namespace
@@ -1118,7 +1119,7 @@ void DebtsScreen::mergeRowsInBackground()
     // The rows' keys come from copies of the names and places only, read whole (those of no search
     // are): safe to read in the worker.
     m_rowPlaces.rows();
-    watcher->setFuture(QtConcurrent::run(
+    watcher->setFuture(QtConcurrent::run(&dataWorkers(),
         [debts = s.debts, mode = s.sortMode, rows = m_list->keyReader()] { return mergeRows(debts, mode, rows); }));
 }
 
