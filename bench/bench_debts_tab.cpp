@@ -20,6 +20,8 @@
 //   pdf_ms         then the debts report of every debtor.
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_PAINTS prints what the first
 // keystrokes paint; BENCH_KEY_ROUNDS=N types the keystrokes' words N times (for a profiler);
+// BENCH_TURNS prints the event loop's longest turns in the opening and payment phases with their events;
+// BENCH_VERBOSE also whether the program is online at each phase (offline, it repaints everything);
 // BENCH_SLIDE_SHOTS=<folder> keeps pictures of the window at the tab's first frame and the slide's
 // next three frames (slide-0.png ...).
 
@@ -31,6 +33,7 @@
 #include "app/debts/report_document.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/kit/app_navigator.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/shell_page_stack.h"
 #include "app/platform/plugin_registry.h"
 #include "app/store/guide_seen_store.h"
@@ -38,8 +41,10 @@
 #include "bench/program_driver.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -107,6 +112,93 @@ public:
         }
         return out.join(u"\n  "_s);
     }
+};
+
+// The UI thread's time waiting for a core, in ns (/proc's schedstat: on a core, waiting, slices).
+qint64 waitedForCoreNs()
+{
+    QFile f(u"/proc/thread-self/schedstat"_s);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(1).toLongLong() : 0;
+}
+
+// BENCH_TURNS: a phase's longest turns of the event loop, from a turn's first event until
+// the loop is about to wait again, with their own time, their wait for a core and each event that
+// took 0.2 ms or more until the next: a stall of little own time waited (for a core, Qt's pool).
+class TurnLog final : public QObject
+{
+public:
+    void start()
+    {
+        m_block = connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] { end(); });
+        qApp->installEventFilter(this);
+    }
+    void stop()
+    {
+        end();
+        disconnect(m_block);
+        qApp->removeEventFilter(this);
+    }
+    QString report() const
+    {
+        QStringList out;
+        for (const Turn& t : m_longest) {
+            out.append(u"turn %1 ms (own %2, waiting for a core %3) at %4 s"_s
+                           .arg(double(t.endNs - t.startNs) / 1e6, 0, 'f', 2)
+                           .arg(double(t.cpuNs) / 1e6, 0, 'f', 2)
+                           .arg(double(t.waitNs) / 1e6, 0, 'f', 2)
+                           .arg(double(t.startNs) / 1e9, 0, 'f', 6));
+            for (qsizetype i = 0; i < t.events.size(); ++i) {
+                const qint64 next = i + 1 < t.at.size() ? t.at[i + 1] : t.endNs;
+                if (next - t.at[i] >= 200'000)
+                    out.append(u"    %1 us %2"_s.arg((next - t.at[i]) / 1000).arg(t.events[i]));
+            }
+        }
+        return out.join(u"\n"_s);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (QThread::currentThread() == thread() && m_current.events.size() < 400) {
+            if (m_current.events.isEmpty()) {
+                m_current.startNs = nowNs();
+                m_current.cpuNs = threadCpuNs();
+                m_current.waitNs = waitedForCoreNs();
+            }
+            m_current.at.append(nowNs());
+            m_current.events.append(u"%1 %2 type %3"_s.arg(QString::fromLatin1(watched->metaObject()->className()),
+                watched->objectName(), QString::number(int(event->type()))));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Turn
+    {
+        qint64 startNs = 0;
+        qint64 endNs = 0;
+        qint64 cpuNs = 0;
+        qint64 waitNs = 0;
+        QList<qint64> at;
+        QStringList events;
+    };
+    void end()
+    {
+        if (m_current.events.isEmpty())
+            return;
+        m_current.endNs = nowNs();
+        m_current.cpuNs = threadCpuNs() - m_current.cpuNs;
+        m_current.waitNs = waitedForCoreNs() - m_current.waitNs;
+        m_longest.append(std::exchange(m_current, {}));
+        std::sort(m_longest.begin(), m_longest.end(),
+            [](const Turn& a, const Turn& b) { return a.endNs - a.startNs > b.endNs - b.startNs; });
+        if (m_longest.size() > 6)
+            m_longest.resize(6);
+    }
+    QMetaObject::Connection m_block;
+    Turn m_current;
+    QList<Turn> m_longest;
 };
 
 // The resident memory with nothing in flight: the caches' merges and writes on disk, the workers
@@ -217,7 +309,8 @@ int run()
             return;
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
-        std::fprintf(stderr, "PHASE %s %ld.%09ld\n", what, long(t.tv_sec), long(t.tv_nsec));
+        std::fprintf(stderr, "PHASE %s %ld.%09ld online=%d\n", what, long(t.tv_sec), long(t.tv_nsec),
+            int(!AppTheme::instance().isOffline()));
         // BENCH_PAUSE_PHASE=<phase>: a second's pause before it, for a profiler to attach.
         if (qEnvironmentVariable("BENCH_PAUSE_PHASE") == QLatin1StringView(what)) {
             QTest::qWait(1000);
@@ -228,6 +321,10 @@ int run()
 
     // Opening the tab.
     mark("open");
+    const bool logTurns = qEnvironmentVariableIsSet("BENCH_TURNS");
+    TurnLog openTurns;
+    if (logTurns)
+        openTurns.start();
     Heartbeat heartbeat;
     heartbeat.start();
     // The window as each of the slide's first frames left it.
@@ -270,6 +367,11 @@ int run()
     spinFor(3000);
     QObject::disconnect(slideSteps);
     heartbeat.stop();
+    if (logTurns) {
+        openTurns.stop();
+        std::fprintf(stderr, "open stall %.1f ms ended at %.6f; longest turns:\n%s\n", heartbeat.worstMs(),
+            heartbeat.worstEndedS(), qPrintable(openTurns.report()));
+    }
     const double openMs = double(painted - chosen) / 1e6;
     const double openStall = heartbeat.worstMs();
     const double rssGrowth = settledRssMb() - rssBefore;
@@ -350,6 +452,9 @@ int run()
     const Debtor debtor = shownDebts.at(payAt);
     const auto before = debtsOf(controller->registry()).state().debts.constData();
     Heartbeat payBeat;
+    TurnLog turns;
+    if (logTurns)
+        turns.start();
     payBeat.start();
     const qint64 paid = nowNs();
     auto paying = debtsOf(controller->registry())
@@ -365,6 +470,11 @@ int run()
     const double payMs = double(nowNs() - paid) / 1e6;
     spinFor(500);
     payBeat.stop();
+    if (logTurns) {
+        turns.stop();
+        std::fprintf(stderr, "pay stall %.1f ms ended at %.6f; longest turns:\n%s\n", payBeat.worstMs(),
+            payBeat.worstEndedS(), qPrintable(turns.report()));
+    }
 
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
         std::fprintf(stderr, "open stall %.1f ms ended at %.6f; pay stall %.1f ms (own work %.1f) ended at %.6f\n",

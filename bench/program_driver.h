@@ -3,7 +3,9 @@
 // What the benchmarks that run the whole program share: clocks, memory figures, an event-loop
 // heartbeat, widgets found by name and the program started as the host starts it, offscreen.
 
+#include "app/base/deployment.h"
 #include "app/base/detach.h"
+#include "app/net/backend_client.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/secure_storage.h"
 #include "app/session/app_state_provider.h"
@@ -265,6 +267,11 @@ template <typename Run> int runOffscreenProgram(int argc, char** argv, Run run)
     PluginRegistry registry;
     registry.add(std::make_unique<FileSecureStorage>(dataFolder + u"/bench-secrets.txt"_s));
     setPluginRegistry(&registry);
+    // As the program's entry does: the connectivity probe looks up the deployment's host. Left at
+    // the client's own, which the sandbox cannot resolve, the program went offline a few seconds in
+    // and repainted the whole window in the offline colours in the middle of a measured phase.
+    if (const QString probeHost = deploymentSettings().probeHost; !probeHost.isEmpty())
+        setProbeHost(probeHost);
     const int code = run();
     LocalStore::finishBackgroundWrites();
     PrefsStore::flushAll();

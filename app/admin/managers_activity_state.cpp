@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_api.h"
 #include "app/base/clock.h"
+#include "app/base/data_workers.h"
 #include "app/store/prefs_store.h"
 
 #include <QFuture>
@@ -77,7 +78,8 @@ QCoro::Task<> ManagersActivityState::load(bool force)
     // Thousands of rows are prepared in a worker, so the screen does not stall.
     const ActivityReport report = result.value();
     const QString language = m_language ? m_language() : QString();
-    QFuture<QList<ActivityRow>> preparing = QtConcurrent::run([report, language] { return rowsOf(report, language); });
+    QFuture<QList<ActivityRow>> preparing
+        = QtConcurrent::run(&dataWorkers(), [report, language] { return rowsOf(report, language); });
     QList<ActivityRow> rows = co_await preparing;
     if (!self || m_view.system != system)
         co_return;

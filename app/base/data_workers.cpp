@@ -1,5 +1,6 @@
 #include "app/base/data_workers.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 
@@ -12,6 +13,9 @@ QThreadPool& dataWorkers()
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool; // lives for the whole run
         p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        // Waited for as the application ends, as Qt waits for its global pool: a job still reading
+        // or freeing data must not run on while the rest of the program goes.
+        qAddPostRoutine([] { pool->waitForDone(); });
         return p;
     }();
     return *pool;

@@ -1,6 +1,7 @@
 #include "app/data/own_expiry_reminders.h"
 
 #include "app/base/clock.h"
+#include "app/base/data_workers.h"
 #include "app/base/texts.h"
 #include "app/data/expiry_reminder_plan.h"
 #include "app/data/local_notifier.h"
@@ -36,7 +37,7 @@ QCoro::Task<> OwnExpiryReminders::schedule(QList<Subscriber> subscribers, QStrin
     const quint64 generation = m_generation;
     const QDateTime now = appClock().now();
     // Tens of thousands of held rows are read off the UI thread.
-    QFuture<QList<ExpiryReminder>> planning = QtConcurrent::run(
+    QFuture<QList<ExpiryReminder>> planning = QtConcurrent::run(&dataWorkers(),
         [held = std::move(subscribers), now] { return expiryRemindersWithin(mergeHeldSubscribers(held), now); });
     const QList<ExpiryReminder> reminders = co_await planning;
     const auto current = [&] { return guard && notifier && m_generation == generation; };

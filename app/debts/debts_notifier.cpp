@@ -171,6 +171,7 @@ void DebtsNotifier::forget()
 {
     m_cached.reset();
     change([](DebtsState& s) { s = DebtsState(); });
+    forgetDebtorSearches();
 }
 
 QCoro::Task<> DebtsNotifier::refreshPendingCollections()

@@ -1,5 +1,6 @@
 #include "app/debts/debts_view.h"
 
+#include "app/base/data_workers.h"
 #include "app/subscribers/text_scan.h"
 
 #include <QHash>
@@ -100,21 +101,28 @@ SearchIndex& currentSearchIndex()
     return index;
 }
 
+// Drops what the searches keep of the list they last searched.
+void letGoOfList(SearchIndex& index)
+{
+    // Thousands of debtors and their texts are let go on a worker.
+    if (index.pinned.size() > kReleasedInWorker)
+        dataWorkers().start(
+            [texts = std::exchange(index.texts, {}), pinned = std::exchange(index.pinned, {})]() mutable {
+                texts.reset();
+                pinned = {};
+            });
+    index.pinned = {};
+    index.texts.reset();
+    index.orders = {};
+    index.searches.clear();
+}
+
 SearchIndex& searchIndexOf(const QList<Debtor>& debts)
 {
     SearchIndex& index = currentSearchIndex();
     if (!sameList(index.pinned, debts)) {
-        // Thousands of debtors and their texts are let go on a worker.
-        if (index.pinned.size() > kReleasedInWorker)
-            QThreadPool::globalInstance()->start(
-                [texts = std::exchange(index.texts, {}), pinned = std::exchange(index.pinned, {})]() mutable {
-                    texts.reset();
-                    pinned = {};
-                });
+        letGoOfList(index);
         index.pinned = debts;
-        index.texts.reset();
-        index.orders = {};
-        index.searches.clear();
     }
     return index;
 }
@@ -415,6 +423,15 @@ void adoptDebtorSearchTexts(std::shared_ptr<const DebtorSearchTexts> texts)
         room.clear();
         index.spareHits.append(std::move(room));
     }
+}
+
+void forgetDebtorSearches()
+{
+    SearchIndex& index = currentSearchIndex();
+    letGoOfList(index);
+    index.marks = {};
+    index.scratch = {};
+    index.spareHits.clear();
 }
 
 DebtorOrder makeDebtorOrder(const QList<Debtor>& debts, SortMode mode)

@@ -57,6 +57,9 @@ struct DebtorSearchTexts;
 std::shared_ptr<const DebtorSearchTexts> makeDebtorSearchTexts(const QList<Debtor>& debts);
 // Used by this thread's searches of their list while it is the list they last searched.
 void adoptDebtorSearchTexts(std::shared_ptr<const DebtorSearchTexts> texts);
+// This thread's searches let go of the list they last searched, its texts and their room: at the
+// session's end, so that a signed-out manager's debtors stay in no cache.
+void forgetDebtorSearches();
 // A list's order in one mode, made beforehand in a worker (`sortedOrder`): handed to the thread that
 // shows the list, its first showing in that mode sorts nothing there.
 struct DebtorOrder

@@ -1,6 +1,7 @@
 #include "app/earthlink/el_debts_sync.h"
 
 #include "app/base/clock.h"
+#include "app/base/data_workers.h"
 #include "app/base/panel_json.h"
 #include "app/earthlink/el_client.h"
 
@@ -261,7 +262,7 @@ QCoro::Task<QByteArray> buildElSyncBody(
     auto prices = std::make_shared<JsonObject>(elSyncPrices(priceRows));
     // Thousands of subscribers' rows are made, written and freed in a worker, so that the UI thread
     // keeps its frames; the list is shared and only read there. What comes back is the bytes alone.
-    QFuture<QByteArray> writing = QtConcurrent::run([routerId, refills, subscribers, prices] {
+    QFuture<QByteArray> writing = QtConcurrent::run(&dataWorkers(), [routerId, refills, subscribers, prices] {
         return writeElSyncBody(routerId, std::move(*refills), subscribers, std::move(*prices));
     });
     co_return co_await writing;

@@ -1,5 +1,6 @@
 #include "app/earthlink/el_news.h"
 
+#include "app/base/data_workers.h"
 #include "app/base/panel_json.h"
 #include "app/earthlink/el_client.h"
 #include "app/earthlink/el_records.h"
@@ -79,7 +80,7 @@ QCoro::Task<QList<ElAnnouncement>> parseAnnouncements(QList<JsonObject> rows)
 {
     if (rows.size() < 4)
         co_return readAll(rows);
-    QFuture<QList<ElAnnouncement>> parsing = QtConcurrent::run(&readAll, rows);
+    QFuture<QList<ElAnnouncement>> parsing = QtConcurrent::run(&dataWorkers(), &readAll, rows);
     co_return co_await parsing;
 }
 

@@ -1,6 +1,7 @@
 #include "app/kit/floating_logo.h"
 
 #include "app/base/clock.h"
+#include "app/base/data_workers.h"
 #include "app/kit/animation_switch.h"
 #include "app/kit/easing.h"
 #include "app/kit/shared_ticker.h"
@@ -61,8 +62,8 @@ QImage splashPicture(qreal dpr)
 
 void preloadSplashPicture(qreal devicePixelRatio)
 {
-    preloadedSplash()
-        = {devicePixelRatio, QtConcurrent::run([devicePixelRatio] { return decodeSplashPicture(devicePixelRatio); })};
+    preloadedSplash() = {devicePixelRatio,
+        QtConcurrent::run(&dataWorkers(), [devicePixelRatio] { return decodeSplashPicture(devicePixelRatio); })};
 }
 
 FloatingLogo::FloatingLogo(qreal size, QWidget* parent)

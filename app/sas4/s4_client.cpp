@@ -1,5 +1,6 @@
 #include "app/sas4/s4_client.h"
 
+#include "app/base/data_workers.h"
 #include "app/base/deployment.h"
 #include "app/base/json_read.h"
 #include "app/net/api_request.h"
@@ -328,7 +329,7 @@ QCoro::Task<JsonObject> Sas4Client::request(Call call, bool retryOnNetwork, bool
     }
     if (call.parseInWorker && !response.json && response.body.startsWith('{')) {
         QFuture<std::optional<JsonValue>> parsing
-            = QtConcurrent::run([body = response.body] { return parseJson(body); });
+            = QtConcurrent::run(&dataWorkers(), [body = response.body] { return parseJson(body); });
         co_await parsing;
         response.json = parsing.takeResult();
     }

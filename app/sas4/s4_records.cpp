@@ -1,5 +1,6 @@
 #include "app/sas4/s4_records.h"
 
+#include "app/base/data_workers.h"
 #include "app/base/json_read.h"
 #include "app/sas4/s4_client.h"
 
@@ -186,7 +187,7 @@ QCoro::Task<QList<T>> s4RecordsOfPages(
     QList<QFuture<QList<T>>> pages;
     auto reading = client->forEachPage(
         std::move(path), std::move(sortKey), std::move(options), [&pages, convert](JsonObject answer) {
-            pages.append(QtConcurrent::run([answer = std::move(answer), convert]() {
+            pages.append(QtConcurrent::run(&dataWorkers(), [answer = std::move(answer), convert]() {
                 QList<T> out;
                 if (const JsonValue* data = member(answer, "data"); data && data->is_array()) {
                     out.reserve(qsizetype(data->get_array().size()));
@@ -207,7 +208,7 @@ QCoro::Task<QList<T>> s4RecordsOfPages(
     if (converted.size() <= 1)
         co_return converted.isEmpty() ? QList<T>() : std::move(converted.first());
     // Joined in a worker too: moving tens of thousands of records is itself a stall.
-    QFuture<QList<T>> joining = QtConcurrent::run([converted = std::move(converted)]() mutable {
+    QFuture<QList<T>> joining = QtConcurrent::run(&dataWorkers(), [converted = std::move(converted)]() mutable {
         qsizetype total = 0;
         for (const QList<T>& page : std::as_const(converted))
             total += page.size();

@@ -1,6 +1,7 @@
 #include "app/sas4/s4_session.h"
 
 #include "app/base/clock.h"
+#include "app/base/data_workers.h"
 #include "app/base/detach.h"
 #include "app/data/local_notifier.h"
 #include "app/earthlink/el_session.h"
@@ -130,7 +131,8 @@ void Sas4Session::setState(Sas4SessionState next)
     // The screens have let the replaced lists go: freeing thousands of records is itself a stall,
     // so the last hold of them ends in a worker.
     if (!previous.subscribers.isSharedWith(m_state.subscribers) && previous.subscribers.size() > 1000)
-        static_cast<void>(QtConcurrent::run([held = std::move(previous)]() mutable { held = Sas4SessionState(); }));
+        static_cast<void>(
+            QtConcurrent::run(&dataWorkers(), [held = std::move(previous)]() mutable { held = Sas4SessionState(); }));
 }
 
 QString Sas4Session::ownerId() const
@@ -483,7 +485,7 @@ QCoro::Task<> Sas4Session::refresh()
         const QList<Sas4Subscriber> lists = *subscribersLoaded.value;
         const QList<Sas4OnlineSession> online = onlineLoaded.value ? *onlineLoaded.value : m_state.online;
         QFuture<std::shared_ptr<const Sas4ListViews>> making
-            = QtConcurrent::run([lists, online, now] { return makeSas4ListViews(lists, online, now); });
+            = QtConcurrent::run(&dataWorkers(), [lists, online, now] { return makeSas4ListViews(lists, online, now); });
         co_await making;
         if (!self || generation != m_generation || !m_state.signedIn())
             co_return;

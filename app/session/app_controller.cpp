@@ -6,6 +6,7 @@
 #include "app/session/tab_rules.h"
 
 #include "app/base/clock.h"
+#include "app/base/data_workers.h"
 #include "app/base/deployment.h"
 #include "app/base/enums.h"
 #include "app/base/texts.h"
@@ -287,7 +288,7 @@ QCoro::Task<> AppController::loadRouterCaches(QString routerId)
     std::optional<RouterCacheValues> caches;
     try {
         // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
-        QFuture<RouterCacheValues> reading = QtConcurrent::run(read);
+        QFuture<RouterCacheValues> reading = QtConcurrent::run(&dataWorkers(), read);
         caches = co_await reading;
     } catch (...) { }
     if (!guard || !m_alive || m_state.routerId != routerId)

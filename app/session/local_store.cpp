@@ -194,7 +194,7 @@ QCoro::Task<std::shared_ptr<LocalStore>> LocalStore::open(
     };
     std::shared_ptr<PrefsStore> prefs;
     try {
-        QFuture<std::shared_ptr<PrefsStore>> opening = QtConcurrent::run(openFile);
+        QFuture<std::shared_ptr<PrefsStore>> opening = QtConcurrent::run(&dataWorkers(), openFile);
         prefs = co_await opening;
     } catch (...) {
         prefs = openFile();

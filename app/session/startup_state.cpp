@@ -1,5 +1,6 @@
 #include "app/session/startup_state.h"
 
+#include "app/base/data_workers.h"
 #include "app/net/session_registry.h"
 #include "app/session/local_store.h"
 
@@ -100,7 +101,7 @@ QCoro::Task<StartupBundle> loadStartup(QString path, SecretVault* vault, Session
     try {
         // Awaited through a local: GCC 12 destroys temporaries of a co_await expression twice.
         QFuture<StartupState> future = QtConcurrent::run(
-            [strings, readers = areas.startupReaders] { return parseStartupState(strings, readers); });
+            &dataWorkers(), [strings, readers = areas.startupReaders] { return parseStartupState(strings, readers); });
         parsed = co_await future;
     } catch (...) { }
     if (!parsed)

@@ -1,5 +1,6 @@
 #include "app/shell/app_start.h"
 
+#include "app/base/data_workers.h"
 #include "app/base/detach.h"
 #include "app/base/endable_wait.h"
 #include "app/base/in_app_banner.h"
@@ -58,7 +59,7 @@ QCoro::Task<> precacheLogos()
     QFutureWatcher<QList<QImage>> watcher;
     EndableWait decoded;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &watcher, [&decoded] { decoded.finish(); });
-    watcher.setFuture(QtConcurrent::run([] {
+    watcher.setFuture(QtConcurrent::run(&dataWorkers(), [] {
         QList<QImage> images;
         for (const QString& asset : assets) {
             QImage image = QImageReader(asset).read();
@@ -151,7 +152,7 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
 {
     returnLargeBlocksWhenFreed();
     // The built-in texts are read in a worker while the store opens; the first screen needs them.
-    QThreadPool::globalInstance()->start([] { appTextTable(); });
+    dataWorkers().start([] { appTextTable(); });
     // So is the splash picture, which the first frame shows.
     const QScreen* screen = QGuiApplication::primaryScreen();
     preloadSplashPicture(screen ? screen->devicePixelRatio() : 1.0);
@@ -162,7 +163,7 @@ QCoro::Task<bool> runApplication(QString preferencesPath, std::function<void(QWi
     if (!started.store) {
         qWarning("start-up: the preferences could not be opened");
         // Renames and reads of a damaged file go to a worker: the window stays alive meanwhile.
-        QFuture<StoreRecovery> looking = QtConcurrent::run(
+        QFuture<StoreRecovery> looking = QtConcurrent::run(&dataWorkers(),
             [path = preferencesPath, report = started.opened] { return recoverPreferences(path, report); });
         recovery = co_await looking;
         if (recovery->movedAside) {

@@ -1,3 +1,4 @@
+#include "app/base/data_workers.h"
 #include "app/base/phone_links.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_card_model.h"
@@ -7,6 +8,7 @@
 #include "app/debts/debts_view.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 using namespace orvex;
 using namespace Qt::StringLiterals;
@@ -481,6 +483,32 @@ private slots:
         raised[0].totalDebtFull = 40000;
         adoptDebtorOrder(makeDebtorOrder(priced, SortMode::debtDesc));
         QCOMPARE(visibleDebtorIndexes(raised, QString(), SortMode::debtDesc), (QList<qsizetype>{0, 1, 2}));
+    }
+
+    // At the session's end the searches let go of the list they last searched (a large one on a
+    // worker), and a later search of it answers as the first did.
+    void forgottenSearchesHoldNoList_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a few") << 3;
+        QTest::newRow("thousands") << 1500;
+    }
+    void forgottenSearchesHoldNoList()
+    {
+        QFETCH(int, rows);
+        QList<Debtor> debts;
+        for (int i = 0; i < rows; ++i)
+            debts.append(debtor(u"user%1"_s.arg(i), {month(u"2026-11"_s, 1000 + i)}, u"Name %1"_s.arg(i)));
+        adoptDebtorSearchTexts(makeDebtorSearchTexts(debts));
+        const QList<qsizetype> found = visibleDebtorIndexes(debts, u"name 1"_s, SortMode::debtDesc);
+        QVERIFY(!found.isEmpty());
+        QVERIFY(!debts.isDetached());
+        forgetDebtorSearches();
+        dataWorkers().waitForDone();
+        QVERIFY(debts.isDetached());
+        QCOMPARE(visibleDebtorIndexes(debts, u"name 1"_s, SortMode::debtDesc), found);
+        forgetDebtorSearches();
+        dataWorkers().waitForDone();
     }
 
     void scrollAnchor_data()

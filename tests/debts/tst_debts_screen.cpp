@@ -823,33 +823,30 @@ private slots:
         }
     }
 
-    // A keystroke repaints the search field alone: it puts its box's solid fill down itself, and
-    // takes the box's focused border where that border reaches into it.
+    // A keystroke repaints the search field alone, the first letter too: it puts its box's solid fill
+    // down itself, and takes the box's focused border where that border reaches into it.
     void searchKeystrokeRepaintsTheFieldAlone()
     {
         ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s)});
         QLineEdit* field = s.screen->searchField();
         QWidget* box = field->parentWidget();
-        PaintCount boxPaints;
-        box->installEventFilter(&boxPaints);
-        QTRY_VERIFY(field->testAttribute(Qt::WA_OpaquePaintEvent));
-        PaintCount fieldPaints;
-        field->installEventFilter(&fieldPaints);
-        // The first letter brings the clear button: the field is painted once with it, not alone
-        // and again under it.
-        field->setText(u"A"_s);
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(fieldPaints.count, 1);
-        QTRY_VERIFY(field->testAttribute(Qt::WA_OpaquePaintEvent));
         QToolButton* clear = field->findChild<QToolButton*>();
         QVERIFY(clear);
+        QTRY_VERIFY(field->testAttribute(Qt::WA_OpaquePaintEvent));
+        QTRY_VERIFY(clear->isVisible());
+        PaintCount boxPaints;
+        box->installEventFilter(&boxPaints);
+        PaintCount fieldPaints;
+        field->installEventFilter(&fieldPaints);
+        for (const QString& text : {u"A"_s, u"Al"_s}) {
+            boxPaints.count = 0;
+            fieldPaints.count = 0;
+            field->setText(text);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(fieldPaints.count, 1);
+            QCOMPARE(boxPaints.count, 0);
+        }
         QTRY_COMPARE(clear->property("opacity").toReal(), 1.0);
-        boxPaints.count = 0;
-        fieldPaints.count = 0;
-        field->setText(u"Al"_s);
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(fieldPaints.count, 1);
-        QCOMPARE(boxPaints.count, 0);
 
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
@@ -860,6 +857,43 @@ private slots:
         const QImage withField = box->grab().toImage();
         const QPoint fieldTop = field->mapTo(box, QPoint(field->width() / 2, 0));
         QCOMPARE(withField.pixelColor(fieldTop), boxAlone.pixelColor(fieldTop));
+    }
+
+    // The clear button stays shown under an empty field, where it shows nothing and takes no click
+    // from the field: the field looks as it did with the button hidden, before the first letter and
+    // after the last has faded out. It still clears the search.
+    void keptClearButtonChangesNothingShown()
+    {
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s), debtorJson(u"b"_s, 5000, u"Basim"_s)});
+        DebtsScreen screen(s.c);
+        screen.setAttribute(Qt::WA_DontShowOnScreen);
+        screen.resize(s.screen->size());
+        screen.show();
+        QLineEdit* field = screen.searchField();
+        QToolButton* clear = field->findChild<QToolButton*>();
+        QVERIFY(clear);
+        QVERIFY(clear->isHidden()); // as Qt leaves it, until the turn after the first frame
+        // The field over its box: alone it stands see-through or opaque.
+        const auto look = [box = field->parentWidget()] {
+            return box->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage empty = look();
+        QTRY_VERIFY(clear->isVisible());
+        QCOMPARE(look(), empty);
+        const QPoint onClear = clear->geometry().center();
+        QCOMPARE(field->childAt(onClear), nullptr);
+
+        field->setText(u"Al"_s);
+        QTRY_COMPARE(clear->property("opacity").toReal(), 1.0);
+        QCOMPARE(screen.displayedRows(), QStringList{u"a"_s});
+        QCOMPARE(field->childAt(onClear), clear);
+        clear->click();
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(screen.displayedRows(), (QStringList{u"a"_s, u"b"_s}));
+        QTRY_COMPARE(clear->property("opacity").toReal(), 0.0);
+        QTRY_VERIFY(clear->isVisible());
+        QCOMPARE(look(), empty);
+        QCOMPARE(field->childAt(onClear), nullptr);
     }
 
     // A collector without a permission is warned and nothing opens; his card shows only the

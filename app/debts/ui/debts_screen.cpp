@@ -1,6 +1,7 @@
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/debts_notifier.h"
 
+#include "app/base/data_workers.h"
 #include "app/base/detach.h"
 #include "app/base/texts.h"
 #include "app/debts/debt_reports.h"
@@ -44,6 +45,7 @@
 #include <QStyle>
 #include <QThreadPool>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -160,9 +162,11 @@ public:
     const QImage* groundUnder(const QRect& area)
     {
         const qreal dpr = devicePixelRatioF();
-        const QString key = lookKey() + u'|' + QString::number(width()) + u'x' + QString::number(height()) + u'@'
-            + QString::number(dpr) + u'|' + QString::number(area.x()) + u',' + QString::number(area.y()) + u','
-            + QString::number(area.width()) + u',' + QString::number(area.height());
+        // Asked at every keystroke: numbers, no text.
+        const AppColors& c = appColors();
+        const bool focused = m_edit->hasFocus();
+        const std::array<qint64, 10> key{c.inputFill.rgba(), (focused ? c.accent : c.border).rgba(), focused, width(),
+            height(), qRound64(dpr * 1000), area.x(), area.y(), area.width(), area.height()};
         if (key == m_groundKey)
             return m_ground.isNull() ? nullptr : &m_ground;
         m_groundKey = key;
@@ -185,6 +189,8 @@ public:
                 if (qAlpha(line[x]) != 255)
                     return nullptr;
         }
+        // Solid: its copy into the window's pixels is a plain one.
+        part.convertTo(QImage::Format_RGB32);
         part.setDevicePixelRatio(dpr);
         m_ground = part;
         return &m_ground;
@@ -227,7 +233,7 @@ private:
     }
 
     QLineEdit* m_edit;
-    QString m_groundKey;
+    std::array<qint64, 10> m_groundKey{};
     QImage m_ground;
 };
 
@@ -238,18 +244,43 @@ class DebtsSearchEdit final : public QLineEdit
 public:
     DebtsSearchEdit()
     {
+        // A click where the kept clear button stands unseen reaches the field.
         connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-            // With the first letter or the last the clear button comes or goes: an opaque field
-            // would be painted on its own and again under the button; see-through for that
-            // keystroke, the field, its box and the button go down in one pass.
-            if (text.isEmpty() == m_wasEmpty)
-                return;
-            m_wasEmpty = text.isEmpty();
-            setAttribute(Qt::WA_OpaquePaintEvent, false);
+            if (m_clear)
+                m_clear->setAttribute(Qt::WA_TransparentForMouseEvents, text.isEmpty());
         });
     }
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QLineEdit::showEvent(event);
+        // Qt shows the clear button with the first letter and hides it once it has faded out
+        // after the last: the showing (a relayout, the button polished, and the field's parents
+        // repainted under it) cost that keystroke a fifth of a millisecond. It stays shown,
+        // invisible while the field is empty, put back in the turn after Qt hides it; from the
+        // turn after the first frame on.
+        auto* clear = findChild<QToolButton*>();
+        if (!clear || m_clear == clear)
+            return;
+        m_clear = clear;
+        clear->setAttribute(Qt::WA_TransparentForMouseEvents, text().isEmpty());
+        clear->installEventFilter(this);
+        QTimer::singleShot(0, clear, [clear] {
+            if (clear->isHidden())
+                clear->show();
+        });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_clear && event->type() == QEvent::HideToParent) {
+            QTimer::singleShot(0, m_clear, [clear = m_clear.data()] {
+                if (clear->isHidden())
+                    clear->show();
+            });
+        }
+        return QLineEdit::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent* event) override
     {
         auto* box = dynamic_cast<DebtsSearchBox*>(parentWidget());
@@ -275,7 +306,7 @@ protected:
     }
 
 private:
-    bool m_wasEmpty = true;
+    QPointer<QToolButton> m_clear;
 };
 } // namespace
 
@@ -375,6 +406,9 @@ void DebtsTotalBadge::makeGround(const QList<qint64>& key)
             if (qAlpha(line[x]) != 255)
                 return;
     }
+    // In the format of the window's pixels (solid: nothing is lost), the copy is a plain one.
+    if (m_windowFormat == QImage::Format_RGB32)
+        ground.convertTo(QImage::Format_RGB32);
     m_ground = std::move(ground);
 }
 
@@ -405,6 +439,9 @@ qreal DebtsTotalBadge::currencyWidth() const
 void DebtsTotalBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (const QPaintEngine* engine = painter.paintEngine();
+        engine && engine->paintDevice() && engine->paintDevice()->devType() == QInternal::Image)
+        m_windowFormat = static_cast<const QImage*>(engine->paintDevice())->format();
     const QList<qint64> ground = groundKey();
     const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
     if (ground != m_groundKey) {
@@ -418,11 +455,7 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
         m_groundRest->start();
     }
     if (!m_ground.isNull()) {
-        // In the format of the window's pixels (solid: nothing is lost), the copy is a plain one.
-        const QPaintEngine* engine = painter.paintEngine();
-        if (engine && engine->paintDevice() && engine->paintDevice()->devType() == QInternal::Image
-            && static_cast<const QImage*>(engine->paintDevice())->format() == QImage::Format_RGB32
-            && m_ground.format() != QImage::Format_RGB32)
+        if (m_windowFormat == QImage::Format_RGB32 && m_ground.format() != QImage::Format_RGB32)
             m_ground.convertTo(QImage::Format_RGB32);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPointF(0, 0), m_ground);
@@ -651,7 +684,7 @@ MergedRows mergeRows(const QList<Debtor>& debts, SortMode mode, const AnchoredRo
 // Thousands of row data freed on the UI thread held the screen; they go on a worker.
 template <typename Held> void releaseInWorker(Held&& held)
 {
-    QThreadPool::globalInstance()->start([doomed = std::exchange(held, {})]() mutable { doomed = {}; });
+    dataWorkers().start([doomed = std::exchange(held, {})]() mutable { doomed = {}; });
 }
 
 } // namespace
@@ -1086,7 +1119,7 @@ void DebtsScreen::mergeRowsInBackground()
     // The rows' keys come from copies of the names and places only, read whole (those of no search
     // are): safe to read in the worker.
     m_rowPlaces.rows();
-    watcher->setFuture(QtConcurrent::run(
+    watcher->setFuture(QtConcurrent::run(&dataWorkers(),
         [debts = s.debts, mode = s.sortMode, rows = m_list->keyReader()] { return mergeRows(debts, mode, rows); }));
 }
 

@@ -71,6 +71,7 @@ private:
     QString m_picturedKey; // the look last painted
     QList<qint64> m_groundKey;
     QImage m_ground;
+    QImage::Format m_windowFormat = QImage::Format_Invalid; // of the window's pixels at the last paint
     QTimer* m_groundRest;
     // Count, total, currency.
     const std::array<QFont, 3> m_fonts{appFont(12, 800), appFont(24, 900), appFont(12, 700)};

@@ -1,6 +1,7 @@
 #include "app/maps/ui/tile_source.h"
 
 #include "app/base/clock.h"
+#include "app/base/data_workers.h"
 #include "app/net/backend_client.h"
 
 #include <QCryptographicHash>
@@ -120,7 +121,8 @@ TileSource::TileSource(QString urlTemplate, QString cacheFolder, qint64 maxDiskB
 {
     // About 400 tiles of 256 by 256.
     m_pixmaps.setMaxCost(400 * kMapTileSize * kMapTileSize);
-    auto counting = QtConcurrent::run(folderBytes, m_folder);
+    // Walks of the whole folder wait for the disk: on the program's own workers, not Qt's pool.
+    auto counting = QtConcurrent::run(&dataWorkers(), folderBytes, m_folder);
     auto* watcher = new QFutureWatcher<qint64>(this);
     connect(watcher, &QFutureWatcher<qint64>::finished, this, [this, watcher] {
         // Files written while counting may or may not be in the count.
@@ -215,7 +217,7 @@ void TileSource::startFetch(quint64 key)
 {
     m_pending.insert(key);
     const QString path = cacheFileOf(tileOfKey(key));
-    auto reading = QtConcurrent::run(decodeTileFile, path);
+    auto reading = QtConcurrent::run(&dataWorkers(), decodeTileFile, path);
     auto* watcher = new QFutureWatcher<DecodeResult>(this);
     connect(watcher, &QFutureWatcher<DecodeResult>::finished, this, [this, watcher, key] {
         const DecodeResult r = watcher->result();
@@ -255,7 +257,7 @@ void TileSource::pumpNetwork()
                 pumpNetwork();
                 return;
             }
-            auto decoding = QtConcurrent::run(decodeAndStore, bytes, cacheFileOf(tileOfKey(key)));
+            auto decoding = QtConcurrent::run(&dataWorkers(), decodeAndStore, bytes, cacheFileOf(tileOfKey(key)));
             auto* watcher = new QFutureWatcher<DecodeResult>(this);
             connect(watcher, &QFutureWatcher<DecodeResult>::finished, this, [this, watcher, key] {
                 const DecodeResult r = watcher->result();
@@ -295,7 +297,7 @@ void TileSource::pruneDisk()
         return;
     m_pruning = true;
     // Down to three quarters, so that pruning runs seldom.
-    auto pruning = QtConcurrent::run(pruneFolder, m_folder, m_maxDiskBytes * 3 / 4);
+    auto pruning = QtConcurrent::run(&dataWorkers(), pruneFolder, m_folder, m_maxDiskBytes * 3 / 4);
     auto* watcher = new QFutureWatcher<qint64>(this);
     connect(watcher, &QFutureWatcher<qint64>::finished, this, [this, watcher] {
         m_diskBytes = watcher->result() + m_writtenWhilePruning;

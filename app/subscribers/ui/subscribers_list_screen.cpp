@@ -1,5 +1,6 @@
 #include "app/subscribers/ui/subscribers_list_screen.h"
 
+#include "app/base/data_workers.h"
 #include "app/kit/page_table.h"
 #include "app/nano/nano_api.h"
 #include "app/nano/nano_session.h"
@@ -368,7 +369,7 @@ QCoro::Task<> SubscribersListScreen::prepareSearch(std::shared_ptr<const Subscri
     m_searchPreparing = view;
     QPointer<SubscribersListScreen> guard(this);
     QFuture<std::shared_ptr<const SubscriberDisplayList::SearchTexts>> building
-        = QtConcurrent::run([view] { return SubscriberDisplayList::buildSearchTexts(*view); });
+        = QtConcurrent::run(&dataWorkers(), [view] { return SubscriberDisplayList::buildSearchTexts(*view); });
     auto texts = co_await building;
     if (!guard)
         co_return;
