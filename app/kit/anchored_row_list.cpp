@@ -805,8 +805,15 @@ void AnchoredRowList::paintGround(const QPaintEvent* event)
     }
     QPainter p(m_canvas);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& rect : bare)
-        p.fillRect(rect, ground);
+    // Dozens of small pieces a keystroke: a plain colour takes the painter's quick way for each.
+    if (ground.style() == Qt::SolidPattern) {
+        const QColor colour = ground.color();
+        for (const QRect& rect : bare)
+            p.fillRect(rect, colour);
+    } else {
+        for (const QRect& rect : bare)
+            p.fillRect(rect, ground);
+    }
 }
 
 bool AnchoredRowList::eventFilter(QObject* watched, QEvent* event)
