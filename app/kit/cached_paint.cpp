@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <algorithm>
@@ -300,6 +301,37 @@ void paintOneItem(QPainter& p, QWidget* owner, const QString& key, std::function
     if (paintLook(p, QPointF(0, 0), size, dpr, full, draw, PictureKeep::oneItemWhenRepainted) == Painted::drawnInPlace)
         laterPictures().add({owner, key, std::move(full), size, dpr, std::move(lookNow), std::move(draw)});
 }
+
+bool paintKeptPictures(QPainter& p, qreal dpr, const QList<PlacedLook>& looks)
+{
+    // Each found first: a look without its picture leaves all of them to their own paints.
+    QVarLengthArray<QImage, 8> images;
+    QVarLengthArray<QPixmap, 8> pixmaps;
+    for (const PlacedLook& look : looks) {
+        const QString full = fullKey(look.key, look.size, dpr);
+        if (look.keep == PictureKeep::shared) {
+            QPixmap pixmap;
+            if (look.size.isEmpty() || !QPixmapCache::find(full, &pixmap))
+                return false;
+            pixmaps.append(std::move(pixmap));
+            images.append(QImage());
+        } else {
+            const OneItemPicture* kept = look.size.isEmpty() ? nullptr : oneItemStore().pictures.object(full);
+            if (!kept)
+                return false;
+            images.append(kept->image);
+            pixmaps.append(QPixmap());
+        }
+    }
+    for (qsizetype i = 0; i < looks.size(); ++i) {
+        if (images.at(i).isNull())
+            p.drawPixmap(looks.at(i).at, pixmaps.at(i));
+        else
+            p.drawImage(looks.at(i).at, images.at(i));
+    }
+    return true;
+}
+
 void reserveOneItemPictures(QSize size, qreal dpr, int count)
 {
     OneItemStore& store = oneItemStore();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
@@ -38,6 +39,20 @@ void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QS
 // `draw` and `lookNow` are called only while `owner` lives.
 void paintOneItem(QPainter& p, QWidget* owner, const QString& key, std::function<QString()> lookNow,
     std::function<void(QPainter&)> draw);
+
+// A look that one widget paints through `paintCached` or `paintOneItem`, where its parent puts it down.
+struct PlacedLook
+{
+    QPointF at;
+    QSize size;
+    QString key;
+    PictureKeep keep = PictureKeep::shared;
+};
+
+// Puts down the pictures kept of `looks` in their order, as each one's own paint copies it: for a
+// parent that puts its children's looks down itself (a debts card at rest). False, and nothing
+// painted, when one of them has no picture kept now.
+bool paintKeptPictures(QPainter& p, qreal dpr, const QList<PlacedLook>& looks);
 
 // Readies up to `count` pictures of one item of `size` at `dpr` ahead (memory touched, engine made),
 // taken by the next looks of that size before a new picture's memory is: for a warm-up. A picture

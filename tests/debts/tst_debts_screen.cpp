@@ -520,6 +520,75 @@ private slots:
         QVERIFY(card->opaqueArea().isEmpty());
     }
 
+    // At rest a card puts its children's looks down itself, as the widgets painting one after another
+    // do; after a change to what it shows (the name, the total, the chips and severity, the theme,
+    // the direction) its pieces show it, and it puts them down itself again once their pictures are
+    // made. A button held down or focused paints itself at once, and a grab of one child still
+    // draws it.
+    void cardAtRestPutsDownItsChildrenAsTheyPaintThemselves_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("name") << 0;
+        QTest::newRow("total") << 1;
+        QTest::newRow("months and severity") << 2;
+        QTest::newRow("theme") << 3;
+        QTest::newRow("direction") << 4;
+    }
+    void cardAtRestPutsDownItsChildrenAsTheyPaintThemselves()
+    {
+        QFETCH(int, change);
+        ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali Hasan"_s)});
+        const auto lightAgain = qScopeGuard([] { AppTheme::instance().setLight(true); });
+        DebtListEntry* card = s.screen->card(u"a"_s);
+        QVERIFY(card);
+        DebtCardActionButton* button = card->actionButtons().value(0);
+        QVERIFY(button);
+        // What the widgets paint one after another: a button held down paints itself.
+        const auto byPieces = [&] {
+            button->setDown(true);
+            QImage image = card->grab().toImage();
+            button->setDown(false);
+            return image;
+        };
+        const QImage before = byPieces();
+        const QImage header = card->header()->grab().toImage();
+        const QImage avatar = card->header()->avatar()->grab().toImage();
+        QTRY_VERIFY(card->grab().toImage() == before && card->drawsItsChildren());
+        card->repaint();
+        QVERIFY(card->drawsItsChildren());
+        QCOMPARE(card->header()->grab().toImage(), header);
+        QCOMPARE(card->header()->avatar()->grab().toImage(), avatar);
+
+        Debtor debtor = card->debtor();
+        switch (change) {
+        case 0:
+            debtor.displayName = u"Ali Hasan Kadhim"_s;
+            break;
+        case 1:
+            debtor.totalDebtFull = 45000;
+            break;
+        case 2:
+            debtor.monthlyDebtCount = 3;
+            break;
+        case 3:
+            AppTheme::instance().setLight(false);
+            break;
+        case 4:
+            card->setLayoutDirection(Qt::RightToLeft);
+            break;
+        }
+        if (change <= 2)
+            QVERIFY(card->rebind(debtor, false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the buttons' row laid out anew
+        const QImage after = byPieces();
+        QVERIFY(after != before);
+        QCOMPARE(card->grab().toImage(), after);
+        QTRY_VERIFY(card->grab().toImage() == after && card->drawsItsChildren());
+        button->setFocus();
+        QCOMPARE(card->grab().toImage(), after);
+        QVERIFY(!card->drawsItsChildren());
+    }
+
     // A debtor's amount is his own: a thousand amounts drawn (more than the shared cache holds, were
     // each kept) push none of the looks every card shares out of it, and a card shows each amount.
     void amountsKeepNoPictureAmongTheSharedLooks()

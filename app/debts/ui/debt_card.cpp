@@ -6,11 +6,13 @@
 #include "app/debts/debt_item_title.h"
 #include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_dialogs.h"
+#include "app/debts/ui/debt_status_pieces.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/cached_paint.h"
 #include "app/kit/circular_spinner.h"
+#include "app/kit/covered_paint.h"
 #include "app/kit/direction.h"
 #include "app/kit/easing.h"
 #include "app/kit/formatting.h"
@@ -177,15 +179,24 @@ void DebtCardActionButton::mousePressEvent(QMouseEvent* event)
     QAbstractButton::mousePressEvent(event);
 }
 
+QString DebtCardActionButton::faceKey() const
+{
+    if (m_busy)
+        return {};
+    return u"debtAction|"_s + text() + u'|' + QString::number(int(m_icon)) + u'|' + QString::number(m_color.rgba())
+        + u'|' + QString::number(int(m_filled)) + QString::number(int(isEnabled()))
+        + QString::number(int(layoutDirection()));
+}
+
 void DebtCardActionButton::paintEvent(QPaintEvent*)
 {
+    if (takePaintCover(this, redirected(nullptr)))
+        return; // its card at rest put it down already
     QPainter p(this);
     // The face of a button at rest is the same on every card: painted once per look.
     if (!m_busy) {
-        const QString key = u"debtAction|"_s + text() + u'|' + QString::number(int(m_icon)) + u'|'
-            + QString::number(m_color.rgba()) + u'|' + QString::number(int(m_filled))
-            + QString::number(int(isEnabled())) + QString::number(int(layoutDirection()));
-        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintFace(into); });
+        paintCached(
+            p, QPointF(0, 0), size(), devicePixelRatioF(), faceKey(), [this](QPainter& into) { paintFace(into); });
         return;
     }
     paintFace(p);
@@ -274,7 +285,9 @@ void DebtAvatar::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-void DebtAvatar::paintEvent(QPaintEvent*)
+namespace {
+
+const QList<std::pair<QColor, QColor>>& avatarGradients()
 {
     static const QList<std::pair<QColor, QColor>> gradients{
         {QColor(0x63, 0x66, 0xF1), QColor(0x8B, 0x5C, 0xF6)},
@@ -284,36 +297,53 @@ void DebtAvatar::paintEvent(QPaintEvent*)
         {QColor(0xF5, 0x9E, 0x0B), QColor(0xFB, 0xBF, 0x24)},
         {QColor(0xEC, 0x48, 0x99), QColor(0xA8, 0x55, 0xF7)},
     };
-    const auto shadeOf = [this] {
-        uint hash = 0;
-        for (const QChar ch : m_name)
-            hash = hash * 31 + ch.unicode();
-        return int(hash % uint(gradients.size()));
-    };
+    return gradients;
+}
+
+int avatarShadeOf(const QString& name)
+{
+    uint hash = 0;
+    for (const QChar ch : name)
+        hash = hash * 31 + ch.unicode();
+    return int(hash % uint(avatarGradients().size()));
+}
+
+} // namespace
+
+QString DebtAvatar::look() const
+{
+    return u"debtAvatar|"_s + QString::number(avatarShadeOf(m_name)) + u'|' + initials();
+}
+
+void DebtAvatar::paintEvent(QPaintEvent*)
+{
+    if (takePaintCover(this, redirected(nullptr)))
+        return; // its card at rest put it down already
     // Drawn in place first and its picture made when idle, as its head's look.
-    const auto look
-        = [this, shadeOf]() -> QString { return u"debtAvatar|"_s + QString::number(shadeOf()) + u'|' + initials(); };
     QPainter painter(this);
-    paintOneItem(painter, this, look(), look, [this, shadeOf](QPainter& p) {
-        const int shade = shadeOf();
-        // A new debtor's initials go on his shade's disk, drawn once: the disk's smooth gradient
-        // edge cost more than the letters.
-        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatarDisk|"_s + QString::number(shade),
-            [&](QPainter& disk) {
-                const auto& [a, b] = gradients.at(shade);
-                disk.setRenderHint(QPainter::Antialiasing);
-                QLinearGradient g(0, 0, width(), height());
-                g.setColorAt(0, a);
-                g.setColorAt(1, b);
-                disk.setPen(Qt::NoPen);
-                disk.setBrush(g);
-                disk.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-            });
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::white);
-        p.setFont(initialsFont());
-        drawOneLine(p, QRectF(rect()), Qt::AlignCenter, initials(), shapedNames().initials.get());
-    });
+    paintOneItem(
+        painter, this, look(), [this] { return look(); },
+        [this](QPainter& p) {
+            const int shade = avatarShadeOf(m_name);
+            const auto& gradients = avatarGradients();
+            // A new debtor's initials go on his shade's disk, drawn once: the disk's smooth gradient
+            // edge cost more than the letters.
+            paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatarDisk|"_s + QString::number(shade),
+                [&](QPainter& disk) {
+                    const auto& [a, b] = gradients.at(shade);
+                    disk.setRenderHint(QPainter::Antialiasing);
+                    QLinearGradient g(0, 0, width(), height());
+                    g.setColorAt(0, a);
+                    g.setColorAt(1, b);
+                    disk.setPen(Qt::NoPen);
+                    disk.setBrush(g);
+                    disk.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+                });
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::white);
+            p.setFont(initialsFont());
+            drawOneLine(p, QRectF(rect()), Qt::AlignCenter, initials(), shapedNames().initials.get());
+        });
 }
 
 // --- DebtorHeaderRow
@@ -425,6 +455,14 @@ void DebtorHeaderRow::resizeEvent(QResizeEvent*)
     m_avatar->setGeometry(visual(geometryFor(width()).avatar).toRect());
 }
 
+void DebtorHeaderRow::changeEvent(QEvent* event)
+{
+    // The avatar stands at the start of the line, which a new direction moves.
+    if (event->type() == QEvent::LayoutDirectionChange)
+        m_avatar->setGeometry(visual(geometryFor(width()).avatar).toRect());
+    QWidget::changeEvent(event);
+}
+
 void DebtorHeaderRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!rect().contains(event->position().toPoint()))
@@ -436,28 +474,33 @@ void DebtorHeaderRow::mouseReleaseEvent(QMouseEvent* event)
     emit toggled();
 }
 
+QString DebtorHeaderRow::restLook() const
+{
+    if (m_turn != 0 && m_turn != 1)
+        return {};
+    const AppColors& c = appColors();
+    QString key = u"debtHead|"_s + m_language + u'|' + QString::number(int(layoutDirection()))
+        + QString::number(int(c.light)) + u'|' + QString::number(c.text.rgba()) + u'|'
+        + QString::number(c.secondaryText.rgba()) + u'|' + QString::number(int(m_turn)) + u'|'
+        + QString::number(int(m_debtor.deleted)) + u'|' + QString::number(debtSeverityLevel(m_debtor)) + u'|'
+        + QString::number(m_debtor.totalDebtFull) + u'|' + debtorName(m_debtor) + u'|' + m_debtor.note;
+    for (const DebtChip& chip : std::as_const(m_chips))
+        key += u'|' + QString::number(int(chip.kind)) + chip.text;
+    return key;
+}
+
 void DebtorHeaderRow::paintEvent(QPaintEvent*)
 {
+    if (takePaintCover(this, redirected(nullptr)))
+        return; // its card at rest put it down already
     QPainter p(this);
     // At rest (closed or open) a debtor's look is drawn in place at its first paint (a head met while
     // typing a search is mostly painted once), its picture made when the program is next idle, and
     // copied when painted again (the head coming back after a letter is taken back); the arrow's turn
-    // paints it directly. Empty while the arrow turns.
-    const auto look = [this]() -> QString {
-        if (m_turn != 0 && m_turn != 1)
-            return {};
-        const AppColors& c = appColors();
-        QString key = u"debtHead|"_s + m_language + u'|' + QString::number(int(layoutDirection()))
-            + QString::number(int(c.light)) + u'|' + QString::number(c.text.rgba()) + u'|'
-            + QString::number(c.secondaryText.rgba()) + u'|' + QString::number(int(m_turn)) + u'|'
-            + QString::number(int(m_debtor.deleted)) + u'|' + QString::number(debtSeverityLevel(m_debtor)) + u'|'
-            + QString::number(m_debtor.totalDebtFull) + u'|' + debtorName(m_debtor) + u'|' + m_debtor.note;
-        for (const DebtChip& chip : std::as_const(m_chips))
-            key += u'|' + QString::number(int(chip.kind)) + chip.text;
-        return key;
-    };
-    if (QString key = look(); !key.isEmpty()) {
-        paintOneItem(p, this, key, look, [this](QPainter& into) { paintHead(into); });
+    // paints it directly.
+    if (QString key = restLook(); !key.isEmpty()) {
+        paintOneItem(
+            p, this, key, [this] { return restLook(); }, [this](QPainter& into) { paintHead(into); });
         return;
     }
     paintHead(p);
@@ -1293,7 +1336,7 @@ QRegion DebtListEntry::opaqueArea() const
     return QRegion(rect().adjusted(corner, 1, -corner, -1)) + QRegion(rect().adjusted(1, corner, -1, -corner));
 }
 
-void DebtListEntry::paintEvent(QPaintEvent*)
+void DebtListEntry::paintBox(QPainter& p) const
 {
     const AppColors& c = appColors();
     const qreal open = m_open.currentValue().toReal();
@@ -1316,7 +1359,6 @@ void DebtListEntry::paintEvent(QPaintEvent*)
         p.setBrush(g);
         p.drawRoundedRect(stripe, 2, 2);
     };
-    QPainter p(this);
     // Closed or open, the card's box is the same for every card of its size and colours; while it
     // opens or closes it is painted directly.
     if (open != 0 && open != 1) {
@@ -1327,6 +1369,81 @@ void DebtListEntry::paintEvent(QPaintEvent*)
         u"debtCard|"_s + QString::number(fill.rgba()) + u'|' + QString::number(border.rgba()) + u'|'
             + QString::number(severity.rgba()) + u'|' + QString::number(int(layoutDirection())),
         draw);
+}
+
+bool DebtListEntry::addRestLooks(
+    const QWidget* parent, QPoint offset, const QRect& clip, QList<PlacedLook>& looks, QList<Piece>& covered) const
+{
+    for (QObject* object : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(object);
+        if (!w || w->isWindow() || w->isHidden())
+            continue;
+        // Hovered, pressed or focused, a child may show it: it paints itself.
+        if (!w->updatesEnabled() || w->graphicsEffect() || !w->mask().isEmpty() || w->autoFillBackground()
+            || w->underMouse() || w->hasFocus() || w->size().isEmpty())
+            return false;
+        const QRect r = w->geometry().translated(offset);
+        if (!clip.contains(r))
+            return false;
+        const auto place = [&](QString key, PictureKeep keep) {
+            looks.append(PlacedLook{QPointF(r.topLeft()), w->size(), std::move(key), keep});
+            covered.append(Piece{w, r});
+        };
+        if (w == m_header) {
+            QString key = m_header->restLook();
+            if (key.isEmpty())
+                return false;
+            place(std::move(key), PictureKeep::oneItemWhenRepainted);
+        } else if (w == m_header->avatar()) {
+            place(m_header->avatar()->look(), PictureKeep::oneItemWhenRepainted);
+        } else if (w == m_locatedBadge) {
+            // Without a status it paints nothing.
+            if (QString key = static_cast<const LocatedBadge*>(w)->look(); !key.isEmpty())
+                place(std::move(key), PictureKeep::shared);
+        } else if (auto* button = qobject_cast<const DebtCardActionButton*>(w);
+                   button && button->parentWidget() == m_actions) {
+            QString key = button->faceKey();
+            if (button->isDown() || key.isEmpty())
+                return false;
+            place(std::move(key), PictureKeep::shared);
+        } else if (w != m_actions) { // the buttons' row paints nothing of its own
+            return false;
+        }
+        if (!addRestLooks(w, r.topLeft(), r, looks, covered))
+            return false;
+    }
+    return true;
+}
+
+bool DebtListEntry::paintRestLooks(QPainter& p, QList<Piece>& covered) const
+{
+    // Closed and settled, opaque, at whole device pixels (a child at a fractional place is put down
+    // where Qt rounds it).
+    const qreal dpr = devicePixelRatioF();
+    if (m_expanded || m_open.state() == QAbstractAnimation::Running || m_open.currentValue().toReal() != 0
+        || m_busy != DebtCardBusyFlags{} || !m_itemBusyKeys.isEmpty() || m_overlay || dpr != std::round(dpr))
+        return false;
+    QList<PlacedLook> looks;
+    return addRestLooks(this, QPoint(), rect(), looks, covered) && paintKeptPictures(p, dpr, looks);
+}
+
+void DebtListEntry::paintEvent(QPaintEvent* event)
+{
+    dropPaintCovers(this);
+    QPainter p(this);
+    paintBox(p);
+    // At rest the card puts its children's pictures down itself, in the order Qt paints them: the
+    // same copies without a paint of each child (Qt's walk over them, a painter each). The children,
+    // covered, draw nothing in this pass. Anything the pictures do not show (opening, busy, a child
+    // hovered or pressed, a head not pictured yet) they paint themselves.
+    QList<Piece> covered;
+    m_drewChildren = paintRestLooks(p, covered);
+    if (!m_drewChildren)
+        return;
+    const QPaintDevice* device = redirected(nullptr);
+    for (const Piece& piece : std::as_const(covered))
+        if (event->region().intersects(piece.rect))
+            markPaintCovered(piece.widget, this, device);
 }
 
 } // namespace orvex

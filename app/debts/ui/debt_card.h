@@ -26,6 +26,8 @@ class QPainter;
 
 namespace orvex {
 
+struct PlacedLook;
+
 class AppController;
 class DebtListEntry;
 
@@ -43,6 +45,8 @@ public:
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
     void setColor(QColor color);
+    // The look of its face at rest, the same on every card; empty while busy.
+    QString faceKey() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -69,6 +73,8 @@ public:
     QString initials() const { return initialsOf(m_name); }
     // The letters a name's avatar shows: the first of its first two words, in capitals.
     static QString initialsOf(const QString& name);
+    // Everything its look shows: its shade and initials.
+    QString look() const;
 
 signals:
     void tapped();
@@ -95,6 +101,8 @@ public:
     const QList<DebtChip>& chips() const { return m_chips; }
     // Where the deleted chip stands, in this widget's coordinates; empty when there is none.
     QRectF deletedChipRect() const;
+    // Everything its look at rest shows (closed or open); empty while the arrow turns.
+    QString restLook() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -107,6 +115,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -247,6 +256,8 @@ public:
     DeletedDebtorOverlay* deletedOverlay() const { return m_overlay; }
     QList<TransferQuestionRow*> transferRows() const;
     bool showsActivationHint() const;
+    // Whether its last paint put its children's looks down itself, from their pictures.
+    bool drawsItsChildren() const { return m_drewChildren; }
 
     // The card's actions: confirmations, sheets, the operations and their undo banners.
     QCoro::Task<> payItem(DebtItem item);
@@ -275,6 +286,19 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // A child as Qt paints it: where it stands in the card.
+    struct Piece
+    {
+        QWidget* widget = nullptr;
+        QRect rect;
+    };
+    // The looks of the children a card at rest shows, in Qt's order of painting, with the children
+    // they stand for; false when it shows a child whose look they do not name.
+    bool addRestLooks(
+        const QWidget* parent, QPoint offset, const QRect& clip, QList<PlacedLook>& looks, QList<Piece>& covered) const;
+    // Puts them down when the card is at rest and every one has its picture.
+    bool paintRestLooks(QPainter& p, QList<Piece>& covered) const;
+    void paintBox(QPainter& p) const;
     QColor boxFill() const;
     void onStateChanged();
     void rebuildActions();
@@ -317,6 +341,7 @@ private:
     DebtCardActionButton* m_partialButton = nullptr;
     DebtCardActionButton* m_payAllButton = nullptr;
     QVariantAnimation m_open;
+    bool m_drewChildren = false;
 };
 
 // Asks before a payment: the debtor, the amount in large type and the message, with cancel and a

@@ -7,6 +7,7 @@
 #include "app/kit/app_fonts.h"
 #include "app/kit/app_theme.h"
 #include "app/kit/cached_paint.h"
+#include "app/kit/covered_paint.h"
 #include "app/kit/formatting.h"
 #include "app/kit/page_table.h"
 #include "app/kit/ui_style.h"
@@ -293,16 +294,23 @@ bool LocatedBadge::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void LocatedBadge::paintEvent(QPaintEvent*)
+QString LocatedBadge::look() const
 {
     if (!m_status)
+        return {};
+    return u"locatedBadge|"_s + QString::number(int(appColors().light)) + QString::number(int(*m_status));
+}
+
+void LocatedBadge::paintEvent(QPaintEvent*)
+{
+    // Its card at rest put it down already.
+    if (!m_status || takePaintCover(this, redirected(nullptr)))
         return;
     QPainter p(this);
     const bool light = appColors().light;
     const bool located = *m_status;
     // The same few looks on every card of a long list: each painted once.
-    const QString key = u"locatedBadge|"_s + QString::number(int(light)) + QString::number(int(located));
-    paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this, light, located](QPainter& into) {
+    paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), look(), [this, light, located](QPainter& into) {
         into.setRenderHint(QPainter::Antialiasing);
         into.setPen(Qt::NoPen);
         into.setBrush(light ? QColor(Qt::white) : QColor(0x1B, 0x1E, 0x27));

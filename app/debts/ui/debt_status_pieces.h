@@ -86,6 +86,8 @@ public:
     LocatedBadge(AppController* controller, const QString& username, QWidget* avatar);
     std::optional<bool> status() const { return m_status; }
     void setUsername(const QString& username);
+    // Everything its look shows; empty while it shows none.
+    QString look() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
