@@ -6,6 +6,9 @@
 //   open_stall_ms  the longest stall of the event loop in the 3 s after (a 10 ms heartbeat);
 //   key_ms         a search keystroke, the worst of 34 (five words typed and taken back letter by letter);
 //   key_cpu_ms     the UI thread's own time in the worst keystroke;
+//   key_instr_k    the UI thread's instructions in the worst keystroke, in thousands, and
+//   key_instr_med_k  the median of the 34: a worst keystroke that ran no more than the others
+//                  waited for the machine (-1 where the processor's counter is not offered);
 //   key_rows_ms    of a keystroke's own time, the text's change and the rows put anew (before the
 //                  layout and paint that follow), the worst of the 34;
 //   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip);
@@ -388,6 +391,8 @@ int run()
     QList<double> keys;
     QList<double> keysCpu; // the UI thread's own time: what a loaded machine does not explain
     QList<double> keysRows; // of its CPU time the text's change and the rows put anew, before the paint
+    QList<qint64> keysInstr;
+    const ThreadInstructions instructions;
     QLineEdit* search = screen->searchField();
     QStringList words;
     for (int round = std::max(1, qEnvironmentVariableIntValue("BENCH_KEY_ROUNDS")); round > 0; --round)
@@ -397,6 +402,7 @@ int run()
             const QString text = word.left(i <= word.size() ? i : word.size() * 2 - i);
             const qint64 t = nowNs();
             const qint64 cpu = threadCpuNs();
+            const qint64 instr = instructions.read();
             PaintLog paints;
             const bool logPaints = qEnvironmentVariableIsSet("BENCH_PAINTS")
                 && keys.size() < std::max(1, qEnvironmentVariableIntValue("BENCH_PAINTS"));
@@ -412,11 +418,15 @@ int run()
             }
             keys.append(double(nowNs() - t) / 1e6);
             keysCpu.append(double(threadCpuNs() - cpu) / 1e6);
+            keysInstr.append(instr < 0 ? -1000 : instructions.read() - instr);
             QCoreApplication::processEvents();
         }
     }
     search->setText(QString());
     QTest::qWait(200);
+    const qsizetype worstKey = std::max_element(keys.cbegin(), keys.cend()) - keys.cbegin();
+    QList<qint64> instrSorted = keysInstr;
+    std::sort(instrSorted.begin(), instrSorted.end());
 
     closeOverlays();
     mark("scroll");
@@ -525,12 +535,15 @@ int run()
     const bool restored = putBackPaidDebt(*controller, debtor);
 
     std::printf(
-        "debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f key_rows_ms=%.2f scroll_ms=%.2f "
+        "debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f key_instr_k=%lld key_instr_med_k=%lld "
+        "key_rows_ms=%.2f scroll_ms=%.2f "
         "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
         "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d "
         "paid=%s restored=%d\n",
         int(debtsOf(controller->registry()).state().debts.size()), openMs, openStall,
-        *std::max_element(keys.cbegin(), keys.cend()), *std::max_element(keysCpu.cbegin(), keysCpu.cend()),
+        keys[worstKey], *std::max_element(keysCpu.cbegin(), keysCpu.cend()),
+        static_cast<long long>(keysInstr[worstKey] / 1000),
+        static_cast<long long>(instrSorted[instrSorted.size() / 2] / 1000),
         *std::max_element(keysRows.cbegin(), keysRows.cend()), *std::max_element(frames.cbegin(), frames.cend()),
         *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(),
         payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfBeat.worstMs(), pdfMs,

@@ -28,8 +28,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <linux/perf_event.h>
 #include <malloc.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -50,6 +53,39 @@ inline qint64 threadCpuNs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
+
+// The calling thread's instructions in user space, from the processor's counter: the same work
+// counts the same however long a loaded machine keeps the thread waiting. `read()` is -1 where the
+// counter is not offered (a virtual machine without it, perf_event_paranoid).
+class ThreadInstructions
+{
+public:
+    ThreadInstructions()
+    {
+        perf_event_attr attr{};
+        attr.size = sizeof(attr);
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        m_fd = int(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~ThreadInstructions()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    ThreadInstructions(const ThreadInstructions&) = delete;
+    ThreadInstructions& operator=(const ThreadInstructions&) = delete;
+    qint64 read() const
+    {
+        quint64 n = 0;
+        return m_fd >= 0 && ::read(m_fd, &n, sizeof(n)) == qint64(sizeof(n)) ? qint64(n) : -1;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 inline double procStatusMb(const char* field)
 {
