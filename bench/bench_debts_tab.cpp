@@ -23,6 +23,7 @@
 //   pdf_ms         then the debts report of every debtor.
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_PAINTS prints what the first
 // keystrokes paint; BENCH_KEY_ROUNDS=N types the keystrokes' words N times (for a profiler);
+// BENCH_OPEN_PAINTS prints what the window paints from the tab's choice until the list's first frame;
 // BENCH_TURNS prints the event loop's longest turns in the opening and payment phases with their events;
 // BENCH_VERBOSE also whether the program is online at each phase (offline, it repaints everything);
 // BENCH_SLIDE_SHOTS=<folder> keeps pictures of the window at the tab's first frame and the slide's
@@ -97,9 +98,12 @@ protected:
         if (event->type() == QEvent::Paint) {
             const QRect r = static_cast<QPaintEvent*>(event)->rect();
             cpuAt.append(threadCpuNs());
-            lines.append(u"%1 %2 %3x%4+%5+%6"_s.arg(QString::fromLatin1(watched->metaObject()->className()),
+            QString rects;
+            for (const QRect& part : static_cast<QPaintEvent*>(event)->region())
+                rects += u" [%1x%2+%3+%4]"_s.arg(part.width()).arg(part.height()).arg(part.x()).arg(part.y());
+            lines.append(u"%1 %2 %3x%4+%5+%6%7"_s.arg(QString::fromLatin1(watched->metaObject()->className()),
                 watched->objectName(), QString::number(r.width()), QString::number(r.height()), QString::number(r.x()),
-                QString::number(r.y())));
+                QString::number(r.y()), rects.left(200)));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -349,6 +353,10 @@ int run()
             if (slideFrame > 0)
                 QTimer::singleShot(0, pages, shootSlide);
         });
+    PaintLog openPaints;
+    const bool logOpenPaints = qEnvironmentVariableIsSet("BENCH_OPEN_PAINTS");
+    if (logOpenPaints)
+        qApp->installEventFilter(&openPaints);
     const qint64 chosen = nowNs();
     controller->setTab(AppTab::debts);
     shootSlide();
@@ -365,6 +373,11 @@ int run()
             return painted != 0;
         },
         60000);
+    if (logOpenPaints) {
+        qApp->removeEventFilter(&openPaints);
+        std::fprintf(
+            stderr, "open paints until the list's first:\n  %s\n", qPrintable(openPaints.report(threadCpuNs())));
+    }
     if (!opened || !screen)
         return 5;
     spinFor(3000);
@@ -540,9 +553,8 @@ int run()
         "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
         "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d "
         "paid=%s restored=%d\n",
-        int(debtsOf(controller->registry()).state().debts.size()), openMs, openStall,
-        keys[worstKey], *std::max_element(keysCpu.cbegin(), keysCpu.cend()),
-        static_cast<long long>(keysInstr[worstKey] / 1000),
+        int(debtsOf(controller->registry()).state().debts.size()), openMs, openStall, keys[worstKey],
+        *std::max_element(keysCpu.cbegin(), keysCpu.cend()), static_cast<long long>(keysInstr[worstKey] / 1000),
         static_cast<long long>(instrSorted[instrSorted.size() / 2] / 1000),
         *std::max_element(keysRows.cbegin(), keysRows.cend()), *std::max_element(frames.cbegin(), frames.cend()),
         *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(),
