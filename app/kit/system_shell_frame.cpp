@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -116,10 +117,27 @@ void SystemShellFrame::follow()
     const QString key = u"%1|%2|%3|%4|%5"_s.arg(route).arg(light).arg(language, barKey).arg(dot);
     if (key != m_appBarKey) {
         m_appBarKey = key;
-        rebuildAppBar();
-        // The pages take the room the new bar leaves them before a slide's first frame is laid out.
-        if (isVisible())
-            m_column->activate();
+        disconnect(std::exchange(m_barAfterFirstFrame, {}));
+        const bool fromRest = isVisible() && !m_pages->isSliding();
+        if (fromRest)
+            m_pages->setCurrent(pageKey(route));
+        if (fromRest && m_pages->isSliding()) {
+            // The old bar and the pages' room stay for the slide's first frame, and the bar changes at its
+            // second: a bar that goes or comes resizes the see-through page stack, and that repaints the
+            // whole page being left, which the first frame otherwise keeps as it was drawn.
+            auto frames = std::make_shared<int>(0);
+            m_barAfterFirstFrame = connect(m_pages, &ShellPageStack::positionChanged, this, [this, frames] {
+                if (++*frames >= 2)
+                    applyPendingBar();
+            });
+            // A slide that stops ticking (the frame hidden) still ends with the right bar.
+            QTimer::singleShot(ShellPageStack::kSlideDuration, this, &SystemShellFrame::applyPendingBar);
+        } else {
+            rebuildAppBar();
+            // The pages take the room the new bar leaves them before a slide's first frame is laid out.
+            if (isVisible())
+                m_column->activate();
+        }
     }
     m_pages->setCurrent(pageKey(route));
 
@@ -132,6 +150,17 @@ void SystemShellFrame::follow()
     m_nav->setEntries(entries, m_host.fallbackRoute);
     m_nav->setTab(route);
     placeNav();
+}
+
+void SystemShellFrame::applyPendingBar()
+{
+    if (!m_barAfterFirstFrame)
+        return;
+    disconnect(std::exchange(m_barAfterFirstFrame, {}));
+    if (m_stopped)
+        return;
+    rebuildAppBar();
+    m_column->activate();
 }
 
 void SystemShellFrame::rebuildAppBar()

@@ -70,6 +70,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void applyPendingBar();
     void rebuildAppBar();
     std::optional<TabEntry> entryOf(const QString& route) const;
     QWidget* buildTabPage(const QString& route);
@@ -85,6 +86,8 @@ private:
     ShellBottomNav* m_nav = nullptr;
     QString m_shownRoute;
     QString m_appBarKey;
+    // A bar change waiting for the slide's second frame (see follow()).
+    QMetaObject::Connection m_barAfterFirstFrame;
     QHash<QString, QPointer<QWidget>> m_built;
     QStringList m_pageKeys;
     IdleWarmUp* m_warmUp = nullptr;

@@ -185,11 +185,12 @@ private slots:
 
         tab.set(ElTab::debts);
         QCOMPARE(w.shell->frame()->shownRoute(), QString(routes::debtsTab));
-        QVERIFY(!w.shell->frame()->appBar());
+        // A slide's bar changes at its second frame.
+        QTRY_VERIFY(!w.shell->frame()->appBar());
         QCOMPARE(w.f.store->text(QString::fromLatin1(kElLastTabKey)), std::optional<QString>(u"debts"_s));
 
         tab.set(ElTab::devices);
-        QVERIFY(w.shell->frame()->appBar());
+        QTRY_VERIFY(w.shell->frame()->appBar());
         QVERIFY(!w.shell->frame()->appBar()->findChild<QWidget*>(u"el.lists"_s));
         // At the program's own width the monitor's title reads whole beside the VPN chip and the
         // monitor's controls.

@@ -18,6 +18,7 @@
 #include "app/kit/page_table.h"
 #include "app/kit/placeholder_page.h"
 #include "app/kit/shell_nav_controls.h"
+#include "app/kit/shell_page_stack.h"
 #include "app/kit/shell_pieces.h"
 #include "app/net/backend_client.h"
 #include "app/net/session_context.h"
@@ -51,6 +52,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace orvex;
@@ -289,6 +292,44 @@ private slots:
         QVERIFY(appColors().light);
     }
 
+    // Leaving the dashboard for the debts tab, which has no app bar: the slide's first frame keeps the
+    // bar and the pages' room, so the page being left stays as it was drawn (a resized page stack
+    // repaints all it holds); the bar goes and the pages take its room at the next frame.
+    void aSlideKeepsTheOldBarForItsFirstFrame()
+    {
+        Shell s(userOf(u"admin"_s));
+        OwnShell* shell = s.showShell();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.root));
+        QTRY_VERIFY(shell->appBar() && shell->appBar()->isVisible());
+        auto* pages = shell->findChild<ShellPageStack*>();
+        QVERIFY(pages);
+        QWidget* dashboard = shell->tabPage(AppTab::reseller);
+        QVERIFY(dashboard && dashboard->isVisible());
+        ShellAppBar* bar = shell->appBar();
+        const int roomWithBar = pages->height();
+        const qreal from = pages->position();
+
+        click(shell->tabBar()->item(QString(routes::debtsTab)));
+        QTRY_VERIFY(pages->isSliding());
+        QWidget* debts = shell->tabPage(AppTab::debts);
+        QVERIFY(debts);
+        // One turn of the event loop, well within the slide's first tick: the first frame.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(std::abs(pages->position() - from) > 0 && std::abs(pages->position() - from) < 0.5);
+        QCOMPARE(shell->appBar(), bar);
+        QCOMPARE(pages->height(), roomWithBar);
+        QVERIFY(debts->isVisible());
+        // The page coming in stands a frame into the slide at the room the old bar leaves.
+        const QRect strip = debts->geometry() & pages->rect();
+        QVERIFY(!strip.isEmpty() && strip.width() < pages->width() / 2);
+        QCOMPARE(debts->height(), roomWithBar);
+        QTRY_VERIFY(!shell->appBar());
+        QTRY_VERIFY(pages->height() > roomWithBar);
+        QTRY_VERIFY(!pages->isSliding());
+        QCOMPARE(debts->geometry(), pages->rect());
+    }
+
     // A stored "admin" tab of a manager comes back as the dashboard, with its app bar.
     void dashboardHasTheAppBarAndTheDebtsTabNone()
     {
@@ -374,7 +415,8 @@ private slots:
         OwnShell* shell = s.showShell();
         click(shell->tabBar()->item(QString(routes::devicesTab)));
         QTRY_COMPARE(shell->shownTab(), AppTab::devices);
-        QVERIFY(shell->appBar()->findChild<QWidget*>(u"dev.bell"_s));
+        // The tab's bar comes at the slide's second frame.
+        QTRY_VERIFY(shell->appBar() && shell->appBar()->findChild<QWidget*>(u"dev.bell"_s));
         QVERIFY(!shell->appBar()->findChild<QWidget*>(u"dev.sectorfix"_s));
     }
 
