@@ -130,8 +130,12 @@ void SystemShellFrame::follow()
                 if (++*frames >= 2)
                     applyPendingBar();
             });
-            // A slide that stops ticking (the frame hidden) still ends with the right bar.
-            QTimer::singleShot(ShellPageStack::kSlideDuration, this, &SystemShellFrame::applyPendingBar);
+            // A slide that stops ticking (the frame hidden) still ends with the right bar; a later
+            // change waits for its own slide.
+            QTimer::singleShot(ShellPageStack::kSlideDuration, this, [this, pending = ++m_barChanges] {
+                if (pending == m_barChanges)
+                    applyPendingBar();
+            });
         } else {
             rebuildAppBar();
             // The pages take the room the new bar leaves them before a slide's first frame is laid out.

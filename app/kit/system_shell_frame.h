@@ -88,6 +88,7 @@ private:
     QString m_appBarKey;
     // A bar change waiting for the slide's second frame (see follow()).
     QMetaObject::Connection m_barAfterFirstFrame;
+    quint64 m_barChanges = 0;
     QHash<QString, QPointer<QWidget>> m_built;
     QStringList m_pageKeys;
     IdleWarmUp* m_warmUp = nullptr;
