@@ -37,6 +37,9 @@ constexpr qreal kLineHeight = 1.35;
 constexpr int kMaxLines = 6;
 constexpr int kShadowRoom = 34; // room under the card for its shadows
 constexpr qreal kTapSlop = 8;
+// The card's picture reaches this far past the view's sides and top: a scaled-down frame shows the
+// shadows' edges there.
+constexpr int kPictureMargin = 24;
 
 QColor typeColor(ToastType type)
 {
@@ -170,18 +173,36 @@ QRectF ToastView::cardRect() const
 
 void ToastView::paintEvent(QPaintEvent*)
 {
+    // The card is drawn once into a picture and each frame of the entrance or exit puts that down
+    // moved, scaled and faded: its shadows and text cost a frame of a busy screen several times more.
+    const qreal dpr = devicePixelRatioF();
+    const AppColors& c = appColors();
+    const PictureLook look{size(), dpr, c.surface.rgba(), c.text.rgba(), typeColor(m_type).rgba(), layoutDirection()};
+    if (m_picture.isNull() || !(look == m_pictureLook)) {
+        const QRect room = rect().adjusted(-kPictureMargin, -kPictureMargin, kPictureMargin, 0);
+        m_picture = QPixmap(room.size() * dpr);
+        m_picture.setDevicePixelRatio(dpr);
+        m_picture.fill(Qt::transparent);
+        QPainter into(&m_picture);
+        into.setRenderHint(QPainter::Antialiasing);
+        into.setRenderHint(QPainter::TextAntialiasing);
+        into.translate(-room.topLeft());
+        paintCard(into, cardRect());
+        m_pictureLook = look;
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF card = cardRect();
     painter.setOpacity(opacity());
+    const QRectF card = cardRect();
     // Scaled about the card's top centre and moved down by the slide.
     const QPointF anchor(card.center().x(), card.top());
     painter.translate(0, slide() * kSlideDistance);
-    painter.translate(anchor);
-    painter.scale(scale(), scale());
-    painter.translate(-anchor);
-    paintCard(painter, card);
+    if (const qreal s = scale(); s != 1) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(anchor);
+        painter.scale(s, s);
+        painter.translate(-anchor);
+    }
+    painter.drawPixmap(QPointF(-kPictureMargin, -kPictureMargin), m_picture);
 }
 
 void ToastView::paintCard(QPainter& painter, const QRectF& card) const

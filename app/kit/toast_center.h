@@ -6,6 +6,7 @@
 #include "app/kit/value_animation.h"
 #include "app/kit/velocity_tracker.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
@@ -94,6 +95,19 @@ private:
     QPointer<QWidget> m_forwardTo;
     mutable qreal m_measuredWidth = -1;
     mutable qreal m_measuredHeight = 0;
+    // What the card's picture was drawn for.
+    struct PictureLook
+    {
+        QSize size;
+        qreal dpr = 0;
+        QRgb surface = 0;
+        QRgb text = 0;
+        QRgb tone = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const PictureLook&) const = default;
+    };
+    QPixmap m_picture;
+    PictureLook m_pictureLook;
 };
 
 // The single owner of the toast on screen and of its two timers.

@@ -1,4 +1,5 @@
 #include "app/base/bidi_text.h"
+#include "app/kit/app_theme.h"
 #include "app/kit/haptics.h"
 #include "app/kit/overlay_host.h"
 #include "app/kit/toast_center.h"
@@ -250,6 +251,29 @@ private slots:
         QVERIFY(drawn(text, paragraph) != drawn(text, own)); // the fault, shown
         QCOMPARE(drawn(inOwnDirection(text), paragraph), drawn(text, own));
         QCOMPARE(withoutIsolates(inOwnDirection(text)), text);
+    }
+
+    void theCardAtRestLooksDrawnAndFollowsTheTheme()
+    {
+        test::ScaledClock clock(10);
+        const bool wasLight = AppTheme::instance().isLight();
+        Window w;
+        showToast(QStringLiteral("Payment recorded"), ToastType::success);
+        QPointer<ToastView> view = ToastCenter::instance().current();
+        QTRY_COMPARE(view->opacity(), 1.0);
+        QTRY_COMPARE(view->scale(), 1.0);
+        const QRect card = view->cardRect().toAlignedRect();
+        const QPoint inside(card.right() - 4, card.center().y()); // past the text's end
+        const QPoint above(card.center().x(), card.top() - 4);
+        const auto colourAt = [&](QPoint at) { return view->grab().toImage().pixelColor(at).rgb(); };
+        for (const bool light : {wasLight, !wasLight}) {
+            AppTheme::instance().setLight(light);
+            // The card stands where it is drawn in place, in the theme's colours, not those of the
+            // picture of its first frames.
+            QCOMPARE(colourAt(inside), appColors().surface.rgb());
+            QVERIFY(colourAt(above) != appColors().surface.rgb());
+        }
+        AppTheme::instance().setLight(wasLight);
     }
 
     void cardFollowsTheTextAndTheWindow()
