@@ -97,10 +97,23 @@ public:
     }
 
 protected:
+    // From a picture: a toast coming in over the header repaints the buttons under it every frame.
     void paintEvent(QPaintEvent*) override
     {
         const AppColors& c = appColors();
+        const QColor icon = m_color.isValid() ? m_color : c.text;
+        const QString key = u"debtsHeaderButton|"_s + QString::number(int(m_icon)) + u'|' + QString::number(m_badge)
+            + u'|' + QString::number(c.border.rgba()) + u'|' + QString::number(c.card.rgba()) + u'|'
+            + QString::number(icon.rgba()) + u'|' + QString::number(c.accent.rgba()) + u'|'
+            + QString::number(int(layoutDirection()));
         QPainter p(this);
+        paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintFace(into); });
+    }
+
+private:
+    void paintFace(QPainter& p) const
+    {
+        const AppColors& c = appColors();
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(c.border, 1));
         p.setBrush(c.card);
@@ -135,7 +148,6 @@ protected:
         p.drawEllipse(dot);
     }
 
-private:
     Icon m_icon;
     bool m_badge;
     QColor m_color;
@@ -611,8 +623,21 @@ QSize DebtsShortcutTile::sizeHint() const
 
 void DebtsShortcutTile::paintEvent(QPaintEvent*)
 {
+    // From a picture, as the header's buttons: a toast's frames repaint the tiles under it.
     const AppColors& c = appColors();
+    const QString key = u"debtsShortcutTile|"_s + text() + u'|' + QString::number(int(m_icon)) + u'|'
+        + QString::number(m_iconColor.isValid() ? m_iconColor.rgba() : c.accent.rgba()) + u'|'
+        + QString::number(m_highlighted) + u'|' + QString::number(c.text.rgba()) + u'|'
+        + QString::number(c.border.rgba()) + u'|' + QString::number(c.card.rgba()) + u'|'
+        + QString::number(int(layoutDirection()));
     QPainter p(this);
+    paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), key, [this](QPainter& into) { paintFace(into); });
+}
+
+void DebtsShortcutTile::paintFace(QPainter& p) const
+{
+    const AppColors& c = appColors();
+    p.setLayoutDirection(layoutDirection());
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor content = c.text;

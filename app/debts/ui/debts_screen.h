@@ -89,6 +89,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintFace(QPainter& p) const;
     Icon m_icon;
     QColor m_iconColor;
     bool m_highlighted;
