@@ -61,6 +61,8 @@ private slots:
         registry.add(std::make_unique<FreedesktopNotifications>([this] { return clientBus(); }));
         setPluginRegistry(&registry);
 
+        // A thousand times faster: the times set are minutes ahead, so that the due times are still
+        // ahead when a loaded machine reaches the scheduling.
         test::ScaledClock clock(1000.0);
         LocalNotifier notifier(nullptr);
         QList<ShownNotification> inWindow;
@@ -69,8 +71,8 @@ private slots:
         QSignalSpy taps(&notifier, &LocalNotifier::tapped);
         const int block = notifyblocks::ownSubscriberExpiry;
         QVERIFY(notifier.scheduleAt(block, u"ali"_s, u"انتهى الاشتراك"_s, u"انتهى اشتراك المشترك علي"_s,
-            clock.now().addSecs(2), u"subscriber_expiry:ali"_s));
-        QVERIFY(notifier.scheduleAt(block, u"omar"_s, u"Subscription expired"_s, u"Omar"_s, clock.now().addSecs(4),
+            clock.now().addSecs(120), u"subscriber_expiry:ali"_s));
+        QVERIFY(notifier.scheduleAt(block, u"omar"_s, u"Subscription expired"_s, u"Omar"_s, clock.now().addSecs(240),
             u"subscriber_expiry:omar"_s));
         presenter.start();
         QTRY_COMPARE(presented.size(), 2);
@@ -111,7 +113,7 @@ private slots:
         NotificationPresenter presenter(notifier, [&](const ShownNotification& n) { inWindow.append(n); });
         QSignalSpy presented(&presenter, &NotificationPresenter::presented);
         QVERIFY(notifier.scheduleAt(
-            notifyblocks::earthlinkExpiry, u"7"_s, u"t"_s, u"b"_s, clock.now().addSecs(2), u"el_expiry:7"_s));
+            notifyblocks::earthlinkExpiry, u"7"_s, u"t"_s, u"b"_s, clock.now().addSecs(120), u"el_expiry:7"_s));
         presenter.start();
         QTRY_COMPARE(presented.size(), 1);
         QCOMPARE(presented[0][0].toUInt(), 0u);
