@@ -49,7 +49,8 @@ AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canva
     setWidget(m_canvas);
     m_tops.append(qreal(m_topPadding)); // no rows: the end is where the first would stand
     // The canvas paints the page's colour: an opaque canvas moves by copying what is drawn, so a
-    // scroll step paints only the strip that comes into view.
+    // scroll step paints only the strip that comes into view. Not under a widget standing over the
+    // list (the shell's floating bottom bar): Qt then paints the whole view at each step.
     m_canvas->setAutoFillBackground(true);
     m_canvas->setBackgroundRole(QPalette::Window);
     // It puts that ground down itself, leaving out what the rows cover (`paintGround`).
