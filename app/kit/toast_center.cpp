@@ -178,7 +178,7 @@ void ToastView::paintEvent(QPaintEvent*)
     const qreal dpr = devicePixelRatioF();
     const AppColors& c = appColors();
     const PictureLook look{size(), dpr, c.surface.rgba(), c.text.rgba(), typeColor(m_type).rgba(), layoutDirection()};
-    if (m_picture.isNull() || !(look == m_pictureLook)) {
+    if (m_picture.isNull() || look != m_pictureLook) {
         const QRect room = rect().adjusted(-kPictureMargin, -kPictureMargin, kPictureMargin, 0);
         m_picture = QPixmap(room.size() * dpr);
         m_picture.setDevicePixelRatio(dpr);
