@@ -38,6 +38,31 @@ int roundOffset(qreal y)
 {
     return int(y + 0.5);
 }
+
+// The widgets that stand over `view` in Qt's order of painting (later siblings of it or of a
+// widget it lies in, up to its window), where they cover it; nullopt when one of them cannot be
+// lifted off it for a move: a mask, an effect or a window of its own.
+std::optional<QList<QWidget*>> widgetsOver(const QWidget* view)
+{
+    QList<QWidget*> over;
+    const QWidget* window = view->window();
+    const QRect viewInWindow(view->mapTo(window, QPoint()), view->size());
+    for (const QWidget* w = view; w != window && w->parentWidget(); w = w->parentWidget()) {
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
+            if (!sibling || sibling->isWindow() || !sibling->isVisible())
+                continue;
+            const QRect inWindow(sibling->mapTo(window, QPoint()), sibling->size());
+            if (!inWindow.intersects(viewInWindow))
+                continue;
+            if (!sibling->mask().isEmpty() || sibling->graphicsEffect() || sibling->testAttribute(Qt::WA_NativeWindow))
+                return std::nullopt;
+            over.append(sibling);
+        }
+    }
+    return over;
+}
 } // namespace
 
 AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canvas(new QWidget)
@@ -49,8 +74,8 @@ AnchoredRowList::AnchoredRowList(QWidget* parent) : QScrollArea(parent), m_canva
     setWidget(m_canvas);
     m_tops.append(qreal(m_topPadding)); // no rows: the end is where the first would stand
     // The canvas paints the page's colour: an opaque canvas moves by copying what is drawn, so a
-    // scroll step paints only the strip that comes into view. Not under a widget standing over the
-    // list (the shell's floating bottom bar): Qt then paints the whole view at each step.
+    // scroll step paints only the strip that comes into view (and, `scrollContentsBy`, what stands
+    // under a widget over the list).
     m_canvas->setAutoFillBackground(true);
     m_canvas->setBackgroundRole(QPalette::Window);
     // It puts that ground down itself, leaving out what the rows cover (`paintGround`).
@@ -815,6 +840,34 @@ void AnchoredRowList::paintGround(const QPaintEvent* event)
         for (const QRect& rect : bare)
             p.fillRect(rect, ground);
     }
+}
+
+void AnchoredRowList::scrollContentsBy(int dx, int dy)
+{
+    // Qt moves the canvas by copying its pixels only where no widget stands over the view; the
+    // shell's floating bar does, and each step painted the whole view. For the move each widget
+    // over it is masked to a pixel outside the view, so that the copy is made; then what stood
+    // under it, and where the copy took its pixels, is painted anew.
+    const std::optional<QList<QWidget*>> over = widgetsOver(viewport());
+    if (!over || over->isEmpty() || !viewport()->isVisible()) {
+        QScrollArea::scrollContentsBy(dx, dy);
+        return;
+    }
+    const QWidget* window = this->window();
+    const QPoint viewAt = viewport()->mapTo(window, QPoint());
+    QRegion repaint;
+    for (QWidget* w : *over) {
+        const QPoint at = w->mapTo(window, QPoint()) - viewAt; // in the view
+        w->setMask(QRegion(-at.x() - 1, -at.y() - 1, 1, 1)); // just above and before the view's corner
+        const QRect inView(at, w->size());
+        repaint += inView;
+        repaint += inView.translated(dx, dy);
+    }
+    QScrollArea::scrollContentsBy(dx, dy);
+    for (QWidget* w : *over)
+        w->clearMask();
+    // On the canvas: Qt leaves out of the view's own repaint what an opaque child covers.
+    m_canvas->update((repaint & viewport()->rect()).translated(-m_canvas->pos()));
 }
 
 bool AnchoredRowList::eventFilter(QObject* watched, QEvent* event)

@@ -561,6 +561,96 @@ private slots:
         const QColor ground = f.list.widget()->palette().color(QPalette::Window);
         QTRY_COMPARE(shownImage().pixelColor(below), ground);
     }
+
+    // A scroll step under a widget standing over the list (the shell's floating bar) copies what
+    // stays in view: it paints the strip that comes in and what lies under that widget, and the
+    // window as shown (its backing store) looks at every step as a fresh rendering of it does.
+    void scrollingUnderAWidgetOverTheListShowsRightAndPaintsLittle()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto* list = new AnchoredRowList(&window);
+        list->setGeometry(window.rect());
+        list->setSpacing(0, 2, 10, 20);
+        // Rows of their own colour with a dark line at their top: one put at a wrong place shows.
+        class ColourRow : public QWidget
+        {
+        public:
+            QColor colour;
+            void paintEvent(QPaintEvent*) override
+            {
+                QPainter p(this);
+                p.fillRect(rect(), colour);
+                p.fillRect(0, 0, width(), 2, Qt::black);
+            }
+        };
+        list->setRowFactory([](const QString& key, int index) -> QWidget* {
+            auto* row = new ColourRow;
+            row->colour = QColor::fromHsv((index * 47) % 360, 180, 230);
+            row->setObjectName(key);
+            row->setMinimumHeight(50);
+            return row;
+        });
+        // A see-through bar over the list's foot, a half-clear pill in it.
+        class FloatingBar : public QWidget
+        {
+        public:
+            using QWidget::QWidget;
+            void paintEvent(QPaintEvent*) override
+            {
+                QPainter p(this);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setBrush(QColor(20, 20, 90, 150));
+                p.setPen(Qt::NoPen);
+                p.drawRoundedRect(QRectF(rect()).adjusted(40, 10, -40, -10), 20, 20);
+            }
+        };
+        auto* bar = new FloatingBar(&window);
+        bar->setGeometry(0, 230, 400, 70);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list->resetRows(rowKeys(300));
+        const auto settle = [] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        settle();
+        struct PaintedArea : QObject
+        {
+            qint64 area = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                        area += qint64(r.width()) * r.height();
+                return false;
+            }
+        } painted;
+        list->widget()->installEventFilter(&painted);
+        const auto shown = [&window] {
+            return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QScrollBar* scroll = list->verticalScrollBar();
+        const int viewWidth = list->viewport()->width();
+        for (const int step : {24, 24, 7, 60, -13, -24, 24, 400, -1000, 5000, -24}) {
+            painted.area = 0;
+            scroll->setValue(scroll->value() + step);
+            settle();
+            // The strip, and the bar's height twice over: where it stands and where its pixels went.
+            if (std::abs(step) < 100)
+                QVERIFY2(painted.area <= qint64(viewWidth) * (std::abs(step) + 2 * (70 + std::abs(step))),
+                    qPrintable(u"step %1 painted %2 px"_s.arg(step).arg(painted.area)));
+            QCOMPARE(shown(), window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        }
+        // Without the bar nothing changes the copy Qt makes.
+        bar->hide();
+        settle();
+        painted.area = 0;
+        scroll->setValue(scroll->value() + 24);
+        settle();
+        QVERIFY2(painted.area <= qint64(viewWidth) * 24, qPrintable(QString::number(painted.area)));
+        QCOMPARE(shown(), window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
 };
 
 QTEST_MAIN(TestAnchoredRowList)
