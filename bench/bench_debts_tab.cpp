@@ -11,7 +11,9 @@
 //                  waited for the machine (-1 where the processor's counter is not offered);
 //   key_rows_ms    of a keystroke's own time, the text's change and the rows put anew (before the
 //                  layout and paint that follow), the worst of the 34;
-//   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip);
+//   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip;
+//                  BENCH_SCROLL_REPEAT=N takes the 300 steps N times, for a profiler), and
+//   scroll_med_ms  their median;
 //   rss_mb         the memory the open tab added: RSS after the 3 s less RSS before the choice, each
 //                  read once the workers are idle and the C library has handed back its free pages;
 //   pay_stall_ms   the longest stall from a payment's optimistic change through its reload;
@@ -24,10 +26,10 @@
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_PAINTS prints what the first
 // keystrokes paint; BENCH_KEY_ROUNDS=N types the keystrokes' words N times (for a profiler);
 // BENCH_OPEN_PAINTS prints what the window paints from the tab's choice until the list's first frame;
-// BENCH_TURNS prints the event loop's longest turns in the opening and payment phases with their events;
-// BENCH_VERBOSE also whether the program is online at each phase (offline, it repaints everything);
-// BENCH_SLIDE_SHOTS=<folder> keeps pictures of the window at the tab's first frame and the slide's
-// next three frames (slide-0.png ...).
+// BENCH_SCROLL_PAINTS=N what the first N scroll steps paint; BENCH_TURNS prints the event loop's longest turns in the
+// opening and payment phases with their events; BENCH_VERBOSE also whether the program is online at each phase
+// (offline, it repaints everything); BENCH_SLIDE_SHOTS=<folder> keeps pictures of the window at the tab's first frame
+// and the slide's next three frames (slide-0.png ...).
 
 #include "app/base/data_workers.h"
 #include "app/base/seen_tours.h"
@@ -448,17 +450,31 @@ int run()
     QList<double> frames;
     QList<double> stepMs;
     QList<double> framesCpu;
-    for (int i = 0; i < 300; ++i) {
+    const int scrollSteps = 300 * std::max(1, qEnvironmentVariableIntValue("BENCH_SCROLL_REPEAT"));
+    for (int i = 0; i < scrollSteps; ++i) {
+        if (i > 0 && i % 300 == 0)
+            list->verticalScrollBar()->setValue(0);
         QCoreApplication::processEvents();
         const qint64 t = nowNs();
         const qint64 cpu = threadCpuNs();
+        PaintLog paints;
+        const bool logPaints = i < qEnvironmentVariableIntValue("BENCH_SCROLL_PAINTS");
+        if (logPaints)
+            qApp->installEventFilter(&paints);
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 24);
         stepMs.append(double(nowNs() - t) / 1e6);
         QCoreApplication::sendPostedEvents();
         list->viewport()->repaint(QRect(0, list->viewport()->height() - 24, list->viewport()->width(), 24));
+        if (logPaints) {
+            qApp->removeEventFilter(&paints);
+            std::fprintf(stderr, "scroll step %d paints:\n  %s\n", i, qPrintable(paints.report(threadCpuNs())));
+        }
         frames.append(double(nowNs() - t) / 1e6);
         framesCpu.append(double(threadCpuNs() - cpu) / 1e6);
     }
+
+    QList<double> sortedFrames = frames;
+    std::sort(sortedFrames.begin(), sortedFrames.end());
 
     closeOverlays();
     mark("pay");
@@ -509,6 +525,8 @@ int run()
         std::fprintf(stderr, "\nscroll steps:");
         for (int i = 0; i < 40; ++i)
             std::fprintf(stderr, " %.1f/%.1f/%.1f", stepMs[i], frames[i], framesCpu[i]);
+        std::fprintf(stderr, "\nscroll frames median %.2f, 90th %.2f ms", sortedFrames.at(sortedFrames.size() / 2),
+            sortedFrames.at(sortedFrames.size() * 9 / 10));
         std::fprintf(stderr, "\nscroll frames over 8 ms: %d of %d\n",
             int(std::count_if(frames.cbegin(), frames.cend(), [](double f) { return f > 8; })), int(frames.size()));
     }
@@ -549,7 +567,7 @@ int run()
 
     std::printf(
         "debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f key_instr_k=%lld key_instr_med_k=%lld "
-        "key_rows_ms=%.2f scroll_ms=%.2f "
+        "key_rows_ms=%.2f scroll_ms=%.2f scroll_med_ms=%.2f "
         "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
         "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d "
         "paid=%s restored=%d\n",
@@ -557,9 +575,9 @@ int run()
         *std::max_element(keysCpu.cbegin(), keysCpu.cend()), static_cast<long long>(keysInstr[worstKey] / 1000),
         static_cast<long long>(instrSorted[instrSorted.size() / 2] / 1000),
         *std::max_element(keysRows.cbegin(), keysRows.cend()), *std::max_element(frames.cbegin(), frames.cend()),
-        *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(),
-        payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfBeat.worstMs(), pdfMs,
-        static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()),
+        sortedFrames.at(sortedFrames.size() / 2), *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth,
+        payBeat.worstMs(), payBeat.worstBusyMs(), payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfBeat.worstMs(),
+        pdfMs, static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()),
         qPrintable(debtor.username), restored ? 1 : 0);
     std::fflush(stdout);
     return 0;
