@@ -14,11 +14,12 @@ serves the program's hook socket and its secret store, and reads one command a l
     until <hook command> ~ <text>        waits until the answer contains the text
     expect <hook command> = <answer>     asks once; a different answer stops the walk
     shot <name>                          waits until the screen settles, saves <out>/<name>.png
+    shown <name>                         the same from what the window shows (what earlier paints left)
     sleep <seconds>                      only for what has no condition to wait on (animations)
     account <user> <password> <lang> <theme>
                                          sets a sample account's language and theme on the backend
     restart                              ends the program and starts it again on the same folder
-    <anything else>                      sent to the hook as it stands (click, set, key, route, ...)
+    <anything else>                      sent to the hook as it stands (click, set, key, route, scroll, ...)
 
 --tours-seen marks guided tours (and "_intro", the notice before the first) as already seen by the
 user of that id, so that pictures of a returning user show no tour.
@@ -203,9 +204,9 @@ def main():
                 if not program.wait(command, lambda a: want in a):
                     failed = True
                     break
-            elif word == "shot":
+            elif word in ("shot", "shown"):
                 program.wait("settled", lambda a: a == "yes")
-                program.ask("shot " + os.path.join(options.out, rest + ".png"))
+                program.ask(word + " " + os.path.join(options.out, rest + ".png"))
             elif word == "sleep":
                 time.sleep(float(rest))
             elif word == "account":

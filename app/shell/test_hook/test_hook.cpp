@@ -39,6 +39,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
@@ -347,7 +349,7 @@ QString run(const QString& line)
         }
         return u"none"_s;
     }
-    if (command == u"shot") {
+    if (command == u"shot" || command == u"shown") {
         // The root's window, or whatever window is on show when start-up stopped before the root.
         QWidget* window = nullptr;
         if (AppRoot* root = findRoot())
@@ -358,6 +360,10 @@ QString run(const QString& line)
         }
         if (!window)
             return u"missing"_s;
+        // "shown": the window as it stands on the screen (offscreen, its backing store), with what
+        // earlier paints left there; "shot" renders it anew.
+        if (command == u"shown")
+            return window->screen()->grabWindow(window->winId()).save(line.section(u' ', 1)) ? u"ok"_s : u"failed"_s;
         return window->grab().save(line.section(u' ', 1)) ? u"ok"_s : u"failed"_s;
     }
     if (command == u"key") {
@@ -529,6 +535,26 @@ QString run(const QString& line)
             return u"no such row"_s;
         click(view->viewport(), QPointF(rect.center()));
         return u"ok"_s;
+    }
+    if (command == u"scroll") {
+        // scroll <name> <dy> <steps>: the largest list shown in it, by dy px in even steps, each
+        // step painted before the next, as a wheel's turns are.
+        QAbstractScrollArea* area = qobject_cast<QAbstractScrollArea*>(w);
+        for (auto* inner : w->findChildren<QAbstractScrollArea*>()) {
+            const auto size = [](const QWidget* a) { return a ? a->width() * a->height() : 0; };
+            if (inner->isVisible() && size(inner) > size(area))
+                area = inner;
+        }
+        const int dy = line.section(u' ', 2, 2).toInt();
+        const int steps = std::max(1, line.section(u' ', 3, 3).toInt());
+        if (!area)
+            return u"not a list"_s;
+        QScrollBar* bar = area->verticalScrollBar();
+        for (int i = 0; i < steps; ++i) {
+            bar->setValue(bar->value() + dy / steps);
+            QCoreApplication::sendPostedEvents();
+        }
+        return QString::number(bar->value());
     }
     if (command == u"pull") {
         // A pull at the top of a list, as the wheel gives it.
