@@ -438,9 +438,13 @@ QWidget* AnchoredRowList::row(const QString& key) const
 
 QList<QWidget*> AnchoredRowList::builtRows() const
 {
+    // From the built rows' places, not a walk over thousands of rows (a payment's reload asks).
+    QVarLengthArray<int, 64> places(m_builtRows.cbegin(), m_builtRows.cend());
+    std::sort(places.begin(), places.end());
     QList<QWidget*> out;
-    for (const Row& r : m_rows)
-        if (r.widget && !r.leaving)
+    out.reserve(places.size());
+    for (const int i : places)
+        if (const Row& r = m_rows.at(i); r.widget && !r.leaving)
             out.append(r.widget);
     return out;
 }
