@@ -13,7 +13,9 @@
 //                  layout and paint that follow), the worst of the 34;
 //   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip;
 //                  BENCH_SCROLL_REPEAT=N takes the 300 steps N times, for a profiler), and
-//   scroll_med_ms  their median;
+//   scroll_med_ms  their median, and
+//   scrolled_px    how far the steps took the list (7200 when each moved it; -1 when the list of
+//                  every debtor was not back before them);
 //   rss_mb         the memory the open tab added: RSS after the 3 s less RSS before the choice, each
 //                  read once the workers are idle and the C library has handed back its free pages;
 //   pay_stall_ms   the longest stall from a payment's optimistic change through its reload;
@@ -439,6 +441,12 @@ int run()
     }
     search->setText(QString());
     QTest::qWait(200);
+    // The list of every debtor back, room for every step below.
+    const bool listedAgain = spinUntil(
+        [&] {
+            return screen->list()->verticalScrollBar()->maximum() >= 300 * 24 + screen->list()->viewport()->height();
+        },
+        10000);
     const qsizetype worstKey = std::max_element(keys.cbegin(), keys.cend()) - keys.cbegin();
     QList<qint64> instrSorted = keysInstr;
     std::sort(instrSorted.begin(), instrSorted.end());
@@ -450,6 +458,7 @@ int run()
     QList<double> frames;
     QList<double> stepMs;
     QList<double> framesCpu;
+    const int scrolledFrom = list->verticalScrollBar()->value();
     const int scrollSteps = 300 * std::max(1, qEnvironmentVariableIntValue("BENCH_SCROLL_REPEAT"));
     for (int i = 0; i < scrollSteps; ++i) {
         if (i > 0 && i % 300 == 0)
@@ -473,6 +482,7 @@ int run()
         framesCpu.append(double(threadCpuNs() - cpu) / 1e6);
     }
 
+    const int scrolledPx = list->verticalScrollBar()->value() - scrolledFrom;
     QList<double> sortedFrames = frames;
     std::sort(sortedFrames.begin(), sortedFrames.end());
 
@@ -567,7 +577,7 @@ int run()
 
     std::printf(
         "debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f key_instr_k=%lld key_instr_med_k=%lld "
-        "key_rows_ms=%.2f scroll_ms=%.2f scroll_med_ms=%.2f "
+        "key_rows_ms=%.2f scroll_ms=%.2f scroll_med_ms=%.2f scrolled_px=%d "
         "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
         "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d "
         "paid=%s restored=%d\n",
@@ -575,9 +585,10 @@ int run()
         *std::max_element(keysCpu.cbegin(), keysCpu.cend()), static_cast<long long>(keysInstr[worstKey] / 1000),
         static_cast<long long>(instrSorted[instrSorted.size() / 2] / 1000),
         *std::max_element(keysRows.cbegin(), keysRows.cend()), *std::max_element(frames.cbegin(), frames.cend()),
-        sortedFrames.at(sortedFrames.size() / 2), *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth,
-        payBeat.worstMs(), payBeat.worstBusyMs(), payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfBeat.worstMs(),
-        pdfMs, static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()),
+        sortedFrames.at(sortedFrames.size() / 2), listedAgain ? scrolledPx : -1,
+        *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(),
+        payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfBeat.worstMs(), pdfMs,
+        static_cast<long long>(pdf.bytes.size() / 1024), int(list->widget()->children().size()),
         qPrintable(debtor.username), restored ? 1 : 0);
     std::fflush(stdout);
     return 0;
