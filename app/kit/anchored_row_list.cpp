@@ -850,8 +850,8 @@ void AnchoredRowList::scrollContentsBy(int dx, int dy)
 {
     // Qt moves the canvas by copying its pixels only where no widget stands over the view; the
     // shell's floating bar does, and each step painted the whole view. For the move each widget
-    // over it is masked to a pixel outside the view, so that the copy is made; then what stood
-    // under it, and where the copy took its pixels, is painted anew.
+    // over it is masked to a pixel outside the view, so that the copy is made; then that widget,
+    // with what it lets through, and the band where the copy took its pixels are painted anew.
     const std::optional<QList<QWidget*>> over = widgetsOver(viewport());
     if (!over || over->isEmpty() || !viewport()->isVisible()) {
         QScrollArea::scrollContentsBy(dx, dy);
@@ -864,12 +864,13 @@ void AnchoredRowList::scrollContentsBy(int dx, int dy)
         const QPoint at = w->mapTo(window, QPoint()) - viewAt; // in the view
         w->setMask(QRegion(-at.x() - 1, -at.y() - 1, 1, 1)); // just above and before the view's corner
         const QRect inView(at, w->size());
-        repaint += inView;
-        repaint += inView.translated(dx, dy);
+        repaint += QRegion(inView.translated(dx, dy)) - inView;
     }
     QScrollArea::scrollContentsBy(dx, dy);
-    for (QWidget* w : *over)
+    for (QWidget* w : *over) {
         w->clearMask();
+        w->update();
+    }
     // On the canvas: Qt leaves out of the view's own repaint what an opaque child covers.
     m_canvas->update((repaint & viewport()->rect()).translated(-m_canvas->pos()));
 }

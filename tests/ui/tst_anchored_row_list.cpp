@@ -636,9 +636,9 @@ private slots:
             painted.area = 0;
             scroll->setValue(scroll->value() + step);
             settle();
-            // The strip, and the bar's height twice over: where it stands and where its pixels went.
+            // The strip that came in, what lies under the bar and the band its pixels went to.
             if (std::abs(step) < 100)
-                QVERIFY2(painted.area <= qint64(viewWidth) * (std::abs(step) + 2 * (70 + std::abs(step))),
+                QVERIFY2(painted.area <= qint64(viewWidth) * (70 + 2 * std::abs(step)),
                     qPrintable(u"step %1 painted %2 px"_s.arg(step).arg(painted.area)));
             QCOMPARE(shown(), window.grab().toImage().convertToFormat(QImage::Format_RGB32));
         }
