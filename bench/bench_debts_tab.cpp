@@ -64,6 +64,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <tuple>
 
 using namespace orvex;
@@ -535,6 +536,13 @@ int run()
         std::fprintf(stderr, "\nscroll steps:");
         for (int i = 0; i < 40; ++i)
             std::fprintf(stderr, " %.1f/%.1f/%.1f", stepMs[i], frames[i], framesCpu[i]);
+        QList<qsizetype> byCost(frames.size());
+        std::iota(byCost.begin(), byCost.end(), 0);
+        std::sort(byCost.begin(), byCost.end(), [&](qsizetype a, qsizetype b) { return frames[a] > frames[b]; });
+        std::fprintf(stderr, "\nscroll's worst frames (step: step/frame/own ms):");
+        for (qsizetype k = 0; k < std::min<qsizetype>(8, byCost.size()); ++k)
+            std::fprintf(stderr, " %d: %.2f/%.2f/%.2f", int(byCost[k]), stepMs[byCost[k]], frames[byCost[k]],
+                framesCpu[byCost[k]]);
         std::fprintf(stderr, "\nscroll frames median %.2f, 90th %.2f ms", sortedFrames.at(sortedFrames.size() / 2),
             sortedFrames.at(sortedFrames.size() * 9 / 10));
         std::fprintf(stderr, "\nscroll frames over 8 ms: %d of %d\n",
