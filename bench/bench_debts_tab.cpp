@@ -13,6 +13,7 @@
 //                  layout and paint that follow), the worst of the 34;
 //   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip;
 //                  BENCH_SCROLL_REPEAT=N takes the 300 steps N times, for a profiler), and
+//   scroll_worst_step  the step of that frame (0 the first),
 //   scroll_med_ms  their median, and
 //   scrolled_px    how far the steps took the list (7200 when each moved it; -1 when the list of
 //                  every debtor was not back before them);
@@ -585,7 +586,7 @@ int run()
 
     std::printf(
         "debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f key_instr_k=%lld key_instr_med_k=%lld "
-        "key_rows_ms=%.2f scroll_ms=%.2f scroll_med_ms=%.2f scrolled_px=%d "
+        "key_rows_ms=%.2f scroll_ms=%.2f scroll_worst_step=%d scroll_med_ms=%.2f scrolled_px=%d "
         "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
         "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d "
         "paid=%s restored=%d\n",
@@ -593,6 +594,7 @@ int run()
         *std::max_element(keysCpu.cbegin(), keysCpu.cend()), static_cast<long long>(keysInstr[worstKey] / 1000),
         static_cast<long long>(instrSorted[instrSorted.size() / 2] / 1000),
         *std::max_element(keysRows.cbegin(), keysRows.cend()), *std::max_element(frames.cbegin(), frames.cend()),
+        int(std::max_element(frames.cbegin(), frames.cend()) - frames.cbegin()),
         sortedFrames.at(sortedFrames.size() / 2), listedAgain ? scrolledPx : -1,
         *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(),
         payMs, reloaded ? 1 : 0, first.ok() ? firstMs : -1, pdfBeat.worstMs(), pdfMs,
