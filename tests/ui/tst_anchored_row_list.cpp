@@ -642,6 +642,27 @@ private slots:
                     qPrintable(u"step %1 painted %2 px"_s.arg(step).arg(painted.area)));
             QCOMPARE(shown(), window.grab().toImage().convertToFormat(QImage::Format_RGB32));
         }
+        // The pointer over the bar stays on it while the list moves under it (the mask is the move's only).
+        struct Leaves : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::Leave ? 1 : 0;
+                return false;
+            }
+        } leaves;
+        QTest::mouseMove(&window, QPoint(200, 265));
+        settle();
+        QVERIFY(bar->underMouse());
+        bar->installEventFilter(&leaves);
+        for (int i = 0; i < 5; ++i) {
+            scroll->setValue(scroll->value() + 24);
+            settle();
+        }
+        QVERIFY(bar->underMouse());
+        QCOMPARE(leaves.count, 0);
+        QCOMPARE(QApplication::widgetAt(window.mapToGlobal(QPoint(200, 265))), bar);
         // Without the bar nothing changes the copy Qt makes.
         bar->hide();
         settle();
