@@ -29,6 +29,19 @@ QStringList rowKeys(int count, const QString& prefix = u"r"_s)
     return keys;
 }
 
+// Counts the events of one type that the objects it watches receive.
+struct EventCount : QObject
+{
+    explicit EventCount(QEvent::Type type) : type(type) { }
+    QEvent::Type type;
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == type ? 1 : 0;
+        return false;
+    }
+};
+
 // A list of plain rows of 50 px (no layout: their least height is their minimum) in a 400 x 300 view.
 struct ListFixture
 {
@@ -187,15 +200,7 @@ private slots:
             return true;
         });
         f.list.resetRows(rowKeys(40, u"a"_s));
-        struct Hides : QObject
-        {
-            int count = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                count += e->type() == QEvent::Hide ? 1 : 0;
-                return false;
-            }
-        } hides;
+        EventCount hides(QEvent::Hide);
         QList<QPointer<QWidget>> inView;
         for (QWidget* row : f.list.builtRows())
             if (row->geometry().intersects(QRect(0, 0, 400, 300))) {
@@ -517,15 +522,7 @@ private slots:
             row->setPalette(red);
             return row;
         });
-        struct Paints : QObject
-        {
-            int count = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                count += e->type() == QEvent::Paint ? 1 : 0;
-                return false;
-            }
-        } barPaints;
+        EventCount barPaints(QEvent::Paint);
         QScrollBar* bar = f.list.verticalScrollBar();
         bar->installEventFilter(&barPaints);
         const auto settle = [] {
@@ -643,15 +640,7 @@ private slots:
             QCOMPARE(shown(), window.grab().toImage().convertToFormat(QImage::Format_RGB32));
         }
         // The pointer over the bar stays on it while the list moves under it (the mask is the move's only).
-        struct Leaves : QObject
-        {
-            int count = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                count += e->type() == QEvent::Leave ? 1 : 0;
-                return false;
-            }
-        } leaves;
+        EventCount leaves(QEvent::Leave);
         QTest::mouseMove(&window, QPoint(200, 265));
         settle();
         QVERIFY(bar->underMouse());
