@@ -462,14 +462,15 @@ int run()
     QList<double> framesCpu;
     const int scrolledFrom = list->verticalScrollBar()->value();
     const int scrollSteps = 300 * std::max(1, qEnvironmentVariableIntValue("BENCH_SCROLL_REPEAT"));
+    const int loggedSteps = qEnvironmentVariableIntValue("BENCH_SCROLL_PAINTS");
     for (int i = 0; i < scrollSteps; ++i) {
         if (i > 0 && i % 300 == 0)
             list->verticalScrollBar()->setValue(0);
         QCoreApplication::processEvents();
+        PaintLog paints;
+        const bool logPaints = i < loggedSteps;
         const qint64 t = nowNs();
         const qint64 cpu = threadCpuNs();
-        PaintLog paints;
-        const bool logPaints = i < qEnvironmentVariableIntValue("BENCH_SCROLL_PAINTS");
         if (logPaints)
             qApp->installEventFilter(&paints);
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 24);

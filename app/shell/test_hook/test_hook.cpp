@@ -539,9 +539,9 @@ QString run(const QString& line)
     if (command == u"scroll") {
         // scroll <name> <dy> <steps>: the largest list shown in it, by dy px in even steps, each
         // step painted before the next, as a wheel's turns are.
+        const auto size = [](const QWidget* a) { return a ? a->width() * a->height() : 0; };
         QAbstractScrollArea* area = qobject_cast<QAbstractScrollArea*>(w);
         for (auto* inner : w->findChildren<QAbstractScrollArea*>()) {
-            const auto size = [](const QWidget* a) { return a ? a->width() * a->height() : 0; };
             if (inner->isVisible() && size(inner) > size(area))
                 area = inner;
         }
