@@ -92,25 +92,38 @@ protected:
 // With BENCH_PAINTS, prints each widget a keystroke paints, the area it paints and the UI thread's
 // time until the next widget's paint (its own paint and what Qt does between): what a keystroke
 // makes the window paint beyond the rows that changed, and what each costs.
+// A keystroke's two halves, each a function of its own: valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*keystrokeText*' --toggle-collect='*keystrokeShown*' counts the keystrokes' work
+// alone, the same from run to run where the clock is not.
+[[gnu::noinline]] void keystrokeText(QLineEdit* search, const QString& text)
+{
+    search->setText(text);
+}
+[[gnu::noinline]] void keystrokeShown()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
 class PaintLog final : public QObject
 {
 public:
-    QStringList lines;
-    QList<qint64> cpuAt;
+    // What each paint was, kept as it came and put in words only in `report`: formatting inside the
+    // paint walk counted into the times beside it.
+    struct Entry
+    {
+        const QMetaObject* type;
+        QString name;
+        QRegion region;
+        qint64 cpuAt;
+    };
+    QList<Entry> entries;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            const QRect r = static_cast<QPaintEvent*>(event)->rect();
-            cpuAt.append(threadCpuNs());
-            QString rects;
-            for (const QRect& part : static_cast<QPaintEvent*>(event)->region())
-                rects += u" [%1x%2+%3+%4]"_s.arg(part.width()).arg(part.height()).arg(part.x()).arg(part.y());
-            lines.append(u"%1 %2 %3x%4+%5+%6%7"_s.arg(QString::fromLatin1(watched->metaObject()->className()),
-                watched->objectName(), QString::number(r.width()), QString::number(r.height()), QString::number(r.x()),
-                QString::number(r.y()), rects.left(200)));
-        }
+        if (event->type() == QEvent::Paint)
+            entries.append(Entry{watched->metaObject(), watched->objectName(),
+                static_cast<QPaintEvent*>(event)->region(), threadCpuNs()});
         return QObject::eventFilter(watched, event);
     }
 
@@ -119,9 +132,16 @@ public:
     QString report(qint64 end) const
     {
         QStringList out;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const qint64 us = ((i + 1 < cpuAt.size() ? cpuAt[i + 1] : end) - cpuAt[i]) / 1000;
-            out.append(u"%1 us  %2"_s.arg(us, 6).arg(lines[i]));
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries.at(i);
+            const qint64 us = ((i + 1 < entries.size() ? entries[i + 1].cpuAt : end) - e.cpuAt) / 1000;
+            const QRect r = e.region.boundingRect();
+            QString rects;
+            for (const QRect& part : e.region)
+                rects += u" [%1x%2+%3+%4]"_s.arg(part.width()).arg(part.height()).arg(part.x()).arg(part.y());
+            out.append(u"%1 us  %2 %3 %4x%5+%6+%7%8"_s.arg(us, 6).arg(QString::fromLatin1(e.type->className()), e.name,
+                QString::number(r.width()), QString::number(r.height()), QString::number(r.x()), QString::number(r.y()),
+                rects.left(200)));
         }
         return out.join(u"\n  "_s);
     }
@@ -427,9 +447,9 @@ int run()
                 && keys.size() < std::max(1, qEnvironmentVariableIntValue("BENCH_PAINTS"));
             if (logPaints)
                 qApp->installEventFilter(&paints);
-            search->setText(text);
+            keystrokeText(search, text);
             keysRows.append(double(threadCpuNs() - cpu) / 1e6);
-            QCoreApplication::sendPostedEvents();
+            keystrokeShown();
             if (logPaints) {
                 qApp->removeEventFilter(&paints);
                 std::fprintf(stderr, "keystroke %d (\"%s\") paints:\n  %s\n", int(keys.size()), qPrintable(text),
