@@ -184,12 +184,15 @@ Painted paintLook(QPainter& p, const QPointF& at, QSize size, qreal dpr, const Q
     }
     QPixmap pixmap;
     if (!QPixmapCache::find(full, &pixmap)) {
-        pixmap = QPixmap(size * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter into(&pixmap);
+        QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter into(&image);
         draw(into);
         into.end();
+        // A look without a see-through pixel (a card's box with its ground in its corners) is kept
+        // without its alpha, and copying it copies lines instead of blending them.
+        pixmap = QPixmap::fromImage(std::move(image));
         QPixmapCache::insert(full, pixmap);
         ++sharedDrawn;
         p.drawPixmap(at, pixmap);
@@ -302,34 +305,54 @@ void paintOneItem(QPainter& p, QWidget* owner, const QString& key, std::function
         laterPictures().add({owner, key, std::move(full), size, dpr, std::move(lookNow), std::move(draw)});
 }
 
-bool paintKeptPictures(QPainter& p, qreal dpr, const QList<PlacedLook>& looks)
+QList<bool> paintKeptPictures(QPainter& p, qreal dpr, const QList<PlacedLook>& looks)
 {
-    // Each found first: a look without its picture leaves all of them to their own paints.
-    QVarLengthArray<QImage, 8> images;
-    QVarLengthArray<QPixmap, 8> pixmaps;
-    for (const PlacedLook& look : looks) {
-        const QString full = fullKey(look.key, look.size, dpr);
-        if (look.keep == PictureKeep::shared) {
-            QPixmap pixmap;
-            if (look.size.isEmpty() || !QPixmapCache::find(full, &pixmap))
-                return false;
-            pixmaps.append(std::move(pixmap));
-            images.append(QImage());
+    const qsizetype n = looks.size();
+    QVarLengthArray<QImage, 8> images(n);
+    QVarLengthArray<QPixmap, 8> pixmaps(n);
+    QList<bool> put(n, true);
+    for (qsizetype i = 0; i < n; ++i) {
+        const PlacedLook& look = looks.at(i);
+        if (look.size.isEmpty()) {
+            put[i] = false;
+        } else if (look.keep == PictureKeep::shared) {
+            put[i] = QPixmapCache::find(fullKey(look.key, look.size, dpr), &pixmaps[i]);
+        } else if (const OneItemPicture* kept = oneItemStore().pictures.object(fullKey(look.key, look.size, dpr))) {
+            images[i] = kept->image;
         } else {
-            const OneItemPicture* kept = look.size.isEmpty() ? nullptr : oneItemStore().pictures.object(full);
-            if (!kept)
-                return false;
-            images.append(kept->image);
-            pixmaps.append(QPixmap());
+            put[i] = false;
         }
     }
-    for (qsizetype i = 0; i < looks.size(); ++i) {
+    // A look left takes its group with it, and a look left covers the later ones over it; again
+    // until nothing more is left (a handful of looks).
+    for (bool changed = true; changed;) {
+        changed = false;
+        QVarLengthArray<QRectF, 8> left;
+        for (qsizetype i = 0; i < n; ++i) {
+            const PlacedLook& look = looks.at(i);
+            const QRectF r(look.at, QSizeF(look.size));
+            bool now = put.at(i);
+            for (qsizetype j = 0; j < n && now && look.group >= 0; ++j)
+                now = looks.at(j).group != look.group || put.at(j);
+            for (qsizetype j = 0; j < left.size() && now; ++j)
+                now = !left.at(j).intersects(r);
+            if (!now)
+                left.append(r);
+            if (now != put.at(i)) {
+                put[i] = now;
+                changed = true;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!put.at(i))
+            continue;
         if (images.at(i).isNull())
             p.drawPixmap(looks.at(i).at, pixmaps.at(i));
         else
             p.drawImage(looks.at(i).at, images.at(i));
     }
-    return true;
+    return put;
 }
 
 void reserveOneItemPictures(QSize size, qreal dpr, int count)

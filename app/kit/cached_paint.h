@@ -47,12 +47,17 @@ struct PlacedLook
     QSize size;
     QString key;
     PictureKeep keep = PictureKeep::shared;
+    // Looks of one group (a widget's and those of the widgets inside it) are put down together or
+    // left together; -1 stands alone.
+    int group = -1;
 };
 
 // Puts down the pictures kept of `looks` in their order, as each one's own paint copies it: for a
-// parent that puts its children's looks down itself (a debts card at rest). False, and nothing
-// painted, when one of them has no picture kept now.
-bool paintKeptPictures(QPainter& p, qreal dpr, const QList<PlacedLook>& looks);
+// parent that puts its children's looks down itself (a debts card at rest). A group with a look whose
+// picture is not kept now is left to its own paints, and so is any later look over a look left so
+// (the widget's own paint comes after the parent's and would cover it). Per look, whether it was put
+// down.
+QList<bool> paintKeptPictures(QPainter& p, qreal dpr, const QList<PlacedLook>& looks);
 
 // Readies up to `count` pictures of one item of `size` at `dpr` ahead (memory touched, engine made),
 // taken by the next looks of that size before a new picture's memory is: for a warm-up. A picture

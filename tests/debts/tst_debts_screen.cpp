@@ -485,35 +485,44 @@ private slots:
     }
 
     // What a card says its box paints opaque (where the list leaves its ground out) comes out the
-    // same over any ground, light and dark, in either direction; a deleted debtor's see-through card
-    // says nothing.
+    // same over any ground, light and dark, in either direction: on the list's plain ground all of
+    // it, its round corners showing that ground; on another, inside its border and clear of its
+    // corners. A deleted debtor's see-through card says nothing.
     void cardCoversOnlyWhatItPaintsOpaque()
     {
         ScreenFixture s({debtorJson(u"a"_s, 20000, u"Ali"_s)});
         const auto lightAgain = qScopeGuard([] { AppTheme::instance().setLight(true); });
         DebtListEntry* card = s.screen->card(u"a"_s);
         QVERIFY(card);
+        QWidget* canvas = card->parentWidget();
         const auto over = [card](QColor ground) {
             QImage image(card->size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(ground);
             card->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
             return image;
         };
-        for (const bool light : {true, false}) {
-            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-                AppTheme::instance().setLight(light);
-                card->setLayoutDirection(direction);
-                const QRegion cover = card->opaqueArea();
-                QVERIFY(!cover.isEmpty());
-                const QImage red = over(Qt::red);
-                const QImage blue = over(Qt::blue);
-                for (const QRect& r : cover)
-                    for (int y = r.top(); y <= r.bottom(); ++y)
-                        for (int x = r.left(); x <= r.right(); ++x)
-                            if (red.pixel(x, y) != blue.pixel(x, y))
-                                QFAIL(qPrintable(u"(%1, %2) lets the ground through"_s.arg(x).arg(y)));
+        for (const bool plainGround : {true, false}) {
+            canvas->setAutoFillBackground(plainGround);
+            for (const bool light : {true, false}) {
+                for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                    AppTheme::instance().setLight(light);
+                    card->setLayoutDirection(direction);
+                    const QRegion cover = card->opaqueArea();
+                    QVERIFY(!cover.isEmpty());
+                    QCOMPARE(cover == QRegion(card->rect()), plainGround);
+                    const QImage red = over(Qt::red);
+                    const QImage blue = over(Qt::blue);
+                    for (const QRect& r : cover)
+                        for (int y = r.top(); y <= r.bottom(); ++y)
+                            for (int x = r.left(); x <= r.right(); ++x)
+                                if (red.pixel(x, y) != blue.pixel(x, y))
+                                    QFAIL(qPrintable(u"(%1, %2) lets the ground through"_s.arg(x).arg(y)));
+                    if (plainGround)
+                        QCOMPARE(red.pixelColor(0, 0), canvas->palette().color(canvas->backgroundRole()));
+                }
             }
         }
+        canvas->setAutoFillBackground(true);
         Debtor deleted = card->debtor();
         deleted.deleted = true;
         card->setDebtor(deleted);
@@ -523,8 +532,8 @@ private slots:
     // At rest a card puts its children's looks down itself, as the widgets painting one after another
     // do; after a change to what it shows (the name, the total, the chips and severity, the theme,
     // the direction) its pieces show it, and it puts them down itself again once their pictures are
-    // made. A button held down or focused paints itself at once, and a grab of one child still
-    // draws it.
+    // made, the head painting itself while the buttons are put down at once. A button held down or
+    // focused paints itself at once, and a grab of one child still draws it.
     void cardAtRestPutsDownItsChildrenAsTheyPaintThemselves_data()
     {
         QTest::addColumn<int>("change");
@@ -583,6 +592,12 @@ private slots:
         const QImage after = byPieces();
         QVERIFY(after != before);
         QCOMPARE(card->grab().toImage(), after);
+        if (change <= 2) {
+            // A head not pictured yet paints itself; the buttons beside it are put down.
+            QVERIFY(!card->drewChild(card->header()) && !card->drewChild(card->header()->avatar()));
+            for (DebtCardActionButton* b : card->actionButtons())
+                QVERIFY(card->drewChild(b));
+        }
         QTRY_VERIFY(card->grab().toImage() == after && card->drawsItsChildren());
         button->setFocus();
         QCOMPARE(card->grab().toImage(), after);

@@ -100,6 +100,40 @@ private slots:
     }
 
     // The shared cache emptied, a one-item picture is still found; a new key draws again.
+    // A shared look without a see-through pixel (a card's box with its ground in its corners) is
+    // kept without its alpha, so that its copy copies lines; one with them keeps it. Both put down
+    // what drawing in place does.
+    void opaqueLooksAreKeptWithoutAlpha()
+    {
+        for (const bool opaque : {true, false}) {
+            const auto draw = [opaque](QPainter& p) {
+                if (opaque)
+                    p.fillRect(QRect(0, 0, 40, 20), QColor(0xF4, 0xF5, 0xF7));
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0x25, 0x63, 0xEB));
+                p.drawRoundedRect(QRectF(0.5, 0.5, 39, 19), 8, 8);
+            };
+            const auto painted = [&](bool cached) {
+                QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter p(&image);
+                if (cached)
+                    paintCached(p, QPointF(0, 0), QSize(40, 20), 1.0, u"testOpaque|"_s + QString::number(opaque), draw);
+                else
+                    draw(p);
+                p.end();
+                return image;
+            };
+            const QImage inPlace = painted(false);
+            QCOMPARE(painted(true), inPlace); // into its picture
+            QCOMPARE(painted(true), inPlace); // copied from it
+            QPixmap kept;
+            QVERIFY(QPixmapCache::find(u"testOpaque|%1|40x20@1000"_s.arg(int(opaque)), &kept));
+            QCOMPARE(kept.hasAlphaChannel(), !opaque);
+        }
+    }
+
     void oneItemPicturesStayApartFromTheShared()
     {
         int drawn = 0;

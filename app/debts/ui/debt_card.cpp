@@ -1327,10 +1327,25 @@ QColor DebtListEntry::boxFill() const
     return m_debtor.deleted ? withAlpha(fill, 0.35) : fill;
 }
 
+QColor DebtListEntry::plainGroundOf(const QWidget* ground)
+{
+    if (!ground || !ground->autoFillBackground())
+        return {};
+    const QBrush brush = ground->palette().brush(ground->backgroundRole());
+    return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255 ? brush.color() : QColor();
+}
+
+QColor DebtListEntry::groundColour() const
+{
+    return parentWidget() ? plainGroundOf(parentWidget()) : m_standInGround;
+}
+
 QRegion DebtListEntry::opaqueArea() const
 {
     if (boxFill().alpha() != 255)
         return {};
+    if (groundColour().isValid())
+        return QRegion(rect());
     // The border's pixel all round, and the square of each corner.
     const int corner = int(std::ceil(ds::kCardRadius)) + 1;
     return QRegion(rect().adjusted(corner, 1, -corner, -1)) + QRegion(rect().adjusted(1, corner, -1, -corner));
@@ -1343,7 +1358,12 @@ void DebtListEntry::paintBox(QPainter& p) const
     const QColor fill = boxFill();
     const QColor border = style::mixColors(c.border, withAlpha(c.accent, 0.45), open);
     const QColor severity = ds::severityColor(debtSeverityLevel(m_debtor));
+    // An opaque card on a plain ground puts that ground in its corners itself: the list then leaves
+    // out its whole rectangle, not a frame of slivers a pixel wide, each filled line by line.
+    const QColor ground = fill.alpha() == 255 ? groundColour() : QColor();
     const auto draw = [&](QPainter& p) {
+        if (ground.isValid())
+            p.fillRect(rect(), ground);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(border, 1));
@@ -1367,12 +1387,13 @@ void DebtListEntry::paintBox(QPainter& p) const
     }
     paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(),
         u"debtCard|"_s + QString::number(fill.rgba()) + u'|' + QString::number(border.rgba()) + u'|'
-            + QString::number(severity.rgba()) + u'|' + QString::number(int(layoutDirection())),
+            + QString::number(severity.rgba()) + u'|' + QString::number(int(layoutDirection())) + u'|'
+            + QString::number(ground.rgba()),
         draw);
 }
 
-bool DebtListEntry::addRestLooks(
-    const QWidget* parent, QPoint offset, const QRect& clip, QList<PlacedLook>& looks, QList<Piece>& covered) const
+bool DebtListEntry::addRestLooks(const QWidget* parent, QPoint offset, const QRect& clip, int group,
+    QList<PlacedLook>& looks, QList<Piece>& covered) const
 {
     for (QObject* object : parent->children()) {
         auto* w = qobject_cast<QWidget*>(object);
@@ -1385,8 +1406,13 @@ bool DebtListEntry::addRestLooks(
         const QRect r = w->geometry().translated(offset);
         if (!clip.contains(r))
             return false;
+        // A widget's look and those inside it stand or fall together: one of them not pictured yet
+        // paints itself, and so must what stands over it.
+        int inner = group;
         const auto place = [&](QString key, PictureKeep keep) {
-            looks.append(PlacedLook{QPointF(r.topLeft()), w->size(), std::move(key), keep});
+            if (inner < 0)
+                inner = int(looks.size());
+            looks.append(PlacedLook{QPointF(r.topLeft()), w->size(), std::move(key), keep, inner});
             covered.append(Piece{w, r});
         };
         if (w == m_header) {
@@ -1409,7 +1435,7 @@ bool DebtListEntry::addRestLooks(
         } else if (w != m_actions) { // the buttons' row paints nothing of its own
             return false;
         }
-        if (!addRestLooks(w, r.topLeft(), r, looks, covered))
+        if (!addRestLooks(w, r.topLeft(), r, inner, looks, covered))
             return false;
     }
     return true;
@@ -1424,7 +1450,16 @@ bool DebtListEntry::paintRestLooks(QPainter& p, QList<Piece>& covered) const
         || m_busy != DebtCardBusyFlags{} || !m_itemBusyKeys.isEmpty() || m_overlay || dpr != std::round(dpr))
         return false;
     QList<PlacedLook> looks;
-    return addRestLooks(this, QPoint(), rect(), looks, covered) && paintKeptPictures(p, dpr, looks);
+    QList<Piece> pieces;
+    if (!addRestLooks(this, QPoint(), rect(), -1, looks, pieces))
+        return false;
+    // What has its picture goes down now (a new debtor's head is drawn by itself at its first paint,
+    // the buttons beside it are the same on every card).
+    const QList<bool> put = paintKeptPictures(p, dpr, looks);
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        if (put.at(i))
+            covered.append(pieces.at(i));
+    return covered.size() == pieces.size();
 }
 
 void DebtListEntry::paintEvent(QPaintEvent* event)
@@ -1435,15 +1470,17 @@ void DebtListEntry::paintEvent(QPaintEvent* event)
     // At rest the card puts its children's pictures down itself, in the order Qt paints them: the
     // same copies without a paint of each child (Qt's walk over them, a painter each). The children,
     // covered, draw nothing in this pass. Anything the pictures do not show (opening, busy, a child
-    // hovered or pressed, a head not pictured yet) they paint themselves.
+    // hovered or pressed) they paint themselves, and so does a head not pictured yet, with what is
+    // inside it, while the buttons beside it are put down.
     QList<Piece> covered;
     m_drewChildren = paintRestLooks(p, covered);
-    if (!m_drewChildren)
-        return;
+    m_drewPieces.clear();
     const QPaintDevice* device = redirected(nullptr);
     for (const Piece& piece : std::as_const(covered))
-        if (event->region().intersects(piece.rect))
+        if (event->region().intersects(piece.rect)) {
             markPaintCovered(piece.widget, this, device);
+            m_drewPieces.append(piece.widget);
+        }
 }
 
 } // namespace orvex

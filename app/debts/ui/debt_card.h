@@ -243,9 +243,15 @@ public:
     bool park();
     bool isExpanded() const { return m_expanded; }
     void toggleExpanded();
-    // What the card's box paints with opaque pixels: inside its border, clear of its round corners;
-    // nothing while it is see-through (a debtor deleted at the panel).
+    // What the card's box paints with opaque pixels: all of it on a plain ground (its corners show
+    // that ground), else inside its border, clear of its round corners; nothing while it is
+    // see-through (a debtor deleted at the panel).
     QRegion opaqueArea() const;
+    // The plain colour a card without a parent stands on: a stand-in that paints the list's cards'
+    // pictures ahead paints them on the list's ground.
+    void setStandInGround(QColor ground) { m_standInGround = ground; }
+    // A widget's ground when it is one plain colour that a card's corners may show; else invalid.
+    static QColor plainGroundOf(const QWidget* ground);
     DebtCardBusyFlags busyFlags() const { return m_busy; }
     QString language() const;
 
@@ -256,8 +262,10 @@ public:
     DeletedDebtorOverlay* deletedOverlay() const { return m_overlay; }
     QList<TransferQuestionRow*> transferRows() const;
     bool showsActivationHint() const;
-    // Whether its last paint put its children's looks down itself, from their pictures.
+    // Whether its last paint put its children's looks down itself, from their pictures: all of them,
+    // or `child`'s.
     bool drawsItsChildren() const { return m_drewChildren; }
+    bool drewChild(const QWidget* child) const { return m_drewPieces.contains(child); }
 
     // The card's actions: confirmations, sheets, the operations and their undo banners.
     QCoro::Task<> payItem(DebtItem item);
@@ -294,12 +302,15 @@ private:
     };
     // The looks of the children a card at rest shows, in Qt's order of painting, with the children
     // they stand for; false when it shows a child whose look they do not name.
-    bool addRestLooks(
-        const QWidget* parent, QPoint offset, const QRect& clip, QList<PlacedLook>& looks, QList<Piece>& covered) const;
-    // Puts them down when the card is at rest and every one has its picture.
+    bool addRestLooks(const QWidget* parent, QPoint offset, const QRect& clip, int group, QList<PlacedLook>& looks,
+        QList<Piece>& covered) const;
+    // Puts down those that have their pictures when the card is at rest; true when every one had.
     bool paintRestLooks(QPainter& p, QList<Piece>& covered) const;
     void paintBox(QPainter& p) const;
     QColor boxFill() const;
+    // The plain colour the card stands on (the list's canvas); invalid on any other ground.
+    QColor groundColour() const;
+    QColor m_standInGround;
     void onStateChanged();
     void rebuildActions();
     void rebuildBody();
@@ -342,6 +353,7 @@ private:
     DebtCardActionButton* m_payAllButton = nullptr;
     QVariantAnimation m_open;
     bool m_drewChildren = false;
+    QList<const QWidget*> m_drewPieces;
 };
 
 // Asks before a payment: the debtor, the amount in large type and the message, with cancel and a

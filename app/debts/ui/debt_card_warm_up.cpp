@@ -220,6 +220,7 @@ void DebtCardWarmUp::paintStandIn(const Debtor& debtor, bool boxOnly)
     }
     DebtListEntry* card = m_standIn.get();
     card->setLayoutDirection(m_screen->layoutDirection());
+    card->setStandInGround(m_cardGround ? m_cardGround() : QColor());
     if (!card->rebind(debtor, false))
         return;
     card->resize(width, card->heightForWidth(width));

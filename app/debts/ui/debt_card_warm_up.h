@@ -3,6 +3,7 @@
 #include "app/debts/debts_snapshot.h"
 #include "app/kit/idle_warm_up.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 
@@ -31,6 +32,8 @@ public:
     void restart(const QList<Debtor>& debts);
     // What the screen around the cards adds to each start (what a search without a match shows).
     void setScreenPieces(std::function<QList<IdleWarmUp::Slice>()> pieces) { m_screenPieces = std::move(pieces); }
+    // What the list's cards stand on: the stand-in paints their boxes on it.
+    void setCardGround(std::function<QColor()> ground) { m_cardGround = std::move(ground); }
     IdleWarmUp& idle() { return m_idle; }
 
 private:
@@ -41,6 +44,7 @@ private:
     QPointer<QWidget> m_screen;
     std::function<int()> m_cardWidth;
     std::function<QList<IdleWarmUp::Slice>()> m_screenPieces;
+    std::function<QColor()> m_cardGround;
     IdleWarmUp m_idle;
     std::unique_ptr<DebtListEntry> m_standIn;
 };

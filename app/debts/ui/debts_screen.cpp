@@ -911,6 +911,7 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
         return card && (card->isExpanded() || card->busyFlags() != DebtCardBusyFlags{});
     });
 
+    m_cardWarmUp->setCardGround([this] { return DebtListEntry::plainGroundOf(m_list->widget()); });
     // A search brings the total badge new numbers, and one that finds nobody the empty block with
     // its own icon and lines: glyphs drawn there first.
     m_cardWarmUp->setScreenPieces([this] {
