@@ -1388,7 +1388,7 @@ void DebtListEntry::paintBox(QPainter& p) const
     paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(),
         u"debtCard|"_s + QString::number(fill.rgba()) + u'|' + QString::number(border.rgba()) + u'|'
             + QString::number(severity.rgba()) + u'|' + QString::number(int(layoutDirection())) + u'|'
-            + QString::number(ground.rgba()),
+            + (ground.isValid() ? QString::number(ground.rgba()) : u"-"_s),
         draw);
 }
 

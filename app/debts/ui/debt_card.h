@@ -310,7 +310,6 @@ private:
     QColor boxFill() const;
     // The plain colour the card stands on (the list's canvas); invalid on any other ground.
     QColor groundColour() const;
-    QColor m_standInGround;
     void onStateChanged();
     void rebuildActions();
     void rebuildBody();
@@ -354,6 +353,7 @@ private:
     QVariantAnimation m_open;
     bool m_drewChildren = false;
     QList<const QWidget*> m_drewPieces;
+    QColor m_standInGround;
 };
 
 // Asks before a payment: the debtor, the amount in large type and the message, with cancel and a
