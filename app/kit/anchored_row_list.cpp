@@ -528,7 +528,7 @@ std::optional<int> AnchoredRowList::build(int index, int width)
     for (int i = 0; m_leaving > 0 && i < index; ++i)
         shown -= m_rows.at(i).leaving ? 1 : 0;
     const QString key = keyOf(m_rows.at(index));
-    QWidget* w = takeSpare(key, shown);
+    QWidget* w = takeSpare(key, shown, QPoint(m_sidePadding, offsetAt(index)));
     if (!w && m_factory)
         w = m_factory(key, shown);
     if (!w)
@@ -618,13 +618,26 @@ void AnchoredRowList::parkSpares(bool hide)
     }
 }
 
-QWidget* AnchoredRowList::takeSpare(const QString& key, int index)
+QWidget* AnchoredRowList::takeSpare(const QString& key, int index, QPoint at)
 {
     // A search taken back shows rows it showed before: their cards serve them as they were.
     for (qsizetype i = m_spares.size() - 1; i >= 0; --i) {
         if (m_spares.at(i).key != key || !m_spares.at(i).widget)
             continue;
         QWidget* w = m_spares.takeAt(i).widget;
+        if (m_rebinder(w, key, index))
+            return w;
+        w->hide();
+        w->deleteLater();
+        break;
+    }
+    // A new search's rows mostly stand where the last one's did: a spare bound anew in its place
+    // repaints what its new row changes in it, where one moved in repaints whole.
+    for (qsizetype i = m_spares.size() - 1; i >= 0; --i) {
+        QWidget* w = m_spares.at(i).widget;
+        if (!w || w->isHidden() || w->pos() != at)
+            continue;
+        m_spares.removeAt(i);
         if (m_rebinder(w, key, index))
             return w;
         w->hide();

@@ -209,8 +209,9 @@ private:
     // Puts the spares no row took in the layout just made out of the canvas, where nothing of them
     // is seen or reached, or, with `hide`, hides them.
     void parkSpares(bool hide);
-    // A spare that showed `key` first: it shows that row again without being bound anew.
-    QWidget* takeSpare(const QString& key, int index);
+    // A spare for the row of `key`: one that showed `key` (it shows that row again without being
+    // bound anew), else one standing at `at` (bound anew where it stands, it moves nothing), else any.
+    QWidget* takeSpare(const QString& key, int index, QPoint at);
     void animate(int index, qreal from, qreal to, int ms, bool leaving);
     void releaseAnchor();
     static void applyFade(Row& row);

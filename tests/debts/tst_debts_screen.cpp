@@ -2,6 +2,7 @@
 
 #include "app/base/detach.h"
 #include "app/base/in_app_banner.h"
+#include "app/base/seen_tours.h"
 #include "app/base/texts.h"
 #include "app/debts/debts_notifier.h"
 #include "app/debts/ui/debt_card.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -602,6 +604,56 @@ private slots:
         button->setFocus();
         QCOMPARE(card->grab().toImage(), after);
         QVERIFY(!card->drawsItsChildren());
+    }
+
+    // A search's keystroke binds the cards in view anew where they stand and repaints only what their
+    // new debtors change in them (the head and the severity stripe): the window as shown is what a
+    // fresh rendering of it shows, through letters typed and taken back, in both directions.
+    void searchRepaintsCardsInPlaceAsAFreshRenderingShows()
+    {
+        // More debtors than the view builds: a search's hits from far down the list take the cards of
+        // the rows it leaves, where they stand, each with another severity than the row it served.
+        QList<JsonValue> debtors;
+        for (int i = 0; i < 40; ++i) {
+            const QString name = (i < 30 ? u"Ali %1"_s : u"Zaid %1"_s).arg(i);
+            debtors.append(debtorJson(u"u%1"_s.arg(i), 1000 * (100 - i), name, (i < 30 ? i : i + 1) % 3 + 1));
+        }
+        ScreenFixture s(debtors);
+        // The guides' notice and tours, which move, stay away: the screen is shown again without them.
+        for (const QString& tour : {QString(kGuideIntroId), u"debts"_s, u"debts_card"_s})
+            markTourSeenThisRun(s.c->state().user->id, tour);
+        s.screen = std::make_unique<DebtsScreen>(s.c);
+        s.screen->resize(420, 800);
+        installInAppBannerHost(OverlayHost::install(s.screen.get()), InAppBanner::instance());
+        s.screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.screen.get()));
+        const auto shown = [&] {
+            return s.screen->screen()->grabWindow(s.screen->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto fresh = [&] { return s.screen->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        // Cards painted in part: bound anew in place.
+        struct PartPaints final : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (auto* card = qobject_cast<DebtListEntry*>(watched); card && event->type() == QEvent::Paint
+                    && static_cast<QPaintEvent*>(event)->region().boundingRect() != card->rect())
+                    ++count;
+                return false;
+            }
+        } partPaints;
+        qApp->installEventFilter(&partPaints);
+        for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+            s.screen->setLayoutDirection(direction);
+            QTRY_COMPARE(shown(), fresh());
+            for (const QString& text : {u"z"_s, u"za"_s, u"z"_s, QString(), u"ali 1"_s, u"ali"_s, QString()}) {
+                s.screen->searchField()->setText(text);
+                QTRY_COMPARE(shown(), fresh());
+            }
+        }
+        qApp->removeEventFilter(&partPaints);
+        QCOMPARE_GT(partPaints.count, 0);
     }
 
     // A debtor's amount is his own: a thousand amounts drawn (more than the shared cache holds, were

@@ -968,11 +968,24 @@ void DebtListEntry::setDebtor(const Debtor& debtor)
 {
     if (debtor == m_debtor)
         return;
+    const bool wasPlain = !m_debtor.deleted && !m_overlay;
     m_debtor = debtor;
     m_header->setDebtor(m_debtor, language());
     rebuildBody(); // places the cover too
     applyBodyHeight();
-    update();
+    // Closed and at rest, of the same size, with a head of the same height, the card shows another
+    // debtor in its head and its stripe only: the box, the buttons and where they stand stay (a search's
+    // keystroke binds the cards in view anew where they stand).
+    const bool inPlace = wasPlain && !m_debtor.deleted && !m_overlay && isSettledClosed()
+        && m_open.currentValue().toReal() == 0 && heightForWidth(width()) == height()
+        && m_header->heightForWidth(m_header->width()) == m_header->height();
+    if (!inPlace) {
+        update();
+        return;
+    }
+    const QRect stripe
+        = visualRect(layoutDirection(), QRectF(rect()), QRectF(3, 14, 8, std::max(0, height() - 28))).toAlignedRect();
+    update(QRegion(m_header->geometry()) + QRegion(stripe));
 }
 
 void DebtListEntry::setFirstRow(bool firstRow)
