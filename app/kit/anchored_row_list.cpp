@@ -620,39 +620,31 @@ void AnchoredRowList::parkSpares(bool hide)
 
 QWidget* AnchoredRowList::takeSpare(const QString& key, int index, QPoint at)
 {
-    // A search taken back shows rows it showed before: their cards serve them as they were.
-    for (qsizetype i = m_spares.size() - 1; i >= 0; --i) {
-        if (m_spares.at(i).key != key || !m_spares.at(i).widget)
-            continue;
-        QWidget* w = m_spares.takeAt(i).widget;
+    const auto take = [this](const auto& matches) -> QWidget* {
+        for (qsizetype i = m_spares.size() - 1; i >= 0; --i)
+            if (m_spares.at(i).widget && matches(m_spares.at(i)))
+                return m_spares.takeAt(i).widget;
+        return nullptr;
+    };
+    // A spare that cannot serve the row is let go.
+    const auto serves = [&](QWidget* w) {
         if (m_rebinder(w, key, index))
-            return w;
+            return true;
         w->hide();
         w->deleteLater();
-        break;
-    }
+        return false;
+    };
+    // A search taken back shows rows it showed before: their cards serve them as they were.
+    if (QWidget* w = take([&](const Spare& s) { return s.key == key; }); w && serves(w))
+        return w;
     // A new search's rows mostly stand where the last one's did: a spare bound anew in its place
     // repaints what its new row changes in it, where one moved in repaints whole.
-    for (qsizetype i = m_spares.size() - 1; i >= 0; --i) {
-        QWidget* w = m_spares.at(i).widget;
-        if (!w || w->isHidden() || w->pos() != at)
-            continue;
-        m_spares.removeAt(i);
-        if (m_rebinder(w, key, index))
+    if (QWidget* w = take([&](const Spare& s) { return !s.widget->isHidden() && s.widget->pos() == at; });
+        w && serves(w))
+        return w;
+    while (QWidget* w = take([](const Spare&) { return true; }))
+        if (serves(w))
             return w;
-        w->hide();
-        w->deleteLater();
-        break;
-    }
-    while (!m_spares.isEmpty()) {
-        QWidget* w = m_spares.takeLast().widget;
-        if (!w)
-            continue;
-        if (m_rebinder(w, key, index))
-            return w;
-        w->hide();
-        w->deleteLater();
-    }
     return nullptr;
 }
 

@@ -983,9 +983,8 @@ void DebtListEntry::setDebtor(const Debtor& debtor)
         update();
         return;
     }
-    const QRect stripe
-        = visualRect(layoutDirection(), QRectF(rect()), QRectF(3, 14, 8, std::max(0, height() - 28))).toAlignedRect();
-    update(QRegion(m_header->geometry()) + QRegion(stripe));
+    // The stripe with its smoothed edge.
+    update(QRegion(m_header->geometry()) + QRegion(stripeRect().adjusted(-2, -2, 2, 2).toAlignedRect()));
 }
 
 void DebtListEntry::setFirstRow(bool firstRow)
@@ -1340,6 +1339,11 @@ QColor DebtListEntry::boxFill() const
     return m_debtor.deleted ? withAlpha(fill, 0.35) : fill;
 }
 
+QRectF DebtListEntry::stripeRect() const
+{
+    return visualRect(layoutDirection(), QRectF(rect()), QRectF(5, 16, 4, std::max(0, height() - 32)));
+}
+
 QColor DebtListEntry::plainGroundOf(const QWidget* ground)
 {
     if (!ground || !ground->autoFillBackground())
@@ -1384,7 +1388,7 @@ void DebtListEntry::paintBox(QPainter& p) const
         p.drawRoundedRect(box, ds::kCardRadius, ds::kCardRadius);
 
         // The severity stripe down the start edge.
-        const QRectF stripe = visualRect(layoutDirection(), QRectF(rect()), QRectF(5, 16, 4, height() - 32));
+        const QRectF stripe = stripeRect();
         QLinearGradient g(stripe.topLeft(), stripe.bottomLeft());
         g.setColorAt(0, severity);
         g.setColorAt(1, withAlpha(severity, 0.35));

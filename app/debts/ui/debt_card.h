@@ -307,6 +307,8 @@ private:
     // Puts down those that have their pictures when the card is at rest; true when every one had.
     bool paintRestLooks(QPainter& p, QList<Piece>& covered) const;
     void paintBox(QPainter& p) const;
+    // The severity stripe down the box's start edge.
+    QRectF stripeRect() const;
     QColor boxFill() const;
     // The plain colour the card stands on (the list's canvas); invalid on any other ground.
     QColor groundColour() const;
