@@ -608,6 +608,68 @@ QList<Debtor> visibleDebtors(const QList<Debtor>& debts, const QString& search, 
     return rows;
 }
 
+NextLetterScan::NextLetterScan(const QList<Debtor>& debts, const QString& search, SortMode mode, qsizetype firstRows)
+    : m_debts(debts), m_query(search.trimmed().toLower()), m_mode(mode), m_firstRows(firstRows)
+{
+    // A search by fields names its marks: what comes next is not one letter.
+    m_done = m_query.contains(kDebtorFieldGap) || m_query.contains(kDebtorRowEnd);
+}
+
+bool NextLetterScan::scan(qsizetype rows)
+{
+    if (m_done)
+        return true;
+    if (!m_texts) {
+        SearchIndex& index = currentSearchIndex();
+        if (!sameList(index.pinned, m_debts) || !index.texts)
+            return false;
+        m_texts = index.texts;
+        m_rows = visibleDebtorHits(m_debts, m_query, m_mode).rows();
+    }
+    const bool notes = m_mode == SortMode::notesAsc;
+    const QString& all = notes ? m_texts->notes : m_texts->all;
+    const QList<qsizetype>& starts = notes ? m_texts->noteStarts : m_texts->allStarts;
+    const qsizetype q = m_query.size();
+    const qsizetype end = std::min(m_rows.size(), m_next + std::max<qsizetype>(1, rows));
+    QVarLengthArray<char16_t, 32> seen; // this row's letters
+    for (; m_next < end; ++m_next) {
+        const qsizetype row = m_rows.at(m_next);
+        if (row < 0 || row + 1 >= starts.size())
+            continue;
+        const QStringView text = QStringView(all).mid(starts.at(row), starts.at(row + 1) - starts.at(row));
+        seen.clear();
+        for (qsizetype at = q == 0 ? 0 : text.indexOf(m_query); at >= 0 && at + q < text.size();
+             at = q == 0 ? at + 1 : text.indexOf(m_query, at + 1)) {
+            const QChar c = text.at(at + q);
+            if (c == kDebtorFieldGap || c == kDebtorRowEnd || c.isSpace() || c.isSurrogate()
+                || std::find(seen.cbegin(), seen.cend(), c.unicode()) != seen.cend())
+                continue;
+            seen.append(c.unicode());
+            auto it = m_byLetter.constFind(c.unicode());
+            if (it == m_byLetter.cend()) {
+                it = m_byLetter.insert(c.unicode(), m_letters.size());
+                m_letters.append(NextLetter{c, 0, 0, {}});
+            }
+            NextLetter& letter = m_letters[*it];
+            ++letter.count;
+            letter.total
+                += m_texts->totals.size() > size_t(row) ? m_texts->totals[size_t(row)] : m_debts.at(row).totalDebtFull;
+            if (letter.first.size() < m_firstRows)
+                letter.first.append(row);
+        }
+    }
+    m_done = m_next >= m_rows.size();
+    return m_done;
+}
+
+QList<NextLetter> NextLetterScan::letters() const
+{
+    QList<NextLetter> out = m_letters;
+    std::stable_sort(
+        out.begin(), out.end(), [](const NextLetter& a, const NextLetter& b) { return a.count > b.count; });
+    return out;
+}
+
 DebtsHeaderNumbers debtsHeaderNumbers(
     const QList<Debtor>& debts, const QList<qsizetype>& visible, const DebtsSummary& summary, const QString& search)
 {

@@ -3,6 +3,7 @@
 #include "app/debts/debt_sort_mode.h"
 #include "app/debts/debts_snapshot.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,42 @@ struct DebtorOrder
 DebtorOrder makeDebtorOrder(const QList<Debtor>& debts, SortMode mode);
 // This thread's searches of `order.of` start from it; a list searched before gives way to that one.
 void adoptDebtorOrder(DebtorOrder order);
+
+// What each letter typed after a search would show: its rows in order (the first `firstRows` of
+// them), how many and what they owe together. Read from the rows the search found, some at a time,
+// on the thread that searched, once its texts of the list are made; a letter is one character
+// other than a space (a search is trimmed) or a field mark. The list must outlive the scan.
+struct NextLetter
+{
+    QChar letter;
+    qsizetype count = 0;
+    qint64 total = 0;
+    QList<qsizetype> first;
+};
+class NextLetterScan
+{
+public:
+    NextLetterScan(const QList<Debtor>& debts, const QString& search, SortMode mode, qsizetype firstRows);
+    // Reads up to `rows` more of the search's rows; whether all are read. False while the texts of
+    // the list are not made yet.
+    bool scan(qsizetype rows);
+    bool done() const { return m_done; }
+    bool waitingForTexts() const { return !m_done && !m_texts; }
+    // The letters found, those with the most rows first (the same count: the earlier letter).
+    QList<NextLetter> letters() const;
+
+private:
+    QList<Debtor> m_debts;
+    QString m_query;
+    SortMode m_mode;
+    qsizetype m_firstRows;
+    std::shared_ptr<const DebtorSearchTexts> m_texts;
+    QList<qsizetype> m_rows;
+    qsizetype m_next = 0;
+    bool m_done = false;
+    QList<NextLetter> m_letters;
+    QHash<char16_t, qsizetype> m_byLetter;
+};
 
 // The total and the count of the header: of the visible rows while a search finds some, of the
 // summary otherwise.

@@ -22,7 +22,8 @@
 namespace orvex {
 
 namespace {
-// Pictures of one item each, by key: about fifty card heads. A picture dropped from the cache leaves
+// Pictures of one item each, by key: about eighty card heads, of which a search's likely next
+// letters take up to half ahead. A picture dropped from the cache leaves
 // its image, memory touched and paint engine made, to the next picture of its size: a new image's
 // memory (its pages faulted in as it is cleared) and engine cost about as much as drawing the item.
 // UI thread.
@@ -33,7 +34,7 @@ struct OneItemStore
     static constexpr qsizetype kSpareBytes = 1024 * 1024;
     QHash<quint64, QList<QImage>> spares; // by device size
     qsizetype spareBytes = 0;
-    QCache<QString, OneItemPicture> pictures{4096}; // in KiB
+    QCache<QString, OneItemPicture> pictures{6144}; // in KiB
 
     ~OneItemStore();
 
@@ -130,6 +131,7 @@ void drawInPlace(QPainter& p, const QPointF& at, const std::function<void(QPaint
 }
 
 qint64 sharedDrawn = 0; // UI thread
+qint64 oneItemInPlace = 0; // UI thread
 
 // The key a picture is kept under: the look's, its size and ratio. The ratio in thousandths:
 // formatting a real cost more than the rest of a hit.
@@ -175,6 +177,7 @@ Painted paintLook(QPainter& p, const QPointF& at, QSize size, qreal dpr, const Q
         if (oncePainted().size() >= 2048) // a long session starts the table again
             oncePainted().clear();
         oncePainted().insert(full);
+        ++oneItemInPlace;
         drawInPlace(p, at, draw);
         return Painted::drawnInPlace;
     }
@@ -283,6 +286,28 @@ LaterPictures& laterPictures()
 qint64 sharedPicturesDrawn()
 {
     return sharedDrawn;
+}
+
+qint64 oneItemLooksDrawnInPlace()
+{
+    return oneItemInPlace;
+}
+
+bool pictureOneItemAhead(const QString& key, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw)
+{
+    if (size.isEmpty())
+        return false;
+    const QString full = fullKey(key, size, dpr);
+    if (oneItemStore().pictures.contains(full))
+        return false;
+    oncePainted().remove(full);
+    makeOneItemPicture(full, size, dpr, draw);
+    return true;
+}
+
+bool hasOneItemPicture(const QString& key, QSize size, qreal dpr)
+{
+    return !size.isEmpty() && oneItemStore().pictures.contains(fullKey(key, size, dpr));
 }
 
 void paintCached(QPainter& p, const QPointF& at, QSize size, qreal dpr, const QString& key,

@@ -64,6 +64,14 @@ QList<bool> paintKeptPictures(QPainter& p, qreal dpr, const QList<PlacedLook>& l
 // dropped from the one-item cache is kept for the next the same way.
 void reserveOneItemPictures(QSize size, qreal dpr, int count);
 
+// Makes the picture of a look of one item ahead, as `paintOneItem` keeps it, unless it is kept
+// already: a head that a likely next search shows, copied when it comes. Whether it was drawn.
+bool pictureOneItemAhead(const QString& key, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw);
+// Whether a look of one item is kept as a picture now.
+bool hasOneItemPicture(const QString& key, QSize size, qreal dpr);
+// How many looks of one item were drawn in place (no picture at hand) so far.
+qint64 oneItemLooksDrawnInPlace();
+
 // How many pictures of shared looks were drawn (not copied) so far: what a warm-up left undrawn.
 qint64 sharedPicturesDrawn();
 

@@ -384,6 +384,56 @@ private slots:
         }
     }
 
+    // What the scan says each next letter shows is what that letter's search shows: the same rows
+    // first, as many, owing as much; and no letter whose search finds someone is missing. Read a
+    // few rows at a time, in each mode, from no search, one letter, two and a longer one.
+    void nextLettersShowWhatTheirSearchesShow()
+    {
+        const QStringList people{u"أحمد جاسم"_s, u"Ali Hasan"_s, u"علي حسين"_s, u"Zaid ALI"_s, u"Sami"_s};
+        QList<Debtor> debts;
+        for (int i = 0; i < 300; ++i) {
+            Debtor d = debtor(u"user%1"_s.arg(i), {month(u"2026-11"_s, 1000 * ((i * 37) % 29 + 1))},
+                people.at(i % people.size()), i % 4 == 0 ? u"Call Ali first"_s : QString());
+            d.phoneNumber = i % 3 ? u"0770%1"_s.arg(i, 4, 10, QChar(u'0')) : QString();
+            debts.append(d);
+        }
+        visibleDebtorHits(debts, QString(), SortMode::debtDesc); // the list shown
+        adoptDebtorSearchTexts(makeDebtorSearchTexts(debts));
+        constexpr qsizetype kFirst = 5;
+        for (const SortMode mode : {SortMode::debtDesc, SortMode::nameAsc, SortMode::notesAsc}) {
+            for (const QString& search : {QString(), u"a"_s, u"Al"_s, u"077"_s, u"ali h"_s, u"nobody"_s}) {
+                NextLetterScan scan(debts, search, mode, kFirst);
+                while (!scan.scan(7))
+                    QVERIFY(!scan.waitingForTexts());
+                QSet<QChar> letters;
+                for (const NextLetter& letter : scan.letters()) {
+                    letters.insert(letter.letter);
+                    const QString longer = search.trimmed().toLower() + letter.letter;
+                    const DebtorHits hits = visibleDebtorHits(debts, longer, mode);
+                    QCOMPARE(letter.count, hits.size());
+                    qint64 total = 0;
+                    for (const qsizetype row : hits.rows())
+                        total += debts.at(row).totalDebtFull;
+                    QCOMPARE(letter.total, total);
+                    QCOMPARE(letter.first, hits.rows().mid(0, kFirst));
+                }
+                const QList<NextLetter> ranked = scan.letters();
+                for (qsizetype i = 1; i < ranked.size(); ++i)
+                    QVERIFY(ranked.at(i - 1).count >= ranked.at(i).count);
+                // Every character a found row holds after the search is a letter.
+                for (const QChar c : u"abcdefghijklmnopqrstuvwxyz0123456789علىحسينأمدجاس"_s) {
+                    const QString longer = search.trimmed().toLower() + c;
+                    QCOMPARE(letters.contains(c), !visibleDebtorHits(debts, longer, mode).isEmpty());
+                }
+            }
+        }
+        // A list whose texts are not made waits for them.
+        const QList<Debtor> other = debts.mid(0, 10);
+        NextLetterScan waiting(other, u"a"_s, SortMode::debtDesc, kFirst);
+        QVERIFY(!waiting.scan(100));
+        QVERIFY(waiting.waitingForTexts());
+    }
+
     void headerNumbers()
     {
         const QList<Debtor> visible{debtor(u"a"_s, {month(u"x"_s, 20000)}), debtor(u"b"_s, {month(u"x"_s, 5000)})};

@@ -5,8 +5,10 @@
 #include "app/base/seen_tours.h"
 #include "app/base/texts.h"
 #include "app/debts/debts_notifier.h"
+#include "app/debts/debts_view.h"
 #include "app/debts/ui/debt_card.h"
 #include "app/debts/ui/debt_card_warm_up.h"
+#include "app/debts/ui/debt_search_ahead.h"
 #include "app/debts/ui/debts_screen.h"
 #include "app/debts/ui/partial_payments_section.h"
 #include "app/kit/app_fonts.h"
@@ -654,6 +656,81 @@ private slots:
         }
         qApp->removeEventFilter(&partPaints);
         QCOMPARE_GT(partPaints.count, 0);
+    }
+
+    // Between keystrokes the heads a likely next letter shows are pictured: each card that letter
+    // brings into view finds its head's and avatar's pictures, and the screen then shows what a
+    // fresh rendering does, in both directions. A letter typed before they are made finds some
+    // missing.
+    void nextLettersArePicturedBetweenKeystrokes()
+    {
+        QList<JsonValue> debtors;
+        for (int i = 0; i < 40; ++i) {
+            const QString name = (i % 2 ? u"Ali %1"_s : i % 3 ? u"Zaid %1"_s : u"Zahra %1"_s).arg(i);
+            debtors.append(debtorJson(u"u%1"_s.arg(i), 1000 * (100 - i), name, i % 3 + 1));
+        }
+        ScreenFixture s(debtors);
+        for (const QString& tour : {QString(kGuideIntroId), u"debts"_s, u"debts_card"_s})
+            markTourSeenThisRun(s.c->state().user->id, tour);
+        s.screen = std::make_unique<DebtsScreen>(s.c);
+        s.screen->resize(420, 800);
+        installInAppBannerHost(OverlayHost::install(s.screen.get()), InAppBanner::instance());
+        s.screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.screen.get()));
+        const auto shown = [&] {
+            return s.screen->screen()->grabWindow(s.screen->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto fresh = [&] { return s.screen->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        DebtSearchAhead* ahead = s.screen->searchAhead();
+        const QList<Debtor>& debts = debtsOf(s.c->registry()).state().debts;
+        // The letter after `search` that finds the most rows, as the screen's scan ranks them.
+        const auto topLetter = [&](const QString& search) {
+            NextLetterScan scan(debts, search, debtsOf(s.c->registry()).state().sortMode, 1);
+            while (!scan.scan(1000))
+                if (scan.waitingForTexts())
+                    return QChar();
+            return scan.letters().isEmpty() ? QChar() : scan.letters().constFirst().letter;
+        };
+        // The cards in view whose head or avatar has no picture to copy, after the rows are bound.
+        const auto unpictured = [&] {
+            QCoreApplication::sendPostedEvents();
+            AnchoredRowList* list = s.screen->list();
+            int missing = 0;
+            int seen = 0;
+            for (QWidget* row : list->builtRows()) {
+                auto* card = qobject_cast<DebtListEntry*>(row);
+                if (!card || !card->isVisible()
+                    || !QRect(card->mapTo(list->viewport(), QPoint()), card->size())
+                            .intersects(list->viewport()->rect()))
+                    continue;
+                ++seen;
+                const DebtorHeaderRow* head = card->header();
+                const qreal dpr = head->devicePixelRatioF();
+                missing += int(!hasOneItemPicture(head->restLook(), head->size(), dpr))
+                    + int(!hasOneItemPicture(head->avatar()->look(), head->avatar()->size(), dpr));
+            }
+            return seen > 0 ? missing : -1;
+        };
+        for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+            s.screen->setLayoutDirection(direction);
+            s.screen->searchField()->setText(u"z"_s);
+            QTRY_COMPARE(shown(), fresh());
+            QTRY_VERIFY(ahead->finished());
+            const QChar next = topLetter(u"z"_s);
+            QVERIFY(!next.isNull());
+            s.screen->searchField()->setText(u"z"_s + next);
+            QCOMPARE(unpictured(), 0);
+            QTRY_COMPARE(shown(), fresh());
+
+            // Typed before the pictures are made.
+            s.screen->searchField()->setText(u"a"_s);
+            QCoreApplication::sendPostedEvents();
+            ahead->stop();
+            s.screen->searchField()->setText(u"a"_s + topLetter(u"a"_s));
+            QCOMPARE_GT(unpictured(), 0);
+            s.screen->searchField()->setText(QString());
+            QTRY_COMPARE(shown(), fresh());
+        }
     }
 
     // A debtor's amount is his own: a thousand amounts drawn (more than the shared cache holds, were

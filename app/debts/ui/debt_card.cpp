@@ -322,28 +322,35 @@ void DebtAvatar::paintEvent(QPaintEvent*)
     // Drawn in place first and its picture made when idle, as its head's look.
     QPainter painter(this);
     paintOneItem(
-        painter, this, look(), [this] { return look(); },
-        [this](QPainter& p) {
-            const int shade = avatarShadeOf(m_name);
-            const auto& gradients = avatarGradients();
-            // A new debtor's initials go on his shade's disk, drawn once: the disk's smooth gradient
-            // edge cost more than the letters.
-            paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatarDisk|"_s + QString::number(shade),
-                [&](QPainter& disk) {
-                    const auto& [a, b] = gradients.at(shade);
-                    disk.setRenderHint(QPainter::Antialiasing);
-                    QLinearGradient g(0, 0, width(), height());
-                    g.setColorAt(0, a);
-                    g.setColorAt(1, b);
-                    disk.setPen(Qt::NoPen);
-                    disk.setBrush(g);
-                    disk.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-                });
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::white);
-            p.setFont(initialsFont());
-            drawOneLine(p, QRectF(rect()), Qt::AlignCenter, initials(), shapedNames().initials.get());
+        painter, this, look(), [this] { return look(); }, [this](QPainter& p) { paintLook(p); });
+}
+
+bool DebtAvatar::pictureAhead() const
+{
+    return pictureOneItemAhead(look(), size(), devicePixelRatioF(), [this](QPainter& p) { paintLook(p); });
+}
+
+void DebtAvatar::paintLook(QPainter& p) const
+{
+    const int shade = avatarShadeOf(m_name);
+    const auto& gradients = avatarGradients();
+    // A new debtor's initials go on his shade's disk, drawn once: the disk's smooth gradient edge
+    // cost more than the letters.
+    paintCached(p, QPointF(0, 0), size(), devicePixelRatioF(), u"debtAvatarDisk|"_s + QString::number(shade),
+        [&](QPainter& disk) {
+            const auto& [a, b] = gradients.at(shade);
+            disk.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient g(0, 0, width(), height());
+            g.setColorAt(0, a);
+            g.setColorAt(1, b);
+            disk.setPen(Qt::NoPen);
+            disk.setBrush(g);
+            disk.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         });
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::white);
+    p.setFont(initialsFont());
+    drawOneLine(p, QRectF(rect()), Qt::AlignCenter, initials(), shapedNames().initials.get());
 }
 
 // --- DebtorHeaderRow
@@ -504,6 +511,16 @@ void DebtorHeaderRow::paintEvent(QPaintEvent*)
         return;
     }
     paintHead(p);
+}
+
+int DebtorHeaderRow::pictureAhead() const
+{
+    const QString key = restLook();
+    if (key.isEmpty())
+        return 0;
+    const bool head
+        = pictureOneItemAhead(key, size(), devicePixelRatioF(), [this](QPainter& into) { paintHead(into); });
+    return int(head) + int(m_avatar->pictureAhead());
 }
 
 void DebtorHeaderRow::paintHead(QPainter& p) const

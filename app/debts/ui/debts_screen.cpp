@@ -8,6 +8,7 @@
 #include "app/debts/debts_view.h"
 #include "app/debts/ui/debt_card_warm_up.h"
 #include "app/debts/ui/debt_dialogs.h"
+#include "app/debts/ui/debt_search_ahead.h"
 #include "app/debts/ui/debts_routes.h"
 #include "app/debts/ui/debts_style.h"
 #include "app/debts/ui/debts_tours.h"
@@ -489,7 +490,7 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
     // mostly shown once, while typing: drawn in place then, their picture made in the idle turn
     // after, not in the keystroke that shows them again (a letter taken back).
     const qreal dpr = devicePixelRatioF();
-    const QString key = numbersKey();
+    const QString key = numbersKey(m_numbers);
     if (const QImage* picture = m_pictures.object(key)) {
         painter.drawImage(QPointF(0, 0), *picture);
         return;
@@ -500,26 +501,35 @@ void DebtsTotalBadge::paintEvent(QPaintEvent*)
     if (key == m_picturedKey)
         return;
     m_picturedKey = key;
-    QTimer::singleShot(0, this, [this, key, dpr] {
-        if (key != numbersKey())
-            return; // other numbers meanwhile
-        // As a look's picture is made: a new painter on a clear image of its size.
-        auto* picture = new QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        picture->setDevicePixelRatio(dpr);
-        picture->fill(Qt::transparent);
-        {
-            QPainter into(picture);
-            paintNumbers(into, m_numbers);
-        }
-        m_pictures.insert(key, picture);
+    QTimer::singleShot(0, this, [this, key] {
+        if (key == numbersKey(m_numbers)) // no other numbers meanwhile
+            pictureAhead(m_numbers);
     });
 }
 
-QString DebtsTotalBadge::numbersKey() const
+void DebtsTotalBadge::pictureAhead(const DebtsHeaderNumbers& numbers)
+{
+    if (width() <= 0 || height() <= 0 || m_currency.isEmpty())
+        return;
+    const QString key = numbersKey(numbers);
+    if (m_pictures.contains(key))
+        return;
+    const qreal dpr = devicePixelRatioF();
+    auto* picture = new QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    picture->setDevicePixelRatio(dpr);
+    picture->fill(Qt::transparent);
+    {
+        QPainter into(picture);
+        paintNumbers(into, numbers);
+    }
+    m_pictures.insert(key, picture);
+}
+
+QString DebtsTotalBadge::numbersKey(const DebtsHeaderNumbers& numbers) const
 {
     const AppColors& c = appColors();
-    return u"debtsTotal|"_s + QString::number(m_numbers.count) + u'|' + QString::number(m_numbers.total) + u'|'
-        + QString::number(int(m_numbers.searching)) + u'|' + m_currency + u'|' + QString::number(c.accent.rgba()) + u'|'
+    return u"debtsTotal|"_s + QString::number(numbers.count) + u'|' + QString::number(numbers.total) + u'|'
+        + QString::number(int(numbers.searching)) + u'|' + m_currency + u'|' + QString::number(c.accent.rgba()) + u'|'
         + QString::number(c.text.rgba()) + u'|' + QString::number(c.secondaryText.rgba()) + u'|'
         + QString::number(int(layoutDirection())) + u'|' + QString::number(width()) + u'x' + QString::number(height())
         + u'@' + QString::number(qRound(devicePixelRatioF() * 1000));
@@ -912,6 +922,24 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     });
 
     m_cardWarmUp->setCardGround([this] { return DebtListEntry::plainGroundOf(m_list->widget()); });
+    DebtSearchAhead::Hooks ahead;
+    ahead.headWidth = [this] {
+        for (QWidget* row : m_list->builtRows())
+            if (auto* card = qobject_cast<DebtListEntry*>(row); card && card->header()->width() > 0)
+                return card->header()->width();
+        return 0;
+    };
+    // The view's height over the lowest card's, and the one cut at the bottom.
+    ahead.rowsInView = [this] {
+        int least = 0;
+        for (QWidget* row : m_list->builtRows())
+            if (qobject_cast<DebtListEntry*>(row) && row->height() > 0)
+                least = least == 0 ? row->height() : std::min(least, row->height());
+        return least > 0 ? m_list->viewport()->height() / least + 1 : 6;
+    };
+    ahead.pictureNumbers = [this](const DebtsHeaderNumbers& numbers) { m_total->pictureAhead(numbers); };
+    ahead.showing = [this] { return isVisible(); };
+    m_searchAhead = new DebtSearchAhead(controller, this, std::move(ahead));
     // A search brings the total badge new numbers, and one that finds nobody the empty block with
     // its own icon and lines: glyphs drawn there first.
     m_cardWarmUp->setScreenPieces([this] {
@@ -1067,6 +1095,7 @@ void DebtsScreen::syncDisplayedRows()
         mergeRowsInBackground();
         updateEmptyState();
         prepareSearchInBackground();
+        readyNextLetters();
         return;
     }
     const DebtorHits visible = visibleDebtorHits(s.debts, s.query, s.sortMode);
@@ -1095,6 +1124,19 @@ void DebtsScreen::syncDisplayedRows()
     updateEmptyState();
     prepareSearchInBackground();
     warmCardsForTheLook();
+    readyNextLetters();
+}
+
+void DebtsScreen::readyNextLetters()
+{
+    const DebtsState& s = debtsOf(m_controller->registry()).state();
+    // Right after a keystroke's frame (a search cleared too); the first letters of a list just
+    // shown once the user rests, after what its opening readies.
+    const bool typed = !s.query.trimmed().isEmpty();
+    const bool cleared = !typed && m_searchTyped;
+    m_searchTyped = typed;
+    m_searchAhead->restart(s.debts, s.query, s.sortMode,
+        typed || cleared ? std::chrono::milliseconds(0) : std::chrono::milliseconds(IdleWarmUp::kQuiet));
 }
 
 void DebtsScreen::refreshBuiltCards(const QList<Debtor>& debts)

@@ -31,6 +31,7 @@ namespace orvex {
 class AppController;
 class CircularSpinner;
 class DebtCardWarmUp;
+class DebtSearchAhead;
 class IconButton;
 class IconLabel;
 
@@ -47,6 +48,9 @@ public:
     void paintNumbers(QPainter& p, const DebtsHeaderNumbers& numbers) const;
     // Draws ahead, while idle, the pieces a search's numbers up to `largest` put down.
     QList<IdleWarmUp::Slice> warmUpSlices(const DebtsHeaderNumbers& largest) const;
+    // Makes the picture of `numbers` that showing them copies, if none is kept (a likely next
+    // search's).
+    void pictureAhead(const DebtsHeaderNumbers& numbers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,7 +58,7 @@ protected:
 private:
     qreal currencyWidth() const;
     // Names everything the numbers' look depends on, their size and pixel ratio included.
-    QString numbersKey() const;
+    QString numbersKey(const DebtsHeaderNumbers& numbers) const;
     // What the window's pixels under the badge depend on: the look, the ratio, the badge's place and
     // size in each of its parents, their sizes, palettes and directions.
     QList<qint64> groundKey() const;
@@ -67,7 +71,7 @@ private:
     QString m_currency;
     mutable qreal m_currencyWidth = -1;
     // The looks of the last numbers shown, each made in the idle turn after its first paint.
-    QCache<QString, QImage> m_pictures{12};
+    QCache<QString, QImage> m_pictures{32};
     QString m_picturedKey; // the look last painted
     QList<qint64> m_groundKey;
     QImage m_ground;
@@ -114,6 +118,7 @@ public:
     const std::shared_ptr<DebtCardKeys>& cardKeys() const { return m_cardKeys; }
     // Readies the pieces and glyphs a search's new cards draw first, while the tab is idle.
     DebtCardWarmUp* cardWarmUp() const { return m_cardWarmUp; }
+    DebtSearchAhead* searchAhead() const { return m_searchAhead; }
 
     QCoro::Task<> refreshFromPull();
     void chooseSortMode(SortMode mode);
@@ -130,6 +135,8 @@ private:
     const Debtor* rowDebtor(const QString& username, int index);
     // A worker makes the list's search texts after its first frame, for the first keystroke.
     void prepareSearchInBackground();
+    // What the likely next letters of the search show, pictured between keystrokes.
+    void readyNextLetters();
     void reconcileRows();
     // Thousands of debtors: the rows' data and what comes and goes are worked out in a worker.
     void mergeRowsInBackground();
@@ -160,6 +167,8 @@ private:
     CircularSpinner* m_spinner;
     CircularSpinner* m_refreshSpinner;
     DebtCardWarmUp* m_cardWarmUp;
+    DebtSearchAhead* m_searchAhead = nullptr;
+    bool m_searchTyped = false; // the last rows shown were a search's
     QString m_warmedLook; // the look and language the warm-up last readied; empty: none yet
 
     // What the rows were last built from.
