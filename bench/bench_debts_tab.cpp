@@ -11,6 +11,9 @@
 //                  waited for the machine (-1 where the processor's counter is not offered);
 //   key_rows_ms    of a keystroke's own time, the text's change and the rows put anew (before the
 //                  layout and paint that follow), the worst of the 34;
+//   key_paced_ms   a keystroke typed as a person types (other words, a key every 90 ms, through the
+//                  event loop), from when the key was due until its frame, the worst of 36, and
+//   key_paced_wait_ms  of it the longest wait for the event loop;
 //   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip;
 //                  BENCH_SCROLL_REPEAT=N takes the 300 steps N times, for a profiler), and
 //   scroll_worst_step  the step of that frame (0 the first),
@@ -29,10 +32,10 @@
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_PAINTS prints what the first
 // keystrokes paint; BENCH_KEY_ROUNDS=N types the keystrokes' words N times (for a profiler);
 // BENCH_OPEN_PAINTS prints what the window paints from the tab's choice until the list's first frame;
-// BENCH_SCROLL_PAINTS=N what the first N scroll steps paint; BENCH_TURNS prints the event loop's longest turns in the
-// opening and payment phases with their events; BENCH_VERBOSE also whether the program is online at each phase
-// (offline, it repaints everything); BENCH_SLIDE_SHOTS=<folder> keeps pictures of the window at the tab's first frame
-// and the slide's next three frames (slide-0.png ...).
+// BENCH_SCROLL_PAINTS=N what the first N scroll steps paint; BENCH_PACED_PAINTS=N the first N paced keystrokes;
+// BENCH_TURNS prints the event loop's longest turns in the opening and payment phases with their events; BENCH_VERBOSE
+// also whether the program is online at each phase (offline, it repaints everything); BENCH_SLIDE_SHOTS=<folder> keeps
+// pictures of the window at the tab's first frame and the slide's next three frames (slide-0.png ...).
 
 #include "app/base/data_workers.h"
 #include "app/base/seen_tours.h"
@@ -55,6 +58,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -463,6 +467,61 @@ int run()
     }
     search->setText(QString());
     QTest::qWait(200);
+
+    // Keystrokes as a person types them, a key every kPaceMs through the event loop: each figure
+    // runs from when its key was due, a turn of other work in its way counted, until its frame is
+    // painted. Other words than above, whose rows those keystrokes did not show.
+    constexpr int kPaceMs = 90;
+    QList<double> paced;
+    QList<double> pacedWait;
+    QList<double> pacedCpu;
+    const bool logPaced = qEnvironmentVariableIsSet("BENCH_VERBOSE");
+    for (const QString& word : {u"huda"_s, u"zaid4"_s, u"محمد"_s, u"079"_s, u"qj"_s}) {
+        for (int i = 1; i <= word.size() * 2; ++i) {
+            // Turn by turn until the key is due, never blocked in a wait the dispatcher rounds to a
+            // millisecond: a turn that runs past it is what a key then waits for.
+            const qint64 due = nowNs() + qint64(kPaceMs) * 1000000;
+            while (nowNs() < due)
+                QCoreApplication::processEvents();
+            const qint64 started = nowNs();
+            const qint64 cpu = threadCpuNs();
+            PaintLog paints;
+            const bool logPaints = paced.size() < qEnvironmentVariableIntValue("BENCH_PACED_PAINTS");
+            if (logPaints)
+                qApp->installEventFilter(&paints);
+            if (i <= word.size()) {
+                QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, word.mid(i - 1, 1), Qt::NoModifier);
+            } else {
+                // The key goes through the application as a person's does (what waits for the user
+                // to rest sees it); a Backspace sent straight to the field leaves its text here, so
+                // the field is then told.
+                const QString before = search->text();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+                QCoreApplication::sendEvent(search, &press);
+                QCoreApplication::sendEvent(search, &release);
+                if (search->text() == before)
+                    search->backspace();
+            }
+            keystrokeShown();
+            if (logPaints) {
+                qApp->removeEventFilter(&paints);
+                std::fprintf(stderr, "paced keystroke %d paints:\n  %s\n", int(paced.size()),
+                    qPrintable(paints.report(threadCpuNs())));
+            }
+            paced.append(double(nowNs() - due) / 1e6);
+            pacedWait.append(double(started - due) / 1e6);
+            pacedCpu.append(double(threadCpuNs() - cpu) / 1e6);
+        }
+    }
+    if (logPaced) {
+        std::fprintf(stderr, "paced keystrokes (ms from due / of it waiting / own time):");
+        for (qsizetype i = 0; i < paced.size(); ++i)
+            std::fprintf(stderr, " %.2f/%.2f/%.2f", paced[i], pacedWait[i], pacedCpu[i]);
+        std::fprintf(stderr, "\n");
+    }
+    search->setText(QString());
+    QTest::qWait(200);
     // The list of every debtor back, room for every step below.
     const bool listedAgain = spinUntil(
         [&] {
@@ -607,14 +666,16 @@ int run()
 
     std::printf(
         "debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f key_instr_k=%lld key_instr_med_k=%lld "
-        "key_rows_ms=%.2f scroll_ms=%.2f scroll_worst_step=%d scroll_med_ms=%.2f scrolled_px=%d "
+        "key_rows_ms=%.2f key_paced_ms=%.2f key_paced_wait_ms=%.2f scroll_ms=%.2f scroll_worst_step=%d "
+        "scroll_med_ms=%.2f scrolled_px=%d "
         "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
         "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d "
         "paid=%s restored=%d\n",
         int(debtsOf(controller->registry()).state().debts.size()), openMs, openStall, keys[worstKey],
         *std::max_element(keysCpu.cbegin(), keysCpu.cend()), static_cast<long long>(keysInstr[worstKey] / 1000),
         static_cast<long long>(instrSorted[instrSorted.size() / 2] / 1000),
-        *std::max_element(keysRows.cbegin(), keysRows.cend()), *std::max_element(frames.cbegin(), frames.cend()),
+        *std::max_element(keysRows.cbegin(), keysRows.cend()), *std::max_element(paced.cbegin(), paced.cend()),
+        *std::max_element(pacedWait.cbegin(), pacedWait.cend()), *std::max_element(frames.cbegin(), frames.cend()),
         int(std::max_element(frames.cbegin(), frames.cend()) - frames.cbegin()),
         sortedFrames.at(sortedFrames.size() / 2), listedAgain ? scrolledPx : -1,
         *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(),
