@@ -118,6 +118,24 @@ struct ScreenFixture
         screen->show();
         QVERIFY2(QTest::qWaitForWindowExposed(screen.get()), "screen");
     }
+
+    // The screen shown again without the guides' notice and tours, which move.
+    void showWithoutGuides()
+    {
+        for (const QString& tour : {QString(kGuideIntroId), u"debts"_s, u"debts_card"_s})
+            markTourSeenThisRun(c->state().user->id, tour);
+        screen = std::make_unique<DebtsScreen>(c);
+        screen->resize(420, 800);
+        installInAppBannerHost(OverlayHost::install(screen.get()), InAppBanner::instance());
+        screen->show();
+        QVERIFY2(QTest::qWaitForWindowExposed(screen.get()), "screen");
+    }
+    // The window's pixels as shown, and the screen rendered afresh.
+    QImage shown() const
+    {
+        return screen->screen()->grabWindow(screen->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage fresh() const { return screen->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
 // Waits for a control of an open sheet or dialog and taps it.
@@ -621,18 +639,9 @@ private slots:
             debtors.append(debtorJson(u"u%1"_s.arg(i), 1000 * (100 - i), name, (i < 30 ? i : i + 1) % 3 + 1));
         }
         ScreenFixture s(debtors);
-        // The guides' notice and tours, which move, stay away: the screen is shown again without them.
-        for (const QString& tour : {QString(kGuideIntroId), u"debts"_s, u"debts_card"_s})
-            markTourSeenThisRun(s.c->state().user->id, tour);
-        s.screen = std::make_unique<DebtsScreen>(s.c);
-        s.screen->resize(420, 800);
-        installInAppBannerHost(OverlayHost::install(s.screen.get()), InAppBanner::instance());
-        s.screen->show();
-        QVERIFY(QTest::qWaitForWindowExposed(s.screen.get()));
-        const auto shown = [&] {
-            return s.screen->screen()->grabWindow(s.screen->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        };
-        const auto fresh = [&] { return s.screen->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        s.showWithoutGuides();
+        const auto shown = [&] { return s.shown(); };
+        const auto fresh = [&] { return s.fresh(); };
         // Cards painted in part: bound anew in place.
         struct PartPaints final : QObject
         {
@@ -670,17 +679,9 @@ private slots:
             debtors.append(debtorJson(u"u%1"_s.arg(i), 1000 * (100 - i), name, i % 3 + 1));
         }
         ScreenFixture s(debtors);
-        for (const QString& tour : {QString(kGuideIntroId), u"debts"_s, u"debts_card"_s})
-            markTourSeenThisRun(s.c->state().user->id, tour);
-        s.screen = std::make_unique<DebtsScreen>(s.c);
-        s.screen->resize(420, 800);
-        installInAppBannerHost(OverlayHost::install(s.screen.get()), InAppBanner::instance());
-        s.screen->show();
-        QVERIFY(QTest::qWaitForWindowExposed(s.screen.get()));
-        const auto shown = [&] {
-            return s.screen->screen()->grabWindow(s.screen->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        };
-        const auto fresh = [&] { return s.screen->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        s.showWithoutGuides();
+        const auto shown = [&] { return s.shown(); };
+        const auto fresh = [&] { return s.fresh(); };
         DebtSearchAhead* ahead = s.screen->searchAhead();
         const QList<Debtor>& debts = debtsOf(s.c->registry()).state().debts;
         // The letter after `search` that finds the most rows, as the screen's scan ranks them.
