@@ -667,16 +667,17 @@ private slots:
         QCOMPARE_GT(partPaints.count, 0);
     }
 
-    // Between keystrokes the heads a likely next letter shows are pictured: each card that letter
-    // brings into view finds its head's and avatar's pictures, and the screen then shows what a
-    // fresh rendering does, in both directions. A letter typed before they are made finds some
-    // missing.
+    // Between keystrokes the heads and numbers a likely next letter shows are pictured: each card
+    // that letter brings into view finds its head's and avatar's pictures, its frame draws no look of
+    // one item in place, and the screen then shows what a fresh rendering does, in both directions. A letter typed
+    // before they are made finds some missing.
     void nextLettersArePicturedBetweenKeystrokes()
     {
         QList<JsonValue> debtors;
         for (int i = 0; i < 40; ++i) {
             const QString name = (i % 2 ? u"Ali %1"_s : i % 3 ? u"Zaid %1"_s : u"Zahra %1"_s).arg(i);
-            debtors.append(debtorJson(u"u%1"_s.arg(i), 1000 * (100 - i), name, i % 3 + 1));
+            // Amounts no other test shows: no head here was pictured before.
+            debtors.append(debtorJson(u"u%1"_s.arg(i), 1000 * (300 - i) + 250, name, i % 3 + 1));
         }
         ScreenFixture s(debtors);
         s.showWithoutGuides();
@@ -714,21 +715,26 @@ private slots:
         };
         for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
             s.screen->setLayoutDirection(direction);
-            s.screen->searchField()->setText(u"z"_s);
+            s.screen->searchField()->setText(u"a"_s);
             QTRY_COMPARE(shown(), fresh());
             QTRY_VERIFY(ahead->finished());
-            const QChar next = topLetter(u"z"_s);
+            const QChar next = topLetter(u"a"_s);
             QVERIFY(!next.isNull());
-            s.screen->searchField()->setText(u"z"_s + next);
+            const qint64 drawn = oneItemLooksDrawnInPlace();
+            s.screen->searchField()->setText(u"a"_s + next);
             QCOMPARE(unpictured(), 0);
+            // Its frame, the header's new numbers included, copies what it shows.
+            QCOMPARE(oneItemLooksDrawnInPlace(), drawn);
             QTRY_COMPARE(shown(), fresh());
 
             // Typed before the pictures are made.
-            s.screen->searchField()->setText(u"a"_s);
+            s.screen->searchField()->setText(u"u"_s);
             QCoreApplication::sendPostedEvents();
             ahead->stop();
-            s.screen->searchField()->setText(u"a"_s + topLetter(u"a"_s));
+            const qint64 before = oneItemLooksDrawnInPlace();
+            s.screen->searchField()->setText(u"u"_s + topLetter(u"u"_s));
             QCOMPARE_GT(unpictured(), 0);
+            QCOMPARE_GT(oneItemLooksDrawnInPlace(), before);
             s.screen->searchField()->setText(QString());
             QTRY_COMPARE(shown(), fresh());
         }

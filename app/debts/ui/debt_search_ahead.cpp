@@ -104,16 +104,19 @@ void DebtSearchAhead::planPictures()
     const qreal dpr = m_screen->devicePixelRatioF();
     const qsizetype headBytes = qsizetype(width * dpr) * qsizetype(47 * dpr) * 4;
     qsizetype bytes = 0;
-    qsizetype letters = 0;
-    for (; letters < std::min<qsizetype>(m_letters.size(), kMostLetters); ++letters) {
-        const NextLetter& letter = m_letters.at(letters);
+    qsizetype headed = 0;
+    for (; headed < std::min<qsizetype>(m_letters.size(), kMostLetters); ++headed) {
+        const NextLetter& letter = m_letters.at(headed);
         if (bytes + letter.first.size() * headBytes > kMostBytes)
             break;
         bytes += letter.first.size() * headBytes;
-        m_jobs.append(-1 - letters);
+        m_jobs.append(-1 - headed);
         m_jobs.append(letter.first);
     }
-    m_letters.resize(letters);
+    // The numbers of the letters after them: one picture each, of the header's size.
+    m_letters.resize(std::min<qsizetype>(m_letters.size(), kMostNumbers));
+    for (qsizetype i = headed; i < m_letters.size(); ++i)
+        m_jobs.append(-1 - i);
 }
 
 void DebtSearchAhead::pictureRow(qsizetype row)

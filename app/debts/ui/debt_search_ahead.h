@@ -15,10 +15,11 @@ class AppController;
 class DebtorHeaderRow;
 
 // While a search is typed, what the next letters would show is pictured in the turns between the
-// keystrokes: the heads (with their avatars) of each letter's first rows and the header's numbers,
-// the letters that find the most rows first, up to `kMostBytes` of pictures. The keystroke that
-// shows them then copies them instead of drawing each new debtor's head. A turn spends at most
-// `kTurnBudget`, so a key that comes meanwhile waits no longer.
+// keystrokes: the heads (with their avatars) of each letter's first rows, the letters that find the
+// most rows first, up to `kMostBytes` of heads and `kMostLetters` letters; then the header's numbers
+// of up to `kMostNumbers` letters, small pictures. The keystroke that shows them then copies them
+// instead of drawing each new debtor's head. A turn spends at most `kTurnBudget`, so a key that comes
+// meanwhile waits no longer.
 class DebtSearchAhead final : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     static constexpr std::chrono::microseconds kTurnBudget{500};
     static constexpr qsizetype kMostBytes = 3 * 1024 * 1024;
     static constexpr int kMostLetters = 16;
+    static constexpr int kMostNumbers = 48;
 
     struct Hooks
     {

@@ -71,7 +71,7 @@ private:
     QString m_currency;
     mutable qreal m_currencyWidth = -1;
     // The looks of the last numbers shown, each made in the idle turn after its first paint.
-    QCache<QString, QImage> m_pictures{32};
+    QCache<QString, QImage> m_pictures{64};
     QString m_picturedKey; // the look last painted
     QList<qint64> m_groundKey;
     QImage m_ground;
