@@ -12,8 +12,11 @@
 //   key_rows_ms    of a keystroke's own time, the text's change and the rows put anew (before the
 //                  layout and paint that follow), the worst of the 34;
 //   key_paced_ms   a keystroke typed as a person types (other words, a key every 90 ms, through the
-//                  event loop), from when the key was due until its frame, the worst of 36, and
-//   key_paced_wait_ms  of it the longest wait for the event loop;
+//                  event loop), from when the key was due until its frame, the worst of 36,
+//   key_paced_med_ms  their median, key_paced_cpu_ms the UI thread's own time in the worst,
+//   key_paced_wait_ms  the longest wait for the event loop before a key, and
+//   key_paced_drawn  the looks of one item (heads, avatars, numbers) the 36 drew in place, without
+//                  a picture at hand;
 //   scroll_ms      one scrolling frame, the worst of 300 steps of 24 px (step and painted strip;
 //                  BENCH_SCROLL_REPEAT=N takes the 300 steps N times, for a profiler), and
 //   scroll_worst_step  the step of that frame (0 the first),
@@ -46,6 +49,7 @@
 #include "app/debts/ui/debts_screen.h"
 #include "app/kit/app_navigator.h"
 #include "app/kit/app_theme.h"
+#include "app/kit/cached_paint.h"
 #include "app/kit/shell_page_stack.h"
 #include "app/platform/plugin_registry.h"
 #include "app/store/guide_seen_store.h"
@@ -476,6 +480,7 @@ int run()
     QList<double> pacedWait;
     QList<double> pacedCpu;
     const bool logPaced = qEnvironmentVariableIsSet("BENCH_VERBOSE");
+    const qint64 drawnBefore = oneItemLooksDrawnInPlace();
     for (const QString& word : {u"huda"_s, u"zaid4"_s, u"محمد"_s, u"079"_s, u"qj"_s}) {
         for (int i = 1; i <= word.size() * 2; ++i) {
             // Turn by turn until the key is due, never blocked in a wait the dispatcher rounds to a
@@ -514,6 +519,9 @@ int run()
             pacedCpu.append(double(threadCpuNs() - cpu) / 1e6);
         }
     }
+    const qint64 pacedDrawn = oneItemLooksDrawnInPlace() - drawnBefore;
+    QList<double> pacedSorted = paced;
+    std::sort(pacedSorted.begin(), pacedSorted.end());
     if (logPaced) {
         std::fprintf(stderr, "paced keystrokes (ms from due / of it waiting / own time):");
         for (qsizetype i = 0; i < paced.size(); ++i)
@@ -666,7 +674,8 @@ int run()
 
     std::printf(
         "debtors=%d open_ms=%.1f open_stall_ms=%.1f key_ms=%.2f key_cpu_ms=%.2f key_instr_k=%lld key_instr_med_k=%lld "
-        "key_rows_ms=%.2f key_paced_ms=%.2f key_paced_wait_ms=%.2f scroll_ms=%.2f scroll_worst_step=%d "
+        "key_rows_ms=%.2f key_paced_ms=%.2f key_paced_med_ms=%.2f key_paced_cpu_ms=%.2f key_paced_wait_ms=%.2f "
+        "key_paced_drawn=%lld scroll_ms=%.2f scroll_worst_step=%d "
         "scroll_med_ms=%.2f scrolled_px=%d "
         "scroll_cpu_ms=%.2f rss_mb=%.1f pay_stall_ms=%.1f pay_cpu_ms=%.1f "
         "pay_ms=%.0f reloaded=%d pdf_first_ms=%.0f pdf_stall_ms=%.1f pdf_ms=%.0f pdf_kb=%lld built_rows=%d "
@@ -674,8 +683,10 @@ int run()
         int(debtsOf(controller->registry()).state().debts.size()), openMs, openStall, keys[worstKey],
         *std::max_element(keysCpu.cbegin(), keysCpu.cend()), static_cast<long long>(keysInstr[worstKey] / 1000),
         static_cast<long long>(instrSorted[instrSorted.size() / 2] / 1000),
-        *std::max_element(keysRows.cbegin(), keysRows.cend()), *std::max_element(paced.cbegin(), paced.cend()),
-        *std::max_element(pacedWait.cbegin(), pacedWait.cend()), *std::max_element(frames.cbegin(), frames.cend()),
+        *std::max_element(keysRows.cbegin(), keysRows.cend()), pacedSorted.constLast(),
+        pacedSorted.at(pacedSorted.size() / 2), *std::max_element(pacedCpu.cbegin(), pacedCpu.cend()),
+        *std::max_element(pacedWait.cbegin(), pacedWait.cend()), static_cast<long long>(pacedDrawn),
+        *std::max_element(frames.cbegin(), frames.cend()),
         int(std::max_element(frames.cbegin(), frames.cend()) - frames.cbegin()),
         sortedFrames.at(sortedFrames.size() / 2), listedAgain ? scrolledPx : -1,
         *std::max_element(framesCpu.cbegin(), framesCpu.cend()), rssGrowth, payBeat.worstMs(), payBeat.worstBusyMs(),

@@ -30,4 +30,4 @@ for n in $sizes; do
     stop_backend
 done
 
-summarise debtors open_ms open_stall_ms key_ms key_cpu_ms key_instr_k key_instr_med_k key_rows_ms key_paced_ms key_paced_wait_ms scroll_ms scroll_med_ms scroll_cpu_ms rss_mb pay_stall_ms pay_cpu_ms pdf_first_ms pdf_stall_ms pdf_ms
+summarise debtors open_ms open_stall_ms key_ms key_cpu_ms key_instr_k key_instr_med_k key_rows_ms key_paced_ms key_paced_med_ms key_paced_cpu_ms key_paced_wait_ms key_paced_drawn scroll_ms scroll_med_ms scroll_cpu_ms rss_mb pay_stall_ms pay_cpu_ms pdf_first_ms pdf_stall_ms pdf_ms
