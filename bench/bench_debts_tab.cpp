@@ -35,7 +35,8 @@
 // XDG_DATA_HOME names the data folder, ORVEX_BASE_URL the backend; BENCH_PAINTS prints what the first
 // keystrokes paint; BENCH_KEY_ROUNDS=N types the keystrokes' words N times (for a profiler);
 // BENCH_OPEN_PAINTS prints what the window paints from the tab's choice until the list's first frame;
-// BENCH_SCROLL_PAINTS=N what the first N scroll steps paint; BENCH_PACED_PAINTS=N the first N paced keystrokes;
+// BENCH_SCROLL_PAINTS=N what the first N scroll steps paint; BENCH_PACED_PAINTS=N the first N paced keystrokes
+// (BENCH_PACE_MS=N types them N ms apart);
 // BENCH_TURNS prints the event loop's longest turns in the opening and payment phases with their events; BENCH_VERBOSE
 // also whether the program is online at each phase (offline, it repaints everything); BENCH_SLIDE_SHOTS=<folder> keeps
 // pictures of the window at the tab's first frame and the slide's next three frames (slide-0.png ...).
@@ -110,6 +111,27 @@ protected:
 [[gnu::noinline]] void keystrokeShown()
 {
     QCoreApplication::sendPostedEvents();
+}
+
+// A paced keystroke: `letter` typed, or a Backspace where it is empty, through the application as a
+// person's key goes (what waits for the user to rest sees it), until its frame is painted. A
+// Backspace sent straight to the field leaves its text here, so the field is then told. Its own
+// function for callgrind's --toggle-collect='*pacedKeystroke*' (BENCH_PACE_MS then spaces the keys
+// as far apart as the slowed program needs).
+[[gnu::noinline]] void pacedKeystroke(QLineEdit* search, const QString& letter)
+{
+    if (!letter.isEmpty()) {
+        QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, letter, Qt::NoModifier);
+    } else {
+        const QString before = search->text();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(search, &press);
+        QCoreApplication::sendEvent(search, &release);
+        if (search->text() == before)
+            search->backspace();
+    }
+    keystrokeShown();
 }
 
 class PaintLog final : public QObject
@@ -472,10 +494,11 @@ int run()
     search->setText(QString());
     QTest::qWait(200);
 
-    // Keystrokes as a person types them, a key every kPaceMs through the event loop: each figure
+    // Keystrokes as a person types them, a key every 90 ms through the event loop: each figure
     // runs from when its key was due, a turn of other work in its way counted, until its frame is
     // painted. Other words than above, whose rows those keystrokes did not show.
-    constexpr int kPaceMs = 90;
+    const int pace
+        = qEnvironmentVariableIntValue("BENCH_PACE_MS") > 0 ? qEnvironmentVariableIntValue("BENCH_PACE_MS") : 90;
     QList<double> paced;
     QList<double> pacedWait;
     QList<double> pacedCpu;
@@ -485,7 +508,7 @@ int run()
         for (int i = 1; i <= word.size() * 2; ++i) {
             // Turn by turn until the key is due, never blocked in a wait the dispatcher rounds to a
             // millisecond: a turn that runs past it is what a key then waits for.
-            const qint64 due = nowNs() + qint64(kPaceMs) * 1000000;
+            const qint64 due = nowNs() + qint64(pace) * 1000000;
             while (nowNs() < due)
                 QCoreApplication::processEvents();
             const qint64 started = nowNs();
@@ -494,21 +517,7 @@ int run()
             const bool logPaints = paced.size() < qEnvironmentVariableIntValue("BENCH_PACED_PAINTS");
             if (logPaints)
                 qApp->installEventFilter(&paints);
-            if (i <= word.size()) {
-                QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, word.mid(i - 1, 1), Qt::NoModifier);
-            } else {
-                // The key goes through the application as a person's does (what waits for the user
-                // to rest sees it); a Backspace sent straight to the field leaves its text here, so
-                // the field is then told.
-                const QString before = search->text();
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
-                QCoreApplication::sendEvent(search, &press);
-                QCoreApplication::sendEvent(search, &release);
-                if (search->text() == before)
-                    search->backspace();
-            }
-            keystrokeShown();
+            pacedKeystroke(search, i <= word.size() ? word.mid(i - 1, 1) : QString());
             if (logPaints) {
                 qApp->removeEventFilter(&paints);
                 std::fprintf(stderr, "paced keystroke %d paints:\n  %s\n", int(paced.size()),

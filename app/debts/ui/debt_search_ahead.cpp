@@ -33,6 +33,12 @@ void DebtSearchAhead::restart(
     if (same && (m_finished || m_timer.isActive()))
         return;
     stop();
+    if (debts.isEmpty()) {
+        // A list let go of (the session's end) is held here no longer.
+        m_debts = {};
+        m_standIn.reset();
+        return;
+    }
     m_debts = debts;
     m_search = search;
     m_mode = mode;
