@@ -25,6 +25,9 @@ class DebtSearchAhead final : public QObject
     Q_OBJECT
 public:
     static constexpr std::chrono::microseconds kTurnBudget{500};
+    // How long the typing pauses before the next letters are readied: less than a person leaves
+    // between two keys, more than a burst (a held key, a paste) does.
+    static constexpr std::chrono::milliseconds kTypingPause{40};
     static constexpr qsizetype kMostBytes = 3 * 1024 * 1024;
     static constexpr int kMostLetters = 16;
     static constexpr int kMostNumbers = 48;

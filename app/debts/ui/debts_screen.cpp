@@ -1130,13 +1130,13 @@ void DebtsScreen::syncDisplayedRows()
 void DebtsScreen::readyNextLetters()
 {
     const DebtsState& s = debtsOf(m_controller->registry()).state();
-    // Right after a keystroke's frame (a search cleared too); the first letters of a list just
-    // shown once the user rests, after what its opening readies.
+    // Once the typing pauses (a search cleared too), not between the keys of a burst or a held key;
+    // the first letters of a list just shown once the user rests, after what its opening readies.
     const bool typed = !s.query.trimmed().isEmpty();
     const bool cleared = !typed && m_searchTyped;
     m_searchTyped = typed;
     m_searchAhead->restart(s.debts, s.query, s.sortMode,
-        typed || cleared ? std::chrono::milliseconds(0) : std::chrono::milliseconds(IdleWarmUp::kQuiet));
+        typed || cleared ? DebtSearchAhead::kTypingPause : std::chrono::milliseconds(IdleWarmUp::kQuiet));
 }
 
 void DebtsScreen::refreshBuiltCards(const QList<Debtor>& debts)
