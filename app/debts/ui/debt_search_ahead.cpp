@@ -13,7 +13,7 @@ namespace {
 constexpr qsizetype kRowsAStep = 256;
 // While the list's search texts are made on a worker: a look every so often, a few times.
 constexpr std::chrono::milliseconds kWaitForTexts{100};
-constexpr int kMostWaits = 50;
+constexpr int kMostWaits = 20;
 } // namespace
 
 DebtSearchAhead::DebtSearchAhead(AppController* controller, QWidget* screen, Hooks hooks)
