@@ -23,10 +23,9 @@ namespace orvex {
 
 namespace {
 // Pictures of one item each, by key: about eighty card heads, of which a search's likely next
-// letters take up to half ahead. A picture dropped from the cache leaves
-// its image, memory touched and paint engine made, to the next picture of its size: a new image's
-// memory (its pages faulted in as it is cleared) and engine cost about as much as drawing the item.
-// UI thread.
+// letters take up to half ahead. A picture dropped from the cache leaves its image, memory touched
+// and paint engine made, to the next picture of its size: a new image's memory (its pages faulted in
+// as it is cleared) and engine cost about as much as drawing the item. UI thread.
 struct OneItemPicture;
 
 struct OneItemStore
