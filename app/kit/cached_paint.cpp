@@ -292,16 +292,15 @@ qint64 oneItemLooksDrawnInPlace()
     return oneItemInPlace;
 }
 
-bool pictureOneItemAhead(const QString& key, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw)
+void pictureOneItemAhead(const QString& key, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw)
 {
     if (size.isEmpty())
-        return false;
+        return;
     const QString full = fullKey(key, size, dpr);
     if (oneItemStore().pictures.contains(full))
-        return false;
+        return;
     oncePainted().remove(full);
     makeOneItemPicture(full, size, dpr, draw);
-    return true;
 }
 
 bool hasOneItemPicture(const QString& key, QSize size, qreal dpr)

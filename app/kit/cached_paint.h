@@ -65,8 +65,8 @@ QList<bool> paintKeptPictures(QPainter& p, qreal dpr, const QList<PlacedLook>& l
 void reserveOneItemPictures(QSize size, qreal dpr, int count);
 
 // Makes the picture of a look of one item ahead, as `paintOneItem` keeps it, unless it is kept
-// already: a head that a likely next search shows, copied when it comes. Whether it was drawn.
-bool pictureOneItemAhead(const QString& key, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw);
+// already: a head that a likely next search shows, copied when it comes.
+void pictureOneItemAhead(const QString& key, QSize size, qreal dpr, const std::function<void(QPainter&)>& draw);
 // Whether a look of one item is kept as a picture now.
 bool hasOneItemPicture(const QString& key, QSize size, qreal dpr);
 // How many looks of one item were drawn in place (no picture at hand) so far.

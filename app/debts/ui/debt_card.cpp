@@ -325,9 +325,9 @@ void DebtAvatar::paintEvent(QPaintEvent*)
         painter, this, look(), [this] { return look(); }, [this](QPainter& p) { paintLook(p); });
 }
 
-bool DebtAvatar::pictureAhead() const
+void DebtAvatar::pictureAhead() const
 {
-    return pictureOneItemAhead(look(), size(), devicePixelRatioF(), [this](QPainter& p) { paintLook(p); });
+    pictureOneItemAhead(look(), size(), devicePixelRatioF(), [this](QPainter& p) { paintLook(p); });
 }
 
 void DebtAvatar::paintLook(QPainter& p) const
@@ -513,14 +513,13 @@ void DebtorHeaderRow::paintEvent(QPaintEvent*)
     paintHead(p);
 }
 
-int DebtorHeaderRow::pictureAhead() const
+void DebtorHeaderRow::pictureAhead() const
 {
     const QString key = restLook();
     if (key.isEmpty())
-        return 0;
-    const bool head
-        = pictureOneItemAhead(key, size(), devicePixelRatioF(), [this](QPainter& into) { paintHead(into); });
-    return int(head) + int(m_avatar->pictureAhead());
+        return;
+    pictureOneItemAhead(key, size(), devicePixelRatioF(), [this](QPainter& into) { paintHead(into); });
+    m_avatar->pictureAhead();
 }
 
 void DebtorHeaderRow::paintHead(QPainter& p) const

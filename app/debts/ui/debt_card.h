@@ -75,8 +75,8 @@ public:
     static QString initialsOf(const QString& name);
     // Everything its look shows: its shade and initials.
     QString look() const;
-    // Makes the picture its paint copies, if none is kept; whether it drew one.
-    bool pictureAhead() const;
+    // Makes the picture its paint copies, if none is kept.
+    void pictureAhead() const;
 
 signals:
     void tapped();
@@ -106,9 +106,8 @@ public:
     QRectF deletedChipRect() const;
     // Everything its look at rest shows (closed or open); empty while the arrow turns.
     QString restLook() const;
-    // Makes the pictures its paint and its avatar's copy at rest, where none is kept; how many it
-    // drew.
-    int pictureAhead() const;
+    // Makes the pictures its paint and its avatar's copy at rest, where none is kept.
+    void pictureAhead() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -22,7 +22,6 @@ class DebtorHeaderRow;
 // meanwhile waits no longer.
 class DebtSearchAhead final : public QObject
 {
-    Q_OBJECT
 public:
     static constexpr std::chrono::microseconds kTurnBudget{500};
     // How long the typing pauses before the next letters are readied: less than a person leaves

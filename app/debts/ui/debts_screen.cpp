@@ -736,10 +736,8 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
       m_spinner(new CircularSpinner(30, 3)),
       m_refreshSpinner(new CircularSpinner(20, 2.4)),
       m_cardWarmUp(new DebtCardWarmUp(controller, this, [this] {
-          for (QWidget* row : m_list->builtRows())
-              if (qobject_cast<DebtListEntry*>(row) && row->width() > 0)
-                  return row->width();
-          return 0;
+          const DebtListEntry* card = laidOutCard();
+          return card ? card->width() : 0;
       }))
 {
     setObjectName(u"debtsScreen"_s);
@@ -924,10 +922,8 @@ DebtsScreen::DebtsScreen(AppController* controller, QWidget* parent)
     m_cardWarmUp->setCardGround([this] { return DebtListEntry::plainGroundOf(m_list->widget()); });
     DebtSearchAhead::Hooks ahead;
     ahead.headWidth = [this] {
-        for (QWidget* row : m_list->builtRows())
-            if (auto* card = qobject_cast<DebtListEntry*>(row); card && card->header()->width() > 0)
-                return card->header()->width();
-        return 0;
+        const DebtListEntry* card = laidOutCard();
+        return card ? card->header()->width() : 0;
     };
     // The view's height over the lowest card's, and the one cut at the bottom.
     ahead.rowsInView = [this] {
@@ -1072,6 +1068,14 @@ void DebtsScreen::onStateChanged()
     m_lastLoading = s.loading;
     m_lastSummary = s.summary;
     syncDisplayedRows();
+}
+
+const DebtListEntry* DebtsScreen::laidOutCard() const
+{
+    for (QWidget* row : m_list->builtRows())
+        if (const auto* card = qobject_cast<const DebtListEntry*>(row); card && card->width() > 0)
+            return card;
+    return nullptr;
 }
 
 DebtListEntry* DebtsScreen::makeCard(const Debtor& debtor, bool firstRow)

@@ -137,6 +137,8 @@ private:
     void prepareSearchInBackground();
     // What the likely next letters of the search show, pictured between keystrokes.
     void readyNextLetters();
+    // A built card laid out at the list's width (its cards all have it), if any.
+    const DebtListEntry* laidOutCard() const;
     void reconcileRows();
     // Thousands of debtors: the rows' data and what comes and goes are worked out in a worker.
     void mergeRowsInBackground();
